@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs, with apt, the Debian packages that building and testing need and
+# that are not on the machine yet. Sourced by run.sh and test.sh.
+set -euo pipefail
+
+quenta_packages=(
+  cmake ninja-build g++ pkg-config ccache
+  libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
+  qt6-base-dev libqt6svg6-dev libgl-dev
+)
+
+quenta_install_deps() {
+  local missing=()
+  for p in "${quenta_packages[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,490 @@
+#include "foundation/Utilities.h"
+
+#include "foundation/Log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ---- Identifiers and characters ----
+
+std::string toLowerCase(const std::string& text) {
+    std::string result = text;
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return result;
+}
+
+std::string makeIdentifier(const std::string& text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '.')
+            break;
+        if (isAsciiLetter(c) || c == '_' || (isAsciiDigit(c) && !result.empty()))
+            result += c;
+    }
+    return result.empty() ? "Unnamed" : result;
+}
+
+std::string removeMarkupCharacters(const std::string& text) {
+    std::string result;
+    for (char c : text)
+        if (c != '"' && c != '\'' && c != '<' && c != '>')
+            result += c;
+    return result;
+}
+
+bool isIdentifier(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (!(isAsciiLetter(c) || c == '_' || isAsciiDigit(c)))
+            return false;
+        if (i == 0 && isAsciiDigit(c))
+            return false;
+    }
+    return true;
+}
+
+int countCharacter(const std::string& text, char c) { return int(std::count(text.begin(), text.end(), c)); }
+
+bool isWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+// ---- Number syntax ----
+
+bool isInteger(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return isAsciiDigit(c); });
+}
+
+bool isReal(const std::string& text) {
+    // A small state machine: accepting after integer, fraction and exponent digits.
+    enum State { Start, Sign, Int, Point, Frac, E, ESign, Exp };
+    State s = Start;
+    for (char c : text) {
+        bool digit = isAsciiDigit(c);
+        switch (s) {
+        case Start: s = c == '-' ? Sign : digit ? Int : c == '.' ? Point : E; if (s == E) return false; break;
+        case Sign: if (digit) s = Int; else if (c == '.') s = Point; else return false; break;
+        case Int: if (digit) s = Int; else if (c == '.') s = Point; else if (c == 'e' || c == 'E') s = E; else return false; break;
+        case Point: if (digit) s = Frac; else return false; break;
+        case Frac: if (digit) s = Frac; else if (c == 'e' || c == 'E') s = E; else return false; break;
+        case E: if (digit) s = Exp; else if (c == '+' || c == '-') s = ESign; else return false; break;
+        case ESign: if (digit) s = Exp; else return false; break;
+        case Exp: if (!digit) return false; break;
+        }
+    }
+    return s == Int || s == Frac || s == Exp;
+}
+
+// ---- Locators ----
+
+void splitLocator(const std::string& locator, std::string& first, std::string& second, std::string& third) {
+    std::size_t colon = locator.find(':');
+    std::size_t point = locator.find('.');
+    if (colon != std::string::npos && point != std::string::npos && point < colon)
+        throw internalError("splitLocator()", "Point before colon.");
+    if (colon != std::string::npos) {
+        first = locator.substr(0, colon);
+        if (point != std::string::npos) {
+            second = locator.substr(colon + 1, point - colon - 1);
+            third = locator.substr(point + 1);
+        } else {
+            second = locator.substr(colon + 1);
+            third.clear();
+        }
+    } else if (point != std::string::npos) {
+        first = locator.substr(0, point);
+        second.clear();
+        third = locator.substr(point + 1);
+    } else {
+        first = locator;
+        second.clear();
+        third.clear();
+    }
+}
+
+// ---- Numbers to text ----
+
+namespace {
+template <typename T> std::string integerText(T value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+} // namespace
+
+std::string toString(int value) { return integerText(value); }
+std::string toString(unsigned value) { return integerText(value); }
+std::string toString(unsigned short value) { return integerText(value); }
+std::string toString(char value) { return std::string(1, value); }
+std::string toString(long value) { return integerText(value); }
+std::string toString(long long value) { return integerText(value); }
+std::string toString(unsigned long value) { return integerText(value); }
+std::string toString(unsigned long long value) { return integerText(value); }
+std::string toString(float value) { return toString(double(value)); }
+
+std::string toString(double value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    std::string text(buffer, result.ptr);
+    // to_chars writes "1e+06" like printf, but spells non-finite values "inf"/"nan" as printf does too.
+    return text;
+}
+
+// ---- Text to numbers ----
+
+namespace {
+
+// strtod's rules without the locale: leading blanks, optional sign, digits,
+// point, exponent; "inf"/"nan" are read as strtod would.
+double readDouble(const char* begin, const char* end) {
+    while (begin < end && (isWhitespace(*begin) || *begin == '\v' || *begin == '\f'))
+        ++begin;
+    bool negative = false;
+    const char* p = begin;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    double value = 0;
+    auto result = std::from_chars(p, end, value, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument)
+        return 0;
+    if (result.ec == std::errc::result_out_of_range) {
+        // from_chars leaves value untouched on overflow; strtod gives +-HUGE_VAL or 0.
+        std::string digits(p, result.ptr);
+        std::size_t e = digits.find_first_of("eE");
+        bool tiny = e != std::string::npos && digits.find('-', e) != std::string::npos;
+        value = tiny ? 0.0 : HUGE_VAL;
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+double parseDouble(const std::string& text) { return readDouble(text.data(), text.data() + text.size()); }
+
+double parseReal(const std::string& text) {
+    std::string copy = text;
+    std::size_t comma = copy.find(',');
+    if (comma != std::string::npos)
+        copy[comma] = '.';
+    return parseDouble(copy);
+}
+
+int32_t parseLong(const std::string& text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && (isWhitespace(*p) || *p == '\v' || *p == '\f'))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    int64_t value = 0;
+    for (; p < end && isAsciiDigit(*p); ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > int64_t(INT32_MAX) + 1)
+            value = int64_t(INT32_MAX) + 1;
+    }
+    if (negative)
+        value = -value;
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// ---- Colours ----
+
+int32_t parseHex(const std::string& text) {
+    std::size_t start = text.compare(0, 2, "0x") == 0 ? 2 : 0;
+    uint32_t value = 0;
+    uint32_t weight = 1;
+    for (std::size_t i = text.size(); i > start; --i) {
+        char c = text[i - 1];
+        uint32_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = uint32_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = uint32_t(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = uint32_t(c - 'A' + 10);
+        value += digit * weight;
+        weight *= 16; // wraps to 0 past the eighth digit, so those digits fall away
+    }
+    return int32_t(value);
+}
+
+std::string toHexText(int32_t value) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text = "0x";
+    uint32_t v = uint32_t(value);
+    for (int shift = 28; shift >= 0; shift -= 4)
+        text += digits[(v >> shift) & 0xF];
+    return text;
+}
+
+// ---- Date and time ----
+
+namespace {
+Clock& clockSlot() {
+    static Clock clock;
+    return clock;
+}
+
+std::tm localNow() {
+    auto now = clockSlot() ? clockSlot()() : std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+} // namespace
+
+void setClock(Clock clock) { clockSlot() = std::move(clock); }
+
+std::string currentDateText() {
+    std::tm tm = localNow();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    return buffer;
+}
+
+std::string currentTimeText() {
+    std::tm tm = localNow();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buffer;
+}
+
+// ---- Paths ----
+
+std::string fileNameOf(const std::string& path) {
+    std::size_t sep = path.find_last_of("/\\");
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+std::string folderOf(const std::string& path) {
+    std::size_t sep = path.find_last_of("/\\");
+    return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+}
+
+bool isAbsolutePath(const std::string& path) {
+    return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || path.find(':') != std::string::npos;
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    char last = folder.back();
+    if (last == '/' || last == '\\')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+std::string toSlashes(const std::string& path) {
+    std::string result = path;
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
+// ---- Files and folders ----
+
+namespace {
+
+[[noreturn]] void throwOpenFailure(const std::string& path, int error) {
+    throw ApplicationException("Failed to open " + path + " for reading: " + std::strerror(error));
+}
+
+std::string readAll(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        throwOpenFailure(path, errno);
+    std::string content;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        content.append(buffer, n);
+    bool failed = std::ferror(file);
+    int error = errno;
+    std::fclose(file);
+    if (failed)
+        throwOpenFailure(path, error);
+    return content;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> listEntries(const std::string& folder, bool wantFolders, const std::string& suffix) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return names;
+    std::string lowerSuffix = toLowerCase(suffix);
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.')
+            continue;
+        if (isDirectory(joinPath(folder, name)) != wantFolders)
+            continue;
+        if (!lowerSuffix.empty()) {
+            if (name.size() < lowerSuffix.size() ||
+                toLowerCase(name.substr(name.size() - lowerSuffix.size())) != lowerSuffix)
+                continue;
+        }
+        names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string withTrailingSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
+std::string readTextFile(const std::string& path) {
+    std::string raw = readAll(path);
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c == 0 || c >= 128)
+            continue;
+        if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+            continue;
+        text += char(c);
+    }
+    return text;
+}
+
+std::string readBinaryFile(const std::string& path) { return readAll(path); }
+
+void writeFileSafely(const std::string& path, const std::string& content) {
+    std::string folder = folderOf(path);
+    std::string temp = folder + "." + fileNameOf(path) + ".XXXXXX";
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+    auto fail = [&](int error, bool removeTemp) {
+        if (removeTemp)
+            ::unlink(pattern.data());
+        throw ApplicationException("Could not write " + path + ": " + std::strerror(error));
+    };
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        fail(errno, false);
+    const char* data = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int error = errno;
+            ::close(fd);
+            fail(error, true);
+        }
+        data += n;
+        left -= std::size_t(n);
+    }
+    if (::fsync(fd) != 0) {
+        int error = errno;
+        ::close(fd);
+        fail(error, true);
+    }
+    // mkstemp creates 0600; a saved document gets the usual permissions.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    if (::close(fd) != 0)
+        fail(errno, true);
+    if (::rename(pattern.data(), path.c_str()) != 0)
+        fail(errno, true);
+}
+
+bool fileExists(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return !isDirectory(path);
+}
+
+bool directoryExists(const std::string& path) { return !path.empty() && isDirectory(path); }
+
+std::vector<std::string> listFiles(const std::string& folder, const std::string& suffix) {
+    return listEntries(folder, false, suffix);
+}
+
+std::vector<std::string> listSubFolders(const std::string& folder) { return listEntries(folder, true, ""); }
+
+std::string getCurrentFolder() {
+    std::vector<char> buffer(4096);
+    if (!::getcwd(buffer.data(), buffer.size()))
+        return "./";
+    return withTrailingSlash(buffer.data());
+}
+
+std::string getApplicationDataFolder() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg)
+        return withTrailingSlash(xdg);
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return withTrailingSlash(std::string(home) + "/.config");
+    return getCurrentFolder();
+}
+
+std::string getProgramFolder() {
+    const char* home = std::getenv("QUENTA_HOME");
+    if (home && *home)
+        return withTrailingSlash(home);
+    std::vector<char> buffer(4096);
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0)
+        return getCurrentFolder();
+    return folderOf(std::string(buffer.data(), std::size_t(n)));
+}
+
+bool createFolder(const std::string& path, bool parents) {
+    if (!parents)
+        return ::mkdir(path.c_str(), 0777) == 0;
+    std::string partial;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || (path[i] == '/' && i > 0)) {
+            partial = path.substr(0, i);
+            if (!isDirectory(partial) && ::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    return isDirectory(path);
+}
+
+void extractSubFolder(const std::string& base, const std::string& path, char separator,
+                      std::vector<std::string>& folders) {
+    if (path.size() <= base.size() || path.compare(0, base.size(), base) != 0)
+        return;
+    std::size_t sep = path.find(separator, base.size());
+    if (sep == std::string::npos)
+        throw internalError("extractSubFolder()",
+                            std::string("Illegal path syntax; must end with ") + separator + ".");
+    std::string name = path.substr(base.size(), sep - base.size());
+    if (std::find(folders.begin(), folders.end(), name) == folders.end())
+        folders.push_back(name);
+}

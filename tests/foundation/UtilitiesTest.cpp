@@ -1,0 +1,232 @@
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+struct TextCase {
+    const char* input;
+    const char* expected;
+};
+
+TEST(TextHelpers, MakeIdentifier) {
+    const TextCase cases[] = {
+        {"3d model.tvs", "dmodel"}, {"my-block2.tvs", "myblock2"}, {".tvs", "Unnamed"},
+        {"", "Unnamed"},            {"a.b.c", "a"},                {"_x9", "_x9"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(makeIdentifier(c.input), c.expected);
+    }
+}
+
+TEST(TextHelpers, IdentifierAndIntegerSyntax) {
+    EXPECT_TRUE(isIdentifier("_1"));
+    EXPECT_TRUE(isIdentifier(""));
+    EXPECT_FALSE(isIdentifier("1a"));
+    EXPECT_FALSE(isIdentifier("a b"));
+    EXPECT_FALSE(isIdentifier("\xe9t\xe9")); // bytes above 127 are never letters
+    EXPECT_FALSE(isInteger("-5"));
+    EXPECT_TRUE(isInteger(""));
+    EXPECT_TRUE(isInteger("007"));
+}
+
+TEST(TextHelpers, RealSyntax) {
+    for (const char* accepted : {"-5", ".5", "5.25", "5e3", "1.5E-3", "-.5e+2"}) {
+        SCOPED_TRACE(accepted);
+        EXPECT_TRUE(isReal(accepted));
+    }
+    for (const char* rejected : {"5.", "+5", "1e", "-", "", " 5", "5 ", "1e+", "e5", "."}) {
+        SCOPED_TRACE(rejected);
+        EXPECT_FALSE(isReal(rejected));
+    }
+}
+
+TEST(TextHelpers, SplitLocator) {
+    struct Case {
+        const char* locator;
+        const char* first;
+        const char* second;
+        const char* third;
+    };
+    const Case cases[] = {
+        {"top:gain1", "top", "gain1", ""},
+        {"top.net3", "top", "", "net3"},
+        {"top:a.b", "top", "a", "b"},
+        {"top", "top", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locator);
+        std::string first = "x", second = "x", third = "x";
+        splitLocator(c.locator, first, second, third);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(second, c.second);
+        EXPECT_EQ(third, c.third);
+    }
+    std::string a, b, c;
+    try {
+        splitLocator("a.b:c", a, b, c);
+        FAIL() << "no exception";
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.message, "Internal error in splitLocator(): Point before colon.");
+    }
+}
+
+TEST(NumberTexts, ToStringOfNumbers) {
+    EXPECT_EQ(toString(0.001f), "0.001");
+    EXPECT_EQ(toString(1.0 / 3.0), "0.333333");
+    EXPECT_EQ(toString(100.0), "100");
+    EXPECT_EQ(toString(1e6), "1e+06");
+    EXPECT_EQ(toString(123456.0), "123456");
+    EXPECT_EQ(toString(0.0001), "0.0001");
+    EXPECT_EQ(toString(0.00001), "1e-05");
+    EXPECT_EQ(toString(-42), "-42");
+    EXPECT_EQ(toString('q'), "q");
+    EXPECT_EQ(toString((unsigned short)65535), "65535");
+}
+
+TEST(NumberTexts, ParseIgnoresTheUserLocale) {
+    // A German locale would read "2.5" as 2 with strtod; our readers must not care.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = previous ? previous : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(parseDouble("2.5"), 2.5);
+    EXPECT_EQ(toString(2.5), "2.5");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(NumberTexts, ParseReal) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {{"2,5", 2.5}, {"1,5,3", 1.5}, {"  -3.5e2x", -350}, {"abc", 0},
+                          {"", 0},      {".5", 0.5},    {"1e400", HUGE_VAL}, {"1e-400", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseReal(c.text), c.value);
+    }
+}
+
+TEST(NumberTexts, ParseLongSaturatesTo32Bits) {
+    EXPECT_EQ(parseLong(" 42abc"), 42);
+    EXPECT_EQ(parseLong("-17"), -17);
+    EXPECT_EQ(parseLong("x"), 0);
+    EXPECT_EQ(parseLong("99999999999"), INT32_MAX);
+    EXPECT_EQ(parseLong("-99999999999"), INT32_MIN);
+}
+
+TEST(Colours, ParseHexAndToHexText) {
+    struct Case {
+        const char* text;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"0x000000FF", 255},        {"0x00ffffff", 0xFFFFFF}, {"ff", 255},
+        {"0X10", 0x10},             // "0X" is not the prefix: X counts as the digit 0
+        {"1z", 0x10},               {"", 0},
+        {"0x123456789", 0x23456789}, // digits past the eighth fall away
+        {"0xFFFFFFFF", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseHex(c.text), c.value);
+    }
+    EXPECT_EQ(toHexText(255), "0x000000FF");
+    EXPECT_EQ(toHexText(-1), "0xFFFFFFFF");
+    EXPECT_EQ(parseHex(toHexText(0x00ABCDEF)), 0x00ABCDEF);
+}
+
+TEST(Paths, NamesFoldersAndJoins) {
+    EXPECT_EQ(fileNameOf("a/b\\c.tvs"), "c.tvs");
+    EXPECT_EQ(folderOf("a/b\\c.tvs"), "a/b\\");
+    EXPECT_TRUE(isAbsolutePath("/x"));
+    EXPECT_TRUE(isAbsolutePath("\\x"));
+    EXPECT_TRUE(isAbsolutePath("C:x"));
+    EXPECT_FALSE(isAbsolutePath("lib/x"));
+    EXPECT_EQ(joinPath("a/", "b"), "a/b");
+    EXPECT_EQ(joinPath("a", "b"), "a/b");
+    EXPECT_EQ(joinPath("a\\", "b"), "a\\b");
+}
+
+TEST(Paths, ExtractSubFolder) {
+    std::vector<std::string> folders;
+    extractSubFolder("C:\\lib\\", "C:\\lib\\Math\\sin.tvs", '\\', folders);
+    extractSubFolder("C:\\lib\\", "C:\\lib\\Math\\cos.tvs", '\\', folders);
+    extractSubFolder("C:\\lib\\", "D:\\other\\x.tvs", '\\', folders);
+    EXPECT_EQ(folders, std::vector<std::string>{"Math"});
+    EXPECT_THROW(extractSubFolder("C:\\lib\\", "C:\\lib\\x.tvs", '\\', folders), ApplicationException);
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("quenta-files-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+    void write(const std::string& name, const std::string& content) {
+        std::ofstream(path(name), std::ios::binary) << content;
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(FilesTest, ReadTextFileKeepsSevenBitBytesAndFoldsCrLf) {
+    write("a.lus", std::string("ab\xe9\r\nc\0d\r", 9));
+    EXPECT_EQ(readTextFile(path("a.lus")), "ab\ncd\r");
+    try {
+        readTextFile(path("missing.lus"));
+        FAIL();
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.message.rfind("Failed to open " + path("missing.lus") + " for reading: ", 0), 0u);
+    }
+}
+
+TEST_F(FilesTest, ListingsAreSortedAndSkipHiddenEntries) {
+    write("b.tvs", "");
+    write("a.TVS", "");
+    write(".hidden.tvs", "");
+    write("c.lus", "");
+    std::filesystem::create_directories(m_dir / "Sub");
+    std::filesystem::create_directories(m_dir / ".git");
+    EXPECT_EQ(listFiles(m_dir.string(), ".tvs"), (std::vector<std::string>{"a.TVS", "b.tvs"}));
+    EXPECT_EQ(listSubFolders(m_dir.string()), std::vector<std::string>{"Sub"});
+    EXPECT_TRUE(directoryExists(path("Sub")));
+    EXPECT_FALSE(directoryExists(path("c.lus")));
+    EXPECT_TRUE(fileExists(path("c.lus")));
+    EXPECT_FALSE(fileExists(path("Sub")));
+}
+
+TEST_F(FilesTest, SafeWriteReplacesWholeFileOrNothing) {
+    write("doc.tvs", "old");
+    writeFileSafely(path("doc.tvs"), "new content");
+    EXPECT_EQ(readBinaryFile(path("doc.tvs")), "new content");
+    EXPECT_THROW(writeFileSafely(path("no/such/folder/doc.tvs"), "x"), ApplicationException);
+    // No temporary file is left behind.
+    EXPECT_EQ(listFiles(m_dir.string()).size(), 1u);
+    EXPECT_TRUE(createFolder(path("x/y/z"), true));
+    EXPECT_TRUE(directoryExists(path("x/y/z")));
+}
+
+TEST(ProgramFolders, EnvironmentChoosesTheFolders) {
+    ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+    EXPECT_EQ(getApplicationDataFolder(), "/tmp/cfg/");
+    ::setenv("XDG_CONFIG_HOME", "", 1);
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(getApplicationDataFolder(), "/home/u/.config/");
+    ::setenv("QUENTA_HOME", "/opt/q", 1);
+    EXPECT_EQ(getProgramFolder(), "/opt/q/");
+    ::unsetenv("QUENTA_HOME");
+}
+
+} // namespace
