@@ -1,0 +1,138 @@
+#include "foundation/Options.h"
+
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+#include "foundation/Xml.h"
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+void readInt(const XmlElement& element, const char* key, int& field) {
+    if (element.getChildElement(key))
+        field = element.getInt(key);
+}
+
+void readBool(const XmlElement& element, const char* key, bool& field) {
+    if (element.getChildElement(key))
+        field = element.getInt(key) != 0;
+}
+
+void readString(const XmlElement& element, const char* key, std::string& field) {
+    if (const XmlElement* child = element.getChildElement(key))
+        field = child->getText();
+}
+
+void writeLine(std::ostream& out, const std::string& indent, const char* key, const std::string& value) {
+    out << indent << '<' << key << '>' << value << "</" << key << ">\n";
+}
+
+std::string boolText(bool value) {
+    return value ? "1" : "0";
+}
+
+std::string unsignedText(int value) {
+    return toString(static_cast<unsigned>(value));
+}
+
+} // namespace
+
+void Options::read(const XmlElement& element) {
+    readInt(element, "savefilesdialogminfiles", savefilesdialogminfiles);
+    readInt(element, "maxundostacksize", maxundostacksize);
+    readInt(element, "maxsimulatordatasize", maxsimulatordatasize);
+    readBool(element, "openlastproject", openlastproject);
+    readString(element, "schematicfontname", schematicfontname);
+    readInt(element, "defaultschematicwidth", defaultschematicwidth);
+    readInt(element, "defaultschematicheight", defaultschematicheight);
+    readInt(element, "defaultgridsize", defaultgridsize);
+    readBool(element, "defaultalignports", defaultalignports);
+    readBool(element, "defaultautovalue", defaultautovalue);
+    if (element.getChildElement("recentproject")) {
+        recentproject.clear();
+        for (int i = 0; const XmlElement* child = element.getChildElement("recentproject", i); ++i)
+            recentproject.push_back(child->getText());
+    }
+    readString(element, "lastprojectfilename", lastprojectfilename);
+    readInt(element, "windowx", windowx);
+    readInt(element, "windowy", windowy);
+    readInt(element, "windowwidth", windowwidth);
+    readInt(element, "windowheight", windowheight);
+    readBool(element, "windowmaximized", windowmaximized);
+    readBool(element, "showsignalnames", showsignalnames);
+    readBool(element, "showvalues", showvalues);
+    readBool(element, "showportnames", showportnames);
+    readBool(element, "showframe", showframe);
+    readBool(element, "showgrid", showgrid);
+    readBool(element, "snaptogrid", snaptogrid);
+}
+
+void Options::write(std::ostream& out, const std::string& indent) const {
+    const std::string inner = indent + "   ";
+    out << indent << "<options>\n";
+    writeLine(out, inner, "savefilesdialogminfiles", toString(savefilesdialogminfiles));
+    writeLine(out, inner, "maxundostacksize", unsignedText(maxundostacksize));
+    writeLine(out, inner, "maxsimulatordatasize", unsignedText(maxsimulatordatasize));
+    writeLine(out, inner, "openlastproject", boolText(openlastproject));
+    writeLine(out, inner, "schematicfontname", xmlEscape(schematicfontname));
+    writeLine(out, inner, "defaultschematicwidth", toString(defaultschematicwidth));
+    writeLine(out, inner, "defaultschematicheight", toString(defaultschematicheight));
+    writeLine(out, inner, "defaultgridsize", toString(defaultgridsize));
+    writeLine(out, inner, "defaultalignports", boolText(defaultalignports));
+    writeLine(out, inner, "defaultautovalue", boolText(defaultautovalue));
+    for (const std::string& path : recentproject)
+        writeLine(out, inner, "recentproject", xmlEscape(path));
+    writeLine(out, inner, "lastprojectfilename", xmlEscape(lastprojectfilename));
+    writeLine(out, inner, "windowx", toString(windowx));
+    writeLine(out, inner, "windowy", toString(windowy));
+    writeLine(out, inner, "windowwidth", toString(windowwidth));
+    writeLine(out, inner, "windowheight", toString(windowheight));
+    writeLine(out, inner, "windowmaximized", boolText(windowmaximized));
+    writeLine(out, inner, "showsignalnames", boolText(showsignalnames));
+    writeLine(out, inner, "showvalues", boolText(showvalues));
+    writeLine(out, inner, "showportnames", boolText(showportnames));
+    writeLine(out, inner, "showframe", boolText(showframe));
+    writeLine(out, inner, "showgrid", boolText(showgrid));
+    writeLine(out, inner, "snaptogrid", boolText(snaptogrid));
+    out << indent << "</options>\n";
+}
+
+void Options::addRecentProject(const std::string& path) {
+    removeRecentProject(path);
+    recentproject.insert(recentproject.begin(), path);
+    if (recentproject.size() > maxRecentProjects)
+        recentproject.resize(maxRecentProjects);
+}
+
+void Options::removeRecentProject(const std::string& path) {
+    std::erase(recentproject, path);
+}
+
+std::string getOptionsFilePath() {
+    return getApplicationDataFolder() + "Quenta/Options.xml";
+}
+
+bool loadOptionsFile(Options& options, const std::string& path) {
+    if (!fileExists(path))
+        return false;
+    std::unique_ptr<XmlElement> document = loadXmlDocument(path);
+    const XmlElement* element = document->getChildElement("options");
+    if (!element)
+        throw ApplicationException(path + " contains no options.");
+    options.read(*element);
+    return true;
+}
+
+void saveOptionsFile(const Options& options, const std::string& path) {
+    std::string folder = folderOf(path);
+    // A failure to create the folder shows up as the write failure below.
+    if (!folder.empty() && !directoryExists(folder))
+        createFolder(folder, true);
+    std::ostringstream out;
+    out << xmlDocumentStart << '\n';
+    options.write(out, "   ");
+    out << xmlDocumentEnd << '\n';
+    writeFileSafely(path, out.str());
+}

@@ -1,0 +1,74 @@
+#pragma once
+/// The per-user settings record: limits, start-up behaviour, defaults for new
+/// schematics, the recent-projects list, the main window's placement and the
+/// schematic editor's view switches.
+///
+/// The controller owns the one `Options` object, loads it from the options file
+/// at start (`loadOptionsFile`) and saves it at shutdown (`saveOptionsFile`);
+/// editors and dialogs read and set the fields directly. Each field is stored
+/// in the file under an element named like the field.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class XmlElement;
+
+class Options {
+public:
+    /// The recent-projects list is cut to this many entries after each addition.
+    static constexpr std::size_t maxRecentProjects = 4;
+
+    /// Reads the fields from an `options` element; a missing key keeps the
+    /// field's value, a `recentproject` list in the element replaces the list.
+    void read(const XmlElement& element);
+    /// Writes the `options` element, `indent` before its own lines and three
+    /// more blanks before each key line.
+    void write(std::ostream& out, const std::string& indent) const;
+
+    /// Puts `path` first, removing equal entries, and keeps at most four.
+    void addRecentProject(const std::string& path);
+    void removeRecentProject(const std::string& path);
+
+    int savefilesdialogminfiles = 3;
+    /// In bytes; written as an unsigned number.
+    int maxundostacksize = 1048576;
+    /// In bytes; written as an unsigned number.
+    int maxsimulatordatasize = 201326592;
+    bool openlastproject = true;
+    std::string schematicfontname = "Microsoft Sans Serif";
+    int defaultschematicwidth = 903;
+    int defaultschematicheight = 602;
+    int defaultgridsize = 16;
+    bool defaultalignports = true;
+    bool defaultautovalue = false;
+    /// Most recent first.
+    std::vector<std::string> recentproject;
+    std::string lastprojectfilename;
+    int windowx = 0;
+    int windowy = 0;
+    /// The placement is restored only when width and height are positive.
+    int windowwidth = 0;
+    int windowheight = 0;
+    bool windowmaximized = false;
+    bool showsignalnames = false;
+    bool showvalues = false;
+    bool showportnames = true;
+    bool showframe = true;
+    bool showgrid = true;
+    bool snaptogrid = true;
+};
+
+/// "Options.xml" in the folder "Quenta" of the per-user application-data folder.
+std::string getOptionsFilePath();
+
+/// Loads the options file when it exists and returns whether it did. A
+/// document without an `options` element raises ApplicationException
+/// PATH + " contains no options."; unreadable or malformed files raise the
+/// loader's errors.
+bool loadOptionsFile(Options& options, const std::string& path);
+
+/// Writes the options file safely, creating its folder when missing. A failed
+/// save raises ApplicationException "Could not write PATH: REASON" and leaves
+/// the old file in place; the caller decides whether to show it.
+void saveOptionsFile(const Options& options, const std::string& path);

@@ -1,0 +1,68 @@
+#pragma once
+/// A document open in a tab that can define a block: a schematic, a Lustre
+/// text or the primitives file opened for its symbols.
+///
+/// A source knows the name of the block it defines (derived from its file
+/// name until set explicitly), its file, whether it was ever saved, whether it
+/// changed since it was saved or compiled, and the block it defines. The block
+/// is shared: the source holds it while the document is open, and
+/// `releaseBlock` hands it to the library. Its virtual operations let the shell
+/// treat every kind of document alike.
+
+#include <memory>
+#include <string>
+
+class Block;
+
+class Source {
+public:
+    explicit Source(const std::string& path);
+    virtual ~Source();
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    virtual std::string getName() const { return m_name; }
+    virtual std::string getFilename() const { return m_path; }
+    /// The block the source defines; may be null.
+    virtual const std::shared_ptr<Block>& getBlock() const { return m_block; }
+    /// Never saved or loaded.
+    virtual bool isNew() const { return m_isNew; }
+    /// The name still follows the file name.
+    virtual bool isNameFromFilename() const { return m_nameFromFilename; }
+    virtual bool isModified() const { return m_modified; }
+    virtual bool needsCompile() const { return m_needsCompile; }
+    virtual bool isCompilable() const = 0;
+    virtual void clearSelection() = 0;
+    /// Selects what a compiler message's locator ("block:instance.connection") names.
+    virtual void selectLocation(const std::string& locator) = 0;
+    virtual void blockRenamed(const std::string& oldName, const std::string& newName) = 0;
+    virtual void portRenamed(const std::string& blockName, const std::string& oldName,
+                             const std::string& newName) = 0;
+
+    /// Fixes the name: the file name no longer decides it. A different name
+    /// marks the source modified (not in need of compilation).
+    void setName(const std::string& name);
+    /// A name that still follows the file name follows the new one; flags stay.
+    void setFilename(const std::string& path);
+    /// After loading or saving: neither modified nor new.
+    void markSaved();
+    void markCompiled() { m_needsCompile = false; }
+    /// Every edit calls this: modified and in need of compilation.
+    void setModified();
+    /// Drops the block held so far and holds `block`.
+    void setBlock(std::shared_ptr<Block> block);
+    /// Hands the block over and forgets it.
+    std::shared_ptr<Block> releaseBlock();
+
+    /// The block name a path gives: the identifier made of its file name.
+    static std::string nameFromPath(const std::string& path);
+
+private:
+    std::string m_name;
+    std::string m_path;
+    bool m_isNew = true;
+    bool m_nameFromFilename = true;
+    bool m_modified = false;
+    bool m_needsCompile = false;
+    std::shared_ptr<Block> m_block;
+};

@@ -1,0 +1,40 @@
+#pragma once
+/// The source of a Lustre file. While the file is open its text lives only in
+/// the editor of the tab that shows it; the compiler reads it from there.
+
+#include "foundation/Source.h"
+
+/// What a text source needs of the editor control that holds its text. The
+/// Lustre tab implements it and attaches itself with `TextSource::setFrame`.
+class TextEditor {
+public:
+    virtual ~TextEditor() = default;
+    virtual std::string getText() const = 0;
+    virtual void setText(const std::string& text) = 0;
+};
+
+class TextSource : public Source {
+public:
+    explicit TextSource(const std::string& path) : Source(path) {}
+
+    bool isNameFromFilename() const override { return false; }
+    bool isCompilable() const override { return true; }
+    void clearSelection() override {}
+    void selectLocation(const std::string&) override {}
+    void blockRenamed(const std::string&, const std::string&) override {}
+    void portRenamed(const std::string&, const std::string&, const std::string&) override {}
+
+    /// The editor holding the text; not owned (the tab owns it and outlives
+    /// its attachment).
+    void setFrame(TextEditor* frame) { m_frame = frame; }
+    TextEditor* getFrame() const { return m_frame; }
+    /// Puts the text into the editor. Without one: internal error "No frame.".
+    void setText(const std::string& text);
+    /// The editor's current text. Without one: internal error "No frame.".
+    std::string getText() const;
+    /// The editor calls this on every change of its text.
+    void textChanged() { setModified(); }
+
+private:
+    TextEditor* m_frame = nullptr;
+};
