@@ -1,0 +1,85 @@
+#pragma once
+/// A configurable tokenizer shared by the Lustre and VHDL readers.
+///
+/// Each reader configures its own scanner with a list of operators (list order
+/// is match priority, so a two-character operator must come before the
+/// one-character operator that begins it) and a list of delimited spans
+/// (comments) that are either skipped or returned whole as one token. A token
+/// is a maximal run of characters that are neither whitespace nor the start of
+/// an operator or span; the empty token marks the end of the input and is
+/// returned again on every further read.
+///
+/// Example with the operators "-> -" and the span "--" to line feed discarded:
+///   "x->y -- note\nz"  gives  x, "->", y, z, "", "", ...
+///
+/// The scanner reads the caller's text in place (the caller keeps it alive and
+/// unchanged while scanning) and counts lines and columns from 1. Every token
+/// remembers where it began, so that a reader can place an error on a token it
+/// has only peeked at.
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <vector>
+
+/// A delimited span: `start` opens it, `end` closes it; `discard` skips it.
+struct BoundToken {
+    std::string start;
+    std::string end;
+    bool discard = true;
+};
+
+/// One scanned token with the line and column of its first character (for the
+/// empty end token: the position of the end of the input).
+struct ScannedToken {
+    std::string text;
+    int line = 1;
+    int column = 1;
+};
+
+class GenericScanner {
+public:
+    GenericScanner();
+
+    /// Appends the whitespace-separated operator texts in order.
+    void setOperators(const std::string& operators);
+    void addDelimiters(const std::string& start, const std::string& end, bool discard);
+
+    /// Starts over on `text` (zero-terminated): line 1, column 1, no look-ahead.
+    void setInput(const char* text);
+
+    /// Takes the next token (from the look-ahead when there is one).
+    std::string nextToken();
+    /// The n-th token ahead (1 = the next one) without taking it.
+    const std::string& peekToken(int n);
+    /// The same with its position.
+    const ScannedToken& peekScanned(int n);
+
+    /// Where the character after the most recently scanned token lies.
+    int getLine() const { return m_line; }
+    int getColumn() const { return m_column; }
+
+    /// Where the token most recently taken by `nextToken` began.
+    int getTokenLine() const { return m_taken.line; }
+    int getTokenColumn() const { return m_taken.column; }
+
+    /// Scans one token from the input, bypassing the look-ahead.
+    std::string scanToken();
+
+private:
+    ScannedToken scan();
+    bool matchesAt(const std::string& text) const;
+    void advance(std::size_t count);
+    void rebuildStartTable();
+
+    std::vector<std::string> m_operators;
+    std::vector<BoundToken> m_delimiters;
+    std::deque<ScannedToken> m_lookAhead;
+    ScannedToken m_taken;
+    const char* m_input = "";
+    int m_line = 1;
+    int m_column = 1;
+    /// Characters that begin some operator or span: everything else is
+    /// appended to the token without trying the lists.
+    bool m_startsSomething[256] = {};
+};
