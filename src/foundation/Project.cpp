@@ -199,10 +199,10 @@ void Project::read(const XmlElement& element, const std::string& path) {
     setFilename(path);
     for (const char* tag : {"file", "source"}) {
         for (int i = 0; const XmlElement* file = element.getChildElement(tag, i); ++i) {
+            // An empty name would make the project folder itself a member.
             std::string name = file->getValue("@filename");
-            std::string fullPath = isAbsolutePath(name) ? name : m_directory + toSlashes(name);
-            if (!fullPath.empty())
-                addFile(fullPath);
+            if (!name.empty())
+                addFile(isAbsolutePath(name) ? name : m_directory + toSlashes(name));
         }
     }
     if (const XmlElement* simulator = element.getChildElement("simulator")) {
