@@ -7,11 +7,17 @@
 /// build trees: they stream their text themselves, escaping with `xmlEscape`.
 ///
 /// An element owns its children; whoever receives the root owns the tree.
+/// Nodes are kept lean (a tree takes a few times the size of its text): an
+/// element's attributes live packed in one string, its children in one
+/// exactly sized array.
 
+#include <cstdint>
 #include <iosfwd>
-#include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class XmlElement;
@@ -29,7 +35,8 @@ public:
     XmlElement* asElement();
     const XmlElement* asElement() const;
 
-    /// Writes the node; pretty output indents two blanks per level.
+    /// Writes the node; pretty output indents two blanks per level. Texts and
+    /// attribute values are escaped, so what is written reads back the same.
     virtual void write(std::ostream& out, const std::string& indent, bool pretty) const;
     /// The n-th child named `name` ("*" matches every child, text nodes too), or nullptr.
     virtual XmlNode* getChild(const std::string& name, int n = 0) const;
@@ -37,12 +44,17 @@ public:
     virtual std::string getText() const;
     /// getText() of the n-th child of any kind; "" when there is none.
     virtual std::string getChildText(int n = 0) const;
-    /// "@name" reads an attribute; a plain name is the first child element of
-    /// that name, of which the n-th child's text is returned. "" when missing.
+    /// "@name" reads an attribute; a plain name is the first child of that
+    /// name, of which the n-th child's text is returned. "" when missing.
     virtual std::string getValue(const std::string& path, int n = 0) const;
 
 protected:
+    /// Appends getText() to `out` (one buffer for a whole subtree).
+    virtual void appendText(std::string& out) const;
+
     std::string m_name;
+
+    friend class XmlElement;
 };
 
 class XmlTextNode : public XmlNode {
@@ -53,6 +65,7 @@ public:
 class XmlElement : public XmlNode {
 public:
     using XmlNode::XmlNode;
+    ~XmlElement() override;
     bool isElement() const override { return true; }
 
     void write(std::ostream& out, const std::string& indent, bool pretty) const override;
@@ -79,12 +92,25 @@ public:
     /// ` name="value"` for every attribute in ascending name order, escaped.
     std::string getAttributesText() const;
 
-    const std::vector<std::unique_ptr<XmlNode>>& children() const { return m_children; }
-    const std::map<std::string, std::string>& attributes() const { return m_attributes; }
+    std::span<const std::unique_ptr<XmlNode>> children() const { return {m_children.get(), m_childCount}; }
+    /// Name and value of every attribute, in ascending name order (a copy).
+    std::vector<std::pair<std::string, std::string>> attributes() const;
 
 private:
-    std::vector<std::unique_ptr<XmlNode>> m_children;
-    std::map<std::string, std::string> m_attributes;
+    /// The value stored under `name`, or nullptr-data view when there is none.
+    bool findAttribute(std::string_view name, std::string_view& value) const;
+    /// Calls `visit(name, value)` for every attribute in ascending name order.
+    template <typename Visit> void forEachAttribute(Visit visit) const;
+    void appendText(std::string& out) const override;
+
+    /// Attributes packed as (length, name, length, value) entries sorted by
+    /// name, lengths as base-128 varints: most elements need no heap block.
+    std::string m_attributes;
+    std::unique_ptr<std::unique_ptr<XmlNode>[]> m_children;
+    uint32_t m_childCount = 0;
+    uint32_t m_childCapacity = 0;
+
+    friend class XmlParser;
 };
 
 /// The reader's error: "(" line "," column "): " + text.
@@ -99,19 +125,63 @@ public:
 /// document. Lines count from 1; the column rises before each character, so
 /// the first character of a line is column 2. CR LF reads as LF. The five
 /// predefined entities are decoded; any other "&" stays as it is.
+///
+/// The stream is read in large blocks; after the root's end tag the parser
+/// seeks the stream back to just after it where the stream allows that.
 class XmlParser {
 public:
     explicit XmlParser(std::istream& stream);
+    /// Reads an in-memory text without copying it; `text` must outlive the parser.
+    explicit XmlParser(std::string_view text);
+    ~XmlParser();
+    XmlParser(const XmlParser&) = delete;
+    XmlParser& operator=(const XmlParser&) = delete;
+
     /// The root (normally an element; a text node when text precedes the first
     /// element), or nullptr for an empty document. Throws XmlException.
     std::unique_ptr<XmlNode> parse();
 
-    /// Nesting deeper than this raises an XmlException instead of exhausting the stack.
+    /// Nesting deeper than this raises an XmlException instead of exhausting memory or stack.
     static constexpr int maxDepth = 1000;
 
+    /// Character classes: 0 blank, 2 text, 3 to 9 the delimiters < > / = " ! ?.
+    static int charClass(char character);
+
 private:
-    struct Impl;
-    std::istream& m_stream;
+    std::unique_ptr<XmlNode> parseRoot();
+    int nextToken();
+    bool refill();
+    void readAttributeValue();
+    void flushAttributes(XmlElement& element);
+    void closeElement(XmlElement& element, size_t firstChild);
+    /// Ends the innermost open element: the root when it was the last one, else nullptr.
+    std::unique_ptr<XmlNode> endElement();
+    [[noreturn]] void fail(const std::string& text) const;
+
+    int m_state = 0;
+    std::string m_text;
+    std::string m_word;
+    char m_character = 0;
+    int m_previousClass = 0;
+    std::istream* m_stream = nullptr;
+    int m_line = 1;
+    int m_column = 1;
+    bool m_eof = false;
+
+    // Input window: [m_pos, m_end) is what is still unread.
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    std::unique_ptr<char[]> m_buffer;
+
+    // Elements open at this moment (the root first), the children read so far
+    // for all of them (each open element's children start at its mark), and
+    // the attributes of the start tag being read.
+    std::vector<std::unique_ptr<XmlElement>> m_open;
+    std::vector<size_t> m_childMarks;
+    std::vector<std::unique_ptr<XmlNode>> m_pendingChildren;
+    std::vector<std::pair<std::string, std::string>> m_pendingAttributes;
+    size_t m_pendingAttributeCount = 0;
+    std::string m_attributeName;
 };
 
 /// Escapes & < > " for attribute values and text.
@@ -128,6 +198,7 @@ extern const char* const xmlDocumentEnd;
 /// or "0.1". Errors: "XML Parse error in NAME: (l,c): ...", "NAME has invalid
 /// header.", "NAME has invalid version.".
 std::unique_ptr<XmlElement> parseXmlDocument(std::istream& stream, const std::string& name);
+/// parseXmlDocument over an in-memory text.
 std::unique_ptr<XmlElement> parseXmlText(const std::string& text, const std::string& name);
 /// Throws "Failed to open PATH for reading: REASON".
 std::unique_ptr<XmlElement> loadXmlDocument(const std::string& path);
