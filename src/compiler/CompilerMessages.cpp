@@ -1,0 +1,145 @@
+#include "compiler/CompilerMessages.h"
+
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "compiler/Variable.h"
+
+#include <functional>
+
+bool CompilerMessage::operator==(const CompilerMessage& other) const {
+    if (id != other.id || kind != other.kind || line != other.line || column != other.column ||
+        length != other.length || text != other.text || nodeName != other.nodeName ||
+        equationName != other.equationName || variableName != other.variableName ||
+        fileName != other.fileName || details.size() != other.details.size())
+        return false;
+    for (std::size_t i = 0; i < details.size(); ++i)
+        if (details[i].get() != other.details[i].get())
+            return false;
+    return true;
+}
+
+std::size_t CompilerMessages::MessageHash::operator()(const CompilerMessage* message) const {
+    std::hash<std::string> text;
+    std::size_t h = text(message->text);
+    auto mix = [&h](std::size_t value) { h ^= value + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(static_cast<std::size_t>(message->id));
+    mix(static_cast<std::size_t>(message->kind));
+    mix(text(message->nodeName));
+    mix(text(message->equationName));
+    mix(text(message->variableName));
+    mix(text(message->fileName));
+    mix(static_cast<std::size_t>(message->line));
+    mix(static_cast<std::size_t>(message->column));
+    return h;
+}
+
+CompilerMessages::~CompilerMessages() {
+    clear();
+}
+
+std::unique_ptr<CompilerMessage> CompilerMessages::build(MessageKind kind, int32_t id,
+                                                         const std::string& text, const Node* node,
+                                                         const Equation* equation) const {
+    auto message = std::make_unique<CompilerMessage>();
+    message->kind = kind;
+    message->id = id;
+    message->text = text;
+    message->nodeName = node ? node->getName() : m_contextNode;
+    message->equationName = equation ? equation->getName() : m_contextEquation;
+    return message;
+}
+
+void CompilerMessages::addErrorMessage(std::unique_ptr<CompilerMessage> message) {
+    if (addUnique(std::move(message)))
+        ++m_heldErrors;
+}
+
+void CompilerMessages::addError(int32_t id, const std::string& text, const Node* node,
+                                const Equation* equation, const Variable* variable) {
+    if (m_heldErrors >= errorLimit)
+        return;
+    auto message = build(MessageKind::Error, id, text, node, equation);
+    message->variableName = variable ? variable->getName() : m_contextVariable;
+    addErrorMessage(std::move(message));
+}
+
+void CompilerMessages::addError(int32_t id, const std::string& text, const Node* node,
+                                const Equation* equation, const std::string& variableName) {
+    if (m_heldErrors >= errorLimit)
+        return;
+    auto message = build(MessageKind::Error, id, text, node, equation);
+    message->variableName = variableName;
+    addErrorMessage(std::move(message));
+}
+
+void CompilerMessages::addPositionedError(int32_t id, const std::string& text, const std::string& fileName,
+                                          int32_t line, int32_t column, int32_t length) {
+    if (m_heldErrors >= errorLimit)
+        return;
+    auto message = std::make_unique<CompilerMessage>();
+    message->kind = MessageKind::Error;
+    message->id = id;
+    message->text = text;
+    message->fileName = fileName;
+    message->line = line;
+    message->column = column;
+    message->length = length;
+    addErrorMessage(std::move(message));
+}
+
+void CompilerMessages::addWarning(int32_t id, const std::string& text, const Node* node,
+                                  const Equation* equation, const Variable* variable) {
+    auto message = build(MessageKind::Warning, id, text, node, equation);
+    message->variableName = variable ? variable->getName() : m_contextVariable;
+    addUnique(std::move(message));
+}
+
+void CompilerMessages::addInfo(const std::string& text, const Node* node, const Equation* equation,
+                               const Variable* variable) {
+    auto message = build(MessageKind::Info, 0, text, node, equation);
+    message->variableName = variable ? variable->getName() : m_contextVariable;
+    addUnique(std::move(message));
+}
+
+void CompilerMessages::addDetail(const std::string& text, const Node* node, const Equation* equation,
+                                 const Variable* variable) {
+    auto message = build(MessageKind::Detail, 0, text, node, equation);
+    message->variableName = variable ? variable->getName() : m_contextVariable;
+    if (m_messages.empty()) {
+        m_plainMessages.insert(message.get());
+        m_messages.push_back(std::move(message));
+        return;
+    }
+    CompilerMessage* last = m_messages.back().get();
+    // With detail lines the message can no longer equal a new one.
+    if (last->details.empty())
+        m_plainMessages.erase(last);
+    last->details.push_back(std::move(message));
+}
+
+bool CompilerMessages::addUnique(std::unique_ptr<CompilerMessage> message) {
+    if (!message)
+        return false;
+    // Detail lines of its own would make it unequal to every held message.
+    if (message->details.empty() && !m_plainMessages.insert(message.get()).second)
+        return false;
+    m_messages.push_back(std::move(message));
+    return true;
+}
+
+void CompilerMessages::clear() {
+    m_plainMessages.clear();
+    m_messages.clear();
+    m_heldErrors = 0;
+    resetContext();
+}
+
+void CompilerMessages::resetContext() {
+    m_contextNode.clear();
+    m_contextEquation.clear();
+    m_contextVariable.clear();
+}
+
+void CompilerMessages::setNode(const Node* node) {
+    m_contextNode = node ? node->getName() : std::string();
+}

@@ -1,0 +1,110 @@
+#pragma once
+/// The numbered messages of the compiler, collected across all phases of one
+/// command (readers, checks, passes, simulator start, code generation).
+///
+/// The list owns its messages and, through them, their detail lines; `get`
+/// hands out borrowed pointers that stay valid until `clear`. It holds at most
+/// `errorLimit` errors since the last clear (later ones are dropped silently),
+/// drops a message equal in every field to a held one, and attaches each
+/// detail line to the last message held. A null node, equation or signal
+/// given to an add operation records the matching context name instead.
+///
+/// Message numbers by phase: 1xxx readers, 2xxx node checks and back-end
+/// passes, 3xxx equations (binding, typing, equation checks), 4xxx code
+/// generators, 8xxx simulator.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class Node;
+class Equation;
+class Variable;
+
+enum class MessageKind : int32_t { Error = 1, Warning = 2, Info = 3, Detail = 4 };
+
+/// One message; plain fields that the shell reads to list it.
+class CompilerMessage {
+public:
+    int32_t id = 0; ///< 0 for info and detail lines
+    std::string text;
+    std::string nodeName;
+    std::string equationName;
+    std::string variableName;
+    std::string fileName; ///< set for positioned errors only
+    int32_t line = 0;     ///< from 1 for positioned errors, else 0
+    int32_t column = 0;   ///< from 1 for positioned errors, else 0
+    int32_t length = 0;   ///< length of the offending token of a positioned error
+    /// Detail lines in the order added; add them through `CompilerMessages::addDetail`.
+    std::vector<std::unique_ptr<CompilerMessage>> details;
+    MessageKind kind = MessageKind::Error;
+
+    /// Every field equal, and the detail lists the same objects position by
+    /// position (so a message that has detail lines equals no new message).
+    bool operator==(const CompilerMessage& other) const;
+};
+
+class CompilerMessages {
+public:
+    static constexpr uint32_t errorLimit = 100;
+
+    CompilerMessages() = default;
+    ~CompilerMessages();
+    CompilerMessages(const CompilerMessages&) = delete;
+    CompilerMessages& operator=(const CompilerMessages&) = delete;
+
+    void addError(int32_t id, const std::string& text, const Node* node, const Equation* equation,
+                  const Variable* variable);
+    /// The signal name is recorded as given, even when empty.
+    void addError(int32_t id, const std::string& text, const Node* node, const Equation* equation,
+                  const std::string& variableName);
+    /// Node, equation and signal names stay empty; the context names are not used.
+    void addPositionedError(int32_t id, const std::string& text, const std::string& fileName, int32_t line,
+                            int32_t column, int32_t length);
+    void addWarning(int32_t id, const std::string& text, const Node* node, const Equation* equation,
+                    const Variable* variable);
+    void addInfo(const std::string& text, const Node* node, const Equation* equation,
+                 const Variable* variable);
+    /// Attached to the last top-level message; a top-level line when the list is empty.
+    void addDetail(const std::string& text, const Node* node, const Equation* equation,
+                   const Variable* variable);
+    /// Appends unless an equal message is held; true when appended.
+    bool addUnique(std::unique_ptr<CompilerMessage> message);
+
+    /// Errors added since the last clear (dropped duplicates not counted).
+    uint32_t errorCount() const { return m_heldErrors; }
+    /// Top-level messages; detail lines are not counted.
+    std::size_t size() const { return m_messages.size(); }
+    /// Top-level message `index` (below `size()`).
+    const CompilerMessage* get(std::size_t index) const { return m_messages[index].get(); }
+
+    /// Deletes every message, forgets the errors counted, empties the context names.
+    void clear();
+    void resetContext();
+    /// Names the node that later messages without a node concern (code generators).
+    void setNode(const Node* node);
+
+private:
+    std::unique_ptr<CompilerMessage> build(MessageKind kind, int32_t id, const std::string& text,
+                                           const Node* node, const Equation* equation) const;
+    void addErrorMessage(std::unique_ptr<CompilerMessage> message);
+
+    struct MessageHash {
+        std::size_t operator()(const CompilerMessage* message) const;
+    };
+    struct MessageEqual {
+        bool operator()(const CompilerMessage* a, const CompilerMessage* b) const { return *a == *b; }
+    };
+
+    std::vector<std::unique_ptr<CompilerMessage>> m_messages;
+    /// The held messages without detail lines: only those can equal a new
+    /// message, so the duplicate test is one hash look-up.
+    std::unordered_set<const CompilerMessage*, MessageHash, MessageEqual> m_plainMessages;
+    std::string m_contextNode;
+    std::string m_contextEquation;
+    std::string m_contextVariable;
+    uint32_t m_heldErrors = 0;
+};

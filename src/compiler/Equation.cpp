@@ -1,0 +1,400 @@
+#include "compiler/Equation.h"
+
+#include "compiler/CompilerMessages.h"
+#include "compiler/Node.h"
+#include "compiler/Variable.h"
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+
+#include <ostream>
+
+namespace {
+
+const std::string& nameOf(const Node* node) {
+    static const std::string none;
+    return node ? node->getName() : none;
+}
+
+} // namespace
+
+Equation::Equation(Node* owner, Operation operation, const std::string& name)
+    : m_operation(operation), m_name(name), m_owner(owner) {
+    if (operation == OP_NODE)
+        throw internalError("Equation::Equation()",
+                            "OP_NODE not allowed in primitive constructor for equation " + name + ".");
+}
+
+Equation::Equation(Node* owner, const std::string& calleeName, const std::string& name)
+    : m_operation(operationFromName(calleeName)), m_name(name), m_calleeName(calleeName), m_owner(owner) {}
+
+Operation Equation::operationFromName(const std::string& name) {
+    return operationFromBlockName(name);
+}
+
+bool Equation::isNativeCall() const {
+    return m_operation == OP_NODE && m_calledNode && m_calledNode->isNative();
+}
+
+// ---- Building ----
+
+void Equation::addBinding(const std::string& formal, const std::string& actual, BindingKind kind) {
+    std::size_t existing = findFormal(formal);
+    if (existing < m_bindings.size()) {
+        if (m_bindings[existing].actual == actual)
+            return;
+        throw internalError("Equation::addBinding()", "Formal " + formal +
+                                                          " bound to several variables in node " +
+                                                          nameOf(m_owner) + ".");
+    }
+    if (actual.empty())
+        throw internalError("Equation::addBinding()", "actualName is empty for formal " + formal + ".");
+    m_bindings.push_back(Binding{formal, actual, kind, Binding::byName, nullptr});
+}
+
+void Equation::addBinding(uint32_t position, const std::string& actual, BindingKind kind) {
+    for (const Binding& binding : m_bindings) {
+        if (binding.position != position || binding.kind != kind)
+            continue;
+        if (binding.actual == actual)
+            return;
+        throw internalError("Equation::addBinding()", "Parameter " + toString(position) +
+                                                          " bound to several variables in node " +
+                                                          nameOf(m_owner) + ".");
+    }
+    if (actual.empty())
+        throw internalError("Equation::addBinding()",
+                            "actualName is empty for parameter " + toString(position) + ".");
+    m_bindings.push_back(Binding{std::string(), actual, kind, position, nullptr});
+}
+
+void Equation::setConstant(const std::string& formal, const std::string& value) {
+    std::size_t existing = findFormal(formal);
+    if (existing < m_bindings.size())
+        m_bindings[existing].actual = value;
+    else
+        m_bindings.push_back(Binding{formal, value, BindingKind::Constant, Binding::byName, nullptr});
+}
+
+// ---- Look-ups ----
+
+std::size_t Equation::findFormal(const std::string& formal) const {
+    for (std::size_t i = 0; i < m_bindings.size(); ++i)
+        if (m_bindings[i].formal == formal)
+            return i;
+    return m_bindings.size();
+}
+
+const std::string& Equation::getActualName(const std::string& formal) const {
+    static const std::string none;
+    std::size_t i = findFormal(formal);
+    return i < m_bindings.size() ? m_bindings[i].actual : none;
+}
+
+const std::string& Equation::getActualName(const std::string& formal, BindingKind& kind) const {
+    std::size_t i = findFormal(formal);
+    kind = i < m_bindings.size() ? m_bindings[i].kind : BindingKind::Unresolved;
+    return getActualName(formal);
+}
+
+int Equation::findBinding(const std::string& signalName) const {
+    for (std::size_t i = 0; i < m_bindings.size(); ++i)
+        if (m_bindings[i].actual == signalName)
+            return static_cast<int>(i);
+    return -1;
+}
+
+Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
+    Binding& binding = m_bindings[i];
+    // A constant's text names no signal, even when it happens to look like one.
+    if (binding.kind == BindingKind::Constant)
+        return nullptr;
+    if (binding.variable)
+        return binding.variable;
+    Variable* variable = m_owner ? m_owner->findVariable(binding.actual) : nullptr;
+    if (variable)
+        binding.variable = variable;
+    else if (messages)
+        messages->addError(3003, "Unknown signal " + binding.actual + " in node " + nameOf(m_owner) + ".",
+                           m_owner, this, nullptr);
+    return variable;
+}
+
+Variable* Equation::getVariable(const std::string& formal, CompilerMessages* messages) {
+    if (!messages)
+        messages = m_messages;
+    std::size_t i = findFormal(formal);
+    return i < m_bindings.size() ? getVariable(i, messages) : nullptr;
+}
+
+std::size_t Equation::getInputCount() const {
+    int count = primitiveInputCount(m_operation);
+    if (count >= 0)
+        return static_cast<std::size_t>(count);
+    if (m_calledNode)
+        return m_calledNode->getInputCount();
+    std::size_t bound = 0;
+    for (const Binding& binding : m_bindings)
+        if (binding.kind == BindingKind::Input || binding.kind == BindingKind::Constant)
+            ++bound;
+    return bound;
+}
+
+std::size_t Equation::getOutputCount() const {
+    if (m_operation != OP_NODE)
+        return 1;
+    if (m_calledNode)
+        return m_calledNode->getOutputCount();
+    std::size_t bound = 0;
+    for (const Binding& binding : m_bindings)
+        if (binding.kind == BindingKind::Output)
+            ++bound;
+    return bound;
+}
+
+// ---- Changing bindings ----
+
+bool Equation::unbind() {
+    m_calledNode = nullptr;
+    bool allFound = true;
+    for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+        Binding& binding = m_bindings[i];
+        if (binding.kind != BindingKind::Constant) {
+            if (Variable* variable = getVariable(i, m_messages))
+                variable->setType(variable->getDeclaredType());
+            else
+                allFound = false;
+        }
+        binding.variable = nullptr;
+        if (!binding.isByName())
+            binding.formal.clear();
+    }
+    return allFound;
+}
+
+void Equation::replaceVariable(Variable* old, Variable* replacement) {
+    if (!old)
+        return;
+    for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+        if (getVariable(i, nullptr) != old)
+            continue;
+        m_bindings[i].variable = nullptr;
+        if (!replacement || replacement->getName().empty())
+            throw internalError("Equation::replaceVariable()", "Replacement variable has no name.");
+        m_bindings[i].actual = replacement->getName();
+    }
+}
+
+// ---- Queries for ordering ----
+
+bool Equation::addAllOutputsToVector(SignalList& outputs, CompilerMessages* messages) {
+    bool single = true;
+    for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+        const Binding& binding = m_bindings[i];
+        if (binding.kind == BindingKind::Unresolved)
+            throw internalError("Equation::addAllOutputsToVector", "Unresolved binding kind for formal " +
+                                                                       binding.formal + " in equation " +
+                                                                       m_name + ".");
+        if (binding.kind != BindingKind::Output)
+            continue;
+        Variable* variable = getVariable(i, messages);
+        // An unknown signal is reported by the look-up; it is no second source of anything.
+        if (!variable)
+            continue;
+        if (outputs.contains(variable)) {
+            if (messages)
+                messages->addError(3002,
+                                   "Multiple sources for signal " + binding.actual + " in node " +
+                                       nameOf(m_owner) + ".",
+                                   m_owner, nullptr, variable);
+            single = false;
+        }
+        outputs.push_back(variable);
+    }
+    return single;
+}
+
+bool Equation::inputsKnown(const SignalList& known, CompilerMessages* messages) {
+    for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+        if (m_bindings[i].kind != BindingKind::Input)
+            continue;
+        Variable* variable = getVariable(i, messages);
+        if (!variable || !known.contains(variable))
+            return false;
+    }
+    return true;
+}
+
+Variable* Equation::findConnectingSignal(Equation& other) {
+    for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+        if (m_bindings[i].kind != BindingKind::Output)
+            continue;
+        Variable* driven = getVariable(i, nullptr);
+        if (!driven)
+            continue;
+        for (std::size_t j = 0; j < other.m_bindings.size(); ++j)
+            if (other.m_bindings[j].kind == BindingKind::Input && other.getVariable(j, nullptr) == driven)
+                return driven;
+    }
+    return nullptr;
+}
+
+// ---- Text form ----
+
+namespace {
+
+const char* infixText(Operation operation) {
+    switch (operation) {
+    case OP_AND:
+        return " and ";
+    case OP_OR:
+        return " or ";
+    case OP_XOR:
+        return " xor ";
+    case OP_ADD:
+        return " + ";
+    case OP_SUB:
+        return " - ";
+    case OP_MULT:
+        return " * ";
+    case OP_DIV:
+        return " / ";
+    case OP_MOD:
+        return " % ";
+    case OP_LEFTSHIFT:
+        return " << ";
+    case OP_RIGHTSHIFT:
+        return " >> ";
+    case OP_LESS:
+        return " < ";
+    case OP_LESSEQUAL:
+        return " <= ";
+    case OP_EQUAL:
+        return " = ";
+    case OP_NOTEQUAL:
+        return " <> ";
+    case OP_GREATER:
+        return " > ";
+    case OP_GREATEREQUAL:
+        return " >= ";
+    default:
+        return nullptr;
+    }
+}
+
+const char* functionText(Operation operation) {
+    switch (operation) {
+    case OP_SQRT:
+        return " = sqrt(";
+    case OP_SIN:
+        return " = sin(";
+    case OP_COS:
+        return " = cos(";
+    case OP_TAN:
+        return " = tan(";
+    case OP_ARCTAN:
+        return " = arctan(";
+    case OP_LN:
+        return " = ln(";
+    case OP_EXP:
+        return " = exp(";
+    default:
+        return nullptr;
+    }
+}
+
+const char* bindingLabel(BindingKind kind) {
+    switch (kind) {
+    case BindingKind::Input:
+        return "   Input binding ";
+    case BindingKind::Output:
+        return "   Output binding ";
+    case BindingKind::Constant:
+        return "   Constant binding ";
+    default:
+        return "   Unresolved binding ";
+    }
+}
+
+} // namespace
+
+void Equation::dump(std::ostream& out, const std::string& indent) const {
+    auto a = [this](const char* formal) -> const std::string& { return getActualName(formal); };
+    out << indent << "Equation " << m_name << ": ";
+    if (const char* infix = infixText(m_operation)) {
+        out << a("o") << " = " << a("i0") << infix << a("i1") << ";" << std::endl;
+        return;
+    }
+    if (const char* function = functionText(m_operation)) {
+        out << a("o") << function << a("i0") << ");" << std::endl;
+        return;
+    }
+    switch (m_operation) {
+    case OP_NONE:
+        out << ";" << std::endl;
+        return;
+    case OP_BOOL:
+        out << a("o") << " = (bool)" << a("i0") << ";" << std::endl;
+        return;
+    case OP_INT:
+        out << a("o") << " = (int)" << a("i0") << ";" << std::endl;
+        return;
+    case OP_REAL:
+        out << a("o") << " = (real)" << a("i0") << ";" << std::endl;
+        return;
+    case OP_IF:
+        out << a("o") << " = if " << a("i2") << " then " << a("i1") << " else " << a("i0") << ";"
+            << std::endl;
+        return;
+    case OP_NOT:
+        out << a("o") << " = not " << a("i0") << ";" << std::endl;
+        return;
+    case OP_GAIN:
+        out << a("o") << " = " << a("gain") << " * " << a("i0") << ";" << std::endl;
+        return;
+    case OP_IDENTITY:
+        out << a("o") << " = " << a("i0") << ";" << std::endl;
+        return;
+    case OP_VALUE:
+        out << a("o") << " = " << a("value") << ";" << std::endl;
+        return;
+    case OP_PRE:
+        out << a("o") << " = " << a("initial") << " -> pre(" << a("i0") << ");" << std::endl;
+        return;
+    case OP_FOLLOWEDBY:
+        out << a("o") << " = " << a("i0") << " -> " << a("i1") << ";" << std::endl;
+        return;
+    case OP_DT:
+        out << a("o") << " = dt;" << std::endl;
+        return;
+    case OP_ARCTAN2:
+        out << a("o") << " = arctan2(" << a("i0") << "," << a("i1") << ");" << std::endl;
+        return;
+    case OP_POW:
+        out << a("o") << " = pow(" << a("i0") << ", " << a("i1") << ");" << std::endl;
+        return;
+    case OP_ARRAY:
+        out << a("o") << " = [" << a("i0") << "]" << std::endl;
+        return;
+    case OP_CONCAT:
+        out << a("o") << " = " << a("i0") << " | " << a("i1") << std::endl;
+        return;
+    case OP_SLICE:
+        out << a("o") << " = " << a("i0") << "[" << a("index") << "]" << std::endl;
+        return;
+    default:
+        break;
+    }
+    // The interface blocks, node calls and anything unknown list their bindings.
+    out << (m_calledNode ? "(Resolved)" : "(Unresolved)") << std::endl;
+    for (const Binding& binding : m_bindings) {
+        out << indent << bindingLabel(binding.kind);
+        if (binding.isByName())
+            out << binding.formal;
+        else
+            out << binding.position;
+        out << " <- " << binding.actual << " ";
+        if (binding.variable)
+            out << "(Actual cached)";
+        out << std::endl;
+    }
+}

@@ -1,0 +1,201 @@
+#pragma once
+/// One statement of a node: an application of a primitive operation or a
+/// call of another node, tied to the owner's signals by a list of bindings.
+///
+/// An equation belongs to its owner `Node`, which deletes it; it is built
+/// with its owner and handed to `Node::addEquation`. Its name never changes
+/// (the owner indexes it). Bindings are held by value in the order added;
+/// their index is the binding number every query uses. A binding is by name
+/// (position `Binding::byName`) or positional (its place among the inputs or
+/// the outputs); the binding pass gives every binding a formal and a kind.
+///
+/// A binding of kind `Constant` carries a constant text, never a signal:
+/// `getVariable` gives null for it without looking its text up.
+///
+/// Problems in the user's model are reported to a `CompilerMessages` list;
+/// inconsistent construction by a builder throws an internal error.
+
+#include "compiler/Operation.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class CompilerMessages;
+class Node;
+class Variable;
+
+enum class BindingKind : int32_t { Unresolved = 0, Input = 1, Output = 2, Constant = 3 };
+
+/// One formal port tied to one actual: a signal name of the owner node, or a
+/// constant text for kind `Constant`.
+struct Binding {
+    static constexpr uint32_t byName = 0xffff;
+
+    std::string formal; ///< "i0".."i2", "o", a parameter, or a port of the called node; empty
+                        ///< for a positional binding until the binding pass fills it
+    std::string actual; ///< signal name or constant text
+    BindingKind kind = BindingKind::Unresolved;
+    uint32_t position = byName;   ///< place among inputs or outputs, or `byName`
+    Variable* variable = nullptr; ///< cache of the signal named by `actual`; not owned
+
+    bool isByName() const { return position == byName; }
+};
+
+/// An ordered list of signals with a constant-time membership test: the
+/// signals already computed, or already driven, while ordering a node.
+class SignalList {
+public:
+    void push_back(Variable* variable) {
+        m_items.push_back(variable);
+        m_members.insert(variable);
+    }
+    bool contains(const Variable* variable) const { return m_members.count(variable) != 0; }
+    std::size_t size() const { return m_items.size(); }
+    Variable* operator[](std::size_t i) const { return m_items[i]; }
+    const std::vector<Variable*>& items() const { return m_items; }
+
+private:
+    std::vector<Variable*> m_items;
+    std::unordered_set<const Variable*> m_members;
+};
+
+class Equation {
+public:
+    /// A primitive given by its operation; `OP_NODE` throws an internal error.
+    Equation(Node* owner, Operation operation, const std::string& name);
+    /// A block or node name: a primitive name selects that primitive, any
+    /// other name makes a call of the node of that name (`OP_NODE`).
+    Equation(Node* owner, const std::string& calleeName, const std::string& name);
+    Equation(const Equation&) = delete;
+    Equation& operator=(const Equation&) = delete;
+
+    /// The operation a block name selects; `OP_NODE` for any other name.
+    static Operation operationFromName(const std::string& name);
+
+    Operation getOperation() const { return m_operation; }
+    const std::string& getName() const { return m_name; }
+    /// The block or node name the equation was built from; empty when built from an operation.
+    const std::string& getCalleeName() const { return m_calleeName; }
+    Node* getOwner() const { return m_owner; }
+    Node* getCalledNode() const { return m_calledNode; }
+    void setCalledNode(Node* node) { m_calledNode = node; }
+    /// True for a call of a node read from VHDL (its behaviour lies outside the compiler).
+    bool isNativeCall() const;
+
+    std::size_t getBindingCount() const { return m_bindings.size(); }
+    Binding& getBinding(std::size_t i) { return m_bindings[i]; }
+    const Binding& getBinding(std::size_t i) const { return m_bindings[i]; }
+
+    // ---- Building ----
+    /// A binding by name. The same formal and actual again changes nothing;
+    /// the formal bound to another actual, or an empty actual, throws.
+    void addBinding(const std::string& formal, const std::string& actual, BindingKind kind);
+    /// A positional binding. The same position and kind with the same actual
+    /// changes nothing; with another actual, or an empty actual, it throws.
+    void addBinding(uint32_t position, const std::string& actual, BindingKind kind);
+    /// Sets the text of the first binding of `formal` (kind, position and
+    /// cache stay), or appends a `Constant` binding by name. Any text is accepted.
+    void setConstant(const std::string& formal, const std::string& value);
+
+    // ---- Look-ups ----
+    /// The actual of the first binding of `formal`; the empty text when none.
+    const std::string& getActualName(const std::string& formal) const;
+    /// The same, and `kind` receives that binding's kind (`Unresolved` when none).
+    const std::string& getActualName(const std::string& formal, BindingKind& kind) const;
+    /// Index of the first binding of any kind whose actual is the name; -1 when none.
+    int findBinding(const std::string& signalName) const;
+    /// The signal that binding i names, cached in the binding. A name that is
+    /// no signal of the owner gives null, is not cached, and reports 3003 to
+    /// `messages` when given. A `Constant` binding gives null without a message.
+    Variable* getVariable(std::size_t i, CompilerMessages* messages);
+    /// The signal bound to the first binding of `formal`; null without message
+    /// when the formal is not bound. A null list means the list given to the
+    /// latest `resolveTypes`.
+    Variable* getVariable(const std::string& formal, CompilerMessages* messages = nullptr);
+
+    /// Inputs of the operation (0 to 3 for primitives); for a node call and the
+    /// interface blocks the called node's inputs, or without one the bindings
+    /// of kind `Input` or `Constant`.
+    std::size_t getInputCount() const;
+    /// 1 except for a node call: the called node's outputs, or without one the
+    /// bindings of kind `Output`.
+    std::size_t getOutputCount() const;
+
+    // ---- Changing bindings ----
+    /// Returns a node call to its state before the binding pass: no called
+    /// node, types of the bound signals reset to their declared types, caches
+    /// cleared, formals of positional bindings emptied. True when every
+    /// binding of a signal kind found its signal.
+    bool unbind();
+    /// Every binding whose signal is `old` names `replacement` instead.
+    void replaceVariable(Variable* old, Variable* replacement);
+
+    // ---- Queries for ordering ----
+    /// Appends the signal of every `Output` binding to `outputs`; a signal
+    /// already there is reported as 3002 (and appended all the same). False
+    /// when some signal had a second source.
+    bool addAllOutputsToVector(SignalList& outputs, CompilerMessages* messages);
+    /// True when the signal of every `Input` binding is in `known`.
+    bool inputsKnown(const SignalList& known, CompilerMessages* messages);
+    /// The first signal that this equation drives and `other` reads as an input; null when none.
+    Variable* findConnectingSignal(Equation& other);
+
+    // ---- Binding resolution ----
+    /// Gives every binding its kind (by name) or its formal (positional).
+    /// All bindings are processed; true when all succeeded.
+    bool resolveBindings(CompilerMessages& messages);
+    bool resolveBindingKind(std::size_t i, CompilerMessages& messages);
+    bool resolveBindingFormal(std::size_t i, CompilerMessages& messages);
+    /// The port of the called node that binding i stands for, or null (3008
+    /// when `messages` is given). Without a called node it throws.
+    Variable* getFormal(std::size_t i, CompilerMessages* messages);
+
+    // ---- Type inference ----
+    /// One application of the operation's typing rule; returns how many
+    /// signal types changed. Remembers `messages` for later look-ups.
+    int resolveTypes(CompilerMessages& messages);
+    /// Shares the resolved type of the first formal whose signal has one with the other signals.
+    int propagateType(const std::string& a, const std::string& b);
+    int propagateType(const std::string& a, const std::string& b, const std::string& c);
+    /// Narrows the signal's type by unification; 1 when it changed. A clash
+    /// (3017) leaves the type. A signal declared with a resolved type keeps it.
+    int unifyVariableType(Variable* variable, const std::string& type);
+
+    // ---- Equation checks ----
+    /// Every input of the operation or the called node is bound (3004).
+    bool checkInputsBound(CompilerMessages& messages);
+    /// Every constant binding holds a number (3001).
+    bool checkConstants(CompilerMessages& messages);
+    /// Every signal bound to a port of the called node has exactly the port's type (3018).
+    bool checkPortTypes(CompilerMessages& messages);
+    /// A primitive's bindings all found a formal port (3014, 3015, 3016).
+    bool checkBindingsResolved(CompilerMessages& messages);
+
+    /// Writes the equation as text: a primitive as one Lustre-like statement,
+    /// a call as its list of bindings, each line begun with `indent`.
+    void dump(std::ostream& out, const std::string& indent) const;
+
+private:
+    friend class Node;
+
+    std::size_t findFormal(const std::string& formal) const;
+    /// The name that messages 3014 to 3016 give the called node; a primitive's operation name.
+    std::string calleeLabel() const;
+    void reportTypeError(int32_t id, const std::string& text);
+
+    Operation m_operation;
+    std::string m_name;
+    std::string m_calleeName;
+    Node* m_owner;
+    Node* m_calledNode = nullptr;
+    std::vector<Binding> m_bindings;
+    CompilerMessages* m_messages = nullptr;
+
+    // Kept by the owner: the place in its list, and in the bucket of its name.
+    std::size_t m_index = static_cast<std::size_t>(-1);
+    std::size_t m_bucketSlot = 0;
+};

@@ -1,0 +1,410 @@
+#include "compiler/Node.h"
+
+#include "compiler/Equation.h"
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+
+#include <ostream>
+
+namespace {
+
+constexpr std::size_t notListed = static_cast<std::size_t>(-1);
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string stripTrailingDigits(const std::string& name) {
+    std::size_t end = name.size();
+    while (end > 0 && isDigit(name[end - 1]))
+        --end;
+    return name.substr(0, end);
+}
+
+const char* kindLabel(VariableKind kind) {
+    switch (kind) {
+    case VariableKind::Input:
+        return "   Input ";
+    case VariableKind::Output:
+        return "   Output ";
+    case VariableKind::Local:
+        return "   Local ";
+    case VariableKind::Hidden:
+        return "   Hidden ";
+    case VariableKind::Constant:
+        return "   Constant ";
+    case VariableKind::Auxiliary:
+        return "   Auxiliary ";
+    }
+    return "   Unknown variable kind ";
+}
+
+bool isInputKind(VariableKind kind) {
+    return kind == VariableKind::Input || kind == VariableKind::Constant;
+}
+
+template <typename T> void eraseFirst(std::vector<T*>& list, const T* item) {
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (*it == item) {
+            list.erase(it);
+            return;
+        }
+}
+
+} // namespace
+
+Node::Node() = default;
+
+Node::Node(const std::string& name) : m_name(name) {}
+
+Node::Node(const std::string& name, bool native) : m_name(name), m_native(native) {}
+
+Node::~Node() {
+    m_equations.clear();
+    m_variables.clear();
+}
+
+// ---- Equations ----
+
+Equation* Node::addEquation(std::unique_ptr<Equation> equation) {
+    if (!equation || equation->getOwner() != this)
+        throw internalError("Node::addEquation()", "Called node mismatch for node " + m_name + ".");
+    Equation* added = equation.get();
+    added->m_index = m_equations.size();
+    m_equations.push_back(std::move(equation));
+    addEquationName(added);
+    return added;
+}
+
+void Node::swapEquations(std::size_t i, std::size_t j) {
+    if (i == j)
+        return;
+    std::swap(m_equations[i], m_equations[j]);
+    m_equations[i]->m_index = i;
+    m_equations[j]->m_index = j;
+}
+
+std::unique_ptr<Equation> Node::removeEquation(Equation* equation) {
+    if (!equation || equation->m_owner != this || equation->m_index >= m_equations.size() ||
+        m_equations[equation->m_index].get() != equation)
+        return nullptr;
+    std::size_t position = equation->m_index;
+    std::unique_ptr<Equation> removed = std::move(m_equations[position]);
+    m_equations.erase(m_equations.begin() + static_cast<std::ptrdiff_t>(position));
+    renumberEquations(position);
+    removeEquationName(removed.get());
+    removed->m_index = notListed;
+    return removed;
+}
+
+void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
+    std::vector<std::unique_ptr<Equation>> dropped;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_equations.size(); ++i) {
+        if (selected(*m_equations[i]))
+            dropped.push_back(std::move(m_equations[i]));
+        else
+            m_equations[kept++] = std::move(m_equations[i]);
+    }
+    m_equations.resize(kept);
+    renumberEquations(0);
+    for (const std::unique_ptr<Equation>& equation : dropped)
+        removeEquationName(equation.get());
+}
+
+void Node::renumberEquations(std::size_t from) {
+    for (std::size_t i = from; i < m_equations.size(); ++i)
+        m_equations[i]->m_index = i;
+}
+
+void Node::addEquationName(Equation* equation) {
+    std::vector<Equation*>& bucket = m_equationsByName[equation->getName()];
+    equation->m_bucketSlot = bucket.size();
+    bucket.push_back(equation);
+}
+
+void Node::removeEquationName(Equation* equation) {
+    auto found = m_equationsByName.find(equation->getName());
+    if (found == m_equationsByName.end())
+        return;
+    std::vector<Equation*>& bucket = found->second;
+    std::size_t slot = equation->m_bucketSlot;
+    bucket[slot] = bucket.back();
+    bucket[slot]->m_bucketSlot = slot;
+    bucket.pop_back();
+    if (bucket.empty()) {
+        std::string name = found->first;
+        m_equationsByName.erase(found);
+        if (!m_variablesByName.count(name))
+            nameFreed(name);
+    }
+}
+
+// ---- Signals ----
+
+Variable* Node::addVariable(const std::string& name, VariableKind kind) {
+    if (static_cast<int32_t>(kind) < 0 || static_cast<int32_t>(kind) > 5)
+        throw internalError("Node::addVariable()",
+                            "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
+    if (Variable* existing = findVariable(name)) {
+        switch (kind) {
+        case VariableKind::Input:
+        case VariableKind::Output:
+            if (existing->m_kind == kind)
+                return existing;
+            if (existing->m_kind != VariableKind::Local && existing->m_kind != VariableKind::Hidden)
+                throw internalError("Node::addVariable()", "\"" + name + "\" already exists.");
+            existing->m_kind = kind;
+            existing->m_declaredKind = kind;
+            (kind == VariableKind::Input ? m_inputs : m_outputs).push_back(existing);
+            // The kind decides the slot in the type table.
+            m_typeInfoValid = false;
+            return existing;
+        case VariableKind::Constant:
+            throw internalError("Node::addVariable()", "\"" + name + "\" is both constant and variable.");
+        case VariableKind::Auxiliary:
+            throw internalError("Node::addVariable()", "Auxiliary " + name + " already exists.");
+        case VariableKind::Local:
+        case VariableKind::Hidden:
+            return existing;
+        }
+    }
+    std::unique_ptr<Variable> created(new Variable(this, name, kind));
+    Variable* variable = created.get();
+    variable->m_index = m_variables.size();
+    m_variables.push_back(std::move(created));
+    m_variablesByName.emplace(name, variable);
+    if (isInputKind(kind))
+        m_inputs.push_back(variable);
+    else if (kind == VariableKind::Output)
+        m_outputs.push_back(variable);
+    m_typeInfoValid = false;
+    return variable;
+}
+
+bool Node::renameVariable(Variable* variable, const std::string& name) {
+    if (variable->m_name == name)
+        return true;
+    if (m_variablesByName.count(name))
+        return false;
+    std::string old = variable->m_name;
+    m_variablesByName.erase(old);
+    variable->m_name = name;
+    m_variablesByName.emplace(name, variable);
+    if (!m_equationsByName.count(old))
+        nameFreed(old);
+    return true;
+}
+
+void Node::deleteVariables(const std::function<bool(Variable&)>& selected) {
+    std::vector<std::unique_ptr<Variable>> dropped;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_variables.size(); ++i) {
+        if (selected(*m_variables[i]))
+            dropped.push_back(std::move(m_variables[i]));
+        else
+            m_variables[kept++] = std::move(m_variables[i]);
+    }
+    if (dropped.empty())
+        return;
+    m_variables.resize(kept);
+    renumberVariables(0);
+    std::unordered_set<const Variable*> gone;
+    for (const std::unique_ptr<Variable>& variable : dropped)
+        gone.insert(variable.get());
+    auto isGone = [&gone](Variable* variable) { return gone.count(variable) != 0; };
+    std::erase_if(m_inputs, isGone);
+    std::erase_if(m_outputs, isGone);
+    for (const std::unique_ptr<Variable>& variable : dropped) {
+        m_variablesByName.erase(variable->m_name);
+        if (!m_equationsByName.count(variable->m_name))
+            nameFreed(variable->m_name);
+    }
+    m_typeInfoValid = false;
+}
+
+void Node::renumberVariables(std::size_t from) {
+    for (std::size_t i = from; i < m_variables.size(); ++i)
+        m_variables[i]->m_index = i;
+}
+
+void Node::typeChanged(Variable* variable) {
+    m_typeInfoValid = false;
+    if (m_typeChanges)
+        m_typeChanges->push_back(variable);
+}
+
+// ---- Finding ----
+
+Variable* Node::findVariable(const std::string& name) const {
+    auto found = m_variablesByName.find(name);
+    return found == m_variablesByName.end() ? nullptr : found->second;
+}
+
+Equation* Node::findEquation(const std::string& name) const {
+    auto found = m_equationsByName.find(name);
+    if (found == m_equationsByName.end())
+        return nullptr;
+    Equation* first = nullptr;
+    for (Equation* equation : found->second)
+        if (!first || equation->m_index < first->m_index)
+            first = equation;
+    return first;
+}
+
+bool Node::hasName(const std::string& name) const {
+    return m_variablesByName.count(name) != 0 || m_equationsByName.count(name) != 0;
+}
+
+std::size_t Node::getVariableIndex(const std::string& name) const {
+    const Variable* variable = findVariable(name);
+    return variable ? variable->m_index : m_variables.size();
+}
+
+Equation* Node::findEquationUsing(const Variable* variable) const {
+    if (!variable)
+        return nullptr;
+    for (const std::unique_ptr<Equation>& equation : m_equations)
+        if (equation->findBinding(variable->getName()) >= 0)
+            return equation.get();
+    return nullptr;
+}
+
+bool Node::callsNode(const std::string& nodeName) const {
+    for (const std::unique_ptr<Equation>& equation : m_equations)
+        if (equation->getOperation() == OP_NODE && equation->getCalleeName() == nodeName)
+            return true;
+    return false;
+}
+
+void Node::collectCalls(const std::string& nodeName, std::vector<Equation*>& calls) const {
+    for (const std::unique_ptr<Equation>& equation : m_equations)
+        if (equation->getOperation() == OP_NODE && equation->getCalleeName() == nodeName)
+            calls.push_back(equation.get());
+}
+
+bool Node::isResolved() const {
+    for (const std::unique_ptr<Equation>& equation : m_equations)
+        if (equation->getOperation() == OP_NODE && !equation->getCalledNode())
+            return false;
+    return true;
+}
+
+// ---- Unique names ----
+//
+// The chosen number is the first free one, as a search from 1 would find it.
+// The hint per base keeps that search short: every number below the hint is
+// taken, and freeing a name of the form base + number lowers the hint again.
+
+std::string Node::makeUniqueName(const std::string& name, bool force) const {
+    if (!force && !hasName(name))
+        return name;
+    std::string base = stripTrailingDigits(name);
+    if (base.empty())
+        base = "Unnamed";
+    uint64_t& hint = m_uniqueHints.try_emplace(base, 1).first->second;
+    std::string candidate = base + std::to_string(hint);
+    while (hasName(candidate))
+        candidate = base + std::to_string(++hint);
+    return candidate;
+}
+
+void Node::nameFreed(const std::string& name) const {
+    std::string base = stripTrailingDigits(name);
+    std::size_t digits = name.size() - base.size();
+    // Only base + a number written without leading zeros is a candidate name.
+    if (base.empty() || digits == 0 || digits > 18 || name[base.size()] == '0')
+        return;
+    auto found = m_uniqueHints.find(base);
+    if (found == m_uniqueHints.end())
+        return;
+    uint64_t number = std::stoull(name.substr(base.size()));
+    if (number < found->second)
+        found->second = number;
+}
+
+// ---- Per-type table ----
+
+void Node::computeTypeInfo() const {
+    if (m_typeInfoValid)
+        return;
+    m_typeInfos.clear();
+    m_typeInfoIndex.clear();
+    for (const std::unique_ptr<Variable>& variable : m_variables) {
+        auto [entry, added] = m_typeInfoIndex.try_emplace(variable->m_type, m_typeInfos.size());
+        if (added)
+            m_typeInfos.push_back(TypeInfo{variable->m_type, {}});
+        TypeInfo& info = m_typeInfos[entry->second];
+        int kind = static_cast<int>(variable->m_kind);
+        variable->m_typeIndex = static_cast<int32_t>(entry->second);
+        variable->m_typeSlot = info.counts[kind]++;
+    }
+    for (const std::unique_ptr<Variable>& variable : m_variables) {
+        const TypeInfo& info = m_typeInfos[variable->m_typeIndex];
+        for (int kind = 0; kind < static_cast<int>(variable->m_kind); ++kind)
+            variable->m_typeSlot += info.counts[kind];
+    }
+    m_typeInfoValid = true;
+}
+
+std::size_t Node::getTypeInfoCount() const {
+    computeTypeInfo();
+    return m_typeInfos.size();
+}
+
+const TypeInfo& Node::getTypeInfo(std::size_t i) const {
+    computeTypeInfo();
+    if (i >= m_typeInfos.size())
+        throw internalError("Node::getTypeInfo()", "Index out of range.");
+    return m_typeInfos[i];
+}
+
+const TypeInfo* Node::findTypeInfo(const std::string& typeName) const {
+    computeTypeInfo();
+    auto found = m_typeInfoIndex.find(typeName);
+    return found == m_typeInfoIndex.end() ? nullptr : &m_typeInfos[found->second];
+}
+
+int32_t Node::countVariables(const std::string& typeName, int kind) const {
+    const TypeInfo* info = findTypeInfo(typeName);
+    return info ? countVariables(static_cast<std::size_t>(info - m_typeInfos.data()), kind) : 0;
+}
+
+int32_t Node::countVariables(std::size_t typeIndex, int kind) const {
+    computeTypeInfo();
+    if (typeIndex >= m_typeInfos.size() || kind < 0)
+        return 0;
+    const TypeInfo& info = m_typeInfos[typeIndex];
+    if (kind < allVariableKinds)
+        return info.counts[kind];
+    int32_t sum = 0;
+    for (int32_t count : info.counts)
+        sum += count;
+    return sum;
+}
+
+int32_t Node::getVariableOffset(const std::string& typeName, int kind) const {
+    const TypeInfo* info = findTypeInfo(typeName);
+    return info ? getVariableOffset(static_cast<std::size_t>(info - m_typeInfos.data()), kind) : 0;
+}
+
+int32_t Node::getVariableOffset(std::size_t typeIndex, int kind) const {
+    computeTypeInfo();
+    if (typeIndex >= m_typeInfos.size())
+        return 0;
+    const TypeInfo& info = m_typeInfos[typeIndex];
+    int32_t offset = 0;
+    for (int k = 0; k < kind && k < allVariableKinds; ++k)
+        offset += info.counts[k];
+    return offset;
+}
+
+// ---- Listing ----
+
+void Node::dump(std::ostream& out, const std::string& prefix) const {
+    out << prefix << "Node " << m_name << '\n';
+    for (const std::unique_ptr<Variable>& variable : m_variables)
+        out << prefix << kindLabel(variable->m_kind) << variable->m_name << " : " << variable->m_type << '\n';
+    for (const std::unique_ptr<Equation>& equation : m_equations)
+        equation->dump(out, prefix + "   ");
+}

@@ -1,0 +1,204 @@
+#pragma once
+/// The compiled form of one schematic, Lustre node or VHDL entity: a named
+/// set of typed signals (`Variable`) and of equations (`Equation`) that
+/// compute them.
+///
+/// A node owns its signals and equations. `inputs` lists the signals of kind
+/// `Input` and `Constant`, `outputs` those of kind `Output`, both in order of
+/// addition; no two signals share a name. Signals and equations share one
+/// name space (`hasName`, `makeUniqueName`); equation names may repeat.
+///
+/// Look-ups by name go through hash indexes that every operation here keeps
+/// in step with the lists, so readers and passes on nodes of 100,000 signals
+/// stay linear. Change names, kinds and membership only through the node.
+///
+/// The per-type table (`TypeInfo`) is a cache that the simulator and the
+/// code generators read: the signals of one type text are numbered densely,
+/// inputs first, then outputs, locals, hidden, constants and auxiliaries,
+/// each kind in signal order. A node with a (Input, int), b (Local, real),
+/// c (Output, int), d (Input, int) has "int" {2,1,0,0,0,0} with the slots
+/// a 0, d 1, c 2, and "real" {0,0,1,0,0,0} with b 0.
+
+#include "compiler/Variable.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class CompilerMessages;
+class Equation;
+
+/// For one type text of a node, its number of signals of each kind.
+struct TypeInfo {
+    std::string typeName;
+    std::array<int32_t, 6> counts{}; ///< indexed by `VariableKind`
+};
+
+class Node {
+public:
+    Node();
+    explicit Node(const std::string& name);
+    /// `native`: an entity read from VHDL, whose behaviour lies outside the compiler.
+    Node(const std::string& name, bool native);
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    const std::string& getName() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
+    bool isNative() const { return m_native; }
+
+    std::size_t getEquationCount() const { return m_equations.size(); }
+    Equation* getEquation(std::size_t i) const { return m_equations[i].get(); }
+    std::size_t getVariableCount() const { return m_variables.size(); }
+    Variable* getVariable(std::size_t i) const { return m_variables[i].get(); }
+    std::size_t getInputCount() const { return m_inputs.size(); }
+    Variable* getInput(std::size_t i) const { return m_inputs[i]; }
+    std::size_t getOutputCount() const { return m_outputs.size(); }
+    Variable* getOutput(std::size_t i) const { return m_outputs[i]; }
+
+    // ---- Equations ----
+    /// Appends an equation built for this node; one of another node throws an internal error.
+    Equation* addEquation(std::unique_ptr<Equation> equation);
+    void swapEquations(std::size_t i, std::size_t j);
+    /// Takes the equation out of the list and hands it back; null when it is not here.
+    std::unique_ptr<Equation> removeEquation(Equation* equation);
+    /// Deletes, in one sweep, every equation the predicate selects; the others keep their order.
+    void deleteEquations(const std::function<bool(Equation&)>& selected);
+
+    // ---- Signals ----
+    /// Creates the signal, or converts or returns an existing one of that
+    /// name: an `Input` or `Output` request turns an existing `Local` or
+    /// `Hidden` signal into that kind; `Local` and `Hidden` requests return any
+    /// existing signal; other clashes throw an internal error.
+    Variable* addVariable(const std::string& name, VariableKind kind);
+    Variable* addInput(const std::string& name) { return addVariable(name, VariableKind::Input); }
+    Variable* addOutput(const std::string& name) { return addVariable(name, VariableKind::Output); }
+    Variable* addLocal(const std::string& name) { return addVariable(name, VariableKind::Local); }
+    Variable* addConstant(const std::string& name) { return addVariable(name, VariableKind::Constant); }
+    Variable* addAuxiliary(const std::string& name) { return addVariable(name, VariableKind::Auxiliary); }
+    /// Gives a signal a new name; false (and no change) when another signal has it.
+    bool renameVariable(Variable* variable, const std::string& name);
+    /// Deletes, in one sweep, every signal the predicate selects, from all
+    /// lists. Bindings that name them are the caller's business.
+    void deleteVariables(const std::function<bool(Variable&)>& selected);
+
+    // ---- Finding (whole, case-sensitive names) ----
+    Variable* findVariable(const std::string& name) const;
+    /// The first equation in the current order with that name, or null.
+    Equation* findEquation(const std::string& name) const;
+    /// True when a signal or an equation has the name.
+    bool hasName(const std::string& name) const;
+    /// Position in the signal list; `getVariableCount()` when no signal has the name.
+    std::size_t getVariableIndex(const std::string& name) const;
+    /// The first equation with a binding of any kind whose actual is the signal's name.
+    Equation* findEquationUsing(const Variable* variable) const;
+    bool callsNode(const std::string& nodeName) const;
+    /// Appends every call of `nodeName`, in equation order.
+    void collectCalls(const std::string& nodeName, std::vector<Equation*>& calls) const;
+    /// True when every node call has its called node.
+    bool isResolved() const;
+
+    /// A name no signal or equation carries. Without `force` a free name is
+    /// returned as it is. Otherwise trailing digits are stripped ("Unnamed"
+    /// when nothing is left) and the first free number is appended: x gives
+    /// x1, x1 gives x2 when x1 is taken, 12 with `force` gives Unnamed1.
+    std::string makeUniqueName(const std::string& name, bool force) const;
+
+    // ---- Per-type table ----
+    std::size_t getTypeInfoCount() const;
+    /// An index at or above the count throws an internal error.
+    const TypeInfo& getTypeInfo(std::size_t i) const;
+    /// Signals of that type and kind (`allVariableKinds` for every kind); 0 for an unused type.
+    int32_t countVariables(const std::string& typeName, int kind) const;
+    int32_t countVariables(std::size_t typeIndex, int kind) const;
+    /// The first slot of `kind` in the storage of the type; 0 for an unused type.
+    int32_t getVariableOffset(const std::string& typeName, int kind) const;
+    int32_t getVariableOffset(std::size_t typeIndex, int kind) const;
+    /// Rebuilds the table and every signal's type index and slot when stale.
+    void computeTypeInfo() const;
+    bool isTypeInfoValid() const { return m_typeInfoValid; }
+    void invalidateTypeInfo() { m_typeInfoValid = false; }
+
+    /// Writes the node, its signals and its equations as text, each line begun with `prefix`.
+    void dump(std::ostream& out, const std::string& prefix) const;
+
+    // ---- Node checks: each reports to `messages` and returns true when it found nothing ----
+    bool checkInputsBound(CompilerMessages& messages);
+    bool checkConstants(CompilerMessages& messages);
+    bool checkPortTypes(CompilerMessages& messages);
+    /// The first output that no equation mentions (2002).
+    bool checkOutputs(CompilerMessages& messages);
+    /// Node calls without called node (2007).
+    bool checkEquationsResolved(CompilerMessages& messages);
+    /// Signals whose type is not resolved (2008).
+    bool checkTypesResolved(CompilerMessages& messages);
+    /// Primitive bindings that found no formal port (3014, 3015, 3016).
+    bool checkBindingsResolved(CompilerMessages& messages);
+    /// Type inference to its fixed point. Passes over the equations repeat
+    /// until one changes no type; only the equations that read or write a
+    /// changed signal are applied again. Marks the node when a typing rule
+    /// reported an error (`hasTypeErrors`).
+    void resolveTypes(CompilerMessages& messages);
+    /// True when the latest type inference reported a type error (3017,
+    /// 3019 to 3022): the node must not be simulated or generated.
+    bool hasTypeErrors() const { return m_typeErrors; }
+    void markTypeErrors() { m_typeErrors = true; }
+    /// Recursion (2006, with "called by" detail lines) and every check above,
+    /// for this node and every node it calls, each node examined once.
+    bool checkRecursive(CompilerMessages& messages);
+    /// Recursion only.
+    bool checkRecursiveShallow(CompilerMessages& messages);
+
+    // ---- Back-end passes, defined by the pass units ----
+    /// A new node without calls holding the whole call hierarchy; null after 2006.
+    std::unique_ptr<Node> flatten(CompilerMessages& messages);
+    static void addSubNodesRecursive(Node* source, Node* flat, const std::string& prefix);
+    void scalarize(CompilerMessages& messages);
+    void removeUnusedEquations();
+    void removeIdentities();
+    void causalitySort(CompilerMessages& messages);
+    bool findCausalityLoop(std::size_t start, Equation* equation, std::vector<Variable*>& path);
+
+private:
+    friend class Variable;
+    friend class Equation;
+
+    void typeChanged(Variable* variable);
+    void nameFreed(const std::string& name) const;
+    void addEquationName(Equation* equation);
+    void removeEquationName(Equation* equation);
+    void renumberEquations(std::size_t from);
+    void renumberVariables(std::size_t from);
+    bool checkRecursiveWorker(CompilerMessages& messages, bool deep, std::vector<Node*>& stack,
+                              std::unordered_set<const Node*>& visited);
+    const TypeInfo* findTypeInfo(const std::string& typeName) const;
+
+    std::string m_name;
+    bool m_native = false;
+    std::vector<std::unique_ptr<Equation>> m_equations;
+    std::vector<std::unique_ptr<Variable>> m_variables;
+    std::vector<Variable*> m_inputs;
+    std::vector<Variable*> m_outputs;
+
+    std::unordered_map<std::string, Variable*> m_variablesByName;
+    /// Every equation of each name, in no particular order.
+    std::unordered_map<std::string, std::vector<Equation*>> m_equationsByName;
+    /// Per stripped base of `makeUniqueName`: every number below the hint is taken.
+    mutable std::unordered_map<std::string, uint64_t> m_uniqueHints;
+
+    mutable std::vector<TypeInfo> m_typeInfos;
+    mutable std::unordered_map<std::string, std::size_t> m_typeInfoIndex;
+    mutable bool m_typeInfoValid = true;
+
+    bool m_typeErrors = false;
+    /// While type inference runs: the signals whose type changed, in order.
+    std::vector<Variable*>* m_typeChanges = nullptr;
+};

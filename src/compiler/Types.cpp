@@ -1,0 +1,118 @@
+#include "compiler/Types.h"
+
+#include <climits>
+
+void splitType(std::string text, std::string& base, std::vector<std::string>& dimensions) {
+    dimensions.clear();
+    std::size_t first = text.find('^');
+    if (first == std::string::npos) {
+        base = std::move(text);
+        return;
+    }
+    std::size_t start = first + 1;
+    for (;;) {
+        std::size_t next = text.find('^', start);
+        if (next == std::string::npos) {
+            dimensions.push_back(text.substr(start));
+            break;
+        }
+        dimensions.push_back(text.substr(start, next - start));
+        start = next + 1;
+    }
+    text.resize(first);
+    base = std::move(text);
+}
+
+namespace {
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+bool isScalarBase(const std::string& base) {
+    return base == "bool" || base == "int" || base == "real";
+}
+
+/// A dimension read like strtol: leading white space, an optional sign, the
+/// digits up to the first other character; no digits read as 0. Saturates.
+long long leadingInteger(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\v' ||
+                               text[i] == '\f' || text[i] == '\r'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        int digit = text[i] - '0';
+        if (value > (LLONG_MAX - digit) / 10)
+            return negative ? LLONG_MIN : LLONG_MAX;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+/// Where the dimension part of a type text starts (its first "^"), or its end.
+std::size_t dimensionStart(const std::string& text) {
+    std::size_t at = text.find('^');
+    return at == std::string::npos ? text.size() : at;
+}
+
+} // namespace
+
+bool isResolvedType(const std::string& text) {
+    if (startsWith(text, "any") || startsWith(text, "numeric"))
+        return false;
+    if (isScalarBase(text))
+        return true;
+    std::string base;
+    std::vector<std::string> dimensions;
+    splitType(text, base, dimensions);
+    if (!isScalarBase(base) || dimensions.empty())
+        return false;
+    for (const std::string& dimension : dimensions)
+        if (leadingInteger(dimension) < 1)
+            return false;
+    return true;
+}
+
+bool unifyTypes(const std::string& a, const std::string& b, std::string& result) {
+    const std::size_t aSplit = dimensionStart(a);
+    const std::size_t bSplit = dimensionStart(b);
+    const bool aHasDimensions = aSplit < a.size();
+    const bool bHasDimensions = bSplit < b.size();
+
+    // Dimension parts compared as whole texts "^d1^d2..." are equal exactly
+    // when they have the same number of dimensions with equal texts.
+    std::string dimensionPart;
+    if (!aHasDimensions)
+        dimensionPart = b.substr(bSplit);
+    else if (!bHasDimensions)
+        dimensionPart = a.substr(aSplit);
+    else if (a.compare(aSplit, std::string::npos, b, bSplit, std::string::npos) == 0)
+        dimensionPart = a.substr(aSplit);
+    else
+        return false;
+
+    const std::string aBase = a.substr(0, aSplit);
+    const std::string bBase = b.substr(0, bSplit);
+    std::string base;
+    if (aBase == bBase)
+        base = aBase;
+    else if (aBase == "any")
+        base = bBase;
+    else if (bBase == "any")
+        base = aBase;
+    else if (aBase == "numeric" && (bBase == "int" || bBase == "real"))
+        base = bBase;
+    else if (bBase == "numeric" && (aBase == "int" || aBase == "real"))
+        base = aBase;
+    else
+        return false;
+
+    result = base + dimensionPart;
+    return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+/// One signal of a node: its name, its current and declared type texts, its
+/// kind, and its place in the node's per-type storage.
+///
+/// A `Variable` is owned by its `Node` and created only through
+/// `Node::addVariable` (or its wrappers). The name and the kind are the keys
+/// of the node's indexes and lists, so only the node changes them
+/// (`Node::renameVariable`, the kind conversions of `Node::addVariable`).
+/// Changing the type text marks the node's type table stale.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class Node;
+
+enum class VariableKind : int32_t {
+    Input = 0,     ///< input of the node
+    Output = 1,    ///< output of the node
+    Local = 2,     ///< internal signal: a connection, a declared local, a flattened callee's signal
+    Hidden = 3,    ///< intermediate result that a reader introduces
+    Constant = 4,  ///< constant parameter of the node; listed among the inputs
+    Auxiliary = 5, ///< signal a code generator adds for its own use
+};
+
+/// Stands for all kinds together in the count queries of the type table.
+constexpr int allVariableKinds = 6;
+
+class Variable {
+public:
+    Variable(const Variable&) = delete;
+    Variable& operator=(const Variable&) = delete;
+
+    const std::string& getName() const { return m_name; }
+    Node* getOwner() const { return m_owner; }
+    /// Position in the owner's list of signals.
+    std::size_t getIndex() const { return m_index; }
+
+    /// Current type text; "any" at creation, narrowed by type inference.
+    const std::string& getType() const { return m_type; }
+    void setType(const std::string& type);
+    /// The type the signal was declared with; "any" at creation.
+    const std::string& getDeclaredType() const { return m_declaredType; }
+    void setDeclaredType(const std::string& type) { m_declaredType = type; }
+
+    VariableKind getKind() const { return m_kind; }
+    /// The kind where the signal was declared (kept when flattening makes it `Local`).
+    VariableKind getDeclaredKind() const { return m_declaredKind; }
+    void setDeclaredKind(VariableKind kind) { m_declaredKind = kind; }
+
+    /// Entry of the type in the owner's type table; valid after `Node::computeTypeInfo`.
+    int32_t getTypeIndex() const { return m_typeIndex; }
+    /// Place among the signals of its type; valid after `Node::computeTypeInfo`.
+    int32_t getTypeSlot() const { return m_typeSlot; }
+
+    /// True when the current type is resolved (`isResolvedType`).
+    bool isResolved() const;
+
+private:
+    friend class Node;
+    Variable(Node* owner, std::string name, VariableKind kind);
+
+    int32_t m_typeIndex = 0;
+    int32_t m_typeSlot = 0;
+    std::string m_name;
+    std::string m_type = "any";
+    std::string m_declaredType = "any";
+    VariableKind m_kind;
+    VariableKind m_declaredKind;
+    Node* m_owner;
+    std::size_t m_index = 0;
+};
