@@ -385,8 +385,15 @@ std::vector<std::pair<std::string, std::string>> XmlElement::attributes() const 
 
 // ---------------------------------------------------------------- XmlException
 
-XmlException::XmlException(int line, int column, const std::string& text)
-    : message("(" + std::to_string(line) + "," + std::to_string(column) + "): " + text) {}
+XmlException::XmlException(int line, int column, const std::string& text) {
+    message.reserve(text.size() + 24);
+    message += '(';
+    message += std::to_string(line);
+    message += ',';
+    message += std::to_string(column);
+    message += "): ";
+    message += text;
+}
 
 // ---------------------------------------------------------------- XmlParser
 
@@ -563,9 +570,17 @@ void XmlParser::flushAttributes(XmlElement& element) {
         index = largeOrder.data();
     }
     std::iota(index, index + count, size_t{0});
-    std::stable_sort(index, index + count, [&](size_t a, size_t b) {
+    const auto before = [&](size_t a, size_t b) {
         return m_pendingAttributes[a].first < m_pendingAttributes[b].first;
-    });
+    };
+    if (count <= std::size(order)) {
+        // A start tag has a handful of attributes: insertion sort, stable.
+        for (size_t i = 1; i < count; ++i)
+            for (size_t j = i; j > 0 && before(index[j], index[j - 1]); --j)
+                std::swap(index[j], index[j - 1]);
+    } else {
+        std::stable_sort(index, index + count, before);
+    }
     std::string packed;
     size_t total = 0;
     for (size_t i = 0; i < count; ++i)

@@ -97,9 +97,9 @@ public:
     std::vector<std::pair<std::string, std::string>> attributes() const;
 
 private:
-    /// The value stored under `name`, or nullptr-data view when there is none.
+    /// Whether an attribute `name` exists; its value goes to `value`.
     bool findAttribute(std::string_view name, std::string_view& value) const;
-    /// Calls `visit(name, value)` for every attribute in ascending name order.
+    /// Calls `visit(name, value)` in ascending name order while it returns true.
     template <typename Visit> void forEachAttribute(Visit visit) const;
     void appendText(std::string& out) const override;
 

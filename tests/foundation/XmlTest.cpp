@@ -226,6 +226,24 @@ TEST(XmlReader, ReadsElementsAttributesAndText) {
     EXPECT_EQ(root->getChild("*", 2)->getName(), "empty");
 }
 
+TEST(XmlReader, AttributesComeOutSortedAndTheLastRepeatWins) {
+    for (int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        std::string text = "<a";
+        for (int i = count - 1; i >= 0; --i)
+            text += " k" + std::to_string(100 + i) + "=\"" + std::to_string(i) + "\"";
+        text += " k101=\"again\" k101=\"last\"/>";
+        auto root = parseElement(text);
+        ASSERT_TRUE(root);
+        const auto attributes = root->attributes();
+        ASSERT_EQ(attributes.size(), static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(attributes[i].first, "k" + std::to_string(100 + i));
+        EXPECT_EQ(root->getValue("@k101"), "last");
+        EXPECT_EQ(root->getValue("@k100"), "0");
+    }
+}
+
 TEST(XmlReader, DecodesThePredefinedEntitiesOnly) {
     auto root = parseElement(R"(<a v="&lt;&amp;&gt;&quot;&apos; &amp;lt; &unknown; & &#65;">)"
                              R"(x &lt; y &amp;&amp; &quot;q&quot; &apos;s&apos; &nbsp; &</a>)");
