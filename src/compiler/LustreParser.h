@@ -1,0 +1,121 @@
+#pragma once
+/// Reads Lustre text into dataflow nodes, one `Node` per `node` declaration.
+///
+/// The dialect: a file holds only node declarations; declaration groups in a
+/// parameter list are separated by ","; each local group has its own "var";
+/// "pre" is written like a call; several targets on a left side are accepted
+/// only for node calls; "when", "#" and "^" in expressions are reported as not
+/// implemented.
+///
+/// Every operator, constant, signal reference, call and conditional of an
+/// expression becomes one equation of the node, connected to its consumer
+/// through a hidden signal named after it with "_o". For example
+///
+///   y = a + b * 2;
+///
+/// builds, in this order, Identity1 (a), Identity2 (b), Value1 (2),
+/// Primitive1 = Identity2_o * Value1_o, Primitive2 = Identity1_o + Primitive1_o
+/// with y bound to the output of Primitive2. "0 -> pre(x)" folds into one pre
+/// equation whose initial value is 0. Unary "-" and "not" apply to the primary
+/// that follows: -a + b is (-a) + b; -a is a gain of -1 and -5 the value -5.
+///
+/// Syntax errors are positioned compiler messages (1101 to 1109) placed on the
+/// offending token, peeked or taken; reading resumes after a
+/// resynchronisation token where the construct has one. A node is returned
+/// even when errors were reported while reading it. Nesting of expressions is
+/// bounded (`maxNesting`), so a hostile file cannot exhaust the stack.
+///
+/// The reader copies the text it is given; the caller owns the nodes returned.
+
+#include "compiler/GenericScanner.h"
+#include "compiler/Operation.h"
+#include "compiler/Variable.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CompilerMessages;
+class Equation;
+class Node;
+
+class LustreParser {
+public:
+    /// Deepest nesting of expressions (parentheses, unary chains, calls,
+    /// conditionals, array literals) read before 1109 is reported.
+    static constexpr int maxNesting = 200;
+
+    LustreParser();
+    ~LustreParser();
+
+    /// Starts a new text; `messages` receives every error and must outlive the reading.
+    void setText(const std::string& text, const std::string& fileName, CompilerMessages* messages);
+    /// The next node of the text, or null at its end.
+    std::unique_ptr<Node> parseNode();
+
+    // ---- Word classes ----
+    static bool isName(const std::string& token);
+    static bool isVariableName(const std::string& token);
+    static bool isTypeName(const std::string& token);
+    static bool isUnaryOperator(const std::string& token);
+    static bool isExpressionStart(const std::string& token);
+
+private:
+    // ---- Tokens ----
+    const ScannedToken& peek(int n = 1) { return m_scanner.peekScanned(n); }
+    ScannedToken take();
+    /// Reports at `at` and, for a non-empty `resync`, takes tokens until one
+    /// equal to it has been taken or the text ends.
+    void syntaxError(int id, const std::string& text, const ScannedToken& at, const std::string& resync);
+    /// Takes the next token when it is `expected`; otherwise reports 1101
+    /// `message` at it and resynchronises on `resync`.
+    bool expect(const std::string& expected, const std::string& message, const std::string& resync);
+
+    // ---- Structure ----
+    Variable* declareVariable(Node* node, const ScannedToken& name, VariableKind kind);
+    void parseHeader();
+    void parseParameters(VariableKind kind);
+    void parseDeclaration(VariableKind kind);
+    std::string parseType();
+    std::string parseSize();
+    void parseSizeOperand(std::string& text);
+    std::string parseTarget();
+    void parseIndexSuffixes(std::string& text);
+    void parseLocals();
+    void parseBody();
+    void parseEquation();
+
+    // ---- Expressions (each yields the top equation, or null after an error) ----
+    Equation* parseExpression();
+    Equation* parseBinary(Equation* left, int minimum);
+    Equation* parsePrimary();
+    Equation* parseConstant();
+    Equation* parseUnary();
+    Equation* parseReference();
+    Equation* parseCall();
+    bool parseArguments(Equation* call);
+    Equation* parseArray();
+    Equation* parseConditional();
+    Equation* parseParenthesised();
+    Equation* makeBinary(Operation operation, Equation* left, Equation* right);
+    /// Precedence of an infix token, 0 for every other token; "#", "^" and
+    /// "when" are reported as not implemented.
+    int precedenceOf(const ScannedToken& token);
+    static Operation operationOf(const std::string& token);
+
+    Equation* addEquation(Operation operation, const std::string& nameBase);
+    Equation* addCall(const std::string& calleeName);
+    /// Takes the equation out of the node and deletes it.
+    void dropEquation(Equation* equation);
+    /// Binds the equation's output to a new hidden signal and returns its name.
+    std::string makeTemporary(Equation* equation);
+    /// Skips the rest of the current equation up to (not including) its ";".
+    void skipToEndOfEquation();
+
+    GenericScanner m_scanner;
+    CompilerMessages* m_messages = nullptr;
+    std::string m_fileName;
+    std::string m_text;
+    Node* m_node = nullptr;
+    int m_nesting = 0;
+};

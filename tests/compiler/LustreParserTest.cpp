@@ -1,0 +1,556 @@
+#include "compiler/LustreParser.h"
+#include "compiler/CompilerMessages.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "foundation/Utilities.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// Every node of one Lustre text and the messages reading it gave.
+struct Parsed {
+    std::vector<std::unique_ptr<Node>> nodes;
+    CompilerMessages messages;
+
+    explicit Parsed(const std::string& text) {
+        LustreParser parser;
+        parser.setText(text, "test.lus", &messages);
+        while (std::unique_ptr<Node> node = parser.parseNode())
+            nodes.push_back(std::move(node));
+    }
+
+    Node& node(std::size_t i = 0) { return *nodes.at(i); }
+
+    /// One line per message: "id line:column+length text".
+    std::vector<std::string> messageLines() const {
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            const CompilerMessage* m = messages.get(i);
+            lines.push_back(std::to_string(m->id) + " " + std::to_string(m->line) + ":" +
+                            std::to_string(m->column) + "+" + std::to_string(m->length) + " " + m->text);
+        }
+        return lines;
+    }
+};
+
+std::string listing(const Node& node) {
+    std::ostringstream out;
+    node.dump(out, "");
+    return out.str();
+}
+
+/// "name(kind signal:type, ...) equations" for a compact look at what was read.
+std::string summary(const Node& node) {
+    static const char* kinds[] = {"in", "out", "local", "hidden", "const", "aux"};
+    std::string text = node.getName() + "(";
+    for (std::size_t i = 0; i < node.getVariableCount(); ++i) {
+        const Variable* v = node.getVariable(i);
+        if (v->getKind() == VariableKind::Hidden)
+            continue;
+        if (text.back() != '(')
+            text += ", ";
+        text += std::string(kinds[static_cast<int>(v->getKind())]) + " " + v->getName() + ":" + v->getType();
+    }
+    return text + ") " + std::to_string(node.getEquationCount());
+}
+
+std::string summaries(Parsed& parsed) {
+    std::string text;
+    for (const auto& node : parsed.nodes)
+        text += (text.empty() ? "" : "; ") + summary(*node);
+    return text;
+}
+
+/// The equation whose output (by "o" or at output position 0) is the signal.
+const Equation* producerOf(const Node& node, const std::string& signal) {
+    for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
+        const Equation* e = node.getEquation(i);
+        for (std::size_t b = 0; b < e->getBindingCount(); ++b) {
+            const Binding& binding = e->getBinding(b);
+            if (binding.kind == BindingKind::Output && binding.actual == signal)
+                return e;
+        }
+    }
+    return nullptr;
+}
+
+/// The expression that computes the signal, rebuilt from the equations with
+/// every infix operation in parentheses.
+std::string treeOf(const Node& node, const std::string& signal) {
+    const Equation* e = producerOf(node, signal);
+    if (!e)
+        return signal;
+    auto in = [&](const char* formal) { return treeOf(node, e->getActualName(formal)); };
+    auto arguments = [&] {
+        std::vector<std::string> args;
+        for (std::size_t b = 0; b < e->getBindingCount(); ++b) {
+            const Binding& binding = e->getBinding(b);
+            if (binding.kind == BindingKind::Input && !binding.isByName()) {
+                if (args.size() <= binding.position)
+                    args.resize(binding.position + 1);
+                args[binding.position] = treeOf(node, binding.actual);
+            }
+        }
+        std::string text;
+        for (const std::string& a : args)
+            text += (text.empty() ? "" : ", ") + a;
+        return text;
+    };
+    static const struct {
+        Operation operation;
+        const char* text;
+    } infix[] = {
+        {OP_FOLLOWEDBY, " -> "}, {OP_CONCAT, " | "},      {OP_AND, " and "},         {OP_OR, " or "},
+        {OP_XOR, " xor "},       {OP_LESS, " < "},        {OP_LESSEQUAL, " <= "},    {OP_EQUAL, " = "},
+        {OP_NOTEQUAL, " <> "},   {OP_GREATER, " > "},     {OP_GREATEREQUAL, " >= "}, {OP_ADD, " + "},
+        {OP_SUB, " - "},         {OP_MULT, " * "},        {OP_DIV, " / "},           {OP_MOD, " mod "},
+        {OP_LEFTSHIFT, " << "},  {OP_RIGHTSHIFT, " >> "},
+    };
+    for (const auto& op : infix)
+        if (e->getOperation() == op.operation)
+            return "(" + in("i0") + op.text + in("i1") + ")";
+    switch (e->getOperation()) {
+    case OP_IDENTITY:
+        return e->getActualName("i0");
+    case OP_VALUE:
+        return e->getActualName("value");
+    case OP_GAIN:
+        return "(" + e->getActualName("gain") + " * " + in("i0") + ")";
+    case OP_NOT:
+        return "(not " + in("i0") + ")";
+    case OP_IF:
+        return "(if " + in("i2") + " then " + in("i1") + " else " + in("i0") + ")";
+    case OP_ARRAY:
+        return "[" + in("i0") + "]";
+    case OP_PRE:
+        return "(" + e->getActualName("initial") + " -> pre(" + arguments() + "))";
+    case OP_NODE:
+        return e->getCalleeName() + "(" + arguments() + ")";
+    default:
+        return e->getName() + "(" + arguments() + ")";
+    }
+}
+
+/// The tree of `y` in a node whose only equation is "y = expression".
+std::string expressionTree(const std::string& expression, std::vector<std::string>* messages = nullptr) {
+    Parsed parsed("node f(a, b, c, x : int) returns (y : int);\nlet\n  y = " + expression + ";\ntel\n");
+    if (messages)
+        *messages = parsed.messageLines();
+    else
+        EXPECT_EQ(parsed.messages.size(), 0u) << parsed.messageLines().front();
+    return parsed.nodes.empty() ? "" : treeOf(parsed.node(), "y");
+}
+
+} // namespace
+
+// ---- Structure ----
+
+TEST(LustreParser, ReadsHeadersDeclarationsAndTypes) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"node f(x : int) returns (y : int); let y = x; tel", "f(in x:int, out y:int) 1"},
+        {"node f(a, b : real, const k : int) returns (y : real); let tel",
+         "f(in a:real, in b:real, const k:int, out y:real) 0"},
+        {"node f() returns (y : bool); let tel", "f(out y:bool) 0"},
+        {"node f() returns (y : bool); var a : int; var b, c : bool; let tel",
+         "f(out y:bool, local a:int, local b:bool, local c:bool) 0"},
+        {"node f(v : int^3, m : real^n+1^2, w : bool^n-1) returns (y : foo); let tel",
+         "f(in v:int^3, in m:real^n+1^2, in w:bool^n-1, out y:foo) 0"},
+        {"node f() returns (y : int); let tel node g() returns (z : int); let tel",
+         "f(out y:int) 0; g(out z:int) 0"},
+        {"-- only a comment\n", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Parsed parsed(c.text);
+        EXPECT_EQ(parsed.messages.size(), 0u);
+        EXPECT_EQ(summaries(parsed), c.expected);
+    }
+}
+
+TEST(LustreParser, BindsTargetsByTheirText) {
+    Parsed parsed("node f(x : int) returns (y : int^4); let y[0..1] = x; y[2][x+1] = x; tel");
+    ASSERT_EQ(parsed.messages.size(), 0u);
+    EXPECT_EQ(parsed.node().getEquation(0)->getActualName("o"), "y[0..1]");
+    EXPECT_EQ(parsed.node().getEquation(1)->getActualName("o"), "y[2][x+1]");
+}
+
+TEST(LustreParser, BindsTupleTargetsToCallOutputsByPosition) {
+    Parsed parsed("node f(x : int) returns (a, b : int); let (a, b) = g(x); tel");
+    ASSERT_EQ(parsed.messages.size(), 0u);
+    const Equation* call = parsed.node().getEquation(0);
+    ASSERT_EQ(call->getOperation(), OP_NODE);
+    EXPECT_EQ(call->getCalleeName(), "g");
+    EXPECT_EQ(call->getName(), "g1");
+    std::vector<std::string> outputs;
+    for (std::size_t i = 0; i < call->getBindingCount(); ++i) {
+        const Binding& b = call->getBinding(i);
+        if (b.kind == BindingKind::Output)
+            outputs.push_back(std::to_string(b.position) + "=" + b.actual);
+    }
+    EXPECT_EQ(outputs, (std::vector<std::string>{"0=a", "1=b"}));
+}
+
+// ---- Syntax messages: position, length and where reading resumes ----
+
+TEST(LustreParser, ReportsStructureErrorsAndResumes) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> messages;
+        const char* nodes; ///< what was read after recovering
+    };
+    const Case cases[] = {
+        {"junk tel node f() returns (y : int); let y = 1; tel",
+         {"1101 1:1+4 Expected 'node'."},
+         "f(out y:int) 1"},
+        {"node bool() returns (y : int); let y = 1; tel\nnode g() returns (z : int); let z = 2; tel",
+         {"1101 1:6+4 Expected node name.", "1101 2:1+4 Expected 'let'."},
+         "() 0"},
+        {"node f(x : int) (y : int); let y = x; tel",
+         {"1101 1:17+1 Expected 'returns'.", "1101 1:42+0 Expected 'let'."},
+         "f(in x:int) 0"},
+        {"node f() returns (y : int) let y = 1; tel",
+         {"1101 1:28+3 Expected ';'.", "1101 1:42+0 Expected 'let'."},
+         "f(out y:int) 0"},
+        {"node f x : int) returns (y : int); let y = 1; tel", {"1101 1:8+1 Expected '('."}, "f(out y:int) 1"},
+        {"node f(;) returns (y : int); let y = 1; tel",
+         {"1101 1:8+1 Expected ')' or variable name."},
+         "f(out y:int) 1"},
+        {"node f(x : int; z : int) returns (y : int); let y = 1; tel",
+         {"1101 1:15+1 Expected ')' or ','."},
+         "f(in x:int, out y:int) 1"},
+        {"node f() returns (const y : int); let tel",
+         {"1103 1:19+5 Illegal use of 'const'", "1101 1:19+5 Expected variable name."},
+         "f() 0"},
+        {"node f(x, 2 : int) returns (y : int); let y = 1; tel",
+         {"1101 1:11+1 Expected variable name."},
+         "f(in x:int, out y:int) 1"},
+        {"node f(x = : int) returns (y : int); let y = 1; tel",
+         {"1101 1:10+1 Expected ':'."},
+         "f(in x:int, out y:int) 1"},
+        {"node f(x : pre) returns (y : int); let y = 1; tel",
+         {"1101 1:12+3 Expected type."},
+         "f(in x:pre, out y:int) 1"},
+        {"node f(x : int) returns (x : real); let tel",
+         {"1102 1:26+1 Variable 'x' already declared in this node."},
+         "f(in x:real) 0"},
+        {"node f() returns (y : int); var node : int; let y = 1; tel",
+         {"1101 1:33+4 Expected variable name."},
+         "f(out y:int) 1"},
+        {"node f() returns (y : int); var a : int; b : bool; let tel",
+         {"1101 1:42+1 Expected 'let'."},
+         "f(out y:int, local a:int) 0"},
+        {"node f() returns (y : int); var a : int let y = 1; tel",
+         {"1101 1:41+3 Expected ';'."},
+         "f(out y:int, local a:int) 1"},
+        {"node f() returns (y : int^); let tel",
+         {"1101 1:27+1 Expected integer or constant name."},
+         "f(out y:int^) 0"},
+        {"node f() returns (y : int); let y = 1;", {"1101 1:39+0 Expected 'tel'."}, "f(out y:int) 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Parsed parsed(c.text);
+        EXPECT_EQ(parsed.messageLines(), c.messages);
+        EXPECT_EQ(summaries(parsed), c.nodes);
+        for (std::size_t i = 0; i < parsed.messages.size(); ++i)
+            EXPECT_EQ(parsed.messages.get(i)->fileName, "test.lus");
+    }
+}
+
+TEST(LustreParser, ReportsEquationErrorsAndResumes) {
+    struct Case {
+        const char* body;
+        std::vector<std::string> messages;
+        std::vector<std::string> targets; ///< outputs bound, in equation order
+    };
+    const Case cases[] = {
+        {"y[1 = x; z = x;", {"1104 1:47+1 Missing ']'."}, {"y[1]", "z"}},
+        {"(a b) = g(x); z = x;", {"1104 1:46+1 Expected ',' or ')'."}, {"a", "z"}},
+        {"y := x; z = x;", {"1101 1:45+1 Expected '='."}, {"y", "z"}},
+        {"(y, z) = x + 1; z = x;",
+         {"1107 1:58+0 Tuple lvalues not allowed for primitive operations."},
+         {"y", "z"}},
+        {"y = x x; z = x;", {"1101 1:49+1 Expected binary operator or ';'."}, {"y", "z"}},
+        {"y = ); z = x;", {"1101 1:47+1 Expected expression.", "1101 1:47+1 Expected 'tel'."}, {}},
+        {"y = (x; z = x;", {"1104 1:49+1 Missing ')'."}, {"y", "z"}},
+        {"y = g(,); z = x;", {"1101 1:49+1 Expected ')' or expression."}, {"y", "z"}},
+        {"y = g(x; z = x;", {"1104 1:50+1 Missing ')'."}, {"y", "z"}},
+        {"y = [1 2]; z = x;",
+         {"1101 1:50+1 Expected binary operator, ',' or ']'", "1101 1:52+1 Expected 'tel'."},
+         {}},
+        {"y = x when x; z = x;",
+         {"1106 1:49+4 Operator 'when' not implemented.", "1101 1:49+4 Expected binary operator or ';'."},
+         {"y", "z"}},
+        {"y = x # x; z = x;",
+         {"1106 1:49+1 Operator '#' not implemented.", "1101 1:49+1 Expected binary operator or ';'."},
+         {"y", "z"}},
+        {"y = x + x ^ 2; z = x;",
+         {"1106 1:53+1 Operator '^' not implemented.", "1101 1:53+1 Expected binary operator or ';'."},
+         {"y", "z"}},
+        {"y = x >= x;", {"1101 1:50+1 Expected expression.", "1101 1:50+1 Expected 'tel'."}, {}},
+        {"y = pre x;", {"1101 1:47+3 Expected expression.", "1101 1:47+3 Expected 'tel'."}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Parsed parsed(std::string("node f(x : int) returns (y, z : int); let ") + c.body + " tel");
+        EXPECT_EQ(parsed.messageLines(), c.messages);
+        std::vector<std::string> targets;
+        for (std::size_t i = 0; i < parsed.node().getEquationCount(); ++i) {
+            const Equation* e = parsed.node().getEquation(i);
+            for (std::size_t b = 0; b < e->getBindingCount(); ++b) {
+                const Binding& binding = e->getBinding(b);
+                const Variable* v = parsed.node().findVariable(binding.actual);
+                if (binding.kind == BindingKind::Output && (!v || v->getKind() != VariableKind::Hidden))
+                    targets.push_back(binding.actual);
+            }
+        }
+        EXPECT_EQ(targets, c.targets);
+    }
+}
+
+TEST(LustreParser, ConditionalWithoutThenDropsItsConditionEquation) {
+    Parsed parsed("node f(c, x : int) returns (y : int); let y = if c + 1 else x; tel");
+    EXPECT_EQ(parsed.messageLines(),
+              (std::vector<std::string>{"1101 1:56+4 Expected binary operator or 'then'.",
+                                        "1101 1:56+4 Expected 'tel'."}));
+    // The addition was the condition's top equation; its operands stay.
+    const Node& node = parsed.node();
+    ASSERT_EQ(node.getEquationCount(), 2u);
+    EXPECT_EQ(node.getEquation(0)->getOperation(), OP_IDENTITY);
+    EXPECT_EQ(node.getEquation(1)->getOperation(), OP_VALUE);
+}
+
+TEST(LustreParser, ReportsErrorsOnPeekedTokensAtTheirOwnPosition) {
+    // "pre" is rejected after looking two tokens ahead (for a call's "("), so
+    // the scanner already stands behind the "x" on the next line.
+    Parsed parsed("node f(x : int) returns (y : int);\nlet\n  y = pre\n    x;\ntel");
+    ASSERT_GE(parsed.messages.size(), 1u);
+    const CompilerMessage* m = parsed.messages.get(0);
+    EXPECT_EQ(m->text, "Expected expression.");
+    EXPECT_EQ(m->line, 3);
+    EXPECT_EQ(m->column, 7);
+    EXPECT_EQ(m->length, 3);
+}
+
+// ---- Expressions ----
+
+TEST(LustreParser, AppliesPrecedenceAndAssociativity) {
+    struct Case {
+        const char* expression;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"a - b - c", "((a - b) - c)"},
+        {"a + b * c", "(a + (b * c))"},
+        {"a * b mod c", "(a * (b mod c))"},
+        {"a / b div c", "((a / b) / c)"},
+        {"a << b * c", "((a << b) * c)"},
+        {"a -> b -> c", "((a -> b) -> c)"},
+        {"a or b and c xor a", "(((a or b) and c) xor a)"},
+        {"a + 1 < b and c <> 2", "(((a + 1) < b) and (c <> 2))"},
+        {"a = b => c", "((a = b) >= c)"},
+        {"a -> b | c + 1", "(a -> (b | (c + 1)))"},
+        {"(a + b) * c", "((a + b) * c)"},
+        {"-a + b", "((-1 * a) + b)"},
+        {"not a and b", "((not a) and b)"},
+        {"- - a", "(-1 * (-1 * a))"},
+        {"not not a", "(not (not a))"},
+        {"-x[2] * b", "((-1 * x[2]) * b)"},
+        {"-g(a) + b", "((-1 * g(a)) + b)"},
+        {"-(a + b)", "(-1 * (a + b))"},
+        {"-5 + a", "(-5 + a)"},
+        {"a - -2.5", "(a - -2.5)"},
+        {"true or false", "(1 or 0)"},
+        {"if a then b else c + 1", "(if a then b else (c + 1))"},
+        {"with a < b then 1 else 2", "(if (a < b) then 1 else 2)"},
+        {"if a then if b then 1 else 2 else 3", "(if a then (if b then 1 else 2) else 3)"},
+        {"g(a, b + 1, h())", "g(a, (b + 1), h())"},
+        {"sqrt(a) + arctan2(a, b)", "(sqrt1(a) + arctan1(a, b))"},
+        {"[a, b, c]", "(([a] | [b]) | [c])"},
+        {"0 -> pre(a)", "(0 -> pre(a))"},
+        {"1.5 -> pre(a)", "(1.5 -> pre(a))"},
+        {"-1 -> pre(a)", "(-1 -> pre(a))"},
+        {"pre(a)", "(0 -> pre(a))"},
+        {"0 -> pre(a) + 1", "(0 -> ((0 -> pre(a)) + 1))"},
+        {"a -> pre(a)", "(a -> (0 -> pre(a)))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(expressionTree(c.expression), c.tree);
+    }
+}
+
+TEST(LustreParser, BuildsTheWorkedExampleInOrder) {
+    Parsed parsed("node f(a, b : int) returns (y : int);\nlet\n  y = a + b * 2;\ntel\n");
+    ASSERT_EQ(parsed.messages.size(), 0u);
+    EXPECT_EQ(listing(parsed.node()), "Node f\n"
+                                      "   Input a : int\n"
+                                      "   Input b : int\n"
+                                      "   Output y : int\n"
+                                      "   Hidden Identity2_o : any\n"
+                                      "   Hidden Value1_o : any\n"
+                                      "   Hidden Identity1_o : any\n"
+                                      "   Hidden Primitive1_o : any\n"
+                                      "   Equation Identity1: Identity1_o = a;\n"
+                                      "   Equation Identity2: Identity2_o = b;\n"
+                                      "   Equation Value1: Value1_o = 2;\n"
+                                      "   Equation Primitive1: Primitive1_o = Identity2_o * Value1_o;\n"
+                                      "   Equation Primitive2: y = Identity1_o + Primitive1_o;\n");
+}
+
+TEST(LustreParser, FoldsAnInitialValueIntoPre) {
+    Parsed parsed("node f(x : real) returns (y, z : real); let y = 1.5 -> pre(x); z = 2; tel");
+    ASSERT_EQ(parsed.messages.size(), 0u);
+    const Node& node = parsed.node();
+    ASSERT_EQ(node.getEquationCount(), 3u);
+    const Equation* pre = node.getEquation(0);
+    EXPECT_EQ(pre->getOperation(), OP_PRE);
+    EXPECT_EQ(pre->getName(), "pre1");
+    EXPECT_EQ(pre->getActualName("initial"), "1.5");
+    EXPECT_EQ(pre->getActualName("o"), "y");
+    // The folded value's name is free again.
+    EXPECT_EQ(node.getEquation(2)->getName(), "Value1");
+    EXPECT_EQ(node.findVariable("Value1_o"), nullptr);
+
+    Parsed unfolded("node f(x : int) returns (y : int); let y = 0 -> pre(y) + 1; tel");
+    const Node& other = unfolded.node();
+    EXPECT_EQ(other.getEquation(other.getEquationCount() - 1)->getOperation(), OP_FOLLOWEDBY);
+}
+
+TEST(LustreParser, NamesEquationsAndHiddenSignalsUniquely) {
+    Parsed parsed("node f(x : real) returns (y, z, w : real); var Value1_o : real;\n"
+                  "let y = arctan2(x, 2.0); z = f2(x); w = 1.0; tel");
+    ASSERT_EQ(parsed.messages.size(), 0u);
+    const Node& node = parsed.node();
+    EXPECT_EQ(node.getEquation(0)->getName(), "arctan1");
+    EXPECT_EQ(node.getEquation(0)->getOperation(), OP_ARCTAN2);
+    EXPECT_EQ(node.getEquation(3)->getName(), "f1");
+    EXPECT_EQ(node.getEquation(3)->getCalleeName(), "f2");
+    // Value1_o is declared, so the value's hidden output takes the next name.
+    EXPECT_EQ(node.getEquation(2)->getName(), "Value1");
+    EXPECT_EQ(node.getEquation(2)->getActualName("o"), "Value1_o1");
+    ASSERT_NE(node.findVariable("Value1_o1"), nullptr);
+    EXPECT_EQ(node.findVariable("Value1_o1")->getKind(), VariableKind::Hidden);
+}
+
+TEST(LustreParser, BuildsCallsAndConstants) {
+    Parsed parsed("node f(a, b : int) returns (y, t, p : int); let y = g(a, b); t = true; p = pre(a); tel");
+    ASSERT_EQ(parsed.messages.size(), 0u);
+    const Node& node = parsed.node();
+    EXPECT_EQ(listing(node).substr(listing(node).find("   Equation")),
+              "   Equation g1: (Unresolved)\n"
+              "      Input binding 0 <- Identity1_o \n"
+              "      Input binding 1 <- Identity2_o \n"
+              "      Output binding 0 <- y \n"
+              "   Equation Identity1: Identity1_o = a;\n"
+              "   Equation Identity2: Identity2_o = b;\n"
+              "   Equation Value1: t = 1;\n"
+              "   Equation pre1: p = 0 -> pre();\n"
+              "   Equation Identity3: Identity3_o = a;\n");
+}
+
+TEST(LustreParser, AnIdentityDrivesItsTargetDirectly) {
+    Parsed parsed("node f(x : int) returns (y : int); let y = x; tel");
+    const Node& node = parsed.node();
+    ASSERT_EQ(node.getEquationCount(), 1u);
+    EXPECT_EQ(node.getVariableCount(), 2u);
+    EXPECT_EQ(node.getEquation(0)->getActualName("o"), "y");
+}
+
+// ---- Mends ----
+
+TEST(LustreParser, NegationIsAGainOfMinusOne) {
+    Parsed parsed("node f(i : int, r : real) returns (n : int, s : real); let n = -i; s = -r * 2.0; tel");
+    ASSERT_EQ(parsed.messages.size(), 0u);
+    const std::string text = listing(parsed.node());
+    EXPECT_NE(text.find("Equation Unary1: n = -1 * Identity1_o;"), std::string::npos) << text;
+    EXPECT_NE(text.find("Equation Unary2: Unary2_o = -1 * Identity2_o;"), std::string::npos) << text;
+}
+
+TEST(LustreParser, RejectsCallsOfPrimitivesItCannotBuild) {
+    struct Case {
+        const char* expression;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Input(x)", "1108 1:44+5 Block 'Input' cannot be called in Lustre."},
+        {"Output(x + (1))", "1108 1:44+6 Block 'Output' cannot be called in Lustre."},
+        {"IntInput()", "1108 1:44+8 Block 'IntInput' cannot be called in Lustre."},
+        {"Gain(x)", "1108 1:44+4 Block 'Gain' cannot be called in Lustre."},
+        {"Value()", "1108 1:44+5 Block 'Value' cannot be called in Lustre."},
+        {"Pre(x)", "1108 1:44+3 Block 'Pre' cannot be called in Lustre."},
+        {"Slice(x)", "1108 1:44+5 Block 'Slice' cannot be called in Lustre."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        Parsed parsed(std::string("node f(x : int) returns (y : int); let y = ") + c.expression + "; tel");
+        const std::vector<std::string> lines = parsed.messageLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), c.message);
+        for (std::size_t i = 0; i < parsed.node().getEquationCount(); ++i) {
+            const Operation op = parsed.node().getEquation(i)->getOperation();
+            EXPECT_TRUE(op != OP_INPUT && op != OP_OUTPUT && op != OP_GAIN && op != OP_VALUE);
+        }
+    }
+    // Primitives that a call can build completely stay callable by their block name.
+    Parsed callable("node f(a, b : int) returns (y : int); let y = Add(a, b); tel");
+    EXPECT_EQ(callable.messages.size(), 0u);
+    EXPECT_EQ(callable.node().getEquation(0)->getOperation(), OP_ADD);
+}
+
+TEST(LustreParser, BoundsNesting) {
+    struct Case {
+        std::string open;
+        std::string close;
+    };
+    const Case cases[] = {{"(", ")"}, {"- ", ""}, {"not ", ""}, {"if a then ", " else a"},
+                          {"[", "]"}, {"g(", ")"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open);
+        std::string deep;
+        std::string shallow;
+        for (int i = 0; i < 5000; ++i)
+            deep += c.open;
+        deep += "a";
+        for (int i = 0; i < 5000; ++i)
+            deep += c.close;
+        for (int i = 0; i < 50; ++i)
+            shallow += c.open;
+        shallow += "a";
+        for (int i = 0; i < 50; ++i)
+            shallow += c.close;
+        Parsed parsed("node f(a : int) returns (y, z : int); let y = " + deep + "; z = " + shallow + "; tel");
+        ASSERT_GE(parsed.messages.size(), 1u);
+        const CompilerMessage* m = parsed.messages.get(0);
+        EXPECT_EQ(m->id, 1109);
+        EXPECT_EQ(m->text, "Expression nested too deeply.");
+        EXPECT_LE(parsed.messages.size(), 2u);
+
+        Parsed fine("node f(a : int) returns (z : int); let z = " + shallow + "; tel");
+        EXPECT_EQ(fine.messages.size(), 0u);
+    }
+}
+
+// ---- The example files ----
+
+TEST(LustreParser, ReadsTheExampleFilesWithoutMessages) {
+    const std::vector<std::string> files = listFiles(QUENTA_TEST_DATA, ".lus");
+    ASSERT_GE(files.size(), 6u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        Parsed parsed(readTextFile(joinPath(QUENTA_TEST_DATA, file)));
+        EXPECT_EQ(parsed.messageLines(), std::vector<std::string>{});
+        EXPECT_GE(parsed.nodes.size(), 3u);
+    }
+}
