@@ -48,6 +48,7 @@ void Equation::addBinding(const std::string& formal, const std::string& actual, 
     }
     if (actual.empty())
         throw internalError("Equation::addBinding()", "actualName is empty for formal " + formal + ".");
+    reserveBindings();
     m_bindings.push_back(Binding{formal, actual, kind, Binding::byName, nullptr});
 }
 
@@ -71,8 +72,16 @@ void Equation::setConstant(const std::string& formal, const std::string& value) 
     std::size_t existing = findFormal(formal);
     if (existing < m_bindings.size())
         m_bindings[existing].actual = value;
-    else
+    else {
+        reserveBindings();
         m_bindings.push_back(Binding{formal, value, BindingKind::Constant, Binding::byName, nullptr});
+    }
+}
+
+void Equation::reserveBindings() {
+    // Most equations have two or three bindings: one allocation instead of three.
+    if (m_bindings.capacity() == 0)
+        m_bindings.reserve(4);
 }
 
 // ---- Look-ups ----

@@ -183,6 +183,7 @@ private:
     friend class Node;
 
     std::size_t findFormal(const std::string& formal) const;
+    void reserveBindings();
     /// The name that messages 3014 to 3016 give the called node; a primitive's operation name.
     std::string calleeLabel() const;
     void reportTypeError(int32_t id, const std::string& text);
@@ -195,7 +196,8 @@ private:
     std::vector<Binding> m_bindings;
     CompilerMessages* m_messages = nullptr;
 
-    // Kept by the owner: the place in its list, and in the bucket of its name.
+    // Kept by the owner: the place in its list, and the other equations of the same name.
     std::size_t m_index = static_cast<std::size_t>(-1);
-    std::size_t m_bucketSlot = 0;
+    Equation* m_previousSameName = nullptr;
+    Equation* m_nextSameName = nullptr;
 };

@@ -118,25 +118,39 @@ void Node::renumberEquations(std::size_t from) {
 }
 
 void Node::addEquationName(Equation* equation) {
-    std::vector<Equation*>& bucket = m_equationsByName[equation->getName()];
-    equation->m_bucketSlot = bucket.size();
-    bucket.push_back(equation);
+    NameIndex::Entry& entry = m_names.insert(equation->getName());
+    equation->m_previousSameName = nullptr;
+    equation->m_nextSameName = entry.equations;
+    if (entry.equations)
+        entry.equations->m_previousSameName = equation;
+    entry.equations = equation;
 }
 
 void Node::removeEquationName(Equation* equation) {
-    auto found = m_equationsByName.find(equation->getName());
-    if (found == m_equationsByName.end())
+    NameIndex::Entry* entry = m_names.find(equation->getName());
+    if (!entry)
         return;
-    std::vector<Equation*>& bucket = found->second;
-    std::size_t slot = equation->m_bucketSlot;
-    bucket[slot] = bucket.back();
-    bucket[slot]->m_bucketSlot = slot;
-    bucket.pop_back();
-    if (bucket.empty()) {
-        std::string name = found->first;
-        m_equationsByName.erase(found);
-        if (!m_variablesByName.count(name))
-            nameFreed(name);
+    if (equation->m_previousSameName)
+        equation->m_previousSameName->m_nextSameName = equation->m_nextSameName;
+    else
+        entry->equations = equation->m_nextSameName;
+    if (equation->m_nextSameName)
+        equation->m_nextSameName->m_previousSameName = equation->m_previousSameName;
+    equation->m_previousSameName = equation->m_nextSameName = nullptr;
+    if (!entry->equations && !entry->variable) {
+        m_names.erase(entry);
+        nameFreed(equation->getName());
+    }
+}
+
+void Node::removeVariableName(Variable* variable) {
+    NameIndex::Entry* entry = m_names.find(variable->m_name);
+    if (!entry || entry->variable != variable)
+        return;
+    entry->variable = nullptr;
+    if (!entry->equations) {
+        m_names.erase(entry);
+        nameFreed(variable->m_name);
     }
 }
 
@@ -173,7 +187,7 @@ Variable* Node::addVariable(const std::string& name, VariableKind kind) {
     Variable* variable = created.get();
     variable->m_index = m_variables.size();
     m_variables.push_back(std::move(created));
-    m_variablesByName.emplace(name, variable);
+    m_names.insert(name).variable = variable;
     if (isInputKind(kind))
         m_inputs.push_back(variable);
     else if (kind == VariableKind::Output)
@@ -185,14 +199,12 @@ Variable* Node::addVariable(const std::string& name, VariableKind kind) {
 bool Node::renameVariable(Variable* variable, const std::string& name) {
     if (variable->m_name == name)
         return true;
-    if (m_variablesByName.count(name))
+    if (findVariable(name))
         return false;
-    std::string old = variable->m_name;
-    m_variablesByName.erase(old);
+    // The index reads its keys from the names, so the old one leaves first.
+    removeVariableName(variable);
     variable->m_name = name;
-    m_variablesByName.emplace(name, variable);
-    if (!m_equationsByName.count(old))
-        nameFreed(old);
+    m_names.insert(name).variable = variable;
     return true;
 }
 
@@ -215,11 +227,8 @@ void Node::deleteVariables(const std::function<bool(Variable&)>& selected) {
     auto isGone = [&gone](Variable* variable) { return gone.count(variable) != 0; };
     std::erase_if(m_inputs, isGone);
     std::erase_if(m_outputs, isGone);
-    for (const std::unique_ptr<Variable>& variable : dropped) {
-        m_variablesByName.erase(variable->m_name);
-        if (!m_equationsByName.count(variable->m_name))
-            nameFreed(variable->m_name);
-    }
+    for (const std::unique_ptr<Variable>& variable : dropped)
+        removeVariableName(variable.get());
     m_typeInfoValid = false;
 }
 
@@ -237,23 +246,23 @@ void Node::typeChanged(Variable* variable) {
 // ---- Finding ----
 
 Variable* Node::findVariable(const std::string& name) const {
-    auto found = m_variablesByName.find(name);
-    return found == m_variablesByName.end() ? nullptr : found->second;
+    const NameIndex::Entry* entry = m_names.find(name);
+    return entry ? entry->variable : nullptr;
 }
 
 Equation* Node::findEquation(const std::string& name) const {
-    auto found = m_equationsByName.find(name);
-    if (found == m_equationsByName.end())
+    const NameIndex::Entry* entry = m_names.find(name);
+    if (!entry)
         return nullptr;
     Equation* first = nullptr;
-    for (Equation* equation : found->second)
+    for (Equation* equation = entry->equations; equation; equation = equation->m_nextSameName)
         if (!first || equation->m_index < first->m_index)
             first = equation;
     return first;
 }
 
 bool Node::hasName(const std::string& name) const {
-    return m_variablesByName.count(name) != 0 || m_equationsByName.count(name) != 0;
+    return m_names.find(name) != nullptr;
 }
 
 std::size_t Node::getVariableIndex(const std::string& name) const {

@@ -19,6 +19,7 @@
 /// c (Output, int), d (Input, int) has "int" {2,1,0,0,0,0} with the slots
 /// a 0, d 1, c 2, and "real" {0,0,1,0,0,0} with b 0.
 
+#include "compiler/NameIndex.h"
 #include "compiler/Variable.h"
 
 #include <array>
@@ -175,6 +176,7 @@ private:
     void nameFreed(const std::string& name) const;
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
+    void removeVariableName(Variable* variable);
     void renumberEquations(std::size_t from);
     void renumberVariables(std::size_t from);
     bool checkRecursiveWorker(CompilerMessages& messages, bool deep, std::vector<Node*>& stack,
@@ -188,9 +190,7 @@ private:
     std::vector<Variable*> m_inputs;
     std::vector<Variable*> m_outputs;
 
-    std::unordered_map<std::string, Variable*> m_variablesByName;
-    /// Every equation of each name, in no particular order.
-    std::unordered_map<std::string, std::vector<Equation*>> m_equationsByName;
+    NameIndex m_names;
     /// Per stripped base of `makeUniqueName`: every number below the hint is taken.
     mutable std::unordered_map<std::string, uint64_t> m_uniqueHints;
 

@@ -1,0 +1,105 @@
+#include "compiler/NameIndex.h"
+
+#include "compiler/Equation.h"
+#include "compiler/Variable.h"
+
+#include <functional>
+
+namespace {
+
+uint64_t slotTag(uint64_t hash) {
+    return hash >> 32;
+}
+
+uint64_t makeSlot(uint64_t hash, std::size_t index) {
+    return slotTag(hash) << 32 | (static_cast<uint64_t>(index) + 1);
+}
+
+std::size_t slotEntry(uint64_t slot) {
+    return static_cast<std::size_t>((slot & 0xffffffffu) - 1);
+}
+
+} // namespace
+
+uint64_t NameIndex::hashOf(std::string_view name) {
+    return std::hash<std::string_view>()(name);
+}
+
+std::string_view NameIndex::keyOf(const Entry& entry) {
+    return entry.variable ? std::string_view(entry.variable->getName())
+                          : std::string_view(entry.equations->getName());
+}
+
+NameIndex::Entry* NameIndex::find(std::string_view name) {
+    if (m_slots.empty())
+        return nullptr;
+    const uint64_t hash = hashOf(name);
+    const uint64_t tag = slotTag(hash);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint64_t slot = m_slots[i];
+        if (slot == 0)
+            return nullptr;
+        if (slotTag(slot) == tag) {
+            Entry& entry = m_entries[slotEntry(slot)];
+            if (entry.hash == hash && keyOf(entry) == name)
+                return &entry;
+        }
+    }
+}
+
+NameIndex::Entry& NameIndex::insert(std::string_view name) {
+    if (Entry* found = find(name))
+        return *found;
+    if ((m_entries.size() + 1) * 2 > m_slots.size())
+        grow();
+    const uint64_t hash = hashOf(name);
+    m_entries.push_back(Entry{nullptr, nullptr, hash});
+    place(hash, m_entries.size() - 1);
+    return m_entries.back();
+}
+
+void NameIndex::place(uint64_t hash, std::size_t index) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_slots[i] != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = makeSlot(hash, index);
+}
+
+std::size_t NameIndex::slotOf(std::size_t index) const {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = m_entries[index].hash & mask;
+    while (slotEntry(m_slots[i]) != index)
+        i = (i + 1) & mask;
+    return i;
+}
+
+void NameIndex::erase(Entry* entry) {
+    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t index = static_cast<std::size_t>(entry - m_entries.data());
+    std::size_t hole = slotOf(index);
+    m_slots[hole] = 0;
+    // Shift back every later slot of the run whose home lies at or before the hole.
+    for (std::size_t i = (hole + 1) & mask; m_slots[i] != 0; i = (i + 1) & mask) {
+        std::size_t home = m_entries[slotEntry(m_slots[i])].hash & mask;
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            m_slots[hole] = m_slots[i];
+            m_slots[i] = 0;
+            hole = i;
+        }
+    }
+    // Keep the entries dense: the last one takes the freed place.
+    const std::size_t last = m_entries.size() - 1;
+    if (index != last) {
+        m_slots[slotOf(last)] = makeSlot(m_entries[last].hash, index);
+        m_entries[index] = m_entries[last];
+    }
+    m_entries.pop_back();
+}
+
+void NameIndex::grow() {
+    m_slots.assign(m_slots.empty() ? 16 : m_slots.size() * 2, 0);
+    for (std::size_t index = 0; index < m_entries.size(); ++index)
+        place(m_entries[index].hash, index);
+}

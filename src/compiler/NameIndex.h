@@ -1,0 +1,51 @@
+#pragma once
+/// The name index of a node: from a name to the signal and the equations
+/// that carry it (signals and equations share one name space; equation names
+/// may repeat).
+///
+/// An open-addressing table of 8-byte slots (a hash tag and an entry number)
+/// with linear probing and backward-shift removal, over a dense array of
+/// entries. It stores no text of its own: an entry's key is the name of its
+/// signal, or of its first equation, so an entry must hold at least one of
+/// the two whenever the index is searched. The equations of one name form a
+/// list through `Equation` that the owning `Node` keeps. A look-up of a free
+/// name, the common case when choosing unique names, reads one slot.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class Equation;
+class Variable;
+
+class NameIndex {
+public:
+    struct Entry {
+        Variable* variable = nullptr;
+        Equation* equations = nullptr; ///< first of the equations of this name, in no particular order
+        uint64_t hash = 0;
+    };
+
+    /// The entry of the name, or null.
+    Entry* find(std::string_view name);
+    const Entry* find(std::string_view name) const { return const_cast<NameIndex*>(this)->find(name); }
+    /// The entry of the name, made empty when missing; the caller fills it
+    /// before the next search. Entry pointers are invalidated by the next
+    /// `insert` or `erase`.
+    Entry& insert(std::string_view name);
+    /// Removes an entry that carries nothing any more.
+    void erase(Entry* entry);
+    std::size_t size() const { return m_entries.size(); }
+
+private:
+    static uint64_t hashOf(std::string_view name);
+    static std::string_view keyOf(const Entry& entry);
+    /// The slot that refers to entry number `index`.
+    std::size_t slotOf(std::size_t index) const;
+    void place(uint64_t hash, std::size_t index);
+    void grow();
+
+    std::vector<uint64_t> m_slots; ///< 0 free, else hash tag << 32 | (entry number + 1)
+    std::vector<Entry> m_entries;
+};
