@@ -177,6 +177,9 @@ std::string Library::computeFolder(const std::string& path, const std::string& b
 }
 
 void Library::addBlock(std::shared_ptr<Block> block, const std::string& path, const std::string& baseFolder) {
+    if (!block) {
+        throw internalError("Library::addBlock()", "No block for " + path + ".");
+    }
     if (findEntry(block->getName()) != nullptr) {
         throw ApplicationException("Can not add block " + block->getName() + " defined in " + path +
                                    " to blocks tree because it already exists in the library.");

@@ -124,6 +124,8 @@ TEST(LibraryLoading, DuplicateNamesAreRefusedUntilRemoved) {
     library.addBlock(makeBlock("Add", BlockKind::User), "/p/add.tvs", "/p/");
     EXPECT_EQ(library.findBlock("Add")->getKind(), BlockKind::User);
     EXPECT_FALSE(library.remove("Nothing"));
+    EXPECT_EQ(errorOf([&] { library.addBlock(nullptr, "/p/x.tvs", "/p/"); }),
+              "Internal error in Library::addBlock(): No block for /p/x.tvs.");
 }
 
 TEST(LibraryFolders, AssignmentByPlaceOfTheFile) {
