@@ -18,7 +18,10 @@ int32_t saturate(int64_t value) {
 
 } // namespace
 
-EditableText::EditableText(SchematicElement* owner) : SchematicElement(unsetText), m_owner(owner) {}
+EditableText::EditableText(SchematicElement* owner) : SchematicElement(unsetText), m_owner(owner) {
+    // A label stays hidden until its owner's draw places and shows it.
+    m_visible = owner == nullptr;
+}
 
 EditableText::EditableText(SchematicElement* owner, const XmlElement& element) : EditableText(owner) {
     m_x = element.getInt("@x");

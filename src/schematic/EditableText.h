@@ -25,7 +25,8 @@ class XmlElement;
 
 class EditableText : public SchematicElement {
 public:
-    /// The text "EDITABLE TEXT NOT SET" until the owner sets one.
+    /// The text "EDITABLE TEXT NOT SET" until the owner sets one. A label
+    /// (with an owner) starts invisible; a frame text visible.
     explicit EditableText(SchematicElement* owner);
     /// Reads an `editable` element; a font `size` in points converts at the
     /// screen's pixels per inch (ScreenDpi).
