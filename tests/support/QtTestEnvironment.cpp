@@ -1,5 +1,6 @@
 // One QApplication for the whole test program, made before the first test
-// runs; tests that need Qt find it through QCoreApplication::instance().
+// runs; every Qt test program links this file, so tests find it through
+// QCoreApplication::instance() and never make a second one.
 
 #include <QApplication>
 
@@ -19,7 +20,7 @@ public:
 
 private:
     int m_argc = 1;
-    char m_name[32] = "foundation_ui_tests";
+    char m_name[32] = "quenta_tests";
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QApplication> m_application;
 };
