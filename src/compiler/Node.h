@@ -146,8 +146,8 @@ public:
     /// Type inference to its fixed point. Passes over the equations repeat
     /// until one changes no type; only the equations that read or write a
     /// changed signal are applied again. Marks the node when a typing rule
-    /// reported an error (`hasTypeErrors`).
-    void resolveTypes(CompilerMessages& messages);
+    /// reported an error (`hasTypeErrors`). Returns the number of passes.
+    int resolveTypes(CompilerMessages& messages);
     /// True when the latest type inference reported a type error (3017,
     /// 3019 to 3022): the node must not be simulated or generated.
     bool hasTypeErrors() const { return m_typeErrors; }
@@ -179,8 +179,8 @@ private:
     void removeVariableName(Variable* variable);
     void renumberEquations(std::size_t from);
     void renumberVariables(std::size_t from);
-    bool checkRecursiveWorker(CompilerMessages& messages, bool deep, std::vector<Node*>& stack,
-                              std::unordered_set<const Node*>& visited);
+    bool checkCallHierarchy(CompilerMessages& messages, bool deep);
+    bool runDeepChecks(CompilerMessages& messages);
     const TypeInfo* findTypeInfo(const std::string& typeName) const;
 
     std::string m_name;

@@ -88,3 +88,9 @@ const char* operationName(Operation operation) {
 int primitiveInputCount(Operation operation) {
     return isListed(operation) ? operationRows[operation].inputs : -1;
 }
+
+std::string inputFormal(std::size_t position) {
+    std::string formal(1, 'i');
+    formal += std::to_string(position);
+    return formal;
+}

@@ -9,6 +9,7 @@
 /// "value", "initial" and "index", bound as constants by name and not
 /// counted among the inputs.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -66,6 +67,9 @@ Operation operationFromBlockName(const std::string& name);
 /// `OP_NODE` and values outside the enumeration. Messages use it to name a
 /// primitive where they would name a called node.
 const char* operationName(Operation operation);
+
+/// The formal name of a primitive's input at `position`: "i0", "i1", ...
+std::string inputFormal(std::size_t position);
 
 /// The number of inputs of a primitive (0 to 3), -1 for the operations that
 /// count their inputs like a node call (`OP_INPUT`, `OP_OUTPUT`, `OP_NODE`,

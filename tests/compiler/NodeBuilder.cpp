@@ -17,3 +17,14 @@ std::string dumpText(const Equation& equation, const std::string& indent) {
 }
 
 } // namespace testing_nodes
+
+namespace testing_nodes {
+
+std::vector<std::string> messageTexts(const CompilerMessages& messages) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        texts.push_back(std::to_string(messages.get(i)->id) + " " + messages.get(i)->text);
+    return texts;
+}
+
+} // namespace testing_nodes

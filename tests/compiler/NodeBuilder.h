@@ -54,3 +54,12 @@ std::string dumpText(const Node& node, const std::string& prefix = "");
 std::string dumpText(const Equation& equation, const std::string& indent = "");
 
 } // namespace testing_nodes
+
+#include "compiler/CompilerMessages.h"
+
+namespace testing_nodes {
+
+/// Every top-level message as "id text", in order.
+std::vector<std::string> messageTexts(const CompilerMessages& messages);
+
+} // namespace testing_nodes

@@ -1,0 +1,90 @@
+// The checks that a compiled node runs on each of its equations.
+
+#include "compiler/CompilerMessages.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "compiler/Variable.h"
+#include "foundation/Utilities.h"
+
+bool Equation::checkInputsBound(CompilerMessages& messages) {
+    if (m_operation == OP_NODE && !m_calledNode)
+        return false;
+    bool bound = true;
+    const std::size_t inputs = getInputCount();
+    for (std::size_t n = 0; n < inputs; ++n) {
+        const std::string formal =
+            m_operation == OP_NODE ? m_calledNode->getInput(n)->getName() : inputFormal(n);
+        std::size_t i = findFormal(formal);
+        // An instance constant binds an input of the called node; the
+        // primitives read their inputs from signals only.
+        if (m_operation == OP_NODE && i < m_bindings.size() && m_bindings[i].kind == BindingKind::Constant)
+            continue;
+        if (i < m_bindings.size() && getVariable(i, &messages))
+            continue;
+        messages.addError(3004,
+                          "Unbound input " + formal + " in equation " + m_name + " of node " +
+                              (m_owner ? m_owner->getName() : std::string()) + ".",
+                          m_owner, this, formal);
+        bound = false;
+    }
+    return bound;
+}
+
+bool Equation::checkConstants(CompilerMessages& messages) {
+    bool valid = true;
+    for (const Binding& binding : m_bindings) {
+        if (binding.kind != BindingKind::Constant || isReal(binding.actual))
+            continue;
+        messages.addError(3001, "Illegal value for constant " + binding.formal + ".", m_owner, this, nullptr);
+        valid = false;
+    }
+    return valid;
+}
+
+bool Equation::checkPortTypes(CompilerMessages& messages) {
+    if (m_operation != OP_NODE)
+        return true;
+    // An unbound call has no ports to compare; it is reported as unresolved.
+    if (!m_calledNode)
+        return false;
+    bool matching = true;
+    for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+        Variable* signal = getVariable(i, &messages);
+        Variable* port = getFormal(i, &messages);
+        if (!signal || !port || signal->getType() == port->getType())
+            continue;
+        messages.addError(3018,
+                          "Type mismatch for port " + port->getName() + " in equation " + m_name +
+                              " of node " + (m_owner ? m_owner->getName() : std::string()) + ".",
+                          m_owner, this, signal);
+        matching = false;
+    }
+    return matching;
+}
+
+bool Equation::checkBindingsResolved(CompilerMessages& messages) {
+    // A call whose bindings failed lost its called node and is reported as unresolved.
+    if (m_operation == OP_NODE)
+        return true;
+    bool resolved = true;
+    for (const Binding& binding : m_bindings) {
+        if (binding.kind == BindingKind::Unresolved) {
+            messages.addError(3014,
+                              "No port with name " + binding.formal + " in equation " + m_name + " of node " +
+                                  calleeLabel() + ".",
+                              m_owner, this, nullptr);
+            resolved = false;
+        } else if (!binding.isByName() && binding.formal.empty()) {
+            if (binding.kind == BindingKind::Output)
+                messages.addError(
+                    3016, "Too many lvalues in equation " + m_name + " of node " + calleeLabel() + ".",
+                    m_owner, this, nullptr);
+            else
+                messages.addError(
+                    3015, "Too many parameters in equation " + m_name + " of node " + calleeLabel() + ".",
+                    m_owner, this, nullptr);
+            resolved = false;
+        }
+    }
+    return resolved;
+}

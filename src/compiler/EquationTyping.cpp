@@ -1,0 +1,328 @@
+// Binding resolution and type inference of one equation.
+
+#include "compiler/CompilerMessages.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "compiler/Types.h"
+#include "compiler/Variable.h"
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+
+namespace {
+
+bool isInputKind(VariableKind kind) {
+    return kind == VariableKind::Input || kind == VariableKind::Constant;
+}
+
+/// The port of `node` named `formal` that a binding of `kind` can stand for:
+/// inputs (and constants) for input-side kinds, then outputs.
+Variable* findPort(const Node* node, const std::string& formal, BindingKind kind) {
+    // Port names are signal names, unique within the node.
+    Variable* port = node->findVariable(formal);
+    if (!port)
+        return nullptr;
+    bool inputSide =
+        kind == BindingKind::Unresolved || kind == BindingKind::Input || kind == BindingKind::Constant;
+    bool outputSide = kind == BindingKind::Unresolved || kind == BindingKind::Output;
+    if (inputSide && isInputKind(port->getKind()))
+        return port;
+    if (outputSide && port->getKind() == VariableKind::Output)
+        return port;
+    return nullptr;
+}
+
+} // namespace
+
+std::string Equation::calleeLabel() const {
+    if (m_calledNode)
+        return m_calledNode->getName();
+    if (!m_calleeName.empty())
+        return m_calleeName;
+    return operationName(m_operation);
+}
+
+void Equation::reportTypeError(int32_t id, const std::string& text) {
+    if (m_owner)
+        m_owner->markTypeErrors();
+    if (m_messages)
+        m_messages->addError(id, text, m_owner, this, nullptr);
+}
+
+// ---- Binding resolution ----
+
+bool Equation::resolveBindings(CompilerMessages& messages) {
+    bool resolved = true;
+    for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+        bool done =
+            m_bindings[i].isByName() ? resolveBindingKind(i, messages) : resolveBindingFormal(i, messages);
+        resolved = done && resolved;
+    }
+    return resolved;
+}
+
+bool Equation::resolveBindingKind(std::size_t i, CompilerMessages& messages) {
+    Binding& binding = m_bindings[i];
+    if (m_operation == OP_NODE) {
+        if (!m_calledNode)
+            return false;
+        Variable* port = m_calledNode->findVariable(binding.formal);
+        if (port && isInputKind(port->getKind())) {
+            // A constant given to an input (an instance constant) stays a constant.
+            if (binding.kind != BindingKind::Constant)
+                binding.kind = BindingKind::Input;
+            return true;
+        }
+        if (port && port->getKind() == VariableKind::Output && binding.kind != BindingKind::Constant) {
+            binding.kind = BindingKind::Output;
+            return true;
+        }
+        messages.addError(3014,
+                          "No port with name " + binding.formal + " in equation " + m_name + " of node " +
+                              calleeLabel() + ".",
+                          m_owner, this, nullptr);
+        return false;
+    }
+    if (binding.kind != BindingKind::Unresolved)
+        return true;
+    if (binding.formal == "i0" || binding.formal == "i1" || binding.formal == "i2") {
+        binding.kind = BindingKind::Input;
+        return true;
+    }
+    if (binding.formal == "o") {
+        binding.kind = BindingKind::Output;
+        return true;
+    }
+    // A wire on a port the primitive does not have: the user's model, not a builder fault.
+    messages.addError(3014,
+                      "No port with name " + binding.formal + " in equation " + m_name + " of node " +
+                          calleeLabel() + ".",
+                      m_owner, this, nullptr);
+    return false;
+}
+
+bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
+    Binding& binding = m_bindings[i];
+    switch (binding.kind) {
+    case BindingKind::Unresolved:
+        throw internalError("Equation::resolveBindingFormal()",
+                            "Insufficient syntactic information for kind resolution.");
+    case BindingKind::Input:
+    case BindingKind::Constant:
+        if (binding.position >= getInputCount()) {
+            messages.addError(3015,
+                              "Too many parameters in equation " + m_name + " of node " + calleeLabel() + ".",
+                              m_owner, this, nullptr);
+            return false;
+        }
+        if (m_operation == OP_NODE) {
+            if (!m_calledNode)
+                return false;
+            binding.formal = m_calledNode->getInput(binding.position)->getName();
+        } else {
+            binding.formal = inputFormal(binding.position);
+        }
+        return true;
+    case BindingKind::Output:
+        if (binding.position >= getOutputCount()) {
+            messages.addError(3016,
+                              "Too many lvalues in equation " + m_name + " of node " + calleeLabel() + ".",
+                              m_owner, this, nullptr);
+            return false;
+        }
+        if (m_operation == OP_NODE) {
+            if (!m_calledNode)
+                return false;
+            binding.formal = m_calledNode->getOutput(binding.position)->getName();
+        } else {
+            binding.formal.assign(1, 'o');
+        }
+        return true;
+    }
+    throw internalError("Equation::resolveBindingFormal()",
+                        "Unexpected binding kind " + toString(static_cast<int>(binding.kind)) + ".");
+}
+
+Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
+    if (!m_calledNode)
+        throw internalError("Equation::getFormal()", "No called node.");
+    const Binding& binding = m_bindings[i];
+    if (Variable* port = findPort(m_calledNode, binding.formal, binding.kind))
+        return port;
+    if (messages)
+        messages->addError(3008,
+                           "No port with name " + binding.formal + " in equation " + m_name + " of node " +
+                               m_calledNode->getName() + ".",
+                           m_owner, this, nullptr);
+    return nullptr;
+}
+
+// ---- Type inference ----
+
+int Equation::unifyVariableType(Variable* variable, const std::string& type) {
+    if (!variable || type == "any")
+        return 0;
+    const std::string current = variable->getType();
+    std::string unified;
+    if (unifyTypes(current, type, unified)) {
+        if (unified == current)
+            return 0;
+        // A declared bool, int or real (with its dimensions) is what the user
+        // wrote: a scalar input is never widened into an array.
+        const std::string& declared = variable->getDeclaredType();
+        if (!isResolvedType(declared) || unified == declared) {
+            variable->setType(unified);
+            return 1;
+        }
+    }
+    if (m_owner)
+        m_owner->markTypeErrors();
+    if (m_messages)
+        m_messages->addError(3017,
+                             "Type mismatch for signal " + variable->getName() + " (" + current + " / " +
+                                 type + ") in node " + (m_owner ? m_owner->getName() : std::string()) + ".",
+                             m_owner, nullptr, variable);
+    return 0;
+}
+
+int Equation::propagateType(const std::string& a, const std::string& b) {
+    Variable* first = getVariable(a);
+    Variable* second = getVariable(b);
+    if (first && first->isResolved())
+        return unifyVariableType(second, std::string(first->getType()));
+    if (second && second->isResolved())
+        return unifyVariableType(first, std::string(second->getType()));
+    return 0;
+}
+
+int Equation::propagateType(const std::string& a, const std::string& b, const std::string& c) {
+    Variable* signals[3] = {getVariable(a), getVariable(b), getVariable(c)};
+    for (int source = 0; source < 3; ++source) {
+        if (!signals[source] || !signals[source]->isResolved())
+            continue;
+        const std::string type = signals[source]->getType();
+        int changed = 0;
+        for (int other = 0; other < 3; ++other)
+            if (other != source)
+                changed += unifyVariableType(signals[other], type);
+        return changed;
+    }
+    return 0;
+}
+
+int Equation::resolveTypes(CompilerMessages& messages) {
+    m_messages = &messages;
+    auto set = [this, &messages](const char* formal, const std::string& type) {
+        return unifyVariableType(getVariable(formal, &messages), type);
+    };
+    switch (m_operation) {
+    case OP_NONE:
+        throw internalError("Equation::resolveTypes()", "Illegal operation OP_NONE.");
+    case OP_INPUT:
+    case OP_OUTPUT:
+        // Only a schematic's interface blocks have these names; elsewhere
+        // (a Lustre call of "Input") they are an error of the model.
+        reportTypeError(3022, "Interface block " + calleeLabel() + " not allowed in equation " + m_name +
+                                  " of node " + (m_owner ? m_owner->getName() : std::string()) + ".");
+        return 0;
+    case OP_BOOL:
+        return set("o", "bool");
+    case OP_INT:
+        return set("o", "int");
+    case OP_REAL:
+        return set("o", "real");
+    case OP_IF: {
+        int changed = propagateType("i0", "i1", "o");
+        return changed + set("i2", "bool");
+    }
+    case OP_NOT: {
+        int changed = set("i0", "bool");
+        return changed + set("o", "bool");
+    }
+    case OP_AND:
+    case OP_OR:
+    case OP_XOR: {
+        int changed = set("i0", "bool");
+        changed += set("i1", "bool");
+        return changed + set("o", "bool");
+    }
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MULT:
+    case OP_DIV:
+    case OP_MOD:
+    case OP_FOLLOWEDBY:
+        return propagateType("i0", "i1", "o");
+    case OP_SQRT:
+    case OP_SIN:
+    case OP_COS:
+    case OP_TAN:
+    case OP_ARCTAN:
+    case OP_LN:
+    case OP_EXP: {
+        int changed = set("i0", "real");
+        return changed + set("o", "real");
+    }
+    case OP_LEFTSHIFT:
+    case OP_RIGHTSHIFT: {
+        int changed = set("i0", "int");
+        changed += set("i1", "int");
+        return changed + set("o", "int");
+    }
+    case OP_LESS:
+    case OP_LESSEQUAL:
+    case OP_EQUAL:
+    case OP_NOTEQUAL:
+    case OP_GREATER:
+    case OP_GREATEREQUAL: {
+        int changed = propagateType("i0", "i1");
+        return changed + set("o", "bool");
+    }
+    case OP_GAIN:
+    case OP_IDENTITY:
+    case OP_PRE:
+        return propagateType("i0", "o");
+    case OP_VALUE:
+        if (getActualName("value").find_first_of(".eE") != std::string::npos)
+            return set("o", "real");
+        return 0;
+    case OP_DT:
+        return set("o", "real");
+    case OP_ARCTAN2:
+    case OP_POW: {
+        int changed = set("i0", "real");
+        changed += set("i1", "real");
+        return changed + set("o", "real");
+    }
+    case OP_ARRAY: {
+        Variable* element = getVariable("i0", &messages);
+        if (!element) {
+            reportTypeError(3020, "i0 not bound.");
+            return 0;
+        }
+        return set("o", element->getType() + "^1");
+    }
+    case OP_CONCAT:
+        reportTypeError(3019, "Type resolution of OP_CONCAT not implemented.");
+        return 0;
+    case OP_SLICE:
+        reportTypeError(3021, "Type resolution of OP_SLICE not implemented.");
+        return 0;
+    case OP_NODE: {
+        if (!m_calledNode)
+            return 0;
+        int changed = 0;
+        for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+            // A constant's text is no signal to type.
+            if (m_bindings[i].kind == BindingKind::Constant)
+                continue;
+            Variable* port = getFormal(i, &messages);
+            Variable* signal = getVariable(i, &messages);
+            if (port)
+                changed += unifyVariableType(signal, std::string(port->getType()));
+        }
+        return changed;
+    }
+    }
+    throw internalError("Equation::resolveTypes()",
+                        "Unknown operation " + toString(static_cast<int>(m_operation)) + ".");
+}

@@ -1,0 +1,296 @@
+// The checks of a compiled node, its type inference, and the recursion check
+// over a call hierarchy.
+
+#include "compiler/CompilerMessages.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "compiler/Variable.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
+
+bool Node::checkInputsBound(CompilerMessages& messages) {
+    bool passed = true;
+    for (const std::unique_ptr<Equation>& equation : m_equations)
+        passed = equation->checkInputsBound(messages) && passed;
+    return passed;
+}
+
+bool Node::checkConstants(CompilerMessages& messages) {
+    bool passed = true;
+    for (const std::unique_ptr<Equation>& equation : m_equations)
+        passed = equation->checkConstants(messages) && passed;
+    return passed;
+}
+
+bool Node::checkPortTypes(CompilerMessages& messages) {
+    bool passed = true;
+    for (const std::unique_ptr<Equation>& equation : m_equations)
+        passed = equation->checkPortTypes(messages) && passed;
+    return passed;
+}
+
+bool Node::checkBindingsResolved(CompilerMessages& messages) {
+    bool passed = true;
+    for (const std::unique_ptr<Equation>& equation : m_equations)
+        passed = equation->checkBindingsResolved(messages) && passed;
+    return passed;
+}
+
+bool Node::checkOutputs(CompilerMessages& messages) {
+    if (m_native || m_outputs.empty())
+        return true;
+    // Every name some binding mentions, collected once instead of one search per output.
+    std::unordered_set<std::string_view> mentioned;
+    for (const std::unique_ptr<Equation>& equation : m_equations)
+        for (std::size_t i = 0; i < equation->getBindingCount(); ++i)
+            mentioned.insert(equation->getBinding(i).actual);
+    for (const std::unique_ptr<Variable>& variable : m_variables) {
+        if (variable->getKind() != VariableKind::Output || mentioned.count(variable->getName()))
+            continue;
+        messages.addError(2002, "Output " + variable->getName() + " has no source in node " + m_name + ".",
+                          this, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool Node::checkEquationsResolved(CompilerMessages& messages) {
+    bool passed = true;
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        if (equation->getOperation() != OP_NODE || equation->getCalledNode())
+            continue;
+        messages.addError(2007, "Equation " + equation->getName() + " not resolved in node " + m_name + ".",
+                          this, equation.get(), nullptr);
+        passed = false;
+    }
+    return passed;
+}
+
+bool Node::checkTypesResolved(CompilerMessages& messages) {
+    bool passed = true;
+    for (const std::unique_ptr<Variable>& variable : m_variables) {
+        if (variable->isResolved())
+            continue;
+        messages.addError(2008,
+                          "Type not resolved for signal " + variable->getName() + " in node " + m_name + ".",
+                          this, nullptr, variable.get());
+        passed = false;
+    }
+    return passed;
+}
+
+// ---- Type inference ----
+//
+// The passes are those of applying every equation in order until a pass
+// changes no type, and they report the same messages in the same order. An
+// equation's rule reads only the types of its own signals (and, for a call,
+// the port types of the called node), so applying it again when none of them
+// changed since its last application changes nothing and reports only
+// duplicates, which the message list drops. Each pass therefore applies only
+// the equations marked since their last application: a change of a signal
+// marks its users, in the running pass when they come later in the order,
+// otherwise in the next one. A call of the node itself reads ports that the
+// pass may change, so it is applied in every pass.
+
+namespace {
+
+/// Records the signals whose type changes while it lives.
+class TypeChangeLog {
+public:
+    TypeChangeLog(std::vector<Variable*>*& slot, std::vector<Variable*>& log) : m_slot(slot) {
+        m_slot = &log;
+    }
+    ~TypeChangeLog() { m_slot = nullptr; }
+    TypeChangeLog(const TypeChangeLog&) = delete;
+    TypeChangeLog& operator=(const TypeChangeLog&) = delete;
+
+private:
+    std::vector<Variable*>*& m_slot;
+};
+
+} // namespace
+
+int Node::resolveTypes(CompilerMessages& messages) {
+    m_typeErrors = false;
+    const std::size_t count = m_equations.size();
+
+    // The equations that read or write each signal, grouped by signal index.
+    std::vector<uint32_t> userStart(m_variables.size() + 1, 0);
+    std::vector<uint32_t> users;
+    std::vector<uint32_t> everyPass;
+    auto signalOf = [this](const Binding& binding) -> Variable* {
+        if (binding.kind == BindingKind::Constant)
+            return nullptr;
+        Variable* variable = binding.variable ? binding.variable : findVariable(binding.actual);
+        return variable && variable->getOwner() == this ? variable : nullptr;
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        const Equation& equation = *m_equations[k];
+        if (equation.getOperation() == OP_NODE && equation.getCalledNode() == this)
+            everyPass.push_back(static_cast<uint32_t>(k));
+        for (std::size_t i = 0; i < equation.getBindingCount(); ++i)
+            if (Variable* variable = signalOf(equation.getBinding(i)))
+                ++userStart[variable->m_index + 1];
+    }
+    for (std::size_t v = 0; v < m_variables.size(); ++v)
+        userStart[v + 1] += userStart[v];
+    users.resize(userStart.back());
+    {
+        std::vector<uint32_t> fill(userStart.begin(), userStart.end() - 1);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Equation& equation = *m_equations[k];
+            for (std::size_t i = 0; i < equation.getBindingCount(); ++i)
+                if (Variable* variable = signalOf(equation.getBinding(i)))
+                    users[fill[variable->m_index]++] = static_cast<uint32_t>(k);
+        }
+    }
+
+    // `current` is a min-heap of the equations still to apply in this pass.
+    std::vector<uint32_t> current(count);
+    for (std::size_t k = 0; k < count; ++k)
+        current[k] = static_cast<uint32_t>(k);
+    std::vector<uint32_t> next;
+    std::vector<uint8_t> inCurrent(count, 1), inNext(count, 0);
+    const auto later = std::greater<uint32_t>();
+    auto markNext = [&](uint32_t k) {
+        if (!inNext[k]) {
+            inNext[k] = 1;
+            next.push_back(k);
+        }
+    };
+
+    std::vector<Variable*> changes;
+    TypeChangeLog log(m_typeChanges, changes);
+    int passes = 0;
+    for (;;) {
+        ++passes;
+        int changed = 0;
+        while (!current.empty()) {
+            std::pop_heap(current.begin(), current.end(), later);
+            const uint32_t k = current.back();
+            current.pop_back();
+            inCurrent[k] = 0;
+            changes.clear();
+            changed += m_equations[k]->resolveTypes(messages);
+            if (changes.empty())
+                continue;
+            markNext(k);
+            for (Variable* variable : changes) {
+                for (uint32_t u = userStart[variable->m_index]; u < userStart[variable->m_index + 1]; ++u) {
+                    const uint32_t user = users[u];
+                    if (user <= k)
+                        markNext(user);
+                    else if (!inCurrent[user]) {
+                        inCurrent[user] = 1;
+                        current.push_back(user);
+                        std::push_heap(current.begin(), current.end(), later);
+                    }
+                }
+            }
+        }
+        if (changed <= 0)
+            break;
+        for (uint32_t k : everyPass)
+            markNext(k);
+        std::sort(next.begin(), next.end());
+        current.swap(next);
+        next.clear();
+        for (uint32_t k : current) {
+            inNext[k] = 0;
+            inCurrent[k] = 1;
+        }
+    }
+    m_typeInfoValid = false;
+    return passes;
+}
+
+// ---- Recursion ----
+
+bool Node::runDeepChecks(CompilerMessages& messages) {
+    // The port check needs bound calls.
+    if (!checkEquationsResolved(messages))
+        return false;
+    // Inference runs again on a node whose typing rules failed, so that the
+    // caller about to simulate or generate it sees why it refuses.
+    bool passed = true;
+    if (m_typeErrors) {
+        resolveTypes(messages);
+        passed = !m_typeErrors;
+    }
+    passed = checkInputsBound(messages) && passed;
+    passed = checkConstants(messages) && passed;
+    passed = checkOutputs(messages) && passed;
+    passed = checkTypesResolved(messages) && passed;
+    passed = checkPortTypes(messages) && passed;
+    passed = checkBindingsResolved(messages) && passed;
+    return passed;
+}
+
+bool Node::checkRecursive(CompilerMessages& messages) {
+    return checkCallHierarchy(messages, true);
+}
+
+bool Node::checkRecursiveShallow(CompilerMessages& messages) {
+    return checkCallHierarchy(messages, false);
+}
+
+bool Node::checkCallHierarchy(CompilerMessages& messages, bool deep) {
+    // A depth-first walk with an explicit stack, so that deep hierarchies do
+    // not exhaust the program's own stack.
+    struct Frame {
+        Node* node;
+        std::size_t nextEquation;
+        bool passed;
+    };
+    std::vector<Frame> stack;
+    std::unordered_set<const Node*> onStack;
+    std::unordered_set<const Node*> visited;
+
+    // Enters `node`; false (with the node's result in `passed`) when it is not entered.
+    auto enter = [&](Node* node, bool& passed) {
+        if (onStack.count(node)) {
+            std::size_t k = 0;
+            while (stack[k].node != node)
+                ++k;
+            messages.addError(2006, "Recursion in node " + node->getName() + ".", node, nullptr, nullptr);
+            for (std::size_t i = stack.size(); i-- > k;)
+                messages.addDetail("called by " + stack[i].node->getName(), stack[i].node, nullptr, nullptr);
+            passed = false;
+            return false;
+        }
+        if (!visited.insert(node).second) {
+            passed = true;
+            return false;
+        }
+        bool checked = !deep || node->runDeepChecks(messages);
+        stack.push_back(Frame{node, 0, checked});
+        onStack.insert(node);
+        return true;
+    };
+
+    bool passed = true;
+    if (!enter(this, passed))
+        return passed;
+    for (;;) {
+        Frame& top = stack.back();
+        Node* callee = nullptr;
+        while (!callee && top.nextEquation < top.node->getEquationCount())
+            callee = top.node->getEquation(top.nextEquation++)->getCalledNode();
+        if (callee) {
+            const std::size_t caller = stack.size() - 1;
+            bool calleePassed = true;
+            if (!enter(callee, calleePassed))
+                stack[caller].passed = stack[caller].passed && calleePassed;
+            continue;
+        }
+        const bool nodePassed = top.passed;
+        onStack.erase(top.node);
+        stack.pop_back();
+        if (stack.empty())
+            return nodePassed;
+        stack.back().passed = stack.back().passed && nodePassed;
+    }
+}
