@@ -1,0 +1,471 @@
+#include "compiler/Compiler.h"
+
+#include "compiler/CodeGenerator.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "compiler/Variable.h"
+#include "foundation/Log.h"
+#include "foundation/Project.h"
+#include "foundation/Source.h"
+#include "foundation/TextSource.h"
+#include "foundation/Utilities.h"
+#include "foundation/Xml.h"
+#if __has_include("schematic/Schematic.h")
+#include "schematic/Schematic.h"
+#define QUENTA_HAVE_SCHEMATIC 1
+#endif
+
+#include <algorithm>
+#include <sstream>
+#include <unordered_set>
+
+Compiler::Compiler() = default;
+
+Compiler::~Compiler() {
+    clear();
+    m_generators.clear();
+}
+
+// ---- Compiling ----
+
+CompilationUnit* Compiler::compileFile(const std::string& path) {
+    const std::string extension = Project::getExtension(path);
+    if (extension == "tvs") {
+        const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
+        return compileSchematic(*root, path);
+    }
+    if (extension == "lus")
+        return compileLustre(readTextFile(path), path);
+    if (extension == "vhd")
+        return compileVhdl(readTextFile(path), path);
+    throw ApplicationException("Unknown source type: " + path + ".");
+}
+
+CompilationUnit* Compiler::compileSource(Source* source) {
+    const std::string path = source->getFilename();
+#ifdef QUENTA_HAVE_SCHEMATIC
+    if (auto* schematic = dynamic_cast<Schematic*>(source)) {
+        // Exactly the text the file would hold, so that an open schematic
+        // compiles as it would once saved.
+        std::stringstream stream;
+        stream << xmlDocumentStart << '\n';
+        schematic->writeDocument(stream, "   ");
+        stream << xmlDocumentEnd << '\n';
+        return compileXmlStream(stream, path);
+    }
+#endif
+    if (auto* text = dynamic_cast<TextSource*>(source); text && Project::getExtension(path) == "lus") {
+        CompilationUnit* unit = compileLustre(text->getText(), path);
+        for (Node* node : unit->nodes) {
+            std::ostringstream listing;
+            node->dump(listing, "");
+            Log::note(listing.str());
+        }
+        return unit;
+    }
+    throw ApplicationException("Unknown source type: " + path + ".");
+}
+
+CompilationUnit* Compiler::compileXmlStream(std::istream& stream, const std::string& path) {
+    const std::unique_ptr<XmlElement> root = parseXmlDocument(stream, path);
+    return compileSchematic(*root, path);
+}
+
+CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::string& path) {
+    std::unique_ptr<Node> node = schematicToNode(root, path);
+    bindCalls(*node);
+    node->checkInputsBound(m_messages);
+    node->checkConstants(m_messages);
+    node->checkOutputs(m_messages);
+    node->resolveTypes(m_messages);
+    node->removeUnusedEquations();
+
+    std::vector<std::string> previousNames;
+    if (const CompilationUnit* previous = findUnit(path))
+        for (const Node* old : previous->nodes)
+            previousNames.push_back(old->getName());
+    Node* added = node.get();
+    addNode(std::move(node));
+    auto unit = std::make_unique<CompilationUnit>();
+    unit->path = path;
+    CompilationUnit* registered = addUnit(std::move(unit));
+    listInUnit(registered, added);
+    dropUndefinedNodes(previousNames);
+    return registered;
+}
+
+CompilationUnit* Compiler::beginUnit(const std::string& path, std::vector<std::string>& previousNames) {
+    if (const CompilationUnit* previous = findUnit(path))
+        for (const Node* old : previous->nodes)
+            previousNames.push_back(old->getName());
+    auto unit = std::make_unique<CompilationUnit>();
+    unit->path = path;
+    return addUnit(std::move(unit));
+}
+
+CompilationUnit* Compiler::compileLustre(const std::string& text, const std::string& path) {
+    std::vector<std::string> previousNames;
+    CompilationUnit* unit = beginUnit(path, previousNames);
+    m_lustreParser.setText(text, path, &m_messages);
+    while (std::unique_ptr<Node> node = m_lustreParser.parseNode()) {
+        const bool bound = bindCalls(*node);
+        const bool inputs = node->checkInputsBound(m_messages);
+        const bool constants = node->checkConstants(m_messages);
+        const bool outputs = node->checkOutputs(m_messages);
+        node->resolveTypes(m_messages);
+        node->removeUnusedEquations();
+        if (bound && inputs && constants && outputs)
+            node->removeIdentities();
+        Node* added = node.get();
+        addNode(std::move(node));
+        listInUnit(unit, added);
+    }
+    dropUndefinedNodes(previousNames);
+    return unit;
+}
+
+CompilationUnit* Compiler::compileVhdl(const std::string& text, const std::string& path) {
+    std::vector<std::string> previousNames;
+    CompilationUnit* unit = beginUnit(path, previousNames);
+    m_vhdlParser.setText(text);
+    while (std::unique_ptr<Node> node = m_vhdlParser.parse(&m_messages)) {
+        Node* added = node.get();
+        addNode(std::move(node));
+        listInUnit(unit, added);
+    }
+    dropUndefinedNodes(previousNames);
+    return unit;
+}
+
+void Compiler::dropUndefinedNodes(const std::vector<std::string>& previousNames) {
+    // A node the file used to define is now listed by no unit, unless this
+    // compile or another file defined it again.
+    for (const std::string& name : previousNames) {
+        const Node* node = findNode(name);
+        if (node != nullptr && findUnitOf(node) == nullptr)
+            removeNode(name);
+    }
+}
+
+// ---- Nodes and units ----
+
+Node* Compiler::findNode(const std::string& name) const {
+    const auto found = m_nodeIndex.find(name);
+    return found != m_nodeIndex.end() ? m_nodes[found->second].get() : nullptr;
+}
+
+CompilationUnit* Compiler::findUnit(const std::string& path) const {
+    for (const std::unique_ptr<CompilationUnit>& unit : m_units)
+        if (unit->path == path)
+            return unit.get();
+    return nullptr;
+}
+
+CompilationUnit* Compiler::findUnitOf(const Node* node) const {
+    const auto found = m_unitOf.find(node);
+    return found != m_unitOf.end() ? found->second : nullptr;
+}
+
+void Compiler::listInUnit(CompilationUnit* unit, Node* node) {
+    unit->nodes.push_back(node);
+    m_unitOf[node] = unit;
+}
+
+void Compiler::unlistFromUnit(Node* node) {
+    const auto found = m_unitOf.find(node);
+    if (found == m_unitOf.end())
+        return;
+    std::vector<Node*>& listed = found->second->nodes;
+    listed.erase(std::remove(listed.begin(), listed.end(), node), listed.end());
+    m_unitOf.erase(found);
+}
+
+void Compiler::indexCalls(Node* node) {
+    std::unordered_set<std::string> callees;
+    for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
+        const Equation* equation = node->getEquation(i);
+        if (equation->getOperation() == OP_NODE && callees.insert(equation->getCalleeName()).second)
+            m_callers[equation->getCalleeName()].push_back(node);
+    }
+}
+
+void Compiler::unindexCalls(Node* node) {
+    std::unordered_set<std::string> callees;
+    for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
+        const Equation* equation = node->getEquation(i);
+        if (equation->getOperation() != OP_NODE || !callees.insert(equation->getCalleeName()).second)
+            continue;
+        const auto found = m_callers.find(equation->getCalleeName());
+        if (found == m_callers.end())
+            continue;
+        std::vector<Node*>& callers = found->second;
+        callers.erase(std::remove(callers.begin(), callers.end(), node), callers.end());
+        if (callers.empty())
+            m_callers.erase(found);
+    }
+}
+
+std::vector<Node*> Compiler::callersOf(const std::string& nodeName) const {
+    std::vector<Node*> callers;
+    const auto found = m_callers.find(nodeName);
+    if (found == m_callers.end())
+        return callers;
+    callers = found->second;
+    std::sort(callers.begin(), callers.end(), [this](const Node* a, const Node* b) {
+        return m_nodeIndex.at(a->getName()) < m_nodeIndex.at(b->getName());
+    });
+    return callers;
+}
+
+void Compiler::reindexNodesFrom(std::size_t position) {
+    for (std::size_t i = position; i < m_nodes.size(); ++i)
+        m_nodeIndex[m_nodes[i]->getName()] = i;
+}
+
+void Compiler::addNode(std::unique_ptr<Node> node) {
+    const std::string name = node->getName();
+    Node* added = node.get();
+    const auto found = m_nodeIndex.find(name);
+    if (found != m_nodeIndex.end()) {
+        std::unique_ptr<Node>& slot = m_nodes[found->second];
+        // No unit may keep the old node, including the unit being compiled
+        // when a file defines the same name twice.
+        unlistFromUnit(slot.get());
+        unindexCalls(slot.get());
+        slot = std::move(node);
+    } else {
+        m_nodeIndex.emplace(name, m_nodes.size());
+        m_nodes.push_back(std::move(node));
+    }
+    indexCalls(added);
+    rebindCallers(name);
+}
+
+CompilationUnit* Compiler::addUnit(std::unique_ptr<CompilationUnit> unit) {
+    CompilationUnit* added = unit.get();
+    for (std::unique_ptr<CompilationUnit>& slot : m_units) {
+        if (slot->path != unit->path)
+            continue;
+        // Its nodes stay compiled, without a unit.
+        for (Node* node : slot->nodes)
+            m_unitOf.erase(node);
+        slot = std::move(unit);
+        for (Node* node : added->nodes)
+            m_unitOf[node] = added;
+        return added;
+    }
+    m_units.push_back(std::move(unit));
+    for (Node* node : added->nodes)
+        m_unitOf[node] = added;
+    return added;
+}
+
+bool Compiler::bindCalls(Node& node) {
+    bool all = true;
+    for (std::size_t i = 0; i < node.getEquationCount(); ++i)
+        all = bindCall(*node.getEquation(i), m_messages) && all;
+    return all;
+}
+
+bool Compiler::bindCall(Equation& equation, CompilerMessages& messages) {
+    if (equation.getOperation() == OP_NODE) {
+        if (equation.getCalledNode() == nullptr)
+            equation.setCalledNode(findNode(equation.getCalleeName()));
+        // An unbound call is reported later, by the recursion check.
+        if (equation.getCalledNode() == nullptr)
+            return false;
+    }
+    if (equation.resolveBindings(messages))
+        return true;
+    equation.setCalledNode(nullptr);
+    return false;
+}
+
+namespace {
+
+/// The port types of a node, in port order, to tell whether they changed.
+std::vector<std::string> portTypes(const Node& node) {
+    std::vector<std::string> types;
+    types.reserve(node.getInputCount() + node.getOutputCount());
+    for (std::size_t i = 0; i < node.getInputCount(); ++i)
+        types.push_back(node.getInput(i)->getType());
+    for (std::size_t i = 0; i < node.getOutputCount(); ++i)
+        types.push_back(node.getOutput(i)->getType());
+    return types;
+}
+
+} // namespace
+
+void Compiler::rebindCallersOnce(const std::string& nodeName, std::vector<std::string>& changed) {
+    for (Node* caller : callersOf(nodeName)) {
+        std::vector<Equation*> calls;
+        caller->collectCalls(nodeName, calls);
+        if (calls.empty())
+            continue;
+        for (Equation* call : calls) {
+            CompilerMessages discarded;
+            call->unbind();
+            bindCall(*call, discarded);
+        }
+        if (!caller->isResolved())
+            continue;
+        // Inference only narrows types, so the types the old callee imposed
+        // would stay and clash with the new ones: infer afresh from the
+        // declared types, as a new compile of the caller would.
+        const std::vector<std::string> before = portTypes(*caller);
+        for (std::size_t i = 0; i < caller->getVariableCount(); ++i) {
+            Variable* variable = caller->getVariable(i);
+            variable->setType(variable->getDeclaredType());
+        }
+        caller->resolveTypes(m_messages);
+        if (portTypes(*caller) != before)
+            changed.push_back(caller->getName());
+    }
+}
+
+void Compiler::rebindCallers(const std::string& nodeName) {
+    // Port types travel up the call hierarchy, each node rebound once, so a
+    // recursion cannot loop.
+    std::unordered_set<std::string> visited{nodeName};
+    std::vector<std::string> pending{nodeName};
+    while (!pending.empty()) {
+        const std::string name = pending.back();
+        pending.pop_back();
+        std::vector<std::string> changed;
+        rebindCallersOnce(name, changed);
+        for (std::string& caller : changed)
+            if (visited.insert(caller).second)
+                pending.push_back(std::move(caller));
+    }
+}
+
+void Compiler::getUnitsToRecompile(std::vector<const CompilationUnit*>& units) const {
+    const bool unbound = std::any_of(m_nodes.begin(), m_nodes.end(),
+                                     [](const std::unique_ptr<Node>& node) { return !node->isResolved(); });
+    if (!unbound)
+        return;
+    for (const std::unique_ptr<CompilationUnit>& unit : m_units)
+        units.push_back(unit.get());
+}
+
+void Compiler::getUnitsToRecompile(std::vector<std::string>& paths) const {
+    std::vector<const CompilationUnit*> units;
+    getUnitsToRecompile(units);
+    for (const CompilationUnit* unit : units)
+        paths.push_back(unit->path);
+}
+
+void Compiler::findUsages(const std::string& nodeName, std::vector<const Equation*>& calls) const {
+    for (const Node* caller : callersOf(nodeName)) {
+        std::vector<Equation*> found;
+        caller->collectCalls(nodeName, found);
+        calls.insert(calls.end(), found.begin(), found.end());
+    }
+}
+
+void Compiler::findUnitsUsing(const std::string& nodeName, std::vector<const CompilationUnit*>& units) const {
+    std::unordered_set<const CompilationUnit*> using_;
+    for (const Node* caller : callersOf(nodeName))
+        if (const CompilationUnit* unit = findUnitOf(caller))
+            using_.insert(unit);
+    for (const std::unique_ptr<CompilationUnit>& unit : m_units)
+        if (using_.count(unit.get()) != 0)
+            units.push_back(unit.get());
+}
+
+void Compiler::renameNode(const std::string& oldName, const std::string& newName) {
+    const auto found = m_nodeIndex.find(oldName);
+    if (found == m_nodeIndex.end() || oldName == newName)
+        return;
+    if (m_nodeIndex.count(newName) != 0)
+        throw ApplicationException("Node " + newName + " already exists.");
+    const std::size_t position = found->second;
+    m_nodeIndex.erase(found);
+    m_nodes[position]->setName(newName);
+    m_nodeIndex.emplace(newName, position);
+}
+
+void Compiler::renamePort(const std::string& nodeName, const std::string& oldSignal,
+                          const std::string& newSignal) {
+    Node* node = findNode(nodeName);
+    if (node == nullptr)
+        return;
+    if (Variable* signal = node->findVariable(oldSignal))
+        node->renameVariable(signal, newSignal);
+    rebindCallers(nodeName);
+}
+
+void Compiler::removeNode(const std::string& name) {
+    const auto found = m_nodeIndex.find(name);
+    if (found == m_nodeIndex.end())
+        return;
+    const std::size_t position = found->second;
+    Node* node = m_nodes[position].get();
+    unlistFromUnit(node);
+    unindexCalls(node);
+    m_nodeIndex.erase(found);
+    m_nodes.erase(m_nodes.begin() + static_cast<std::ptrdiff_t>(position));
+    reindexNodesFrom(position);
+    rebindCallers(name);
+}
+
+void Compiler::removeUnit(const std::string& path) {
+    for (auto it = m_units.begin(); it != m_units.end(); ++it) {
+        if ((*it)->path != path)
+            continue;
+        for (Node* node : (*it)->nodes)
+            m_unitOf.erase(node);
+        m_units.erase(it);
+        return;
+    }
+}
+
+void Compiler::clear() {
+    m_unitOf.clear();
+    m_units.clear();
+    m_callers.clear();
+    m_nodeIndex.clear();
+    m_nodes.clear();
+    m_messages.clear();
+}
+
+void Compiler::simplifyLocation(std::string& nodeName, std::string& path) const {
+    std::size_t slash;
+    while ((slash = path.find('/')) != std::string::npos) {
+        const Node* node = findNode(nodeName);
+        if (node == nullptr)
+            throw internalError("Compiler::simplifyLocation()", "Node " + nodeName + " not found.");
+        const std::string first = path.substr(0, slash);
+        const Equation* equation = node->findEquation(first);
+        if (equation == nullptr)
+            throw internalError("Compiler::simplifyLocation()", "Equation " + first + " not found.");
+        if (equation->getCalledNode() == nullptr)
+            throw internalError("Compiler::simplifyLocation()",
+                                "Equation " + first + " is primitive or unresolved.");
+        nodeName = equation->getCalledNode()->getName();
+        path = path.substr(slash + 1);
+    }
+}
+
+void Compiler::dumpNodes(std::ostream& out) const {
+    for (const std::unique_ptr<Node>& node : m_nodes)
+        node->dump(out, "");
+}
+
+// ---- Code generators ----
+
+void Compiler::addCodeGenerator(std::unique_ptr<CodeGenerator> generator) {
+    m_generators.push_back(std::move(generator));
+}
+
+CodeGenerator* Compiler::findCodeGenerator(const std::string& name) const {
+    for (const std::unique_ptr<CodeGenerator>& generator : m_generators)
+        if (generator->getName() == name)
+            return generator.get();
+    return nullptr;
+}
+
+void Compiler::setProjectFolder(const std::string& folder) {
+    for (const std::unique_ptr<CodeGenerator>& generator : m_generators)
+        generator->setProjectFolder(folder);
+}

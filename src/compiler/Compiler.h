@@ -1,0 +1,179 @@
+#pragma once
+/// The one object that turns source files and open documents into checked
+/// `Node`s and keeps them for the rest of the program.
+///
+/// The compiler owns every compiled node, one `CompilationUnit` per compiled
+/// source path, the code generators, the message list every compile reports
+/// to, and one Lustre and one VHDL reader. Node names are unique among the
+/// compiled nodes: a node compiled under an existing name replaces the old
+/// one in place, and every call of that name anywhere is bound to the new
+/// node. Units only list their nodes; a node belongs to at most one unit, and
+/// a unit never lists a node that has been deleted.
+///
+/// Look-ups go through hash indexes: nodes by name, callers by the name they
+/// call, units by path; so compiling one file costs time in proportion to it
+/// and to the nodes that call what it defines, not to everything compiled.
+///
+/// Problems in the user's sources are numbered messages (`getMessages`),
+/// never exceptions; exceptions are reserved for files that cannot be read,
+/// unknown source kinds and schematic documents without schematic or name.
+
+#include "compiler/CompilerMessages.h"
+#include "compiler/LustreParser.h"
+#include "compiler/VhdlParser.h"
+
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CodeGenerator;
+class Equation;
+class Node;
+class Source;
+class XmlElement;
+
+/// The nodes compiled from one source path, in reading order. The nodes are
+/// owned by the `Compiler`, not by the unit.
+struct CompilationUnit {
+    std::string path;
+    std::vector<Node*> nodes;
+};
+
+class Compiler {
+public:
+    Compiler();
+    ~Compiler();
+    Compiler(const Compiler&) = delete;
+    Compiler& operator=(const Compiler&) = delete;
+
+    // ---- Compiling: each returns the unit it registered (owned by the compiler) ----
+    /// By the lower-cased extension: "tvs" schematic, "lus" Lustre, "vhd" VHDL;
+    /// any other throws "Unknown source type: PATH.".
+    CompilationUnit* compileFile(const std::string& path);
+    /// An open schematic (compiled from the text its file would hold) or Lustre text.
+    CompilationUnit* compileSource(Source* source);
+    CompilationUnit* compileXmlStream(std::istream& stream, const std::string& path);
+    CompilationUnit* compileSchematic(const XmlElement& root, const std::string& path);
+    CompilationUnit* compileLustre(const std::string& text, const std::string& path);
+    CompilationUnit* compileVhdl(const std::string& text, const std::string& path);
+
+    /// Translates the `schematic` element of a document into one node that
+    /// the caller owns: connections become `Local` signals, block instances
+    /// equations bound by the connections that touch them, interface blocks
+    /// the node's inputs and outputs. For example an IntInput "x" wired by
+    /// connection "c" to Gain1.i0, and Gain1.o wired by "y" to Output "y",
+    /// give Local c, Input x : int, Output y, the equation Gain1 (i0 <- c,
+    /// o <- y, gain <- its constant) and InputIdentity c = x.
+    ///
+    /// A document without schematic, or a schematic without name, throws
+    /// "PATH: No schematic found." or "PATH: Schematic has no name.". Every
+    /// other fault is a numbered message and the node is returned all the
+    /// same: 1001 a port attribute without "."; 1002 a second instance of
+    /// one name (skipped); 1003 an instance or connection name with "/",
+    /// which would clash with the call paths of a flattened node; 1004 a port
+    /// wired to two differently named connections; 1005 a wire to a port that
+    /// a primitive or interface block does not have; 1006 an instance or
+    /// connection without name, or an instance without block (skipped).
+    std::unique_ptr<Node> schematicToNode(const XmlElement& root, const std::string& path);
+    /// The type an interface block instance gives its signal: "bool", "int"
+    /// or "real" for the typed blocks, else the type of its first port
+    /// instance ("any" without one).
+    static std::string ioBlockType(const XmlElement& instance);
+
+    // ---- Nodes and units ----
+    Node* findNode(const std::string& name) const;
+    std::size_t getNodeCount() const { return m_nodes.size(); }
+    Node* getNode(std::size_t i) const { return m_nodes[i].get(); }
+    std::size_t getUnitCount() const { return m_units.size(); }
+    CompilationUnit* getUnit(std::size_t i) const { return m_units[i].get(); }
+    CompilationUnit* findUnit(const std::string& path) const;
+    /// The unit that lists the node, or null.
+    CompilationUnit* findUnitOf(const Node* node) const;
+
+    /// Takes the node; replaces the node of the same name in place (deleting
+    /// it and dropping it from the unit that listed it) or appends; then
+    /// `rebindCallers`.
+    void addNode(std::unique_ptr<Node> node);
+    /// Takes the unit; a unit of the same path is deleted (its nodes stay) and
+    /// the new one takes its place in the list. Returns the unit.
+    CompilationUnit* addUnit(std::unique_ptr<CompilationUnit> unit);
+    /// `bindCall` for every equation with the compiler's messages; true when all succeeded.
+    bool bindCalls(Node& node);
+    /// Finds the called node of an unbound call by name, then resolves the
+    /// bindings; on failure the called node is set back to null.
+    bool bindCall(Equation& equation, CompilerMessages& messages);
+    /// Unbinds and binds again every call of `nodeName`, then infers the
+    /// types of each caller whose calls are all bound afresh from their
+    /// declared types. When that changes a caller's port types, the callers
+    /// of that caller are rebound in turn (each node once).
+    void rebindCallers(const std::string& nodeName);
+
+    /// Every unit, in order, when some node has an unbound call; else none.
+    void getUnitsToRecompile(std::vector<const CompilationUnit*>& units) const;
+    /// The same as source paths.
+    void getUnitsToRecompile(std::vector<std::string>& paths) const;
+    /// Every call of `nodeName`, in node order, then equation order.
+    void findUsages(const std::string& nodeName, std::vector<const Equation*>& calls) const;
+    /// Each unit, once and in unit order, one of whose nodes calls `nodeName`.
+    void findUnitsUsing(const std::string& nodeName, std::vector<const CompilationUnit*>& units) const;
+    /// The node's name changes; its callers keep their callee names and
+    /// bound node. A name another node carries throws "Node NAME already exists.".
+    void renameNode(const std::string& oldName, const std::string& newName);
+    /// Renames the node's signal (when present and the new name is free), then rebinds its callers.
+    void renamePort(const std::string& nodeName, const std::string& oldSignal, const std::string& newSignal);
+    /// Deletes the node (nothing when none); its callers are left unbound.
+    void removeNode(const std::string& name);
+    /// Forgets the unit of the path; its nodes stay.
+    void removeUnit(const std::string& path);
+    /// Deletes every node and unit and clears the messages; the generators stay.
+    void clear();
+
+    CompilerMessages& getMessages() { return m_messages; }
+    void clearMessages() { m_messages.clear(); }
+
+    /// Walks a location inside a flattened node down to the innermost node:
+    /// with nodeName "Top" and path "c1/c2/e", where c1 calls A and c2 in A
+    /// calls B, gives nodeName "B" and path "e". A path without "/" stays.
+    /// A node or call equation that does not exist throws an internal error.
+    void simplifyLocation(std::string& nodeName, std::string& path) const;
+    /// The listing of every node, in order.
+    void dumpNodes(std::ostream& out) const;
+
+    // ---- Code generators ----
+    void addCodeGenerator(std::unique_ptr<CodeGenerator> generator);
+    std::size_t getCodeGeneratorCount() const { return m_generators.size(); }
+    CodeGenerator* getCodeGenerator(std::size_t i) const { return m_generators[i].get(); }
+    CodeGenerator* findCodeGenerator(const std::string& name) const;
+    void setProjectFolder(const std::string& folder);
+
+private:
+    /// Registers a new, empty unit of `path`; the names of the nodes that the
+    /// path's previous unit listed go to `previousNames`.
+    CompilationUnit* beginUnit(const std::string& path, std::vector<std::string>& previousNames);
+    /// Deletes the nodes a recompiled unit used to define and defines no more.
+    void dropUndefinedNodes(const std::vector<std::string>& previousNames);
+    /// Appends the node to the unit's list and records the unit as its owner.
+    void listInUnit(CompilationUnit* unit, Node* node);
+    void unlistFromUnit(Node* node);
+    void indexCalls(Node* node);
+    void unindexCalls(Node* node);
+    /// Callers of `nodeName` in node order.
+    std::vector<Node*> callersOf(const std::string& nodeName) const;
+    void reindexNodesFrom(std::size_t position);
+    /// One round of `rebindCallers`: the callers whose port types changed are appended to `changed`.
+    void rebindCallersOnce(const std::string& nodeName, std::vector<std::string>& changed);
+
+    std::vector<std::unique_ptr<Node>> m_nodes;
+    std::unordered_map<std::string, std::size_t> m_nodeIndex;
+    /// Callee name -> the nodes that call it (each once).
+    std::unordered_map<std::string, std::vector<Node*>> m_callers;
+    std::vector<std::unique_ptr<CompilationUnit>> m_units;
+    std::unordered_map<const Node*, CompilationUnit*> m_unitOf;
+    std::vector<std::unique_ptr<CodeGenerator>> m_generators;
+    CompilerMessages m_messages;
+    LustreParser m_lustreParser;
+    VhdlParser m_vhdlParser;
+};

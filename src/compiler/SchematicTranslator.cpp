@@ -1,0 +1,223 @@
+// Translation of a schematic's XML into one dataflow node.
+//
+// The connections are parsed once and indexed by the instance each end
+// names, so a schematic of n instances and m connections translates in
+// O(n + m) rather than visiting every connection for every instance.
+
+#include "compiler/Compiler.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "foundation/Log.h"
+#include "foundation/Xml.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Message numbers of the schematic translation.
+constexpr int32_t portSyntaxError = 1001;
+constexpr int32_t duplicateInstance = 1002;
+constexpr int32_t slashInName = 1003;
+constexpr int32_t portConnectedTwice = 1004;
+constexpr int32_t unknownPort = 1005;
+constexpr int32_t missingName = 1006;
+
+/// One end of a connection on the instance it names.
+struct PortUse {
+    std::string port;
+    std::size_t connection; ///< index into the connection names
+};
+
+/// True when `port` is a formal that an equation of `operation` can be wired to.
+bool isWirablePort(Operation operation, const std::string& port) {
+    switch (operation) {
+    case OP_NODE:
+        return true; // the binding pass checks the called node's ports
+    case OP_INPUT:
+        return port == "o";
+    case OP_OUTPUT:
+        return port == "i0";
+    default:
+        if (port == "o")
+            return true;
+        return port.size() == 2 && port[0] == 'i' && port[1] >= '0' &&
+               port[1] - '0' < primitiveInputCount(operation);
+    }
+}
+
+} // namespace
+
+std::string Compiler::ioBlockType(const XmlElement& instance) {
+    std::string block = instance.getValue("@block");
+    if (block.empty())
+        block = instance.getValue("@component");
+    if (block == "BoolInput" || block == "BoolOutput")
+        return "bool";
+    if (block == "IntInput" || block == "IntOutput")
+        return "int";
+    if (block == "RealInput" || block == "RealOutput")
+        return "real";
+    const XmlElement* port = instance.getChildElement("pinstance");
+    return port != nullptr ? port->getValue("@type") : std::string("any");
+}
+
+std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const std::string& path) {
+    const XmlElement* schematic = root.getChildElement("schematic");
+    if (schematic == nullptr)
+        throw ApplicationException(path + ": No schematic found.");
+    const std::string name = schematic->getValue("@name");
+    if (name.empty())
+        throw ApplicationException(path + ": Schematic has no name.");
+
+    auto node = std::make_unique<Node>(name);
+    Node* owner = node.get();
+    CompilerMessages& messages = m_messages;
+    // A "/" in a name would let it clash with the call paths of a flattened node.
+    auto checkSlash = [&](const std::string& what, const std::string& elementName, const Equation* equation,
+                          const std::string& signal) {
+        if (elementName.find('/') != std::string::npos)
+            messages.addError(slashInName,
+                              "Illegal character \"/\" in " + what + " name " + elementName +
+                                  " of schematic " + name + ".",
+                              owner, equation, signal);
+    };
+
+    // Instances: "binstance", or the older "cinstance" when there is none.
+    const char* instanceTag = schematic->getChildElement("binstance") != nullptr ? "binstance" : "cinstance";
+    std::vector<const XmlElement*> instances;
+    std::vector<const XmlElement*> connections;
+    for (const std::unique_ptr<XmlNode>& child : schematic->children()) {
+        if (!child->isElement())
+            continue;
+        if (child->getName() == instanceTag)
+            instances.push_back(child->asElement());
+        else if (child->getName() == "connection")
+            connections.push_back(child->asElement());
+    }
+
+    // Connections become the first signals; their ends are indexed by instance.
+    std::vector<std::string> connectionNames;
+    connectionNames.reserve(connections.size());
+    std::unordered_map<std::string, std::vector<PortUse>> uses;
+    uses.reserve(instances.size());
+    for (const XmlElement* connection : connections) {
+        std::string cname = connection->getValue("@name");
+        const std::size_t index = connectionNames.size();
+        connectionNames.push_back(cname);
+        if (cname.empty()) {
+            messages.addError(missingName, "Connection without name in schematic " + name + ".", owner,
+                              nullptr, std::string());
+            continue;
+        }
+        checkSlash("connection", cname, nullptr, cname);
+        node->addLocal(cname);
+        if (instances.empty())
+            continue;
+        const std::string port1 = connection->getValue("@port1");
+        const std::string port2 = connection->getValue("@port2");
+        const std::size_t dot1 = port1.find('.');
+        const std::size_t dot2 = port2.find('.');
+        if (dot1 == std::string::npos || dot2 == std::string::npos) {
+            messages.addError(portSyntaxError, "Syntax error in port attribute of connection " + cname + ".",
+                              nullptr, nullptr, nullptr);
+            continue;
+        }
+        uses[port1.substr(0, dot1)].push_back({port1.substr(dot1 + 1), index});
+        uses[port2.substr(0, dot2)].push_back({port2.substr(dot2 + 1), index});
+    }
+
+    // The connection a port is wired to, and the first one that clashes with it.
+    const std::vector<PortUse> none;
+    auto bindingsOf = [&](const std::string& instName) -> const std::vector<PortUse>& {
+        const auto found = uses.find(instName);
+        return found != uses.end() ? found->second : none;
+    };
+
+    std::unordered_set<std::string> seen;
+    seen.reserve(instances.size());
+    for (const XmlElement* instance : instances) {
+        const std::string instName = instance->getValue("@name");
+        std::string block = instance->getValue("@block");
+        if (block.empty())
+            block = instance->getValue("@component");
+        if (instName.empty()) {
+            messages.addError(missingName, "Instance without name in schematic " + name + ".", owner, nullptr,
+                              std::string());
+            continue;
+        }
+        // Interface blocks are built too, for the messages' location, and dropped below.
+        auto equation = std::make_unique<Equation>(owner, block, instName);
+        const Operation operation = equation->getOperation();
+        if (!seen.insert(instName).second) {
+            // Two instances of one name would share their equation name, and
+            // two calls of one name their signals once the node is flattened.
+            messages.addError(duplicateInstance,
+                              "Duplicate instance name " + instName + " in schematic " + name + ".", owner,
+                              equation.get(), std::string());
+            continue;
+        }
+        checkSlash("instance", instName, equation.get(), std::string());
+        if (block.empty()) {
+            messages.addError(missingName, "Instance " + instName + " has no block.", owner, equation.get(),
+                              std::string());
+            continue;
+        }
+        const bool interfaceBlock = operation == OP_INPUT || operation == OP_OUTPUT;
+
+        // The actual of each formal, checked before it reaches the equation,
+        // whose builder treats a clash as a programming fault.
+        std::unordered_map<std::string, std::string> wired;
+        std::string interfaceActual;
+        for (const PortUse& use : bindingsOf(instName)) {
+            const std::string& cname = connectionNames[use.connection];
+            if (!isWirablePort(operation, use.port)) {
+                messages.addError(unknownPort,
+                                  "Block " + block + " has no port " + use.port + " for connection " + cname +
+                                      " of instance " + instName + ".",
+                                  owner, equation.get(), cname);
+                continue;
+            }
+            auto [slot, added] = wired.emplace(use.port, cname);
+            if (!added) {
+                if (slot->second != cname)
+                    messages.addError(portConnectedTwice,
+                                      "Port " + use.port + " of instance " + instName +
+                                          " is connected to both " + slot->second + " and " + cname + ".",
+                                      owner, equation.get(), cname);
+                continue;
+            }
+            if (interfaceBlock)
+                interfaceActual = cname;
+            else
+                equation->addBinding(use.port, cname, BindingKind::Unresolved);
+        }
+
+        if (interfaceBlock) {
+            const bool input = operation == OP_INPUT;
+            Variable* signal = input ? owner->addInput(instName) : owner->addOutput(instName);
+            const std::string type = ioBlockType(*instance);
+            if (!type.empty()) {
+                signal->setDeclaredType(type);
+                signal->setType(type);
+            }
+            if (!interfaceActual.empty() && interfaceActual != instName) {
+                auto identity = std::make_unique<Equation>(owner, OP_IDENTITY,
+                                                           input ? "InputIdentity" : "OutputIdentity");
+                identity->addBinding("i0", input ? instName : interfaceActual, BindingKind::Unresolved);
+                identity->addBinding("o", input ? interfaceActual : instName, BindingKind::Unresolved);
+                owner->addEquation(std::move(identity));
+            }
+            continue;
+        }
+
+        for (const std::unique_ptr<XmlNode>& child : instance->children())
+            if (child->isElement() && child->getName() == "constant")
+                equation->setConstant(child->getValue("@name"), child->getValue("@value"));
+        owner->addEquation(std::move(equation));
+    }
+    return node;
+}
