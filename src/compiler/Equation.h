@@ -27,6 +27,7 @@
 class CompilerMessages;
 class Node;
 class Variable;
+enum SimpleOperation : int32_t;
 
 enum class BindingKind : int32_t { Unresolved = 0, Input = 1, Output = 2, Constant = 3 };
 
@@ -143,6 +144,11 @@ public:
     bool inputsKnown(const SignalList& known, CompilerMessages* messages);
     /// The first signal that this equation drives and `other` reads as an input; null when none.
     Variable* findConnectingSignal(Equation& other);
+
+    /// The simulator's code for the operation and the scalar type of "o" (of "i0" for
+    /// conversions and comparisons), see compiler/SimpleOperation.h. Throws an internal
+    /// error for an operation without a code or a type outside its choices.
+    SimpleOperation getSimpleOperation();
 
     // ---- Binding resolution ----
     /// Gives every binding its kind (by name) or its formal (positional).

@@ -1,0 +1,531 @@
+#include "compiler/Ordering.h"
+
+#include "compiler/CompilerMessages.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "compiler/Scalarize.h"
+#include "compiler/Variable.h"
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t absent = static_cast<std::size_t>(-1);
+
+std::size_t findFormalIndex(const Equation& equation, const std::string& formal) {
+    for (std::size_t i = 0; i < equation.getBindingCount(); ++i)
+        if (equation.getBinding(i).formal == formal)
+            return i;
+    return absent;
+}
+
+bool isInternal(const Variable* variable) {
+    return variable->getKind() == VariableKind::Local || variable->getKind() == VariableKind::Hidden;
+}
+
+/// Signal lists per signal in one block of memory: entry v holds the values
+/// added for the signal with index v, in the order added.
+class SignalIndex {
+public:
+    explicit SignalIndex(std::size_t signalCount) : m_start(signalCount + 1, 0) {}
+
+    /// Two rounds: count every (signal, value) pair, then `fill` them in the same order.
+    void count(const Variable* signal) { ++m_start[signal->getIndex() + 1]; }
+    void endCounting() {
+        for (std::size_t i = 1; i < m_start.size(); ++i)
+            m_start[i] += m_start[i - 1];
+        m_values.resize(m_start.back());
+        m_next.assign(m_start.begin(), m_start.end() - 1);
+    }
+    void fill(const Variable* signal, uint32_t value) { m_values[m_next[signal->getIndex()]++] = value; }
+
+    const uint32_t* begin(const Variable* signal) const {
+        return m_values.data() + m_start[signal->getIndex()];
+    }
+    const uint32_t* end(const Variable* signal) const {
+        return m_values.data() + m_start[signal->getIndex() + 1];
+    }
+
+private:
+    std::vector<std::size_t> m_start;
+    std::vector<std::size_t> m_next;
+    std::vector<uint32_t> m_values;
+};
+
+/// The loop search over the equations from a first position on, whose places
+/// do not change while it runs. An equation from which a search failed is
+/// never expanded again: with one source per signal, a failure means no loop
+/// is reachable from it and none of the signals it reaches can close the
+/// path that led to it, so a later visit would fail the same way.
+class LoopSearch {
+public:
+    LoopSearch(Node& node, std::size_t first)
+        : m_node(node), m_first(first), m_readers(node.getVariableCount()),
+          m_successors(node.getEquationCount() - std::min(first, node.getEquationCount())),
+          m_known(m_successors.size(), 0), m_dead(m_successors.size(), 0), m_stamp(m_successors.size(), 0),
+          m_inPath(node.getVariableCount(), 0) {
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t pos = m_first; pos < node.getEquationCount(); ++pos) {
+                Equation& equation = *node.getEquation(pos);
+                for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+                    if (equation.getBinding(i).kind != BindingKind::Input)
+                        continue;
+                    if (Variable* signal = equation.getVariable(i, nullptr)) {
+                        if (round == 0)
+                            m_readers.count(signal);
+                        else
+                            m_readers.fill(signal, static_cast<uint32_t>(pos));
+                    }
+                }
+            }
+            if (round == 0)
+                m_readers.endCounting();
+        }
+    }
+
+    /// Searches from `root` over the equations at `start` and after; on
+    /// success `path` holds the signals that lead round the loop.
+    bool find(std::size_t start, Equation& root, std::vector<Variable*>& path) {
+        for (Variable* signal : path)
+            m_inPath[signal->getIndex()] = 1;
+        const std::size_t base = path.size();
+        struct Frame {
+            const std::vector<Successor>* successors;
+            std::size_t next;
+            std::size_t pos;
+        };
+        std::vector<Successor> rootSuccessors;
+        collectSuccessors(root, rootSuccessors);
+        std::vector<Frame> stack{{&rootSuccessors, firstFrom(rootSuccessors, start), absent}};
+        bool found = false;
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next == frame.successors->size()) {
+                if (frame.pos != absent)
+                    m_dead[frame.pos - m_first] = 1;
+                stack.pop_back();
+                if (!stack.empty()) {
+                    m_inPath[path.back()->getIndex()] = 0;
+                    path.pop_back();
+                }
+                continue;
+            }
+            const Successor& next = (*frame.successors)[frame.next++];
+            if (m_inPath[next.signal->getIndex()]) {
+                found = true;
+                break;
+            }
+            if (m_dead[next.pos - m_first])
+                continue;
+            path.push_back(next.signal);
+            m_inPath[next.signal->getIndex()] = 1;
+            const std::vector<Successor>& successors = successorsAt(next.pos);
+            stack.push_back({&successors, firstFrom(successors, start), next.pos});
+        }
+        for (std::size_t i = 0; i < path.size(); ++i)
+            m_inPath[path[i]->getIndex()] = 0;
+        if (!found)
+            path.resize(base);
+        return found;
+    }
+
+private:
+    /// An equation that reads a signal the searched one drives: its place and
+    /// the first such signal in the driver's binding order.
+    struct Successor {
+        std::size_t pos;
+        Variable* signal;
+    };
+
+    static std::size_t firstFrom(const std::vector<Successor>& successors, std::size_t start) {
+        auto at = std::lower_bound(successors.begin(), successors.end(), start,
+                                   [](const Successor& s, std::size_t value) { return s.pos < value; });
+        return static_cast<std::size_t>(at - successors.begin());
+    }
+
+    const std::vector<Successor>& successorsAt(std::size_t pos) {
+        std::size_t slot = pos - m_first;
+        if (!m_known[slot]) {
+            collectSuccessors(*m_node.getEquation(pos), m_successors[slot]);
+            m_known[slot] = 1;
+        }
+        return m_successors[slot];
+    }
+
+    void collectSuccessors(Equation& equation, std::vector<Successor>& successors) {
+        ++m_round;
+        for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+            if (equation.getBinding(i).kind != BindingKind::Output)
+                continue;
+            Variable* driven = equation.getVariable(i, nullptr);
+            if (!driven)
+                continue;
+            for (const uint32_t* reader = m_readers.begin(driven); reader != m_readers.end(driven);
+                 ++reader) {
+                uint32_t& stamp = m_stamp[*reader - m_first];
+                if (stamp == m_round)
+                    continue;
+                stamp = m_round;
+                successors.push_back({*reader, driven});
+            }
+        }
+        std::sort(successors.begin(), successors.end(),
+                  [](const Successor& a, const Successor& b) { return a.pos < b.pos; });
+    }
+
+    Node& m_node;
+    std::size_t m_first;
+    SignalIndex m_readers;
+    std::vector<std::vector<Successor>> m_successors;
+    std::vector<char> m_known;
+    std::vector<char> m_dead;
+    std::vector<uint32_t> m_stamp;
+    uint32_t m_round = 0;
+    std::vector<char> m_inPath;
+};
+
+/// The state of one causality sort: the node's equations by their place at
+/// the start (their id), where each stands now, which signals are known and
+/// which waiting equations are ready.
+class CausalitySorter {
+public:
+    CausalitySorter(Node& node, CompilerMessages& messages)
+        : m_node(node), m_messages(messages), m_count(node.getEquationCount()),
+          m_known(node.getVariableCount(), 0), m_readers(node.getVariableCount()) {
+        m_byId.reserve(m_count);
+        m_idAt.resize(m_count);
+        m_posOf.resize(m_count);
+        for (std::size_t i = 0; i < m_count; ++i) {
+            m_byId.push_back(node.getEquation(i));
+            m_idAt[i] = static_cast<uint32_t>(i);
+            m_posOf[i] = static_cast<uint32_t>(i);
+        }
+    }
+
+    void run() {
+        for (std::size_t i = 0; i < m_node.getInputCount(); ++i)
+            learn(m_node.getInput(i));
+        learnAll();
+        // Previous values first: they need none of their inputs to run.
+        for (std::size_t pos = 0; pos < m_count; ++pos) {
+            if (m_byId[m_idAt[pos]]->getOperation() != OP_PRE)
+                continue;
+            m_byId[m_idAt[pos]]->addAllOutputsToVector(m_knownList, &m_messages);
+            learnAll();
+            swapPlaces(pos, m_placed);
+            ++m_placed;
+        }
+        buildReadyIndex();
+        bool progress = true;
+        while (m_placed < m_count && progress) {
+            progress = false;
+            std::size_t cursor = m_placed;
+            for (;;) {
+                auto next = m_ready.lower_bound(cursor);
+                if (next == m_ready.end())
+                    break;
+                std::size_t pos = *next;
+                place(pos);
+                cursor = pos + 1;
+                progress = true;
+            }
+            if (!progress && !m_natives.empty()) {
+                std::size_t pos = *m_natives.rbegin();
+                Equation* native = m_byId[m_idAt[pos]];
+                m_messages.addWarning(
+                    2009, "Possible causality loop involving native equation " + native->getName() + ".",
+                    &m_node, native, nullptr);
+                place(pos);
+                progress = true;
+            }
+        }
+        if (m_placed < m_count)
+            reportWaiting();
+    }
+
+private:
+    void learn(Variable* signal) { m_knownList.push_back(signal); }
+
+    /// Takes in the signals appended to the known list since the last call.
+    void learnAll() {
+        for (; m_learned < m_knownList.size(); ++m_learned) {
+            Variable* signal = m_knownList[m_learned];
+            char& known = m_known[signal->getIndex()];
+            if (known)
+                continue;
+            known = 1;
+            if (!m_indexed)
+                continue;
+            // A native call placed by force may wait for its own output: it is done all the same.
+            for (const uint32_t* reader = m_readers.begin(signal); reader != m_readers.end(signal); ++reader)
+                if (--m_pending[*reader] == 0 && !m_done[*reader])
+                    m_ready.insert(m_posOf[*reader]);
+        }
+    }
+
+    void buildReadyIndex() {
+        m_pending.assign(m_count, 0);
+        m_native.assign(m_count, 0);
+        m_done.assign(m_count, 0);
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t pos = m_placed; pos < m_count; ++pos) {
+                uint32_t id = m_idAt[pos];
+                Equation& equation = *m_byId[id];
+                for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+                    if (equation.getBinding(i).kind != BindingKind::Input)
+                        continue;
+                    // The first look-up reports a name that is no signal (3003).
+                    Variable* signal = equation.getVariable(i, round == 0 ? &m_messages : nullptr);
+                    if (signal && m_known[signal->getIndex()])
+                        continue;
+                    if (round == 1) {
+                        if (signal)
+                            m_readers.fill(signal, id);
+                        continue;
+                    }
+                    ++m_pending[id];
+                    if (signal)
+                        m_readers.count(signal);
+                    else
+                        m_missingInput = true;
+                }
+            }
+            if (round == 0)
+                m_readers.endCounting();
+        }
+        for (std::size_t pos = m_placed; pos < m_count; ++pos) {
+            uint32_t id = m_idAt[pos];
+            if (m_pending[id] == 0)
+                m_ready.insert(m_ready.end(), pos);
+            if (m_byId[id]->isNativeCall()) {
+                m_native[id] = 1;
+                m_natives.insert(m_natives.end(), pos);
+            }
+        }
+        m_indexed = true;
+    }
+
+    /// Computes the equation at `pos` and swaps it with the first waiting one.
+    void place(std::size_t pos) {
+        uint32_t id = m_idAt[pos];
+        m_done[id] = 1;
+        m_ready.erase(pos);
+        if (m_native[id])
+            m_natives.erase(pos);
+        m_byId[id]->addAllOutputsToVector(m_knownList, &m_messages);
+        learnAll();
+        if (pos != m_placed) {
+            // The waiting equation at the front moves to the freed place.
+            uint32_t moved = m_idAt[m_placed];
+            if (m_pending[moved] == 0) {
+                m_ready.erase(m_placed);
+                m_ready.insert(pos);
+            }
+            if (m_native[moved]) {
+                m_natives.erase(m_placed);
+                m_natives.insert(pos);
+            }
+        }
+        swapPlaces(pos, m_placed);
+        ++m_placed;
+    }
+
+    void swapPlaces(std::size_t a, std::size_t b) {
+        if (a == b)
+            return;
+        m_node.swapEquations(a, b);
+        std::swap(m_idAt[a], m_idAt[b]);
+        m_posOf[m_idAt[a]] = static_cast<uint32_t>(a);
+        m_posOf[m_idAt[b]] = static_cast<uint32_t>(b);
+    }
+
+    /// Nothing more can be placed: name the loop, and the signals nothing drives.
+    void reportWaiting() {
+        LoopSearch search(m_node, m_placed);
+        std::vector<Variable*> path;
+        bool loop = false;
+        for (std::size_t pos = m_placed; pos < m_count && !loop; ++pos) {
+            path.clear();
+            loop = search.find(pos, *m_node.getEquation(pos), path);
+        }
+        if (loop) {
+            uint32_t before = m_messages.errorCount();
+            m_messages.addError(2001, "Causality loop involving the following signals:", nullptr, nullptr,
+                                static_cast<const Variable*>(nullptr));
+            // Detail lines join the last message held: only this one, never one before a full list.
+            if (m_messages.errorCount() > before)
+                for (Variable* signal : path)
+                    m_messages.addDetail("", &m_node, nullptr, signal);
+        }
+        std::vector<char> driven(m_node.getVariableCount(), 0);
+        for (std::size_t pos = 0; pos < m_count; ++pos) {
+            Equation& equation = *m_node.getEquation(pos);
+            for (std::size_t i = 0; i < equation.getBindingCount(); ++i)
+                if (equation.getBinding(i).kind == BindingKind::Output)
+                    if (Variable* signal = equation.getVariable(i, nullptr))
+                        driven[signal->getIndex()] = 1;
+        }
+        bool undriven = false;
+        for (std::size_t pos = m_placed; pos < m_count; ++pos) {
+            Equation& equation = *m_node.getEquation(pos);
+            for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+                if (equation.getBinding(i).kind != BindingKind::Input)
+                    continue;
+                Variable* signal = equation.getVariable(i, nullptr);
+                if (!signal || m_known[signal->getIndex()] || driven[signal->getIndex()])
+                    continue;
+                driven[signal->getIndex()] = 1; // once per signal
+                undriven = true;
+                m_messages.addError(messageSignalNotDriven,
+                                    "Signal " + signal->getName() + " is read but never driven in node " +
+                                        m_node.getName() + ".",
+                                    &m_node, &equation, signal);
+            }
+        }
+        if (!loop && !undriven && !m_missingInput)
+            throw internalError("Node::causalitySort()", "Causality loop not found.");
+    }
+
+    Node& m_node;
+    CompilerMessages& m_messages;
+    const std::size_t m_count;
+    std::vector<Equation*> m_byId;
+    std::vector<uint32_t> m_idAt;
+    std::vector<uint32_t> m_posOf;
+    std::size_t m_placed = 0;
+
+    SignalList m_knownList;
+    std::size_t m_learned = 0;
+    std::vector<char> m_known;
+
+    bool m_indexed = false;
+    bool m_missingInput = false;
+    SignalIndex m_readers;           ///< per signal not known yet: the ids of the equations that wait for it
+    std::vector<uint32_t> m_pending; ///< per id: inputs not known yet
+    std::vector<char> m_native;
+    std::vector<char> m_done;        ///< per id: placed
+    std::set<std::size_t> m_ready;   ///< places of waiting equations whose inputs are all known
+    std::set<std::size_t> m_natives; ///< places of waiting native calls
+};
+
+bool namesArrayElement(const Node& node, const std::string& text) {
+    std::string name;
+    std::vector<std::size_t> indices;
+    return parseElementReference(text, name, indices) && node.findVariable(name);
+}
+
+} // namespace
+
+void Node::removeUnusedEquations() {
+    deleteEquations([this](Equation& equation) {
+        if (equation.getOperation() == OP_NODE)
+            return false;
+        std::size_t output = findFormalIndex(equation, "o");
+        if (output == absent)
+            return true;
+        if (equation.getVariable(output, nullptr))
+            return false;
+        return !namesArrayElement(*this, equation.getBinding(output).actual);
+    });
+}
+
+// Merges are recorded in a union-find forest over the signals and applied to
+// the bindings in one sweep at the end: each identity looks at the signals
+// its bindings stand for after the merges before it, as a rebinding at every
+// step would give.
+void Node::removeIdentities() {
+    const std::size_t signalCount = m_variables.size();
+    std::vector<std::size_t> parent(signalCount);
+    for (std::size_t i = 0; i < signalCount; ++i)
+        parent[i] = i;
+    auto find = [&parent](std::size_t i) {
+        while (parent[i] != i) {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
+        }
+        return i;
+    };
+    std::unordered_set<const Variable*> droppedSignals;
+    std::unordered_set<const Equation*> droppedIdentities;
+    bool merged = false;
+    bool unbound = false;
+    for (std::size_t e = 0; e < m_equations.size() && !unbound; ++e) {
+        Equation& identity = *m_equations[e];
+        if (identity.getOperation() != OP_IDENTITY)
+            continue;
+        std::size_t in = findFormalIndex(identity, "i0");
+        std::size_t out = findFormalIndex(identity, "o");
+        if (in == absent || out == absent) {
+            unbound = true;
+            break;
+        }
+        Variable* s = identity.getVariable(in, nullptr);
+        Variable* t = identity.getVariable(out, nullptr);
+        // A name that is no signal yet (an array element) keeps its identity.
+        if (!s || !t)
+            continue;
+        s = m_variables[find(s->getIndex())].get();
+        t = m_variables[find(t->getIndex())].get();
+        // x = x: nothing to merge; the sort reports it as a loop.
+        if (s == t)
+            continue;
+        Variable* drop = nullptr;
+        if (isInternal(s) && isInternal(t))
+            drop = countCharacter(s->getName(), '/') > countCharacter(t->getName(), '/') ? s : t;
+        else if (isInternal(s))
+            drop = s;
+        else if (isInternal(t))
+            drop = t;
+        else
+            continue;
+        Variable* keep = drop == s ? t : s;
+        parent[drop->getIndex()] = keep->getIndex();
+        droppedSignals.insert(drop);
+        droppedIdentities.insert(&identity);
+        merged = true;
+    }
+    if (merged) {
+        for (std::size_t e = 0; e < m_equations.size(); ++e) {
+            Equation& equation = *m_equations[e];
+            if (droppedIdentities.count(&equation))
+                continue;
+            for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+                Variable* signal = equation.getVariable(i, nullptr);
+                if (!signal)
+                    continue;
+                Variable* kept = m_variables[find(signal->getIndex())].get();
+                if (kept == signal)
+                    continue;
+                Binding& binding = equation.getBinding(i);
+                binding.actual = kept->getName();
+                binding.variable = kept;
+            }
+        }
+        deleteEquations(
+            [&droppedIdentities](Equation& equation) { return droppedIdentities.count(&equation) != 0; });
+        deleteVariables(
+            [&droppedSignals](Variable& variable) { return droppedSignals.count(&variable) != 0; });
+        m_typeInfoValid = false;
+    }
+    if (unbound)
+        throw internalError("Node::removeIdentities()", "i0 or o is not bound.");
+}
+
+void Node::causalitySort(CompilerMessages& messages) {
+    CausalitySorter(*this, messages).run();
+}
+
+bool Node::findCausalityLoop(std::size_t start, Equation* equation, std::vector<Variable*>& path) {
+    if (!equation || start >= m_equations.size())
+        return false;
+    LoopSearch search(*this, start);
+    return search.find(start, *equation, path);
+}

@@ -1,0 +1,49 @@
+#pragma once
+/// The clean-up and ordering passes, members of `Node`:
+///
+/// `removeUnusedEquations` deletes every primitive equation whose "o" names
+/// no signal (node calls stay). An "o" that names one element of an array
+/// signal, such as x[2], counts as used: it names a signal once the node is
+/// scalarized.
+///
+/// `removeIdentities` merges the two signals of each identity `t = s;` and
+/// deletes the identity. Only an internal signal (`Local`, `Hidden`) is
+/// dropped: of two internal ones the one deeper in the call hierarchy (more
+/// "/" in its name; t on a tie), else whichever is internal. Every binding
+/// to the dropped signal names the kept one.
+///
+///   Local c, Output y:   c = a + b;  y = c;    becomes   y = a + b;
+///
+/// An identity between two interface signals stays, and so does one whose
+/// two sides are already the same signal (`x = x;`), which the sort then
+/// reports as a loop. An identity whose signal name is not (yet) a signal,
+/// such as the element reference in `y = x[2];`, stays too. An identity
+/// without an "i0" or "o" binding is a programming fault (internal error).
+///
+/// `causalitySort` orders a flattened, scalarized node so that every
+/// equation comes after the equations that compute its inputs. Previous-value
+/// equations (`OP_PRE`) need no input first and go to the front, in their
+/// order; then passes over the rest place, in list order, every equation
+/// whose inputs are known, each placed one swapped to the end of the placed
+/// part. With the inputs a and the order `z = y + 1; y = a * 2; p = pre(z);`
+/// the result is `p = pre(z); y = a * 2; z = y + 1;`.
+///
+/// When a pass places nothing, the last native call still waiting is placed
+/// anyway with warning 2009. When nothing can be placed at all:
+///   - a feedback loop without a previous value is error 2001 with one detail
+///     line per signal of the loop (the path found may begin with signals that
+///     lead into it);
+///   - a signal that some waiting equation reads but that nothing drives is
+///     error 2013, once per signal;
+/// and the waiting equations stay, in their order, after the placed ones. A
+/// second source for a signal is error 3002.
+///
+/// Cost: a reverse index from signals to the equations that read them, a
+/// counter of unknown inputs per equation and an ordered set of the places
+/// of ready equations make the sort O(E log E) while it places equations in
+/// exactly the order of the pass-by-pass description above. The loop search
+/// is a depth-first search with its own stack that never expands an
+/// equation twice once it has failed from it.
+
+/// "Signal S is read but never driven in node N.".
+constexpr int messageSignalNotDriven = 2013;

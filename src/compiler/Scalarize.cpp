@@ -1,0 +1,485 @@
+#include "compiler/Scalarize.h"
+
+#include "compiler/CompilerMessages.h"
+#include "compiler/Equation.h"
+#include "compiler/Flatten.h"
+#include "compiler/Node.h"
+#include "compiler/Types.h"
+#include "compiler/Variable.h"
+#include "foundation/Utilities.h"
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr long long dimensionCap = 1000000000000LL;
+
+/// A dimension text read as type texts are read: leading blanks, an optional
+/// sign, then the digits up to the first other character; no digits read 0.
+long long readDimension(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && isWhitespace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && isAsciiDigit(text[i]); ++i)
+        if (value < dimensionCap)
+            value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+/// A plain decimal index ("0", "12"); false for anything else.
+bool readIndex(const std::string& text, std::size_t& index) {
+    if (text.empty() || text.size() > 12)
+        return false;
+    std::size_t value = 0;
+    for (char c : text) {
+        if (!isAsciiDigit(c))
+            return false;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    index = value;
+    return true;
+}
+
+bool hasDimensions(const Variable* variable) {
+    return variable->getType().find('^') != std::string::npos;
+}
+
+/// How one array signal splits.
+struct Shape {
+    std::size_t height = 0;
+    std::size_t width = 1;
+    bool twoDimensional = false;
+    std::string base;
+
+    std::size_t count() const { return height * width; }
+    std::string suffix(std::size_t element) const {
+        if (!twoDimensional)
+            return "[" + toString(static_cast<unsigned long>(element)) + "]";
+        return "[" + toString(static_cast<unsigned long>(element / width)) + "][" +
+               toString(static_cast<unsigned long>(element % width)) + "]";
+    }
+    bool sameAs(const Shape& other) const {
+        return height == other.height && width == other.width && twoDimensional == other.twoDimensional;
+    }
+};
+
+/// What becomes of an equation that drives an array signal, or reads one.
+enum class Plan {
+    Elementwise, ///< one copy of the equation per element
+    ArrayLiteral,
+    Concat,
+    SliceRow,     ///< a row of a matrix into an array signal
+    SliceElement, ///< one element of an array into a scalar signal
+};
+
+struct Rewrite {
+    Equation* equation;
+    Plan plan;
+    std::size_t index = 0; ///< slices: the row or element taken
+};
+
+class Scalarizer {
+public:
+    Scalarizer(Node& node, CompilerMessages& messages)
+        : m_node(node), m_messages(messages), m_shapeOf(node.getVariableCount(), -1) {}
+
+    void run() {
+        const std::size_t signalCount = m_node.getVariableCount();
+        const std::size_t equationCount = m_node.getEquationCount();
+        findArrays(signalCount);
+        if (m_failed)
+            return;
+        m_drivers.resize(m_shapes.size());
+        for (std::size_t i = 0; i < equationCount; ++i)
+            plan(*m_node.getEquation(i));
+        if (m_failed)
+            return;
+        split(signalCount);
+        rewriteSlices();
+        lowerBoolEquality();
+        m_node.deleteEquations([this](Equation& e) { return m_removedEquations.count(&e) != 0; });
+        m_node.deleteVariables([this](Variable& v) { return m_removedSignals.count(&v) != 0; });
+        m_node.invalidateTypeInfo();
+    }
+
+private:
+    // ---- Analysis: every problem is reported before anything changes ----
+
+    void findArrays(std::size_t signalCount) {
+        std::size_t elements = 0;
+        for (std::size_t i = 0; i < signalCount; ++i) {
+            Variable* signal = m_node.getVariable(i);
+            std::string base;
+            std::vector<std::string> dimensions;
+            splitType(signal->getType(), base, dimensions);
+            if (dimensions.empty())
+                continue;
+            const std::string& nodeName = m_node.getName();
+            if (dimensions.size() > 2) {
+                error(2012,
+                      "Too many dimensions '" + signal->getType() + "' of variable " + signal->getName() +
+                          " in node " + nodeName + ".",
+                      signal);
+                continue;
+            }
+            Shape shape;
+            shape.base = base;
+            shape.twoDimensional = dimensions.size() == 2;
+            if (shape.twoDimensional) {
+                long long width = readDimension(dimensions[1]);
+                if (width < 1) {
+                    error(2010,
+                          "Illegal width '" + dimensions[1] + "' of variable " + signal->getName() +
+                              " in node " + nodeName + ".",
+                          signal);
+                    continue;
+                }
+                shape.width = static_cast<std::size_t>(width);
+            }
+            long long height = readDimension(dimensions[0]);
+            if (height < 1) {
+                error(2011,
+                      "Illegal height '" + dimensions[0] + "' of variable " + signal->getName() +
+                          " in node " + nodeName + ".",
+                      signal);
+                continue;
+            }
+            shape.height = static_cast<std::size_t>(height);
+            // Each factor is at most the cap, so the product cannot overflow.
+            elements += shape.height > maxFlattenedSize || shape.width > maxFlattenedSize
+                            ? maxFlattenedSize + 1
+                            : shape.count();
+            if (elements > maxFlattenedSize) {
+                error(messageArrayNotSupported,
+                      "Array signal " + signal->getName() + " of node " + nodeName +
+                          " has too many elements: a node may hold at most " +
+                          toString(static_cast<unsigned long>(maxFlattenedSize)) + ".",
+                      signal);
+                return;
+            }
+            m_shapeOf[i] = static_cast<int>(m_shapes.size());
+            m_shapes.push_back(shape);
+            m_arrays.push_back(signal);
+        }
+    }
+
+    const Shape* shapeOf(const Variable* signal) const {
+        if (!signal || signal->getIndex() >= m_shapeOf.size() || m_shapeOf[signal->getIndex()] < 0)
+            return nullptr;
+        return &m_shapes[static_cast<std::size_t>(m_shapeOf[signal->getIndex()])];
+    }
+
+    Variable* signalOf(Equation& equation, const std::string& formal) {
+        for (std::size_t i = 0; i < equation.getBindingCount(); ++i)
+            if (equation.getBinding(i).formal == formal)
+                return equation.getVariable(i, nullptr);
+        return nullptr;
+    }
+
+    void plan(Equation& equation) {
+        Variable* firstArray = nullptr;
+        for (std::size_t i = 0; i < equation.getBindingCount() && !firstArray; ++i)
+            if (shapeOf(equation.getVariable(i, nullptr)))
+                firstArray = equation.getVariable(i, nullptr);
+
+        if (equation.getOperation() == OP_NODE) {
+            if (firstArray)
+                unsupported(equation, "the native equation is connected to the array signal " +
+                                          firstArray->getName() + ", which cannot be split");
+            return;
+        }
+        Variable* output = signalOf(equation, "o");
+        const Shape* outputShape = shapeOf(output);
+        if (outputShape) {
+            planDriver(equation, output, *outputShape);
+            return;
+        }
+        switch (equation.getOperation()) {
+        case OP_SLICE:
+            planSliceElement(equation);
+            return;
+        case OP_ARRAY:
+        case OP_CONCAT:
+            unsupported(equation, "its output is not an array signal");
+            return;
+        default:
+            if (firstArray)
+                unsupported(equation, "it reads the array signal " + firstArray->getName() +
+                                          ", but its output is not an array");
+            return;
+        }
+    }
+
+    void planDriver(Equation& equation, Variable* output, const Shape& shape) {
+        Rewrite rewrite{&equation, Plan::Elementwise};
+        switch (equation.getOperation()) {
+        case OP_ARRAY: {
+            Variable* element = signalOf(equation, "i0");
+            if (!element)
+                return unsupported(equation, "its element i0 is not a signal");
+            if (hasDimensions(element))
+                return unsupported(equation, "its element " + element->getName() +
+                                                 " is an array, and arrays of arrays are not supported");
+            if (shape.twoDimensional || shape.height != 1)
+                return unsupported(equation,
+                                   "its output " + output->getName() + " is not a one-element array");
+            rewrite.plan = Plan::ArrayLiteral;
+            break;
+        }
+        case OP_CONCAT: {
+            std::size_t length = 0;
+            for (const char* formal : {"i0", "i1"}) {
+                Variable* part = signalOf(equation, formal);
+                if (!part)
+                    return unsupported(equation, std::string("its operand ") + formal + " is not a signal");
+                const Shape* partShape = shapeOf(part);
+                if ((partShape && partShape->twoDimensional) || shape.twoDimensional)
+                    return unsupported(equation, "only one-dimensional arrays can be concatenated");
+                length += partShape ? partShape->height : 1;
+            }
+            if (length != shape.height)
+                return unsupported(equation, "its operands have " +
+                                                 toString(static_cast<unsigned long>(length)) +
+                                                 " elements, but " + output->getName() + " has " +
+                                                 toString(static_cast<unsigned long>(shape.height)));
+            rewrite.plan = Plan::Concat;
+            break;
+        }
+        case OP_SLICE: {
+            Variable* matrix = signalOf(equation, "i0");
+            const Shape* matrixShape = shapeOf(matrix);
+            if (!matrixShape || !matrixShape->twoDimensional || shape.twoDimensional ||
+                matrixShape->width != shape.height)
+                return unsupported(equation,
+                                   "its output " + output->getName() + " is not a row of the sliced signal");
+            if (!readSliceIndex(equation, *matrix, *matrixShape, rewrite.index))
+                return;
+            rewrite.plan = Plan::SliceRow;
+            break;
+        }
+        default:
+            for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+                Variable* operand = equation.getVariable(i, nullptr);
+                if (!operand || !hasDimensions(operand))
+                    continue;
+                const Shape* operandShape = shapeOf(operand);
+                if (!operandShape || !operandShape->sameAs(shape))
+                    return unsupported(equation, "the dimensions of " + operand->getName() +
+                                                     " differ from those of " + output->getName());
+            }
+            break;
+        }
+        m_drivers[static_cast<std::size_t>(m_shapeOf[output->getIndex()])].push_back(rewrite);
+    }
+
+    void planSliceElement(Equation& equation) {
+        Variable* vector = signalOf(equation, "i0");
+        const Shape* vectorShape = shapeOf(vector);
+        if (!vectorShape)
+            return unsupported(equation, "the sliced operand i0 is not an array signal");
+        if (vectorShape->twoDimensional)
+            return unsupported(equation, "a row of " + vector->getName() + " needs an array output");
+        Rewrite rewrite{&equation, Plan::SliceElement};
+        if (!readSliceIndex(equation, *vector, *vectorShape, rewrite.index))
+            return;
+        m_sliceElements.push_back(rewrite);
+    }
+
+    bool readSliceIndex(Equation& equation, const Variable& sliced, const Shape& shape, std::size_t& index) {
+        const std::string& text = equation.getActualName("index");
+        if (!readIndex(text, index)) {
+            unsupported(equation, "the index '" + text + "' is not a whole number");
+            return false;
+        }
+        if (index >= shape.height) {
+            unsupported(equation, "the index " + text + " lies outside " + sliced.getName());
+            return false;
+        }
+        return true;
+    }
+
+    // ---- Rewriting ----
+
+    void split(std::size_t signalCount) {
+        std::size_t array = 0;
+        for (std::size_t i = 0; i < signalCount; ++i) {
+            if (m_shapeOf[i] < 0)
+                continue;
+            Variable* signal = m_arrays[array];
+            const Shape& shape = m_shapes[array];
+            const std::vector<Rewrite>& drivers = m_drivers[array];
+            ++array;
+            for (std::size_t element = 0; element < shape.count(); ++element) {
+                std::string suffix = shape.suffix(element);
+                for (const Rewrite& driver : drivers)
+                    addElementEquation(driver, signal->getName(), element, suffix);
+                Variable* part = m_node.addVariable(signal->getName() + suffix, signal->getKind());
+                part->setType(shape.base);
+                part->setDeclaredType("any");
+            }
+            m_removedSignals.insert(signal);
+            for (const Rewrite& driver : drivers)
+                m_removedEquations.insert(driver.equation);
+        }
+    }
+
+    void addElementEquation(const Rewrite& driver, const std::string& output, std::size_t element,
+                            const std::string& suffix) {
+        Equation& source = *driver.equation;
+        const std::string name = source.getName() + suffix;
+        switch (driver.plan) {
+        case Plan::Elementwise: {
+            auto copy = std::make_unique<Equation>(&m_node, source.getOperation(), name);
+            for (std::size_t i = 0; i < source.getBindingCount(); ++i) {
+                const Binding& binding = source.getBinding(i);
+                if (binding.kind == BindingKind::Constant) {
+                    copy->setConstant(binding.formal, binding.actual);
+                    continue;
+                }
+                Variable* operand = source.getVariable(i, nullptr);
+                copy->addBinding(binding.formal,
+                                 operand && hasDimensions(operand) ? binding.actual + suffix : binding.actual,
+                                 binding.kind);
+            }
+            m_node.addEquation(std::move(copy));
+            return;
+        }
+        case Plan::ArrayLiteral:
+            addCopy(name, signalOf(source, "i0")->getName(), output + suffix);
+            return;
+        case Plan::Concat: {
+            Variable* first = signalOf(source, "i0");
+            const Shape* firstShape = shapeOf(first);
+            std::size_t firstLength = firstShape ? firstShape->height : 1;
+            Variable* part = element < firstLength ? first : signalOf(source, "i1");
+            std::size_t at = element < firstLength ? element : element - firstLength;
+            const Shape* partShape = shapeOf(part);
+            addCopy(name, partShape ? part->getName() + partShape->suffix(at) : part->getName(),
+                    output + suffix);
+            return;
+        }
+        case Plan::SliceRow: {
+            Variable* matrix = signalOf(source, "i0");
+            const Shape& shape = *shapeOf(matrix);
+            addCopy(name, matrix->getName() + shape.suffix(driver.index * shape.width + element),
+                    output + suffix);
+            return;
+        }
+        case Plan::SliceElement:
+            return;
+        }
+    }
+
+    void addCopy(const std::string& name, const std::string& from, const std::string& to) {
+        auto copy = std::make_unique<Equation>(&m_node, OP_IDENTITY, name);
+        copy->addBinding("i0", from, BindingKind::Input);
+        copy->addBinding("o", to, BindingKind::Output);
+        m_node.addEquation(std::move(copy));
+    }
+
+    void rewriteSlices() {
+        for (const Rewrite& slice : m_sliceElements) {
+            Equation& source = *slice.equation;
+            Variable* vector = signalOf(source, "i0");
+            addCopy(source.getName(), vector->getName() + shapeOf(vector)->suffix(slice.index),
+                    source.getActualName("o"));
+            m_removedEquations.insert(&source);
+        }
+    }
+
+    /// a = b on bools becomes t = a xor b; o = not t.
+    void lowerBoolEquality() {
+        const std::size_t count = m_node.getEquationCount();
+        for (std::size_t i = 0; i < count; ++i) {
+            Equation& equation = *m_node.getEquation(i);
+            if (equation.getOperation() != OP_EQUAL || m_removedEquations.count(&equation))
+                continue;
+            Variable* left = signalOf(equation, "i0");
+            const std::string& output = equation.getActualName("o");
+            if (!left || left->getType() != "bool" || output.empty())
+                continue;
+            Variable* difference = m_node.addVariable(
+                m_node.makeUniqueName(equation.getName() + "_xor", false), VariableKind::Hidden);
+            difference->setType("bool");
+            difference->setDeclaredType("bool");
+            auto exclusive = std::make_unique<Equation>(&m_node, OP_XOR, equation.getName());
+            for (std::size_t b = 0; b < equation.getBindingCount(); ++b) {
+                const Binding& binding = equation.getBinding(b);
+                if (binding.formal == "o")
+                    continue;
+                if (binding.kind == BindingKind::Constant)
+                    exclusive->setConstant(binding.formal, binding.actual);
+                else
+                    exclusive->addBinding(binding.formal, binding.actual, binding.kind);
+            }
+            exclusive->addBinding("o", difference->getName(), BindingKind::Output);
+            m_node.addEquation(std::move(exclusive));
+            auto negation = std::make_unique<Equation>(&m_node, OP_NOT, equation.getName());
+            negation->addBinding("i0", difference->getName(), BindingKind::Input);
+            negation->addBinding("o", output, BindingKind::Output);
+            m_node.addEquation(std::move(negation));
+            m_removedEquations.insert(&equation);
+        }
+    }
+
+    // ---- Messages ----
+
+    void error(int id, const std::string& text, const Variable* signal) {
+        m_messages.addError(id, text, &m_node, nullptr, signal);
+        m_failed = true;
+    }
+
+    void unsupported(Equation& equation, const std::string& reason) {
+        m_messages.addError(messageArrayNotSupported,
+                            "Unsupported use of arrays in equation " + equation.getName() + " of node " +
+                                m_node.getName() + ": " + reason + ".",
+                            &m_node, &equation, nullptr);
+        m_failed = true;
+    }
+
+    Node& m_node;
+    CompilerMessages& m_messages;
+    bool m_failed = false;
+    /// Per signal of the node before splitting: its entry in `m_shapes`, or -1.
+    std::vector<int> m_shapeOf;
+    std::vector<Shape> m_shapes;
+    std::vector<Variable*> m_arrays;
+    /// Per entry of `m_shapes`: the equations that drive it through "o", in order.
+    std::vector<std::vector<Rewrite>> m_drivers;
+    std::vector<Rewrite> m_sliceElements;
+    std::unordered_set<const Equation*> m_removedEquations;
+    std::unordered_set<const Variable*> m_removedSignals;
+};
+
+} // namespace
+
+bool parseElementReference(const std::string& text, std::string& name, std::vector<std::size_t>& indices) {
+    std::size_t open = text.find('[');
+    if (open == std::string::npos || open == 0 || text.back() != ']')
+        return false;
+    name = text.substr(0, open);
+    indices.clear();
+    std::size_t at = open;
+    while (at < text.size()) {
+        if (text[at] != '[')
+            return false;
+        std::size_t close = text.find(']', at);
+        std::size_t index = 0;
+        if (close == std::string::npos || !readIndex(text.substr(at + 1, close - at - 1), index))
+            return false;
+        indices.push_back(index);
+        at = close + 1;
+    }
+    return true;
+}
+
+void Node::scalarize(CompilerMessages& messages) {
+    Scalarizer(*this, messages).run();
+}

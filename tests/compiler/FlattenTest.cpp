@@ -1,0 +1,198 @@
+#include "PassFixtures.h"
+
+#include "compiler/Equation.h"
+#include "compiler/Flatten.h"
+#include "compiler/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace testing_nodes;
+using namespace testing_passes;
+
+namespace {
+
+/// f(a) = ent(2 * a), where ent is a native entity; t calls f with a signal and with a constant.
+struct Hierarchy {
+    Node entity{"Ent", true};
+    Node f{"f"};
+    Node t{"t"};
+
+    Hierarchy() {
+        declare(entity, "p", VariableKind::Input, "int");
+        declare(entity, "q", VariableKind::Output, "int");
+
+        declare(f, "a", VariableKind::Input, "int");
+        declare(f, "b", VariableKind::Output, "int");
+        declare(f, "m", VariableKind::Local, "int");
+        primitive(f, OP_GAIN, "Gain1", {{"o", "m"}, {"i0", "a"}, {"gain", "2"}});
+        callNode(f, entity, "ent1", {{"p", "m"}}, {{"q", "b"}});
+
+        declare(t, "x", VariableKind::Input, "int");
+        declare(t, "y", VariableKind::Output, "int");
+        declare(t, "w", VariableKind::Local, "int");
+        declare(t, "z", VariableKind::Hidden, "int");
+        callNode(t, f, "c1", {{"a", "x"}}, {{"b", "w"}});
+        callNode(t, f, "c2", {}, {{"b", "z"}}, {{"a", "3"}});
+        primitive(t, OP_ADD, "Primitive1", {{"o", "y"}, {"i0", "w"}, {"i1", "z"}});
+    }
+};
+
+TEST(Flatten, CopiesTheCallTreeIntoOneNode) {
+    Hierarchy h;
+    const std::string before = dumpText(h.t);
+    CompilerMessages messages;
+    std::unique_ptr<Node> flat = h.t.flatten(messages);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(messages.size(), 0u);
+    EXPECT_EQ(dumpText(*flat), R"(Node t
+   Input x : int
+   Output y : int
+   Local w : int
+   Hidden z : int
+   Local c1/a : int
+   Local c1/b : int
+   Local c1/m : int
+   Local c2/a : int
+   Local c2/b : int
+   Local c2/m : int
+   Equation BindingIdentity: c1/a = x;
+   Equation c1/Gain1: c1/m = 2 * c1/a;
+   Equation c1/ent1: (Resolved)
+      Input binding p <- c1/m 
+      Output binding q <- c1/b 
+   Equation BindingIdentity: w = c1/b;
+   Equation BindingConstant: c2/a = 3;
+   Equation c2/Gain1: c2/m = 2 * c2/a;
+   Equation c2/ent1: (Resolved)
+      Input binding p <- c2/m 
+      Output binding q <- c2/b 
+   Equation BindingIdentity: z = c2/b;
+   Equation Primitive1: y = w + z;
+)");
+    EXPECT_EQ(dumpText(h.t), before);
+
+    // Called signals keep the kind they were declared with; the native call keeps its node.
+    struct Case {
+        const char* name;
+        VariableKind declared;
+    };
+    for (const Case& c : {Case{"c1/a", VariableKind::Input}, Case{"c1/b", VariableKind::Output},
+                          Case{"c2/m", VariableKind::Local}, Case{"z", VariableKind::Hidden}}) {
+        SCOPED_TRACE(c.name);
+        Variable* signal = flat->findVariable(c.name);
+        ASSERT_TRUE(signal);
+        EXPECT_EQ(signal->getDeclaredKind(), c.declared);
+        EXPECT_EQ(signal->getDeclaredType(), "int");
+    }
+    EXPECT_EQ(flat->findVariable("c1/a")->getKind(), VariableKind::Local);
+    EXPECT_EQ(flat->findEquation("c2/ent1")->getCalledNode(), &h.entity);
+    EXPECT_EQ(flat->getInputCount(), 1u);
+    EXPECT_EQ(flat->getOutputCount(), 1u);
+}
+
+TEST(Flatten, RecursionGivesNoCopy) {
+    Node a("A");
+    Node b("B");
+    declare(a, "x", VariableKind::Input, "int");
+    declare(b, "x", VariableKind::Input, "int");
+    callNode(a, b, "callB", {{"x", "x"}}, {});
+    callNode(b, a, "callA", {{"x", "x"}}, {});
+    CompilerMessages messages;
+    EXPECT_FALSE(a.flatten(messages));
+    ASSERT_GE(messages.size(), 1u);
+    EXPECT_EQ(messages.get(0)->id, 2006);
+}
+
+TEST(Flatten, ProgrammingFaultsThrow) {
+    struct Case {
+        const char* what;
+        std::function<void(Node&)> build;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"auxiliary signal", [](Node& n) { n.addAuxiliary("s"); },
+         "Internal error in Node::addSubNodesRecursive(): Unknown variable kind."},
+        {"unbound call",
+         [](Node& n) {
+             auto call = std::make_unique<Equation>(&n, "g", "g1");
+             n.addEquation(std::move(call));
+         },
+         "Internal error in Node::addSubNodesRecursive(): Unresolved OP_NODE equation."},
+        {"unresolved primitive binding",
+         [](Node& n) {
+             auto add = std::make_unique<Equation>(&n, OP_NOT, "Not1");
+             add->addBinding("i0", "x", BindingKind::Unresolved);
+             n.addEquation(std::move(add));
+         },
+         "Internal error in Node::addSubNodesRecursive():Unknown or unresulved binding kind."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node node("n");
+        node.addInput("x");
+        c.build(node);
+        CompilerMessages messages;
+        EXPECT_EQ(thrownText([&] { node.flatten(messages); }), c.text);
+    }
+}
+
+TEST(Flatten, RefusesAHierarchyBeyondTheLimit) {
+    // Level k calls level k-1 twice: 2^k equations at the bottom, 24 levels exceed two million.
+    std::vector<std::unique_ptr<Node>> levels;
+    levels.push_back(std::make_unique<Node>("L0"));
+    declare(*levels[0], "x", VariableKind::Input, "int");
+    declare(*levels[0], "y", VariableKind::Output, "int");
+    primitive(*levels[0], OP_NOT, "Not1", {{"o", "y"}, {"i0", "x"}});
+    for (int k = 1; k <= 24; ++k) {
+        auto level = std::make_unique<Node>("L" + std::to_string(k));
+        declare(*level, "x", VariableKind::Input, "int");
+        declare(*level, "y", VariableKind::Output, "int");
+        declare(*level, "m", VariableKind::Local, "int");
+        callNode(*level, *levels.back(), "a", {{"x", "x"}}, {{"y", "m"}});
+        callNode(*level, *levels.back(), "b", {{"x", "m"}}, {{"y", "y"}});
+        levels.push_back(std::move(level));
+    }
+    auto started = std::chrono::steady_clock::now();
+    CompilerMessages messages;
+    EXPECT_FALSE(levels.back()->flatten(messages));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_EQ(messageLines(messages),
+              std::vector<std::string>{"2015 Node L24 is too large to flatten: its calls expand to more than "
+                                       "2000000 equations or signals. [L24||]"});
+
+    // Ten levels stay well below the limit: 2^10 Not equations and their glue.
+    CompilerMessages fine;
+    std::unique_ptr<Node> flat = levels[10]->flatten(fine);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(fine.size(), 0u);
+    EXPECT_TRUE(flat->findEquation("a/a/a/a/a/a/a/a/a/a/Not1"));
+    EXPECT_TRUE(flat->findVariable("b/b/b/b/b/b/b/b/b/b/y"));
+}
+
+TEST(Flatten, DeepHierarchyNeedsNoDeepStack) {
+    // Names grow with the depth (c/c/.../x), so the copy is quadratic in it by nature.
+    const int depth = 2000;
+    std::vector<std::unique_ptr<Node>> levels;
+    levels.push_back(std::make_unique<Node>("D0"));
+    declare(*levels[0], "x", VariableKind::Input, "int");
+    declare(*levels[0], "y", VariableKind::Output, "int");
+    primitive(*levels[0], OP_NOT, "Not1", {{"o", "y"}, {"i0", "x"}});
+    for (int k = 1; k <= depth; ++k) {
+        auto level = std::make_unique<Node>("D" + std::to_string(k));
+        declare(*level, "x", VariableKind::Input, "int");
+        declare(*level, "y", VariableKind::Output, "int");
+        callNode(*level, *levels.back(), "c", {{"x", "x"}}, {{"y", "y"}});
+        levels.push_back(std::move(level));
+    }
+    CompilerMessages messages;
+    std::unique_ptr<Node> flat = levels.back()->flatten(messages);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->getEquationCount(), 2u * depth + 1);
+    // The first equation is the outermost input glue, the middle one the innermost primitive.
+    EXPECT_EQ(flat->getEquation(0)->getActualName("o"), "c/x");
+    EXPECT_EQ(flat->getEquation(depth)->getOperation(), OP_NOT);
+}
+
+} // namespace
