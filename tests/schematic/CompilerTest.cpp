@@ -1,0 +1,438 @@
+#include "compiler/Compiler.h"
+#include "compiler/CodeGenerator.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "foundation/Log.h"
+#include "foundation/Options.h"
+#include "foundation/TextSource.h"
+#include "foundation/Utilities.h"
+#include "foundation/Xml.h"
+#include "library/Library.h"
+#include "schematic/Schematic.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string dataFolder = QUENTA_TEST_DATA;
+
+std::string listing(const Node* node) {
+    std::ostringstream out;
+    node->dump(out, "");
+    return out.str();
+}
+
+std::string messageLines(const CompilerMessages& messages) {
+    std::string text;
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        text += "[" + std::to_string(messages.get(i)->id) + "] " + messages.get(i)->text + "\n";
+    return text;
+}
+
+std::string document(const std::string& body) {
+    return std::string(xmlDocumentStart) + "\n" + body + "\n" + xmlDocumentEnd + "\n";
+}
+
+CompilationUnit* compileSchematicText(Compiler& compiler, const std::string& body, const std::string& path) {
+    const std::unique_ptr<XmlElement> root = parseXmlText(document(body), path);
+    return compiler.compileSchematic(*root, path);
+}
+
+/// A schematic "name" whose untyped input a passes through a call of
+/// `callee` (ports `in`, `out`) and a Gain into its output b.
+std::string callerSchematic(const std::string& name, const std::string& callee, const std::string& in = "x",
+                            const std::string& out = "y") {
+    return R"(<schematic name=")" + name + R"(">
+                <binstance name="a" block="Input"/>
+                <binstance name="c1" block=")" +
+           callee + R"("/>
+                <binstance name="g" block="Gain"><constant name="gain" value="2"/></binstance>
+                <binstance name="b" block="Output"/>
+                <connection name="a" port1="a.o" port2="c1.)" +
+           in + R"("/>
+                <connection name="m" port1="c1.)" +
+           out + R"(" port2="g.i0"/>
+                <connection name="b" port1="g.o" port2="b.i0"/>
+              </schematic>)";
+}
+
+std::vector<std::string> names(const std::vector<Node*>& nodes) {
+    std::vector<std::string> result;
+    for (const Node* node : nodes)
+        result.push_back(node->getName());
+    return result;
+}
+
+std::vector<std::string> paths(const std::vector<const CompilationUnit*>& units) {
+    std::vector<std::string> result;
+    for (const CompilationUnit* unit : units)
+        result.push_back(unit->path);
+    return result;
+}
+
+std::string exceptionText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ApplicationException& e) {
+        return e.message;
+    }
+    return "no exception";
+}
+
+/// A folder of its own below the system's temporary folder, removed afterwards.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        m_path = std::filesystem::temp_directory_path() /
+                 ("quenta-compiler-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(m_path);
+    }
+    ~TemporaryFolder() { std::filesystem::remove_all(m_path); }
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+} // namespace
+
+TEST(Compiler, CompilesSchematicLustreAndVhdlFilesSideBySide) {
+    Compiler compiler;
+    CompilationUnit* top = compiler.compileFile(dataFolder + "/top.tvs");
+    ASSERT_EQ(top->nodes.size(), 1u);
+    EXPECT_FALSE(top->nodes[0]->isResolved()) << "its callees are not compiled yet";
+    std::vector<std::string> pending;
+    compiler.getUnitsToRecompile(pending);
+    EXPECT_EQ(pending, std::vector<std::string>{dataFolder + "/top.tvs"});
+
+    CompilationUnit* filters = compiler.compileFile(dataFolder + "/filters.lus");
+    CompilationUnit* pwm = compiler.compileFile(dataFolder + "/pwm.vhd");
+    EXPECT_EQ(names(filters->nodes), (std::vector<std::string>{"smooth", "sign"}));
+    EXPECT_EQ(names(pwm->nodes), std::vector<std::string>{"pwm"});
+    EXPECT_TRUE(pwm->nodes[0]->isNative());
+
+    // The calls across files are bound and typed, and the whole hierarchy checks.
+    Node* node = compiler.findNode("top");
+    EXPECT_EQ(listing(node), readTextFile(dataFolder + "/top.txt"));
+    EXPECT_EQ(node->findEquation("s1")->getCalledNode(), compiler.findNode("smooth"));
+    EXPECT_EQ(node->findEquation("p1")->getCalledNode(), compiler.findNode("pwm"));
+    EXPECT_EQ(messageLines(compiler.getMessages()), "");
+    CompilerMessages deep;
+    EXPECT_TRUE(node->checkRecursive(deep)) << messageLines(deep);
+    pending.clear();
+    compiler.getUnitsToRecompile(pending);
+    EXPECT_TRUE(pending.empty());
+
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < compiler.getNodeCount(); ++i)
+        order.push_back(compiler.getNode(i)->getName());
+    EXPECT_EQ(order, (std::vector<std::string>{"top", "smooth", "sign", "pwm"}));
+    std::ostringstream all;
+    compiler.dumpNodes(all);
+    EXPECT_EQ(all.str().rfind("Node top\n", 0), 0u);
+    EXPECT_NE(all.str().find("Node pwm\n   Input duty : int\n   Output pulse : bool\n"), std::string::npos);
+}
+
+TEST(Compiler, ChoosesTheReaderByTheLowerCasedExtension) {
+    TemporaryFolder folder;
+    const std::string upper = folder.file("TOP.TVS");
+    std::filesystem::copy_file(dataFolder + "/top.tvs", upper);
+    Compiler compiler;
+    EXPECT_EQ(compiler.compileFile(upper)->nodes.at(0)->getName(), "top");
+
+    const std::string vhdl = folder.file("pwm.vhdl");
+    std::filesystem::copy_file(dataFolder + "/pwm.vhd", vhdl);
+    EXPECT_EQ(exceptionText([&] { compiler.compileFile(vhdl); }), "Unknown source type: " + vhdl + ".");
+    const std::string missing = folder.file("missing.lus");
+    EXPECT_EQ(exceptionText([&] { compiler.compileFile(missing); }).rfind("Failed to open " + missing, 0),
+              0u);
+    EXPECT_EQ(compiler.getUnitCount(), 1u) << "a failed compile registers nothing";
+}
+
+TEST(Compiler, ANodeOfAnExistingNameReplacesItAndItsCallersAreRebound) {
+    Compiler compiler;
+    compiler.compileFile(dataFolder + "/top.tvs");
+    CompilationUnit* filters = compiler.compileFile(dataFolder + "/filters.lus");
+    compiler.compileFile(dataFolder + "/pwm.vhd");
+    ASSERT_EQ(filters->nodes.size(), 2u);
+
+    CompilationUnit* other = compiler.compileLustre(
+        "node smooth(x : real) returns (y : real); let y = x; tel", "/project/other.lus");
+    Node* replacement = compiler.findNode("smooth");
+    EXPECT_EQ(other->nodes, std::vector<Node*>{replacement});
+    EXPECT_EQ(names(filters->nodes), std::vector<std::string>{"sign"}) << "no unit keeps the deleted node";
+    EXPECT_EQ(compiler.getNode(1), replacement) << "the new node takes the old one's place";
+    EXPECT_EQ(compiler.findNode("top")->findEquation("s1")->getCalledNode(), replacement);
+    EXPECT_TRUE(compiler.findNode("top")->isResolved());
+
+    std::vector<const CompilationUnit*> users;
+    compiler.findUnitsUsing("smooth", users);
+    EXPECT_EQ(paths(users), std::vector<std::string>{dataFolder + "/top.tvs"});
+    std::vector<const Equation*> calls;
+    compiler.findUsages("sign", calls);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->getName(), "g1");
+}
+
+TEST(Compiler, ChangedCalleePortTypesReachTheInferredTypesOfItsCallers) {
+    Compiler compiler;
+    compiler.compileLustre("node f(x : int) returns (y : int); let y = x; tel", "/p/f.lus");
+    compileSchematicText(compiler, callerSchematic("mid", "f"), "/p/mid.tvs");
+    compileSchematicText(compiler, callerSchematic("top", "mid", "a", "b"), "/p/top.tvs");
+    EXPECT_EQ(compiler.findNode("top")->findVariable("b")->getType(), "int");
+
+    // The callee now works on reals: the caller's signals that took the old
+    // types through other equations follow, and so do the caller's callers.
+    compiler.compileLustre("node f(x : real) returns (y : real); let y = x; tel", "/p/f.lus");
+    for (const char* name : {"mid", "top"}) {
+        SCOPED_TRACE(name);
+        const Node* node = compiler.findNode(name);
+        for (const char* signal : {"a", "m", "b"})
+            EXPECT_EQ(node->findVariable(signal)->getType(), "real") << signal;
+    }
+    EXPECT_EQ(messageLines(compiler.getMessages()), "");
+}
+
+TEST(Compiler, RecompilingAFileDropsTheNodesItNoLongerDefines) {
+    Compiler compiler;
+    compiler.compileLustre("node p(x : int) returns (y : int); let y = x; tel\n"
+                           "node q(x : int) returns (y : int); let y = p(x); tel",
+                           "/p/a.lus");
+    compileSchematicText(compiler, callerSchematic("user", "q"), "/p/user.tvs");
+    ASSERT_TRUE(compiler.findNode("user")->isResolved());
+
+    CompilationUnit* unit =
+        compiler.compileLustre("node p(x : int) returns (y : int); let y = x; tel", "/p/a.lus");
+    EXPECT_EQ(compiler.getUnitCount(), 2u) << "one unit per path";
+    EXPECT_EQ(names(unit->nodes), std::vector<std::string>{"p"});
+    EXPECT_EQ(compiler.findNode("q"), nullptr);
+    EXPECT_FALSE(compiler.findNode("user")->isResolved());
+    std::vector<std::string> pending;
+    compiler.getUnitsToRecompile(pending);
+    EXPECT_EQ(pending, (std::vector<std::string>{"/p/a.lus", "/p/user.tvs"}));
+
+    // A schematic saved under a new name no longer defines the old one either.
+    compileSchematicText(compiler, callerSchematic("renamed", "q"), "/p/user.tvs");
+    EXPECT_EQ(compiler.findNode("user"), nullptr);
+    ASSERT_NE(compiler.findNode("renamed"), nullptr);
+}
+
+TEST(Compiler, TwoNodesOfOneNameInOneFileKeepOnlyTheLast) {
+    Compiler compiler;
+    CompilationUnit* unit = compiler.compileLustre("node p(x : int) returns (y : int); let y = x; tel\n"
+                                                   "node p(x : real) returns (y : real); let y = x; tel",
+                                                   "/p/a.lus");
+    ASSERT_EQ(unit->nodes.size(), 1u);
+    EXPECT_EQ(unit->nodes[0], compiler.findNode("p"));
+    EXPECT_EQ(compiler.findNode("p")->getInput(0)->getType(), "real");
+    // Queries and removal walk the unit's list: a deleted node there would be caught here.
+    std::vector<const CompilationUnit*> users;
+    compiler.findUnitsUsing("p", users);
+    compiler.removeNode("p");
+    EXPECT_TRUE(unit->nodes.empty());
+    EXPECT_EQ(compiler.getNodeCount(), 0u);
+}
+
+TEST(Compiler, UnitsNodesAndRemoval) {
+    Compiler compiler;
+    const char* library = "node f(x : int) returns (y : int); let y = x; tel";
+    compiler.compileLustre(library, "/p/f.lus");
+    compiler.compileLustre(library, "/p/f.lus");
+    compileSchematicText(compiler, callerSchematic("user", "f"), "/p/user.tvs");
+    EXPECT_EQ(compiler.getUnitCount(), 2u);
+    EXPECT_EQ(compiler.getNodeCount(), 2u);
+
+    compiler.removeUnit("/p/f.lus");
+    EXPECT_EQ(compiler.getUnitCount(), 1u);
+    ASSERT_NE(compiler.findNode("f"), nullptr) << "the unit's nodes stay";
+
+    compiler.removeNode("f");
+    EXPECT_EQ(compiler.findNode("f"), nullptr);
+    EXPECT_FALSE(compiler.findNode("user")->isResolved());
+    std::vector<std::string> pending;
+    compiler.getUnitsToRecompile(pending);
+    EXPECT_EQ(pending, std::vector<std::string>{"/p/user.tvs"});
+    compiler.removeNode("f"); // nothing left to remove
+
+    compiler.getMessages().addError(1, "x", nullptr, nullptr, nullptr);
+    compiler.clear();
+    EXPECT_EQ(compiler.getNodeCount() + compiler.getUnitCount() + compiler.getMessages().size(), 0u);
+}
+
+TEST(Compiler, RenamingNodesAndPorts) {
+    Compiler compiler;
+    compiler.compileLustre("node f(x : int) returns (y : int); let y = x; tel\n"
+                           "node g(a : int) returns (b : int); let b = f(a); tel",
+                           "/p/a.lus");
+    Node* f = compiler.findNode("f");
+    compiler.renameNode("f", "h");
+    EXPECT_EQ(compiler.findNode("h"), f);
+    EXPECT_EQ(compiler.findNode("f"), nullptr);
+    const Equation* call = compiler.findNode("g")->getEquation(0);
+    EXPECT_EQ(call->getCalleeName(), "f") << "callers keep their callee names";
+    EXPECT_EQ(call->getCalledNode(), f);
+    EXPECT_EQ(exceptionText([&] { compiler.renameNode("h", "g"); }), "Node g already exists.");
+    compiler.renameNode("h", "f");
+
+    // A positional call follows the renamed port; a call by name loses it.
+    compileSchematicText(compiler, callerSchematic("user", "f"), "/p/user.tvs");
+    compiler.renamePort("f", "x", "z");
+    EXPECT_EQ(call->getCalledNode(), f);
+    EXPECT_EQ(call->getBinding(0).formal, "z");
+    EXPECT_FALSE(compiler.findNode("user")->isResolved());
+    EXPECT_EQ(messageLines(compiler.getMessages()), "") << "messages of rebinding are discarded";
+}
+
+TEST(Compiler, SimplifyLocationWalksCallPathsDownToTheInnermostNode) {
+    Compiler compiler;
+    compiler.compileLustre("node b(x : int) returns (y : int); let y = x + 1; tel\n"
+                           "node a(x : int) returns (y : int); let y = b(x); tel\n"
+                           "node top(x : int) returns (y : int); let y = a(x); tel",
+                           "/p/n.lus");
+    const std::string inA = compiler.findNode("top")->getEquation(0)->getName();
+    const std::string inB = compiler.findNode("a")->getEquation(0)->getName();
+    const std::string primitive = compiler.findNode("b")->getEquation(0)->getName();
+
+    std::string node = "top";
+    std::string path = inA + "/" + inB + "/e";
+    compiler.simplifyLocation(node, path);
+    EXPECT_EQ(node, "b");
+    EXPECT_EQ(path, "e");
+    node = "nowhere";
+    path = "e";
+    compiler.simplifyLocation(node, path);
+    EXPECT_EQ(node + " " + path, "nowhere e") << "a path without / stays";
+
+    struct Case {
+        const char* node;
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"gone", "c/e", "Internal error in Compiler::simplifyLocation(): Node gone not found."},
+        {"top", "c9/e", "Internal error in Compiler::simplifyLocation(): Equation c9 not found."},
+        {"b", primitive + "/e",
+         "Internal error in Compiler::simplifyLocation(): Equation " + primitive +
+             " is primitive or unresolved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::string n = c.node;
+        std::string p = c.path;
+        EXPECT_EQ(exceptionText([&] { compiler.simplifyLocation(n, p); }), c.error);
+    }
+}
+
+namespace {
+
+class FakeGenerator : public CodeGenerator {
+public:
+    FakeGenerator(std::string name, int& destroyed) : m_name(std::move(name)), m_destroyed(destroyed) {}
+    ~FakeGenerator() override { ++m_destroyed; }
+    std::string getName() const override { return m_name; }
+
+private:
+    std::string m_name;
+    int& m_destroyed;
+};
+
+class FakeEditor : public TextEditor {
+public:
+    std::string getText() const override { return m_text; }
+    void setText(const std::string& text) override { m_text = text; }
+
+private:
+    std::string m_text;
+};
+
+} // namespace
+
+TEST(Compiler, OwnsItsCodeGeneratorsInRegistrationOrder) {
+    int destroyed = 0;
+    {
+        Compiler compiler;
+        compiler.addCodeGenerator(std::make_unique<FakeGenerator>("C/C++/Java", destroyed));
+        compiler.addCodeGenerator(std::make_unique<FakeGenerator>("VHDL", destroyed));
+        ASSERT_EQ(compiler.getCodeGeneratorCount(), 2u);
+        EXPECT_EQ(compiler.getCodeGenerator(1)->getName(), "VHDL");
+        EXPECT_EQ(compiler.findCodeGenerator("VHDL"), compiler.getCodeGenerator(1));
+        EXPECT_EQ(compiler.findCodeGenerator("vhdl"), nullptr);
+        EXPECT_EQ(compiler.findCodeGenerator(""), nullptr);
+        compiler.setProjectFolder("/p/");
+        EXPECT_EQ(compiler.getCodeGenerator(0)->getProjectFolder(), "/p/");
+        EXPECT_EQ(compiler.getCodeGenerator(1)->getProjectFolder(), "/p/");
+        compiler.clear();
+        EXPECT_EQ(compiler.getCodeGeneratorCount(), 2u) << "clearing keeps the generators";
+        EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(Compiler, CompilesOpenSourcesFromTheirText) {
+    Compiler compiler;
+
+    // An open schematic compiles from the text its file would hold.
+    Library library;
+    library.loadPrimitives(*loadXmlDocument(std::string(QUENTA_SOURCE_DIR) + "/resources/Primitive.xml"));
+    Options options;
+    const std::string body = R"(<schematic name="twice">
+          <binstance name="x" block="RealInput" x="0" y="0"/>
+          <binstance name="g" block="Gain" x="64" y="0"><constant name="gain" value="2"/></binstance>
+          <binstance name="y" block="RealOutput" x="128" y="0"/>
+          <connection name="x" port1="x.o" port2="g.i0"/>
+          <connection name="y" port1="g.o" port2="y.i0"/>
+        </schematic>)";
+    const std::unique_ptr<XmlElement> root = parseXmlText(document(body), "/p/twice.tvs");
+    Schematic schematic("/p/twice.tvs", library, options, *root->getChildElement("schematic"));
+    CompilationUnit* unit = compiler.compileSource(&schematic);
+    EXPECT_EQ(unit->path, "/p/twice.tvs");
+    ASSERT_EQ(unit->nodes.size(), 1u);
+    const std::string fromDocument = listing(unit->nodes[0]);
+    EXPECT_EQ(fromDocument, listing(compileSchematicText(compiler, body, "/p/copy.tvs")->nodes[0]));
+    EXPECT_EQ(messageLines(compiler.getMessages()), "");
+
+    // A Lustre text compiles from its editor, and each node's listing goes to the log.
+    FakeEditor editor;
+    TextSource text("/p/n.lus");
+    text.setFrame(&editor);
+    text.setText("node n(x : int) returns (y : int); let y = x; tel");
+    Log::clearText();
+    unit = compiler.compileSource(&text);
+    EXPECT_EQ(names(unit->nodes), std::vector<std::string>{"n"});
+    EXPECT_NE(Log::getText().find("Node n\n   Input x : int"), std::string::npos);
+
+    TextSource other("/p/notes.txt");
+    EXPECT_EQ(exceptionText([&] { compiler.compileSource(&other); }), "Unknown source type: /p/notes.txt.");
+}
+
+TEST(Compiler, UserInputNeverGivesAnInternalError) {
+    // Hostile schematics: everything is a message, or the two documented exceptions.
+    const char* documents[] = {
+        R"(<schematic name="a"><binstance name="s" block="Add"><constant name="i0" value="x"/></binstance></schematic>)",
+        R"(<schematic name="b"><binstance name="c" block="b"/><connection name="k" port1="c.o" port2="c.i"/></schematic>)",
+        R"(<schematic name="c"><binstance name="x" block="Input"><pinstance type="floaty^0^x"/></binstance>
+           <binstance name="n" block="Not"/><connection name="x" port1="x.o" port2="n.i0"/></schematic>)",
+        R"(<schematic name="d"><binstance name="v" block="Value"><constant name="value" value="1e"/></binstance>
+           <binstance name="o" block="Output"/><connection name="o" port1="v.o" port2="o.i0"/>
+           <connection name="o" port1="v.o" port2="o.i0"/></schematic>)",
+        R"(<schematic name="e"><binstance name="s" block="Slice"/><binstance name="k" block="Concat"/>
+           <connection name="w" port1="s.o" port2="k.i0"/><connection name="w2" port1="k.o" port2="s.i0"/></schematic>)",
+        R"(<schematic name="f"><binstance name="q" block="e"><constant name="w" value="1"/></binstance></schematic>)",
+    };
+    Compiler compiler;
+    for (const char* body : documents) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(exceptionText([&] {
+                      CompilationUnit* unit = compileSchematicText(compiler, body, "/p/h.tvs");
+                      CompilerMessages deep;
+                      unit->nodes.at(0)->checkRecursive(deep);
+                  }),
+                  "no exception");
+    }
+    EXPECT_GT(compiler.getMessages().errorCount(), 0u);
+}
