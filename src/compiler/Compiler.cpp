@@ -1,5 +1,6 @@
 #include "compiler/Compiler.h"
 
+#include "compiler/Arrays.h"
 #include "compiler/CodeGenerator.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
@@ -108,6 +109,7 @@ CompilationUnit* Compiler::compileLustre(const std::string& text, const std::str
     CompilationUnit* unit = beginUnit(path, previousNames);
     m_lustreParser.setText(text, path, &m_messages);
     while (std::unique_ptr<Node> node = m_lustreParser.parseNode()) {
+        lowerElementReferences(*node);
         const bool bound = bindCalls(*node);
         const bool inputs = node->checkInputsBound(m_messages);
         const bool constants = node->checkConstants(m_messages);

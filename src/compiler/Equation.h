@@ -193,6 +193,9 @@ private:
     /// The name that messages 3014 to 3016 give the called node; a primitive's operation name.
     std::string calleeLabel() const;
     void reportTypeError(int32_t id, const std::string& text);
+    /// The typing rules of concatenation and slicing (compiler/Arrays.h).
+    int resolveConcatType(CompilerMessages& messages);
+    int resolveSliceType(CompilerMessages& messages);
 
     Operation m_operation;
     std::string m_name;

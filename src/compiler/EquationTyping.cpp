@@ -302,11 +302,9 @@ int Equation::resolveTypes(CompilerMessages& messages) {
         return set("o", element->getType() + "^1");
     }
     case OP_CONCAT:
-        reportTypeError(3019, "Type resolution of OP_CONCAT not implemented.");
-        return 0;
+        return resolveConcatType(messages);
     case OP_SLICE:
-        reportTypeError(3021, "Type resolution of OP_SLICE not implemented.");
-        return 0;
+        return resolveSliceType(messages);
     case OP_NODE: {
         if (!m_calledNode)
             return 0;

@@ -131,14 +131,20 @@ TEST(TypeInference, RuleErrors) {
          1},
         {OP_ARRAY, {{"o", "y"}}, "3020 i0 not bound.", "", "E", 0},
         {OP_CONCAT,
-         {{"i0", "a"}, {"i1", "a"}, {"o", "y"}},
-         "3019 Type resolution of OP_CONCAT not implemented.",
+         {{"i0", "a"}, {"i1", "r"}, {"o", "y"}},
+         "3017 Type mismatch for signal r (real / int) in node n.",
+         "r",
+         "",
+         0},
+        {OP_CONCAT,
+         {{"i0", "a"}, {"i1", "m"}, {"o", "y"}},
+         "3019 Concatenation E of node n needs operands with one dimension.",
          "",
          "E",
          0},
         {OP_SLICE,
          {{"i0", "a"}, {"index", "1"}, {"o", "y"}},
-         "3021 Type resolution of OP_SLICE not implemented.",
+         "3021 Slice E of node n needs an array, but a is int.",
          "",
          "E",
          0},
@@ -148,6 +154,7 @@ TEST(TypeInference, RuleErrors) {
         Node node("n");
         node.addLocal("a")->setType("int");
         node.addLocal("r")->setType("real");
+        node.addLocal("m")->setType("int^2^2");
         node.addLocal("y");
         Equation* equation = primitive(node, c.operation, "E", c.bindings);
         CompilerMessages messages;
