@@ -64,4 +64,9 @@ void BM_BuildNodeByName(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_BuildNodeByName)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildNodeByName)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

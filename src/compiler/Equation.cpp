@@ -79,9 +79,9 @@ void Equation::setConstant(const std::string& formal, const std::string& value) 
 }
 
 void Equation::reserveBindings() {
-    // Most equations have two or three bindings: one allocation instead of three.
+    // Most equations have two or three bindings: one allocation instead of two or three.
     if (m_bindings.capacity() == 0)
-        m_bindings.reserve(4);
+        m_bindings.reserve(3);
 }
 
 // ---- Look-ups ----

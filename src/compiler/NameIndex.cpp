@@ -30,10 +30,9 @@ std::string_view NameIndex::keyOf(const Entry& entry) {
                           : std::string_view(entry.equations->getName());
 }
 
-NameIndex::Entry* NameIndex::find(std::string_view name) {
+NameIndex::Entry* NameIndex::find(std::string_view name, uint64_t hash) {
     if (m_slots.empty())
         return nullptr;
-    const uint64_t hash = hashOf(name);
     const uint64_t tag = slotTag(hash);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -48,14 +47,22 @@ NameIndex::Entry* NameIndex::find(std::string_view name) {
     }
 }
 
-NameIndex::Entry& NameIndex::insert(std::string_view name) {
-    if (Entry* found = find(name))
-        return *found;
+NameIndex::Entry& NameIndex::insert(std::string_view name, uint64_t hash) {
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         grow();
-    const uint64_t hash = hashOf(name);
+    // One probe finds the name or the free slot where it belongs.
+    const uint64_t tag = slotTag(hash);
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    for (; m_slots[i] != 0; i = (i + 1) & mask) {
+        if (slotTag(m_slots[i]) != tag)
+            continue;
+        Entry& entry = m_entries[slotEntry(m_slots[i])];
+        if (entry.hash == hash && keyOf(entry) == name)
+            return entry;
+    }
     m_entries.push_back(Entry{nullptr, nullptr, hash});
-    place(hash, m_entries.size() - 1);
+    m_slots[i] = makeSlot(hash, m_entries.size() - 1);
     return m_entries.back();
 }
 

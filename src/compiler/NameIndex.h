@@ -27,19 +27,22 @@ public:
         uint64_t hash = 0;
     };
 
-    /// The entry of the name, or null.
-    Entry* find(std::string_view name);
+    static uint64_t hashOf(std::string_view name);
+
+    /// The entry of the name, or null; `hash` is `hashOf(name)`.
+    Entry* find(std::string_view name, uint64_t hash);
+    Entry* find(std::string_view name) { return find(name, hashOf(name)); }
     const Entry* find(std::string_view name) const { return const_cast<NameIndex*>(this)->find(name); }
     /// The entry of the name, made empty when missing; the caller fills it
     /// before the next search. Entry pointers are invalidated by the next
     /// `insert` or `erase`.
-    Entry& insert(std::string_view name);
+    Entry& insert(std::string_view name, uint64_t hash);
+    Entry& insert(std::string_view name) { return insert(name, hashOf(name)); }
     /// Removes an entry that carries nothing any more.
     void erase(Entry* entry);
     std::size_t size() const { return m_entries.size(); }
 
 private:
-    static uint64_t hashOf(std::string_view name);
     static std::string_view keyOf(const Entry& entry);
     /// The slot that refers to entry number `index`.
     std::size_t slotOf(std::size_t index) const;

@@ -160,7 +160,9 @@ Variable* Node::addVariable(const std::string& name, VariableKind kind) {
     if (static_cast<int32_t>(kind) < 0 || static_cast<int32_t>(kind) > 5)
         throw internalError("Node::addVariable()",
                             "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
-    if (Variable* existing = findVariable(name)) {
+    const uint64_t hash = NameIndex::hashOf(name);
+    const NameIndex::Entry* entry = m_names.find(name, hash);
+    if (Variable* existing = entry ? entry->variable : nullptr) {
         switch (kind) {
         case VariableKind::Input:
         case VariableKind::Output:
@@ -187,7 +189,7 @@ Variable* Node::addVariable(const std::string& name, VariableKind kind) {
     Variable* variable = created.get();
     variable->m_index = m_variables.size();
     m_variables.push_back(std::move(created));
-    m_names.insert(name).variable = variable;
+    m_names.insert(name, hash).variable = variable;
     if (isInputKind(kind))
         m_inputs.push_back(variable);
     else if (kind == VariableKind::Output)
