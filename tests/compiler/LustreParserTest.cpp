@@ -1,11 +1,14 @@
 #include "compiler/LustreParser.h"
+#include "compiler/BackEnd.h"
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
+#include "compiler/SimpleOperation.h"
 #include "foundation/Utilities.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -552,5 +555,118 @@ TEST(LustreParser, ReadsTheExampleFilesWithoutMessages) {
         Parsed parsed(readTextFile(joinPath(QUENTA_TEST_DATA, file)));
         EXPECT_EQ(parsed.messageLines(), std::vector<std::string>{});
         EXPECT_GE(parsed.nodes.size(), 3u);
+    }
+}
+
+// ---- Through the checks ----
+
+namespace {
+
+/// Reads a text and runs on each node what the compiler runs after reading
+/// it: call binding, the input, constant and output checks, type inference,
+/// the clean-up passes; calls bind to the nodes read before.
+struct Compiled {
+    std::vector<std::unique_ptr<Node>> nodes;
+    CompilerMessages messages;
+
+    explicit Compiled(const std::string& text) {
+        LustreParser parser;
+        parser.setText(text, "test.lus", &messages);
+        while (std::unique_ptr<Node> node = parser.parseNode()) {
+            bool bound = true;
+            for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
+                Equation& e = *node->getEquation(i);
+                if (e.getOperation() == OP_NODE) {
+                    for (const auto& callee : nodes)
+                        if (callee->getName() == e.getCalleeName())
+                            e.setCalledNode(callee.get());
+                    if (!e.getCalledNode()) {
+                        bound = false;
+                        continue;
+                    }
+                }
+                if (!e.resolveBindings(messages)) {
+                    e.setCalledNode(nullptr);
+                    bound = false;
+                }
+            }
+            const bool inputs = node->checkInputsBound(messages);
+            const bool constants = node->checkConstants(messages);
+            const bool outputs = node->checkOutputs(messages);
+            node->resolveTypes(messages);
+            node->removeUnusedEquations();
+            if (bound && inputs && constants && outputs)
+                node->removeIdentities();
+            nodes.push_back(std::move(node));
+        }
+    }
+
+    std::vector<std::string> messageTexts() const {
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            texts.push_back(std::to_string(messages.get(i)->id) + " " + messages.get(i)->text);
+        return texts;
+    }
+
+    /// The simulator's preparation of a node: the deep check, then a flat,
+    /// scalar, ordered copy whose every equation has an operation code.
+    std::vector<SimpleOperation> simulate(const std::string& name) {
+        for (const auto& node : nodes) {
+            if (node->getName() != name)
+                continue;
+            if (!node->checkRecursive(messages))
+                return {};
+            std::unique_ptr<Node> flat =
+                prepareFlatNode(*node, messages, IdentityRemoval::Remove, Scalarization::Split);
+            if (!flat)
+                return {};
+            std::vector<SimpleOperation> codes;
+            for (std::size_t i = 0; i < flat->getEquationCount(); ++i)
+                codes.push_back(flat->getEquation(i)->getSimpleOperation());
+            return codes;
+        }
+        ADD_FAILURE() << "no node " << name;
+        return {};
+    }
+};
+
+bool contains(const std::vector<SimpleOperation>& codes, SimpleOperation code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+} // namespace
+
+TEST(LustreCompile, ExampleFilesCompileAndPrepareForSimulation) {
+    const std::vector<std::string> files = listFiles(QUENTA_TEST_DATA, ".lus");
+    ASSERT_GE(files.size(), 6u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        Compiled compiled(readTextFile(joinPath(QUENTA_TEST_DATA, file)));
+        EXPECT_EQ(compiled.messageTexts(), std::vector<std::string>{});
+        for (const auto& node : compiled.nodes) {
+            SCOPED_TRACE(node->getName());
+            EXPECT_FALSE(compiled.simulate(node->getName()).empty());
+            EXPECT_EQ(compiled.messageTexts(), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST(LustreCompile, NegationCompilesAndSimulatesForIntAndReal) {
+    Compiled compiled(
+        "node f(i : int, r : real) returns (n : int, s : real); let n = -i + 1; s = -(r * 2.0); tel");
+    EXPECT_EQ(compiled.messageTexts(), std::vector<std::string>{});
+    const std::vector<SimpleOperation> codes = compiled.simulate("f");
+    EXPECT_TRUE(contains(codes, SOP_GAIN_INT));
+    EXPECT_TRUE(contains(codes, SOP_GAIN_REAL));
+    EXPECT_EQ(compiled.messageTexts(), std::vector<std::string>{});
+}
+
+TEST(LustreCompile, PrimitiveCallsGiveMessagesNotInternalErrors) {
+    for (const char* call :
+         {"Input(x)", "Output(x)", "RealInput(x)", "Gain(x)", "Value()", "Pre(x)", "Slice(x)"}) {
+        SCOPED_TRACE(call);
+        Compiled compiled(std::string("node f(x : int) returns (y : int); let y = ") + call + "; tel");
+        ASSERT_FALSE(compiled.messageTexts().empty());
+        EXPECT_EQ(compiled.messages.get(0)->id, 1108);
     }
 }
