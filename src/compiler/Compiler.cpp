@@ -183,21 +183,24 @@ void Compiler::unlistFromUnit(Node* node) {
 }
 
 void Compiler::indexCalls(Node* node) {
-    std::unordered_set<std::string> callees;
+    std::vector<std::string>& callees = m_calleesOf[node];
+    std::unordered_set<std::string> seen;
     for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
         const Equation* equation = node->getEquation(i);
-        if (equation->getOperation() == OP_NODE && callees.insert(equation->getCalleeName()).second)
+        if (equation->getOperation() == OP_NODE && seen.insert(equation->getCalleeName()).second) {
             m_callers[equation->getCalleeName()].push_back(node);
+            callees.push_back(equation->getCalleeName());
+        }
     }
 }
 
 void Compiler::unindexCalls(Node* node) {
-    std::unordered_set<std::string> callees;
-    for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
-        const Equation* equation = node->getEquation(i);
-        if (equation->getOperation() != OP_NODE || !callees.insert(equation->getCalleeName()).second)
-            continue;
-        const auto found = m_callers.find(equation->getCalleeName());
+    // The names recorded when the node was indexed, whatever its equations are now.
+    const auto recorded = m_calleesOf.find(node);
+    if (recorded == m_calleesOf.end())
+        return;
+    for (const std::string& callee : recorded->second) {
+        const auto found = m_callers.find(callee);
         if (found == m_callers.end())
             continue;
         std::vector<Node*>& callers = found->second;
@@ -205,6 +208,7 @@ void Compiler::unindexCalls(Node* node) {
         if (callers.empty())
             m_callers.erase(found);
     }
+    m_calleesOf.erase(recorded);
 }
 
 std::vector<Node*> Compiler::callersOf(const std::string& nodeName) const {
@@ -213,9 +217,12 @@ std::vector<Node*> Compiler::callersOf(const std::string& nodeName) const {
     if (found == m_callers.end())
         return callers;
     callers = found->second;
-    std::sort(callers.begin(), callers.end(), [this](const Node* a, const Node* b) {
-        return m_nodeIndex.at(a->getName()) < m_nodeIndex.at(b->getName());
-    });
+    auto position = [this](const Node* node) {
+        const auto found = m_nodeIndex.find(node->getName());
+        return found != m_nodeIndex.end() ? found->second : m_nodes.size();
+    };
+    std::sort(callers.begin(), callers.end(),
+              [&position](const Node* a, const Node* b) { return position(a) < position(b); });
     return callers;
 }
 
@@ -426,6 +433,7 @@ void Compiler::clear() {
     m_unitOf.clear();
     m_units.clear();
     m_callers.clear();
+    m_calleesOf.clear();
     m_nodeIndex.clear();
     m_nodes.clear();
     m_messages.clear();

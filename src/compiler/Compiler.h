@@ -170,6 +170,8 @@ private:
     std::unordered_map<std::string, std::size_t> m_nodeIndex;
     /// Callee name -> the nodes that call it (each once).
     std::unordered_map<std::string, std::vector<Node*>> m_callers;
+    /// Node -> the names it calls, as indexed (each once).
+    std::unordered_map<const Node*, std::vector<std::string>> m_calleesOf;
     std::vector<std::unique_ptr<CompilationUnit>> m_units;
     std::unordered_map<const Node*, CompilationUnit*> m_unitOf;
     std::vector<std::unique_ptr<CodeGenerator>> m_generators;
