@@ -342,4 +342,21 @@ TEST(TypeInference, TypeErrorMarkFollowsTheLatestInference) {
     EXPECT_EQ(messages.size(), 0u);
 }
 
+TEST(TypeInference, DeepCheckLeavesLookUpsWithTheCompilesList) {
+    Node node("n");
+    node.addLocal("a")->setType("int");
+    node.addLocal("y");
+    primitive(node, OP_NOT, "Not1", {{"i0", "a"}, {"o", "y"}});
+    Equation* reader = primitive(node, OP_IDENTITY, "Identity1", {{"i0", "ghost"}, {"o", "y"}});
+    CompilerMessages compile;
+    node.resolveTypes(compile);
+    compile.clear();
+    {
+        CompilerMessages check;
+        EXPECT_FALSE(node.checkRecursive(check));
+    }
+    EXPECT_EQ(reader->getVariable("i0"), nullptr);
+    EXPECT_EQ(messageTexts(compile), std::vector<std::string>{"3003 Unknown signal ghost in node n."});
+}
+
 } // namespace
