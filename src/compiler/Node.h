@@ -145,15 +145,23 @@ public:
     bool checkBindingsResolved(CompilerMessages& messages);
     /// Type inference to its fixed point. Passes over the equations repeat
     /// until one changes no type; only the equations that read or write a
-    /// changed signal are applied again. Marks the node when a typing rule
-    /// reported an error (`hasTypeErrors`). Returns the number of passes.
+    /// changed signal are applied again, with the types and messages that
+    /// applying every equation in every pass gives. With x0 : int and the
+    /// equations x2 = x1 + x1; x1 = x0 + x0 (in that order), pass 1 types x1,
+    /// pass 2 types x2 and pass 3 changes nothing. Types only narrow, so it
+    /// ends. Marks the node when a typing rule reported an error
+    /// (`hasTypeErrors`). Returns the number of passes.
     int resolveTypes(CompilerMessages& messages);
     /// True when the latest type inference reported a type error (3017,
     /// 3019 to 3022): the node must not be simulated or generated.
     bool hasTypeErrors() const { return m_typeErrors; }
     void markTypeErrors() { m_typeErrors = true; }
-    /// Recursion (2006, with "called by" detail lines) and every check above,
-    /// for this node and every node it calls, each node examined once.
+    /// Recursion (2006) and every check above, for this node and every node
+    /// it calls, each node examined once. When A calls B and B calls A, the
+    /// check of A reports "Recursion in node A." with the detail lines
+    /// "called by B" and "called by A". The checks of a node with an unbound
+    /// call are skipped (2007), but its bound calls are still examined; a
+    /// node marked with type errors reports them again.
     bool checkRecursive(CompilerMessages& messages);
     /// Recursion only.
     bool checkRecursiveShallow(CompilerMessages& messages);
