@@ -57,6 +57,11 @@ public:
     /// The block name a path gives: the identifier made of its file name.
     static std::string nameFromPath(const std::string& path);
 
+protected:
+    /// Takes a name read with the document's content: neither the
+    /// name-follows-file flag nor the modified state changes.
+    void replaceName(const std::string& name) { m_name = name; }
+
 private:
     std::string m_name;
     std::string m_path;

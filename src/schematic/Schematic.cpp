@@ -1,0 +1,273 @@
+#include "schematic/Schematic.h"
+
+#include "foundation/Options.h"
+#include "foundation/Utilities.h"
+#include "library/Graphic.h"
+#include "library/Library.h"
+#include "platform/Canvas.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+int32_t clampToInt32(int64_t value) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+Schematic::Schematic(const std::string& path, Library& library, const Options& options)
+    : Source(path), m_library(library), m_options(options), m_width(options.defaultschematicwidth),
+      m_height(options.defaultschematicheight), m_gridSize(options.defaultgridsize),
+      m_alignPorts(options.defaultalignports), m_autoValue(options.defaultautovalue) {}
+
+Schematic::Schematic(const std::string& path, Library& library, const Options& options,
+                     const XmlElement& element)
+    : Schematic(path, library, options) {
+    readXml(element, false);
+    // Opened from a file: no longer new, and the name is the stored one. The
+    // read may already have changed the content (the automation), which
+    // keeps the document modified.
+    const bool modified = isModified();
+    markSaved();
+    if (modified) {
+        setModified();
+    }
+    setName(getName());
+}
+
+Schematic::~Schematic() {
+    clear(SchematicPart::All);
+}
+
+// ---- Source ----
+
+void Schematic::clearSelection() {
+    for (const auto& instance : m_instances) {
+        instance->setSelected(false);
+    }
+    for (const auto& connection : m_connections) {
+        connection->setSelected(false);
+    }
+}
+
+void Schematic::selectLocation(const std::string& locator) {
+    std::string file;
+    std::string element;
+    std::string port;
+    splitLocator(locator, file, element, port);
+    if (!element.empty()) {
+        for (BlockInstance* instance : m_names.instancesNamed(element)) {
+            instance->setSelected(true);
+        }
+    } else if (!port.empty()) {
+        for (Connection* connection : m_names.connectionsNamed(port)) {
+            connection->setSelected(true);
+        }
+    }
+}
+
+void Schematic::blockRenamed(const std::string&, const std::string&) {
+    setModified();
+}
+
+void Schematic::portRenamed(const std::string& blockName, const std::string& oldName,
+                            const std::string& newName) {
+    for (const auto& instance : m_instances) {
+        if (instance->getBlock().getName() != blockName) {
+            continue;
+        }
+        if (PortInstance* port = instance->findPort(oldName)) {
+            port->setName(newName);
+            setModified();
+        }
+    }
+}
+
+// ---- Lookups ----
+
+BlockInstance* Schematic::findBlockInstance(const std::string& name) const {
+    return m_names.findInstance(name);
+}
+
+Connection* Schematic::findConnection(const std::string& name) const {
+    return m_names.findConnection(name);
+}
+
+bool Schematic::hasElementNamed(const std::string& name) const {
+    return m_names.contains(name);
+}
+
+bool Schematic::isInstanceConnected(const BlockInstance* instance) const {
+    return std::any_of(m_connections.begin(), m_connections.end(),
+                       [instance](const auto& connection) { return connection->touchesInstance(instance); });
+}
+
+void Schematic::getIoInstances(std::vector<BlockInstance*>& list) const {
+    for (const auto& instance : m_instances) {
+        if (instance->isInput() || instance->isOutput()) {
+            list.push_back(instance.get());
+        }
+    }
+}
+
+std::string Schematic::makeUniqueName(const std::string& base, bool forceNumber) const {
+    return m_names.makeUniqueName(base, forceNumber);
+}
+
+// ---- Placement and hit test ----
+
+bool Schematic::findFreePosition(int32_t w, int32_t h, int32_t& x, int32_t& y) const {
+    const int64_t grid = m_gridSize > 0 ? m_gridSize : 1;
+    const int64_t margin = (48 / grid) * grid;
+    const int64_t step = w > 0 ? w : grid;
+    int64_t px = margin;
+    int64_t py = margin;
+    for (; px < int64_t{m_width} - margin - w; px += step) {
+        py = margin;
+        while (py < int64_t{m_height} - margin - h) {
+            const int64_t y0 = py;
+            const BlockInstance* overlapping = nullptr;
+            for (const auto& instance : m_instances) {
+                if (instance->intersects(clampToInt32(px), clampToInt32(py), clampToInt32(px + w),
+                                         clampToInt32(py + h))) {
+                    overlapping = instance.get();
+                    break;
+                }
+            }
+            if (overlapping == nullptr) {
+                x = clampToInt32(px);
+                y = clampToInt32(py);
+                return true;
+            }
+            py = overlapping->getBottom();
+            if (py <= y0) {
+                py = y0 + grid;
+            }
+        }
+    }
+    x = clampToInt32(px);
+    y = clampToInt32(py);
+    return false;
+}
+
+SchematicElement* Schematic::elementAt(int32_t x, int32_t y) {
+    SchematicElement* remembered = nullptr;
+    for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
+        if (SchematicElement* hit = (*it)->hitTest(x, y)) {
+            if (hit->isSelected()) {
+                return hit;
+            }
+            remembered = hit;
+        }
+    }
+    if (remembered != nullptr) {
+        return remembered;
+    }
+    for (auto it = m_instances.rbegin(); it != m_instances.rend(); ++it) {
+        if (SchematicElement* hit = (*it)->hitTest(x, y)) {
+            return hit;
+        }
+    }
+    for (auto it = m_frameTexts.rbegin(); it != m_frameTexts.rend(); ++it) {
+        if (SchematicElement* hit = (*it)->hitTest(x, y)) {
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+// ---- Lists ----
+
+BlockInstance* Schematic::appendInstance(std::unique_ptr<BlockInstance> instance) {
+    BlockInstance* added = instance.get();
+    m_instances.push_back(std::move(instance));
+    m_names.addInstance(added);
+    return added;
+}
+
+Connection* Schematic::appendConnection(std::unique_ptr<Connection> connection) {
+    Connection* added = connection.get();
+    m_connections.push_back(std::move(connection));
+    m_names.addConnection(added);
+    return added;
+}
+
+void Schematic::renameConnection(Connection* connection, const std::string& name) {
+    m_names.renameConnection(connection, name);
+}
+
+void Schematic::truncateInstances(size_t first) {
+    while (m_instances.size() > first) {
+        m_names.removeInstance(m_instances.back().get());
+        m_instances.pop_back();
+    }
+}
+
+void Schematic::truncateConnections(size_t first) {
+    while (m_connections.size() > first) {
+        m_names.removeConnection(m_connections.back().get());
+        m_connections.pop_back();
+    }
+}
+
+void Schematic::clear(SchematicPart part) {
+    if (part != SchematicPart::Frame) {
+        // Connections end on port instances of the instances: they go first.
+        m_connections.clear();
+        m_instances.clear();
+        m_names.clear();
+    }
+    if (part == SchematicPart::Frame || part == SchematicPart::All) {
+        m_frameGraphics.clear();
+    }
+    if (part != SchematicPart::Elements) {
+        m_frameTexts.clear();
+    }
+}
+
+// ---- Drawing ----
+
+void Schematic::draw(Canvas& canvas, const SchematicDrawParams& params) {
+    if (params.showFrame) {
+        SchematicDrawParams sheet = params;
+        sheet.width = m_width;
+        sheet.height = m_height;
+        for (const auto& graphic : m_frameGraphics) {
+            graphic->paint(canvas, sheet);
+        }
+        for (const auto& text : m_frameTexts) {
+            text->draw(canvas, sheet);
+        }
+    }
+    for (const auto& instance : m_instances) {
+        instance->draw(canvas, params);
+    }
+    if (!m_junctions.empty()) {
+        canvas.setPenStyle(PenStyle::Solid);
+        canvas.setPenColor(schematicBlack);
+        canvas.setPenWidth(1);
+        canvas.setBrushStyle(BrushStyle::Solid);
+        canvas.setBrushColor(schematicBlack);
+        const double u = params.unitScale;
+        for (const Point& junction : m_junctions) {
+            const double sx = params.toScreenX(junction.x);
+            const double sy = params.toScreenY(junction.y);
+            canvas.ellipse(truncateToInt(sx - 2 * u), truncateToInt(sy - 2 * u),
+                           truncateToInt(sx + 2 * u + 1), truncateToInt(sy + 2 * u + 1));
+        }
+    }
+    Connection* highlighted = nullptr;
+    for (const auto& connection : m_connections) {
+        if (connection->isHighlighted() && highlighted == nullptr) {
+            highlighted = connection.get();
+            continue;
+        }
+        connection->draw(canvas, params);
+    }
+    if (highlighted != nullptr) {
+        highlighted->draw(canvas, params);
+    }
+}

@@ -1,0 +1,192 @@
+#include "schematic/SchematicNames.h"
+
+#include "foundation/Utilities.h"
+#include "schematic/BlockInstance.h"
+#include "schematic/Connection.h"
+
+#include <algorithm>
+
+namespace {
+
+/// Splits a name into its base (without trailing digits) and the number those
+/// digits spell, when they are a number a unique name can end with (no
+/// leading zero, not too long). False otherwise.
+bool splitNumberedName(const std::string& name, std::string& base, uint64_t& number) {
+    size_t end = name.size();
+    while (end > 0 && isAsciiDigit(name[end - 1])) {
+        --end;
+    }
+    const size_t digits = name.size() - end;
+    if (digits == 0 || digits > 18 || name[end] == '0' || end == 0) {
+        return false;
+    }
+    base = name.substr(0, end);
+    number = 0;
+    for (size_t i = end; i < name.size(); ++i) {
+        number = number * 10 + static_cast<uint64_t>(name[i] - '0');
+    }
+    return true;
+}
+
+const std::vector<BlockInstance*> noInstances;
+const std::vector<Connection*> noConnections;
+
+} // namespace
+
+uint64_t SchematicNames::orderOf(const SchematicElement* element) const {
+    const auto found = m_order.find(element);
+    return found == m_order.end() ? 0 : found->second;
+}
+
+template <typename T> void SchematicNames::insertInOrder(std::vector<T*>& list, T* element) {
+    const uint64_t order = orderOf(element);
+    if (list.empty() || orderOf(list.back()) < order) {
+        list.push_back(element);
+        return;
+    }
+    const auto place =
+        std::lower_bound(list.begin(), list.end(), order,
+                         [this](const T* item, uint64_t value) { return orderOf(item) < value; });
+    list.insert(place, element);
+}
+
+template <typename T> void SchematicNames::eraseFrom(std::vector<T*>& list, T* element) {
+    const auto found = std::find(list.begin(), list.end(), element);
+    if (found != list.end()) {
+        list.erase(found);
+    }
+}
+
+void SchematicNames::released(const std::string& name) {
+    const auto found = m_entries.find(name);
+    if (found == m_entries.end() || !found->second.instances.empty() || !found->second.connections.empty()) {
+        return;
+    }
+    m_entries.erase(found);
+    std::string base;
+    uint64_t number = 0;
+    if (splitNumberedName(name, base, number)) {
+        const auto bound = m_firstFree.find(base);
+        if (bound != m_firstFree.end() && number < bound->second) {
+            bound->second = number;
+        }
+    }
+}
+
+void SchematicNames::addInstance(BlockInstance* instance) {
+    m_order[instance] = ++m_nextOrder;
+    m_entries[instance->getName()].instances.push_back(instance);
+}
+
+void SchematicNames::removeInstance(BlockInstance* instance) {
+    const auto found = m_entries.find(instance->getName());
+    if (found != m_entries.end()) {
+        eraseFrom(found->second.instances, instance);
+        released(instance->getName());
+    }
+    m_order.erase(instance);
+}
+
+void SchematicNames::addConnection(Connection* connection) {
+    m_order[connection] = ++m_nextOrder;
+    m_entries[connection->getName()].connections.push_back(connection);
+}
+
+void SchematicNames::removeConnection(Connection* connection) {
+    const auto found = m_entries.find(connection->getName());
+    if (found != m_entries.end()) {
+        eraseFrom(found->second.connections, connection);
+        released(connection->getName());
+    }
+    m_order.erase(connection);
+}
+
+void SchematicNames::renameInstance(BlockInstance* instance, const std::string& name) {
+    if (instance->getName() == name) {
+        return;
+    }
+    const std::string old = instance->getName();
+    const auto found = m_entries.find(old);
+    if (found != m_entries.end()) {
+        eraseFrom(found->second.instances, instance);
+    }
+    instance->setName(name);
+    insertInOrder(m_entries[name].instances, instance);
+    released(old);
+}
+
+void SchematicNames::renameConnection(Connection* connection, const std::string& name) {
+    if (connection->getName() == name) {
+        return;
+    }
+    const std::string old = connection->getName();
+    const auto found = m_entries.find(old);
+    if (found != m_entries.end()) {
+        eraseFrom(found->second.connections, connection);
+    }
+    connection->setName(name);
+    insertInOrder(m_entries[name].connections, connection);
+    released(old);
+}
+
+void SchematicNames::moveInstanceToEnd(BlockInstance* instance) {
+    m_order[instance] = ++m_nextOrder;
+    std::vector<BlockInstance*>& list = m_entries[instance->getName()].instances;
+    eraseFrom(list, instance);
+    list.push_back(instance);
+}
+
+void SchematicNames::clear() {
+    m_entries.clear();
+    m_order.clear();
+    m_firstFree.clear();
+}
+
+BlockInstance* SchematicNames::findInstance(const std::string& name) const {
+    const auto found = m_entries.find(name);
+    return found == m_entries.end() || found->second.instances.empty() ? nullptr
+                                                                       : found->second.instances.front();
+}
+
+Connection* SchematicNames::findConnection(const std::string& name) const {
+    const auto found = m_entries.find(name);
+    return found == m_entries.end() || found->second.connections.empty() ? nullptr
+                                                                         : found->second.connections.front();
+}
+
+const std::vector<BlockInstance*>& SchematicNames::instancesNamed(const std::string& name) const {
+    const auto found = m_entries.find(name);
+    return found == m_entries.end() ? noInstances : found->second.instances;
+}
+
+const std::vector<Connection*>& SchematicNames::connectionsNamed(const std::string& name) const {
+    const auto found = m_entries.find(name);
+    return found == m_entries.end() ? noConnections : found->second.connections;
+}
+
+bool SchematicNames::contains(const std::string& name) const {
+    // Entries are dropped as soon as both lists are empty.
+    return m_entries.count(name) != 0;
+}
+
+std::string SchematicNames::makeUniqueName(const std::string& base, bool forceNumber) const {
+    if (!forceNumber && !contains(base)) {
+        return base;
+    }
+    std::string stem = base;
+    while (!stem.empty() && isAsciiDigit(stem.back())) {
+        stem.pop_back();
+    }
+    if (stem.empty()) {
+        stem = "Unnamed";
+    }
+    uint64_t& bound = m_firstFree.try_emplace(stem, 1).first->second;
+    uint64_t number = bound;
+    std::string candidate = stem + std::to_string(number);
+    while (contains(candidate)) {
+        ++number;
+        candidate = stem + std::to_string(number);
+    }
+    bound = number;
+    return candidate;
+}

@@ -1,0 +1,76 @@
+#pragma once
+/// The name index of one schematic: which block instances and which
+/// connections bear a name, in the order of the schematic's lists, and the
+/// first free numbered name for a base.
+///
+/// The schematic keeps it in step with its lists: every element it appends,
+/// removes, renames or moves to the end of its list goes through here, so an
+/// element's name may change only through the schematic (`Schematic::rename`,
+/// `Schematic::setText` and the net naming). Elements are not owned.
+///
+/// List order is kept as a sequence number per element that grows with every
+/// append (and with every move to the end), so "the first of that name in list
+/// order" is the front of the name's entry:
+///
+///     append Gain1, x (connection), Gain2;  rename Gain2 -> Gain1
+///     findInstance("Gain1") -> the first Gain1; contains("x") -> true
+///
+/// Unique names: `makeUniqueName("Gain3", false)` with Gain3 taken strips the
+/// digits and gives the first free Gain<n>. A remembered lower bound of the
+/// first free number per base (lowered again when a name of that base is
+/// freed) keeps a run of new names from probing 1, 2, 3, ... every time.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class BlockInstance;
+class Connection;
+class SchematicElement;
+
+class SchematicNames {
+public:
+    void addInstance(BlockInstance* instance);
+    void removeInstance(BlockInstance* instance);
+    void addConnection(Connection* connection);
+    void removeConnection(Connection* connection);
+    /// The element takes the name (SchematicElement::setName) and is indexed under it.
+    void renameInstance(BlockInstance* instance, const std::string& name);
+    void renameConnection(Connection* connection, const std::string& name);
+    /// The instance went to the end of the schematic's list.
+    void moveInstanceToEnd(BlockInstance* instance);
+    void clear();
+
+    /// The first of that name in list order, or null.
+    BlockInstance* findInstance(const std::string& name) const;
+    Connection* findConnection(const std::string& name) const;
+    /// Every instance (connection) of that name in list order; empty when none.
+    const std::vector<BlockInstance*>& instancesNamed(const std::string& name) const;
+    const std::vector<Connection*>& connectionsNamed(const std::string& name) const;
+    /// An instance or a connection bears the name.
+    bool contains(const std::string& name) const;
+
+    /// The base itself when forceNumber is false and the base is free (an
+    /// empty base stays empty); otherwise the base without its trailing digits
+    /// ("Unnamed" when nothing is left) followed by the first free number.
+    std::string makeUniqueName(const std::string& base, bool forceNumber) const;
+
+private:
+    struct Entry {
+        std::vector<BlockInstance*> instances;
+        std::vector<Connection*> connections;
+    };
+
+    uint64_t orderOf(const SchematicElement* element) const;
+    template <typename T> void insertInOrder(std::vector<T*>& list, T* element);
+    template <typename T> void eraseFrom(std::vector<T*>& list, T* element);
+    /// Drops an empty entry and lowers the free-number bound of its base.
+    void released(const std::string& name);
+
+    std::unordered_map<std::string, Entry> m_entries;
+    std::unordered_map<const SchematicElement*, uint64_t> m_order;
+    uint64_t m_nextOrder = 0;
+    /// Base -> a number such that every smaller number with that base is taken.
+    mutable std::unordered_map<std::string, uint64_t> m_firstFree;
+};

@@ -1,0 +1,145 @@
+// Net names and junction dots, derived from the connection list.
+//
+// Both rules are stated over all pairs of connections in list order; only
+// connections that share a port instance (or, for names, share a name) can
+// affect each other, so each connection visits just those, found through a
+// port -> connections table and the name index, in list order. The results
+// are those of the pairwise walk.
+
+#include "schematic/Schematic.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+/// Positions in the connection list, and the connections at each port instance.
+struct Adjacency {
+    std::unordered_map<const Connection*, size_t> position;
+    std::unordered_map<const PortInstance*, std::vector<size_t>> atPort;
+
+    explicit Adjacency(const Schematic::ConnectionList& connections) {
+        position.reserve(connections.size());
+        atPort.reserve(connections.size() * 2);
+        for (size_t i = 0; i < connections.size(); ++i) {
+            const Connection* connection = connections[i].get();
+            position.emplace(connection, i);
+            atPort[connection->getPort1()].push_back(i);
+            if (connection->getPort2() != connection->getPort1()) {
+                atPort[connection->getPort2()].push_back(i);
+            }
+        }
+    }
+
+    /// Positions of the connections sharing a port instance with the one at i.
+    void appendNeighbours(const Connection& connection, std::vector<size_t>& out) const {
+        for (const PortInstance* port : {connection.getPort1(), connection.getPort2()}) {
+            const auto found = atPort.find(port);
+            if (found != atPort.end()) {
+                out.insert(out.end(), found->second.begin(), found->second.end());
+            }
+        }
+    }
+};
+
+void sortUnique(std::vector<size_t>& positions) {
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+}
+
+/// The block name a net through this connection must carry: an input block
+/// at either end first, then an output block; "" for neither.
+std::string ioNameOf(const Connection& connection) {
+    const BlockInstance* first = connection.getPort1()->getInstance();
+    const BlockInstance* second = connection.getPort2()->getInstance();
+    if (first->isInput()) {
+        return first->getName();
+    }
+    if (second->isInput()) {
+        return second->getName();
+    }
+    if (first->isOutput()) {
+        return first->getName();
+    }
+    if (second->isOutput()) {
+        return second->getName();
+    }
+    return {};
+}
+
+} // namespace
+
+void Schematic::update() {
+    updateConnectionNames();
+    updateJunctions();
+}
+
+void Schematic::updateConnectionNames() {
+    for (const auto& connection : m_connections) {
+        connection->setNameHidden(false);
+        connection->setValueHidden(false);
+    }
+    const Adjacency adjacency(m_connections);
+    std::vector<size_t> visit;
+    for (size_t i = 0; i < m_connections.size(); ++i) {
+        Connection* current = m_connections[i].get();
+        const std::string ioName = ioNameOf(*current);
+        if (!ioName.empty()) {
+            renameConnection(current, ioName);
+        }
+        // Who can change: connections of the same name and those sharing a
+        // port, the whole list for an input or output net, else the later ones.
+        visit.clear();
+        adjacency.appendNeighbours(*current, visit);
+        for (const Connection* named : m_names.connectionsNamed(current->getName())) {
+            visit.push_back(adjacency.position.at(named));
+        }
+        sortUnique(visit);
+        const std::string& name = current->getName();
+        for (const size_t k : visit) {
+            if (k == i || (ioName.empty() && k < i)) {
+                continue;
+            }
+            Connection* other = m_connections[k].get();
+            if (other->sharesPort(*current)) {
+                renameConnection(other, name);
+                other->setNameHidden(true);
+                other->setValueHidden(true);
+            } else if (other->getName() == name) {
+                renameConnection(other, makeUniqueName(other->getName(), false));
+            }
+        }
+        if (!ioName.empty()) {
+            current->setNameHidden(false);
+            current->setValueHidden(false);
+        }
+    }
+}
+
+void Schematic::updateJunctions() {
+    m_junctions.clear();
+    const Adjacency adjacency(m_connections);
+    struct PointHash {
+        size_t operator()(const Point& point) const {
+            return std::hash<uint64_t>()((uint64_t{static_cast<uint32_t>(point.x)} << 32) |
+                                         static_cast<uint32_t>(point.y));
+        }
+    };
+    std::unordered_set<Point, PointHash> seen;
+    std::vector<size_t> visit;
+    for (size_t a = 0; a < m_connections.size(); ++a) {
+        visit.clear();
+        adjacency.appendNeighbours(*m_connections[a], visit);
+        sortUnique(visit);
+        for (const size_t b : visit) {
+            if (b <= a) {
+                continue;
+            }
+            Point point;
+            if (m_connections[a]->findJunction(*m_connections[b], point) && seen.insert(point).second) {
+                m_junctions.push_back(point);
+            }
+        }
+    }
+}

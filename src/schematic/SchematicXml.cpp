@@ -1,0 +1,276 @@
+// The `schematic` element: the writers of each SchematicPart, the merging
+// reader with its rename map and port references, and the frame.
+//
+// Layout written for an indent I (three more blanks per level):
+//
+//     I<schematic name="N" width="W" height="H">
+//     I   <editor gridsize="G" alignports="true" autovalue="false"/>
+//     I   <binstance .../>              instances, then connections (parts 1-3)
+//     I   <connection ...>...</connection>
+//     I   <frame source="S">            parts 0, 2 and 3, when the frame has texts or graphics
+//     I      <editable ...>text</editable>
+//     I      <graphic .../>             part 3 only
+//     I   </frame>
+//     I</schematic>
+
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+#include "foundation/Xml.h"
+#include "library/Graphic.h"
+#include "library/Library.h"
+#include "schematic/Schematic.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace {
+
+const char* boolText(bool value) {
+    return value ? "true" : "false";
+}
+
+/// A "/" in a name would read as a step of a flattened call path; it becomes "_".
+std::string withoutSlashes(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
+} // namespace
+
+// ---- Writing ----
+
+void Schematic::writeXml(std::ostream& out, const std::string& indent, SchematicPart part) const {
+    const std::string inner = indent + "   ";
+    out << indent << "<schematic name=\"" << xmlEscape(getName()) << "\" width=\"" << m_width
+        << "\" height=\"" << m_height << "\">\n";
+    out << inner << "<editor gridsize=\"" << m_gridSize << "\" alignports=\"" << boolText(m_alignPorts)
+        << "\" autovalue=\"" << boolText(m_autoValue) << "\"/>\n";
+    if (part != SchematicPart::Frame) {
+        for (const auto& instance : m_instances) {
+            instance->writeXml(out, inner);
+        }
+        for (const auto& connection : m_connections) {
+            connection->writeXml(out, inner);
+        }
+    }
+    if (part != SchematicPart::Elements) {
+        writeFrame(out, inner, part == SchematicPart::All);
+    }
+    out << indent << "</schematic>\n";
+}
+
+void Schematic::writeFrame(std::ostream& out, const std::string& indent, bool graphics) const {
+    // Written whenever there is something to keep, so that texts survive a
+    // save and an undo snapshot even without a drawing or a source path.
+    if (m_frameTexts.empty() && m_frameGraphics.empty()) {
+        return;
+    }
+    out << indent << "<frame";
+    if (!m_frameSource.empty()) {
+        out << " source=\"" << xmlEscape(m_frameSource) << '"';
+    }
+    out << ">\n";
+    const std::string inner = indent + "   ";
+    for (const auto& text : m_frameTexts) {
+        text->writeXml(out, inner);
+    }
+    if (graphics) {
+        for (const auto& graphic : m_frameGraphics) {
+            graphic->writeXml(out, inner);
+        }
+    }
+    out << indent << "</frame>\n";
+}
+
+void Schematic::writeDocument(std::ostream& out, const std::string& indent) const {
+    writeXml(out, indent, SchematicPart::All);
+}
+
+// ---- Reading ----
+
+void Schematic::readXml(const XmlElement& element, bool select) {
+    // Everything the read may change, so that a failing read leaves the
+    // document as it was.
+    const std::string name = getName();
+    const int32_t width = m_width;
+    const int32_t height = m_height;
+    const int32_t gridSize = m_gridSize;
+    const bool alignPorts = m_alignPorts;
+    const bool autoValue = m_autoValue;
+    const std::string frameSource = m_frameSource;
+    const size_t instanceCount = m_instances.size();
+    const size_t connectionCount = m_connections.size();
+    const size_t graphicCount = m_frameGraphics.size();
+    const size_t textCount = m_frameTexts.size();
+    try {
+        readContent(element, select);
+    } catch (...) {
+        truncateConnections(connectionCount);
+        truncateInstances(instanceCount);
+        m_frameGraphics.resize(graphicCount);
+        m_frameTexts.resize(textCount);
+        replaceName(name);
+        m_width = width;
+        m_height = height;
+        m_gridSize = gridSize;
+        m_alignPorts = alignPorts;
+        m_autoValue = autoValue;
+        m_frameSource = frameSource;
+        throw;
+    }
+    update();
+}
+
+void Schematic::readContent(const XmlElement& element, bool select) {
+    const std::string name = element.getValue("@name");
+    if (!name.empty()) {
+        replaceName(name);
+    }
+    if (const int32_t width = element.getInt("@width"); width > 0) {
+        m_width = width;
+    }
+    if (const int32_t height = element.getInt("@height"); height > 0) {
+        m_height = height;
+    }
+    if (const XmlElement* editor = element.getChildElement("editor")) {
+        if (const int32_t gridSize = editor->getInt("@gridsize"); gridSize > 0) {
+            m_gridSize = gridSize;
+        }
+        m_alignPorts = editor->getBool("@alignports", true);
+        m_autoValue = editor->getBool("@autovalue", true);
+    }
+    if (const XmlElement* frame = element.getChildElement("frame")) {
+        m_frameSource = frame->getValue("@source");
+        readFrame(*frame);
+    }
+
+    const std::string& path = getFilename();
+    RenameMap renameMap;
+    const char* tag = element.getChildElement("binstance") != nullptr ? "binstance" : "cinstance";
+    for (const auto& node : element.children()) {
+        const XmlElement* child = node->asElement();
+        if (child == nullptr || child->getName() != tag) {
+            continue;
+        }
+        const std::string readName = child->getValue("@name");
+        std::string blockName = child->getValue("@block");
+        if (blockName.empty()) {
+            blockName = child->getValue("@component");
+        }
+        std::shared_ptr<Block> block;
+        if (!blockName.empty()) {
+            block = m_library.findBlock(blockName);
+            if (block == nullptr) {
+                Log::note(path + ": Removed instance of unknown block \"" + blockName + "\".");
+                continue;
+            }
+        }
+        std::string instanceName = withoutSlashes(readName);
+        if (instanceName != readName) {
+            Log::note(path + ": Renamed instance \"" + readName + "\" to \"" + instanceName + "\".");
+        }
+        auto instance = std::make_unique<BlockInstance>(*child, instanceName, std::move(block));
+        if (m_names.findInstance(instanceName) != nullptr) {
+            instanceName = makeUniqueName(instanceName, true);
+            instance->setName(instanceName);
+        }
+        if (instanceName != readName) {
+            renameMap[readName] = instanceName;
+        }
+        instance->setSelected(select);
+        appendInstance(std::move(instance));
+    }
+
+    for (const auto& node : element.children()) {
+        const XmlElement* child = node->asElement();
+        if (child == nullptr || child->getName() != "connection") {
+            continue;
+        }
+        const std::string readName = child->getValue("@name");
+        PortInstance* port1 = resolvePortReference(child->getValue("@port1"), renameMap);
+        PortInstance* port2 = resolvePortReference(child->getValue("@port2"), renameMap);
+        if (port1 == nullptr || port2 == nullptr) {
+            continue;
+        }
+        std::string connectionName = withoutSlashes(readName);
+        if (connectionName != readName) {
+            Log::note(path + ": Renamed connection \"" + readName + "\" to \"" + connectionName + "\".");
+        }
+        auto connection = std::make_unique<Connection>(*child, connectionName, port1, port2);
+        if (m_names.findConnection(connectionName) != nullptr) {
+            connection->setName(makeUniqueName(port1->getDefaultConnectionName(), true));
+        }
+        connection->setSelected(select);
+        appendConnection(std::move(connection));
+    }
+}
+
+PortInstance* Schematic::resolvePortReference(const std::string& reference,
+                                              const RenameMap& renameMap) const {
+    const size_t point = reference.find('.');
+    if (point == std::string::npos) {
+        Log::note(getFilename() + ": Removed connection with port instance name syntax error \"" + reference +
+                  "\".");
+        return nullptr;
+    }
+    std::string instanceName = reference.substr(0, point);
+    const std::string portName = reference.substr(point + 1);
+    if (const auto renamed = renameMap.find(instanceName); renamed != renameMap.end()) {
+        instanceName = renamed->second;
+    }
+    const BlockInstance* instance = findBlockInstance(instanceName);
+    if (instance == nullptr) {
+        Log::note(getFilename() + ": Removed connection to unknown block instance \"" + instanceName + "\".");
+        return nullptr;
+    }
+    PortInstance* port = instance->findPort(portName);
+    if (port == nullptr) {
+        Log::note(getFilename() + ": Removed connection to unknown port \"" + reference + "\".");
+    }
+    return port;
+}
+
+// ---- Frame ----
+
+void Schematic::readFrame(const XmlElement& element) {
+    FrameGraphicList graphics;
+    FrameTextList texts;
+    for (const auto& node : element.children()) {
+        const XmlElement* child = node->asElement();
+        if (child != nullptr && child->getName() == "graphic") {
+            std::unique_ptr<Graphic> graphic = Graphic::fromXml(*child);
+            if (graphic == nullptr) {
+                throw ApplicationException("Unknown graphic class in frame data.");
+            }
+            graphics.push_back(std::move(graphic));
+        }
+    }
+    for (const auto& node : element.children()) {
+        const XmlElement* child = node->asElement();
+        if (child != nullptr && child->getName() == "editable") {
+            texts.push_back(std::make_unique<EditableText>(nullptr, *child));
+        }
+    }
+    for (auto& graphic : graphics) {
+        m_frameGraphics.push_back(std::move(graphic));
+    }
+    for (auto& text : texts) {
+        m_frameTexts.push_back(std::move(text));
+    }
+}
+
+void Schematic::setFrame(const std::string& path, const XmlElement& element) {
+    FrameGraphicList oldGraphics = std::move(m_frameGraphics);
+    FrameTextList oldTexts = std::move(m_frameTexts);
+    m_frameGraphics.clear();
+    m_frameTexts.clear();
+    try {
+        readFrame(element);
+    } catch (...) {
+        m_frameGraphics = std::move(oldGraphics);
+        m_frameTexts = std::move(oldTexts);
+        throw;
+    }
+    m_frameSource = path;
+    setModified();
+}

@@ -1,0 +1,356 @@
+#include "SchematicFixtures.h"
+
+#include "foundation/Utilities.h"
+
+#include <gtest/gtest.h>
+
+using docfix::Document;
+using docfix::LogCapture;
+using docfix::parse;
+using docfix::written;
+
+namespace {
+
+std::string dataPath(const std::string& name) {
+    return std::string(QUENTA_TEST_DATA) + "/" + name;
+}
+
+/// A .tvs file as the shell writes it, without a block element.
+std::string asFile(const Schematic& schematic) {
+    std::ostringstream out;
+    out << xmlDocumentStart << '\n';
+    schematic.writeDocument(out, "   ");
+    out << xmlDocumentEnd << '\n';
+    return out.str();
+}
+
+constexpr const char* twoAdds = R"(<schematic name="Sheet" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="Gain1" block="Add" x="100" y="100"/>
+   <binstance name="other" block="Add" x="300" y="100"/>
+   <connection name="w" port1="Gain1.o" port2="other.i0"/>
+</schematic>)";
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(SchematicFile, GoldenFileRoundTripsByteForByte) {
+    const std::string path = dataPath("wired.tvs");
+    const std::string text = readTextFile(path);
+    const auto root = loadXmlDocument(path);
+    Document doc;
+    Schematic schematic(path, *doc.library, doc.options, *root->getChildElement("schematic"));
+    EXPECT_EQ(schematic.getName(), "Wired");
+    EXPECT_EQ(schematic.getFrameSource(), "frames/R&D \"A4\".tvf");
+    EXPECT_EQ(schematic.getFrameTexts()[0]->getName(), "Speed <draft> & offset");
+    EXPECT_EQ(schematic.getFrameGraphics().size(), 2u);
+    EXPECT_FALSE(schematic.isModified());
+    EXPECT_EQ(asFile(schematic), text);
+}
+
+TEST(SchematicFile, OlderFormsRead) {
+    Document doc(R"(<schematic name="Old" width="300" height="200">
+   <cinstance name="a" component="Add" x="16" y="16"/>
+   <cinstance name="b" block="Add" x="100" y="16"/>
+   <connection name="w" port1="a.o" port2="b.i0"/>
+</schematic>)");
+    EXPECT_EQ(written(*doc), R"(<schematic name="Old" width="300" height="200">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="a" block="Add" x="16" y="16"/>
+   <binstance name="b" block="Add" x="100" y="16"/>
+   <connection name="w" port1="a.o" port2="b.i0">
+      <point x="48" y="32"/>
+      <point x="74" y="32"/>
+      <point x="74" y="24"/>
+      <point x="100" y="24"/>
+   </connection>
+</schematic>
+)");
+    // With both forms present only binstance elements count.
+    Document mixed(R"(<schematic>
+   <cinstance name="a" component="Add" x="16" y="16"/>
+   <binstance name="b" block="Add" x="100" y="16"/>
+</schematic>)");
+    ASSERT_EQ(mixed->getInstances().size(), 1u);
+    EXPECT_EQ(mixed->getInstances()[0]->getName(), "b");
+}
+
+TEST(SchematicFile, SheetAndEditorSettingsWhenRead) {
+    struct Case {
+        const char* xml;
+        int32_t width;
+        int32_t grid;
+        bool align;
+        bool autoValue;
+    };
+    // The options give 903 × 602, grid 16, both switches off.
+    const Case cases[] = {
+        {R"(<schematic/>)", 903, 16, false, false},
+        {R"(<schematic width="0" height="-5"><editor gridsize="8"/></schematic>)", 903, 8, true, true},
+        {R"(<schematic width="20000"><editor gridsize="0" alignports="yes" autovalue="false"/></schematic>)",
+         20000, 16, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Document doc(c.xml);
+        EXPECT_EQ(doc->getWidth(), c.width);
+        EXPECT_EQ(doc->getHeight(), 602);
+        EXPECT_EQ(doc->getGridSize(), c.grid);
+        EXPECT_EQ(doc->getAlignPorts(), c.align);
+        EXPECT_EQ(doc->getAutoValue(), c.autoValue);
+        EXPECT_EQ(doc->getName(), "sheet") << "no name attribute: the file name's";
+    }
+}
+
+TEST(SchematicFile, PartsWriteTheirSections) {
+    Document doc(R"(<schematic name="S" width="600" height="400">
+   <binstance name="a" block="Add" x="100" y="100"/>
+   <frame source="f.tvf">
+      <editable x="10" y="10" height="10">Title</editable>
+      <graphic class="rect" x1="0" y1="0" x2="-1" y2="-1"/>
+   </frame>
+</schematic>)");
+    struct Case {
+        SchematicPart part;
+        bool instances;
+        bool texts;
+        bool graphics;
+    };
+    const Case cases[] = {
+        {SchematicPart::Frame, false, true, false},
+        {SchematicPart::Elements, true, false, false},
+        {SchematicPart::Snapshot, true, true, false},
+        {SchematicPart::All, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.part));
+        const std::string text = written(*doc, c.part, "  ");
+        EXPECT_EQ(text.rfind(R"(  <schematic name="S" width="600" height="400">
+     <editor gridsize="16" alignports="false" autovalue="false"/>
+)",
+                             0),
+                  0u);
+        EXPECT_EQ(contains(text, "<binstance"), c.instances);
+        EXPECT_EQ(contains(text, R"(     <frame source="f.tvf">)"), c.texts);
+        EXPECT_EQ(contains(text, "        <editable"), c.texts);
+        EXPECT_EQ(contains(text, "        <graphic"), c.graphics);
+        EXPECT_TRUE(text.ends_with("  </schematic>\n"));
+    }
+    // A snapshot read back adds frame texts, never graphics.
+    const auto snapshot = parse(written(*doc, SchematicPart::Snapshot));
+    doc->readFrame(*snapshot->getChildElement("frame"));
+    EXPECT_EQ(doc->getFrameTexts().size(), 2u);
+    EXPECT_EQ(doc->getFrameGraphics().size(), 1u);
+}
+
+// The frame is kept whenever it has texts or graphics, with or without a
+// source path, so nothing of it is lost by a save.
+TEST(SchematicFile, IncompleteFramesSurviveASave) {
+    struct Case {
+        const char* frame;
+        size_t texts;
+        size_t graphics;
+        const char* source;
+    };
+    const Case cases[] = {
+        {R"(<frame source="f.tvf"><editable x="1" y="2" height="10">T</editable></frame>)", 1, 0, "f.tvf"},
+        {R"(<frame source="f.tvf"><graphic class="rect" x1="0" y1="0" x2="9" y2="9"/></frame>)", 0, 1,
+         "f.tvf"},
+        {R"(<frame><editable x="1" y="2" height="10">T</editable><graphic class="rect" x1="0" y1="0" x2="9" y2="9"/></frame>)",
+         1, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        Document first(std::string("<schematic>") + c.frame + "</schematic>");
+        const std::string saved = written(*first);
+        EXPECT_TRUE(contains(saved, "<frame"));
+        Document second(saved);
+        EXPECT_EQ(second->getFrameTexts().size(), c.texts);
+        EXPECT_EQ(second->getFrameGraphics().size(), c.graphics);
+        EXPECT_EQ(second->getFrameSource(), c.source);
+        EXPECT_EQ(written(*second), saved);
+    }
+    // A source alone is nothing to draw: no frame element.
+    Document sourceOnly(R"(<schematic><frame source="f.tvf"/></schematic>)");
+    EXPECT_FALSE(contains(written(*sourceOnly), "<frame"));
+}
+
+TEST(SchematicFile, WritersEscapeUserTexts) {
+    Document doc(R"(<schematic name="a&amp;b&quot;c&lt;d&gt;">
+   <frame source="x&lt;y&gt;.tvf"><editable x="1" y="1" height="10">"quoted" &amp; &lt;tagged&gt;</editable></frame>
+</schematic>)");
+    EXPECT_EQ(doc->getName(), "a&b\"c<d>");
+    const std::string text = written(*doc);
+    EXPECT_TRUE(contains(text, R"(<schematic name="a&amp;b&quot;c&lt;d&gt;")"));
+    EXPECT_TRUE(contains(text, R"(<frame source="x&lt;y&gt;.tvf">)"));
+    EXPECT_TRUE(contains(text, "&quot;quoted&quot; &amp; &lt;tagged&gt;</editable>"));
+    Document again(text);
+    EXPECT_EQ(written(*again), text);
+}
+
+TEST(SchematicMerge, ClashingInstancesAreRenamedAndTheirWiresFollow) {
+    Document doc(twoAdds);
+    LogCapture log;
+    doc->readXml(*parse(R"(<schematic partial="true">
+   <binstance name="Gain1" block="Add" x="100" y="200"/>
+   <binstance name="lost" block="Nothing" x="100" y="200"/>
+   <connection name="w" port1="Gain1.o" port2="other.i1"/>
+   <connection name="v" port1="other.o" port2="Gain1.i0"/>
+   <connection name="u" port1="lost.o" port2="other.i1"/>
+</schematic>)"),
+                 true);
+    ASSERT_EQ(doc->getInstances().size(), 3u);
+    BlockInstance* pasted = doc->getInstances()[2].get();
+    EXPECT_EQ(pasted->getName(), "Gain2");
+    EXPECT_TRUE(pasted->isSelected());
+    EXPECT_FALSE(doc->getInstances()[0]->isSelected());
+    ASSERT_EQ(doc->getConnections().size(), 3u);
+    const Connection& w = *doc->getConnections()[1];
+    EXPECT_EQ(w.getPort1()->getInstance(), pasted) << "the reference follows the renamed instance";
+    EXPECT_EQ(w.getPort2()->getInstance(), doc->findBlockInstance("other")) << "uncopied: the document's own";
+    EXPECT_TRUE(w.isSelected());
+    EXPECT_EQ(w.getName(), "Gain2_o_1") << "a clashing wire name is made from its first port";
+    EXPECT_EQ(doc->getConnections()[2]->getPort2()->getInstance(), pasted);
+    const std::vector<std::string> expected = {
+        "NTE /p/sheet.tvs: Removed instance of unknown block \"Nothing\".",
+        "NTE /p/sheet.tvs: Removed connection to unknown block instance \"lost\".",
+    };
+    EXPECT_EQ(log.lines, expected);
+    EXPECT_EQ(doc->getName(), "Sheet") << "a partial text has no name";
+}
+
+TEST(SchematicMerge, PortReferences) {
+    Document doc(twoAdds);
+    LogCapture log;
+    struct Case {
+        const char* reference;
+        const char* port; // null: unresolved
+        const char* note;
+    };
+    const Case cases[] = {
+        {"other.i0", "i0", nullptr},
+        {"renamed.o", "o", nullptr},
+        {"other.a.b", nullptr, "NTE /p/sheet.tvs: Removed connection to unknown port \"other.a.b\"."},
+        {"nobody.o", nullptr, "NTE /p/sheet.tvs: Removed connection to unknown block instance \"nobody\"."},
+        {"nodot", nullptr,
+         "NTE /p/sheet.tvs: Removed connection with port instance name syntax error \"nodot\"."},
+    };
+    const Schematic::RenameMap renames = {{"renamed", "Gain1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        log.lines.clear();
+        PortInstance* port = doc->resolvePortReference(c.reference, renames);
+        if (c.port == nullptr) {
+            EXPECT_EQ(port, nullptr);
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_EQ(log.lines[0], c.note);
+        } else {
+            ASSERT_NE(port, nullptr);
+            EXPECT_EQ(port->getName(), c.port);
+            EXPECT_TRUE(log.lines.empty());
+        }
+    }
+}
+
+TEST(SchematicMerge, ReferenceWithoutPointIsSkippedAndTheReadGoesOn) {
+    LogCapture log;
+    Document doc(R"(<schematic>
+   <binstance name="a" block="Add" x="100" y="100"/>
+   <binstance name="b" block="Add" x="300" y="100"/>
+   <connection name="bad" port1="a" port2="b.i0"/>
+   <connection name="good" port1="a.o" port2="b.i1"/>
+</schematic>)");
+    ASSERT_EQ(doc->getConnections().size(), 1u);
+    EXPECT_EQ(doc->getConnections()[0]->getName(), "good");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(contains(log.lines[0], "syntax error \"a\""));
+}
+
+TEST(SchematicMerge, SlashesInNamesAreReplaced) {
+    LogCapture log;
+    Document doc(R"(<schematic>
+   <binstance name="sub_a" block="Add" x="100" y="300"/>
+   <binstance name="sub/a" block="Add" x="100" y="100"/>
+   <binstance name="b/c" block="Add" x="300" y="100"/>
+   <connection name="p/q" port1="sub/a.o" port2="b/c.i0"/>
+</schematic>)");
+    EXPECT_NE(doc->findBlockInstance("sub_a1"), nullptr) << "a clash with the replaced name is numbered";
+    EXPECT_NE(doc->findBlockInstance("b_c"), nullptr);
+    ASSERT_EQ(doc->getConnections().size(), 1u);
+    const Connection& wire = *doc->getConnections()[0];
+    EXPECT_EQ(wire.getName(), "p_q");
+    EXPECT_EQ(wire.getPort1()->getInstance(), doc->findBlockInstance("sub_a1"));
+    EXPECT_EQ(wire.getPort2()->getInstance(), doc->findBlockInstance("b_c"));
+    for (const auto& instance : doc->getInstances()) {
+        EXPECT_EQ(instance->getName().find('/'), std::string::npos);
+    }
+    const std::vector<std::string> expected = {
+        R"(NTE /p/sheet.tvs: Renamed instance "sub/a" to "sub_a".)",
+        R"(NTE /p/sheet.tvs: Renamed instance "b/c" to "b_c".)",
+        R"(NTE /p/sheet.tvs: Renamed connection "p/q" to "p_q".)",
+    };
+    EXPECT_EQ(log.lines, expected);
+}
+
+TEST(SchematicMerge, AFailingReadLeavesTheDocumentAsItWas) {
+    struct Case {
+        const char* xml;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"(<schematic name="Other" width="100"><editor gridsize="4"/>
+   <frame source="g.tvf"><editable x="1" y="1" height="10">New</editable></frame>
+   <binstance name="c" block="Add" x="0" y="0"/>
+   <binstance name="d" x="0" y="0"/>
+</schematic>)",
+         "Internal error in BlockInstance::BlockInstance(): No block."},
+        {R"(<schematic name="Other"><binstance name="c" block="Add" x="0" y="0"/>
+   <binstance name="e" block="Add" x="0" y="0"/>
+   <connection name="" port1="c.o" port2="e.i0"/>
+</schematic>)",
+         "Missing name in schematic element. If you are opening a file, then the file is invalid. Otherwise, "
+         "this "
+         "indicates an internal error - please report it."},
+        {R"(<schematic name="Other"><frame><graphic class="rect"/><graphic class="blob"/></frame></schematic>)",
+         "Unknown graphic class in frame data."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Document doc(twoAdds);
+        const std::string before = written(*doc);
+        try {
+            doc->readXml(*parse(c.xml), true);
+            FAIL() << "no exception";
+        } catch (const ApplicationException& e) {
+            EXPECT_EQ(e.message, c.error);
+        }
+        EXPECT_EQ(written(*doc), before);
+        EXPECT_EQ(doc->findBlockInstance("c"), nullptr);
+        EXPECT_EQ(doc->makeUniqueName("c", false), "c");
+    }
+}
+
+TEST(SchematicFrame, FrameFileReplacesTheFrame) {
+    Document doc(R"(<schematic><frame source="old.tvf">
+   <editable x="1" y="1" height="10">Old</editable>
+   <graphic class="rect" x1="0" y1="0" x2="9" y2="9"/>
+</frame></schematic>)");
+    const std::string path = dataPath("landscape.tvf");
+    const auto root = loadXmlDocument(path);
+    doc->setFrame(path, *root->getChildElement("frame"));
+    EXPECT_EQ(doc->getFrameSource(), path);
+    ASSERT_EQ(doc->getFrameTexts().size(), 2u);
+    EXPECT_EQ(doc->getFrameTexts()[0]->getName(), "Title");
+    EXPECT_EQ(doc->getFrameGraphics().size(), 3u);
+    EXPECT_TRUE(doc->isModified());
+
+    // A frame file with an unknown graphic leaves the frame as it was.
+    const std::string before = written(*doc);
+    EXPECT_THROW(doc->setFrame("bad.tvf", *parse(R"(<frame><editable x="1" y="1">X</editable>
+<graphic class="rect"/><graphic class="blob"/></frame>)")),
+                 ApplicationException);
+    EXPECT_EQ(written(*doc), before);
+}
