@@ -3,7 +3,6 @@
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
-#include "compiler/Scalarize.h"
 #include "compiler/Variable.h"
 #include "foundation/Log.h"
 #include "foundation/Utilities.h"
@@ -416,12 +415,6 @@ private:
     std::set<std::size_t> m_natives; ///< places of waiting native calls
 };
 
-bool namesArrayElement(const Node& node, const std::string& text) {
-    std::string name;
-    std::vector<std::size_t> indices;
-    return parseElementReference(text, name, indices) && node.findVariable(name);
-}
-
 } // namespace
 
 void Node::removeUnusedEquations() {
@@ -431,9 +424,7 @@ void Node::removeUnusedEquations() {
         std::size_t output = findFormalIndex(equation, "o");
         if (output == absent)
             return true;
-        if (equation.getVariable(output, nullptr))
-            return false;
-        return !namesArrayElement(*this, equation.getBinding(output).actual);
+        return equation.getVariable(output, nullptr) == nullptr;
     });
 }
 

@@ -2,9 +2,7 @@
 /// The clean-up and ordering passes, members of `Node`:
 ///
 /// `removeUnusedEquations` deletes every primitive equation whose "o" names
-/// no signal (node calls stay). An "o" that names one element of an array
-/// signal, such as x[2], counts as used: it names a signal once the node is
-/// scalarized.
+/// no signal (node calls stay).
 ///
 /// `removeIdentities` merges the two signals of each identity `t = s;` and
 /// deletes the identity. Only an internal signal (`Local`, `Hidden`) is
@@ -16,9 +14,10 @@
 ///
 /// An identity between two interface signals stays, and so does one whose
 /// two sides are already the same signal (`x = x;`), which the sort then
-/// reports as a loop. An identity whose signal name is not (yet) a signal,
-/// such as the element reference in `y = x[2];`, stays too. An identity
-/// without an "i0" or "o" binding is a programming fault (internal error).
+/// reports as a loop. An identity whose "i0" or "o" names no signal (a name
+/// the user mistyped, reported as 3003 by type inference) stays too. An
+/// identity without an "i0" or "o" binding is a programming fault (internal
+/// error).
 ///
 /// `causalitySort` orders a flattened, scalarized node so that every
 /// equation comes after the equations that compute its inputs. Previous-value

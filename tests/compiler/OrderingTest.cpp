@@ -27,7 +27,6 @@ TEST(RemoveUnusedEquations, DropsPrimitivesWithoutOutputSignal) {
     primitive(node, OP_NOT, "Primitive2", {{"o", "gone"}, {"i0", "a"}});
     primitive(node, OP_VALUE, "Value1", {{"value", "1"}});
     primitive(node, OP_IDENTITY, "Identity1", {{"o", "x[2]"}, {"i0", "a"}});
-    primitive(node, OP_IDENTITY, "Identity2", {{"o", "q[2]"}, {"i0", "a"}});
     call(node, "sink", "sink1", {"a"}, {});
     node.removeUnusedEquations();
     EXPECT_EQ(dumpText(node), R"(Node n
@@ -35,7 +34,6 @@ TEST(RemoveUnusedEquations, DropsPrimitivesWithoutOutputSignal) {
    Output y : int
    Local x : int^3
    Equation Primitive1: y = a + a;
-   Equation Identity1: x[2] = a;
    Equation sink1: (Unresolved)
       Input binding 0 <- a 
 )");
@@ -57,11 +55,11 @@ TEST(RemoveIdentities, MergesSignalsAndKeepsWhatCannotBeMerged) {
     primitive(node, OP_IDENTITY, "Identity2", {{"o", "a/y"}, {"i0", "a/b/x"}});
     primitive(node, OP_IDENTITY, "Identity3", {{"o", "z"}, {"i0", "a"}});
     primitive(node, OP_IDENTITY, "Identity4", {{"o", "k"}, {"i0", "k"}});
-    primitive(node, OP_IDENTITY, "Identity5", {{"o", "e"}, {"i0", "x[2]"}});
+    primitive(node, OP_IDENTITY, "Identity5", {{"o", "e"}, {"i0", "x[i+1]"}});
     node.removeIdentities();
     EXPECT_FALSE(node.isTypeInfoValid());
     // c goes in favour of the output y; a/b/x, deeper than a/y, goes; an
-    // identity between interface signals, x = x and an element reference stay.
+    // identity between interface signals, k = k and one naming no signal stay.
     EXPECT_EQ(dumpText(node), R"(Node n
    Input a : int
    Output y : int
@@ -73,7 +71,7 @@ TEST(RemoveIdentities, MergesSignalsAndKeepsWhatCannotBeMerged) {
    Equation Primitive2: a/y = not a;
    Equation Identity3: z = a;
    Equation Identity4: k = k;
-   Equation Identity5: e = x[2];
+   Equation Identity5: e = x[i+1];
 )");
     EXPECT_EQ(node.getEquation(0)->getVariable("o"), node.findVariable("y"));
 }

@@ -4,7 +4,9 @@
 /// thrown exception.
 
 #include "NodeBuilder.h"
+#include "compiler/Arrays.h"
 #include "compiler/CompilerMessages.h"
+#include "compiler/LustreParser.h"
 #include "foundation/Log.h"
 
 #include <functional>
@@ -56,6 +58,50 @@ inline std::string thrownText(const std::function<void()>& action) {
     }
     return "(nothing thrown)";
 }
+
+/// The nodes of a Lustre text, each compiled as the compiler does it: element
+/// references lowered, calls bound to the nodes read before, the input,
+/// constant and output checks, type inference, unused equations and (when the
+/// checks passed) identities removed.
+struct CompiledLustre {
+    std::vector<std::unique_ptr<Node>> nodes;
+    CompilerMessages messages;
+
+    explicit CompiledLustre(const std::string& text) {
+        LustreParser parser;
+        parser.setText(text, "test.lus", &messages);
+        while (std::unique_ptr<Node> node = parser.parseNode()) {
+            lowerElementReferences(*node);
+            bool bound = true;
+            for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
+                Equation& equation = *node->getEquation(i);
+                if (equation.getOperation() == OP_NODE)
+                    for (const auto& callee : nodes)
+                        if (callee->getName() == equation.getCalleeName())
+                            equation.setCalledNode(callee.get());
+                if (equation.getOperation() == OP_NODE && !equation.getCalledNode())
+                    bound = false;
+                else
+                    bound = equation.resolveBindings(messages) && bound;
+            }
+            const bool inputs = node->checkInputsBound(messages);
+            const bool constants = node->checkConstants(messages);
+            const bool outputs = node->checkOutputs(messages);
+            node->resolveTypes(messages);
+            node->removeUnusedEquations();
+            if (bound && inputs && constants && outputs)
+                node->removeIdentities();
+            nodes.push_back(std::move(node));
+        }
+    }
+
+    Node& node(const std::string& name) {
+        for (const auto& node : nodes)
+            if (node->getName() == name)
+                return *node;
+        throw ApplicationException("no node " + name);
+    }
+};
 
 /// The names of the node's equations in their order, joined by blanks.
 inline std::string equationOrder(const Node& node) {

@@ -1,0 +1,145 @@
+#include "PassFixtures.h"
+
+#include "compiler/BackEnd.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "compiler/SimpleOperation.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_nodes;
+using namespace testing_passes;
+
+namespace {
+
+/// What the simulator's start relies on: every equation has a code, and
+/// inputs and equations together write every signal once.
+void expectRunnable(Node& flat) {
+    for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
+        SCOPED_TRACE(flat.getEquation(i)->getName());
+        EXPECT_NO_THROW(flat.getEquation(i)->getSimpleOperation());
+    }
+    EXPECT_EQ(flat.getInputCount() + flat.getEquationCount(), flat.getVariableCount());
+}
+
+TEST(BackEnd, ArraysAndBoolEqualityPrepareForSimulation) {
+    CompiledLustre compiled(R"(
+node f(a, b : int, p, q : bool, v : real^3) returns (y : int^2, s : int, r : real^3, t : real, e : bool);
+let
+  y = [a, b];
+  s = y[1] + a;
+  r = v * v;
+  t = v[2];
+  e = p = q;
+tel
+)");
+    EXPECT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
+    std::unique_ptr<Node> flat =
+        prepareFlatNode(compiled.node("f"), compiled.messages, IdentityRemoval::Keep, Scalarization::Split);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
+    EXPECT_TRUE(flat->isTypeInfoValid());
+    EXPECT_EQ(dumpText(*flat), R"(Node f
+   Input a : int
+   Input b : int
+   Input p : bool
+   Input q : bool
+   Output s : int
+   Output t : real
+   Output e : bool
+   Hidden Slice1_o : int
+   Input v[0] : real
+   Input v[1] : real
+   Input v[2] : real
+   Output y[0] : int
+   Output y[1] : int
+   Output r[0] : real
+   Output r[1] : real
+   Output r[2] : real
+   Hidden Array1_o[0] : int
+   Hidden Array2_o[0] : int
+   Hidden Primitive4_xor : bool
+   Equation Primitive3[0]: r[0] = v[0] * v[0];
+   Equation Primitive3[1]: r[1] = v[1] * v[1];
+   Equation Primitive3[2]: r[2] = v[2] * v[2];
+   Equation Array1[0]: Array1_o[0] = a;
+   Equation Array2[0]: Array2_o[0] = b;
+   Equation Slice2: t = v[2];
+   Equation Primitive4: Primitive4_xor = p xor q;
+   Equation Primitive4: e = not Primitive4_xor;
+   Equation Primitive1[1]: y[1] = Array2_o[0];
+   Equation Primitive1[0]: y[0] = Array1_o[0];
+   Equation Slice1: Slice1_o = y[1];
+   Equation Primitive2: s = Slice1_o + a;
+)");
+    expectRunnable(*flat);
+}
+
+TEST(BackEnd, CallsFlattenLoseTheirGlueAndSort) {
+    CompiledLustre compiled(R"(
+node acc(x : int) returns (s : int);
+let
+  s = x + (0 -> pre(s));
+tel
+node top(u : int) returns (y : int, z : int);
+let
+  y = acc(u);
+  z = acc(y);
+tel
+)");
+    EXPECT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
+    std::unique_ptr<Node> flat = prepareFlatNode(compiled.node("top"), compiled.messages,
+                                                 IdentityRemoval::Remove, Scalarization::Split);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(dumpText(*flat), R"(Node top
+   Input u : int
+   Output y : int
+   Output z : int
+   Local acc1/pre1_o : int
+   Local acc2/pre1_o : int
+   Equation acc1/pre1: acc1/pre1_o = 0 -> pre(y);
+   Equation acc2/pre1: acc2/pre1_o = 0 -> pre(z);
+   Equation acc1/Primitive1: y = u + acc1/pre1_o;
+   Equation acc2/Primitive1: z = y + acc2/pre1_o;
+)");
+    expectRunnable(*flat);
+}
+
+TEST(BackEnd, StopsWithTheMessagesOfTheFirstStepThatFails) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"node f(v : real^3) returns (t : real); let t = v[5]; tel",
+         "2014 Unsupported use of arrays in equation Slice1 of node f: the index 5 lies outside v. "
+         "[f|Slice1|]"},
+        {"node f(x : int) returns (y : int); var m : int; let y = m + x; tel",
+         "2013 Signal m is read but never driven in node f. [f|Primitive1|m]"},
+        {"node f(x : int) returns (y : int); var m : int; let m = m; y = m + x; tel",
+         "2001 Causality loop involving the following signals: [||]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CompiledLustre compiled(c.text);
+        EXPECT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
+        EXPECT_FALSE(prepareFlatNode(compiled.node("f"), compiled.messages, IdentityRemoval::Keep,
+                                     Scalarization::Split));
+        ASSERT_GE(compiled.messages.size(), 1u);
+        EXPECT_EQ(messageLines(compiled.messages)[0], c.expected);
+        EXPECT_EQ(compiled.messages.size(), 1u);
+    }
+
+    // A malformed size stops the run before the sort, which would otherwise
+    // look for the readers of signals that were never split.
+    Node node("n");
+    declare(node, "v", VariableKind::Input, "real^0");
+    declare(node, "y", VariableKind::Output, "real");
+    primitive(node, OP_SLICE, "Slice1", {{"o", "y"}, {"i0", "v"}, {"index", "0"}});
+    CompilerMessages messages;
+    EXPECT_FALSE(prepareFlatNode(node, messages, IdentityRemoval::Keep, Scalarization::Split));
+    EXPECT_EQ(messageLines(messages),
+              std::vector<std::string>{"2011 Illegal height '0' of variable v in node n. [n||v]"});
+}
+
+} // namespace
