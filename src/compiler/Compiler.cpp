@@ -11,10 +11,7 @@
 #include "foundation/TextSource.h"
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
-#if __has_include("schematic/Schematic.h")
 #include "schematic/Schematic.h"
-#define QUENTA_HAVE_SCHEMATIC 1
-#endif
 
 #include <algorithm>
 #include <sstream>
@@ -44,7 +41,6 @@ CompilationUnit* Compiler::compileFile(const std::string& path) {
 
 CompilationUnit* Compiler::compileSource(Source* source) {
     const std::string path = source->getFilename();
-#ifdef QUENTA_HAVE_SCHEMATIC
     if (auto* schematic = dynamic_cast<Schematic*>(source)) {
         // Exactly the text the file would hold, so that an open schematic
         // compiles as it would once saved.
@@ -54,7 +50,6 @@ CompilationUnit* Compiler::compileSource(Source* source) {
         stream << xmlDocumentEnd << '\n';
         return compileXmlStream(stream, path);
     }
-#endif
     if (auto* text = dynamic_cast<TextSource*>(source); text && Project::getExtension(path) == "lus") {
         CompilationUnit* unit = compileLustre(text->getText(), path);
         for (Node* node : unit->nodes) {
