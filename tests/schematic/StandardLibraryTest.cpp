@@ -130,32 +130,40 @@ TEST(StandardLibrary, EveryFileCompilesWithoutMessagesAndMatchesItsBlock) {
 
 #include <QImage>
 
-// Draws the standard integrator as the editor would show it, into
-// standard-integrator.png in the build folder, for a person to look at.
-TEST(StandardLibrary, IntegratorDrawsOnItsSheet) {
+// Draws every standard schematic as the editor would show it, into
+// standard-NAME.png in the build folder, for a person to look at.
+TEST(StandardLibrary, EverySchematicDrawsOnItsSheet) {
     Library library;
     loadLibrary(library);
     Options options;
-    const std::string path = resources + "Standard/Dynamic/Integrator.tvs";
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
-    Schematic schematic(path, library, options, *root->getChildElement("schematic"));
+    for (const std::string& path : standardFiles()) {
+        SCOPED_TRACE(path);
+        const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
+        Schematic schematic(path, library, options, *root->getChildElement("schematic"));
 
-    const float scale = 2.0f;
-    SchematicDrawParams params;
-    params.scaleX = params.scaleY = params.unitScale = scale;
-    params.showSignalNames = true;
-    QImage image(static_cast<int>(520 * scale), static_cast<int>(300 * scale), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QtCanvas canvas(&image);
-        schematic.draw(canvas, params);
+        const float scale = 2.0f;
+        SchematicDrawParams params;
+        params.scaleX = params.scaleY = params.unitScale = scale;
+        params.showSignalNames = true;
+        QImage image(static_cast<int>(schematic.getWidth() * scale),
+                     static_cast<int>(schematic.getHeight() * scale), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QtCanvas canvas(&image);
+            schematic.draw(canvas, params);
+        }
+        const std::string out = std::string(QUENTA_BUILD_DIR) + "/standard-" + schematic.getName() + ".png";
+        ASSERT_TRUE(image.save(QString::fromStdString(out)));
+        // Every placed block leaves ink inside its body.
+        for (const auto& placed : schematic.getInstances()) {
+            const BlockInstance& instance = *placed;
+            bool inked = false;
+            for (int dy = 0; dy <= 16 && !inked; ++dy)
+                for (int dx = 0; dx < 32 && !inked; ++dx)
+                    inked =
+                        image.pixel(static_cast<int>((instance.getX() + dx) * scale),
+                                    static_cast<int>((instance.getY() + dy) * scale)) != qRgb(255, 255, 255);
+            EXPECT_TRUE(inked) << instance.getName();
+        }
     }
-    ASSERT_TRUE(image.save(QString::fromStdString(std::string(QUENTA_BUILD_DIR) + "/standard-integrator.png")));
-    // Something was drawn where the adder stands.
-    const BlockInstance& sum = *schematic.findBlockInstance("sum");
-    bool inked = false;
-    for (int dx = 0; dx < 32 && !inked; ++dx)
-        inked = image.pixel(static_cast<int>((sum.getX() + dx) * scale), static_cast<int>((sum.getY() + 16) * scale)) ==
-                qRgb(0, 0, 0);
-    EXPECT_TRUE(inked);
 }
