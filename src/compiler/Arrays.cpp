@@ -86,7 +86,9 @@ void lowerElementReferences(Node& node) {
         std::string from = name;
         std::string text = name;
         for (std::size_t index : indices) {
-            text += "[" + toString(static_cast<unsigned long>(index)) + "]";
+            text += '[';
+            text += toString(static_cast<unsigned long>(index));
+            text += ']';
             auto found = lowered.find(text);
             if (found != lowered.end()) {
                 from = found->second;

@@ -60,10 +60,15 @@ struct Shape {
 
     std::size_t count() const { return height * width; }
     std::string suffix(std::size_t element) const {
-        if (!twoDimensional)
-            return "[" + toString(static_cast<unsigned long>(element)) + "]";
-        return "[" + toString(static_cast<unsigned long>(element / width)) + "][" +
-               toString(static_cast<unsigned long>(element % width)) + "]";
+        std::string text = "[";
+        text += toString(static_cast<unsigned long>(twoDimensional ? element / width : element));
+        text += ']';
+        if (twoDimensional) {
+            text += '[';
+            text += toString(static_cast<unsigned long>(element % width));
+            text += ']';
+        }
+        return text;
     }
     bool sameAs(const Shape& other) const {
         return height == other.height && width == other.width && twoDimensional == other.twoDimensional;
