@@ -9,15 +9,17 @@
 /// glue for its inputs, the callee's equations and glue for its outputs. With
 /// top node `t` calling `f` as `c1`:
 ///
-///   node f(a : int) returns (b : int);   b = a + 1;
-///   node t(x : int) returns (y : int);   y = f(x);
+///   node f(a : int) returns (b : int);   Value1: Value1_o = 1;  Primitive1: b = a + Value1_o;
+///   node t(x : int) returns (y : int);   c1: y = f(x);
 ///
 /// flattens to
 ///
-///   Input x, Output y, Local c1/a (declared Input), Local c1/b (declared Output)
-///   Equation BindingIdentity: c1/a = x;
-///   Equation c1/Primitive1: c1/b = c1/a + c1/Value1_o;   (and the callee's other equations)
-///   Equation BindingIdentity: y = c1/b;
+///   Input x, Output y, Local c1/a (declared Input), Local c1/b (declared Output),
+///   Local c1/Value1_o (declared Hidden)
+///   BindingIdentity: c1/a = x;
+///   c1/Value1: c1/Value1_o = 1;
+///   c1/Primitive1: c1/b = c1/a + c1/Value1_o;
+///   BindingIdentity: y = c1/b;
 ///
 /// A constant argument becomes a "BindingConstant" value equation. Calls of
 /// native nodes (VHDL entities) stay calls, renamed with their prefix.

@@ -98,6 +98,7 @@ public:
     void run() {
         const std::size_t signalCount = m_node.getVariableCount();
         const std::size_t equationCount = m_node.getEquationCount();
+        m_node.invalidateTypeInfo();
         findArrays(signalCount);
         if (m_failed)
             return;
@@ -111,7 +112,6 @@ public:
         lowerBoolEquality();
         m_node.deleteEquations([this](Equation& e) { return m_removedEquations.count(&e) != 0; });
         m_node.deleteVariables([this](Variable& v) { return m_removedSignals.count(&v) != 0; });
-        m_node.invalidateTypeInfo();
     }
 
 private:
