@@ -48,14 +48,16 @@ std::string generatedSchematic() {
         << (instanceCount / columns) * 96 + 96 << "\">\n";
     out << "   <editor gridsize=\"16\" alignports=\"true\" autovalue=\"false\"/>\n";
     for (int i = 0; i < instanceCount; ++i) {
-        out << "   <binstance name=\"a" << i << "\" block=\"Add\" x=\"" << 48 + (i % columns) * 96 << "\" y=\""
-            << 48 + (i / columns) * 96 << "\"/>\n";
+        out << "   <binstance name=\"a" << i << "\" block=\"Add\" x=\"" << 48 + (i % columns) * 96
+            << "\" y=\"" << 48 + (i / columns) * 96 << "\"/>\n";
     }
     for (int i = 1; i < instanceCount; ++i) {
-        out << "   <connection name=\"n" << i << "\" port1=\"a" << i - 1 << ".o\" port2=\"a" << i << ".i0\"/>\n";
+        out << "   <connection name=\"n" << i << "\" port1=\"a" << i - 1 << ".o\" port2=\"a" << i
+            << ".i0\"/>\n";
     }
     for (int i = 2; i <= 1002; ++i) {
-        out << "   <connection name=\"m" << i << "\" port1=\"a" << i - 2 << ".o\" port2=\"a" << i << ".i1\"/>\n";
+        out << "   <connection name=\"m" << i << "\" port1=\"a" << i - 2 << ".o\" port2=\"a" << i
+            << ".i1\"/>\n";
     }
     out << "</schematic>\n";
     return out.str();
@@ -110,5 +112,77 @@ void BM_WriteSchematic(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_WriteSchematic)->Unit(benchmark::kMillisecond);
+
+/// A loaded schematic with one instance in the middle selected, and the
+/// default undo budget (1 MiB, so that a long run keeps one or two entries).
+struct EditFixture {
+    Options options;
+    std::unique_ptr<Schematic> schematic;
+
+    EditFixture() {
+        Fixture& f = fixture();
+        schematic = std::make_unique<Schematic>("/bench/Big.tvs", f.library, options, *parseText(f.text));
+        schematic->findBlockInstance("a1000")->setSelected(true);
+    }
+};
+
+void BM_MoveWithUndoSnapshot(benchmark::State& state) {
+    EditFixture edit;
+    int32_t step = 16;
+    for (auto _ : state) {
+        edit.schematic->moveSelection(0, step);
+        edit.schematic->endGesture();
+        step = -step;
+    }
+    state.counters["entries"] = static_cast<double>(edit.schematic->getUndoCount());
+}
+BENCHMARK(BM_MoveWithUndoSnapshot)->Unit(benchmark::kMillisecond);
+
+void BM_Undo(benchmark::State& state) {
+    EditFixture edit;
+    edit.schematic->moveSelection(0, 16);
+    for (auto _ : state) {
+        edit.schematic->undo();
+        state.PauseTiming();
+        edit.schematic->redo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
+
+void BM_Redo(benchmark::State& state) {
+    EditFixture edit;
+    edit.schematic->moveSelection(0, 16);
+    edit.schematic->undo();
+    for (auto _ : state) {
+        edit.schematic->redo();
+        state.PauseTiming();
+        edit.schematic->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Redo)->Unit(benchmark::kMillisecond);
+
+/// 100 moves, each its own step, with a budget that keeps them all: the
+/// counter is the history's cost in bytes (snapshot texts plus 80 per entry).
+void BM_HundredUndoSteps(benchmark::State& state) {
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EditFixture edit;
+        edit.options.maxundostacksize = 1 << 30;
+        state.ResumeTiming();
+        for (int i = 0; i < 100; ++i) {
+            edit.schematic->moveSelection(0, i % 2 == 0 ? 16 : -16);
+            edit.schematic->endGesture();
+        }
+        bytes = edit.schematic->getUndoBytes();
+        state.PauseTiming();
+        edit.schematic.reset();
+        state.ResumeTiming();
+    }
+    state.counters["undo_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_HundredUndoSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

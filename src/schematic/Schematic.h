@@ -14,9 +14,17 @@
 /// through an index kept in step with the lists (first match in list order),
 /// so names change only through the document's own operations.
 ///
-/// After a structural change `update` recomputes what derives from the lists:
-/// net names (the wires of one net carry one name; a net that reaches an input
-/// or output block carries the block's name) and junction dots.
+/// Every edit the user can undo records its undo entry (a snapshot of the
+/// document's text, see UndoEntry) before its first change and marks the
+/// document modified; the steps of one mouse drag share one entry until
+/// `endGesture`. After a structural change `update` recomputes what derives
+/// from the lists: the automation (input and output blocks aligned with the
+/// ports they feed, Value blocks on unconnected inputs), net names (the wires
+/// of one net carry one name; a net that reaches an input or output block
+/// carries the block's name) and junction dots.
+///
+/// Undo, redo, reload and paste make instances and connections anew: element
+/// pointers held across them are no longer valid.
 
 #include "foundation/Source.h"
 #include "schematic/BlockInstance.h"
@@ -25,6 +33,8 @@
 #include "schematic/SchematicNames.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -32,9 +42,11 @@
 #include <vector>
 
 class Canvas;
+class Clipboard;
 class Graphic;
 class Library;
 class Options;
+class SignalsModel;
 class XmlElement;
 
 /// What `clear` removes and what `writeXml` writes.
@@ -43,6 +55,18 @@ enum class SchematicPart : int32_t {
     Elements = 1, ///< instances and connections (reload)
     Snapshot = 2, ///< instances, connections and frame texts (undo snapshots)
     All = 3,      ///< everything, frame graphics included (files, compilation)
+};
+
+/// One step of a schematic's history: what it did ("Move", "Rename", ...)
+/// and the schematic text (SchematicPart::Snapshot) of the state on the
+/// other side of the step. Undo and redo exchange the document's state with
+/// the text, so one entry serves both ways.
+struct UndoEntry {
+    std::string description;
+    std::string xml;
+
+    /// What the entry counts against the history's byte budget.
+    size_t cost() const { return description.size() + xml.size() + 80; }
 };
 
 class Schematic : public Source {
@@ -135,11 +159,106 @@ public:
     /// Appends the graphics and texts of a `frame` element; on an error the
     /// frame stays as it was.
     void readFrame(const XmlElement& element);
-    /// Replaces the frame by the one of a frame file.
+    /// Replaces the frame by the one of a frame file. The history is cleared:
+    /// no undo step mixes the old frame with the new one.
     void setFrame(const std::string& path, const XmlElement& element);
 
-    /// Net names, then junction dots.
+    // ---- Edit operations (each records its undo entry first) ----
+
+    /// "Size": each value clamped to 32..8191; instances stay where they are.
+    void setSize(int32_t width, int32_t height);
+    /// "Grid Size": clamped to 2..1024.
+    void setGridSize(int32_t size);
+    /// "Align Ports" / "Auto Value Blocks", only when the flag changes; ends
+    /// with `update`, so the switch applies at once (as when it is redone).
+    void setAlignPorts(bool align);
+    void setAutoValue(bool autoValue);
+    /// "Add Block": takes an instance the caller made, named and placed; runs
+    /// the automation only (which may delete an unwired Value block again).
+    void addBlock(std::unique_ptr<BlockInstance> instance);
+    /// "Add Connection": takes a wire between port instances of this
+    /// document; a wire already ending on one of its input ports is replaced.
+    void addConnection(std::unique_ptr<Connection> connection);
+    /// "Delete": the selected instances with every wire they touch, then the
+    /// selected wires.
+    void deleteSelection();
+    /// Without undo entry: the instance with every wire that touches it.
+    void deleteBlockInstance(BlockInstance* instance);
+    /// Without undo entry.
+    void deleteConnection(Connection* connection);
+    /// "Move" (first step of a gesture): moves the selection, clamped so the
+    /// selected instances stay on the sheet; nothing for a move of (0, 0).
+    void moveSelection(int32_t dx, int32_t dy);
+    /// "Resize Block" (first step of a gesture), unless the corner is unchanged.
+    void resizeBlock(BlockInstance* instance, int32_t right, int32_t bottom);
+    /// "Move Connection" (first step of a gesture): slides an inner segment
+    /// along its free axis; nothing when the segment cannot move that way.
+    void moveConnectionSegment(Connection* connection, int segment, int32_t x, int32_t y);
+    /// "Rename" an instance or a wire (with its whole net) to the unique
+    /// identifier made of the text; nothing when that changes nothing.
+    void rename(SchematicElement* element, const std::string& text);
+    /// "Set Constant": the constant shown by the label takes the value
+    /// without quotes and angle brackets.
+    void setConstant(BlockInstance* instance, const EditableText* label, const std::string& value);
+    /// "Set Text Field": the element's name (a text's text) becomes the text as it is.
+    void setText(SchematicElement* element, const std::string& text);
+    /// Moves the named instances, first list then second, to the end of the
+    /// instance list (the port order of the block the schematic defines).
+    /// Not an undoable step.
+    void reorderInstances(const std::vector<std::string>& first, const std::vector<std::string>& second);
+
+    /// Inherited port instances follow their changed blocks; wires are routed
+    /// again when any moved. Throws when a block lost a port an instance uses.
+    void updateInheritedPorts();
+    /// Rebuilds instances and connections from their own text so that they
+    /// pick up changed block definitions. On an error the document stays as it was.
+    void reload();
+    /// Every wire shows the value of the model's first signal of its name
+    /// whose path contains the filter, at the instant (the current value for
+    /// a negative one); "" when there is none. Nothing is recorded.
+    void showValues(const SignalsModel& model, const std::string& pathFilter, int32_t instant);
+
+    /// The paste of a partial schematic text (the clipboard form) as the
+    /// "Paste" step: the selection becomes what the text adds, moved by
+    /// (offset, offset) when offset is not 0 (its own "Move" step), and the
+    /// gesture ends, so the user's next drag is a step of its own. A text that
+    /// does not parse raises "XML Parse error in clipboard: MESSAGE." before
+    /// anything changes; a text without an element adds nothing.
+    void pasteXml(const std::string& text, int32_t offset);
+
+    // ---- Undo and redo ----
+
+    /// Records the current state as an entry for an edit about to happen: the
+    /// redo entries go, and the oldest entries go while the history costs more
+    /// than the budget (option maxundostacksize), the newest always staying.
+    void pushUndo(const std::string& description);
+    /// Each does nothing when there is nothing to undo (redo). A text that
+    /// cannot be read back leaves the document and the history as they were.
+    void undo();
+    void redo();
+    bool canUndo() const { return m_undoPos > 0; }
+    bool canRedo() const { return m_undoPos < m_undoStack.size(); }
+    /// The description of the entry undo (redo) would apply; "" when none.
+    std::string getUndoText() const;
+    std::string getRedoText() const;
+    /// The mouse button was released: the next drag step records an entry.
+    void endGesture() { m_gestureOpen = false; }
+    /// Exchanges the document's state with the entry's text.
+    void applyUndo(UndoEntry& entry);
+    size_t getUndoCount() const { return m_undoStack.size(); }
+    size_t getUndoPosition() const { return m_undoPos; }
+    /// The summed cost of the entries.
+    size_t getUndoBytes() const { return m_undoBytes; }
+
+    /// The automation, then net names, then junction dots.
     void update();
+    /// With alignPorts: each input and output block slides vertically to line
+    /// up with the nearest left- or right-facing port it is wired to. With
+    /// autoValue: every unwired input port gets a new Value block wired to it,
+    /// and Value blocks left without a wire are deleted. Without a Value block
+    /// (or its port "o") in the library the Value step is skipped with one
+    /// warning in the log.
+    void updateAutomation();
     /// The wires of one net share one name, shown by one of them; a net that
     /// reaches an input or output block takes that block's name; different
     /// nets get different names.
@@ -149,6 +268,28 @@ public:
     void updateJunctions();
 
 private:
+    /// Instances, connections and (for snapshots) frame texts taken out of
+    /// the document while a text replaces them, to be put back on an error.
+    struct Detached {
+        InstanceList instances;
+        ConnectionList connections;
+        FrameTextList texts;
+    };
+    Detached detach(bool frameTexts);
+    void reattach(Detached& detached);
+    /// Replaces the part's elements by those of a parsed text, all or nothing.
+    void replaceContent(const XmlElement& element, bool frameTexts);
+    std::string snapshotText() const;
+    /// Records an entry at the first step of a gesture only.
+    void pushGestureUndo(const std::string& description);
+    void clearUndo();
+    /// Deletes every connection (instance) the predicate picks; their number.
+    size_t removeConnectionsIf(const std::function<bool(const Connection&)>& predicate);
+    size_t removeInstancesIf(const std::function<bool(const BlockInstance&)>& predicate);
+    void routeConnectionsTouching(const BlockInstance* instance);
+    void alignIoBlocks();
+    void addValueBlocks();
+
     /// Appends an owned element and indexes it.
     BlockInstance* appendInstance(std::unique_ptr<BlockInstance> instance);
     Connection* appendConnection(std::unique_ptr<Connection> connection);
@@ -173,4 +314,47 @@ private:
     bool m_alignPorts;
     bool m_autoValue;
     SchematicNames m_names;
+    std::deque<UndoEntry> m_undoStack;
+    /// Entries before it can be undone, the one at it can be redone.
+    size_t m_undoPos = 0;
+    size_t m_undoBytes = 0;
+    bool m_gestureOpen = false;
+    bool m_valueWarningLogged = false;
+
+    // ---- Selection and clipboard (SchematicSelection.cpp) ----
+public:
+    /// Every instance and connection becomes selected.
+    void selectAll();
+    /// Selects, without deselecting anything, every instance and connection
+    /// lying wholly inside the rectangle; the corners may come in any order.
+    void selectInRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    bool hasSelection() const;
+    /// The first selected instance, else the first selected connection, else null.
+    SchematicElement* getFirstSelected() const;
+    /// The clipboard form: a `schematic` element marked partial holding the
+    /// selected instances, then the selected connections.
+    void writeSelection(std::ostream& out, const std::string& indent) const;
+    /// Puts the selection on the clipboard; the next paste of that text lands
+    /// two grid steps beside the copied elements. Records nothing.
+    void copy(Clipboard& clipboard);
+    /// `copy`, then "Delete" of the selection; nothing is deleted when the
+    /// copy failed. The next paste lands where the cut elements were.
+    void cut(Clipboard& clipboard);
+    /// The "Paste" step: adds the clipboard's schematic text, selected, with
+    /// clashing names numbered; a text pasted again moves two more grid steps
+    /// each time (its own "Move" step). A wire into an input that is already
+    /// driven is dropped with a log note. Nothing is recorded when the
+    /// clipboard holds nothing to paste; the gesture ends afterwards.
+    void paste(Clipboard& clipboard);
+
+private:
+    /// Drops, with a log note, each connection from position `first` on whose
+    /// input end already has a driver; their number.
+    size_t dropSecondDrivers(size_t first);
+
+    /// The text last copied, or last pasted as a new text; never stored.
+    std::string m_copiedXml;
+    /// How far the last paste of m_copiedXml was moved.
+    int32_t m_pasteOffset = 0;
+    // ---- end of selection and clipboard ----
 };

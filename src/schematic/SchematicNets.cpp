@@ -71,6 +71,7 @@ std::string ioNameOf(const Connection& connection) {
 } // namespace
 
 void Schematic::update() {
+    updateAutomation();
     updateConnectionNames();
     updateJunctions();
 }

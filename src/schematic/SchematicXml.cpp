@@ -273,4 +273,7 @@ void Schematic::setFrame(const std::string& path, const XmlElement& element) {
     }
     m_frameSource = path;
     setModified();
+    // Snapshots hold the frame texts but not the drawing: undoing across a
+    // new frame would mix the old texts with the new drawing.
+    clearUndo();
 }

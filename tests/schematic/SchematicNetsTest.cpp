@@ -1,6 +1,11 @@
 #include "SchematicFixtures.h"
 
+#include "foundation/Utilities.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 using docfix::Document;
 using docfix::HiddenFlags;
@@ -106,4 +111,132 @@ TEST(SchematicJunctions, OneDotWherePairsOfOneNetPart) {
     doc->clear(SchematicPart::Elements);
     doc->update();
     EXPECT_TRUE(doc->getJunctions().empty());
+}
+
+namespace {
+
+/// The net naming rule as stated, over all pairs of connections, with
+/// linear name lookups: the reference for the indexed implementation.
+struct ReferenceNaming {
+    std::vector<std::string> names;
+    std::vector<bool> hidden;
+    std::vector<std::string> instanceNames;
+    std::vector<const Connection*> wires;
+
+    bool taken(const std::string& name) const {
+        return std::find(instanceNames.begin(), instanceNames.end(), name) != instanceNames.end() ||
+               std::find(names.begin(), names.end(), name) != names.end();
+    }
+    std::string unique(const std::string& base) const {
+        if (!taken(base)) {
+            return base;
+        }
+        std::string stem = base;
+        while (!stem.empty() && isAsciiDigit(stem.back())) {
+            stem.pop_back();
+        }
+        if (stem.empty()) {
+            stem = "Unnamed";
+        }
+        for (int n = 1;; ++n) {
+            if (!taken(stem + std::to_string(n))) {
+                return stem + std::to_string(n);
+            }
+        }
+    }
+    void run() {
+        const size_t n = wires.size();
+        hidden.assign(n, false);
+        for (size_t c = 0; c < n; ++c) {
+            const BlockInstance* first = wires[c]->getPort1()->getInstance();
+            const BlockInstance* second = wires[c]->getPort2()->getInstance();
+            std::string io = first->isInput()     ? first->getName()
+                             : second->isInput()  ? second->getName()
+                             : first->isOutput()  ? first->getName()
+                             : second->isOutput() ? second->getName()
+                                                  : "";
+            if (!io.empty()) {
+                names[c] = io;
+            }
+            for (size_t k = io.empty() ? c + 1 : 0; k < n; ++k) {
+                if (k == c) {
+                    continue;
+                }
+                const bool shares = wires[k]->sharesPort(*wires[c]);
+                if (!shares && names[k] == names[c]) {
+                    names[k] = unique(names[k]);
+                } else if (shares) {
+                    names[k] = names[c];
+                    hidden[k] = true;
+                }
+            }
+            if (!io.empty()) {
+                hidden[c] = false;
+            }
+        }
+    }
+};
+
+} // namespace
+
+TEST(SchematicNetNames, AgreesWithThePairwiseRuleOnRandomSheets) {
+    std::mt19937 random(11);
+    const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    const char* blocks[] = {"Add", "Gain", "Input", "Output", "IntInput", "IntOutput", "Bus", "Sink"};
+    const char* pool[] = {"x", "x1", "x2", "y", "y3", "n", "Unnamed1", "7", "i0"};
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        std::ostringstream xml;
+        xml << R"(<schematic width="2000" height="2000"><editor gridsize="16" alignports="false" autovalue="false"/>)";
+        const size_t count = 3 + pick(6);
+        std::vector<std::string> instanceNames;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string name = pick(3) == 0 ? pool[pick(std::size(pool))] : "b" + std::to_string(i);
+            xml << "<binstance name=\"" << name << "\" block=\"" << blocks[pick(std::size(blocks))]
+                << "\" x=\"" << 50 * i << "\" y=\"" << 40 * pick(20) << "\"/>";
+        }
+        xml << "</schematic>";
+        Document doc(xml.str());
+        std::vector<PortInstance*> ports;
+        for (const auto& instance : doc->getInstances()) {
+            for (const auto& port : instance->getPorts()) {
+                ports.push_back(port.get());
+            }
+        }
+        const size_t wires = 2 + pick(14);
+        std::ostringstream more;
+        more << "<schematic>";
+        for (size_t w = 0; w < wires; ++w) {
+            const PortInstance* a = ports[pick(ports.size())];
+            const PortInstance* b = ports[pick(ports.size())];
+            more << "<connection name=\"c" << w << "\" port1=\"" << a->getInstanceName() << "."
+                 << a->getName() << "\" port2=\"" << b->getInstanceName() << "." << b->getName() << "\"/>";
+        }
+        more << "</schematic>";
+        doc->readXml(*docfix::parse(more.str()), false);
+        // Names as a user might leave them, then the rule applied once more.
+        for (const auto& connection : doc->getConnections()) {
+            doc->setText(connection.get(), pool[pick(std::size(pool))]);
+        }
+        ReferenceNaming reference;
+        for (const auto& instance : doc->getInstances()) {
+            reference.instanceNames.push_back(instance->getName());
+        }
+        for (const auto& connection : doc->getConnections()) {
+            reference.wires.push_back(connection.get());
+            reference.names.push_back(connection->getName());
+        }
+        reference.run();
+        doc->updateConnectionNames();
+        for (size_t i = 0; i < reference.wires.size(); ++i) {
+            const Connection& connection = *doc->getConnections()[i];
+            ASSERT_EQ(connection.getName(), reference.names[i]) << "wire " << i;
+            ASSERT_EQ(HiddenFlags::nameHidden(connection), reference.hidden[i]) << "wire " << i;
+            ASSERT_EQ(doc->findConnection(reference.names[i]),
+                      doc->getConnections()[std::find(reference.names.begin(), reference.names.end(),
+                                                      reference.names[i]) -
+                                            reference.names.begin()]
+                          .get());
+        }
+    }
 }

@@ -1,0 +1,152 @@
+// The automation of `update`: interface blocks aligned with the ports they
+// are wired to, and Value blocks on unwired inputs.
+//
+// Alignment: an Input block whose port (facing right) is wired to a
+// left-facing input 20 units lower moves down by 20, and its wires are
+// routed again; of several wired ports the nearest in y wins (the earlier
+// wire on a tie); ports facing up or down, or the same way, do not count.
+//
+// Value blocks: for an unwired left-facing input at (200, 100), grid 16, and
+// port "o" of the Value block at (32, 8) in its symbol, the new Value1 stands
+// at x = (200 − 16 − 32) rounded down to the grid = 144, y = 100 − 8 = 92,
+// wired by Value1_o_1 (never at a negative coordinate). Value blocks without a
+// wire are deleted in the same run.
+
+#include "foundation/Log.h"
+#include "library/Library.h"
+#include "schematic/Schematic.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+
+void Schematic::updateAutomation() {
+    if (m_alignPorts) {
+        alignIoBlocks();
+    }
+    if (m_autoValue) {
+        addValueBlocks();
+    }
+}
+
+void Schematic::alignIoBlocks() {
+    // The wires at each port, in list order; the wires do not change here.
+    std::unordered_map<const PortInstance*, std::vector<Connection*>> atPort;
+    for (const auto& connection : m_connections) {
+        atPort[connection->getPort1()].push_back(connection.get());
+        if (connection->getPort2() != connection->getPort1()) {
+            atPort[connection->getPort2()].push_back(connection.get());
+        }
+    }
+    for (const auto& instance : m_instances) {
+        if (!instance->isInput() && !instance->isOutput()) {
+            continue;
+        }
+        const PortInstance* port = instance->getFirstPort();
+        const auto wires = atPort.find(port);
+        if (port == nullptr || wires == atPort.end()) {
+            continue;
+        }
+        const int64_t none = m_height;
+        int64_t best = none;
+        for (const Connection* connection : wires->second) {
+            const PortInstance* other =
+                connection->getPort1() != port ? connection->getPort1() : connection->getPort2();
+            const Position dir = other->getDir();
+            if (dir != port->getDir() && (dir == Position::Left || dir == Position::Right)) {
+                const int64_t d = int64_t{other->getConnectionY()} - port->getConnectionY();
+                if (std::llabs(d) < std::llabs(best)) {
+                    best = d;
+                }
+            }
+        }
+        if (best == none || best == 0) {
+            continue;
+        }
+        instance->move(0, static_cast<int32_t>(std::clamp<int64_t>(best, INT32_MIN, INT32_MAX)));
+        for (Connection* connection : wires->second) {
+            connection->setNeedsRouting();
+            connection->route();
+        }
+    }
+}
+
+void Schematic::addValueBlocks() {
+    const std::shared_ptr<Block> valueBlock = m_library.findBlock("Value");
+    const std::shared_ptr<Port> valuePort = valueBlock != nullptr ? valueBlock->findPort("o") : nullptr;
+    if (valuePort == nullptr) {
+        // The schematic stays usable; one warning says why nothing happens.
+        if (!m_valueWarningLogged) {
+            m_valueWarningLogged = true;
+            Log::warning(getFilename() +
+                         (valueBlock == nullptr
+                              ? ": No automatic Value blocks: the library has no block \"Value\"."
+                              : ": No automatic Value blocks: block \"Value\" has no port \"o\"."));
+        }
+        return;
+    }
+
+    // Unwired input ports, in instance order and then port order.
+    std::unordered_set<const PortInstance*> wired;
+    wired.reserve(m_connections.size() * 2);
+    for (const auto& connection : m_connections) {
+        wired.insert(connection->getPort1());
+        wired.insert(connection->getPort2());
+    }
+    std::vector<PortInstance*> unwired;
+    for (const auto& instance : m_instances) {
+        for (const auto& port : instance->getPorts()) {
+            if (port->getKind() == PortKind::Input && wired.count(port.get()) == 0) {
+                unwired.push_back(port.get());
+            }
+        }
+    }
+
+    const int64_t vx = valuePort->getX();
+    const int64_t vy = valuePort->getY();
+    for (PortInstance* input : unwired) {
+        const int64_t cx = input->getConnectionX();
+        const int64_t cy = input->getConnectionY();
+        int64_t x = cx - 16 - vx;
+        int64_t y = 0;
+        switch (input->getDir()) {
+        case Position::Up:
+            y = cy - 16 - vy;
+            break;
+        case Position::Right:
+            y = int64_t{input->getInstance()->getY()} - 16 - vy;
+            break;
+        case Position::Down:
+            y = cy + 16 - vy;
+            break;
+        default:
+            y = cy - vy;
+            break;
+        }
+        if (m_gridSize > 0) {
+            x = (x / m_gridSize) * m_gridSize;
+        }
+        x = std::clamp<int64_t>(x, 0, INT32_MAX);
+        y = std::clamp<int64_t>(y, 0, INT32_MAX);
+        BlockInstance* value = appendInstance(
+            std::make_unique<BlockInstance>(makeUniqueName(valueBlock->getName(), true), valueBlock,
+                                            static_cast<int32_t>(x), static_cast<int32_t>(y)));
+        PortInstance* output = value->getFirstPort();
+        appendConnection(std::make_unique<Connection>(
+            makeUniqueName(output->getDefaultConnectionName(), true), output, input));
+    }
+
+    // Value blocks that lost their wire go.
+    std::unordered_set<const BlockInstance*> touched;
+    for (const auto& connection : m_connections) {
+        touched.insert(connection->getPort1()->getInstance());
+        touched.insert(connection->getPort2()->getInstance());
+    }
+    const size_t removed = removeInstancesIf([&touched](const BlockInstance& instance) {
+        return instance.getBlock().getName() == "Value" && touched.count(&instance) == 0;
+    });
+    if (removed > 0) {
+        setModified();
+    }
+}

@@ -1,0 +1,382 @@
+// The edit operations of the document: sheet settings, adding, deleting,
+// moving and resizing, names and values, the order of interface blocks, the
+// reactions to changed library blocks and the display of simulated values.
+
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+#include "foundation/Xml.h"
+#include "schematic/Schematic.h"
+#include "schematic/SignalsModel.h"
+
+#include <algorithm>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+int32_t clampToInt32(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+// ---- Lists ----
+
+size_t Schematic::removeConnectionsIf(const std::function<bool(const Connection&)>& predicate) {
+    size_t removed = 0;
+    for (auto& connection : m_connections) {
+        if (predicate(*connection)) {
+            m_names.removeConnection(connection.get());
+            connection.reset();
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        std::erase(m_connections, nullptr);
+    }
+    return removed;
+}
+
+size_t Schematic::removeInstancesIf(const std::function<bool(const BlockInstance&)>& predicate) {
+    size_t removed = 0;
+    for (auto& instance : m_instances) {
+        if (predicate(*instance)) {
+            m_names.removeInstance(instance.get());
+            instance.reset();
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        std::erase(m_instances, nullptr);
+    }
+    return removed;
+}
+
+void Schematic::routeConnectionsTouching(const BlockInstance* instance) {
+    for (const auto& connection : m_connections) {
+        if (connection->touchesInstance(instance)) {
+            connection->setNeedsRouting();
+            connection->route();
+        }
+    }
+}
+
+// ---- Sheet settings ----
+
+void Schematic::setSize(int32_t width, int32_t height) {
+    pushUndo("Size");
+    m_width = std::clamp(width, 32, 8191);
+    m_height = std::clamp(height, 32, 8191);
+    setModified();
+}
+
+void Schematic::setGridSize(int32_t size) {
+    pushUndo("Grid Size");
+    m_gridSize = std::clamp(size, 2, 1024);
+    setModified();
+}
+
+void Schematic::setAlignPorts(bool align) {
+    if (align == m_alignPorts) {
+        return;
+    }
+    pushUndo("Align Ports");
+    m_alignPorts = align;
+    setModified();
+    // The switch takes effect at once, as it does when the step is redone.
+    update();
+}
+
+void Schematic::setAutoValue(bool autoValue) {
+    if (autoValue == m_autoValue) {
+        return;
+    }
+    pushUndo("Auto Value Blocks");
+    m_autoValue = autoValue;
+    setModified();
+    update();
+}
+
+// ---- Adding and deleting ----
+
+void Schematic::addBlock(std::unique_ptr<BlockInstance> instance) {
+    pushUndo("Add Block");
+    appendInstance(std::move(instance));
+    setModified();
+    updateAutomation();
+}
+
+void Schematic::addConnection(std::unique_ptr<Connection> connection) {
+    pushUndo("Add Connection");
+    // An input port keeps a single wire: the first wire already ending on an
+    // input port of the new one goes.
+    const auto endsOnInputOf = [&connection](const PortInstance* end) {
+        return end->getKind() == PortKind::Input && connection->hasPort(end);
+    };
+    const auto replaced = std::find_if(m_connections.begin(), m_connections.end(), [&](const auto& existing) {
+        return endsOnInputOf(existing->getPort1()) || endsOnInputOf(existing->getPort2());
+    });
+    if (replaced != m_connections.end()) {
+        const Connection* old = replaced->get();
+        removeConnectionsIf([old](const Connection& c) { return &c == old; });
+    }
+    appendConnection(std::move(connection));
+    setModified();
+    update();
+}
+
+void Schematic::deleteSelection() {
+    pushUndo("Delete");
+    std::unordered_set<const BlockInstance*> doomed;
+    for (const auto& instance : m_instances) {
+        if (instance->isSelected()) {
+            doomed.insert(instance.get());
+        }
+    }
+    // The wires of deleted instances go with them, then the selected wires.
+    removeConnectionsIf([&doomed](const Connection& c) {
+        return c.isSelected() || doomed.count(c.getPort1()->getInstance()) != 0 ||
+               doomed.count(c.getPort2()->getInstance()) != 0;
+    });
+    removeInstancesIf([](const BlockInstance& i) { return i.isSelected(); });
+    setModified();
+    update();
+}
+
+void Schematic::deleteBlockInstance(BlockInstance* instance) {
+    removeConnectionsIf([instance](const Connection& c) { return c.touchesInstance(instance); });
+    removeInstancesIf([instance](const BlockInstance& i) { return &i == instance; });
+    setModified();
+}
+
+void Schematic::deleteConnection(Connection* connection) {
+    removeConnectionsIf([connection](const Connection& c) { return &c == connection; });
+    setModified();
+}
+
+// ---- Moving and resizing ----
+
+void Schematic::pushGestureUndo(const std::string& description) {
+    if (!m_gestureOpen) {
+        pushUndo(description);
+        m_gestureOpen = true;
+    }
+}
+
+void Schematic::moveSelection(int32_t dx, int32_t dy) {
+    int64_t minX = m_width;
+    int64_t minY = m_height;
+    int64_t maxX = 0;
+    int64_t maxY = 0;
+    std::unordered_set<const BlockInstance*> moving;
+    for (const auto& instance : m_instances) {
+        if (instance->isSelected()) {
+            moving.insert(instance.get());
+            minX = std::min<int64_t>(minX, instance->getX());
+            minY = std::min<int64_t>(minY, instance->getY());
+            maxX = std::max<int64_t>(maxX, instance->getRight());
+            maxY = std::max<int64_t>(maxY, instance->getBottom());
+        }
+    }
+    int64_t mx = dx;
+    int64_t my = dy;
+    if (maxX + mx > m_width) {
+        mx = m_width - maxX;
+    }
+    if (maxY + my > m_height) {
+        my = m_height - maxY;
+    }
+    if (minX + mx < 0) {
+        mx = -minX;
+    }
+    if (minY + my < 0) {
+        my = -minY;
+    }
+    if (mx == 0 && my == 0) {
+        return;
+    }
+    dx = clampToInt32(mx);
+    dy = clampToInt32(my);
+    pushGestureUndo("Move");
+    for (const auto& instance : m_instances) {
+        if (instance->isSelected()) {
+            instance->move(dx, dy);
+            setModified();
+        }
+    }
+    for (const auto& connection : m_connections) {
+        if (moving.count(connection->getPort1()->getInstance()) != 0 ||
+            moving.count(connection->getPort2()->getInstance()) != 0) {
+            connection->setNeedsRouting();
+        }
+    }
+    for (const auto& connection : m_connections) {
+        if (connection->isSelected()) {
+            connection->translate(dx, dy);
+            connection->setNeedsRouting();
+            setModified();
+        }
+    }
+    for (const auto& connection : m_connections) {
+        connection->route();
+    }
+    update();
+}
+
+void Schematic::resizeBlock(BlockInstance* instance, int32_t right, int32_t bottom) {
+    if (right == instance->getRight() && bottom == instance->getBottom()) {
+        return;
+    }
+    pushGestureUndo("Resize Block");
+    instance->resize(right, bottom);
+    setModified();
+    routeConnectionsTouching(instance);
+    update();
+}
+
+void Schematic::moveConnectionSegment(Connection* connection, int segment, int32_t x, int32_t y) {
+    const int orientation = connection->getSegmentOrientation(segment);
+    const Point first = connection->getPoint(segment);
+    if ((orientation == 1 && x != first.x) || (orientation == 2 && y != first.y)) {
+        pushGestureUndo("Move Connection");
+        connection->moveSegment(segment, x, y);
+        setModified();
+        updateJunctions();
+    }
+}
+
+// ---- Names and values ----
+
+void Schematic::rename(SchematicElement* element, const std::string& text) {
+    auto* instance = dynamic_cast<BlockInstance*>(element);
+    auto* connection = dynamic_cast<Connection*>(element);
+    if ((instance == nullptr && connection == nullptr) || text == element->getName()) {
+        return;
+    }
+    const std::string newName = makeUniqueName(makeIdentifier(text), false);
+    if (newName == element->getName()) {
+        return;
+    }
+    pushUndo("Rename");
+    if (instance != nullptr) {
+        m_names.renameInstance(instance, newName);
+    } else {
+        // The whole net: every wire sharing a port with this one.
+        renameConnection(connection, newName);
+        for (const auto& other : m_connections) {
+            if (other.get() != connection && other->sharesPort(*connection)) {
+                renameConnection(other.get(), newName);
+            }
+        }
+    }
+    updateConnectionNames();
+    setModified();
+}
+
+void Schematic::setConstant(BlockInstance* instance, const EditableText* label, const std::string& value) {
+    pushUndo("Set Constant");
+    instance->setConstantValue(label, removeMarkupCharacters(value));
+    setModified();
+}
+
+void Schematic::setText(SchematicElement* element, const std::string& text) {
+    pushUndo("Set Text Field");
+    if (auto* instance = dynamic_cast<BlockInstance*>(element)) {
+        m_names.renameInstance(instance, text);
+    } else if (auto* connection = dynamic_cast<Connection*>(element)) {
+        renameConnection(connection, text);
+    } else {
+        element->setName(text);
+    }
+    setModified();
+}
+
+void Schematic::reorderInstances(const std::vector<std::string>& first,
+                                 const std::vector<std::string>& second) {
+    for (const std::vector<std::string>* names : {&first, &second}) {
+        for (const std::string& name : *names) {
+            BlockInstance* instance = findBlockInstance(name);
+            if (instance == nullptr) {
+                continue;
+            }
+            const auto place = std::find_if(m_instances.begin(), m_instances.end(),
+                                            [instance](const auto& i) { return i.get() == instance; });
+            std::rotate(place, place + 1, m_instances.end());
+            m_names.moveInstanceToEnd(instance);
+        }
+    }
+}
+
+// ---- Library changes ----
+
+void Schematic::updateInheritedPorts() {
+    bool moved = false;
+    for (const auto& instance : m_instances) {
+        // Every instance follows its block, whatever the others did.
+        moved = instance->updateInheritedPorts() || moved;
+    }
+    if (!moved) {
+        return;
+    }
+    for (const auto& connection : m_connections) {
+        connection->setNeedsRouting();
+        connection->route();
+    }
+    update();
+}
+
+void Schematic::reload() {
+    std::ostringstream out;
+    writeXml(out, "", SchematicPart::Elements);
+    const std::string text = out.str();
+    std::unique_ptr<XmlNode> root;
+    try {
+        XmlParser parser(text);
+        root = parser.parse();
+    } catch (const XmlException& e) {
+        throw ApplicationException("XML Parse error in update: " + e.message + ".");
+    }
+    replaceContent(*root->asElement(), false);
+}
+
+void Schematic::showValues(const SignalsModel& model, const std::string& pathFilter, int32_t instant) {
+    // One pass over the signals finds, for every name, the first signal the
+    // filter lets through, as a walk per wire would.
+    std::unordered_map<std::string, int32_t> firstByName;
+    const int32_t count = model.getSignalCount();
+    for (int32_t i = 0; i < count; ++i) {
+        std::string name = model.getName(i);
+        if (firstByName.count(name) == 0 &&
+            (pathFilter.empty() || model.getPath(i).find(pathFilter) != std::string::npos)) {
+            firstByName.emplace(std::move(name), i);
+        }
+    }
+    for (const auto& connection : m_connections) {
+        const auto found = firstByName.find(connection->getName());
+        connection->setValueText(found == firstByName.end() ? std::string()
+                                                            : model.valueOf(found->second, instant));
+    }
+}
+
+// ---- Paste ----
+
+void Schematic::pasteXml(const std::string& text, int32_t offset) {
+    std::unique_ptr<XmlNode> root;
+    try {
+        XmlParser parser(text);
+        root = parser.parse();
+    } catch (const XmlException& e) {
+        throw ApplicationException("XML Parse error in clipboard: " + e.message + ".");
+    }
+    pushUndo("Paste");
+    clearSelection();
+    if (root != nullptr && root->isElement()) {
+        readXml(*root->asElement(), true);
+        if (offset != 0) {
+            moveSelection(offset, offset);
+        }
+    }
+    m_gestureOpen = false;
+    setModified();
+}

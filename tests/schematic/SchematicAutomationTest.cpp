@@ -1,0 +1,182 @@
+#include "SchematicFixtures.h"
+
+#include <gtest/gtest.h>
+
+using docfix::Document;
+using docfix::LogCapture;
+using docfix::written;
+
+namespace {
+
+std::string sheetWith(const char* editor, const std::string& content) {
+    return std::string(R"(<schematic name="Auto" width="600" height="400">
+   )") + editor +
+           "\n   " + content + "\n</schematic>";
+}
+
+constexpr const char* aligning = R"(<editor gridsize="16" alignports="true" autovalue="false"/>)";
+constexpr const char* valuing = R"(<editor gridsize="16" alignports="false" autovalue="true"/>)";
+
+std::vector<std::string> valueInstances(const Schematic& doc) {
+    std::vector<std::string> names;
+    for (const auto& instance : doc.getInstances()) {
+        if (instance->getBlock().getName() == "Value") {
+            names.push_back(instance->getName() + "@" + std::to_string(instance->getX()) + "," +
+                            std::to_string(instance->getY()));
+        }
+    }
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST(SchematicAlignment, InterfaceBlocksFollowTheirNearestPort) {
+    struct Case {
+        const char* what;
+        const char* editor;
+        const char* content;
+        int32_t inputY;  // of the Input block x
+        int32_t outputY; // of the Output block r, when there is one
+    };
+    const Case cases[] = {
+        {"a left-facing input 20 lower", aligning,
+         R"(<binstance name="x" block="Input" x="16" y="100"/>
+   <binstance name="g" block="Add" x="200" y="120"/>
+   <connection name="w" port1="x.o" port2="g.i0"/>)",
+         120, -1},
+        {"a port facing up does not count", aligning,
+         R"(<binstance name="x" block="Input" x="16" y="100"/>
+   <binstance name="s" block="Sink" x="200" y="200"/>
+   <connection name="w" port1="x.o" port2="s.top"/>)",
+         100, -1},
+        {"a port facing the same way does not count", aligning,
+         R"(<binstance name="x" block="Input" x="16" y="100"/>
+   <binstance name="s" block="Sink" x="200" y="200"/>
+   <connection name="w" port1="s.a" port2="x.o"/>)",
+         100, -1},
+        {"the nearest of three, the earlier wire on a tie", aligning,
+         R"(<binstance name="x" block="Input" x="16" y="100"/>
+   <binstance name="g1" block="Add" x="200" y="120"/>
+   <binstance name="g2" block="Add" x="200" y="74"/>
+   <binstance name="g3" block="Add" x="200" y="110"/>
+   <connection name="w" port1="x.o" port2="g1.i0"/>
+   <connection name="w" port1="x.o" port2="g2.i1"/>
+   <connection name="w" port1="x.o" port2="g3.i0"/>)",
+         90, -1},
+        {"an output block lines up with its source", aligning,
+         R"(<binstance name="x" block="Input" x="16" y="300"/>
+   <binstance name="g" block="Add" x="200" y="120"/>
+   <binstance name="r" block="Output" x="400" y="100"/>
+   <connection name="w" port1="g.o" port2="r.i"/>)",
+         300, 128},
+        {"switched off", R"(<editor gridsize="16" alignports="false" autovalue="false"/>)",
+         R"(<binstance name="x" block="Input" x="16" y="100"/>
+   <binstance name="g" block="Add" x="200" y="120"/>
+   <connection name="w" port1="x.o" port2="g.i0"/>)",
+         100, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc(sheetWith(c.editor, c.content));
+        EXPECT_EQ(doc->findBlockInstance("x")->getY(), c.inputY);
+        if (c.outputY >= 0) {
+            EXPECT_EQ(doc->findBlockInstance("r")->getY(), c.outputY);
+        }
+        // Moved wires were routed again: every wire still ends on its ports.
+        for (const auto& wire : doc->getConnections()) {
+            EXPECT_EQ(wire->getPointY(0), wire->getPort1()->getConnectionY());
+            EXPECT_EQ(wire->getPointY(wire->getCount() - 1), wire->getPort2()->getConnectionY());
+        }
+    }
+}
+
+TEST(SchematicValueBlocks, PlacedBesideEachUnwiredInput) {
+    LogCapture log;
+    Document doc(sheetWith(valuing, R"(<binstance name="g" block="Gain" x="200" y="84"/>
+   <binstance name="s" block="Sink" x="300" y="200"/>
+   <binstance name="bus" block="Bus" x="100" y="300"/>
+   <binstance name="edge" block="Gain" x="0" y="0"/>
+   <binstance name="top" block="Sink" x="0" y="0"/>)"));
+    // g.i at (200, 100): x = 200 − 16 − 32 → 144 on the grid, y = 100 − 8.
+    // s.top faces up at (316, 200): x = 268 → 256, y = 200 − 16 − 8.
+    // Inout and acausal ports get none; near the corner nothing goes below 0.
+    EXPECT_EQ(valueInstances(*doc), (Names{"Value1@144,92", "Value2@256,176", "Value3@0,8", "Value4@0,0"}));
+    const Connection& wire = *doc->findConnection("Value1_o_1");
+    EXPECT_EQ(wire.getPort1(), doc->findBlockInstance("Value1")->findPort("o"));
+    EXPECT_EQ(wire.getPort2(), doc->findBlockInstance("g")->findPort("i"));
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_FALSE(doc->isModified()) << "additions alone do not mark a file just opened";
+}
+
+TEST(SchematicValueBlocks, FollowTheWiresOfTheirInputs) {
+    Document doc(sheetWith(valuing, R"(<binstance name="g" block="Gain" x="200" y="84"/>)"));
+    ASSERT_EQ(valueInstances(*doc), (Names{"Value1@144,92"}));
+
+    // A wire deleted: a fresh Value block, the old one goes in the same run.
+    doc->findConnection("Value1_o_1")->setSelected(true);
+    doc->deleteSelection();
+    EXPECT_EQ(valueInstances(*doc), (Names{"Value2@144,92"}));
+    // The block deleted: a new one again.
+    doc->findBlockInstance("Value2")->setSelected(true);
+    doc->deleteSelection();
+    EXPECT_EQ(valueInstances(*doc), (Names{"Value1@144,92"}));
+    // A Value block added by hand has no wire and goes again; its entry stays.
+    doc->addBlock(std::make_unique<BlockInstance>("Value5", doc.library->findBlock("Value"), 300, 300));
+    EXPECT_EQ(doc->findBlockInstance("Value5"), nullptr);
+    EXPECT_EQ(doc->getUndoText(), "Add Block");
+    // Undoing restores what the automation had made with the step.
+    doc->undo();
+    doc->undo();
+    EXPECT_EQ(valueInstances(*doc), (Names{"Value2@144,92"}));
+}
+
+TEST(SchematicValueBlocks, SwitchedOffNothingIsAddedOrRemoved) {
+    Document doc(sheetWith(R"(<editor gridsize="16" alignports="false" autovalue="false"/>)",
+                           R"(<binstance name="g" block="Gain" x="200" y="84"/>
+   <binstance name="Value7" block="Value" x="16" y="16"/>)"));
+    EXPECT_EQ(valueInstances(*doc), (Names{"Value7@16,16"}));
+    EXPECT_FALSE(doc->isModified());
+    // Switched on, an unwired Value block goes, which marks a file just opened modified.
+    Document on(sheetWith(valuing, R"(<binstance name="Value7" block="Value" x="16" y="16"/>)"));
+    EXPECT_TRUE(on->getInstances().empty());
+    EXPECT_TRUE(on->isModified());
+    EXPECT_FALSE(on->isNew());
+}
+
+TEST(SchematicValueBlocks, WithoutAValueBlockTheSchematicStillOpens) {
+    struct Case {
+        const char* what;
+        bool withValue;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"no block", false,
+         R"(WAR /p/sheet.tvs: No automatic Value blocks: the library has no block "Value".)"},
+        {"no port o", true, R"(WAR /p/sheet.tvs: No automatic Value blocks: block "Value" has no port "o".)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        auto library = std::make_unique<Library>();
+        std::string text = docfix::libraryXml;
+        if (c.withValue) {
+            const size_t value = text.find(R"(<block name="Value")");
+            const size_t port = text.find(R"(<port name="o")", value);
+            text.replace(port, 14, R"(<port name="q")");
+        }
+        library->loadPrimitives(*docfix::parse(text));
+        if (!c.withValue) {
+            library->remove("Value");
+        }
+        Options options = docfix::quietOptions();
+        Schematic doc(
+            "/p/sheet.tvs", *library, options,
+            *docfix::parse(sheetWith(valuing, R"(<binstance name="g" block="Gain" x="200" y="84"/>)")));
+        doc.update();
+        doc.update();
+        EXPECT_EQ(doc.getInstances().size(), 1u);
+        EXPECT_EQ(log.lines, (Names{c.warning}));
+    }
+}

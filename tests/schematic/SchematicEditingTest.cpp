@@ -1,0 +1,430 @@
+// Every edit operation: the document's text before and after, undo restoring
+// the exact text, redo the edited one, and the description shown for both.
+
+#include "SchematicFixtures.h"
+
+#include "schematic/SignalsModel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using docfix::Document;
+using docfix::parse;
+using docfix::written;
+
+namespace {
+
+constexpr const char* baseSheet = R"(<schematic name="Base" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="in" block="IntInput" x="32" y="104"/>
+   <binstance name="g" block="Gain" x="128" y="96"/>
+   <binstance name="a" block="Add" x="240" y="104"/>
+   <binstance name="h" block="Add" x="240" y="200"/>
+   <binstance name="b1" block="Bus" x="400" y="200"/>
+   <binstance name="b2" block="Bus" x="400" y="260"/>
+   <binstance name="out" block="Output" x="384" y="112"/>
+   <connection name="in" port1="in.o" port2="g.i"/>
+   <connection name="g_o_" port1="g.o" port2="a.i0"/>
+   <connection name="out" port1="a.o" port2="out.i"/>
+   <frame>
+      <editable x="10" y="-20" height="10">Title</editable>
+   </frame>
+</schematic>)";
+
+struct Edit {
+    const char* what;
+    const char* description; ///< "" when the edit records nothing
+    std::function<void(Schematic&)> apply;
+    std::function<void(const Schematic&)> check;
+};
+
+/// Applies each edit to a fresh document, checks its result and its entry,
+/// then undo (exact text before) and redo (exact text after).
+void runEdits(const std::vector<Edit>& edits, const char* sheet = baseSheet) {
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        Document doc(sheet);
+        const std::string before = written(*doc);
+        edit.apply(*doc);
+        const std::string after = written(*doc);
+        edit.check(*doc);
+        if (std::string(edit.description).empty()) {
+            EXPECT_FALSE(doc->canUndo());
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        ASSERT_EQ(doc->getUndoCount(), 1u) << "one entry";
+        EXPECT_EQ(doc->getUndoText(), edit.description);
+        EXPECT_TRUE(doc->isModified());
+        doc->undo();
+        EXPECT_EQ(written(*doc), before);
+        EXPECT_EQ(doc->getRedoText(), edit.description);
+        EXPECT_EQ(doc->getUndoText(), "");
+        doc->redo();
+        EXPECT_EQ(written(*doc), after);
+        EXPECT_EQ(doc->getUndoText(), edit.description);
+        EXPECT_EQ(doc->getRedoText(), "");
+    }
+}
+
+BlockInstance& instance(const Schematic& doc, const char* name) {
+    BlockInstance* found = doc.findBlockInstance(name);
+    EXPECT_NE(found, nullptr) << name;
+    return *found;
+}
+
+PortInstance* port(const Schematic& doc, const char* instanceName, const char* portName) {
+    return instance(doc, instanceName).findPort(portName);
+}
+
+std::vector<std::string> connectionNames(const Schematic& doc) {
+    std::vector<std::string> names;
+    for (const auto& connection : doc.getConnections()) {
+        names.push_back(connection->getName());
+    }
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST(SchematicEdit, SheetSettings) {
+    runEdits({
+        {"size clamped", "Size", [](Schematic& s) { s.setSize(10, 9000); },
+         [](const Schematic& s) {
+             EXPECT_EQ(s.getWidth(), 32);
+             EXPECT_EQ(s.getHeight(), 8191);
+             EXPECT_EQ(s.findBlockInstance("out")->getX(), 384) << "instances stay";
+         }},
+        {"the same size still records", "Size", [](Schematic& s) { s.setSize(600, 400); },
+         [](const Schematic& s) { EXPECT_EQ(s.getWidth(), 600); }},
+        {"grid below", "Grid Size", [](Schematic& s) { s.setGridSize(1); },
+         [](const Schematic& s) { EXPECT_EQ(s.getGridSize(), 2); }},
+        {"grid above", "Grid Size", [](Schematic& s) { s.setGridSize(5000); },
+         [](const Schematic& s) { EXPECT_EQ(s.getGridSize(), 1024); }},
+        {"align on", "Align Ports", [](Schematic& s) { s.setAlignPorts(true); },
+         [](const Schematic& s) { EXPECT_TRUE(s.getAlignPorts()); }},
+        {"align unchanged", "", [](Schematic& s) { s.setAlignPorts(false); }, [](const Schematic&) {}},
+        {"auto value on", "Auto Value Blocks", [](Schematic& s) { s.setAutoValue(true); },
+         [](const Schematic& s) {
+             EXPECT_TRUE(s.getAutoValue());
+             EXPECT_NE(s.findBlockInstance("Value3"), nullptr)
+                 << "the unwired inputs get Value blocks at once";
+         }},
+    });
+}
+
+TEST(SchematicEdit, AddingBlocksAndWires) {
+    runEdits({
+        {"a block", "Add Block",
+         [](Schematic& s) {
+             s.addBlock(std::make_unique<BlockInstance>(s.makeUniqueName("Add", true),
+                                                        s.getLibrary().findBlock("Add"), 64, 300));
+         },
+         [](const Schematic& s) { EXPECT_EQ(s.getInstances().back()->getName(), "Add1"); }},
+        {"a wire to a wired input replaces its wire", "Add Connection",
+         [](Schematic& s) {
+             s.addConnection(std::make_unique<Connection>("n", port(s, "h", "o"), port(s, "a", "i0")));
+         },
+         [](const Schematic& s) {
+             EXPECT_EQ(connectionNames(s), (Names{"in", "out", "n"}));
+         }},
+        {"a second wire from an output keeps both", "Add Connection",
+         [](Schematic& s) {
+             s.addConnection(std::make_unique<Connection>("n", port(s, "g", "o"), port(s, "h", "i1")));
+         },
+         [](const Schematic& s) {
+             EXPECT_EQ(connectionNames(s), (Names{"in", "g_o_", "out", "g_o_"})) << "one net, one name";
+         }},
+        {"wires between inout ports never replace", "Add Connection",
+         [](Schematic& s) {
+             s.addConnection(std::make_unique<Connection>("p", port(s, "b1", "io"), port(s, "b2", "io")));
+         },
+         [](const Schematic& s) { EXPECT_EQ(s.getConnections().size(), 4u); }},
+    });
+    // A second inout wire on the same port keeps the first (two steps).
+    Document doc(baseSheet);
+    doc->addConnection(std::make_unique<Connection>("p", port(*doc, "b1", "io"), port(*doc, "b2", "io")));
+    doc->addConnection(std::make_unique<Connection>("q", port(*doc, "b1", "io"), port(*doc, "h", "i1")));
+    EXPECT_EQ(doc->getConnections().size(), 5u);
+    EXPECT_EQ(doc->getUndoCount(), 2u);
+}
+
+TEST(SchematicEdit, Deleting) {
+    runEdits({
+        {"a selected instance takes its wires", "Delete",
+         [](Schematic& s) {
+             s.findBlockInstance("g")->setSelected(true);
+             s.deleteSelection();
+         },
+         [](const Schematic& s) {
+             EXPECT_EQ(s.findBlockInstance("g"), nullptr);
+             EXPECT_EQ(connectionNames(s), (Names{"out"}));
+             EXPECT_FALSE(s.hasElementNamed("g_o_"));
+         }},
+        {"a selected wire between selected instances goes once", "Delete",
+         [](Schematic& s) {
+             s.findBlockInstance("a")->setSelected(true);
+             s.findBlockInstance("out")->setSelected(true);
+             s.findConnection("out")->setSelected(true);
+             s.deleteSelection();
+         },
+         [](const Schematic& s) {
+             EXPECT_EQ(s.getInstances().size(), 5u);
+             EXPECT_EQ(connectionNames(s), (Names{"in"}));
+         }},
+        {"nothing selected still records", "Delete", [](Schematic& s) { s.deleteSelection(); },
+         [](const Schematic& s) { EXPECT_EQ(s.getConnections().size(), 3u); }},
+    });
+    Document doc(baseSheet);
+    doc->deleteBlockInstance(doc->findBlockInstance("a"));
+    EXPECT_EQ(connectionNames(*doc), (Names{"in"}));
+    doc->deleteConnection(doc->findConnection("in"));
+    EXPECT_TRUE(doc->getConnections().empty());
+    EXPECT_FALSE(doc->canUndo()) << "no entries of their own";
+    EXPECT_TRUE(doc->isModified());
+}
+
+TEST(SchematicEdit, MovingAndResizing) {
+    runEdits({
+        {"clamped at the right edge", "Move",
+         [](Schematic& s) {
+             s.findBlockInstance("out")->setSelected(true); // right edge 416, 184 from the edge
+             s.findBlockInstance("g")->setSelected(true);
+             s.moveSelection(500, -500);
+         },
+         [](const Schematic& s) {
+             EXPECT_EQ(s.findBlockInstance("out")->getRight(), 600);
+             EXPECT_EQ(s.findBlockInstance("g")->getX(), 128 + 184);
+             EXPECT_EQ(s.findBlockInstance("g")->getY(), 0) << "the top went to 0";
+             // The moved wires were routed to the new port places.
+             const Connection& wire = *s.findConnection("out");
+             EXPECT_EQ(wire.getPointX(wire.getCount() - 1), port(s, "out", "i")->getConnectionX());
+         }},
+        {"wires alone move up to the sheet size", "Move",
+         [](Schematic& s) {
+             s.findConnection("in")->setSelected(true);
+             s.moveSelection(700, 0);
+         },
+         [](const Schematic&) {}},
+        {"a move of (0, 0) records nothing", "",
+         [](Schematic& s) {
+             s.findBlockInstance("in")->setSelected(true);
+             s.moveSelection(0, 0);
+         },
+         [](const Schematic&) {}},
+        {"resizing a resizable block", "Resize Block",
+         [](Schematic& s) { s.resizeBlock(s.findBlockInstance("g"), 192, 160); },
+         [](const Schematic& s) {
+             EXPECT_EQ(s.findBlockInstance("g")->getRight(), 192);
+             EXPECT_EQ(s.findConnection("g_o_")->getPointX(0), 192);
+         }},
+        {"the same corner is nothing", "",
+         [](Schematic& s) { s.resizeBlock(s.findBlockInstance("g"), 160, 128); }, [](const Schematic&) {}},
+    });
+    // A move that the sheet's corner clamps to (0, 0) records nothing.
+    Document corner(R"(<schematic><binstance name="c" block="Add" x="0" y="0"/></schematic>)");
+    corner->findBlockInstance("c")->setSelected(true);
+    corner->moveSelection(-10, -10);
+    EXPECT_FALSE(corner->canUndo());
+
+    Document doc(baseSheet);
+    doc->findBlockInstance("h")->setSelected(true);
+    for (int step = 0; step < 10; ++step) {
+        doc->moveSelection(3, 2);
+    }
+    EXPECT_EQ(doc->getUndoCount(), 1u) << "one drag, one entry";
+    EXPECT_EQ(doc->findBlockInstance("h")->getX(), 270);
+    doc->moveSelection(1, 0);
+    EXPECT_EQ(doc->getUndoCount(), 1u) << "no endGesture yet";
+    doc->endGesture();
+    doc->moveSelection(1, 0);
+    EXPECT_EQ(doc->getUndoCount(), 2u);
+}
+
+TEST(SchematicEdit, SlidingASegment) {
+    constexpr const char* sheet = R"(<schematic width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="g" block="Add" x="100" y="100"/>
+   <binstance name="t1" block="Add" x="300" y="20"/>
+   <binstance name="t2" block="Add" x="300" y="200"/>
+   <connection name="w" port1="g.o" port2="t1.i0"/>
+   <connection name="w" port1="g.o" port2="t2.i0"/>
+</schematic>)";
+    // Both wires run (132,116) (216,116) (216,y) (300,y): segment 1 is vertical.
+    runEdits(
+        {
+            {"a vertical segment takes x", "Move Connection",
+             [](Schematic& s) { s.moveConnectionSegment(s.getConnections()[1].get(), 1, 180, 999); },
+             [](const Schematic& s) {
+                 const Connection& wire = *s.getConnections()[1];
+                 EXPECT_EQ(wire.getPointX(1), 180);
+                 EXPECT_EQ(wire.getPointX(2), 180);
+                 EXPECT_EQ(s.getJunctions().front(), (Point{180, 116})) << "junctions follow";
+             }},
+            {"no change on its axis", "",
+             [](Schematic& s) { s.moveConnectionSegment(s.getConnections()[1].get(), 1, 216, 50); },
+             [](const Schematic&) {}},
+            {"the first segment never moves", "",
+             [](Schematic& s) { s.moveConnectionSegment(s.getConnections()[1].get(), 0, 150, 150); },
+             [](const Schematic&) {}},
+        },
+        sheet);
+}
+
+TEST(SchematicEdit, NamesConstantsAndTexts) {
+    runEdits({
+        {"a wire taking a name in use gets a number", "Rename",
+         [](Schematic& s) { s.rename(s.findConnection("g_o_"), "in"); },
+         [](const Schematic& s) {
+             EXPECT_EQ(connectionNames(s), (Names{"in", "in1", "out"}));
+         }},
+        {"leading digits go", "Rename", [](Schematic& s) { s.rename(s.findBlockInstance("g"), "3x"); },
+         [](const Schematic& s) { EXPECT_NE(s.findBlockInstance("x"), nullptr); }},
+        {"text after a point goes", "Rename", [](Schematic& s) { s.rename(s.findBlockInstance("g"), ".x"); },
+         [](const Schematic& s) { EXPECT_NE(s.findBlockInstance("Unnamed"), nullptr); }},
+        {"its own identifier gets a number", "Rename",
+         [](Schematic& s) { s.rename(s.findBlockInstance("h"), "h "); },
+         [](const Schematic& s) { EXPECT_NE(s.findBlockInstance("h1"), nullptr); }},
+        {"an interface block's wire keeps the block's name", "Rename",
+         [](Schematic& s) { s.rename(s.findBlockInstance("in"), "speed"); },
+         [](const Schematic& s) {
+             EXPECT_EQ(connectionNames(s), (Names{"speed", "g_o_", "out"}));
+         }},
+        {"the same text is nothing", "", [](Schematic& s) { s.rename(s.findBlockInstance("g"), "g"); },
+         [](const Schematic&) {}},
+        {"a constant without markup", "Set Constant",
+         [](Schematic& s) {
+             BlockInstance& g = *s.findBlockInstance("g");
+             s.setConstant(&g, g.findConstant("k")->getLabel(), R"("<1.5>')");
+         },
+         [](const Schematic& s) {
+             EXPECT_EQ(s.findBlockInstance("g")->findConstant("k")->getValue(), "1.5");
+         }},
+        {"a frame text as typed", "Set Text Field",
+         [](Schematic& s) { s.setText(s.getFrameTexts()[0].get(), R"(<"Rev" & 'B'>)"); },
+         [](const Schematic& s) { EXPECT_EQ(s.getFrameTexts()[0]->getName(), R"(<"Rev" & 'B'>)"); }},
+    });
+    // Renaming one wire of a net renames the net.
+    runEdits({{"a net", "Rename", [](Schematic& s) { s.rename(s.getConnections()[2].get(), "speed"); },
+               [](const Schematic& s) {
+                   EXPECT_EQ(connectionNames(s), (Names{"x", "speed", "speed"}));
+               }}},
+             R"(<schematic>
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="g" block="Add" x="100" y="100"/>
+   <binstance name="t1" block="Add" x="300" y="20"/>
+   <binstance name="t2" block="Add" x="300" y="200"/>
+   <connection name="x" port1="t1.o" port2="t2.i1"/>
+   <connection name="w" port1="g.o" port2="t1.i0"/>
+   <connection name="w" port1="g.o" port2="t2.i0"/>
+</schematic>)");
+
+    // An instance renamed by its text field is found under the new name only.
+    Document doc(baseSheet);
+    doc->setText(doc->findBlockInstance("h"), "k");
+    EXPECT_NE(doc->findBlockInstance("k"), nullptr);
+    EXPECT_EQ(doc->findBlockInstance("h"), nullptr);
+    EXPECT_EQ(doc->makeUniqueName("h", false), "h");
+}
+
+TEST(SchematicEdit, ReorderingInterfaceBlocks) {
+    Document doc(R"(<schematic>
+   <binstance name="x" block="IntInput" x="0" y="0"/>
+   <binstance name="g" block="Add" x="100" y="0"/>
+   <binstance name="y" block="IntInput" x="0" y="100"/>
+   <binstance name="r" block="Output" x="300" y="0"/>
+</schematic>)");
+    doc->reorderInstances({"y", "nobody", "x"}, {"r"});
+    Names order;
+    for (const auto& instance : doc->getInstances()) {
+        order.push_back(instance->getName());
+    }
+    EXPECT_EQ(order, (Names{"g", "y", "x", "r"}));
+    EXPECT_FALSE(doc->canUndo());
+    EXPECT_FALSE(doc->isModified());
+    std::vector<BlockInstance*> io;
+    doc->getIoInstances(io);
+    EXPECT_EQ(io.front()->getName(), "y");
+}
+
+TEST(SchematicEdit, LibraryChanges) {
+    Document doc(baseSheet);
+    Block& add = *doc.library->findBlock("Add");
+    // A block whose input moved: inherited ports follow, wires are routed.
+    add.findPort("i0")->setY(4);
+    doc->updateInheritedPorts();
+    EXPECT_EQ(port(*doc, "a", "i0")->getConnectionY(), 108);
+    const Connection& wire = *doc->findConnection("g_o_");
+    EXPECT_EQ(wire.getPointY(wire.getCount() - 1), 108);
+    EXPECT_FALSE(doc->canUndo());
+
+    // Reload rebuilds the instances from their own text: a constant the
+    // block gained appears, and a wire to a port the block lost is dropped.
+    add.addConstant(std::make_unique<Constant>("bias", "0", "", true, 16, 24));
+    add.getPorts().erase(add.getPorts().begin()); // i0
+    docfix::LogCapture log;
+    doc->reload();
+    EXPECT_NE(doc->findBlockInstance("a")->findConstant("bias"), nullptr);
+    EXPECT_EQ(doc->findConnection("g_o_"), nullptr);
+    EXPECT_EQ(log.lines, (Names{R"(NTE /p/sheet.tvs: Removed connection to unknown port "a.i0".)"}));
+    EXPECT_FALSE(doc->canUndo());
+
+    doc->blockRenamed("Add", "Plus");
+    EXPECT_TRUE(doc->isModified());
+}
+
+namespace {
+
+class FakeSignals : public SignalsModel {
+public:
+    struct Signal {
+        std::string name;
+        std::string path;
+        std::string value;
+    };
+    std::vector<Signal> signals;
+
+    int32_t getSignalCount() const override { return static_cast<int32_t>(signals.size()); }
+    std::string getName(int32_t i) const override { return signals[i].name; }
+    std::string getPath(int32_t i) const override { return signals[i].path; }
+    std::string getValue(int32_t i) const override { return signals[i].value; }
+    std::string getValueAt(int32_t i, int32_t instant) const override {
+        return signals[i].value + "@" + std::to_string(instant);
+    }
+};
+
+} // namespace
+
+TEST(SchematicEdit, ShowValuesTakesTheFirstSignalThePathLetsThrough) {
+    Document doc(baseSheet);
+    FakeSignals model;
+    model.signals = {
+        {"in", "Top/other", "1"}, {"in", "Top/sub", "2"}, {"out", "Top", "3"}, {"out", "Top/sub", "4"}};
+    struct Case {
+        const char* filter;
+        int32_t instant;
+        Names values; // in, g_o_, out
+    };
+    const Case cases[] = {
+        {"", -1, {"1", "", "3"}},
+        {"sub", -1, {"2", "", "4"}},
+        {"sub", 7, {"2@7", "", "4@7"}},
+        {"none", -1, {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        doc->showValues(model, c.filter, c.instant);
+        Names values;
+        for (const auto& connection : doc->getConnections()) {
+            values.push_back(connection->getValueText());
+            EXPECT_EQ(connection->getValueText(),
+                      model.getValueByName(c.filter, connection->getName(), c.instant));
+        }
+        EXPECT_EQ(values, c.values);
+    }
+    EXPECT_FALSE(doc->canUndo());
+    EXPECT_FALSE(doc->isModified());
+}

@@ -1,0 +1,245 @@
+#include "SchematicFixtures.h"
+
+#include <gtest/gtest.h>
+
+using docfix::Document;
+using docfix::parse;
+using docfix::written;
+
+namespace {
+
+constexpr const char* sheet = R"(<schematic name="U" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="a" block="Add" x="100" y="100"/>
+   <binstance name="b" block="Add" x="300" y="100"/>
+   <connection name="w" port1="a.o" port2="b.i0"/>
+   <frame source="f.tvf">
+      <editable x="10" y="10" height="10">Title</editable>
+      <graphic class="rect" x1="0" y1="0" x2="-1" y2="-1"/>
+   </frame>
+</schematic>)";
+
+void addAdd(Schematic& doc, int32_t y) {
+    doc.addBlock(std::make_unique<BlockInstance>(doc.makeUniqueName("Add", true),
+                                                 doc.getLibrary().findBlock("Add"), 16, y));
+}
+
+std::string snapshot(const Schematic& doc) {
+    return written(doc, SchematicPart::Snapshot);
+}
+
+} // namespace
+
+TEST(SchematicUndo, OneEntryServesUndoAndRedo) {
+    Document doc(sheet);
+    EXPECT_FALSE(doc->canUndo());
+    EXPECT_FALSE(doc->canRedo());
+    EXPECT_EQ(doc->getUndoText(), "");
+    EXPECT_EQ(doc->getRedoText(), "");
+
+    const std::string before = written(*doc);
+    addAdd(*doc, 200);
+    const std::string after = written(*doc);
+    doc->undo();
+    EXPECT_EQ(doc->findBlockInstance("Add1"), nullptr);
+    EXPECT_EQ(written(*doc), before);
+    EXPECT_FALSE(doc->canUndo());
+    EXPECT_EQ(doc->getRedoText(), "Add Block");
+    doc->redo();
+    EXPECT_NE(doc->findBlockInstance("Add1"), nullptr);
+    EXPECT_EQ(written(*doc), after);
+    EXPECT_EQ(doc->getUndoText(), "Add Block");
+    EXPECT_EQ(doc->getUndoCount(), 1u);
+    // Nothing to redo: redo changes nothing.
+    doc->redo();
+    EXPECT_EQ(written(*doc), after);
+}
+
+TEST(SchematicUndo, ANewEditDropsTheRedoEntries) {
+    Document doc(sheet);
+    const std::string initial = snapshot(*doc);
+    addAdd(*doc, 200);
+    const size_t firstCost = doc->getUndoBytes();
+    EXPECT_EQ(firstCost, std::string("Add Block").size() + initial.size() + 80);
+    addAdd(*doc, 250);
+    addAdd(*doc, 300);
+    doc->undo();
+    doc->undo();
+    EXPECT_EQ(doc->getRedoText(), "Add Block");
+    const std::string state = snapshot(*doc);
+    doc->setSize(500, 300);
+    EXPECT_FALSE(doc->canRedo());
+    EXPECT_EQ(doc->getUndoCount(), 2u);
+    EXPECT_EQ(doc->getUndoBytes(), firstCost + std::string("Size").size() + state.size() + 80);
+    doc->undo();
+    doc->undo();
+    EXPECT_EQ(doc->getInstances().size(), 2u);
+}
+
+TEST(SchematicUndo, CostAndBudget) {
+    EXPECT_EQ((UndoEntry{"Move", std::string(1000, 'x')}).cost(), 1084u);
+
+    Document doc(sheet);
+    const size_t cost = std::string("Size").size() + snapshot(*doc).size() + 80;
+    // Room for one and a half entries: the second push drops the first.
+    doc.options.maxundostacksize = static_cast<int>(cost * 3 / 2);
+    doc->setSize(500, 400);
+    doc->setSize(400, 400);
+    EXPECT_EQ(doc->getUndoCount(), 1u);
+    EXPECT_EQ(doc->getUndoPosition(), 1u);
+    EXPECT_LE(doc->getUndoBytes(), static_cast<size_t>(doc.options.maxundostacksize));
+    doc->undo();
+    EXPECT_EQ(doc->getWidth(), 500);
+    EXPECT_FALSE(doc->canUndo());
+
+    // An entry larger than the whole budget: the newest stays, and the
+    // position never points past the history.
+    doc.options.maxundostacksize = 10;
+    for (int width = 100; width < 104; ++width) {
+        doc->setSize(width, 400);
+        EXPECT_EQ(doc->getUndoCount(), 1u);
+        EXPECT_EQ(doc->getUndoPosition(), 1u);
+        EXPECT_EQ(doc->getUndoText(), "Size");
+    }
+    doc->undo();
+    EXPECT_EQ(doc->getWidth(), 102);
+    EXPECT_EQ(doc->getRedoText(), "Size");
+    doc->redo();
+    EXPECT_EQ(doc->getWidth(), 103);
+
+    // A negative option is a huge unsigned budget.
+    doc.options.maxundostacksize = -1;
+    for (int i = 0; i < 5; ++i) {
+        doc->setGridSize(8 + i);
+    }
+    EXPECT_EQ(doc->getUndoCount(), 6u);
+}
+
+TEST(SchematicUndo, OneEntryPerGesture) {
+    Document doc(sheet);
+    BlockInstance* a = doc->findBlockInstance("a");
+    a->setSelected(true);
+    doc->moveSelection(5, 0);
+    doc->resizeBlock(doc->findBlockInstance("b"), 340, 140); // the same gesture: no entry of its own
+    doc->moveSelection(5, 0);
+    doc->endGesture();
+    EXPECT_EQ(doc->getUndoCount(), 1u);
+    EXPECT_EQ(doc->getUndoText(), "Move");
+    doc->findBlockInstance("a")->setSelected(true);
+    doc->moveSelection(0, 5);
+    doc->endGesture();
+    EXPECT_EQ(doc->getUndoCount(), 2u);
+    doc->undo();
+    doc->undo();
+    EXPECT_EQ(doc->findBlockInstance("a")->getX(), 100);
+    EXPECT_FALSE(doc->findBlockInstance("a")->isSelected()) << "undo makes the elements anew, unselected";
+}
+
+TEST(SchematicUndo, FrameGraphicsStayAndIncompleteFramesKeepTheirTexts) {
+    Document doc(sheet);
+    const Graphic* drawing = doc->getFrameGraphics()[0].get();
+    doc->setText(doc->getFrameTexts()[0].get(), "Renamed");
+    doc->undo();
+    ASSERT_EQ(doc->getFrameTexts().size(), 1u);
+    EXPECT_EQ(doc->getFrameTexts()[0]->getName(), "Title");
+    ASSERT_EQ(doc->getFrameGraphics().size(), 1u);
+    EXPECT_EQ(doc->getFrameGraphics()[0].get(), drawing) << "never rebuilt";
+
+    // Texts without a drawing or a source survive an undo.
+    Document textsOnly(R"(<schematic><binstance name="a" block="Add" x="100" y="100"/>
+   <frame><editable x="10" y="10" height="10">Note</editable></frame></schematic>)");
+    textsOnly->setSize(300, 300);
+    textsOnly->undo();
+    ASSERT_EQ(textsOnly->getFrameTexts().size(), 1u);
+    EXPECT_EQ(textsOnly->getFrameTexts()[0]->getName(), "Note");
+    textsOnly->redo();
+    EXPECT_EQ(textsOnly->getFrameTexts().size(), 1u);
+}
+
+TEST(SchematicUndo, ANewFrameClearsTheHistory) {
+    Document doc(sheet);
+    doc->setSize(500, 300);
+    doc->setText(doc->getFrameTexts()[0].get(), "Edited");
+    doc->undo();
+    ASSERT_TRUE(doc->canRedo());
+    doc->setFrame("new.tvf", *parse(R"(<frame><editable x="1" y="1" height="10">New</editable>
+   <graphic class="line" x1="0" y1="0" x2="9" y2="9"/></frame>)"));
+    EXPECT_FALSE(doc->canUndo());
+    EXPECT_FALSE(doc->canRedo());
+    EXPECT_EQ(doc->getUndoBytes(), 0u);
+}
+
+TEST(SchematicUndo, AnUnreadableEntryLeavesDocumentAndPositionAsTheyWere) {
+    Document doc(sheet);
+    UndoEntry broken{"Broken", "<schematic><binstance"};
+    const std::string before = written(*doc);
+    try {
+        doc->applyUndo(broken);
+        FAIL() << "no exception";
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.message.rfind("XML Parse error in undo: (1,", 0), 0u) << e.message;
+    }
+    EXPECT_EQ(written(*doc), before);
+    EXPECT_EQ(broken.xml, "<schematic><binstance");
+
+    // A wire given an empty text cannot be read back: the snapshot taken
+    // after it breaks the undo of the next step, which then changes nothing.
+    doc->setText(doc->findConnection("w"), "");
+    doc->setSize(500, 300);
+    const std::string edited = written(*doc);
+    EXPECT_THROW(doc->undo(), ApplicationException);
+    EXPECT_EQ(written(*doc), edited);
+    EXPECT_EQ(doc->getUndoPosition(), 2u);
+    EXPECT_EQ(doc->getUndoText(), "Size");
+    EXPECT_EQ(doc->findConnection("")->getPort1()->getInstance(), doc->findBlockInstance("a"));
+}
+
+TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
+    constexpr const char* copied = R"(<schematic partial="true">
+   <binstance name="a" block="Add" x="100" y="200"/>
+   <binstance name="c" block="Add" x="300" y="200"/>
+   <connection name="v" port1="a.o" port2="c.i0"/>
+</schematic>)";
+    Document doc(sheet);
+    doc->findBlockInstance("b")->setSelected(true);
+    doc->pasteXml(copied, 0);
+    EXPECT_EQ(doc->getUndoText(), "Paste");
+    EXPECT_FALSE(doc->findBlockInstance("b")->isSelected());
+    ASSERT_NE(doc->findBlockInstance("a1"), nullptr);
+    EXPECT_TRUE(doc->findBlockInstance("a1")->isSelected());
+    EXPECT_EQ(doc->getConnections().back()->getPort1()->getInstance(), doc->findBlockInstance("a1"));
+    // The user's next drag is a step of its own.
+    doc->moveSelection(16, 0);
+    EXPECT_EQ(doc->getUndoCount(), 2u);
+    EXPECT_EQ(doc->getUndoText(), "Move");
+    doc->endGesture();
+
+    // A repeated paste lands offset: "Paste", then its own "Move"; a drag after it is a third step.
+    doc->pasteXml(copied, 32);
+    EXPECT_EQ(doc->getUndoCount(), 4u);
+    EXPECT_EQ(doc->getUndoText(), "Move");
+    EXPECT_EQ(doc->findBlockInstance("a2")->getX(), 132);
+    doc->moveSelection(0, 16);
+    EXPECT_EQ(doc->getUndoCount(), 5u);
+    doc->undo();
+    doc->undo();
+    EXPECT_EQ(doc->findBlockInstance("a2")->getX(), 100);
+    doc->undo();
+    EXPECT_EQ(doc->findBlockInstance("a2"), nullptr);
+
+    // A text that does not parse changes nothing and records nothing.
+    const size_t entries = doc->getUndoCount();
+    const std::string before = written(*doc);
+    try {
+        doc->pasteXml("<schematic><binstance", 0);
+        FAIL() << "no exception";
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.message.rfind("XML Parse error in clipboard: ", 0), 0u);
+        EXPECT_EQ(e.message.back(), '.');
+    }
+    EXPECT_EQ(written(*doc), before);
+    EXPECT_EQ(doc->getUndoCount(), entries);
+    // Blanks only: the step is recorded and nothing is added.
+    doc->pasteXml("   ", 0);
+    EXPECT_EQ(written(*doc), before);
+}
