@@ -1,6 +1,8 @@
 #include "foundation/Log.h"
 #include "foundation/Utilities.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,9 @@ namespace {
 
 class RecordingListener : public LogListener {
 public:
-    void receive(int level, const std::string& text) override { entries.push_back(toString(level) + " " + text); }
+    void receive(int level, const std::string& text) override {
+        entries.push_back(toString(level) + " " + text);
+    }
     std::vector<std::string> entries;
 };
 
@@ -60,12 +64,8 @@ TEST_F(LogTest, SaveWritesTheTextAndReportsFailure) {
     Log::save(path);
     EXPECT_EQ(readBinaryFile(path), Log::getText());
     std::filesystem::remove(path);
-    try {
-        Log::save("/no/such/folder/Log.txt");
-        FAIL();
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Could not open /no/such/folder/Log.txt for writing.");
-    }
+    EXPECT_EQ(thrownText([] { Log::save("/no/such/folder/Log.txt"); }),
+              "Could not open /no/such/folder/Log.txt for writing.");
 }
 
 TEST_F(LogTest, TextStaysBounded) {

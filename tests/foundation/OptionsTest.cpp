@@ -3,14 +3,14 @@
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
 
+#include "support/TestSupport.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -176,11 +176,6 @@ TEST(Options, ReaderKeepsLongListsUntilTheNextAddition) {
 class OptionsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("quenta-options-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
         if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
             m_savedXdg = xdg;
     }
@@ -189,20 +184,17 @@ protected:
             ::setenv("XDG_CONFIG_HOME", m_savedXdg->c_str(), 1);
         else
             ::unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(m_dir);
     }
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
-    void write(const std::string& name, const std::string& content) {
-        std::ofstream(path(name), std::ios::binary) << content;
-    }
+    std::string path(const std::string& name) const { return m_scratch.path(name); }
+    void write(const std::string& name, const std::string& content) { m_scratch.write(name, content); }
 
-    std::filesystem::path m_dir;
+    ScratchFolder m_scratch{"quenta-options"};
     std::optional<std::string> m_savedXdg;
 };
 
 TEST_F(OptionsFile, LivesInTheUsersConfigFolder) {
-    ::setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
-    EXPECT_EQ(getOptionsFilePath(), m_dir.string() + "/Quenta/Options.xml");
+    ::setenv("XDG_CONFIG_HOME", m_scratch.dir().c_str(), 1);
+    EXPECT_EQ(getOptionsFilePath(), m_scratch.folder() + "Quenta/Options.xml");
 }
 
 TEST_F(OptionsFile, SaveCreatesTheFolderAndLoadReadsItBack) {
@@ -228,24 +220,16 @@ TEST_F(OptionsFile, SaveCreatesTheFolderAndLoadReadsItBack) {
 TEST_F(OptionsFile, DocumentWithoutOptionsIsAnError) {
     write("Options.xml", "<quentafile version=\"1.0\"><other/></quentafile>");
     Options options;
-    try {
-        loadOptionsFile(options, path("Options.xml"));
-        FAIL();
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, path("Options.xml") + " contains no options.");
-    }
+    EXPECT_EQ(thrownText([&] { loadOptionsFile(options, path("Options.xml")); }),
+              path("Options.xml") + " contains no options.");
     write("Broken.xml", "<quentafile version=\"1.0\"><options>");
     EXPECT_THROW(loadOptionsFile(options, path("Broken.xml")), ApplicationException);
 }
 
 TEST_F(OptionsFile, FailedSaveRaisesAClearError) {
     write("plain", "a file, not a folder");
-    try {
-        saveOptionsFile(Options(), path("plain/Quenta/Options.xml"));
-        FAIL();
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message.rfind("Could not write " + path("plain/Quenta/Options.xml") + ": ", 0), 0u);
-    }
+    EXPECT_THAT(thrownText([&] { saveOptionsFile(Options(), path("plain/Quenta/Options.xml")); }),
+                ::testing::StartsWith("Could not write " + path("plain/Quenta/Options.xml") + ": "));
 }
 
 } // namespace

@@ -4,12 +4,13 @@
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
 
+#include "support/TestSupport.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -261,18 +262,12 @@ public:
 class ProjectFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("quenta-project-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir / "old");
-        std::filesystem::create_directories(m_dir / "new");
-        m_folder = m_dir.string() + "/";
+        std::filesystem::create_directories(m_scratch.dir() / "old");
+        std::filesystem::create_directories(m_scratch.dir() / "new");
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    std::filesystem::path m_dir;
-    std::string m_folder;
+    ScratchFolder m_scratch{"quenta-project"};
+    const std::string m_folder = m_scratch.folder();
 };
 
 TEST_F(ProjectFile, SaveWritesMembersRelativeToTheTargetFolder) {
@@ -325,12 +320,8 @@ TEST_F(ProjectFile, LoadWarnsAboutMissingPluginsAndRejectsOtherDocuments) {
         std::string::npos);
 
     writeFileSafely(m_folder + "other.tvp", "<quentafile version=\"1.0\"><options/></quentafile>");
-    try {
-        project.load(m_folder + "other.tvp");
-        FAIL();
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, m_folder + "other.tvp contains no project.");
-    }
+    EXPECT_EQ(thrownText([&] { project.load(m_folder + "other.tvp"); }),
+              m_folder + "other.tvp contains no project.");
 }
 
 TEST_F(ProjectFile, FailedSaveRaisesAndLeavesTheProjectModified) {
@@ -338,12 +329,8 @@ TEST_F(ProjectFile, FailedSaveRaisesAndLeavesTheProjectModified) {
     Project project;
     project.setFilename(m_folder + "demo.tvp");
     project.addFile(m_folder + "a.tvs");
-    try {
-        project.save(m_folder + "plain/demo.tvp");
-        FAIL();
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message.rfind("Could not write " + m_folder + "plain/demo.tvp: ", 0), 0u);
-    }
+    EXPECT_THAT(thrownText([&] { project.save(m_folder + "plain/demo.tvp"); }),
+                ::testing::StartsWith("Could not write " + m_folder + "plain/demo.tvp: "));
     EXPECT_TRUE(project.isModified());
     EXPECT_EQ(project.getFilename(), m_folder + "demo.tvp");
 }

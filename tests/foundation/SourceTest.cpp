@@ -2,6 +2,8 @@
 #include "foundation/Log.h"
 #include "foundation/TextSource.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,12 +123,8 @@ TEST(TextSource, TextLivesInTheAttachedEditor) {
     source.setFilename("/p/renamed.lus"); // the base rule still derives the name
     EXPECT_EQ(source.getName(), "renamed");
 
-    try {
-        source.setText("node");
-        FAIL();
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Internal error in TextSource::setText(): No frame.");
-    }
+    EXPECT_EQ(thrownText([&] { source.setText("node"); }),
+              "Internal error in TextSource::setText(): No frame.");
     EXPECT_THROW(source.getText(), ApplicationException);
 
     FakeEditor editor;

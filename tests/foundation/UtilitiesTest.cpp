@@ -1,12 +1,14 @@
-#include "foundation/Log.h"
 #include "foundation/Utilities.h"
+#include "foundation/Log.h"
 
+#include "support/TestSupport.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -17,8 +19,12 @@ struct TextCase {
 
 TEST(TextHelpers, MakeIdentifier) {
     const TextCase cases[] = {
-        {"3d model.tvs", "dmodel"}, {"my-block2.tvs", "myblock2"}, {".tvs", "Unnamed"},
-        {"", "Unnamed"},            {"a.b.c", "a"},                {"_x9", "_x9"},
+        {"3d model.tvs", "dmodel"},
+        {"my-block2.tvs", "myblock2"},
+        {".tvs", "Unnamed"},
+        {"", "Unnamed"},
+        {"a.b.c", "a"},
+        {"_x9", "_x9"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.input);
@@ -70,12 +76,8 @@ TEST(TextHelpers, SplitLocator) {
         EXPECT_EQ(third, c.third);
     }
     std::string a, b, c;
-    try {
-        splitLocator("a.b:c", a, b, c);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Internal error in splitLocator(): Point before colon.");
-    }
+    EXPECT_EQ(thrownText([&] { splitLocator("a.b:c", a, b, c); }),
+              "Internal error in splitLocator(): Point before colon.");
 }
 
 TEST(NumberTexts, ToStringOfNumbers) {
@@ -128,9 +130,12 @@ TEST(Colours, ParseHexAndToHexText) {
         int32_t value;
     };
     const Case cases[] = {
-        {"0x000000FF", 255},        {"0x00ffffff", 0xFFFFFF}, {"ff", 255},
-        {"0X10", 0x10},             // "0X" is not the prefix: X counts as the digit 0
-        {"1z", 0x10},               {"", 0},
+        {"0x000000FF", 255},
+        {"0x00ffffff", 0xFFFFFF},
+        {"ff", 255},
+        {"0X10", 0x10}, // "0X" is not the prefix: X counts as the digit 0
+        {"1z", 0x10},
+        {"", 0},
         {"0x123456789", 0x23456789}, // digits past the eighth fall away
         {"0xFFFFFFFF", -1},
     };
@@ -166,30 +171,18 @@ TEST(Paths, ExtractSubFolder) {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("quenta-files-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
-    void write(const std::string& name, const std::string& content) {
-        std::ofstream(path(name), std::ios::binary) << content;
-    }
-    std::filesystem::path m_dir;
+    std::string path(const std::string& name) const { return m_scratch.path(name); }
+    void write(const std::string& name, const std::string& content) { m_scratch.write(name, content); }
+
+    ScratchFolder m_scratch{"quenta-files"};
+    const std::filesystem::path& m_dir = m_scratch.dir();
 };
 
 TEST_F(FilesTest, ReadTextFileKeepsSevenBitBytesAndFoldsCrLf) {
     write("a.lus", std::string("ab\xe9\r\nc\0d\r", 9));
     EXPECT_EQ(readTextFile(path("a.lus")), "ab\ncd\r");
-    try {
-        readTextFile(path("missing.lus"));
-        FAIL();
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message.rfind("Failed to open " + path("missing.lus") + " for reading: ", 0), 0u);
-    }
+    EXPECT_THAT(thrownText([&] { readTextFile(path("missing.lus")); }),
+                ::testing::StartsWith("Failed to open " + path("missing.lus") + " for reading: "));
 }
 
 TEST_F(FilesTest, ListingsAreSortedAndSkipHiddenEntries) {

@@ -1,11 +1,11 @@
 #include "foundation/Xml.h"
 #include "foundation/Log.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <streambuf>
 
@@ -378,15 +378,6 @@ TEST(XmlReader, LimitsNestingDepth) {
 
 // ---------------------------------------------------------------- Documents
 
-std::string documentError(const std::string& text, const std::string& name) {
-    try {
-        parseXmlText(text, name);
-    } catch (const ApplicationException& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 TEST(XmlDocument, ChecksRootAndVersion) {
     auto current = parseXmlText(std::string(xmlDocumentStart) + "\n   <x/>\n" + xmlDocumentEnd + "\n", "mem");
     ASSERT_TRUE(current);
@@ -411,49 +402,30 @@ TEST(XmlDocument, ChecksRootAndVersion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(documentError(c.text, "doc"), c.message);
+        EXPECT_EQ(thrownText([&] { parseXmlText(c.text, "doc"); }), c.message);
     }
 }
 
 TEST(XmlDocument, LoadsFilesAndReportsFailures) {
-    const std::filesystem::path folder = std::filesystem::path(QUENTA_BUILD_DIR) / "xml_test_files";
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "old.tvs").string();
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "<qntfile version=\"0.1\">\r\n   <item v=\"a&lt;b\">x</item>\r\n</qntfile>\r\n";
-    }
+    const ScratchFolder scratch("quenta-xml");
+    const std::string path = scratch.path("old.tvs");
+    scratch.write("old.tvs", "<qntfile version=\"0.1\">\r\n   <item v=\"a&lt;b\">x</item>\r\n</qntfile>\r\n");
     auto root = loadXmlDocument(path);
     ASSERT_TRUE(root);
     EXPECT_EQ(root->getName(), "qntfile");
     EXPECT_EQ(root->getValue("item"), "x");
     EXPECT_EQ(root->getChildElement("item")->getValue("@v"), "a<b");
 
-    const std::string bad = (folder / "bad.tvs").string();
-    {
-        std::ofstream out(bad, std::ios::binary);
-        out << "<quentafile version=\"1.0\">\r\n<a>\r\n</b>\r\n</quentafile>\r\n";
-    }
-    try {
-        loadXmlDocument(bad);
-        FAIL() << "no error";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "XML Parse error in " + bad + ": (3,5): Element mismatch <a>...</b>");
-    }
+    const std::string bad = scratch.path("bad.tvs");
+    scratch.write("bad.tvs", "<quentafile version=\"1.0\">\r\n<a>\r\n</b>\r\n</quentafile>\r\n");
+    EXPECT_EQ(thrownText([&] { loadXmlDocument(bad); }),
+              "XML Parse error in " + bad + ": (3,5): Element mismatch <a>...</b>");
 
-    const std::string missing = (folder / "missing.tvs").string();
-    try {
-        loadXmlDocument(missing);
-        FAIL() << "no error";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Failed to open " + missing + " for reading: No such file or directory");
-    }
-    try {
-        loadXmlDocument(folder.string());
-        FAIL() << "no error";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Failed to open " + folder.string() + " for reading: Is a directory");
-    }
+    const std::string missing = scratch.path("missing.tvs");
+    EXPECT_EQ(thrownText([&] { loadXmlDocument(missing); }),
+              "Failed to open " + missing + " for reading: No such file or directory");
+    EXPECT_EQ(thrownText([&] { loadXmlDocument(scratch.dir().string()); }),
+              "Failed to open " + scratch.dir().string() + " for reading: Is a directory");
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "foundation/Xml.h"
 #include "platform/RecordingCanvas.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -29,12 +31,7 @@ std::string writeBlock(const Block& block) {
 }
 
 std::string readError(const std::string& text, BlockKind kind = BlockKind::User) {
-    try {
-        readBlock(text, kind);
-    } catch (const ApplicationException& e) {
-        return e.message;
-    }
-    return "no error";
+    return thrownText([&] { readBlock(text, kind); });
 }
 
 /// A node with typed inputs and outputs, as the compiler would hand it over.
@@ -235,14 +232,9 @@ TEST(BlockFolder, MustLieUnderTheKindFolder) {
             EXPECT_NO_THROW(block->setFolder(c.folder));
             EXPECT_EQ(block->getFolder(), c.folder);
         } else {
-            try {
-                block->setFolder(c.folder);
-                ADD_FAILURE() << "accepted";
-            } catch (const ApplicationException& e) {
-                EXPECT_EQ(e.message, std::string("Illegal folder ") + c.folder +
-                                         " for block B; it must be placed under " +
-                                         Block::kindFolder(c.kind) + ".");
-            }
+            EXPECT_EQ(thrownText([&] { block->setFolder(c.folder); }),
+                      std::string("Illegal folder ") + c.folder + " for block B; it must be placed under " +
+                          Block::kindFolder(c.kind) + ".");
             EXPECT_EQ(block->getFolder(), "Old\\");
         }
     }

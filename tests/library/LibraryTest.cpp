@@ -7,6 +7,8 @@
 #include "foundation/Xml.h"
 #include "platform/RecordingCanvas.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,15 +24,6 @@ std::shared_ptr<Block> makeBlock(const std::string& name, BlockKind kind, const 
     const auto root = parse("<quentafile version=\"1.0\"><block name=\"" + xmlEscape(name) + "\"" +
                             folderAttribute + " width=\"16\" height=\"16\"/></quentafile>");
     return std::make_shared<Block>(*root->getChildElement("block"), kind);
-}
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ApplicationException& e) {
-        return e.message;
-    }
-    return "no error";
 }
 
 std::vector<std::string> namesOf(const Library::BlockList& blocks) {
@@ -79,7 +72,7 @@ TEST(LibraryLoading, PrimitivesKeepOrderDuplicatesAndTheirFolders) {
 
     // A failing block stops the load; those before it stay.
     Library partial;
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(thrownText([&] {
                   partial.loadPrimitives(
                       *parse(R"(<quentafile version="1.0"><block name="A" width="8" height="8"/>
                       <block name="B" width="8" height="8" kind="user"/><block name="C" width="8" height="8"/>
@@ -100,7 +93,7 @@ TEST(LibraryLoading, BlockFilesTakeBlockOrComponent) {
     EXPECT_EQ(library.getBlockPath("New"), "/p/new.tvs");
     EXPECT_EQ(library.getBlockPath("Old"), "/p/old.tvs");
     EXPECT_EQ(library.findBlock("Old")->getFolder(), "User\\");
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(thrownText([&] {
                   library.loadBlockFile(*parse(R"(<quentafile version="1.0"><schematic/></quentafile>)"),
                                         "/p/none.tvs", "/p/", BlockKind::User);
               }),
@@ -113,7 +106,7 @@ TEST(LibraryLoading, DuplicateNamesAreRefusedUntilRemoved) {
     const std::string expected =
         "Can not add block Add defined in /p/add.tvs to blocks tree because it already "
         "exists in the library.";
-    EXPECT_EQ(errorOf([&] { library.addBlock(makeBlock("Add", BlockKind::User), "/p/add.tvs", "/p/"); }),
+    EXPECT_EQ(thrownText([&] { library.addBlock(makeBlock("Add", BlockKind::User), "/p/add.tvs", "/p/"); }),
               expected);
     EXPECT_EQ(library.getEntries().size(), 4u);
 
@@ -124,7 +117,7 @@ TEST(LibraryLoading, DuplicateNamesAreRefusedUntilRemoved) {
     library.addBlock(makeBlock("Add", BlockKind::User), "/p/add.tvs", "/p/");
     EXPECT_EQ(library.findBlock("Add")->getKind(), BlockKind::User);
     EXPECT_FALSE(library.remove("Nothing"));
-    EXPECT_EQ(errorOf([&] { library.addBlock(nullptr, "/p/x.tvs", "/p/"); }),
+    EXPECT_EQ(thrownText([&] { library.addBlock(nullptr, "/p/x.tvs", "/p/"); }),
               "Internal error in Library::addBlock(): No block for /p/x.tvs.");
 }
 
@@ -195,7 +188,7 @@ TEST(LibraryFolders, SubFoldersOnceEachAndBrokenFoldersNamed) {
 
     library.findBlock("U2")->setFolder("User\\b");
     names.clear();
-    EXPECT_EQ(errorOf([&] { library.getSubFolders("User\\", names); }),
+    EXPECT_EQ(thrownText([&] { library.getSubFolders("User\\", names); }),
               "Syntax error in /p/b/y.tvs: folder attribute in <block> must end with backslash.");
 }
 
@@ -269,7 +262,7 @@ TEST(LibraryWriting, PrimitivesFileHoldsOnlyPrimitives) {
 </quentafile>
 )");
     const std::string missing = folder + "no/such/folder/Primitive.xml";
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(thrownText([&] {
                   library.writePrimitives(missing);
               }).rfind("Failed to open " + missing + " for writing: ", 0),
               0u);

@@ -7,6 +7,8 @@
 #include "platform/MetafilePicture.h"
 #include "platform/RecordingCanvas.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -41,12 +43,7 @@ std::string hexOf(const std::string& bytes) {
 }
 
 std::string errorOf(const std::string& text) {
-    try {
-        readMetafileHex(text);
-    } catch (const ApplicationException& e) {
-        return e.message;
-    }
-    return "no error";
+    return thrownText([&] { readMetafileHex(text); });
 }
 
 std::unique_ptr<XmlElement> parseElement(const std::string& text) {
@@ -140,11 +137,7 @@ TEST(GMeta, BadPayloadRaisesOutOfTheReader) {
     const std::string empty = R"(<graphic class="meta" x1="0" y1="0" x2="1" y2="1"/>)";
     EXPECT_THROW(Graphic::fromXml(*parseElement(odd)), ApplicationException);
     for (const std::string& xml : {noPicture, empty}) {
-        try {
-            Graphic::fromXml(*parseElement(xml));
-            ADD_FAILURE() << "accepted " << xml;
-        } catch (const ApplicationException& e) {
-            EXPECT_EQ(e.message, "Illegal metafile data.");
-        }
+        SCOPED_TRACE(xml);
+        EXPECT_EQ(thrownText([&] { Graphic::fromXml(*parseElement(xml)); }), "Illegal metafile data.");
     }
 }

@@ -4,6 +4,8 @@
 #include "foundation/Xml.h"
 #include "platform/RecordingCanvas.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -27,12 +29,7 @@ std::string writePort(const Port& port, const std::string& indent = "  ") {
 }
 
 std::string readError(const std::string& text) {
-    try {
-        readPort(text);
-    } catch (const ApplicationException& e) {
-        return e.message;
-    }
-    return "no error";
+    return thrownText([&] { readPort(text); });
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,15 +26,6 @@ struct MemoryBoard {
     explicit MemoryBoard(std::unique_ptr<MemoryClipboardStore> owned)
         : store(owned.get()), clipboard(std::move(owned)) {}
 };
-
-std::string thrownText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ApplicationException& e) {
-        return e.message;
-    }
-    return "(nothing thrown)";
-}
 
 TEST(Clipboard, EachFormatRoundTripsAndReplacesTheOthers) {
     MemoryBoard board;

@@ -6,6 +6,8 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/ScreenDpi.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -163,12 +165,7 @@ TEST(MetafilePicture, RejectsBytesThatAreNoMetafile) {
                                  badSignature, truncated,  badWindowsHeader};
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(bytes.size());
-        try {
-            MetafilePicture::fromBytes(bytes);
-            ADD_FAILURE() << "accepted";
-        } catch (const ApplicationException& e) {
-            EXPECT_EQ(e.message, "Illegal metafile data.");
-        }
+        EXPECT_EQ(thrownText([&] { MetafilePicture::fromBytes(bytes); }), "Illegal metafile data.");
     }
 }
 
