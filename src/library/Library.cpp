@@ -19,33 +19,6 @@ bool isSeparator(char c) {
 /// Pictures of absurdly large blocks would need absurd amounts of memory.
 constexpr int maxPictureSide = 4096;
 
-std::string htmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 /// The doc up to and including its first full stop; the whole doc without one.
 std::string firstSentence(const std::string& doc) {
     const std::size_t stop = doc.find('.');
@@ -94,8 +67,8 @@ void writePortTable(std::ostream& out, const Block& block, PortKind kind, const 
         << "   <tr><th>Name</th><th>Type</th><th>Description</th></tr>\n";
     for (const auto& port : block.getPorts()) {
         if (port->getKind() == kind) {
-            out << "   <tr><td>" << htmlEscape(port->getName()) << "</td><td>" << htmlEscape(port->getType())
-                << "</td><td>" << htmlEscape(port->getDoc() + port->getDescription()) << "</td></tr>\n";
+            out << "   <tr><td>" << xmlEscape(port->getName()) << "</td><td>" << xmlEscape(port->getType())
+                << "</td><td>" << xmlEscape(port->getDoc() + port->getDescription()) << "</td></tr>\n";
         }
     }
     out << "</table>\n";
@@ -142,6 +115,8 @@ void Library::loadBlockFile(const XmlElement& root, const std::string& path, con
 }
 
 std::string Library::computeFolder(const std::string& path, const std::string& baseFolder, BlockKind kind) {
+    // A block without a defining file stays at the top of its kind folder: the
+    // base folder is a disk path, never a level of the blocks tree.
     std::string folder;
     if (!path.empty()) {
         // Below the base folder (letter case folded)? A base without its
@@ -310,10 +285,10 @@ bool Library::writeBlockDocumentation(const std::string& path, PictureWriter& pi
     std::string currentTop;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const Block& block = *m_entries[i].block;
-        const std::string name = htmlEscape(block.getName());
+        const std::string name = xmlEscape(block.getName());
         const std::string top = topFolder(block.getFolder());
         if (top != currentTop) {
-            const std::string topText = htmlEscape(top);
+            const std::string topText = xmlEscape(top);
             out << "<h2 id=\"" << topText << "\">" << topText << "</h2>\n\n"
                 << "<table>\n"
                 << "   <tr><th>Name</th><th>Symbol</th><th>Description</th></tr>\n";
@@ -321,9 +296,9 @@ bool Library::writeBlockDocumentation(const std::string& path, PictureWriter& pi
                  j < m_entries.size() && m_entries[j].block->getFolder().compare(0, top.size(), top) == 0;
                  ++j) {
                 const Block& row = *m_entries[j].block;
-                const std::string rowName = htmlEscape(row.getName());
+                const std::string rowName = xmlEscape(row.getName());
                 out << "   <tr><td><a href=\"#" << rowName << "\">" << rowName << "</a></td><td><img src=\""
-                    << pictureFiles[j] << "\"/></td><td>" << htmlEscape(firstSentence(row.getDoc()))
+                    << pictureFiles[j] << "\"/></td><td>" << xmlEscape(firstSentence(row.getDoc()))
                     << "</td></tr>\n";
             }
             out << "</table>\n\n";
@@ -332,9 +307,9 @@ bool Library::writeBlockDocumentation(const std::string& path, PictureWriter& pi
 
         out << "<h3 id=\"" << name << "\">" << name << "</h3>\n"
             << "<p><img src=\"" << pictureFiles[i] << "\"/></p>\n"
-            << "<p>" << htmlEscape(block.getDoc()) << "</p>\n"
+            << "<p>" << xmlEscape(block.getDoc()) << "</p>\n"
             << "<h4>Blocks tree path</h4>\n"
-            << "<p>" << htmlEscape(block.getFolder() + block.getName()) << "</p>\n";
+            << "<p>" << xmlEscape(block.getFolder() + block.getName()) << "</p>\n";
         if (block.countInputs() > 0) {
             writePortTable(out, block, PortKind::Input, "Inputs");
         }
@@ -343,8 +318,8 @@ bool Library::writeBlockDocumentation(const std::string& path, PictureWriter& pi
                 << "<table>\n"
                 << "   <tr><th>Name</th><th>Description</th></tr>\n";
             for (const auto& constant : block.getConstants()) {
-                out << "   <tr><td>" << htmlEscape(constant->getName()) << "</td><td>"
-                    << htmlEscape(constant->getDoc()) << "</td></tr>\n";
+                out << "   <tr><td>" << xmlEscape(constant->getName()) << "</td><td>"
+                    << xmlEscape(constant->getDoc()) << "</td></tr>\n";
             }
             out << "</table>\n";
         }
