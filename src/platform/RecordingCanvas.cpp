@@ -1,7 +1,8 @@
 #include "platform/RecordingCanvas.h"
 
+#include "foundation/Utilities.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -37,9 +38,7 @@ bool isSetting(const std::string& line) {
 } // namespace
 
 std::string RecordingCanvas::colorText(Color color) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(color));
-    return text;
+    return toHexText(static_cast<int32_t>(color));
 }
 
 void RecordingCanvas::setPenColor(Color color) {

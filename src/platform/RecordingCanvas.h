@@ -50,6 +50,7 @@ public:
     std::vector<std::string> drawingLines() const;
     void clear() { m_lines.clear(); }
 
+    /// The colour as the model's XML writes it: "0x" and eight upper-case digits.
     static std::string colorText(Color color);
 
 private:
