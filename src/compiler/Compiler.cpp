@@ -229,6 +229,7 @@ void Compiler::reindexNodesFrom(std::size_t position) {
 void Compiler::addNode(std::unique_ptr<Node> node) {
     const std::string name = node->getName();
     Node* added = node.get();
+    std::vector<std::string> formerNames;
     const auto found = m_nodeIndex.find(name);
     if (found != m_nodeIndex.end()) {
         std::unique_ptr<Node>& slot = m_nodes[found->second];
@@ -236,6 +237,7 @@ void Compiler::addNode(std::unique_ptr<Node> node) {
         // when a file defines the same name twice.
         unlistFromUnit(slot.get());
         unindexCalls(slot.get());
+        formerNames = releaseRenamedCallers(slot.get());
         slot = std::move(node);
     } else {
         m_nodeIndex.emplace(name, m_nodes.size());
@@ -243,6 +245,26 @@ void Compiler::addNode(std::unique_ptr<Node> node) {
     }
     indexCalls(added);
     rebindCallers(name);
+    for (const std::string& former : formerNames)
+        rebindCallers(former);
+}
+
+std::vector<std::string> Compiler::releaseRenamedCallers(const Node* node) {
+    const auto found = m_formerNames.find(node);
+    if (found == m_formerNames.end())
+        return {};
+    std::vector<std::string> names = std::move(found->second);
+    m_formerNames.erase(found);
+    for (const std::string& name : names) {
+        for (Node* caller : callersOf(name)) {
+            std::vector<Equation*> calls;
+            caller->collectCalls(name, calls);
+            for (Equation* call : calls)
+                if (call->getCalledNode() == node)
+                    call->unbind();
+        }
+    }
+    return names;
 }
 
 CompilationUnit* Compiler::addUnit(std::unique_ptr<CompilationUnit> unit) {
@@ -387,6 +409,7 @@ void Compiler::renameNode(const std::string& oldName, const std::string& newName
     m_nodeIndex.erase(found);
     m_nodes[position]->setName(newName);
     m_nodeIndex.emplace(newName, position);
+    m_formerNames[m_nodes[position].get()].push_back(oldName);
 }
 
 void Compiler::renamePort(const std::string& nodeName, const std::string& oldSignal,
@@ -407,10 +430,13 @@ void Compiler::removeNode(const std::string& name) {
     Node* node = m_nodes[position].get();
     unlistFromUnit(node);
     unindexCalls(node);
+    const std::vector<std::string> formerNames = releaseRenamedCallers(node);
     m_nodeIndex.erase(found);
     m_nodes.erase(m_nodes.begin() + static_cast<std::ptrdiff_t>(position));
     reindexNodesFrom(position);
     rebindCallers(name);
+    for (const std::string& former : formerNames)
+        rebindCallers(former);
 }
 
 void Compiler::removeUnit(const std::string& path) {
@@ -429,6 +455,7 @@ void Compiler::clear() {
     m_units.clear();
     m_callers.clear();
     m_calleesOf.clear();
+    m_formerNames.clear();
     m_nodeIndex.clear();
     m_nodes.clear();
     m_messages.clear();

@@ -163,6 +163,10 @@ private:
     /// Callers of `nodeName` in node order.
     std::vector<Node*> callersOf(const std::string& nodeName) const;
     void reindexNodesFrom(std::size_t position);
+    /// Before `node` is deleted: the calls bound to it under a name it had
+    /// before `renameNode` (callers keep the name they were bound under) are
+    /// unbound. Returns those names, whose callers are rebound once it is gone.
+    std::vector<std::string> releaseRenamedCallers(const Node* node);
     /// One round of `rebindCallers`: the callers whose port types changed are appended to `changed`.
     void rebindCallersOnce(const std::string& nodeName, std::vector<std::string>& changed);
 
@@ -172,6 +176,8 @@ private:
     std::unordered_map<std::string, std::vector<Node*>> m_callers;
     /// Node -> the names it calls, as indexed (each once).
     std::unordered_map<const Node*, std::vector<std::string>> m_calleesOf;
+    /// Node -> the names it had before `renameNode` gave it its current one.
+    std::unordered_map<const Node*, std::vector<std::string>> m_formerNames;
     std::vector<std::unique_ptr<CompilationUnit>> m_units;
     std::unordered_map<const Node*, CompilationUnit*> m_unitOf;
     std::vector<std::unique_ptr<CodeGenerator>> m_generators;

@@ -288,6 +288,31 @@ TEST(Compiler, RenamingNodesAndPorts) {
     EXPECT_EQ(messageLines(compiler.getMessages()), "") << "messages of rebinding are discarded";
 }
 
+TEST(Compiler, DeletingARenamedNodeLeavesNoCallBoundToIt) {
+    // Callers keep the callee name they were bound under; deleting the
+    // renamed node, or replacing it by a node of its new name, must still
+    // leave no call bound to the deleted object.
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "removed");
+        Compiler compiler;
+        compiler.compileLustre("node f(x : int) returns (y : int); let y = x; tel", "/p/f.lus");
+        compiler.compileLustre("node g(a : int) returns (b : int); let b = f(a); tel", "/p/g.lus");
+        compiler.renameNode("f", "h");
+        if (replace)
+            compiler.compileLustre("node h(x : int) returns (y : int); let y = x; tel", "/p/h.lus");
+        else
+            compiler.removeNode("h");
+        Node* g = compiler.findNode("g");
+        EXPECT_EQ(g->getEquation(0)->getCalledNode(), nullptr);
+        EXPECT_FALSE(g->checkRecursive(compiler.getMessages()));
+        EXPECT_EQ(messageLines(compiler.getMessages()), "[2007] Equation f1 not resolved in node g.\n");
+
+        // A node of the name the callers use binds them again.
+        compiler.compileLustre("node f(x : int) returns (y : int); let y = x; tel", "/p/f2.lus");
+        EXPECT_EQ(g->getEquation(0)->getCalledNode(), compiler.findNode("f"));
+    }
+}
+
 TEST(Compiler, SimplifyLocationWalksCallPathsDownToTheInnermostNode) {
     Compiler compiler;
     compiler.compileLustre("node b(x : int) returns (y : int); let y = x + 1; tel\n"
