@@ -5,7 +5,7 @@
 #include "foundation/Log.h"
 #include "platform/ScratchCanvas.h"
 #include "platform/ScreenDpi.h"
-#include "platform/qt/QtStrings.h"
+#include "platform/qt/QtText.h"
 
 #include <QFontDatabase>
 #include <QImage>
@@ -314,8 +314,8 @@ TEST(QtPlatform, ScratchCanvasAndScreenDpiCanBeInstalled) {
     EXPECT_EQ(ScreenDpi::get(), 96);
 }
 
-TEST(QtStrings, ConvertUtf8BothWays) {
+TEST(QtText, ConvertUtf8BothWays) {
     const std::string text = "\xC3\xA4 \xE2\x89\xA5 x";
     EXPECT_EQ(toQString(text).size(), 5);
-    EXPECT_EQ(fromQString(toQString(text)), text);
+    EXPECT_EQ(toStdString(toQString(text)), text);
 }

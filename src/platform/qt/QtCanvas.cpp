@@ -4,7 +4,7 @@
 #include "foundation/Utilities.h"
 #include "platform/ScratchCanvas.h"
 #include "platform/ScreenDpi.h"
-#include "platform/qt/QtStrings.h"
+#include "platform/qt/QtText.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
