@@ -118,6 +118,10 @@ private:
     // ---- Analysis: every problem is reported before anything changes ----
 
     void findArrays(std::size_t signalCount) {
+        // Only a name with "[" can be an element's name; readers of Lustre never make one.
+        bool mayCollide = false;
+        for (std::size_t i = 0; i < signalCount && !mayCollide; ++i)
+            mayCollide = m_node.getVariable(i)->getName().find('[') != std::string::npos;
         std::size_t elements = 0;
         for (std::size_t i = 0; i < signalCount; ++i) {
             Variable* signal = m_node.getVariable(i);
@@ -169,10 +173,27 @@ private:
                       signal);
                 return;
             }
+            if (mayCollide && !elementNamesFree(signal, shape))
+                continue;
             m_shapeOf[i] = static_cast<int>(m_shapes.size());
             m_shapes.push_back(shape);
             m_arrays.push_back(signal);
         }
+    }
+
+    /// False, with 2014, when another signal already has the name of one of the elements.
+    bool elementNamesFree(const Variable* signal, const Shape& shape) {
+        for (std::size_t element = 0; element < shape.count(); ++element) {
+            const std::string name = signal->getName() + shape.suffix(element);
+            if (m_node.findVariable(name)) {
+                error(messageArrayNotSupported,
+                      "Array signal " + signal->getName() + " of node " + m_node.getName() +
+                          " cannot be split: another signal is named " + name + ".",
+                      signal);
+                return false;
+            }
+        }
+        return true;
     }
 
     const Shape* shapeOf(const Variable* signal) const {

@@ -38,7 +38,8 @@
 /// element (2014: nested array literals, concatenation of matrices, lengths
 /// that do not add up, a slice index that is no whole number or lies outside
 /// its array, an equation with a scalar output that reads an array, a native
-/// equation connected to an array, more elements than `maxFlattenedSize`) are
+/// equation connected to an array, more elements than `maxFlattenedSize`, an
+/// element name that another signal already has, such as a connection x[1]) are
 /// all reported first; when any is found the node is left exactly as it was,
 /// so that nothing after this pass works on a half-split node.
 

@@ -156,6 +156,24 @@ TEST(Scalarize, IllegalDimensionsAreReportedAndChangeNothing) {
     }
 }
 
+TEST(Scalarize, AnElementNameTakenByAnotherSignalIsReportedAndChangesNothing) {
+    // A schematic may name a connection like an element: splitting x must
+    // neither merge it into x[1] nor turn that output into an input.
+    for (VariableKind kind : {VariableKind::Output, VariableKind::Local}) {
+        Node node("n");
+        declare(node, "x", VariableKind::Input, "int^2");
+        declare(node, "x[1]", kind, "int");
+        primitive(node, OP_VALUE, "Value1", {{"o", "x[1]"}, {"value", "1"}});
+        const std::string before = dumpText(node);
+        CompilerMessages messages;
+        node.scalarize(messages);
+        EXPECT_EQ(messageLines(messages),
+                  std::vector<std::string>{
+                      "2014 Array signal x of node n cannot be split: another signal is named x[1]. [n||x]"});
+        EXPECT_EQ(dumpText(node), before);
+    }
+}
+
 TEST(Scalarize, ArrayUsesThatCannotBeSplitAreReportedAndChangeNothing) {
     Node entity("Ent", true);
     declare(entity, "p", VariableKind::Input, "int^2");
