@@ -33,8 +33,7 @@ std::string repairFolder(std::string folder) {
 
 /// A block label's position: a missing or unknown word reads as free.
 Position labelPosition(const XmlElement& element) {
-    const std::string word = element.getValue("@position");
-    return word.empty() ? Position::Free : positionFromWord(word);
+    return positionFromWord(element.getValue("@position"));
 }
 
 } // namespace
