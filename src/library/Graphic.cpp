@@ -75,45 +75,6 @@ PenStyle penStyleOf(LineStyle style) {
 
 } // namespace
 
-// ---- Positions ----
-
-namespace {
-constexpr const char* positionWords[] = {"up",    "upleft", "upright", "left",
-                                         "right", "down",   "free",    "middle"};
-}
-
-const char* positionName(Position position) {
-    const auto index = static_cast<int32_t>(position);
-    return index >= 0 && index < 8 ? positionWords[index] : "unknown";
-}
-
-Position positionFromWord(const std::string& word) {
-    for (int32_t i = 0; i < 8; ++i) {
-        if (word == positionWords[i]) {
-            return static_cast<Position>(i);
-        }
-    }
-    return Position::Free;
-}
-
-// ---- DrawParams ----
-
-namespace {
-
-int32_t toScreen(int64_t v, float scale, float offset) {
-    const long double exact = static_cast<long double>(v) * scale + offset + 0.5L;
-    return floorToInt(static_cast<double>(exact));
-}
-
-} // namespace
-
-int32_t DrawParams::toScreenX(int64_t x) const {
-    return toScreen(x, scaleX, offsetX);
-}
-int32_t DrawParams::toScreenY(int64_t y) const {
-    return toScreen(y, scaleY, offsetY);
-}
-
 // ---- Graphic ----
 
 std::unique_ptr<Graphic> Graphic::fromXml(const XmlElement& element) {
