@@ -1,0 +1,498 @@
+// Selection as a whole, and cut, copy and paste through the clipboard: the
+// offsets of repeated pastes, renames, the undo steps they record and what
+// happens when the clipboard or its text fails.
+
+#include "SchematicFixtures.h"
+
+#include "platform/MemoryClipboard.h"
+#include "platform/qt/QtClipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using docfix::Document;
+using docfix::LogCapture;
+using docfix::written;
+
+namespace {
+
+constexpr const char* sheet = R"(<schematic name="Sheet" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="in" block="Input" x="32" y="104"/>
+   <binstance name="Gain1" block="Gain" x="128" y="96"/>
+   <binstance name="out" block="Output" x="384" y="104"/>
+   <binstance name="a" block="Add" x="240" y="240"/>
+   <connection name="in" port1="in.o" port2="Gain1.i"/>
+   <connection name="out" port1="Gain1.o" port2="out.i"/>
+</schematic>)";
+
+/// A clipboard over a store in memory that the test can switch.
+struct Board {
+    Board() : Board(std::make_unique<MemoryClipboardStore>()) {}
+    void put(const std::string& text) { clipboard.putText(CLIPBOARD_SCHEMATIC, text); }
+    std::string text() const { return clipboard.getText(CLIPBOARD_SCHEMATIC); }
+
+    MemoryClipboardStore* store;
+    Clipboard clipboard;
+
+private:
+    explicit Board(std::unique_ptr<MemoryClipboardStore> owned)
+        : store(owned.get()), clipboard(std::move(owned)) {}
+};
+
+using Names = std::vector<std::string>;
+
+/// The selected instances, then the selected connections.
+Names selected(const Schematic& doc) {
+    Names names;
+    for (const auto& instance : doc.getInstances()) {
+        if (instance->isSelected()) {
+            names.push_back(instance->getName());
+        }
+    }
+    for (const auto& connection : doc.getConnections()) {
+        if (connection->isSelected()) {
+            names.push_back("~" + connection->getName());
+        }
+    }
+    return names;
+}
+
+Point place(const Schematic& doc, const char* name) {
+    const BlockInstance* instance = doc.findBlockInstance(name);
+    EXPECT_NE(instance, nullptr) << name;
+    return instance == nullptr ? Point{} : Point{instance->getX(), instance->getY()};
+}
+
+std::string ends(const Connection& connection) {
+    return connection.getPort1()->getInstanceName() + "." + connection.getPort1()->getName() + " -> " +
+           connection.getPort2()->getInstanceName() + "." + connection.getPort2()->getName();
+}
+
+} // namespace
+
+// ---- Selection ----
+
+TEST(SchematicSelection, WholeSelectionAndFirstSelected) {
+    Document doc(sheet);
+    EXPECT_FALSE(doc->hasSelection());
+    EXPECT_EQ(doc->getFirstSelected(), nullptr);
+
+    doc->findConnection("out")->setSelected(true);
+    EXPECT_TRUE(doc->hasSelection());
+    EXPECT_EQ(doc->getFirstSelected(), doc->findConnection("out"))
+        << "a connection when no instance is selected";
+    doc->findBlockInstance("out")->setSelected(true);
+    EXPECT_EQ(doc->getFirstSelected(), doc->findBlockInstance("out")) << "instances come first";
+
+    doc->selectAll();
+    EXPECT_EQ(selected(*doc), (Names{"in", "Gain1", "out", "a", "~in", "~out"}));
+    EXPECT_EQ(doc->getFirstSelected(), doc->findBlockInstance("in"));
+    doc->clearSelection();
+    EXPECT_EQ(selected(*doc), Names{});
+    EXPECT_FALSE(doc->isModified()) << "selecting is no edit";
+    EXPECT_FALSE(doc->canUndo());
+}
+
+TEST(SchematicSelection, InRectangle) {
+    // in: 32,104-64,120; Gain1: 128,96-160,128; wire "in" runs from (64,112)
+    // to (128,112); out: 384,104-416,120; wire "out" from (160,112) to (384,112).
+    struct Case {
+        const char* what;
+        int32_t x1, y1, x2, y2;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"in order", 0, 0, 200, 200, {"in", "Gain1", "~in"}},
+        {"corners swapped", 200, 200, 0, 0, {"in", "Gain1", "~in"}},
+        {"other diagonal", 0, 200, 200, 0, {"in", "Gain1", "~in"}},
+        {"edges count as inside", 32, 96, 160, 128, {"in", "Gain1", "~in"}},
+        {"a body sticking out is left", 33, 96, 160, 128, {"Gain1", "~in"}},
+        {"a wire with one point outside is left", 100, 0, 500, 200, {"Gain1", "out", "~out"}},
+        {"nothing inside", 500, 300, 520, 320, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc(sheet);
+        doc->selectInRect(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(selected(*doc), c.expected);
+    }
+
+    Document doc(sheet);
+    doc->findBlockInstance("a")->setSelected(true);
+    doc->selectInRect(0, 0, 200, 200);
+    EXPECT_EQ(selected(*doc), (Names{"in", "Gain1", "a", "~in"})) << "nothing is deselected";
+}
+
+TEST(SchematicSelection, AtCompilerMessageLocation) {
+    // Wire "out" shares its name with the instance "out".
+    struct Case {
+        const char* locator;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"Sheet:Gain1", {"Gain1"}}, {"Sheet:out", {"out"}}, {"Sheet:Gain1.i", {"Gain1"}},
+        {"Sheet:.out", {"~out"}},   {"Sheet.in", {"~in"}},  {"Sheet:nobody.out", {}},
+        {"Sheet:gain1", {}},        {"Sheet", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locator);
+        Document doc(sheet);
+        doc->selectLocation(c.locator);
+        EXPECT_EQ(selected(*doc), c.expected);
+    }
+    Document doc(sheet);
+    doc->selectLocation("Sheet:Gain1");
+    doc->selectLocation("Sheet:.in");
+    EXPECT_EQ(selected(*doc), (Names{"Gain1", "~in"})) << "nothing is deselected";
+}
+
+// ---- Copy ----
+
+TEST(SchematicClipboard, CopyWritesThePartialSchematic) {
+    Document doc(sheet);
+    Board board;
+    doc->copy(board.clipboard);
+    EXPECT_EQ(board.text(), "<schematic partial=\"true\">\n</schematic>\n")
+        << "an empty selection is no error";
+
+    doc->findBlockInstance("out")->setSelected(true);
+    doc->findConnection("in")->setSelected(true); // its ends stay behind
+    std::ostringstream indented;
+    doc->writeSelection(indented, "  ");
+    EXPECT_EQ(indented.str(), R"(  <schematic partial="true">
+     <binstance name="out" block="Output" x="384" y="104"/>
+     <connection name="in" port1="in.o" port2="Gain1.i">
+        <point x="64" y="112"/>
+        <point x="128" y="112"/>
+     </connection>
+  </schematic>
+)");
+    doc->copy(board.clipboard);
+    std::ostringstream plain;
+    doc->writeSelection(plain, "");
+    EXPECT_EQ(board.text(), plain.str());
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_FALSE(doc->canUndo());
+}
+
+// ---- Paste ----
+
+TEST(SchematicClipboard, CopyThenPastesStepTwoGridUnitsEach) {
+    Document doc(sheet);
+    Board board;
+    doc->selectInRect(0, 0, 200, 200); // in, Gain1 and the wire between them
+    doc->copy(board.clipboard);
+
+    struct Step {
+        const char* input;
+        const char* gain;
+    };
+    const Step steps[] = {{"in1", "Gain2"}, {"in2", "Gain3"}, {"in3", "Gain4"}};
+    int32_t offset = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.gain);
+        offset += 32;
+        const std::string before = written(*doc);
+        const size_t entries = doc->getUndoCount();
+        doc->paste(board.clipboard);
+        EXPECT_EQ(place(*doc, step.input), (Point{32 + offset, 104 + offset}));
+        EXPECT_EQ(place(*doc, step.gain), (Point{128 + offset, 96 + offset}));
+        EXPECT_EQ(selected(*doc), (Names{step.input, step.gain, std::string("~") + step.input}))
+            << "the pasted elements, renamed, and nothing else";
+        EXPECT_EQ(ends(*doc->getConnections().back()), std::string(step.input) + ".o -> " + step.gain + ".i")
+            << "the pasted wire follows the renamed instances";
+        EXPECT_TRUE(doc->isModified());
+
+        // "Paste" and its offset "Move": two steps back to the text before.
+        EXPECT_EQ(doc->getUndoCount(), entries + 2);
+        EXPECT_EQ(doc->getUndoText(), "Move");
+        const std::string after = written(*doc);
+        doc->undo();
+        EXPECT_EQ(doc->getUndoText(), "Paste");
+        doc->undo();
+        EXPECT_EQ(written(*doc), before);
+        doc->redo();
+        doc->redo();
+        EXPECT_EQ(written(*doc), after);
+    }
+    EXPECT_EQ(place(*doc, "Gain1"), (Point{128, 96})) << "the original stays";
+    EXPECT_EQ(doc->findConnection("in")->getPort2()->getInstanceName(), "Gain1");
+}
+
+TEST(SchematicClipboard, RepeatedPastesStayOnTheSheet) {
+    struct Case {
+        const char* what;
+        const char* grid;
+        Point expected[3];
+    };
+    // Gain1 spans 128..160 on a sheet 200 wide and 400 high.
+    const Case cases[] = {
+        {"the right edge stops the move", "16", {{160, 128}, {168, 160}, {168, 192}}},
+        {"a huge grid neither overflows nor leaves the sheet",
+         "2000000000",
+         {{168, 368}, {168, 368}, {168, 368}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string(R"(<schematic width="200" height="400">
+   <editor gridsize=")") + c.grid +
+                                 R"(" alignports="false" autovalue="false"/>
+   <binstance name="Gain1" block="Gain" x="128" y="96"/>
+</schematic>)";
+        Document doc(text);
+        Board board;
+        doc->selectAll();
+        doc->copy(board.clipboard);
+        for (int i = 0; i < 3; ++i) {
+            doc->paste(board.clipboard);
+            EXPECT_EQ(place(*doc, ("Gain" + std::to_string(i + 2)).c_str()), c.expected[i]) << i;
+        }
+    }
+}
+
+TEST(SchematicClipboard, CutThenPasteKeepsNamesAndPlaces) {
+    Document doc(sheet);
+    Board board;
+    const std::string original = written(*doc);
+    doc->selectAll();
+    doc->cut(board.clipboard);
+    EXPECT_TRUE(doc->getInstances().empty());
+    EXPECT_TRUE(doc->getConnections().empty());
+    EXPECT_EQ(doc->getUndoText(), "Delete");
+    EXPECT_TRUE(doc->isModified());
+    doc->undo();
+    EXPECT_EQ(written(*doc), original) << "undo of a cut restores the exact text";
+    doc->redo();
+
+    const std::string empty = written(*doc);
+    doc->paste(board.clipboard);
+    EXPECT_EQ(written(*doc), original) << "same names, same places, same order";
+    EXPECT_EQ(doc->getUndoText(), "Paste") << "the first paste after a cut is not moved";
+    doc->undo();
+    EXPECT_EQ(written(*doc), empty);
+    doc->redo();
+    EXPECT_EQ(written(*doc), original);
+
+    doc->paste(board.clipboard);
+    EXPECT_EQ(selected(*doc), (Names{"in1", "Gain2", "out1", "a1", "~in1", "~out1"}));
+    EXPECT_EQ(place(*doc, "Gain2"), (Point{160, 128}));
+    EXPECT_EQ(place(*doc, "a1"), (Point{272, 272}));
+}
+
+TEST(SchematicClipboard, TextFromAnotherDocumentLandsInPlaceFirst) {
+    Document source(sheet);
+    Document target;
+    Board board;
+    source->findBlockInstance("Gain1")->setSelected(true);
+    source->copy(board.clipboard);
+    target->paste(board.clipboard);
+    EXPECT_EQ(place(*target, "Gain1"), (Point{128, 96})) << "no clash: the old name, the stored place";
+    EXPECT_EQ(target->getUndoText(), "Paste");
+    target->paste(board.clipboard);
+    EXPECT_EQ(place(*target, "Gain2"), (Point{160, 128}));
+}
+
+TEST(SchematicClipboard, PastedWireIntoDrivenInputIsDropped) {
+    Document doc(sheet);
+    Board board;
+    LogCapture log;
+    // The wires name instances that were not copied; they attach to the
+    // document's own. out.i already has a driver, a.i1 gets two.
+    board.put(R"(<schematic partial="true">
+   <binstance name="src" block="Input" x="32" y="240"/>
+   <connection name="x" port1="src.o" port2="out.i"/>
+   <connection name="y" port1="out.i" port2="src.o"/>
+   <connection name="z" port1="src.o" port2="a.i1"/>
+   <connection name="w" port1="src.o" port2="a.i1"/>
+</schematic>
+)");
+    const std::string before = written(*doc);
+    doc->paste(board.clipboard);
+    ASSERT_EQ(doc->getConnections().size(), 3u);
+    EXPECT_EQ(ends(*doc->getConnections().back()), "src.o -> a.i1");
+    EXPECT_EQ(selected(*doc), (Names{"src", "~src"}));
+    EXPECT_EQ(doc->findConnection("out")->getPort1()->getInstanceName(), "Gain1") << "the old driver stays";
+    const std::string note = "NTE /p/sheet.tvs: Removed pasted connection from \"src.o\" to ";
+    EXPECT_EQ(log.lines, (Names{note + "\"out.i\": the input is already connected.",
+                                note + "\"out.i\": the input is already connected.",
+                                note + "\"a.i1\": the input is already connected."}));
+    doc->undo();
+    EXPECT_EQ(written(*doc), before);
+}
+
+TEST(SchematicClipboard, PortReferenceWithoutPointIsReportedAndSkipped) {
+    Document doc(sheet);
+    Board board;
+    LogCapture log;
+    board.put(R"(<schematic partial="true">
+   <binstance name="h" block="Gain" x="300" y="300"/>
+   <connection name="bad" port1="h" port2="a.i0"/>
+   <connection name="good" port1="h.o" port2="a.i1"/>
+</schematic>
+)");
+    doc->paste(board.clipboard);
+    EXPECT_EQ(selected(*doc), (Names{"h", "~good"}));
+    EXPECT_EQ(ends(*doc->getConnections().back()), "h.o -> a.i1");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("syntax error \"h\""), std::string::npos) << log.lines[0];
+    EXPECT_EQ(doc->getUndoText(), "Paste");
+}
+
+TEST(SchematicClipboard, PasteSelectsOnlyWhatItAdds) {
+    // The automation wires a Value block to the pasted Gain's input; the
+    // Value block and its wire stay unselected.
+    Document doc(R"(<schematic name="Sheet" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="true"/>
+</schematic>)");
+    Board board;
+    board.put(R"(<schematic partial="true">
+   <binstance name="h" block="Gain" x="300" y="300"/>
+</schematic>
+)");
+    doc->paste(board.clipboard);
+    ASSERT_EQ(doc->getInstances().size(), 2u);
+    ASSERT_EQ(doc->getConnections().size(), 1u);
+    EXPECT_EQ(doc->getInstances()[1]->getBlock().getName(), "Value");
+    EXPECT_EQ(selected(*doc), Names{"h"});
+}
+
+TEST(SchematicClipboard, NothingToPasteRecordsNothing) {
+    struct Case {
+        const char* what;
+        const char* text; ///< null: the clipboard holds no schematic
+    };
+    const Case cases[] = {
+        {"no schematic on the clipboard", nullptr},
+        {"blanks only", "  \n "},
+        {"text only", "hello"},
+        {"an empty selection's copy", "<schematic partial=\"true\">\n</schematic>\n"},
+        {"another element", "<graphic class=\"rect\"><binstance name=\"x\" block=\"Gain\"/></graphic>"},
+        {"only a name", "<schematic name=\"Other\" width=\"50\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc(sheet);
+        Board board;
+        if (c.text != nullptr) {
+            board.put(c.text);
+        } else {
+            board.clipboard.putText(CLIPBOARD_TEXT, "<schematic/>");
+        }
+        doc->findBlockInstance("Gain1")->setSelected(true);
+        const std::string before = written(*doc);
+        doc->paste(board.clipboard);
+        EXPECT_EQ(written(*doc), before);
+        EXPECT_FALSE(doc->canUndo());
+        EXPECT_FALSE(doc->isModified());
+        EXPECT_EQ(selected(*doc), Names{"Gain1"});
+    }
+}
+
+TEST(SchematicClipboard, MalformedTextIsAnErrorBeforeAnyChange) {
+    Document doc(sheet);
+    Board board;
+    board.put("<schematic partial=\"true\">\n   <binstance name=\"h\"\n");
+    doc->findBlockInstance("Gain1")->setSelected(true);
+    const std::string before = written(*doc);
+    try {
+        doc->paste(board.clipboard);
+        FAIL() << "no exception";
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.message, "XML Parse error in clipboard: (3,2): Expected text, '>', or '/'.");
+    }
+    EXPECT_EQ(written(*doc), before);
+    EXPECT_FALSE(doc->canUndo());
+    EXPECT_EQ(selected(*doc), Names{"Gain1"});
+}
+
+TEST(SchematicClipboard, ClipboardFailuresAreErrors) {
+    Document doc(sheet);
+    Board board;
+    const std::string original = written(*doc);
+    doc->selectInRect(0, 0, 200, 200);
+    doc->copy(board.clipboard);
+    const std::string copied = board.text();
+
+    // A failed copy keeps the remembered text: a later paste of it still steps aside.
+    doc->clearSelection();
+    doc->findBlockInstance("a")->setSelected(true);
+    board.store->setRefuseStore(true);
+    EXPECT_THROW(doc->copy(board.clipboard), ApplicationException);
+
+    // A cut whose copy failed deletes nothing and records nothing.
+    try {
+        doc->cut(board.clipboard);
+        FAIL() << "no exception";
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.message, "Clipboard operation failed.");
+    }
+    EXPECT_EQ(written(*doc), original);
+    EXPECT_FALSE(doc->canUndo());
+    EXPECT_FALSE(doc->isModified());
+
+    board.store->setRefuseStore(false);
+    board.store->setAvailable(false);
+    try {
+        doc->paste(board.clipboard);
+        FAIL() << "no exception";
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.message, Clipboard::unavailableText);
+    }
+    EXPECT_EQ(written(*doc), original);
+    EXPECT_FALSE(doc->canUndo());
+
+    board.store->setAvailable(true);
+    board.put(copied);
+    doc->paste(board.clipboard);
+    EXPECT_EQ(place(*doc, "Gain2"), (Point{160, 128}));
+}
+
+TEST(SchematicClipboard, PasteEndsTheGesture) {
+    Document doc(sheet);
+    Board board;
+    board.put(R"(<schematic partial="true">
+   <binstance name="h" block="Gain" x="300" y="300"/>
+</schematic>
+)");
+    doc->findBlockInstance("a")->setSelected(true);
+    doc->moveSelection(16, 0); // a drag whose button is still down
+    ASSERT_EQ(doc->getUndoCount(), 1u);
+    doc->paste(board.clipboard);
+    EXPECT_EQ(doc->getUndoCount(), 2u);
+    doc->moveSelection(16, 0);
+    EXPECT_EQ(doc->getUndoCount(), 3u) << "the drag after a paste is a step of its own";
+    EXPECT_EQ(doc->getUndoText(), "Move");
+    doc->moveSelection(16, 0);
+    EXPECT_EQ(doc->getUndoCount(), 3u) << "while its steps still share one";
+    doc->endGesture();
+
+    doc->paste(board.clipboard); // the same text again: "Paste" and its offset "Move"
+    EXPECT_EQ(doc->getUndoCount(), 5u);
+    doc->moveSelection(16, 0);
+    EXPECT_EQ(doc->getUndoCount(), 6u);
+}
+
+// ---- The system clipboard ----
+
+TEST(SchematicClipboard, RoundTripThroughTheQtClipboard) {
+    Clipboard clipboard(std::make_unique<QtClipboardStore>());
+    Document source(sheet);
+    source->selectAll();
+    source->copy(clipboard);
+    EXPECT_TRUE(clipboard.hasFormat(CLIPBOARD_SCHEMATIC));
+    EXPECT_FALSE(clipboard.hasFormat(CLIPBOARD_GRAPHIC)) << "a schematic is no symbol graphic";
+
+    Document target;
+    target->paste(clipboard);
+    // Sheet name and size differ; the editor settings and the content do not.
+    const auto content = [](const Schematic& doc) {
+        const std::string text = written(doc, SchematicPart::Elements);
+        return text.substr(text.find('\n'));
+    };
+    EXPECT_EQ(content(*target), content(*source)) << "same instances, wires, names and places";
+    EXPECT_EQ(selected(*target), (Names{"in", "Gain1", "out", "a", "~in", "~out"}));
+    target->paste(clipboard);
+    EXPECT_EQ(place(*target, "Gain2"), (Point{160, 128})) << "the second paste steps aside";
+}
