@@ -56,9 +56,13 @@ bool isIdentifier(const std::string& text) {
     return true;
 }
 
-int countCharacter(const std::string& text, char c) { return int(std::count(text.begin(), text.end(), c)); }
+int countCharacter(const std::string& text, char c) {
+    return int(std::count(text.begin(), text.end(), c));
+}
 
-bool isWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool isWhitespace(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
 // ---- Number syntax ----
 
@@ -73,14 +77,61 @@ bool isReal(const std::string& text) {
     for (char c : text) {
         bool digit = isAsciiDigit(c);
         switch (s) {
-        case Start: s = c == '-' ? Sign : digit ? Int : c == '.' ? Point : E; if (s == E) return false; break;
-        case Sign: if (digit) s = Int; else if (c == '.') s = Point; else return false; break;
-        case Int: if (digit) s = Int; else if (c == '.') s = Point; else if (c == 'e' || c == 'E') s = E; else return false; break;
-        case Point: if (digit) s = Frac; else return false; break;
-        case Frac: if (digit) s = Frac; else if (c == 'e' || c == 'E') s = E; else return false; break;
-        case E: if (digit) s = Exp; else if (c == '+' || c == '-') s = ESign; else return false; break;
-        case ESign: if (digit) s = Exp; else return false; break;
-        case Exp: if (!digit) return false; break;
+        case Start:
+            s = c == '-' ? Sign : digit ? Int : c == '.' ? Point : E;
+            if (s == E)
+                return false;
+            break;
+        case Sign:
+            if (digit)
+                s = Int;
+            else if (c == '.')
+                s = Point;
+            else
+                return false;
+            break;
+        case Int:
+            if (digit)
+                s = Int;
+            else if (c == '.')
+                s = Point;
+            else if (c == 'e' || c == 'E')
+                s = E;
+            else
+                return false;
+            break;
+        case Point:
+            if (digit)
+                s = Frac;
+            else
+                return false;
+            break;
+        case Frac:
+            if (digit)
+                s = Frac;
+            else if (c == 'e' || c == 'E')
+                s = E;
+            else
+                return false;
+            break;
+        case E:
+            if (digit)
+                s = Exp;
+            else if (c == '+' || c == '-')
+                s = ESign;
+            else
+                return false;
+            break;
+        case ESign:
+            if (digit)
+                s = Exp;
+            else
+                return false;
+            break;
+        case Exp:
+            if (!digit)
+                return false;
+            break;
         }
     }
     return s == Int || s == Frac || s == Exp;
@@ -123,15 +174,33 @@ template <typename T> std::string integerText(T value) {
 }
 } // namespace
 
-std::string toString(int value) { return integerText(value); }
-std::string toString(unsigned value) { return integerText(value); }
-std::string toString(unsigned short value) { return integerText(value); }
-std::string toString(char value) { return std::string(1, value); }
-std::string toString(long value) { return integerText(value); }
-std::string toString(long long value) { return integerText(value); }
-std::string toString(unsigned long value) { return integerText(value); }
-std::string toString(unsigned long long value) { return integerText(value); }
-std::string toString(float value) { return toString(double(value)); }
+std::string toString(int value) {
+    return integerText(value);
+}
+std::string toString(unsigned value) {
+    return integerText(value);
+}
+std::string toString(unsigned short value) {
+    return integerText(value);
+}
+std::string toString(char value) {
+    return std::string(1, value);
+}
+std::string toString(long value) {
+    return integerText(value);
+}
+std::string toString(long long value) {
+    return integerText(value);
+}
+std::string toString(unsigned long value) {
+    return integerText(value);
+}
+std::string toString(unsigned long long value) {
+    return integerText(value);
+}
+std::string toString(float value) {
+    return toString(double(value));
+}
 
 std::string toString(double value) {
     char buffer[64];
@@ -172,7 +241,9 @@ double readDouble(const char* begin, const char* end) {
 
 } // namespace
 
-double parseDouble(const std::string& text) { return readDouble(text.data(), text.data() + text.size()); }
+double parseDouble(const std::string& text) {
+    return readDouble(text.data(), text.data() + text.size());
+}
 
 double parseReal(const std::string& text) {
     std::string copy = text;
@@ -250,7 +321,9 @@ std::tm localNow() {
 }
 } // namespace
 
-void setClock(Clock clock) { clockSlot() = std::move(clock); }
+void setClock(Clock clock) {
+    clockSlot() = std::move(clock);
+}
 
 std::string currentDateText() {
     std::tm tm = localNow();
@@ -374,7 +447,9 @@ std::string readTextFile(const std::string& path) {
     return text;
 }
 
-std::string readBinaryFile(const std::string& path) { return readAll(path); }
+std::string readBinaryFile(const std::string& path) {
+    return readAll(path);
+}
 
 void writeFileSafely(const std::string& path, const std::string& content) {
     std::string folder = folderOf(path);
@@ -426,13 +501,17 @@ bool fileExists(const std::string& path) {
     return !isDirectory(path);
 }
 
-bool directoryExists(const std::string& path) { return !path.empty() && isDirectory(path); }
+bool directoryExists(const std::string& path) {
+    return !path.empty() && isDirectory(path);
+}
 
 std::vector<std::string> listFiles(const std::string& folder, const std::string& suffix) {
     return listEntries(folder, false, suffix);
 }
 
-std::vector<std::string> listSubFolders(const std::string& folder) { return listEntries(folder, true, ""); }
+std::vector<std::string> listSubFolders(const std::string& folder) {
+    return listEntries(folder, true, "");
+}
 
 std::string getCurrentFolder() {
     std::vector<char> buffer(4096);
