@@ -15,24 +15,6 @@
 
 namespace {
 
-constexpr long long dimensionCap = 1000000000000LL;
-
-/// A dimension text read as type texts are read: leading blanks, an optional
-/// sign, then the digits up to the first other character; no digits read 0.
-long long readDimension(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && isWhitespace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && isAsciiDigit(text[i]); ++i)
-        if (value < dimensionCap)
-            value = value * 10 + (text[i] - '0');
-    return negative ? -value : value;
-}
-
 /// A plain decimal index ("0", "12"); false for anything else.
 bool readIndex(const std::string& text, std::size_t& index) {
     if (text.empty() || text.size() > 12)
@@ -142,7 +124,8 @@ private:
             shape.base = base;
             shape.twoDimensional = dimensions.size() == 2;
             if (shape.twoDimensional) {
-                long long width = readDimension(dimensions[1]);
+                // Read as type texts are read (`isResolvedType`).
+                const int32_t width = parseLong(dimensions[1]);
                 if (width < 1) {
                     error(2010,
                           "Illegal width '" + dimensions[1] + "' of variable " + signal->getName() +
@@ -152,7 +135,7 @@ private:
                 }
                 shape.width = static_cast<std::size_t>(width);
             }
-            long long height = readDimension(dimensions[0]);
+            const int32_t height = parseLong(dimensions[0]);
             if (height < 1) {
                 error(2011,
                       "Illegal height '" + dimensions[0] + "' of variable " + signal->getName() +
@@ -161,7 +144,7 @@ private:
                 continue;
             }
             shape.height = static_cast<std::size_t>(height);
-            // Each factor is at most the cap, so the product cannot overflow.
+            // Both factors are within the limit before they are multiplied.
             elements += shape.height > maxFlattenedSize || shape.width > maxFlattenedSize
                             ? maxFlattenedSize + 1
                             : shape.count();

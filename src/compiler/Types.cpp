@@ -1,6 +1,6 @@
 #include "compiler/Types.h"
 
-#include <climits>
+#include "foundation/Utilities.h"
 
 void splitType(std::string text, std::string& base, std::vector<std::string>& dimensions) {
     dimensions.clear();
@@ -33,28 +33,6 @@ bool isScalarBase(const std::string& base) {
     return base == "bool" || base == "int" || base == "real";
 }
 
-/// A dimension read like strtol: leading white space, an optional sign, the
-/// digits up to the first other character; no digits read as 0. Saturates.
-long long leadingInteger(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\v' ||
-                               text[i] == '\f' || text[i] == '\r'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        int digit = text[i] - '0';
-        if (value > (LLONG_MAX - digit) / 10)
-            return negative ? LLONG_MIN : LLONG_MAX;
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
 /// Where the dimension part of a type text starts (its first "^"), or its end.
 std::size_t dimensionStart(const std::string& text) {
     std::size_t at = text.find('^');
@@ -73,8 +51,10 @@ bool isResolvedType(const std::string& text) {
     splitType(text, base, dimensions);
     if (!isScalarBase(base) || dimensions.empty())
         return false;
+    // A dimension reads like a signed decimal long: leading white space, an
+    // optional sign, the digits up to the first other character (none: 0).
     for (const std::string& dimension : dimensions)
-        if (leadingInteger(dimension) < 1)
+        if (parseLong(dimension) < 1)
             return false;
     return true;
 }
