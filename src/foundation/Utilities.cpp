@@ -225,6 +225,9 @@ double readDouble(const char* begin, const char* end) {
         negative = *p == '-';
         ++p;
     }
+    // from_chars takes a minus sign of its own; strtod reads no second sign.
+    if (p < end && *p == '-')
+        return 0;
     double value = 0;
     auto result = std::from_chars(p, end, value, std::chars_format::general);
     if (result.ec == std::errc::invalid_argument)

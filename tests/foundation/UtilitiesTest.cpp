@@ -109,7 +109,8 @@ TEST(NumberTexts, ParseReal) {
         double value;
     };
     const Case cases[] = {{"2,5", 2.5}, {"1,5,3", 1.5}, {"  -3.5e2x", -350}, {"abc", 0},
-                          {"", 0},      {".5", 0.5},    {"1e400", HUGE_VAL}, {"1e-400", 0}};
+                          {"", 0},      {".5", 0.5},    {"1e400", HUGE_VAL}, {"1e-400", 0},
+                          {"--5", 0},   {"+-5", 0},     {"-+5", 0},          {" - 5", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseReal(c.text), c.value);
