@@ -94,15 +94,19 @@ std::size_t Equation::findFormal(const std::string& formal) const {
 }
 
 const std::string& Equation::getActualName(const std::string& formal) const {
-    static const std::string none;
-    std::size_t i = findFormal(formal);
-    return i < m_bindings.size() ? m_bindings[i].actual : none;
+    BindingKind kind;
+    return getActualName(formal, kind);
 }
 
 const std::string& Equation::getActualName(const std::string& formal, BindingKind& kind) const {
-    std::size_t i = findFormal(formal);
-    kind = i < m_bindings.size() ? m_bindings[i].kind : BindingKind::Unresolved;
-    return getActualName(formal);
+    static const std::string none;
+    const std::size_t i = findFormal(formal);
+    if (i == m_bindings.size()) {
+        kind = BindingKind::Unresolved;
+        return none;
+    }
+    kind = m_bindings[i].kind;
+    return m_bindings[i].actual;
 }
 
 int Equation::findBinding(const std::string& signalName) const {

@@ -103,6 +103,8 @@ public:
     void setConstant(const std::string& formal, const std::string& value);
 
     // ---- Look-ups ----
+    /// Index of the first binding of `formal`; `getBindingCount()` when none.
+    std::size_t findFormal(const std::string& formal) const;
     /// The actual of the first binding of `formal`; the empty text when none.
     const std::string& getActualName(const std::string& formal) const;
     /// The same, and `kind` receives that binding's kind (`Unresolved` when none).
@@ -188,7 +190,6 @@ public:
 private:
     friend class Node;
 
-    std::size_t findFormal(const std::string& formal) const;
     void reserveBindings();
     /// The name that messages 3014 to 3016 give the called node; a primitive's operation name.
     std::string calleeLabel() const;

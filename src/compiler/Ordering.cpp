@@ -19,13 +19,6 @@ namespace {
 
 constexpr std::size_t absent = static_cast<std::size_t>(-1);
 
-std::size_t findFormalIndex(const Equation& equation, const std::string& formal) {
-    for (std::size_t i = 0; i < equation.getBindingCount(); ++i)
-        if (equation.getBinding(i).formal == formal)
-            return i;
-    return absent;
-}
-
 bool isInternal(const Variable* variable) {
     return variable->getKind() == VariableKind::Local || variable->getKind() == VariableKind::Hidden;
 }
@@ -421,10 +414,8 @@ void Node::removeUnusedEquations() {
     deleteEquations([this](Equation& equation) {
         if (equation.getOperation() == OP_NODE)
             return false;
-        std::size_t output = findFormalIndex(equation, "o");
-        if (output == absent)
-            return true;
-        return equation.getVariable(output, nullptr) == nullptr;
+        const std::size_t output = equation.findFormal("o");
+        return output == equation.getBindingCount() || equation.getVariable(output, nullptr) == nullptr;
     });
 }
 
@@ -452,9 +443,9 @@ void Node::removeIdentities() {
         Equation& identity = *m_equations[e];
         if (identity.getOperation() != OP_IDENTITY)
             continue;
-        std::size_t in = findFormalIndex(identity, "i0");
-        std::size_t out = findFormalIndex(identity, "o");
-        if (in == absent || out == absent) {
+        const std::size_t in = identity.findFormal("i0");
+        const std::size_t out = identity.findFormal("o");
+        if (in == identity.getBindingCount() || out == identity.getBindingCount()) {
             unbound = true;
             break;
         }

@@ -185,11 +185,10 @@ private:
         return &m_shapes[static_cast<std::size_t>(m_shapeOf[signal->getIndex()])];
     }
 
-    Variable* signalOf(Equation& equation, const std::string& formal) {
-        for (std::size_t i = 0; i < equation.getBindingCount(); ++i)
-            if (equation.getBinding(i).formal == formal)
-                return equation.getVariable(i, nullptr);
-        return nullptr;
+    /// The signal bound to `formal`, looked up without reporting.
+    static Variable* signalOf(Equation& equation, const std::string& formal) {
+        const std::size_t i = equation.findFormal(formal);
+        return i < equation.getBindingCount() ? equation.getVariable(i, nullptr) : nullptr;
     }
 
     void plan(Equation& equation) {
