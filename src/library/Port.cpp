@@ -68,10 +68,10 @@ int32_t Port::getConnectX() const {
         return m_x;
     }
     if (m_dir == Position::Left) {
-        return m_x - 8;
+        return saturateToInt(int64_t{m_x} - 8);
     }
     if (m_dir == Position::Right) {
-        return m_x + 8;
+        return saturateToInt(int64_t{m_x} + 8);
     }
     return m_x;
 }
@@ -81,10 +81,10 @@ int32_t Port::getConnectY() const {
         return m_y;
     }
     if (m_dir == Position::Up) {
-        return m_y - 8;
+        return saturateToInt(int64_t{m_y} - 8);
     }
     if (m_dir == Position::Down) {
-        return m_y + 8;
+        return saturateToInt(int64_t{m_y} + 8);
     }
     return m_y;
 }
@@ -97,8 +97,8 @@ void Port::drawPin(Canvas& canvas, const DrawParams& d, int32_t x, int32_t y, in
                    int32_t connectY, Position dir, PortSymbol inside, PortSymbol outside, Color color) {
     const int32_t sx = d.toScreenX(x);
     const int32_t sy = d.toScreenY(y);
-    const int32_t px = truncateToInt(sx + static_cast<double>(connectX - x) * d.unitScale);
-    const int32_t py = truncateToInt(sy + static_cast<double>(connectY - y) * d.unitScale);
+    const int32_t px = truncateToInt(sx + static_cast<double>(int64_t{connectX} - x) * d.unitScale);
+    const int32_t py = truncateToInt(sy + static_cast<double>(int64_t{connectY} - y) * d.unitScale);
 
     canvas.setBrushStyle(BrushStyle::Solid);
     canvas.setBrushColor(0xFFFFFF);

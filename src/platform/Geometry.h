@@ -26,6 +26,9 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+/// The 32-bit value nearest to `value`: coordinate arithmetic done in 64 bits
+/// sticks at the ends of the range instead of overflowing.
+int32_t saturateToInt(int64_t value);
 /// Turns a real into a pixel or unit coordinate by dropping its fraction,
 /// saturating instead of overflowing (NaN gives 0).
 int32_t truncateToInt(double value);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <sstream>
 
 namespace {
@@ -137,6 +139,35 @@ TEST(PortGeometry, ConnectionPointMovesOutByTheOutsideSymbol) {
         port.setSymbol(PortSymbol::Clock, 0); // inside symbols never move it
         EXPECT_EQ(port.getConnectX(), c.x);
         EXPECT_EQ(port.getConnectY(), c.y);
+    }
+}
+
+TEST(PortGeometry, ConnectionPointOfAPortAtTheEdgeOfTheRangeSaturates) {
+    // A file may put a pin at the last coordinate there is; its wire then
+    // attaches there too, and drawing it does not overflow.
+    constexpr int32_t high = INT32_MAX;
+    constexpr int32_t low = INT32_MIN;
+    struct Case {
+        Position dir;
+        int32_t x, y;
+        int32_t connectX, connectY;
+    };
+    const Case cases[] = {
+        {Position::Right, high, 0, high, 0},
+        {Position::Left, low, 0, low, 0},
+        {Position::Down, 0, high, 0, high},
+        {Position::Up, 0, low, 0, low},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.dir));
+        Port port("o", "int", PortKind::Output, c.x, c.y);
+        port.setDir(c.dir);
+        port.setSymbol(PortSymbol::Circle, 1);
+        EXPECT_EQ(port.getConnectX(), c.connectX);
+        EXPECT_EQ(port.getConnectY(), c.connectY);
+        RecordingCanvas canvas;
+        port.draw(canvas, DrawParams());
+        EXPECT_FALSE(canvas.drawingLines().empty());
     }
 }
 
