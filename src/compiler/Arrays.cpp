@@ -52,7 +52,7 @@ int Equation::resolveConcatType(CompilerMessages& messages) {
     long firstLength = lengthOf(first->getType());
     long secondLength = lengthOf(second->getType());
     if (firstLength < 1 || secondLength < 1) {
-        reportTypeError(3019, "Concatenation " + m_name + " of node " + (m_owner ? m_owner->getName() : "") +
+        reportTypeError(3019, "Concatenation " + m_name + " of node " + ownerName() +
                                   " needs operands with one dimension.");
         return 0;
     }
@@ -68,9 +68,8 @@ int Equation::resolveSliceType(CompilerMessages& messages) {
     std::vector<std::string> dimensions;
     splitType(sliced->getType(), base, dimensions);
     if (dimensions.empty()) {
-        reportTypeError(3021, "Slice " + m_name + " of node " + (m_owner ? m_owner->getName() : "") +
-                                  " needs an array, but " + sliced->getName() + " is " + sliced->getType() +
-                                  ".");
+        reportTypeError(3021, "Slice " + m_name + " of node " + ownerName() + " needs an array, but " +
+                                  sliced->getName() + " is " + sliced->getType() + ".");
         return 0;
     }
     std::string type = base;

@@ -8,15 +8,6 @@
 
 #include <ostream>
 
-namespace {
-
-const std::string& nameOf(const Node* node) {
-    static const std::string none;
-    return node ? node->getName() : none;
-}
-
-} // namespace
-
 Equation::Equation(Node* owner, Operation operation, const std::string& name)
     : m_operation(operation), m_name(name), m_owner(owner) {
     if (operation == OP_NODE)
@@ -35,6 +26,11 @@ bool Equation::isNativeCall() const {
     return m_operation == OP_NODE && m_calledNode && m_calledNode->isNative();
 }
 
+const std::string& Equation::ownerName() const {
+    static const std::string none;
+    return m_owner ? m_owner->getName() : none;
+}
+
 // ---- Building ----
 
 void Equation::addBinding(const std::string& formal, const std::string& actual, BindingKind kind) {
@@ -42,9 +38,8 @@ void Equation::addBinding(const std::string& formal, const std::string& actual, 
     if (existing < m_bindings.size()) {
         if (m_bindings[existing].actual == actual)
             return;
-        throw internalError("Equation::addBinding()", "Formal " + formal +
-                                                          " bound to several variables in node " +
-                                                          nameOf(m_owner) + ".");
+        throw internalError("Equation::addBinding()",
+                            "Formal " + formal + " bound to several variables in node " + ownerName() + ".");
     }
     if (actual.empty())
         throw internalError("Equation::addBinding()", "actualName is empty for formal " + formal + ".");
@@ -60,7 +55,7 @@ void Equation::addBinding(uint32_t position, const std::string& actual, BindingK
             return;
         throw internalError("Equation::addBinding()", "Parameter " + toString(position) +
                                                           " bound to several variables in node " +
-                                                          nameOf(m_owner) + ".");
+                                                          ownerName() + ".");
     }
     if (actual.empty())
         throw internalError("Equation::addBinding()",
@@ -127,7 +122,7 @@ Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
     if (variable)
         binding.variable = variable;
     else if (messages)
-        messages->addError(3003, "Unknown signal " + binding.actual + " in node " + nameOf(m_owner) + ".",
+        messages->addError(3003, "Unknown signal " + binding.actual + " in node " + ownerName() + ".",
                            m_owner, this, nullptr);
     return variable;
 }
@@ -215,10 +210,9 @@ bool Equation::addAllOutputsToVector(SignalList& outputs, CompilerMessages* mess
             continue;
         if (outputs.contains(variable)) {
             if (messages)
-                messages->addError(3002,
-                                   "Multiple sources for signal " + binding.actual + " in node " +
-                                       nameOf(m_owner) + ".",
-                                   m_owner, nullptr, variable);
+                messages->addError(
+                    3002, "Multiple sources for signal " + binding.actual + " in node " + ownerName() + ".",
+                    m_owner, nullptr, variable);
             single = false;
         }
         outputs.push_back(variable);

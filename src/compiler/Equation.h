@@ -191,8 +191,13 @@ private:
     friend class Node;
 
     void reserveBindings();
+    const std::string& ownerName() const;
     /// The name that messages 3014 to 3016 give the called node; a primitive's operation name.
     std::string calleeLabel() const;
+    /// 3014: no port `formal` on the called node or the primitive.
+    void reportNoPort(CompilerMessages& messages, const std::string& formal);
+    /// 3015 (inputs) or 3016 (outputs, `kind` Output): a position beyond the ports.
+    void reportTooMany(CompilerMessages& messages, BindingKind kind);
     void reportTypeError(int32_t id, const std::string& text);
     /// The typing rules of concatenation and slicing (compiler/Arrays.h).
     int resolveConcatType(CompilerMessages& messages);

@@ -21,10 +21,9 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
             continue;
         if (i < m_bindings.size() && getVariable(i, &messages))
             continue;
-        messages.addError(3004,
-                          "Unbound input " + formal + " in equation " + m_name + " of node " +
-                              (m_owner ? m_owner->getName() : std::string()) + ".",
-                          m_owner, this, formal);
+        messages.addError(
+            3004, "Unbound input " + formal + " in equation " + m_name + " of node " + ownerName() + ".",
+            m_owner, this, formal);
         bound = false;
     }
     return bound;
@@ -55,7 +54,7 @@ bool Equation::checkPortTypes(CompilerMessages& messages) {
             continue;
         messages.addError(3018,
                           "Type mismatch for port " + port->getName() + " in equation " + m_name +
-                              " of node " + (m_owner ? m_owner->getName() : std::string()) + ".",
+                              " of node " + ownerName() + ".",
                           m_owner, this, signal);
         matching = false;
     }
@@ -69,20 +68,10 @@ bool Equation::checkBindingsResolved(CompilerMessages& messages) {
     bool resolved = true;
     for (const Binding& binding : m_bindings) {
         if (binding.kind == BindingKind::Unresolved) {
-            messages.addError(3014,
-                              "No port with name " + binding.formal + " in equation " + m_name + " of node " +
-                                  calleeLabel() + ".",
-                              m_owner, this, nullptr);
+            reportNoPort(messages, binding.formal);
             resolved = false;
         } else if (!binding.isByName() && binding.formal.empty()) {
-            if (binding.kind == BindingKind::Output)
-                messages.addError(
-                    3016, "Too many lvalues in equation " + m_name + " of node " + calleeLabel() + ".",
-                    m_owner, this, nullptr);
-            else
-                messages.addError(
-                    3015, "Too many parameters in equation " + m_name + " of node " + calleeLabel() + ".",
-                    m_owner, this, nullptr);
+            reportTooMany(messages, binding.kind);
             resolved = false;
         }
     }

@@ -65,7 +65,7 @@ bool Equation::resolveBindingKind(std::size_t i, CompilerMessages& messages) {
     if (m_operation == OP_NODE) {
         if (!m_calledNode)
             return false;
-        Variable* port = m_calledNode->findVariable(binding.formal);
+        const Variable* port = m_calledNode->findVariable(binding.formal);
         if (port && isInputKind(port->getKind())) {
             // A constant given to an input (an instance constant) stays a constant.
             if (binding.kind != BindingKind::Constant)
@@ -76,27 +76,18 @@ bool Equation::resolveBindingKind(std::size_t i, CompilerMessages& messages) {
             binding.kind = BindingKind::Output;
             return true;
         }
-        messages.addError(3014,
-                          "No port with name " + binding.formal + " in equation " + m_name + " of node " +
-                              calleeLabel() + ".",
-                          m_owner, this, nullptr);
-        return false;
-    }
-    if (binding.kind != BindingKind::Unresolved)
+    } else if (binding.kind != BindingKind::Unresolved) {
         return true;
-    if (binding.formal == "i0" || binding.formal == "i1" || binding.formal == "i2") {
+    } else if (binding.formal == "i0" || binding.formal == "i1" || binding.formal == "i2") {
         binding.kind = BindingKind::Input;
         return true;
-    }
-    if (binding.formal == "o") {
+    } else if (binding.formal == "o") {
         binding.kind = BindingKind::Output;
         return true;
     }
-    // A wire on a port the primitive does not have: the user's model, not a builder fault.
-    messages.addError(3014,
-                      "No port with name " + binding.formal + " in equation " + m_name + " of node " +
-                          calleeLabel() + ".",
-                      m_owner, this, nullptr);
+    // For a primitive too: a wire on a port it does not have is the user's
+    // model, not a builder fault.
+    reportNoPort(messages, binding.formal);
     return false;
 }
 
@@ -108,38 +99,40 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
                             "Insufficient syntactic information for kind resolution.");
     case BindingKind::Input:
     case BindingKind::Constant:
-        if (binding.position >= getInputCount()) {
-            messages.addError(3015,
-                              "Too many parameters in equation " + m_name + " of node " + calleeLabel() + ".",
-                              m_owner, this, nullptr);
+    case BindingKind::Output: {
+        const bool output = binding.kind == BindingKind::Output;
+        if (binding.position >= (output ? getOutputCount() : getInputCount())) {
+            reportTooMany(messages, binding.kind);
             return false;
         }
-        if (m_operation == OP_NODE) {
-            if (!m_calledNode)
-                return false;
-            binding.formal = m_calledNode->getInput(binding.position)->getName();
-        } else {
-            binding.formal = inputFormal(binding.position);
+        if (m_operation != OP_NODE) {
+            binding.formal = output ? std::string("o") : inputFormal(binding.position);
+            return true;
         }
-        return true;
-    case BindingKind::Output:
-        if (binding.position >= getOutputCount()) {
-            messages.addError(3016,
-                              "Too many lvalues in equation " + m_name + " of node " + calleeLabel() + ".",
-                              m_owner, this, nullptr);
+        if (!m_calledNode)
             return false;
-        }
-        if (m_operation == OP_NODE) {
-            if (!m_calledNode)
-                return false;
-            binding.formal = m_calledNode->getOutput(binding.position)->getName();
-        } else {
-            binding.formal.assign(1, 'o');
-        }
+        const Variable* port =
+            output ? m_calledNode->getOutput(binding.position) : m_calledNode->getInput(binding.position);
+        binding.formal = port->getName();
         return true;
+    }
     }
     throw internalError("Equation::resolveBindingFormal()",
                         "Unexpected binding kind " + toString(static_cast<int>(binding.kind)) + ".");
+}
+
+void Equation::reportNoPort(CompilerMessages& messages, const std::string& formal) {
+    messages.addError(
+        3014, "No port with name " + formal + " in equation " + m_name + " of node " + calleeLabel() + ".",
+        m_owner, this, nullptr);
+}
+
+void Equation::reportTooMany(CompilerMessages& messages, BindingKind kind) {
+    const char* what = kind == BindingKind::Output ? "lvalues" : "parameters";
+    messages.addError(kind == BindingKind::Output ? 3016 : 3015,
+                      std::string("Too many ") + what + " in equation " + m_name + " of node " +
+                          calleeLabel() + ".",
+                      m_owner, this, nullptr);
 }
 
 Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
@@ -179,7 +172,7 @@ int Equation::unifyVariableType(Variable* variable, const std::string& type) {
     if (m_messages)
         m_messages->addError(3017,
                              "Type mismatch for signal " + variable->getName() + " (" + current + " / " +
-                                 type + ") in node " + (m_owner ? m_owner->getName() : std::string()) + ".",
+                                 type + ") in node " + ownerName() + ".",
                              m_owner, nullptr, variable);
     return 0;
 }
@@ -222,7 +215,7 @@ int Equation::resolveTypes(CompilerMessages& messages) {
         // Only a schematic's interface blocks have these names; elsewhere
         // (a Lustre call of "Input") they are an error of the model.
         reportTypeError(3022, "Interface block " + calleeLabel() + " not allowed in equation " + m_name +
-                                  " of node " + (m_owner ? m_owner->getName() : std::string()) + ".");
+                                  " of node " + ownerName() + ".");
         return 0;
     case OP_BOOL:
         return set("o", "bool");
