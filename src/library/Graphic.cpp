@@ -16,13 +16,13 @@ namespace {
 
 constexpr Color defaultFillColor = 0xFFFFFF;
 
-int32_t clampToInt(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+int32_t add(int32_t a, int64_t b) {
+    return saturateToInt(int64_t{a} + b);
 }
 
-int32_t add(int32_t a, int64_t b) {
-    return clampToInt(int64_t{a} + b);
+/// The canvas font height for a character height: negative, without overflow.
+int32_t characterHeight(int32_t height) {
+    return saturateToInt(-int64_t{height});
 }
 
 /// One past a mapped coordinate: the canvas leaves out the right and bottom edge.
@@ -308,7 +308,7 @@ void GCircle::move(int32_t dx, int32_t dy) {
 void GCircle::setBounds(const Rect& box) {
     const int64_t w = int64_t{box.right} - box.left;
     const int64_t h = int64_t{box.bottom} - box.top;
-    m_r = clampToInt(std::max<int64_t>(0, std::min(w, h) / 2));
+    m_r = saturateToInt(std::max<int64_t>(0, std::min(w, h) / 2));
     m_x = add(box.left, m_r);
     m_y = add(box.top, m_r);
 }
@@ -541,7 +541,7 @@ GText::GText(const XmlElement& element)
       m_text(element.getValue("@s")), m_font(element.getValue("@font")),
       m_showAlways(element.getBool("@showalways", false)) {
     if (m_height == 0) {
-        m_height = clampToInt(int64_t{element.getInt("@size")} * ScreenDpi::get() / 72);
+        m_height = saturateToInt(int64_t{element.getInt("@size")} * ScreenDpi::get() / 72);
     }
     if (m_height == 0) {
         m_height = 10;
@@ -559,7 +559,7 @@ void GText::paint(Canvas& canvas, const DrawParams& params) const {
     if (pixels == 7 || pixels == 8) {
         pixels = 9;
     }
-    canvas.setFontHeight(-pixels);
+    canvas.setFontHeight(characterHeight(pixels));
     const std::string savedFont = canvas.getFontName();
     if (!m_font.empty()) {
         canvas.setFontName(m_font);
@@ -570,19 +570,19 @@ void GText::paint(Canvas& canvas, const DrawParams& params) const {
     const int32_t sx = params.mapX(m_x);
     const int32_t sy = params.mapY(m_y);
     const double gap = 2.0 * params.unitScale;
-    int32_t left = sx - extent.cx / 2;
-    int32_t top = sy - extent.cy / 2;
+    int32_t left = add(sx, -(extent.cx / 2));
+    int32_t top = add(sy, -(extent.cy / 2));
     switch (m_dir) {
     case Position::Up:
         top = truncateToInt(double(sy) - extent.cy - gap);
         break;
     case Position::Left:
         left = truncateToInt(double(sx) - extent.cx - gap);
-        top = sy - (extent.cy + 1) / 2;
+        top = add(sy, -((int64_t{extent.cy} + 1) / 2));
         break;
     case Position::Right:
         left = truncateToInt(sx + gap);
-        top = sy - (extent.cy + 1) / 2;
+        top = add(sy, -((int64_t{extent.cy} + 1) / 2));
         break;
     case Position::Down:
         top = truncateToInt(sy + gap);
@@ -622,22 +622,23 @@ Rect GText::getBounds() const {
     if (!m_font.empty()) {
         scratch->setFontName(m_font);
     }
-    scratch->setFontHeight(-m_height);
+    scratch->setFontHeight(characterHeight(m_height));
     const Size extent = scratch->textExtent(m_text);
     const int32_t cx = extent.cx, cy = extent.cy;
     const int32_t hw = cx / 2, hh = cy / 2;
     const int32_t x = m_x, y = m_y;
     switch (m_dir) {
     case Position::Up:
-        return {add(x, -hw), clampToInt(int64_t{y} - cy - 1), add(x, hw), add(y, -1)};
+        return {add(x, -hw), saturateToInt(int64_t{y} - cy - 1), add(x, hw), add(y, -1)};
     case Position::Left:
-        return {add(x, -cx), clampToInt(int64_t{y} - hh + 1), x, clampToInt(int64_t{y} + hh + 1)};
+        return {add(x, -cx), saturateToInt(int64_t{y} - hh + 1), x, saturateToInt(int64_t{y} + hh + 1)};
     case Position::Right:
-        return {x, clampToInt(int64_t{y} - hh + 1), add(x, cx), clampToInt(int64_t{y} + hh + 1)};
+        return {x, saturateToInt(int64_t{y} - hh + 1), add(x, cx), saturateToInt(int64_t{y} + hh + 1)};
     case Position::Down:
-        return {add(x, -hw), add(y, 1), add(x, hw), clampToInt(int64_t{y} + cy + 1)};
+        return {add(x, -hw), add(y, 1), add(x, hw), saturateToInt(int64_t{y} + cy + 1)};
     default:
-        return {add(x, -hw), clampToInt(int64_t{y} - hh + 1), add(x, hw), clampToInt(int64_t{y} + hh + 1)};
+        return {add(x, -hw), saturateToInt(int64_t{y} - hh + 1), add(x, hw),
+                saturateToInt(int64_t{y} + hh + 1)};
     }
 }
 

@@ -118,9 +118,9 @@ void RecordingCanvas::arc(int32_t left, int32_t top, int32_t right, int32_t bott
 }
 
 Size RecordingCanvas::textExtent(const std::string& text) {
-    const int32_t height = std::abs(getFontHeight());
-    const int32_t charWidth = std::max(1, height / 2);
-    return {static_cast<int32_t>(text.size()) * charWidth, height};
+    const int64_t height = std::abs(int64_t{getFontHeight()});
+    const int64_t charWidth = std::max<int64_t>(1, height / 2);
+    return {saturateToInt(static_cast<int64_t>(text.size()) * charWidth), saturateToInt(height)};
 }
 
 void RecordingCanvas::textOut(int32_t x, int32_t y, const std::string& text) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -235,6 +236,29 @@ TEST(GraphicPaint, HighlightedTextIsDrawnTwiceOnePixelApart) {
     EXPECT_EQ(drawing(text, d), (Lines{"textOut 40,45 abcd", "textOut 41,45 abcd"}));
     d.penWidth = 1;
     EXPECT_EQ(drawing(text, d), (Lines{"textOut 40,45 abcd"}));
+}
+
+TEST(GraphicPaint, TextAtTheEdgesOfTheRangeDrawsWithoutOverflow) {
+    // Coordinates and heights read from a file saturate at the ends of the
+    // 32-bit range; placing, measuring and sizing such a text stays defined.
+    for (Position dir : {Position::Up, Position::Left, Position::Right, Position::Down, Position::Middle}) {
+        SCOPED_TRACE(positionName(dir));
+        GText text(INT32_MIN, INT32_MAX, 11, "abcd", false, "");
+        text.setDir(dir);
+        const Lines lines = drawing(text);
+        ASSERT_EQ(lines.size(), 1u);
+        if (dir == Position::Middle) {
+            EXPECT_EQ(lines[0], "textOut -2147483648,2147483642 abcd");
+        }
+        const Rect bounds = text.getBounds();
+        EXPECT_LE(bounds.left, bounds.right);
+    }
+    for (int32_t height : {INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(height);
+        GText text(0, 0, height, "abcd", true, "");
+        EXPECT_EQ(drawing(text).size(), 1u);
+        text.getBounds();
+    }
 }
 
 // ---- Geometry ----
