@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -88,6 +89,31 @@ TEST(QtCanvas, LineWithFarAwayEndsDrawsItsVisiblePart) {
     image.canvas().lineTo(-2147483647 - 1, 2147483647); // the anti-diagonal through (-1, 0)
     EXPECT_EQ(image.pixel(15, 0), white);
     EXPECT_EQ(image.pixel(0, 15), white);
+}
+
+TEST(QtCanvas, BoxesAndTextAtTheEndsOfTheRangeStayDefined) {
+    // Mapped coordinates saturate at the ends of the 32-bit range; a box that
+    // spans all of it covers the image, and nothing on the way overflows.
+    constexpr int32_t low = INT32_MIN;
+    constexpr int32_t high = INT32_MAX;
+    QtImageCanvas image(16, 16);
+    Canvas& canvas = image.canvas();
+    canvas.setBrushColor(red);
+    canvas.setClipRect({low, low, high, high});
+    canvas.rectangle(low, low, high, high);
+    EXPECT_EQ(inkBounds(inkedPixels(image)), (Rect{0, 0, 15, 15}));
+    EXPECT_EQ(image.pixel(8, 8), red);
+    canvas.clearClip();
+
+    canvas.setBrushColor(blue);
+    canvas.ellipse(low, low, high, high);
+    canvas.arc(low, low, high, high, high, 0, low, 0);
+    canvas.rectangle(high, high, low, low);
+    canvas.setPixel(high, high, black);
+    canvas.setPixel(low, low, black);
+    canvas.textOut(0, high, "x");
+    canvas.textOut(low, low, "x");
+    EXPECT_EQ(image.pixel(8, 8), blue);
 }
 
 TEST(QtCanvas, PenWidthZeroAndOneDrawTheThinnestLine) {

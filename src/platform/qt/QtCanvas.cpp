@@ -24,17 +24,27 @@ constexpr int defaultPixelSize = 11;
 const QList<qreal> dashPattern{18, 6};
 const QList<qreal> dotPattern{3, 3};
 
-void normalize(int32_t& low, int32_t& high) {
-    if (low > high) {
-        std::swap(low, high);
-    }
+/// Coordinates handed to Qt's integer rectangles and points stay within this,
+/// so that Qt's own width and position arithmetic cannot overflow; that far
+/// out everything lies off any device.
+constexpr int64_t coordinateLimit = int64_t{1} << 29;
+
+int limited(int64_t value) {
+    return static_cast<int>(std::clamp(value, -coordinateLimit, coordinateLimit));
+}
+
+/// The box with left below right and top below bottom, each within the limit.
+QRect orderedBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int shrink) {
+    const int l = limited(std::min(left, right));
+    const int r = limited(std::max(left, right));
+    const int t = limited(std::min(top, bottom));
+    const int b = limited(std::max(top, bottom));
+    return QRect(l, t, std::max(0, r - l - shrink), std::max(0, b - t - shrink));
 }
 
 /// The rectangle Qt strokes so that a box excludes its right column and bottom row.
 QRect innerRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    normalize(left, right);
-    normalize(top, bottom);
-    return QRect(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1));
+    return orderedBox(left, top, right, bottom, 1);
 }
 
 /// Qt's arc angle (degrees, counter-clockwise from 3 o'clock, parametric on the
@@ -232,7 +242,7 @@ void QtCanvas::thinLine(Point from, Point to) {
 }
 
 void QtCanvas::setPixel(int32_t x, int32_t y, Color color) {
-    m_painter->fillRect(QRect(x, y, 1, 1), toQColor(color));
+    m_painter->fillRect(QRect(limited(x), limited(y), 1, 1), toQColor(color));
 }
 
 void QtCanvas::polygon(std::span<const Point> points) {
@@ -287,15 +297,13 @@ void QtCanvas::textOut(int32_t x, int32_t y, const std::string& text) {
     m_painter->setFont(font);
     m_painter->setPen(toQColor(getFontColor()));
     m_painter->setBackgroundMode(Qt::TransparentMode);
-    m_painter->drawText(QPoint(x, y + QFontMetrics(font).ascent()), toQString(text));
+    m_painter->drawText(QPoint(limited(x), limited(int64_t{y} + QFontMetrics(font).ascent())),
+                        toQString(text));
 }
 
 void QtCanvas::setClipRect(const Rect& rect) {
     Canvas::setClipRect(rect);
-    int32_t left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;
-    normalize(left, right);
-    normalize(top, bottom);
-    m_painter->setClipRect(QRect(left, top, right - left, bottom - top));
+    m_painter->setClipRect(orderedBox(rect.left, rect.top, rect.right, rect.bottom, 0));
 }
 
 void QtCanvas::clearClip() {
