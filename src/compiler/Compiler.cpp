@@ -76,10 +76,7 @@ CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::s
     node->resolveTypes(m_messages);
     node->removeUnusedEquations();
 
-    std::vector<std::string> previousNames;
-    if (const CompilationUnit* previous = findUnit(path))
-        for (const Node* old : previous->nodes)
-            previousNames.push_back(old->getName());
+    const std::vector<std::string> previousNames = namesListedFor(path);
     Node* added = node.get();
     addNode(std::move(node));
     auto unit = std::make_unique<CompilationUnit>();
@@ -90,10 +87,16 @@ CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::s
     return registered;
 }
 
+std::vector<std::string> Compiler::namesListedFor(const std::string& path) const {
+    std::vector<std::string> names;
+    if (const CompilationUnit* unit = findUnit(path))
+        for (const Node* node : unit->nodes)
+            names.push_back(node->getName());
+    return names;
+}
+
 CompilationUnit* Compiler::beginUnit(const std::string& path, std::vector<std::string>& previousNames) {
-    if (const CompilationUnit* previous = findUnit(path))
-        for (const Node* old : previous->nodes)
-            previousNames.push_back(old->getName());
+    previousNames = namesListedFor(path);
     auto unit = std::make_unique<CompilationUnit>();
     unit->path = path;
     return addUnit(std::move(unit));

@@ -11,8 +11,9 @@
 /// a unit never lists a node that has been deleted.
 ///
 /// Look-ups go through hash indexes: nodes by name, callers by the name they
-/// call, units by path; so compiling one file costs time in proportion to it
-/// and to the nodes that call what it defines, not to everything compiled.
+/// call, units by node; so compiling one file costs time in proportion to it
+/// and to the nodes that call what it defines, not to everything compiled
+/// (units are found by path with a walk over the few units of a project).
 ///
 /// Problems in the user's sources are numbered messages (`getMessages`),
 /// never exceptions; exceptions are reserved for files that cannot be read,
@@ -150,6 +151,8 @@ public:
     void setProjectFolder(const std::string& folder);
 
 private:
+    /// The names of the nodes that the unit of `path` lists now.
+    std::vector<std::string> namesListedFor(const std::string& path) const;
     /// Registers a new, empty unit of `path`; the names of the nodes that the
     /// path's previous unit listed go to `previousNames`.
     CompilationUnit* beginUnit(const std::string& path, std::vector<std::string>& previousNames);
