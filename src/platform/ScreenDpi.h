@@ -2,7 +2,8 @@
 /// The screen's logical pixels per inch, for the model code that converts
 /// point sizes to pixels. Injectable: the Qt layer installs a source that asks
 /// the primary screen (`installQtScreenDpi`); without a source, and in tests,
-/// it is 96. A fixed value set with setFixed wins over any source.
+/// it is 96. `setFixed` replaces the source by a constant, and a later
+/// `setSource` replaces that in turn.
 
 #include <functional>
 
