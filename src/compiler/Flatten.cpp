@@ -139,17 +139,21 @@ void copyEquation(Equation& equation, Node* flat, const std::string& prefix) {
     }
 }
 
+/// A "BindingIdentity" that copies `from` into `to`.
+void addIdentityGlue(Node* flat, const std::string& from, const std::string& to) {
+    auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
+    glue->addBinding("i0", from, BindingKind::Input);
+    glue->addBinding("o", to, BindingKind::Output);
+    flat->addEquation(std::move(glue));
+}
+
 void addInputGlue(Equation& call, Node* flat, const std::string& prefix, const std::string& sub) {
     for (std::size_t i = 0; i < call.getBindingCount(); ++i) {
         const Binding& binding = call.getBinding(i);
         switch (binding.kind) {
-        case BindingKind::Input: {
-            auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
-            glue->addBinding("i0", prefix + binding.actual, BindingKind::Input);
-            glue->addBinding("o", sub + binding.formal, BindingKind::Output);
-            flat->addEquation(std::move(glue));
+        case BindingKind::Input:
+            addIdentityGlue(flat, prefix + binding.actual, sub + binding.formal);
             break;
-        }
         case BindingKind::Constant: {
             auto glue = std::make_unique<Equation>(flat, OP_VALUE, "BindingConstant");
             glue->setConstant("value", binding.actual);
@@ -169,12 +173,8 @@ void addInputGlue(Equation& call, Node* flat, const std::string& prefix, const s
 void addOutputGlue(Equation& call, Node* flat, const std::string& prefix, const std::string& sub) {
     for (std::size_t i = 0; i < call.getBindingCount(); ++i) {
         const Binding& binding = call.getBinding(i);
-        if (binding.kind != BindingKind::Output)
-            continue;
-        auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
-        glue->addBinding("i0", sub + binding.formal, BindingKind::Input);
-        glue->addBinding("o", prefix + binding.actual, BindingKind::Output);
-        flat->addEquation(std::move(glue));
+        if (binding.kind == BindingKind::Output)
+            addIdentityGlue(flat, sub + binding.formal, prefix + binding.actual);
     }
 }
 
