@@ -199,9 +199,8 @@ void Library::getSubFolders(const std::string& baseFolder, std::vector<std::stri
             throw ApplicationException("Syntax error in " + entry.path +
                                        ": folder attribute in <block> must end with backslash.");
         }
-        if (folder.size() > baseFolder.size() && folder.compare(0, baseFolder.size(), baseFolder) == 0) {
-            extractSubFolder(baseFolder, folder, '\\', names);
-        }
+        // Folders outside the base are passed over by extractSubFolder itself.
+        extractSubFolder(baseFolder, folder, '\\', names);
     }
 }
 
