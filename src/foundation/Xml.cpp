@@ -209,9 +209,8 @@ void XmlElement::write(std::ostream& out, const std::string& indent, bool pretty
             inl = true;
     }
     out << '>';
-    if (pretty && !inl)
-        out << '\n';
     if (pretty && !inl) {
+        out << '\n';
         const std::string inner = indent + "  ";
         for (const auto& child : children())
             child->write(out, inner, true);
