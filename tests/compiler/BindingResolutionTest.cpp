@@ -11,15 +11,6 @@ using namespace testing_nodes;
 
 namespace {
 
-std::string thrownText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ApplicationException& e) {
-        return e.message;
-    }
-    return "(nothing thrown)";
-}
-
 /// f(u : int; const k : int) returns (y : real)
 std::unique_ptr<Node> makeCallee() {
     auto callee = std::make_unique<Node>("f");

@@ -11,15 +11,6 @@ using namespace testing_nodes;
 
 namespace {
 
-std::string thrownText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ApplicationException& e) {
-        return e.message;
-    }
-    return "(nothing thrown)";
-}
-
 TEST(Operations, BlockNamesSelectOperations) {
     struct Case {
         const char* name;

@@ -1,4 +1,5 @@
 #include "compiler/LustreParser.h"
+#include "PassFixtures.h"
 #include "compiler/BackEnd.h"
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,12 +41,6 @@ struct Parsed {
         return lines;
     }
 };
-
-std::string listing(const Node& node) {
-    std::ostringstream out;
-    node.dump(out, "");
-    return out.str();
-}
 
 /// "name(kind signal:type, ...) equations" for a compact look at what was read.
 std::string summary(const Node& node) {
@@ -397,19 +391,20 @@ TEST(LustreParser, AppliesPrecedenceAndAssociativity) {
 TEST(LustreParser, BuildsTheWorkedExampleInOrder) {
     Parsed parsed("node f(a, b : int) returns (y : int);\nlet\n  y = a + b * 2;\ntel\n");
     ASSERT_EQ(parsed.messages.size(), 0u);
-    EXPECT_EQ(listing(parsed.node()), "Node f\n"
-                                      "   Input a : int\n"
-                                      "   Input b : int\n"
-                                      "   Output y : int\n"
-                                      "   Hidden Identity2_o : any\n"
-                                      "   Hidden Value1_o : any\n"
-                                      "   Hidden Identity1_o : any\n"
-                                      "   Hidden Primitive1_o : any\n"
-                                      "   Equation Identity1: Identity1_o = a;\n"
-                                      "   Equation Identity2: Identity2_o = b;\n"
-                                      "   Equation Value1: Value1_o = 2;\n"
-                                      "   Equation Primitive1: Primitive1_o = Identity2_o * Value1_o;\n"
-                                      "   Equation Primitive2: y = Identity1_o + Primitive1_o;\n");
+    EXPECT_EQ(testing_nodes::dumpText(parsed.node()),
+              "Node f\n"
+              "   Input a : int\n"
+              "   Input b : int\n"
+              "   Output y : int\n"
+              "   Hidden Identity2_o : any\n"
+              "   Hidden Value1_o : any\n"
+              "   Hidden Identity1_o : any\n"
+              "   Hidden Primitive1_o : any\n"
+              "   Equation Identity1: Identity1_o = a;\n"
+              "   Equation Identity2: Identity2_o = b;\n"
+              "   Equation Value1: Value1_o = 2;\n"
+              "   Equation Primitive1: Primitive1_o = Identity2_o * Value1_o;\n"
+              "   Equation Primitive2: y = Identity1_o + Primitive1_o;\n");
 }
 
 TEST(LustreParser, FoldsAnInitialValueIntoPre) {
@@ -451,7 +446,7 @@ TEST(LustreParser, BuildsCallsAndConstants) {
     Parsed parsed("node f(a, b : int) returns (y, t, p : int); let y = g(a, b); t = true; p = pre(a); tel");
     ASSERT_EQ(parsed.messages.size(), 0u);
     const Node& node = parsed.node();
-    EXPECT_EQ(listing(node).substr(listing(node).find("   Equation")),
+    EXPECT_EQ(testing_nodes::dumpText(node).substr(testing_nodes::dumpText(node).find("   Equation")),
               "   Equation g1: (Unresolved)\n"
               "      Input binding 0 <- Identity1_o \n"
               "      Input binding 1 <- Identity2_o \n"
@@ -476,7 +471,7 @@ TEST(LustreParser, AnIdentityDrivesItsTargetDirectly) {
 TEST(LustreParser, NegationIsAGainOfMinusOne) {
     Parsed parsed("node f(i : int, r : real) returns (n : int, s : real); let n = -i; s = -r * 2.0; tel");
     ASSERT_EQ(parsed.messages.size(), 0u);
-    const std::string text = listing(parsed.node());
+    const std::string text = testing_nodes::dumpText(parsed.node());
     EXPECT_NE(text.find("Equation Unary1: n = -1 * Identity1_o;"), std::string::npos) << text;
     EXPECT_NE(text.find("Equation Unary2: Unary2_o = -1 * Identity2_o;"), std::string::npos) << text;
 }
@@ -562,73 +557,27 @@ TEST(LustreParser, ReadsTheExampleFilesWithoutMessages) {
 
 namespace {
 
-/// Reads a text and runs on each node what the compiler runs after reading
-/// it: call binding, the input, constant and output checks, type inference,
-/// the clean-up passes; calls bind to the nodes read before.
-struct Compiled {
-    std::vector<std::unique_ptr<Node>> nodes;
-    CompilerMessages messages;
+using Compiled = testing_passes::CompiledLustre;
 
-    explicit Compiled(const std::string& text) {
-        LustreParser parser;
-        parser.setText(text, "test.lus", &messages);
-        while (std::unique_ptr<Node> node = parser.parseNode()) {
-            bool bound = true;
-            for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
-                Equation& e = *node->getEquation(i);
-                if (e.getOperation() == OP_NODE) {
-                    for (const auto& callee : nodes)
-                        if (callee->getName() == e.getCalleeName())
-                            e.setCalledNode(callee.get());
-                    if (!e.getCalledNode()) {
-                        bound = false;
-                        continue;
-                    }
-                }
-                if (!e.resolveBindings(messages)) {
-                    e.setCalledNode(nullptr);
-                    bound = false;
-                }
-            }
-            const bool inputs = node->checkInputsBound(messages);
-            const bool constants = node->checkConstants(messages);
-            const bool outputs = node->checkOutputs(messages);
-            node->resolveTypes(messages);
-            node->removeUnusedEquations();
-            if (bound && inputs && constants && outputs)
-                node->removeIdentities();
-            nodes.push_back(std::move(node));
-        }
-    }
+std::vector<std::string> messageTexts(const Compiled& compiled) {
+    return testing_nodes::messageTexts(compiled.messages);
+}
 
-    std::vector<std::string> messageTexts() const {
-        std::vector<std::string> texts;
-        for (std::size_t i = 0; i < messages.size(); ++i)
-            texts.push_back(std::to_string(messages.get(i)->id) + " " + messages.get(i)->text);
-        return texts;
-    }
-
-    /// The simulator's preparation of a node: the deep check, then a flat,
-    /// scalar, ordered copy whose every equation has an operation code.
-    std::vector<SimpleOperation> simulate(const std::string& name) {
-        for (const auto& node : nodes) {
-            if (node->getName() != name)
-                continue;
-            if (!node->checkRecursive(messages))
-                return {};
-            std::unique_ptr<Node> flat =
-                prepareFlatNode(*node, messages, IdentityRemoval::Remove, Scalarization::Split);
-            if (!flat)
-                return {};
-            std::vector<SimpleOperation> codes;
-            for (std::size_t i = 0; i < flat->getEquationCount(); ++i)
-                codes.push_back(flat->getEquation(i)->getSimpleOperation());
-            return codes;
-        }
-        ADD_FAILURE() << "no node " << name;
+/// The simulator's preparation of a node: the deep check, then a flat,
+/// scalar, ordered copy whose every equation has an operation code.
+std::vector<SimpleOperation> simulate(Compiled& compiled, const std::string& name) {
+    Node& node = compiled.node(name);
+    if (!node.checkRecursive(compiled.messages))
         return {};
-    }
-};
+    std::unique_ptr<Node> flat =
+        prepareFlatNode(node, compiled.messages, IdentityRemoval::Remove, Scalarization::Split);
+    if (!flat)
+        return {};
+    std::vector<SimpleOperation> codes;
+    for (std::size_t i = 0; i < flat->getEquationCount(); ++i)
+        codes.push_back(flat->getEquation(i)->getSimpleOperation());
+    return codes;
+}
 
 bool contains(const std::vector<SimpleOperation>& codes, SimpleOperation code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -642,11 +591,11 @@ TEST(LustreCompile, ExampleFilesCompileAndPrepareForSimulation) {
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         Compiled compiled(readTextFile(joinPath(QUENTA_TEST_DATA, file)));
-        EXPECT_EQ(compiled.messageTexts(), std::vector<std::string>{});
+        EXPECT_EQ(messageTexts(compiled), std::vector<std::string>{});
         for (const auto& node : compiled.nodes) {
             SCOPED_TRACE(node->getName());
-            EXPECT_FALSE(compiled.simulate(node->getName()).empty());
-            EXPECT_EQ(compiled.messageTexts(), std::vector<std::string>{});
+            EXPECT_FALSE(simulate(compiled, node->getName()).empty());
+            EXPECT_EQ(messageTexts(compiled), std::vector<std::string>{});
         }
     }
 }
@@ -654,11 +603,11 @@ TEST(LustreCompile, ExampleFilesCompileAndPrepareForSimulation) {
 TEST(LustreCompile, NegationCompilesAndSimulatesForIntAndReal) {
     Compiled compiled(
         "node f(i : int, r : real) returns (n : int, s : real); let n = -i + 1; s = -(r * 2.0); tel");
-    EXPECT_EQ(compiled.messageTexts(), std::vector<std::string>{});
-    const std::vector<SimpleOperation> codes = compiled.simulate("f");
+    EXPECT_EQ(messageTexts(compiled), std::vector<std::string>{});
+    const std::vector<SimpleOperation> codes = simulate(compiled, "f");
     EXPECT_TRUE(contains(codes, SOP_GAIN_INT));
     EXPECT_TRUE(contains(codes, SOP_GAIN_REAL));
-    EXPECT_EQ(compiled.messageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(messageTexts(compiled), std::vector<std::string>{});
 }
 
 TEST(LustreCompile, PrimitiveCallsGiveMessagesNotInternalErrors) {
@@ -666,7 +615,7 @@ TEST(LustreCompile, PrimitiveCallsGiveMessagesNotInternalErrors) {
          {"Input(x)", "Output(x)", "RealInput(x)", "Gain(x)", "Value()", "Pre(x)", "Slice(x)"}) {
         SCOPED_TRACE(call);
         Compiled compiled(std::string("node f(x : int) returns (y : int); let y = ") + call + "; tel");
-        ASSERT_FALSE(compiled.messageTexts().empty());
+        ASSERT_FALSE(messageTexts(compiled).empty());
         EXPECT_EQ(compiled.messages.get(0)->id, 1108);
     }
 }

@@ -1,5 +1,7 @@
 #include "NodeBuilder.h"
 
+#include "foundation/Log.h"
+
 #include <sstream>
 
 namespace testing_nodes {
@@ -16,15 +18,20 @@ std::string dumpText(const Equation& equation, const std::string& indent) {
     return out.str();
 }
 
-} // namespace testing_nodes
-
-namespace testing_nodes {
-
 std::vector<std::string> messageTexts(const CompilerMessages& messages) {
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < messages.size(); ++i)
         texts.push_back(std::to_string(messages.get(i)->id) + " " + messages.get(i)->text);
     return texts;
+}
+
+std::string thrownText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ApplicationException& e) {
+        return e.message;
+    }
+    return "(nothing thrown)";
 }
 
 } // namespace testing_nodes

@@ -3,9 +3,11 @@
 /// reader: signals with their types, primitives bound by name, node calls
 /// bound by position.
 
+#include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,13 +55,10 @@ inline Equation* call(Node& node, const std::string& callee, const std::string& 
 std::string dumpText(const Node& node, const std::string& prefix = "");
 std::string dumpText(const Equation& equation, const std::string& indent = "");
 
-} // namespace testing_nodes
-
-#include "compiler/CompilerMessages.h"
-
-namespace testing_nodes {
-
 /// Every top-level message as "id text", in order.
 std::vector<std::string> messageTexts(const CompilerMessages& messages);
+
+/// The text of the `ApplicationException` the action throws, or "(nothing thrown)".
+std::string thrownText(const std::function<void()>& action);
 
 } // namespace testing_nodes

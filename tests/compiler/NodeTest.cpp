@@ -10,15 +10,6 @@ using namespace testing_nodes;
 
 namespace {
 
-std::string thrownText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ApplicationException& e) {
-        return e.message;
-    }
-    return "(nothing thrown)";
-}
-
 TEST(NodeSignals, LocalBecomesInputOnce) {
     Node node("n");
     Variable* local = node.addLocal("x");

@@ -1,7 +1,7 @@
 #pragma once
 /// Helpers for the tests of the back-end passes: node calls bound by name as
-/// the binding pass leaves them, the message list as text, and the text of a
-/// thrown exception.
+/// the binding pass leaves them, the message list as text, and Lustre nodes
+/// compiled as the compiler compiles them.
 
 #include "NodeBuilder.h"
 #include "compiler/Arrays.h"
@@ -9,7 +9,6 @@
 #include "compiler/LustreParser.h"
 #include "foundation/Log.h"
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,15 +49,6 @@ inline std::vector<std::string> messageLines(const CompilerMessages& messages) {
     return lines;
 }
 
-inline std::string thrownText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ApplicationException& e) {
-        return e.message;
-    }
-    return "(nothing thrown)";
-}
-
 /// The nodes of a Lustre text, each compiled as the compiler does it: element
 /// references lowered, calls bound to the nodes read before, the input,
 /// constant and output checks, type inference, unused equations and (when the
@@ -79,10 +69,12 @@ struct CompiledLustre {
                     for (const auto& callee : nodes)
                         if (callee->getName() == equation.getCalleeName())
                             equation.setCalledNode(callee.get());
-                if (equation.getOperation() == OP_NODE && !equation.getCalledNode())
+                if (equation.getOperation() == OP_NODE && !equation.getCalledNode()) {
                     bound = false;
-                else
-                    bound = equation.resolveBindings(messages) && bound;
+                } else if (!equation.resolveBindings(messages)) {
+                    equation.setCalledNode(nullptr);
+                    bound = false;
+                }
             }
             const bool inputs = node->checkInputsBound(messages);
             const bool constants = node->checkConstants(messages);
