@@ -309,8 +309,9 @@ protected:
         applyState();
         const Point p = map(reference);
         const Size extent = m_canvas.textExtent(text);
-        int32_t left = p.x;
-        int32_t top = p.y;
+        // In 64 bits: the reference point may already stand at the end of the range.
+        int64_t left = p.x;
+        int64_t top = p.y;
         const uint32_t horizontal = m_dc.textAlign & 6;
         if (horizontal == 6) { // TA_CENTER
             left -= extent.cx / 2;
@@ -319,11 +320,11 @@ protected:
         }
         const uint32_t vertical = m_dc.textAlign & 24;
         if (vertical == 24) { // TA_BASELINE: the canvas gives no ascent, take four fifths of the height
-            top -= extent.cy * 4 / 5;
+            top -= int64_t{extent.cy} * 4 / 5;
         } else if (vertical == 8) { // TA_BOTTOM
             top -= extent.cy;
         }
-        m_canvas.textOut(left, top, text);
+        m_canvas.textOut(saturateToInt(left), saturateToInt(top), text);
     }
 
     void saveDc() {

@@ -269,6 +269,19 @@ TEST(MetafilePicture, PlaysWindowsRecordsThroughTheWindow) {
     EXPECT_EQ(playDrawing(plain.bytes(), {0, 0, 40, 40}), (std::vector<std::string>{"ellipse 0,0,40,40"}));
 }
 
+TEST(MetafilePicture, TextAlignedAgainstTheEndsOfTheRangeStaysThere) {
+    // A one-unit window stretched over the whole coordinate range throws the
+    // text far out; aligning it by its extent must not overflow.
+    WmfBuilder picture(true, 1, 1);
+    picture
+        .record(0x012E, {6 | 8}) // TA_CENTER | TA_BOTTOM
+        .record(0x0521, {2, 'H' | ('i' << 8), s(-32768), s(-32768)})
+        .record(0x0521, {2, 'H' | ('i' << 8), s(32767), s(32767)});
+    EXPECT_EQ(
+        playDrawing(picture.bytes(), {0, 0, INT32_MAX, INT32_MAX}),
+        (std::vector<std::string>{"textOut -2147483648,-2147483648 Hi", "textOut 2147483642,2147483636 Hi"}));
+}
+
 TEST(MetafilePicture, SkipsUnknownAndDamagedRecordsWithoutReadingPastThem) {
     EmfBuilder emf;
     emf.record(200, {1, 2, 3})                               // unknown: skipped
