@@ -22,12 +22,18 @@ ApplicationException internalError(const std::string& where, const std::string& 
 
 const char* Log::tag(int level) {
     switch (level) {
-    case LOG_INTERNAL: return "INT";
-    case LOG_ERROR: return "ERR";
-    case LOG_WARNING: return "WAR";
-    case LOG_NOTE: return "NTE";
-    case LOG_DEBUG: return "DBG";
-    default: return "";
+    case LOG_INTERNAL:
+        return "INT";
+    case LOG_ERROR:
+        return "ERR";
+    case LOG_WARNING:
+        return "WAR";
+    case LOG_NOTE:
+        return "NTE";
+    case LOG_DEBUG:
+        return "DBG";
+    default:
+        return "";
     }
 }
 
@@ -51,18 +57,24 @@ void Log::write(int level, const std::string& text) {
     s.text += '\n';
 }
 
-void Log::setListener(LogListener* listener) { state().listener = listener; }
-
-LogListener* Log::getListener() { return state().listener; }
-
-void Log::save(const std::string& path) {
-    try {
-        writeFileSafely(path, state().text);
-    } catch (const ApplicationException&) {
-        throw ApplicationException("Could not open " + path + " for writing.");
-    }
+void Log::setListener(LogListener* listener) {
+    state().listener = listener;
 }
 
-std::string Log::getText() { return state().text; }
+LogListener* Log::getListener() {
+    return state().listener;
+}
 
-void Log::clearText() { state().text.clear(); }
+void Log::save(const std::string& path) {
+    std::string reason;
+    if (!tryWriteFileSafely(path, state().text, reason))
+        throw ApplicationException("Could not open " + path + " for writing.");
+}
+
+std::string Log::getText() {
+    return state().text;
+}
+
+void Log::clearText() {
+    state().text.clear();
+}

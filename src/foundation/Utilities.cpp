@@ -454,7 +454,7 @@ std::string readBinaryFile(const std::string& path) {
     return readAll(path);
 }
 
-void writeFileSafely(const std::string& path, const std::string& content) {
+bool tryWriteFileSafely(const std::string& path, const std::string& content, std::string& reason) {
     std::string folder = folderOf(path);
     std::string temp = folder + "." + fileNameOf(path) + ".XXXXXX";
     std::vector<char> pattern(temp.begin(), temp.end());
@@ -462,11 +462,12 @@ void writeFileSafely(const std::string& path, const std::string& content) {
     auto fail = [&](int error, bool removeTemp) {
         if (removeTemp)
             ::unlink(pattern.data());
-        throw ApplicationException("Could not write " + path + ": " + std::strerror(error));
+        reason = std::strerror(error);
+        return false;
     };
     int fd = ::mkstemp(pattern.data());
     if (fd < 0)
-        fail(errno, false);
+        return fail(errno, false);
     const char* data = content.data();
     std::size_t left = content.size();
     while (left > 0) {
@@ -476,7 +477,7 @@ void writeFileSafely(const std::string& path, const std::string& content) {
                 continue;
             int error = errno;
             ::close(fd);
-            fail(error, true);
+            return fail(error, true);
         }
         data += n;
         left -= std::size_t(n);
@@ -484,16 +485,23 @@ void writeFileSafely(const std::string& path, const std::string& content) {
     if (::fsync(fd) != 0) {
         int error = errno;
         ::close(fd);
-        fail(error, true);
+        return fail(error, true);
     }
     // mkstemp creates 0600; a saved document gets the usual permissions.
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     if (::close(fd) != 0)
-        fail(errno, true);
+        return fail(errno, true);
     if (::rename(pattern.data(), path.c_str()) != 0)
-        fail(errno, true);
+        return fail(errno, true);
+    return true;
+}
+
+void writeFileSafely(const std::string& path, const std::string& content) {
+    std::string reason;
+    if (!tryWriteFileSafely(path, content, reason))
+        throw ApplicationException("Could not write " + path + ": " + reason);
 }
 
 bool fileExists(const std::string& path) {

@@ -21,8 +21,12 @@ std::string removeMarkupCharacters(const std::string& text);
 bool isIdentifier(const std::string& text);
 int countCharacter(const std::string& text, char c);
 bool isWhitespace(char c);
-inline bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // ---- Number syntax ----
 bool isInteger(const std::string& text);
@@ -92,6 +96,9 @@ std::string readBinaryFile(const std::string& path);
 /// and the close, then renames it over `path`. On failure nothing is renamed and
 /// ApplicationException "Could not write PATH: REASON" is thrown.
 void writeFileSafely(const std::string& path, const std::string& content);
+/// writeFileSafely for callers with a message of their own: false, with the
+/// system's text for the error in `reason`, when the file could not be written.
+bool tryWriteFileSafely(const std::string& path, const std::string& content, std::string& reason);
 bool fileExists(const std::string& path);
 /// True only for folders.
 bool directoryExists(const std::string& path);

@@ -51,12 +51,8 @@ std::string pictureName(const std::string& blockName, std::unordered_set<std::st
 
 /// Writes a whole text file, with the system's reason in the library's words on failure.
 void writeWholeFile(const std::string& path, const std::string& content) {
-    try {
-        writeFileSafely(path, content);
-    } catch (const ApplicationException& e) {
-        const std::string prefix = "Could not write " + path + ": ";
-        const std::string reason =
-            e.message.compare(0, prefix.size(), prefix) == 0 ? e.message.substr(prefix.size()) : e.message;
+    std::string reason;
+    if (!tryWriteFileSafely(path, content, reason)) {
         throw ApplicationException("Failed to open " + path + " for writing: " + reason);
     }
 }
