@@ -130,7 +130,8 @@ TEST(PrimitiveFile, DocumentationPageWithPictures) {
     const std::string page = readTextFile(folder + "index.html");
     for (const BlockEntry& entry : library.getEntries()) {
         const std::string& name = entry.block->getName();
-        EXPECT_TRUE(fileExists(folder + name + ".png")) << name;
+        EXPECT_EQ(readBinaryFile(folder + name + ".bmp").substr(0, 2), "BM") << name;
+        EXPECT_NE(page.find("<img src=\"" + name + ".bmp\"/>"), std::string::npos) << name;
         EXPECT_NE(page.find("<h3 id=\"" + name + "\">"), std::string::npos) << name;
     }
 }

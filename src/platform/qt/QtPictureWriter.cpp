@@ -14,5 +14,5 @@ void QtPictureWriter::writePicture(const std::string& path, int width, int heigh
         draw(canvas);
         canvas.end();
     }
-    saveImage(image, path, ImageFormat::Png);
+    saveImage(image, path, ImageFormat::Bmp);
 }
