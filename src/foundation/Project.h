@@ -42,7 +42,8 @@ public:
     void clearModified() { m_modified = false; }
     void clearNeedsCompile() { m_needsCompile = false; }
 
-    /// Inserts the path in sorted place; a path already present is left alone.
+    /// Inserts the path in sorted place; a path already present is left alone
+    /// (listed twice, a file would show twice in the tree and be compiled twice).
     void addFile(const std::string& path);
     /// Removes the path when present and marks the project.
     void removeFile(const std::string& path);
