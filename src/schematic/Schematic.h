@@ -218,14 +218,6 @@ public:
     /// a negative one); "" when there is none. Nothing is recorded.
     void showValues(const SignalsModel& model, const std::string& pathFilter, int32_t instant);
 
-    /// The paste of a partial schematic text (the clipboard form) as the
-    /// "Paste" step: the selection becomes what the text adds, moved by
-    /// (offset, offset) when offset is not 0 (its own "Move" step), and the
-    /// gesture ends, so the user's next drag is a step of its own. A text that
-    /// does not parse raises "XML Parse error in clipboard: MESSAGE." before
-    /// anything changes; a text without an element adds nothing.
-    void pasteXml(const std::string& text, int32_t offset);
-
     // ---- Undo and redo ----
 
     /// Records the current state as an entry for an edit about to happen: the

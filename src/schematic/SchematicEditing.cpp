@@ -358,25 +358,3 @@ void Schematic::showValues(const SignalsModel& model, const std::string& pathFil
                                                             : model.valueOf(found->second, instant));
     }
 }
-
-// ---- Paste ----
-
-void Schematic::pasteXml(const std::string& text, int32_t offset) {
-    std::unique_ptr<XmlNode> root;
-    try {
-        XmlParser parser(text);
-        root = parser.parse();
-    } catch (const XmlException& e) {
-        throw ApplicationException("XML Parse error in clipboard: " + e.message + ".");
-    }
-    pushUndo("Paste");
-    clearSelection();
-    if (root != nullptr && root->isElement()) {
-        readXml(*root->asElement(), true);
-        if (offset != 0) {
-            moveSelection(offset, offset);
-        }
-    }
-    m_gestureOpen = false;
-    setModified();
-}

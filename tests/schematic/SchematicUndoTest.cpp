@@ -1,5 +1,7 @@
 #include "SchematicFixtures.h"
 
+#include "platform/MemoryClipboard.h"
+
 #include <gtest/gtest.h>
 
 using docfix::Document;
@@ -195,14 +197,15 @@ TEST(SchematicUndo, AnUnreadableEntryLeavesDocumentAndPositionAsTheyWere) {
 }
 
 TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
-    constexpr const char* copied = R"(<schematic partial="true">
+    Clipboard clipboard(std::make_unique<MemoryClipboardStore>());
+    clipboard.putText(CLIPBOARD_SCHEMATIC, R"(<schematic partial="true">
    <binstance name="a" block="Add" x="100" y="200"/>
    <binstance name="c" block="Add" x="300" y="200"/>
    <connection name="v" port1="a.o" port2="c.i0"/>
-</schematic>)";
+</schematic>)");
     Document doc(sheet);
     doc->findBlockInstance("b")->setSelected(true);
-    doc->pasteXml(copied, 0);
+    doc->paste(clipboard);
     EXPECT_EQ(doc->getUndoText(), "Paste");
     EXPECT_FALSE(doc->findBlockInstance("b")->isSelected());
     ASSERT_NE(doc->findBlockInstance("a1"), nullptr);
@@ -214,8 +217,9 @@ TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
     EXPECT_EQ(doc->getUndoText(), "Move");
     doc->endGesture();
 
-    // A repeated paste lands offset: "Paste", then its own "Move"; a drag after it is a third step.
-    doc->pasteXml(copied, 32);
+    // The same text again lands two grid steps aside: "Paste", then its own
+    // "Move"; a drag after it is a third step.
+    doc->paste(clipboard);
     EXPECT_EQ(doc->getUndoCount(), 4u);
     EXPECT_EQ(doc->getUndoText(), "Move");
     EXPECT_EQ(doc->findBlockInstance("a2")->getX(), 132);
@@ -230,8 +234,9 @@ TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
     // A text that does not parse changes nothing and records nothing.
     const size_t entries = doc->getUndoCount();
     const std::string before = written(*doc);
+    clipboard.putText(CLIPBOARD_SCHEMATIC, "<schematic><binstance");
     try {
-        doc->pasteXml("<schematic><binstance", 0);
+        doc->paste(clipboard);
         FAIL() << "no exception";
     } catch (const ApplicationException& e) {
         EXPECT_EQ(e.message.rfind("XML Parse error in clipboard: ", 0), 0u);
@@ -239,7 +244,9 @@ TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
     }
     EXPECT_EQ(written(*doc), before);
     EXPECT_EQ(doc->getUndoCount(), entries);
-    // Blanks only: the step is recorded and nothing is added.
-    doc->pasteXml("   ", 0);
+    // Blanks only: nothing to add, nothing recorded.
+    clipboard.putText(CLIPBOARD_SCHEMATIC, "   ");
+    doc->paste(clipboard);
     EXPECT_EQ(written(*doc), before);
+    EXPECT_EQ(doc->getUndoCount(), entries);
 }
