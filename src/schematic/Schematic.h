@@ -272,6 +272,10 @@ private:
     /// Replaces the part's elements by those of a parsed text, all or nothing.
     void replaceContent(const XmlElement& element, bool frameTexts);
     std::string snapshotText() const;
+    /// Records an entry whose state is `before`, a snapshot taken before the
+    /// change: an edit that can fail half-way takes the snapshot first and
+    /// records only once the change has succeeded.
+    void pushUndo(const std::string& description, std::string before);
     /// Records an entry at the first step of a gesture only.
     void pushGestureUndo(const std::string& description);
     void clearUndo();

@@ -144,10 +144,13 @@ void Schematic::paste(Clipboard& clipboard) {
         return;
     }
 
-    pushUndo("Paste");
+    // A read that fails leaves the document as it was; the entry is recorded
+    // only once the read succeeded, so a failed paste is no step either.
+    std::string before = snapshotText();
     clearSelection();
     const size_t firstPasted = m_connections.size();
     readXml(*element, true);
+    pushUndo("Paste", std::move(before));
     if (dropSecondDrivers(firstPasted) > 0) {
         update();
     }

@@ -23,12 +23,16 @@ std::string Schematic::snapshotText() const {
 }
 
 void Schematic::pushUndo(const std::string& description) {
+    pushUndo(description, snapshotText());
+}
+
+void Schematic::pushUndo(const std::string& description, std::string before) {
     Log::debug("Pushing undo " + description + " for schematic " + getName() + ".");
     while (m_undoStack.size() > m_undoPos) {
         m_undoBytes -= m_undoStack.back().cost();
         m_undoStack.pop_back();
     }
-    m_undoStack.push_back(UndoEntry{description, snapshotText()});
+    m_undoStack.push_back(UndoEntry{description, std::move(before)});
     m_undoBytes += m_undoStack.back().cost();
     m_undoPos = m_undoStack.size();
     // The budget is an unsigned byte count. The newest entry always stays, so

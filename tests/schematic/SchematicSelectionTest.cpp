@@ -407,6 +407,28 @@ TEST(SchematicClipboard, MalformedTextIsAnErrorBeforeAnyChange) {
     EXPECT_EQ(selected(*doc), Names{"Gain1"});
 }
 
+TEST(SchematicClipboard, AReadErrorLeavesNoStep) {
+    Document doc(sheet);
+    Board board;
+    doc->setSize(500, 400);
+    doc->undo(); // a redo entry that the failed paste must not drop
+    const std::string before = written(*doc);
+    board.put(R"(<schematic partial="true">
+   <binstance name="h" block="Gain" x="300" y="300"/>
+   <binstance block="Gain" x="300" y="200"/>
+</schematic>
+)");
+    try {
+        doc->paste(board.clipboard);
+        FAIL() << "no exception";
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.message.rfind("Missing name in schematic element.", 0), 0u) << e.message;
+    }
+    EXPECT_EQ(written(*doc), before);
+    EXPECT_FALSE(doc->canUndo()) << "no \"Paste\" that changes nothing";
+    EXPECT_EQ(doc->getRedoText(), "Size");
+}
+
 TEST(SchematicClipboard, ClipboardFailuresAreErrors) {
     Document doc(sheet);
     Board board;
