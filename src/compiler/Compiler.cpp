@@ -69,12 +69,7 @@ CompilationUnit* Compiler::compileXmlStream(std::istream& stream, const std::str
 
 CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::string& path) {
     std::unique_ptr<Node> node = schematicToNode(root, path);
-    bindCalls(*node);
-    node->checkInputsBound(m_messages);
-    node->checkConstants(m_messages);
-    node->checkOutputs(m_messages);
-    node->resolveTypes(m_messages);
-    node->removeUnusedEquations();
+    checkNode(*node);
 
     const std::vector<std::string> previousNames = namesListedFor(path);
     Node* added = node.get();
@@ -85,6 +80,17 @@ CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::s
     listInUnit(registered, added);
     dropUndefinedNodes(previousNames);
     return registered;
+}
+
+bool Compiler::checkNode(Node& node) {
+    // All four run, whatever the others find.
+    const bool bound = bindCalls(node);
+    const bool inputs = node.checkInputsBound(m_messages);
+    const bool constants = node.checkConstants(m_messages);
+    const bool outputs = node.checkOutputs(m_messages);
+    node.resolveTypes(m_messages);
+    node.removeUnusedEquations();
+    return bound && inputs && constants && outputs;
 }
 
 std::vector<std::string> Compiler::namesListedFor(const std::string& path) const {
@@ -108,13 +114,7 @@ CompilationUnit* Compiler::compileLustre(const std::string& text, const std::str
     m_lustreParser.setText(text, path, &m_messages);
     while (std::unique_ptr<Node> node = m_lustreParser.parseNode()) {
         lowerElementReferences(*node);
-        const bool bound = bindCalls(*node);
-        const bool inputs = node->checkInputsBound(m_messages);
-        const bool constants = node->checkConstants(m_messages);
-        const bool outputs = node->checkOutputs(m_messages);
-        node->resolveTypes(m_messages);
-        node->removeUnusedEquations();
-        if (bound && inputs && constants && outputs)
+        if (checkNode(*node))
             node->removeIdentities();
         Node* added = node.get();
         addNode(std::move(node));

@@ -151,6 +151,10 @@ public:
     void setProjectFolder(const std::string& folder);
 
 private:
+    /// What every schematic and Lustre node gets after reading: its calls
+    /// bound, the input, constant and output checks, type inference and the
+    /// removal of unused equations. True when the binding and the checks passed.
+    bool checkNode(Node& node);
     /// The names of the nodes that the unit of `path` lists now.
     std::vector<std::string> namesListedFor(const std::string& path) const;
     /// Registers a new, empty unit of `path`; the names of the nodes that the

@@ -374,7 +374,7 @@ void LustreParser::parseEquation() {
         targets.push_back(parseTarget());
     }
     if (targets.empty())
-        throw internalError("LustreParser::parseEquation()", "No lvalues");
+        throw internalError("LustreParser::parseEquation()", "No lvalues.");
 
     expect("=", "Expected '='.", "=");
     Equation* top = parseExpression();
