@@ -154,6 +154,8 @@ void Schematic::paste(Clipboard& clipboard) {
     if (dropSecondDrivers(firstPasted) > 0) {
         update();
     }
+    // A drag still open must not swallow the offset move, which is a step of its own.
+    endGesture();
     if (text == m_copiedXml) {
         // Saturates instead of overflowing for an absurd grid; the move is
         // clamped to the sheet anyway.

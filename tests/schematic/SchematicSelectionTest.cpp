@@ -494,6 +494,13 @@ TEST(SchematicClipboard, PasteEndsTheGesture) {
     EXPECT_EQ(doc->getUndoCount(), 5u);
     doc->moveSelection(16, 0);
     EXPECT_EQ(doc->getUndoCount(), 6u);
+
+    // A drag still open does not swallow the offset move of a repeated paste.
+    doc->paste(board.clipboard);
+    EXPECT_EQ(doc->getUndoCount(), 8u);
+    EXPECT_EQ(doc->getUndoText(), "Move");
+    doc->undo();
+    EXPECT_EQ(doc->getUndoText(), "Paste");
 }
 
 // ---- The system clipboard ----
