@@ -48,6 +48,7 @@ class Library;
 class Options;
 class SignalsModel;
 class XmlElement;
+class XmlNode;
 
 /// What `clear` removes and what `writeXml` writes.
 enum class SchematicPart : int32_t {
@@ -295,6 +296,9 @@ private:
     void truncateConnections(size_t first);
     void writeFrame(std::ostream& out, const std::string& indent, bool graphics) const;
     void readContent(const XmlElement& element, bool select);
+    /// The root of a text (null for a text without one); a text that does not
+    /// parse raises "XML Parse error in WHAT: MESSAGE.".
+    static std::unique_ptr<XmlNode> parseText(const std::string& text, const std::string& what);
 
     Library& m_library;
     const Options& m_options;

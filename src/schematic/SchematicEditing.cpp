@@ -2,7 +2,6 @@
 // moving and resizing, names and values, the order of interface blocks, the
 // reactions to changed library blocks and the display of simulated values.
 
-#include "foundation/Log.h"
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
 #include "schematic/Schematic.h"
@@ -329,14 +328,7 @@ void Schematic::updateInheritedPorts() {
 void Schematic::reload() {
     std::ostringstream out;
     writeXml(out, "", SchematicPart::Elements);
-    const std::string text = out.str();
-    std::unique_ptr<XmlNode> root;
-    try {
-        XmlParser parser(text);
-        root = parser.parse();
-    } catch (const XmlException& e) {
-        throw ApplicationException("XML Parse error in update: " + e.message + ".");
-    }
+    const std::unique_ptr<XmlNode> root = parseText(out.str(), "update");
     replaceContent(*root->asElement(), false);
 }
 

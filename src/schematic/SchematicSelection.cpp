@@ -132,13 +132,7 @@ void Schematic::cut(Clipboard& clipboard) {
 
 void Schematic::paste(Clipboard& clipboard) {
     const std::string text = clipboard.getText(CLIPBOARD_SCHEMATIC);
-    std::unique_ptr<XmlNode> root;
-    try {
-        XmlParser parser(text);
-        root = parser.parse();
-    } catch (const XmlException& e) {
-        throw ApplicationException("XML Parse error in clipboard: " + e.message + ".");
-    }
+    const std::unique_ptr<XmlNode> root = parseText(text, "clipboard");
     const XmlElement* element = root != nullptr ? root->asElement() : nullptr;
     if (element == nullptr || !holdsElements(*element)) {
         return;

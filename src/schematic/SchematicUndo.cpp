@@ -81,13 +81,7 @@ void Schematic::redo() {
 void Schematic::applyUndo(UndoEntry& entry) {
     Log::debug("Applying undo " + entry.description + " for schematic " + getName() + ".");
     std::string kept = snapshotText();
-    std::unique_ptr<XmlNode> root;
-    try {
-        XmlParser parser(entry.xml);
-        root = parser.parse();
-    } catch (const XmlException& e) {
-        throw ApplicationException("XML Parse error in undo: " + e.message + ".");
-    }
+    const std::unique_ptr<XmlNode> root = parseText(entry.xml, "undo");
     if (root == nullptr || !root->isElement()) {
         throw ApplicationException("XML Parse error in undo: no schematic element.");
     }

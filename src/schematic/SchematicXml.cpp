@@ -88,6 +88,15 @@ void Schematic::writeDocument(std::ostream& out, const std::string& indent) cons
 
 // ---- Reading ----
 
+std::unique_ptr<XmlNode> Schematic::parseText(const std::string& text, const std::string& what) {
+    try {
+        XmlParser parser(text);
+        return parser.parse();
+    } catch (const XmlException& e) {
+        throw ApplicationException("XML Parse error in " + what + ": " + e.message + ".");
+    }
+}
+
 void Schematic::readXml(const XmlElement& element, bool select) {
     // Everything the read may change, so that a failing read leaves the
     // document as it was.
