@@ -7,16 +7,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <ostream>
 #include <unordered_set>
 
 namespace {
-
-int32_t saturate(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 const char* boolText(bool value) {
     return value ? "true" : "false";
@@ -142,8 +136,8 @@ void BlockInstance::setPortType(const std::string& type) {
 }
 
 void BlockInstance::move(int32_t dx, int32_t dy) {
-    m_x = saturate(std::max<int64_t>(0, int64_t{m_x} + dx));
-    m_y = saturate(std::max<int64_t>(0, int64_t{m_y} + dy));
+    m_x = saturateToInt(std::max<int64_t>(0, int64_t{m_x} + dx));
+    m_y = saturateToInt(std::max<int64_t>(0, int64_t{m_y} + dy));
 }
 
 void BlockInstance::resize(int32_t right, int32_t bottom) {
@@ -284,16 +278,16 @@ void BlockInstance::draw(Canvas& canvas, const SchematicDrawParams& params) {
         const int64_t bottom = getBottom();
         switch (m_namePosition) {
         case Position::Up:
-            m_nameLabel->setPosition(saturate((m_x + right) / 2), m_y);
+            m_nameLabel->setPosition(saturateToInt((m_x + right) / 2), m_y);
             break;
         case Position::Left:
-            m_nameLabel->setPosition(m_x, saturate((m_y + bottom) / 2));
+            m_nameLabel->setPosition(m_x, saturateToInt((m_y + bottom) / 2));
             break;
         case Position::Right:
-            m_nameLabel->setPosition(saturate(right), saturate((m_y + bottom) / 2));
+            m_nameLabel->setPosition(saturateToInt(right), saturateToInt((m_y + bottom) / 2));
             break;
         case Position::Down:
-            m_nameLabel->setPosition(saturate((m_x + right) / 2), saturate(bottom));
+            m_nameLabel->setPosition(saturateToInt((m_x + right) / 2), saturateToInt(bottom));
             break;
         default:
             break;

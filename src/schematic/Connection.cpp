@@ -8,15 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <ostream>
 
 namespace {
-
-int32_t saturate(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 bool isHorizontal(Position dir) {
     return dir == Position::Left || dir == Position::Right;
@@ -27,16 +21,16 @@ void keepStub(Point origin, Position dir, Point& point) {
     constexpr int64_t stub = 16;
     switch (dir) {
     case Position::Right:
-        point.x = saturate(std::max<int64_t>(point.x, origin.x + stub));
+        point.x = saturateToInt(std::max<int64_t>(point.x, origin.x + stub));
         break;
     case Position::Left:
-        point.x = saturate(std::min<int64_t>(point.x, origin.x - stub));
+        point.x = saturateToInt(std::min<int64_t>(point.x, origin.x - stub));
         break;
     case Position::Down:
-        point.y = saturate(std::max<int64_t>(point.y, origin.y + stub));
+        point.y = saturateToInt(std::max<int64_t>(point.y, origin.y + stub));
         break;
     case Position::Up:
-        point.y = saturate(std::min<int64_t>(point.y, origin.y - stub));
+        point.y = saturateToInt(std::min<int64_t>(point.y, origin.y - stub));
         break;
     default:
         break;
@@ -208,16 +202,16 @@ int Connection::routeWire(Points& out, int32_t x1, int32_t y1, Position dir1, in
         const UV& p = inner[i];
         switch (dir1) {
         case Position::Right:
-            out[n++] = {saturate(x1 + p.u), saturate(y1 + p.v)};
+            out[n++] = {saturateToInt(x1 + p.u), saturateToInt(y1 + p.v)};
             break;
         case Position::Left:
-            out[n++] = {saturate(x1 - p.u), saturate(y1 + p.v)};
+            out[n++] = {saturateToInt(x1 - p.u), saturateToInt(y1 + p.v)};
             break;
         case Position::Up:
-            out[n++] = {saturate(x1 + p.v), saturate(y1 - p.u)};
+            out[n++] = {saturateToInt(x1 + p.v), saturateToInt(y1 - p.u)};
             break;
         default:
-            out[n++] = {saturate(x1 - p.v), saturate(y1 + p.u)};
+            out[n++] = {saturateToInt(x1 - p.v), saturateToInt(y1 + p.u)};
             break;
         }
     }
@@ -271,8 +265,8 @@ void Connection::pullStubs() {
 
 void Connection::translate(int32_t dx, int32_t dy) {
     for (int i = 0; i < m_count; ++i) {
-        m_points[i].x = saturate(int64_t{m_points[i].x} + dx);
-        m_points[i].y = saturate(int64_t{m_points[i].y} + dy);
+        m_points[i].x = saturateToInt(int64_t{m_points[i].x} + dx);
+        m_points[i].y = saturateToInt(int64_t{m_points[i].y} + dy);
     }
 }
 
@@ -440,12 +434,12 @@ void Connection::draw(Canvas& canvas, const SchematicDrawParams& params) {
     }
     const Point& a = m_points[segment];
     const Point& b = m_points[segment + 1];
-    int32_t anchorX = saturate((int64_t{a.x} + b.x) / 2);
-    const int32_t anchorY = saturate((int64_t{a.y} + b.y) / 2);
+    int32_t anchorX = saturateToInt((int64_t{a.x} + b.x) / 2);
+    const int32_t anchorY = saturateToInt((int64_t{a.y} + b.y) / 2);
     // On the first segment the text must clear the port it starts at.
     auto clearStart = [&](int32_t textWidth) {
         if (segment == 0 && m_count > 2) {
-            anchorX = saturate(std::max<int64_t>(anchorX, int64_t{textWidth / 2} + m_points[0].x + 2));
+            anchorX = saturateToInt(std::max<int64_t>(anchorX, int64_t{textWidth / 2} + m_points[0].x + 2));
         }
     };
 
@@ -469,8 +463,8 @@ void Connection::draw(Canvas& canvas, const SchematicDrawParams& params) {
         const int32_t sx = params.toScreenX(anchorX);
         const int32_t sy = params.toScreenY(anchorY);
         canvas.setFontColor(schematicBlack);
-        const int32_t top = params.showSignalNames ? sy : saturate(int64_t{sy} - extent.cy - 2);
-        canvas.textOut(saturate(int64_t{sx} - extent.cx / 2), top, m_valueText);
+        const int32_t top = params.showSignalNames ? sy : saturateToInt(int64_t{sy} - extent.cy - 2);
+        canvas.textOut(saturateToInt(int64_t{sx} - extent.cx / 2), top, m_valueText);
     }
 }
 

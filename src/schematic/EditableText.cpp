@@ -6,17 +6,7 @@
 #include "platform/ScreenDpi.h"
 
 #include <algorithm>
-#include <limits>
 #include <ostream>
-
-namespace {
-
-int32_t saturate(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-} // namespace
 
 EditableText::EditableText(SchematicElement* owner) : SchematicElement(unsetText), m_owner(owner) {
     // A label stays hidden until its owner's draw places and shows it.
@@ -28,7 +18,7 @@ EditableText::EditableText(SchematicElement* owner, const XmlElement& element) :
     m_y = element.getInt("@y");
     m_height = element.getInt("@height");
     if (m_height == 0) {
-        m_height = saturate(static_cast<int64_t>(element.getInt("@size")) * ScreenDpi::get() / 72);
+        m_height = saturateToInt(static_cast<int64_t>(element.getInt("@size")) * ScreenDpi::get() / 72);
     }
     if (m_height == 0) {
         m_height = 10;
@@ -108,8 +98,10 @@ void EditableText::draw(Canvas& canvas, const SchematicDrawParams& params) {
 
     m_left = screenToSchematic(textLeft, params.scaleX, params.offsetX);
     m_top = screenToSchematic(textTop, params.scaleY, params.offsetY);
-    m_right = screenToSchematic(saturate(static_cast<int64_t>(textLeft) + w), params.scaleX, params.offsetX);
-    m_bottom = screenToSchematic(saturate(static_cast<int64_t>(textTop) + h), params.scaleY, params.offsetY);
+    m_right =
+        screenToSchematic(saturateToInt(static_cast<int64_t>(textLeft) + w), params.scaleX, params.offsetX);
+    m_bottom =
+        screenToSchematic(saturateToInt(static_cast<int64_t>(textTop) + h), params.scaleY, params.offsetY);
 }
 
 void EditableText::writeXml(std::ostream& out, const std::string& indent) const {

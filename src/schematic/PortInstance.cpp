@@ -8,15 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <ostream>
 
 namespace {
-
-int32_t saturate(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 PortKind kindFromWord(const std::string& word) {
     if (word == "input") {
@@ -70,8 +64,8 @@ PortInstance::PortInstance(const XmlElement& element, std::string name, std::sha
 }
 
 void PortInstance::setPosition(int32_t x, int32_t y) {
-    m_conX = saturate(int64_t{m_conX} + x - m_x);
-    m_conY = saturate(int64_t{m_conY} + y - m_y);
+    m_conX = saturateToInt(int64_t{m_conX} + x - m_x);
+    m_conY = saturateToInt(int64_t{m_conY} + y - m_y);
     m_x = x;
     m_y = y;
 }
@@ -96,12 +90,12 @@ const std::string& PortInstance::getInstanceName() const {
 
 int32_t PortInstance::getConnectionX() const {
     const int32_t pin = m_owner != nullptr ? m_owner->toSchematicX(m_x) : m_x;
-    return saturate(int64_t{pin} + m_conX - m_x);
+    return saturateToInt(int64_t{pin} + m_conX - m_x);
 }
 
 int32_t PortInstance::getConnectionY() const {
     const int32_t pin = m_owner != nullptr ? m_owner->toSchematicY(m_y) : m_y;
-    return saturate(int64_t{pin} + m_conY - m_y);
+    return saturateToInt(int64_t{pin} + m_conY - m_y);
 }
 
 SchematicElement* PortInstance::hitTest(int32_t x, int32_t y) {

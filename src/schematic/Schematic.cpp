@@ -1,4 +1,5 @@
 #include "schematic/Schematic.h"
+#include "platform/Geometry.h"
 
 #include "foundation/Options.h"
 #include "foundation/Utilities.h"
@@ -7,16 +8,6 @@
 #include "platform/Canvas.h"
 
 #include <algorithm>
-#include <limits>
-
-namespace {
-
-int32_t clampToInt32(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-} // namespace
 
 Schematic::Schematic(const std::string& path, Library& library, const Options& options)
     : Source(path), m_library(library), m_options(options), m_width(options.defaultschematicwidth),
@@ -131,15 +122,15 @@ bool Schematic::findFreePosition(int32_t w, int32_t h, int32_t& x, int32_t& y) c
             const int64_t y0 = py;
             const BlockInstance* overlapping = nullptr;
             for (const auto& instance : m_instances) {
-                if (instance->intersects(clampToInt32(px), clampToInt32(py), clampToInt32(px + w),
-                                         clampToInt32(py + h))) {
+                if (instance->intersects(saturateToInt(px), saturateToInt(py), saturateToInt(px + w),
+                                         saturateToInt(py + h))) {
                     overlapping = instance.get();
                     break;
                 }
             }
             if (overlapping == nullptr) {
-                x = clampToInt32(px);
-                y = clampToInt32(py);
+                x = saturateToInt(px);
+                y = saturateToInt(py);
                 return true;
             }
             py = overlapping->getBottom();
@@ -148,8 +139,8 @@ bool Schematic::findFreePosition(int32_t w, int32_t h, int32_t& x, int32_t& y) c
             }
         }
     }
-    x = clampToInt32(px);
-    y = clampToInt32(py);
+    x = saturateToInt(px);
+    y = saturateToInt(py);
     return false;
 }
 

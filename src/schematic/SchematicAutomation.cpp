@@ -14,6 +14,7 @@
 
 #include "foundation/Log.h"
 #include "library/Library.h"
+#include "platform/Geometry.h"
 #include "schematic/Schematic.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ void Schematic::alignIoBlocks() {
         if (best == none || best == 0) {
             continue;
         }
-        instance->move(0, static_cast<int32_t>(std::clamp<int64_t>(best, INT32_MIN, INT32_MAX)));
+        instance->move(0, saturateToInt(best));
         for (Connection* connection : wires->second) {
             connection->setNeedsRouting();
             connection->route();

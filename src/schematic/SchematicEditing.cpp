@@ -4,6 +4,7 @@
 
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
+#include "platform/Geometry.h"
 #include "schematic/Schematic.h"
 #include "schematic/SignalsModel.h"
 
@@ -11,14 +12,6 @@
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
-
-namespace {
-
-int32_t clampToInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
 
 // ---- Lists ----
 
@@ -195,8 +188,8 @@ void Schematic::moveSelection(int32_t dx, int32_t dy) {
     if (mx == 0 && my == 0) {
         return;
     }
-    dx = clampToInt32(mx);
-    dy = clampToInt32(my);
+    dx = saturateToInt(mx);
+    dy = saturateToInt(my);
     pushGestureUndo("Move");
     for (const auto& instance : m_instances) {
         if (instance->isSelected()) {

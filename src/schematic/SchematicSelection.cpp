@@ -16,10 +16,10 @@
 #include "foundation/Log.h"
 #include "foundation/Xml.h"
 #include "platform/Clipboard.h"
+#include "platform/Geometry.h"
 #include "schematic/Schematic.h"
 
 #include <algorithm>
-#include <limits>
 #include <sstream>
 #include <unordered_set>
 #include <utility>
@@ -153,9 +153,7 @@ void Schematic::paste(Clipboard& clipboard) {
     if (text == m_copiedXml) {
         // Saturates instead of overflowing for an absurd grid; the move is
         // clamped to the sheet anyway.
-        const int64_t offset = int64_t{m_pasteOffset} + 2 * int64_t{m_gridSize};
-        m_pasteOffset = static_cast<int32_t>(std::clamp<int64_t>(offset, std::numeric_limits<int32_t>::min(),
-                                                                 std::numeric_limits<int32_t>::max()));
+        m_pasteOffset = saturateToInt(int64_t{m_pasteOffset} + 2 * int64_t{m_gridSize});
         moveSelection(m_pasteOffset, m_pasteOffset);
     } else {
         m_pasteOffset = 0;
