@@ -166,13 +166,16 @@ void Schematic::readContent(const XmlElement& element, bool select) {
         if (blockName.empty()) {
             blockName = child->getValue("@component");
         }
-        std::shared_ptr<Block> block;
-        if (!blockName.empty()) {
-            block = m_library.findBlock(blockName);
-            if (block == nullptr) {
-                Log::note(path + ": Removed instance of unknown block \"" + blockName + "\".");
-                continue;
-            }
+        // A file is outside input: an instance without a block is dropped
+        // like one of an unknown block, not taken for a programming fault.
+        if (blockName.empty()) {
+            Log::note(path + ": Removed instance \"" + readName + "\" without a block.");
+            continue;
+        }
+        std::shared_ptr<Block> block = m_library.findBlock(blockName);
+        if (block == nullptr) {
+            Log::note(path + ": Removed instance of unknown block \"" + blockName + "\".");
+            continue;
         }
         std::string instanceName = withoutSlashes(readName);
         if (instanceName != readName) {

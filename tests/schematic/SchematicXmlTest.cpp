@@ -269,6 +269,22 @@ TEST(SchematicMerge, ReferenceWithoutPointIsSkippedAndTheReadGoesOn) {
     EXPECT_TRUE(contains(log.lines[0], "syntax error \"a\""));
 }
 
+TEST(SchematicMerge, InstanceWithoutBlockIsDroppedWithANote) {
+    LogCapture log;
+    Document doc(R"(<schematic>
+   <binstance name="a" block="Add" x="100" y="100"/>
+   <binstance name="d" x="200" y="100"/>
+   <connection name="w" port1="a.o" port2="d.i0"/>
+</schematic>)");
+    ASSERT_EQ(doc->getInstances().size(), 1u);
+    EXPECT_TRUE(doc->getConnections().empty());
+    const std::vector<std::string> expected = {
+        R"(NTE /p/sheet.tvs: Removed instance "d" without a block.)",
+        R"(NTE /p/sheet.tvs: Removed connection to unknown block instance "d".)",
+    };
+    EXPECT_EQ(log.lines, expected);
+}
+
 TEST(SchematicMerge, SlashesInNamesAreReplaced) {
     LogCapture log;
     Document doc(R"(<schematic>
@@ -304,9 +320,10 @@ TEST(SchematicMerge, AFailingReadLeavesTheDocumentAsItWas) {
         {R"(<schematic name="Other" width="100"><editor gridsize="4"/>
    <frame source="g.tvf"><editable x="1" y="1" height="10">New</editable></frame>
    <binstance name="c" block="Add" x="0" y="0"/>
-   <binstance name="d" x="0" y="0"/>
+   <binstance block="Add" x="0" y="0"/>
 </schematic>)",
-         "Internal error in BlockInstance::BlockInstance(): No block."},
+         "Missing name in schematic element. If you are opening a file, then the file is invalid. Otherwise, "
+         "this indicates an internal error - please report it."},
         {R"(<schematic name="Other"><binstance name="c" block="Add" x="0" y="0"/>
    <binstance name="e" block="Add" x="0" y="0"/>
    <connection name="" port1="c.o" port2="e.i0"/>
