@@ -201,7 +201,9 @@ public:
     /// "Set Constant": the constant shown by the label takes the value
     /// without quotes and angle brackets.
     void setConstant(BlockInstance* instance, const EditableText* label, const std::string& value);
-    /// "Set Text Field": the element's name (a text's text) becomes the text as it is.
+    /// "Set Text Field": a text (frame text, label) takes the text as it is.
+    /// An instance or a wire is renamed instead (`rename`), so that its name
+    /// stays a unique identifier.
     void setText(SchematicElement* element, const std::string& text);
     /// Moves the named instances, first list then second, to the end of the
     /// instance list (the port order of the block the schematic defines).

@@ -273,14 +273,15 @@ void Schematic::setConstant(BlockInstance* instance, const EditableText* label, 
 }
 
 void Schematic::setText(SchematicElement* element, const std::string& text) {
-    pushUndo("Set Text Field");
-    if (auto* instance = dynamic_cast<BlockInstance*>(element)) {
-        m_names.renameInstance(instance, text);
-    } else if (auto* connection = dynamic_cast<Connection*>(element)) {
-        renameConnection(connection, text);
-    } else {
-        element->setName(text);
+    // The text of an instance or a wire is its name: taken as typed, an empty
+    // or shared name would make the document's text unreadable, or reattach
+    // wires to the wrong instance when it is read back (undo, reload, open).
+    if (dynamic_cast<BlockInstance*>(element) != nullptr || dynamic_cast<Connection*>(element) != nullptr) {
+        rename(element, text);
+        return;
     }
+    pushUndo("Set Text Field");
+    element->setName(text);
     setModified();
 }
 

@@ -328,6 +328,19 @@ TEST(SchematicEdit, NamesConstantsAndTexts) {
     EXPECT_NE(doc->findBlockInstance("k"), nullptr);
     EXPECT_EQ(doc->findBlockInstance("h"), nullptr);
     EXPECT_EQ(doc->makeUniqueName("h", false), "h");
+
+    // The text of an instance or a wire stays a unique name, so that the
+    // document reads back as it was: no empty name, no second "a".
+    runEdits({
+        {"an instance's text naming another instance", "Rename",
+         [](Schematic& s) { s.setText(s.findBlockInstance("h"), "a"); },
+         [](const Schematic& s) {
+             EXPECT_NE(s.findBlockInstance("a1"), nullptr);
+             EXPECT_EQ(s.findConnection("out")->getPort1()->getInstance(), s.findBlockInstance("a"));
+         }},
+        {"a wire's empty text", "Rename", [](Schematic& s) { s.setText(s.findConnection("g_o_"), ""); },
+         [](const Schematic& s) { EXPECT_NE(s.findConnection("Unnamed"), nullptr); }},
+    });
 }
 
 TEST(SchematicEdit, ReorderingInterfaceBlocks) {

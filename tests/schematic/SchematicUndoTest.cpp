@@ -184,16 +184,18 @@ TEST(SchematicUndo, AnUnreadableEntryLeavesDocumentAndPositionAsTheyWere) {
     EXPECT_EQ(written(*doc), before);
     EXPECT_EQ(broken.xml, "<schematic><binstance");
 
-    // A wire given an empty text cannot be read back: the snapshot taken
-    // after it breaks the undo of the next step, which then changes nothing.
-    doc->setText(doc->findConnection("w"), "");
+    // A wire whose name was emptied behind the document's back cannot be
+    // read back: the snapshot taken after it breaks the undo of the next
+    // step, which then changes nothing.
+    doc->setSize(550, 400);
+    doc->findConnection("w")->setName("");
     doc->setSize(500, 300);
     const std::string edited = written(*doc);
     EXPECT_THROW(doc->undo(), ApplicationException);
     EXPECT_EQ(written(*doc), edited);
     EXPECT_EQ(doc->getUndoPosition(), 2u);
     EXPECT_EQ(doc->getUndoText(), "Size");
-    EXPECT_EQ(doc->findConnection("")->getPort1()->getInstance(), doc->findBlockInstance("a"));
+    EXPECT_EQ(doc->getConnections()[0]->getPort1()->getInstance(), doc->findBlockInstance("a"));
 }
 
 TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
