@@ -228,7 +228,12 @@ void Schematic::resizeBlock(BlockInstance* instance, int32_t right, int32_t bott
 }
 
 void Schematic::moveConnectionSegment(Connection* connection, int segment, int32_t x, int32_t y) {
+    // An orientation of 0 covers every index outside the inner segments, so
+    // the point is read only for a segment that exists.
     const int orientation = connection->getSegmentOrientation(segment);
+    if (orientation == 0) {
+        return;
+    }
     const Point first = connection->getPoint(segment);
     if ((orientation == 1 && x != first.x) || (orientation == 2 && y != first.y)) {
         pushGestureUndo("Move Connection");

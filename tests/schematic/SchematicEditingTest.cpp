@@ -270,6 +270,12 @@ TEST(SchematicEdit, SlidingASegment) {
             {"the first segment never moves", "",
              [](Schematic& s) { s.moveConnectionSegment(s.getConnections()[1].get(), 0, 150, 150); },
              [](const Schematic&) {}},
+            {"an index outside the route is nothing", "",
+             [](Schematic& s) {
+                 s.moveConnectionSegment(s.getConnections()[1].get(), -1, 150, 150);
+                 s.moveConnectionSegment(s.getConnections()[1].get(), 1000, 150, 150);
+             },
+             [](const Schematic&) {}},
         },
         sheet);
 }
