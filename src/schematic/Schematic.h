@@ -346,7 +346,10 @@ public:
     /// clashing names numbered; a text pasted again moves two more grid steps
     /// each time (its own "Move" step). A wire into an input that is already
     /// driven is dropped with a log note. Nothing is recorded when the
-    /// clipboard holds nothing to paste; the gesture ends afterwards.
+    /// clipboard holds nothing to paste, nor when its text does not parse
+    /// ("XML Parse error in clipboard: MESSAGE.", nothing changes) or the
+    /// reader refuses it (nothing but the selection changes). The gesture
+    /// ends afterwards.
     void paste(Clipboard& clipboard);
 
 private:
