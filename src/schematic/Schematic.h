@@ -211,7 +211,8 @@ public:
     void reorderInstances(const std::vector<std::string>& first, const std::vector<std::string>& second);
 
     /// Inherited port instances follow their changed blocks; wires are routed
-    /// again when any moved. Throws when a block lost a port an instance uses.
+    /// again when any moved. When a block lost a port an instance inherits,
+    /// the document is rebuilt as by `reload`, which drops that port's wires.
     void updateInheritedPorts();
     /// Rebuilds instances and connections from their own text so that they
     /// pick up changed block definitions. On an error the document stays as it was.

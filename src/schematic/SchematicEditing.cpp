@@ -2,6 +2,7 @@
 // moving and resizing, names and values, the order of interface blocks, the
 // reactions to changed library blocks and the display of simulated values.
 
+#include "foundation/Log.h"
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
 #include "platform/Geometry.h"
@@ -310,9 +311,17 @@ void Schematic::reorderInstances(const std::vector<std::string>& first,
 
 void Schematic::updateInheritedPorts() {
     bool moved = false;
-    for (const auto& instance : m_instances) {
-        // Every instance follows its block, whatever the others did.
-        moved = instance->updateInheritedPorts() || moved;
+    try {
+        for (const auto& instance : m_instances) {
+            // Every instance follows its block, whatever the others did.
+            moved = instance->updateInheritedPorts() || moved;
+        }
+    } catch (const ApplicationException&) {
+        // A block lost a port that an instance inherits (a recompile synced
+        // its ports before the document was reloaded). Only a rebuild from
+        // the text can drop that port instance and its wires, with a note.
+        reload();
+        return;
     }
     if (!moved) {
         return;

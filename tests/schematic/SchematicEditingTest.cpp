@@ -393,6 +393,19 @@ TEST(SchematicEdit, LibraryChanges) {
 
     doc->blockRenamed("Add", "Plus");
     EXPECT_TRUE(doc->isModified());
+
+    // A block that lost a port its instances inherit, seen before any reload:
+    // the document rebuilds itself as reload does instead of failing.
+    Document lost(baseSheet);
+    Block& adder = *lost.library->findBlock("Add");
+    adder.getPorts().erase(adder.getPorts().begin()); // i0
+    log.lines.clear();
+    lost->updateInheritedPorts();
+    EXPECT_EQ(lost->findBlockInstance("a")->findPort("i0"), nullptr);
+    EXPECT_EQ(lost->findConnection("g_o_"), nullptr);
+    EXPECT_EQ(log.lines, (Names{R"(NTE /p/sheet.tvs: Removed connection to unknown port "a.i0".)"}));
+    EXPECT_FALSE(lost->canUndo());
+    EXPECT_FALSE(lost->isModified());
 }
 
 namespace {
