@@ -186,10 +186,6 @@ Connection* Schematic::appendConnection(std::unique_ptr<Connection> connection) 
     return added;
 }
 
-void Schematic::renameConnection(Connection* connection, const std::string& name) {
-    m_names.renameConnection(connection, name);
-}
-
 void Schematic::truncateInstances(size_t first) {
     while (m_instances.size() > first) {
         m_names.removeInstance(m_instances.back().get());

@@ -293,7 +293,6 @@ private:
     /// Appends an owned element and indexes it.
     BlockInstance* appendInstance(std::unique_ptr<BlockInstance> instance);
     Connection* appendConnection(std::unique_ptr<Connection> connection);
-    void renameConnection(Connection* connection, const std::string& name);
     /// Deletes every instance (connection) from position `first` on.
     void truncateInstances(size_t first);
     void truncateConnections(size_t first);

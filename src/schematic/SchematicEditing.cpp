@@ -261,10 +261,10 @@ void Schematic::rename(SchematicElement* element, const std::string& text) {
         m_names.renameInstance(instance, newName);
     } else {
         // The whole net: every wire sharing a port with this one.
-        renameConnection(connection, newName);
+        m_names.renameConnection(connection, newName);
         for (const auto& other : m_connections) {
             if (other.get() != connection && other->sharesPort(*connection)) {
-                renameConnection(other.get(), newName);
+                m_names.renameConnection(other.get(), newName);
             }
         }
     }

@@ -87,7 +87,7 @@ void Schematic::updateConnectionNames() {
         Connection* current = m_connections[i].get();
         const std::string ioName = ioNameOf(*current);
         if (!ioName.empty()) {
-            renameConnection(current, ioName);
+            m_names.renameConnection(current, ioName);
         }
         // Who can change: connections of the same name and those sharing a
         // port, the whole list for an input or output net, else the later ones.
@@ -104,11 +104,11 @@ void Schematic::updateConnectionNames() {
             }
             Connection* other = m_connections[k].get();
             if (other->sharesPort(*current)) {
-                renameConnection(other, name);
+                m_names.renameConnection(other, name);
                 other->setNameHidden(true);
                 other->setValueHidden(true);
             } else if (other->getName() == name) {
-                renameConnection(other, makeUniqueName(other->getName(), false));
+                m_names.renameConnection(other, makeUniqueName(other->getName(), false));
             }
         }
         if (!ioName.empty()) {
