@@ -6,7 +6,7 @@ set -euo pipefail
 quenta_packages=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
-  qt6-base-dev libqt6svg6-dev libgl-dev
+  qt6-base-dev libgl-dev
 )
 
 quenta_install_deps() {
