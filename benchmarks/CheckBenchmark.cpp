@@ -20,8 +20,9 @@ std::unique_ptr<Node> buildReversedChain(int links) {
     Variable* first = node->addInput("x0");
     first->setDeclaredType("int");
     first->setType("int");
-    for (int i = 1; i <= links; ++i)
+    for (int i = 1; i <= links; ++i) {
         node->addLocal("x" + std::to_string(i));
+    }
     node->addOutput("y");
     for (int i = links; i >= 1; --i) {
         auto equation = std::make_unique<Equation>(node.get(), OP_ADD, "Add" + std::to_string(i));
@@ -49,8 +50,9 @@ void BM_InferReversedChain(benchmark::State& state) {
         passes = node->resolveTypes(messages);
         benchmark::DoNotOptimize(node->getOutput(0)->getType());
         state.PauseTiming();
-        if (node->getOutput(0)->getType() != "int" || messages.size() != 0)
+        if (node->getOutput(0)->getType() != "int" || messages.size() != 0) {
             state.SkipWithError("the chain was not typed");
+        }
         node.reset();
         state.ResumeTiming();
     }
@@ -67,8 +69,9 @@ void BM_CheckReversedChain(benchmark::State& state) {
         messages.clear();
         benchmark::DoNotOptimize(node->checkRecursive(messages));
     }
-    if (messages.size() != 0)
+    if (messages.size() != 0) {
         state.SkipWithError("the chain did not pass its checks");
+    }
 }
 
 } // namespace

@@ -109,8 +109,9 @@ void BM_CompileLargeSchematic(benchmark::State& state) {
         CompilationUnit* unit = compiler.compileXmlStream(stream, "/p/Big.tvs");
         benchmark::DoNotOptimize(unit->nodes.front());
     }
-    if (compiler.getMessages().size() != 0)
+    if (compiler.getMessages().size() != 0) {
         state.SkipWithError(compiler.getMessages().get(0)->text.c_str());
+    }
     state.counters["instances"] = instances;
     state.counters["connections"] = connections;
     state.counters["equations"] = static_cast<double>(compiler.findNode("Big")->getEquationCount());

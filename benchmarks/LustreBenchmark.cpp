@@ -39,8 +39,9 @@ std::string generateLustre(int equations) {
         append(text, "-- generated node ", n, "\n");
         append(text, "node n", n, "(a, b : real, reset : bool) returns (y : real);\n");
         text += "var s0";
-        for (int i = 1; i < count; ++i)
+        for (int i = 1; i < count; ++i) {
             append(text, ", s", std::to_string(i));
+        }
         text += " : real;\nlet\n";
         for (int i = 0; i < count; ++i) {
             const std::string s = signalName(i);
@@ -74,8 +75,9 @@ std::size_t readAll(const std::string& text, CompilerMessages& messages) {
     LustreParser parser;
     parser.setText(text, "generated.lus", &messages);
     std::vector<std::unique_ptr<Node>> read;
-    while (std::unique_ptr<Node> node = parser.parseNode())
+    while (std::unique_ptr<Node> node = parser.parseNode()) {
         read.push_back(std::move(node));
+    }
     benchmark::DoNotOptimize(read.data());
     return read.size();
 }
@@ -88,8 +90,9 @@ void readLustre(benchmark::State& state) {
     // large size, which runs few iterations, and not to the small one.
     CompilerMessages warmUp;
     std::size_t nodes = readAll(text, warmUp);
-    if (warmUp.size() != 0)
+    if (warmUp.size() != 0) {
         state.SkipWithError("the generated text gave messages");
+    }
     for (auto _ : state) {
         CompilerMessages messages;
         nodes = readAll(text, messages);

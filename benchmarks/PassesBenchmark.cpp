@@ -27,12 +27,13 @@ void bind(Node& node, Operation operation, const std::string& name,
           const std::vector<std::pair<std::string, std::string>>& bindings) {
     auto equation = std::make_unique<Equation>(&node, operation, name);
     for (const auto& [formal, actual] : bindings) {
-        if (formal == "o")
+        if (formal == "o") {
             equation->addBinding(formal, actual, BindingKind::Output);
-        else if (formal[0] == 'i')
+        } else if (formal[0] == 'i') {
             equation->addBinding(formal, actual, BindingKind::Input);
-        else
+        } else {
             equation->setConstant(formal, actual);
+        }
     }
     node.addEquation(std::move(equation));
 }
@@ -48,8 +49,9 @@ Variable* declare(Node& node, const std::string& name, VariableKind kind) {
 void buildStage(Node& stage) {
     declare(stage, "x", VariableKind::Input);
     declare(stage, "y", VariableKind::Output);
-    for (const char* local : {"g", "s", "p", "d", "h", "k", "m"})
+    for (const char* local : {"g", "s", "p", "d", "h", "k", "m"}) {
         declare(stage, local, VariableKind::Local);
+    }
     bind(stage, OP_GAIN, "Gain1", {{"o", "g"}, {"i0", "x"}, {"gain", "0.5"}});
     bind(stage, OP_ADD, "Add1", {{"o", "s"}, {"i0", "g"}, {"i1", "p"}});
     bind(stage, OP_PRE, "Pre1", {{"o", "p"}, {"i0", "y"}, {"initial", "0"}});
@@ -65,8 +67,9 @@ void buildStage(Node& stage) {
 void buildChain(Node& top, Node& stage, int calls) {
     declare(top, "u", VariableKind::Input);
     declare(top, numbered("w", calls), VariableKind::Output);
-    for (int i = 1; i < calls; ++i)
+    for (int i = 1; i < calls; ++i) {
         declare(top, numbered("w", i), VariableKind::Local);
+    }
     for (int i = calls; i >= 1; --i) {
         auto call = std::make_unique<Equation>(&top, stage.getName(), numbered("c", i));
         call->addBinding("x", i == 1 ? "u" : numbered("w", i - 1), BindingKind::Input);
@@ -77,8 +80,9 @@ void buildChain(Node& top, Node& stage, int calls) {
 }
 
 template <typename Run> void runTimed(benchmark::State& state, Run run) {
-    for (auto _ : state)
+    for (auto _ : state) {
         run(state);
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -96,8 +100,9 @@ void BM_FlattenCleanSort(benchmark::State& state) {
         flat->removeIdentities();
         flat->scalarize(messages);
         flat->causalitySort(messages);
-        if (messages.size() != 0)
+        if (messages.size() != 0) {
             s.SkipWithError("messages");
+        }
         s.PauseTiming();
         flat.reset();
         s.ResumeTiming();
@@ -110,16 +115,19 @@ void BM_SortReverseChain(benchmark::State& state) {
         s.PauseTiming();
         auto node = std::make_unique<Node>("Chain");
         declare(*node, "s0", VariableKind::Input);
-        for (int i = 1; i <= count; ++i)
+        for (int i = 1; i <= count; ++i) {
             declare(*node, numbered("s", i), VariableKind::Local);
-        for (int i = count; i >= 1; --i)
+        }
+        for (int i = count; i >= 1; --i) {
             bind(*node, OP_SIN, numbered("E", i), {{"o", numbered("s", i)}, {"i0", numbered("s", i - 1)}});
+        }
         CompilerMessages messages;
         s.ResumeTiming();
         node->causalitySort(messages);
         s.PauseTiming();
-        if (node->getEquation(0)->getName() != "E1")
+        if (node->getEquation(0)->getName() != "E1") {
             s.SkipWithError("not ordered");
+        }
         node.reset();
         s.ResumeTiming();
     });
@@ -148,8 +156,9 @@ void BM_SortReportsLoop(benchmark::State& state) {
         s.ResumeTiming();
         node->causalitySort(messages);
         s.PauseTiming();
-        if (messages.errorCount() != 1)
+        if (messages.errorCount() != 1) {
             s.SkipWithError("no loop reported");
+        }
         node.reset();
         s.ResumeTiming();
     });

@@ -33,20 +33,24 @@ void writeInstance(std::string& out, const std::string& indent, int id) {
     out += indent + "</binstance>\n";
     out += indent + "<connection name=\"net" + n + "\" port1=\"Gain" + n + ".o0\" port2=\"Gain" +
            std::to_string(id + 1) + ".i0\">\n";
-    for (int p = 0; p < 3; ++p)
+    for (int p = 0; p < 3; ++p) {
         out += indent + "   <point x=\"" + std::to_string(id % 500 + p * 16) + "\" y=\"" +
                std::to_string(id % 300 + p * 8) + "\"/>\n";
+    }
     out += indent + "</connection>\n";
 }
 
 void writeGroup(std::string& out, const std::string& indent, int depth, int& id) {
     out += indent + "<group name=\"g" + std::to_string(id) + "\" level=\"" + std::to_string(depth) + "\">\n";
     const std::string inner = indent + "   ";
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         writeInstance(out, inner, id++);
-    if (depth < 8)
-        for (int i = 0; i < 2; ++i)
+    }
+    if (depth < 8) {
+        for (int i = 0; i < 2; ++i) {
             writeGroup(out, inner, depth + 1, id);
+        }
+    }
     out += inner +
            "<editable class=\"label\" x=\"10\" y=\"20\" color=\"0x00FF8000\" height=\"-11\" font=\"Tahoma\">"
            "Group label with a few words</editable>\n";
@@ -62,17 +66,19 @@ const std::string& document() {
         for (int b = 0; b < 200; ++b) {
             out += "   <block name=\"Block" + std::to_string(b) + "\" folder=\"User\\Lib\" kind=\"user\">\n";
             out += "      <doc>A block of the user's library, number " + std::to_string(b) + ".</doc>\n";
-            for (int p = 0; p < 4; ++p)
+            for (int p = 0; p < 4; ++p) {
                 out += "      <port name=\"p" + std::to_string(p) + "\" kind=\"" +
                        (p < 2 ? "input" : "output") + "\" type=\"real\" x=\"0\" y=\"" +
                        std::to_string(p * 10) + "\"/>\n";
+            }
             out += "   </block>\n";
         }
         out += "   <schematic name=\"Top\" width=\"1200\" height=\"800\">\n";
         out += "      <editor gridsize=\"8\" alignports=\"true\" autovalue=\"true\"/>\n";
         int id = 0;
-        while (out.size() < targetSize)
+        while (out.size() < targetSize) {
             writeGroup(out, "      ", 1, id);
+        }
         out += "   </schematic>\n";
         out += xmlDocumentEnd;
         out += "\n";
@@ -96,19 +102,22 @@ size_t countElementsWithExpat(const std::string& text) {
     XML_SetUserData(parser, &count);
     XML_SetStartElementHandler(
         parser, [](void* data, const XML_Char*, const XML_Char**) { ++*static_cast<size_t*>(data); });
-    if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_ERROR)
+    if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_ERROR) {
         std::fprintf(stderr, "expat: %s\n", XML_ErrorString(XML_GetErrorCode(parser)));
+    }
     XML_ParserFree(parser);
     return count;
 }
 
 size_t countElements(const XmlNode& node) {
     const XmlElement* element = node.asElement();
-    if (!element)
+    if (!element) {
         return 0;
+    }
     size_t count = 1;
-    for (const auto& child : element->children())
+    for (const auto& child : element->children()) {
         count += countElements(*child);
+    }
     return count;
 }
 
@@ -136,8 +145,9 @@ BENCHMARK(BM_XmlParserStream)->Unit(benchmark::kMillisecond);
 
 void BM_ExpatCount(benchmark::State& state) {
     const std::string& text = document();
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(countElementsWithExpat(text));
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ExpatCount)->Unit(benchmark::kMillisecond);
@@ -182,8 +192,9 @@ void printSummary() {
 
     // The densest form the program writes: short empty elements without indentation.
     std::string dense = xmlDocumentStart;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000; ++i) {
         dense += "<point x=\"" + std::to_string(i % 1000) + "\" y=\"" + std::to_string(i % 700) + "\"/>";
+    }
     dense += xmlDocumentEnd;
     std::printf("tree heap of unindented <point x=\"..\" y=\"..\"/> elements: %.2f x the document\n",
                 treeRatio(dense));
@@ -194,8 +205,9 @@ void printSummary() {
 int main(int argc, char** argv) {
     printSummary();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

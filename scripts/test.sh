@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 quenta_install_deps
-jobs=$(nproc)
+jobs=${QUENTA_JOBS:-$(nproc)}
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENTA_SANITIZE=ON -DQUENTA_TESTS=ON
 cmake --build build/test -j "$jobs"

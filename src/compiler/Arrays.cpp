@@ -27,10 +27,12 @@ long lengthOf(const std::string& type) {
     std::string base;
     std::vector<std::string> dimensions;
     splitType(type, base, dimensions);
-    if (dimensions.empty())
+    if (dimensions.empty()) {
         return 1;
-    if (dimensions.size() > 1)
+    }
+    if (dimensions.size() > 1) {
         return 0;
+    }
     return parseLong(dimensions[0]);
 }
 
@@ -40,15 +42,17 @@ int Equation::resolveConcatType(CompilerMessages& messages) {
     Variable* first = getVariable("i0", &messages);
     Variable* second = getVariable("i1", &messages);
     // The output follows once both operands are known.
-    if (!first || !second || !first->isResolved() || !second->isResolved())
+    if (!first || !second || !first->isResolved() || !second->isResolved()) {
         return 0;
+    }
     std::string firstBase;
     std::string secondBase;
     std::vector<std::string> dimensions;
     splitType(first->getType(), firstBase, dimensions);
     splitType(second->getType(), secondBase, dimensions);
-    if (firstBase != secondBase)
+    if (firstBase != secondBase) {
         return unifyVariableType(second, firstBase + dimensionText(second->getType()));
+    }
     long firstLength = lengthOf(first->getType());
     long secondLength = lengthOf(second->getType());
     if (firstLength < 1 || secondLength < 1) {
@@ -62,8 +66,9 @@ int Equation::resolveConcatType(CompilerMessages& messages) {
 
 int Equation::resolveSliceType(CompilerMessages& messages) {
     Variable* sliced = getVariable("i0", &messages);
-    if (!sliced || !sliced->isResolved())
+    if (!sliced || !sliced->isResolved()) {
         return 0;
+    }
     std::string base;
     std::vector<std::string> dimensions;
     splitType(sliced->getType(), base, dimensions);
@@ -73,8 +78,9 @@ int Equation::resolveSliceType(CompilerMessages& messages) {
         return 0;
     }
     std::string type = base;
-    for (std::size_t i = 1; i < dimensions.size(); ++i)
+    for (std::size_t i = 1; i < dimensions.size(); ++i) {
         type += "^" + dimensions[i];
+    }
     return unifyVariableType(getVariable("o", &messages), type);
 }
 
@@ -111,12 +117,14 @@ void lowerElementReferences(Node& node) {
         Equation& equation = *node.getEquation(e);
         for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
             Binding& binding = equation.getBinding(i);
-            if (binding.kind != BindingKind::Input || node.findVariable(binding.actual))
+            if (binding.kind != BindingKind::Input || node.findVariable(binding.actual)) {
                 continue;
+            }
             std::string name;
             std::vector<std::size_t> indices;
-            if (!parseElementReference(binding.actual, name, indices) || !node.findVariable(name))
+            if (!parseElementReference(binding.actual, name, indices) || !node.findVariable(name)) {
                 continue;
+            }
             binding.actual = sliceOf(name, indices);
             binding.variable = nullptr;
         }

@@ -17,18 +17,22 @@ std::unique_ptr<Node> prepareFlatNode(Node& top, CompilerMessages& messages, Ide
                                       Scalarization scalars) {
     uint32_t before = messages.errorCount();
     std::unique_ptr<Node> flat = top.flatten(messages);
-    if (!flat || failed(messages, before))
+    if (!flat || failed(messages, before)) {
         return nullptr;
-    if (identities == IdentityRemoval::Remove)
+    }
+    if (identities == IdentityRemoval::Remove) {
         flat->removeIdentities();
+    }
     if (scalars == Scalarization::Split) {
         flat->scalarize(messages);
-        if (failed(messages, before))
+        if (failed(messages, before)) {
             return nullptr;
+        }
     }
     flat->causalitySort(messages);
-    if (failed(messages, before))
+    if (failed(messages, before)) {
         return nullptr;
+    }
     flat->computeTypeInfo();
     return flat;
 }

@@ -32,10 +32,12 @@ CompilationUnit* Compiler::compileFile(const std::string& path) {
         const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
         return compileSchematic(*root, path);
     }
-    if (extension == "lus")
+    if (extension == "lus") {
         return compileLustre(readTextFile(path), path);
-    if (extension == "vhd")
+    }
+    if (extension == "vhd") {
         return compileVhdl(readTextFile(path), path);
+    }
     throw ApplicationException("Unknown source type: " + path + ".");
 }
 
@@ -95,9 +97,11 @@ bool Compiler::checkNode(Node& node) {
 
 std::vector<std::string> Compiler::namesListedFor(const std::string& path) const {
     std::vector<std::string> names;
-    if (const CompilationUnit* unit = findUnit(path))
-        for (const Node* node : unit->nodes)
+    if (const CompilationUnit* unit = findUnit(path)) {
+        for (const Node* node : unit->nodes) {
             names.push_back(node->getName());
+        }
+    }
     return names;
 }
 
@@ -114,8 +118,9 @@ CompilationUnit* Compiler::compileLustre(const std::string& text, const std::str
     m_lustreParser.setText(text, path, &m_messages);
     while (std::unique_ptr<Node> node = m_lustreParser.parseNode()) {
         lowerElementReferences(*node);
-        if (checkNode(*node))
+        if (checkNode(*node)) {
             node->removeIdentities();
+        }
         Node* added = node.get();
         addNode(std::move(node));
         listInUnit(unit, added);
@@ -142,8 +147,9 @@ void Compiler::dropUndefinedNodes(const std::vector<std::string>& previousNames)
     // compile or another file defined it again.
     for (const std::string& name : previousNames) {
         const Node* node = findNode(name);
-        if (node != nullptr && findUnitOf(node) == nullptr)
+        if (node != nullptr && findUnitOf(node) == nullptr) {
             removeNode(name);
+        }
     }
 }
 
@@ -155,9 +161,11 @@ Node* Compiler::findNode(const std::string& name) const {
 }
 
 CompilationUnit* Compiler::findUnit(const std::string& path) const {
-    for (const std::unique_ptr<CompilationUnit>& unit : m_units)
-        if (unit->path == path)
+    for (const std::unique_ptr<CompilationUnit>& unit : m_units) {
+        if (unit->path == path) {
             return unit.get();
+        }
+    }
     return nullptr;
 }
 
@@ -173,8 +181,9 @@ void Compiler::listInUnit(CompilationUnit* unit, Node* node) {
 
 void Compiler::unlistFromUnit(Node* node) {
     const auto found = m_unitOf.find(node);
-    if (found == m_unitOf.end())
+    if (found == m_unitOf.end()) {
         return;
+    }
     std::vector<Node*>& listed = found->second->nodes;
     listed.erase(std::remove(listed.begin(), listed.end(), node), listed.end());
     m_unitOf.erase(found);
@@ -195,16 +204,19 @@ void Compiler::indexCalls(Node* node) {
 void Compiler::unindexCalls(Node* node) {
     // The names recorded when the node was indexed, whatever its equations are now.
     const auto recorded = m_calleesOf.find(node);
-    if (recorded == m_calleesOf.end())
+    if (recorded == m_calleesOf.end()) {
         return;
+    }
     for (const std::string& callee : recorded->second) {
         const auto found = m_callers.find(callee);
-        if (found == m_callers.end())
+        if (found == m_callers.end()) {
             continue;
+        }
         std::vector<Node*>& callers = found->second;
         callers.erase(std::remove(callers.begin(), callers.end(), node), callers.end());
-        if (callers.empty())
+        if (callers.empty()) {
             m_callers.erase(found);
+        }
     }
     m_calleesOf.erase(recorded);
 }
@@ -212,8 +224,9 @@ void Compiler::unindexCalls(Node* node) {
 std::vector<Node*> Compiler::callersOf(const std::string& nodeName) const {
     std::vector<Node*> callers;
     const auto found = m_callers.find(nodeName);
-    if (found == m_callers.end())
+    if (found == m_callers.end()) {
         return callers;
+    }
     callers = found->second;
     auto position = [this](const Node* node) {
         const auto found = m_nodeIndex.find(node->getName());
@@ -225,8 +238,9 @@ std::vector<Node*> Compiler::callersOf(const std::string& nodeName) const {
 }
 
 void Compiler::reindexNodesFrom(std::size_t position) {
-    for (std::size_t i = position; i < m_nodes.size(); ++i)
+    for (std::size_t i = position; i < m_nodes.size(); ++i) {
         m_nodeIndex[m_nodes[i]->getName()] = i;
+    }
 }
 
 void Compiler::addNode(std::unique_ptr<Node> node) {
@@ -248,23 +262,27 @@ void Compiler::addNode(std::unique_ptr<Node> node) {
     }
     indexCalls(added);
     rebindCallers(name);
-    for (const std::string& former : formerNames)
+    for (const std::string& former : formerNames) {
         rebindCallers(former);
+    }
 }
 
 std::vector<std::string> Compiler::releaseRenamedCallers(const Node* node) {
     const auto found = m_formerNames.find(node);
-    if (found == m_formerNames.end())
+    if (found == m_formerNames.end()) {
         return {};
+    }
     std::vector<std::string> names = std::move(found->second);
     m_formerNames.erase(found);
     for (const std::string& name : names) {
         for (Node* caller : callersOf(name)) {
             std::vector<Equation*> calls;
             caller->collectCalls(name, calls);
-            for (Equation* call : calls)
-                if (call->getCalledNode() == node)
+            for (Equation* call : calls) {
+                if (call->getCalledNode() == node) {
                     call->unbind();
+                }
+            }
         }
     }
     return names;
@@ -273,39 +291,47 @@ std::vector<std::string> Compiler::releaseRenamedCallers(const Node* node) {
 CompilationUnit* Compiler::addUnit(std::unique_ptr<CompilationUnit> unit) {
     CompilationUnit* added = unit.get();
     for (std::unique_ptr<CompilationUnit>& slot : m_units) {
-        if (slot->path != unit->path)
+        if (slot->path != unit->path) {
             continue;
+        }
         // Its nodes stay compiled, without a unit.
-        for (Node* node : slot->nodes)
+        for (Node* node : slot->nodes) {
             m_unitOf.erase(node);
+        }
         slot = std::move(unit);
-        for (Node* node : added->nodes)
+        for (Node* node : added->nodes) {
             m_unitOf[node] = added;
+        }
         return added;
     }
     m_units.push_back(std::move(unit));
-    for (Node* node : added->nodes)
+    for (Node* node : added->nodes) {
         m_unitOf[node] = added;
+    }
     return added;
 }
 
 bool Compiler::bindCalls(Node& node) {
     bool all = true;
-    for (std::size_t i = 0; i < node.getEquationCount(); ++i)
+    for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
         all = bindCall(*node.getEquation(i), m_messages) && all;
+    }
     return all;
 }
 
 bool Compiler::bindCall(Equation& equation, CompilerMessages& messages) {
     if (equation.getOperation() == OP_NODE) {
-        if (equation.getCalledNode() == nullptr)
+        if (equation.getCalledNode() == nullptr) {
             equation.setCalledNode(findNode(equation.getCalleeName()));
+        }
         // An unbound call is reported later, by the recursion check.
-        if (equation.getCalledNode() == nullptr)
+        if (equation.getCalledNode() == nullptr) {
             return false;
+        }
     }
-    if (equation.resolveBindings(messages))
+    if (equation.resolveBindings(messages)) {
         return true;
+    }
     equation.setCalledNode(nullptr);
     return false;
 }
@@ -316,10 +342,12 @@ namespace {
 std::vector<std::string> portTypes(const Node& node) {
     std::vector<std::string> types;
     types.reserve(node.getInputCount() + node.getOutputCount());
-    for (std::size_t i = 0; i < node.getInputCount(); ++i)
+    for (std::size_t i = 0; i < node.getInputCount(); ++i) {
         types.push_back(node.getInput(i)->getType());
-    for (std::size_t i = 0; i < node.getOutputCount(); ++i)
+    }
+    for (std::size_t i = 0; i < node.getOutputCount(); ++i) {
         types.push_back(node.getOutput(i)->getType());
+    }
     return types;
 }
 
@@ -329,15 +357,17 @@ void Compiler::rebindCallersOnce(const std::string& nodeName, std::vector<std::s
     for (Node* caller : callersOf(nodeName)) {
         std::vector<Equation*> calls;
         caller->collectCalls(nodeName, calls);
-        if (calls.empty())
+        if (calls.empty()) {
             continue;
+        }
         for (Equation* call : calls) {
             CompilerMessages discarded;
             call->unbind();
             bindCall(*call, discarded);
         }
-        if (!caller->isResolved())
+        if (!caller->isResolved()) {
             continue;
+        }
         // Inference only narrows types, so the types the old callee imposed
         // would stay and clash with the new ones: infer afresh from the
         // declared types, as a new compile of the caller would.
@@ -347,8 +377,9 @@ void Compiler::rebindCallersOnce(const std::string& nodeName, std::vector<std::s
             variable->setType(variable->getDeclaredType());
         }
         caller->resolveTypes(m_messages);
-        if (portTypes(*caller) != before)
+        if (portTypes(*caller) != before) {
             changed.push_back(caller->getName());
+        }
     }
 }
 
@@ -362,26 +393,31 @@ void Compiler::rebindCallers(const std::string& nodeName) {
         pending.pop_back();
         std::vector<std::string> changed;
         rebindCallersOnce(name, changed);
-        for (std::string& caller : changed)
-            if (visited.insert(caller).second)
+        for (std::string& caller : changed) {
+            if (visited.insert(caller).second) {
                 pending.push_back(std::move(caller));
+            }
+        }
     }
 }
 
 void Compiler::getUnitsToRecompile(std::vector<const CompilationUnit*>& units) const {
     const bool unbound = std::any_of(m_nodes.begin(), m_nodes.end(),
                                      [](const std::unique_ptr<Node>& node) { return !node->isResolved(); });
-    if (!unbound)
+    if (!unbound) {
         return;
-    for (const std::unique_ptr<CompilationUnit>& unit : m_units)
+    }
+    for (const std::unique_ptr<CompilationUnit>& unit : m_units) {
         units.push_back(unit.get());
+    }
 }
 
 void Compiler::getUnitsToRecompile(std::vector<std::string>& paths) const {
     std::vector<const CompilationUnit*> units;
     getUnitsToRecompile(units);
-    for (const CompilationUnit* unit : units)
+    for (const CompilationUnit* unit : units) {
         paths.push_back(unit->path);
+    }
 }
 
 void Compiler::findUsages(const std::string& nodeName, std::vector<const Equation*>& calls) const {
@@ -394,20 +430,26 @@ void Compiler::findUsages(const std::string& nodeName, std::vector<const Equatio
 
 void Compiler::findUnitsUsing(const std::string& nodeName, std::vector<const CompilationUnit*>& units) const {
     std::unordered_set<const CompilationUnit*> using_;
-    for (const Node* caller : callersOf(nodeName))
-        if (const CompilationUnit* unit = findUnitOf(caller))
+    for (const Node* caller : callersOf(nodeName)) {
+        if (const CompilationUnit* unit = findUnitOf(caller)) {
             using_.insert(unit);
-    for (const std::unique_ptr<CompilationUnit>& unit : m_units)
-        if (using_.count(unit.get()) != 0)
+        }
+    }
+    for (const std::unique_ptr<CompilationUnit>& unit : m_units) {
+        if (using_.count(unit.get()) != 0) {
             units.push_back(unit.get());
+        }
+    }
 }
 
 void Compiler::renameNode(const std::string& oldName, const std::string& newName) {
     const auto found = m_nodeIndex.find(oldName);
-    if (found == m_nodeIndex.end() || oldName == newName)
+    if (found == m_nodeIndex.end() || oldName == newName) {
         return;
-    if (m_nodeIndex.count(newName) != 0)
+    }
+    if (m_nodeIndex.count(newName) != 0) {
         throw ApplicationException("Node " + newName + " already exists.");
+    }
     const std::size_t position = found->second;
     m_nodeIndex.erase(found);
     m_nodes[position]->setName(newName);
@@ -418,17 +460,20 @@ void Compiler::renameNode(const std::string& oldName, const std::string& newName
 void Compiler::renamePort(const std::string& nodeName, const std::string& oldSignal,
                           const std::string& newSignal) {
     Node* node = findNode(nodeName);
-    if (node == nullptr)
+    if (node == nullptr) {
         return;
-    if (Variable* signal = node->findVariable(oldSignal))
+    }
+    if (Variable* signal = node->findVariable(oldSignal)) {
         node->renameVariable(signal, newSignal);
+    }
     rebindCallers(nodeName);
 }
 
 void Compiler::removeNode(const std::string& name) {
     const auto found = m_nodeIndex.find(name);
-    if (found == m_nodeIndex.end())
+    if (found == m_nodeIndex.end()) {
         return;
+    }
     const std::size_t position = found->second;
     Node* node = m_nodes[position].get();
     unlistFromUnit(node);
@@ -438,16 +483,19 @@ void Compiler::removeNode(const std::string& name) {
     m_nodes.erase(m_nodes.begin() + static_cast<std::ptrdiff_t>(position));
     reindexNodesFrom(position);
     rebindCallers(name);
-    for (const std::string& former : formerNames)
+    for (const std::string& former : formerNames) {
         rebindCallers(former);
+    }
 }
 
 void Compiler::removeUnit(const std::string& path) {
     for (auto it = m_units.begin(); it != m_units.end(); ++it) {
-        if ((*it)->path != path)
+        if ((*it)->path != path) {
             continue;
-        for (Node* node : (*it)->nodes)
+        }
+        for (Node* node : (*it)->nodes) {
             m_unitOf.erase(node);
+        }
         m_units.erase(it);
         return;
     }
@@ -468,23 +516,27 @@ void Compiler::simplifyLocation(std::string& nodeName, std::string& path) const 
     std::size_t slash;
     while ((slash = path.find('/')) != std::string::npos) {
         const Node* node = findNode(nodeName);
-        if (node == nullptr)
+        if (node == nullptr) {
             throw internalError("Compiler::simplifyLocation()", "Node " + nodeName + " not found.");
+        }
         const std::string first = path.substr(0, slash);
         const Equation* equation = node->findEquation(first);
-        if (equation == nullptr)
+        if (equation == nullptr) {
             throw internalError("Compiler::simplifyLocation()", "Equation " + first + " not found.");
-        if (equation->getCalledNode() == nullptr)
+        }
+        if (equation->getCalledNode() == nullptr) {
             throw internalError("Compiler::simplifyLocation()",
                                 "Equation " + first + " is primitive or unresolved.");
+        }
         nodeName = equation->getCalledNode()->getName();
         path = path.substr(slash + 1);
     }
 }
 
 void Compiler::dumpNodes(std::ostream& out) const {
-    for (const std::unique_ptr<Node>& node : m_nodes)
+    for (const std::unique_ptr<Node>& node : m_nodes) {
         node->dump(out, "");
+    }
 }
 
 // ---- Code generators ----
@@ -494,13 +546,16 @@ void Compiler::addCodeGenerator(std::unique_ptr<CodeGenerator> generator) {
 }
 
 CodeGenerator* Compiler::findCodeGenerator(const std::string& name) const {
-    for (const std::unique_ptr<CodeGenerator>& generator : m_generators)
-        if (generator->getName() == name)
+    for (const std::unique_ptr<CodeGenerator>& generator : m_generators) {
+        if (generator->getName() == name) {
             return generator.get();
+        }
+    }
     return nullptr;
 }
 
 void Compiler::setProjectFolder(const std::string& folder) {
-    for (const std::unique_ptr<CodeGenerator>& generator : m_generators)
+    for (const std::unique_ptr<CodeGenerator>& generator : m_generators) {
         generator->setProjectFolder(folder);
+    }
 }

@@ -10,11 +10,14 @@ bool CompilerMessage::operator==(const CompilerMessage& other) const {
     if (id != other.id || kind != other.kind || line != other.line || column != other.column ||
         length != other.length || text != other.text || nodeName != other.nodeName ||
         equationName != other.equationName || variableName != other.variableName ||
-        fileName != other.fileName || details.size() != other.details.size())
+        fileName != other.fileName || details.size() != other.details.size()) {
         return false;
-    for (std::size_t i = 0; i < details.size(); ++i)
-        if (details[i].get() != other.details[i].get())
+    }
+    for (std::size_t i = 0; i < details.size(); ++i) {
+        if (details[i].get() != other.details[i].get()) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -50,14 +53,16 @@ std::unique_ptr<CompilerMessage> CompilerMessages::build(MessageKind kind, int32
 }
 
 void CompilerMessages::addErrorMessage(std::unique_ptr<CompilerMessage> message) {
-    if (addUnique(std::move(message)))
+    if (addUnique(std::move(message))) {
         ++m_heldErrors;
+    }
 }
 
 void CompilerMessages::addError(int32_t id, const std::string& text, const Node* node,
                                 const Equation* equation, const Variable* variable) {
-    if (m_heldErrors >= errorLimit)
+    if (m_heldErrors >= errorLimit) {
         return;
+    }
     auto message = build(MessageKind::Error, id, text, node, equation);
     message->variableName = variable ? variable->getName() : m_contextVariable;
     addErrorMessage(std::move(message));
@@ -65,8 +70,9 @@ void CompilerMessages::addError(int32_t id, const std::string& text, const Node*
 
 void CompilerMessages::addError(int32_t id, const std::string& text, const Node* node,
                                 const Equation* equation, const std::string& variableName) {
-    if (m_heldErrors >= errorLimit)
+    if (m_heldErrors >= errorLimit) {
         return;
+    }
     auto message = build(MessageKind::Error, id, text, node, equation);
     message->variableName = variableName;
     addErrorMessage(std::move(message));
@@ -74,8 +80,9 @@ void CompilerMessages::addError(int32_t id, const std::string& text, const Node*
 
 void CompilerMessages::addPositionedError(int32_t id, const std::string& text, const std::string& fileName,
                                           int32_t line, int32_t column, int32_t length) {
-    if (m_heldErrors >= errorLimit)
+    if (m_heldErrors >= errorLimit) {
         return;
+    }
     auto message = std::make_unique<CompilerMessage>();
     message->kind = MessageKind::Error;
     message->id = id;
@@ -112,17 +119,20 @@ void CompilerMessages::addDetail(const std::string& text, const Node* node, cons
     }
     CompilerMessage* last = m_messages.back().get();
     // With detail lines the message can no longer equal a new one.
-    if (last->details.empty())
+    if (last->details.empty()) {
         m_plainMessages.erase(last);
+    }
     last->details.push_back(std::move(message));
 }
 
 bool CompilerMessages::addUnique(std::unique_ptr<CompilerMessage> message) {
-    if (!message)
+    if (!message) {
         return false;
+    }
     // Detail lines of its own would make it unequal to every held message.
-    if (message->details.empty() && !m_plainMessages.insert(message.get()).second)
+    if (message->details.empty() && !m_plainMessages.insert(message.get()).second) {
         return false;
+    }
     m_messages.push_back(std::move(message));
     return true;
 }

@@ -10,9 +10,10 @@
 
 Equation::Equation(Node* owner, Operation operation, const std::string& name)
     : m_operation(operation), m_name(name), m_owner(owner) {
-    if (operation == OP_NODE)
+    if (operation == OP_NODE) {
         throw internalError("Equation::Equation()",
                             "OP_NODE not allowed in primitive constructor for equation " + name + ".");
+    }
 }
 
 Equation::Equation(Node* owner, const std::string& calleeName, const std::string& name)
@@ -36,38 +37,43 @@ const std::string& Equation::ownerName() const {
 void Equation::addBinding(const std::string& formal, const std::string& actual, BindingKind kind) {
     std::size_t existing = findFormal(formal);
     if (existing < m_bindings.size()) {
-        if (m_bindings[existing].actual == actual)
+        if (m_bindings[existing].actual == actual) {
             return;
+        }
         throw internalError("Equation::addBinding()",
                             "Formal " + formal + " bound to several variables in node " + ownerName() + ".");
     }
-    if (actual.empty())
+    if (actual.empty()) {
         throw internalError("Equation::addBinding()", "actualName is empty for formal " + formal + ".");
+    }
     reserveBindings();
     m_bindings.push_back(Binding{formal, actual, kind, Binding::byName, nullptr});
 }
 
 void Equation::addBinding(uint32_t position, const std::string& actual, BindingKind kind) {
     for (const Binding& binding : m_bindings) {
-        if (binding.position != position || binding.kind != kind)
+        if (binding.position != position || binding.kind != kind) {
             continue;
-        if (binding.actual == actual)
+        }
+        if (binding.actual == actual) {
             return;
+        }
         throw internalError("Equation::addBinding()", "Parameter " + toString(position) +
                                                           " bound to several variables in node " +
                                                           ownerName() + ".");
     }
-    if (actual.empty())
+    if (actual.empty()) {
         throw internalError("Equation::addBinding()",
                             "actualName is empty for parameter " + toString(position) + ".");
+    }
     m_bindings.push_back(Binding{std::string(), actual, kind, position, nullptr});
 }
 
 void Equation::setConstant(const std::string& formal, const std::string& value) {
     std::size_t existing = findFormal(formal);
-    if (existing < m_bindings.size())
+    if (existing < m_bindings.size()) {
         m_bindings[existing].actual = value;
-    else {
+    } else {
         reserveBindings();
         m_bindings.push_back(Binding{formal, value, BindingKind::Constant, Binding::byName, nullptr});
     }
@@ -75,16 +81,19 @@ void Equation::setConstant(const std::string& formal, const std::string& value) 
 
 void Equation::reserveBindings() {
     // Most equations have two or three bindings: one allocation instead of two or three.
-    if (m_bindings.capacity() == 0)
+    if (m_bindings.capacity() == 0) {
         m_bindings.reserve(3);
+    }
 }
 
 // ---- Look-ups ----
 
 std::size_t Equation::findFormal(const std::string& formal) const {
-    for (std::size_t i = 0; i < m_bindings.size(); ++i)
-        if (m_bindings[i].formal == formal)
+    for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+        if (m_bindings[i].formal == formal) {
             return i;
+        }
+    }
     return m_bindings.size();
 }
 
@@ -105,57 +114,71 @@ const std::string& Equation::getActualName(const std::string& formal, BindingKin
 }
 
 int Equation::findBinding(const std::string& signalName) const {
-    for (std::size_t i = 0; i < m_bindings.size(); ++i)
-        if (m_bindings[i].actual == signalName)
+    for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+        if (m_bindings[i].actual == signalName) {
             return static_cast<int>(i);
+        }
+    }
     return -1;
 }
 
 Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
     Binding& binding = m_bindings[i];
     // A constant's text names no signal, even when it happens to look like one.
-    if (binding.kind == BindingKind::Constant)
+    if (binding.kind == BindingKind::Constant) {
         return nullptr;
-    if (binding.variable)
+    }
+    if (binding.variable) {
         return binding.variable;
+    }
     Variable* variable = m_owner ? m_owner->findVariable(binding.actual) : nullptr;
-    if (variable)
+    if (variable) {
         binding.variable = variable;
-    else if (messages)
+    } else if (messages) {
         messages->addError(3003, "Unknown signal " + binding.actual + " in node " + ownerName() + ".",
                            m_owner, this, nullptr);
+    }
     return variable;
 }
 
 Variable* Equation::getVariable(const std::string& formal, CompilerMessages* messages) {
-    if (!messages)
+    if (!messages) {
         messages = m_messages;
+    }
     std::size_t i = findFormal(formal);
     return i < m_bindings.size() ? getVariable(i, messages) : nullptr;
 }
 
 std::size_t Equation::getInputCount() const {
     int count = primitiveInputCount(m_operation);
-    if (count >= 0)
+    if (count >= 0) {
         return static_cast<std::size_t>(count);
-    if (m_calledNode)
+    }
+    if (m_calledNode) {
         return m_calledNode->getInputCount();
+    }
     std::size_t bound = 0;
-    for (const Binding& binding : m_bindings)
-        if (binding.kind == BindingKind::Input || binding.kind == BindingKind::Constant)
+    for (const Binding& binding : m_bindings) {
+        if (binding.kind == BindingKind::Input || binding.kind == BindingKind::Constant) {
             ++bound;
+        }
+    }
     return bound;
 }
 
 std::size_t Equation::getOutputCount() const {
-    if (m_operation != OP_NODE)
+    if (m_operation != OP_NODE) {
         return 1;
-    if (m_calledNode)
+    }
+    if (m_calledNode) {
         return m_calledNode->getOutputCount();
+    }
     std::size_t bound = 0;
-    for (const Binding& binding : m_bindings)
-        if (binding.kind == BindingKind::Output)
+    for (const Binding& binding : m_bindings) {
+        if (binding.kind == BindingKind::Output) {
             ++bound;
+        }
+    }
     return bound;
 }
 
@@ -167,27 +190,32 @@ bool Equation::unbind() {
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         Binding& binding = m_bindings[i];
         if (binding.kind != BindingKind::Constant) {
-            if (Variable* variable = getVariable(i, m_messages))
+            if (Variable* variable = getVariable(i, m_messages)) {
                 variable->setType(variable->getDeclaredType());
-            else
+            } else {
                 allFound = false;
+            }
         }
         binding.variable = nullptr;
-        if (!binding.isByName())
+        if (!binding.isByName()) {
             binding.formal.clear();
+        }
     }
     return allFound;
 }
 
 void Equation::replaceVariable(Variable* old, Variable* replacement) {
-    if (!old)
+    if (!old) {
         return;
+    }
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-        if (getVariable(i, nullptr) != old)
+        if (getVariable(i, nullptr) != old) {
             continue;
+        }
         m_bindings[i].variable = nullptr;
-        if (!replacement || replacement->getName().empty())
+        if (!replacement || replacement->getName().empty()) {
             throw internalError("Equation::replaceVariable()", "Replacement variable has no name.");
+        }
         m_bindings[i].actual = replacement->getName();
     }
 }
@@ -198,21 +226,25 @@ bool Equation::addAllOutputsToVector(SignalList& outputs, CompilerMessages* mess
     bool single = true;
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         const Binding& binding = m_bindings[i];
-        if (binding.kind == BindingKind::Unresolved)
+        if (binding.kind == BindingKind::Unresolved) {
             throw internalError("Equation::addAllOutputsToVector", "Unresolved binding kind for formal " +
                                                                        binding.formal + " in equation " +
                                                                        m_name + ".");
-        if (binding.kind != BindingKind::Output)
+        }
+        if (binding.kind != BindingKind::Output) {
             continue;
+        }
         Variable* variable = getVariable(i, messages);
         // An unknown signal is reported by the look-up; it is no second source of anything.
-        if (!variable)
+        if (!variable) {
             continue;
+        }
         if (outputs.contains(variable)) {
-            if (messages)
+            if (messages) {
                 messages->addError(
                     3002, "Multiple sources for signal " + binding.actual + " in node " + ownerName() + ".",
                     m_owner, nullptr, variable);
+            }
             single = false;
         }
         outputs.push_back(variable);
@@ -222,25 +254,31 @@ bool Equation::addAllOutputsToVector(SignalList& outputs, CompilerMessages* mess
 
 bool Equation::inputsKnown(const SignalList& known, CompilerMessages* messages) {
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-        if (m_bindings[i].kind != BindingKind::Input)
+        if (m_bindings[i].kind != BindingKind::Input) {
             continue;
+        }
         Variable* variable = getVariable(i, messages);
-        if (!variable || !known.contains(variable))
+        if (!variable || !known.contains(variable)) {
             return false;
+        }
     }
     return true;
 }
 
 Variable* Equation::findConnectingSignal(Equation& other) {
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-        if (m_bindings[i].kind != BindingKind::Output)
+        if (m_bindings[i].kind != BindingKind::Output) {
             continue;
+        }
         Variable* driven = getVariable(i, nullptr);
-        if (!driven)
+        if (!driven) {
             continue;
-        for (std::size_t j = 0; j < other.m_bindings.size(); ++j)
-            if (other.m_bindings[j].kind == BindingKind::Input && other.getVariable(j, nullptr) == driven)
+        }
+        for (std::size_t j = 0; j < other.m_bindings.size(); ++j) {
+            if (other.m_bindings[j].kind == BindingKind::Input && other.getVariable(j, nullptr) == driven) {
                 return driven;
+            }
+        }
     }
     return nullptr;
 }
@@ -395,13 +433,15 @@ void Equation::dump(std::ostream& out, const std::string& indent) const {
     out << (m_calledNode ? "(Resolved)" : "(Unresolved)") << std::endl;
     for (const Binding& binding : m_bindings) {
         out << indent << bindingLabel(binding.kind);
-        if (binding.isByName())
+        if (binding.isByName()) {
             out << binding.formal;
-        else
+        } else {
             out << binding.position;
+        }
         out << " <- " << binding.actual << " ";
-        if (binding.variable)
+        if (binding.variable) {
             out << "(Actual cached)";
+        }
         out << std::endl;
     }
 }

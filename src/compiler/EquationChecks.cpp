@@ -7,8 +7,9 @@
 #include "foundation/Utilities.h"
 
 bool Equation::checkInputsBound(CompilerMessages& messages) {
-    if (m_operation == OP_NODE && !m_calledNode)
+    if (m_operation == OP_NODE && !m_calledNode) {
         return false;
+    }
     bool bound = true;
     const std::size_t inputs = getInputCount();
     for (std::size_t n = 0; n < inputs; ++n) {
@@ -17,10 +18,12 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
         std::size_t i = findFormal(formal);
         // An instance constant binds an input of the called node; the
         // primitives read their inputs from signals only.
-        if (m_operation == OP_NODE && i < m_bindings.size() && m_bindings[i].kind == BindingKind::Constant)
+        if (m_operation == OP_NODE && i < m_bindings.size() && m_bindings[i].kind == BindingKind::Constant) {
             continue;
-        if (i < m_bindings.size() && getVariable(i, &messages))
+        }
+        if (i < m_bindings.size() && getVariable(i, &messages)) {
             continue;
+        }
         messages.addError(
             3004, "Unbound input " + formal + " in equation " + m_name + " of node " + ownerName() + ".",
             m_owner, this, formal);
@@ -32,8 +35,9 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
 bool Equation::checkConstants(CompilerMessages& messages) {
     bool valid = true;
     for (const Binding& binding : m_bindings) {
-        if (binding.kind != BindingKind::Constant || isReal(binding.actual))
+        if (binding.kind != BindingKind::Constant || isReal(binding.actual)) {
             continue;
+        }
         messages.addError(3001, "Illegal value for constant " + binding.formal + ".", m_owner, this, nullptr);
         valid = false;
     }
@@ -41,17 +45,20 @@ bool Equation::checkConstants(CompilerMessages& messages) {
 }
 
 bool Equation::checkPortTypes(CompilerMessages& messages) {
-    if (m_operation != OP_NODE)
+    if (m_operation != OP_NODE) {
         return true;
+    }
     // An unbound call has no ports to compare; it is reported as unresolved.
-    if (!m_calledNode)
+    if (!m_calledNode) {
         return false;
+    }
     bool matching = true;
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         Variable* signal = getVariable(i, &messages);
         Variable* port = getFormal(i, &messages);
-        if (!signal || !port || signal->getType() == port->getType())
+        if (!signal || !port || signal->getType() == port->getType()) {
             continue;
+        }
         messages.addError(3018,
                           "Type mismatch for port " + port->getName() + " in equation " + m_name +
                               " of node " + ownerName() + ".",
@@ -63,8 +70,9 @@ bool Equation::checkPortTypes(CompilerMessages& messages) {
 
 bool Equation::checkBindingsResolved(CompilerMessages& messages) {
     // A call whose bindings failed lost its called node and is reported as unresolved.
-    if (m_operation == OP_NODE)
+    if (m_operation == OP_NODE) {
         return true;
+    }
     bool resolved = true;
     for (const Binding& binding : m_bindings) {
         if (binding.kind == BindingKind::Unresolved) {

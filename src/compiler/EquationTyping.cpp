@@ -19,33 +19,40 @@ bool isInputKind(VariableKind kind) {
 Variable* findPort(const Node* node, const std::string& formal, BindingKind kind) {
     // Port names are signal names, unique within the node.
     Variable* port = node->findVariable(formal);
-    if (!port)
+    if (!port) {
         return nullptr;
+    }
     bool inputSide =
         kind == BindingKind::Unresolved || kind == BindingKind::Input || kind == BindingKind::Constant;
     bool outputSide = kind == BindingKind::Unresolved || kind == BindingKind::Output;
-    if (inputSide && isInputKind(port->getKind()))
+    if (inputSide && isInputKind(port->getKind())) {
         return port;
-    if (outputSide && port->getKind() == VariableKind::Output)
+    }
+    if (outputSide && port->getKind() == VariableKind::Output) {
         return port;
+    }
     return nullptr;
 }
 
 } // namespace
 
 std::string Equation::calleeLabel() const {
-    if (m_calledNode)
+    if (m_calledNode) {
         return m_calledNode->getName();
-    if (!m_calleeName.empty())
+    }
+    if (!m_calleeName.empty()) {
         return m_calleeName;
+    }
     return operationName(m_operation);
 }
 
 void Equation::reportTypeError(int32_t id, const std::string& text) {
-    if (m_owner)
+    if (m_owner) {
         m_owner->markTypeErrors();
-    if (m_messages)
+    }
+    if (m_messages) {
         m_messages->addError(id, text, m_owner, this, nullptr);
+    }
 }
 
 // ---- Binding resolution ----
@@ -63,13 +70,15 @@ bool Equation::resolveBindings(CompilerMessages& messages) {
 bool Equation::resolveBindingKind(std::size_t i, CompilerMessages& messages) {
     Binding& binding = m_bindings[i];
     if (m_operation == OP_NODE) {
-        if (!m_calledNode)
+        if (!m_calledNode) {
             return false;
+        }
         const Variable* port = m_calledNode->findVariable(binding.formal);
         if (port && isInputKind(port->getKind())) {
             // A constant given to an input (an instance constant) stays a constant.
-            if (binding.kind != BindingKind::Constant)
+            if (binding.kind != BindingKind::Constant) {
                 binding.kind = BindingKind::Input;
+            }
             return true;
         }
         if (port && port->getKind() == VariableKind::Output && binding.kind != BindingKind::Constant) {
@@ -109,8 +118,9 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
             binding.formal = output ? std::string("o") : inputFormal(binding.position);
             return true;
         }
-        if (!m_calledNode)
+        if (!m_calledNode) {
             return false;
+        }
         const Variable* port =
             output ? m_calledNode->getOutput(binding.position) : m_calledNode->getInput(binding.position);
         binding.formal = port->getName();
@@ -136,29 +146,34 @@ void Equation::reportTooMany(CompilerMessages& messages, BindingKind kind) {
 }
 
 Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
-    if (!m_calledNode)
+    if (!m_calledNode) {
         throw internalError("Equation::getFormal()", "No called node.");
+    }
     const Binding& binding = m_bindings[i];
-    if (Variable* port = findPort(m_calledNode, binding.formal, binding.kind))
+    if (Variable* port = findPort(m_calledNode, binding.formal, binding.kind)) {
         return port;
-    if (messages)
+    }
+    if (messages) {
         messages->addError(3008,
                            "No port with name " + binding.formal + " in equation " + m_name + " of node " +
                                m_calledNode->getName() + ".",
                            m_owner, this, nullptr);
+    }
     return nullptr;
 }
 
 // ---- Type inference ----
 
 int Equation::unifyVariableType(Variable* variable, const std::string& type) {
-    if (!variable || type == "any")
+    if (!variable || type == "any") {
         return 0;
+    }
     const std::string current = variable->getType();
     std::string unified;
     if (unifyTypes(current, type, unified)) {
-        if (unified == current)
+        if (unified == current) {
             return 0;
+        }
         // A declared bool, int or real (with its dimensions) is what the user
         // wrote: a scalar input is never widened into an array.
         const std::string& declared = variable->getDeclaredType();
@@ -167,36 +182,43 @@ int Equation::unifyVariableType(Variable* variable, const std::string& type) {
             return 1;
         }
     }
-    if (m_owner)
+    if (m_owner) {
         m_owner->markTypeErrors();
-    if (m_messages)
+    }
+    if (m_messages) {
         m_messages->addError(3017,
                              "Type mismatch for signal " + variable->getName() + " (" + current + " / " +
                                  type + ") in node " + ownerName() + ".",
                              m_owner, nullptr, variable);
+    }
     return 0;
 }
 
 int Equation::propagateType(const std::string& a, const std::string& b) {
     Variable* first = getVariable(a);
     Variable* second = getVariable(b);
-    if (first && first->isResolved())
+    if (first && first->isResolved()) {
         return unifyVariableType(second, std::string(first->getType()));
-    if (second && second->isResolved())
+    }
+    if (second && second->isResolved()) {
         return unifyVariableType(first, std::string(second->getType()));
+    }
     return 0;
 }
 
 int Equation::propagateType(const std::string& a, const std::string& b, const std::string& c) {
     Variable* signals[3] = {getVariable(a), getVariable(b), getVariable(c)};
     for (int source = 0; source < 3; ++source) {
-        if (!signals[source] || !signals[source]->isResolved())
+        if (!signals[source] || !signals[source]->isResolved()) {
             continue;
+        }
         const std::string type = signals[source]->getType();
         int changed = 0;
-        for (int other = 0; other < 3; ++other)
-            if (other != source)
+        for (int other = 0; other < 3; ++other) {
+            if (other != source) {
                 changed += unifyVariableType(signals[other], type);
+            }
+        }
         return changed;
     }
     return 0;
@@ -275,8 +297,9 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     case OP_PRE:
         return propagateType("i0", "o");
     case OP_VALUE:
-        if (getActualName("value").find_first_of(".eE") != std::string::npos)
+        if (getActualName("value").find_first_of(".eE") != std::string::npos) {
             return set("o", "real");
+        }
         return 0;
     case OP_DT:
         return set("o", "real");
@@ -299,17 +322,20 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     case OP_SLICE:
         return resolveSliceType(messages);
     case OP_NODE: {
-        if (!m_calledNode)
+        if (!m_calledNode) {
             return 0;
+        }
         int changed = 0;
         for (std::size_t i = 0; i < m_bindings.size(); ++i) {
             // A constant's text is no signal to type.
-            if (m_bindings[i].kind == BindingKind::Constant)
+            if (m_bindings[i].kind == BindingKind::Constant) {
                 continue;
+            }
             Variable* port = getFormal(i, &messages);
             Variable* signal = getVariable(i, &messages);
-            if (port)
+            if (port) {
                 changed += unifyVariableType(signal, std::string(port->getType()));
+            }
         }
         return changed;
     }

@@ -45,12 +45,14 @@ ExpandedSize expandedSize(const Node& top) {
         if (frame.next < frame.node->getEquationCount()) {
             const Equation& equation = *frame.node->getEquation(frame.next++);
             const Node* callee = equation.getCalledNode();
-            if (!isExpandedCall(equation) || !callee || done.count(callee))
+            if (!isExpandedCall(equation) || !callee || done.count(callee)) {
                 continue;
+            }
             // A node met again while it is being counted would be a recursion,
             // which the recursion check has excluded; it counts as empty here.
-            if (entered[callee])
+            if (entered[callee]) {
                 continue;
+            }
             entered[callee] = true;
             stack.push_back({callee});
             continue;
@@ -173,16 +175,18 @@ void addInputGlue(Equation& call, Node* flat, const std::string& prefix, const s
 void addOutputGlue(Equation& call, Node* flat, const std::string& prefix, const std::string& sub) {
     for (std::size_t i = 0; i < call.getBindingCount(); ++i) {
         const Binding& binding = call.getBinding(i);
-        if (binding.kind == BindingKind::Output)
+        if (binding.kind == BindingKind::Output) {
             addIdentityGlue(flat, sub + binding.formal, prefix + binding.actual);
+        }
     }
 }
 
 } // namespace
 
 std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
-    if (!checkRecursiveShallow(messages))
+    if (!checkRecursiveShallow(messages)) {
         return nullptr;
+    }
     ExpandedSize size = expandedSize(*this);
     if (size.equations > maxFlattenedSize || size.signals > maxFlattenedSize) {
         messages.addError(messageFlattenTooLarge,
@@ -212,8 +216,9 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
             CopyFrame done = std::move(frame);
             stack.pop_back();
             open.erase(done.source);
-            if (done.call)
+            if (done.call) {
                 addOutputGlue(*done.call, flat, done.callerPrefix, done.prefix);
+            }
             continue;
         }
         Equation& equation = *frame.source->getEquation(frame.next++);
@@ -222,11 +227,13 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
             continue;
         }
         Node* callee = equation.getCalledNode();
-        if (!callee)
+        if (!callee) {
             throw internalError("Node::addSubNodesRecursive()", "Unresolved OP_NODE equation.");
-        if (!open.insert(callee).second)
+        }
+        if (!open.insert(callee).second) {
             throw internalError("Node::addSubNodesRecursive()",
                                 "Recursive call of node " + callee->getName() + ".");
+        }
         std::string sub = frame.prefix + equation.getName() + "/";
         addInputGlue(equation, flat, frame.prefix, sub);
         copySignals(callee, flat, sub);

@@ -8,15 +8,17 @@ void GenericScanner::setOperators(const std::string& operators) {
     std::string piece;
     for (char c : operators) {
         if (isWhitespace(c)) {
-            if (!piece.empty())
+            if (!piece.empty()) {
                 m_operators.push_back(piece);
+            }
             piece.clear();
         } else {
             piece += c;
         }
     }
-    if (!piece.empty())
+    if (!piece.empty()) {
         m_operators.push_back(piece);
+    }
     rebuildStartTable();
 }
 
@@ -26,14 +28,19 @@ void GenericScanner::addDelimiters(const std::string& start, const std::string& 
 }
 
 void GenericScanner::rebuildStartTable() {
-    for (bool& b : m_startsSomething)
+    for (bool& b : m_startsSomething) {
         b = false;
-    for (const std::string& op : m_operators)
-        if (!op.empty())
+    }
+    for (const std::string& op : m_operators) {
+        if (!op.empty()) {
             m_startsSomething[static_cast<unsigned char>(op[0])] = true;
-    for (const BoundToken& d : m_delimiters)
-        if (!d.start.empty())
+        }
+    }
+    for (const BoundToken& d : m_delimiters) {
+        if (!d.start.empty()) {
             m_startsSomething[static_cast<unsigned char>(d.start[0])] = true;
+        }
+    }
 }
 
 void GenericScanner::setInput(const char* text) {
@@ -55,10 +62,12 @@ std::string GenericScanner::nextToken() {
 }
 
 const ScannedToken& GenericScanner::peekScanned(int n) {
-    if (n < 1)
+    if (n < 1) {
         n = 1;
-    while (m_lookAhead.size() < static_cast<std::size_t>(n))
+    }
+    while (m_lookAhead.size() < static_cast<std::size_t>(n)) {
         m_lookAhead.push_back(scan());
+    }
     return m_lookAhead[static_cast<std::size_t>(n) - 1];
 }
 
@@ -73,8 +82,9 @@ std::string GenericScanner::scanToken() {
 bool GenericScanner::matchesAt(const std::string& text) const {
     const char* p = m_input;
     for (char c : text) {
-        if (*p == '\0' || *p != c)
+        if (*p == '\0' || *p != c) {
             return false;
+        }
         ++p;
     }
     return true;
@@ -107,8 +117,9 @@ ScannedToken GenericScanner::scan() {
             return token;
         }
         if (isWhitespace(c)) {
-            if (!token.text.empty())
+            if (!token.text.empty()) {
                 return token;
+            }
             advance(1);
             continue;
         }
@@ -121,8 +132,9 @@ ScannedToken GenericScanner::scan() {
                 }
             }
             if (span) {
-                if (!token.text.empty())
+                if (!token.text.empty()) {
                     return token;
+                }
                 begin();
                 // A span without an end text runs to the end of the input.
                 while (*m_input != '\0' && (span->end.empty() || !matchesAt(span->end))) {
@@ -131,15 +143,17 @@ ScannedToken GenericScanner::scan() {
                 }
                 if (*m_input == '\0') {
                     // The input ends inside the span.
-                    if (span->discard)
+                    if (span->discard) {
                         token.text.clear();
+                    }
                     begin();
                     return token;
                 }
                 token.text += span->end;
                 advance(span->end.size());
-                if (!span->discard)
+                if (!span->discard) {
                     return token;
+                }
                 token.text.clear();
                 continue;
             }
@@ -151,8 +165,9 @@ ScannedToken GenericScanner::scan() {
                 }
             }
             if (op) {
-                if (!token.text.empty())
+                if (!token.text.empty()) {
                     return token;
+                }
                 begin();
                 token.text = *op;
                 advance(op->size());

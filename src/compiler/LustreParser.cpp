@@ -87,11 +87,14 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
 // ---- Word classes ----
 
 bool LustreParser::isName(const std::string& token) {
-    if (token.empty() || !isIdentifier(token))
+    if (token.empty() || !isIdentifier(token)) {
         return false;
-    for (std::string_view word : reservedWords)
-        if (token == word)
+    }
+    for (std::string_view word : reservedWords) {
+        if (token == word) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -124,15 +127,18 @@ ScannedToken LustreParser::take() {
 
 void LustreParser::syntaxError(int id, const std::string& text, const ScannedToken& at,
                                const std::string& resync) {
-    if (m_messages)
+    if (m_messages) {
         m_messages->addPositionedError(id, text, m_fileName, at.line, at.column,
                                        static_cast<int32_t>(at.text.size()));
-    if (resync.empty())
+    }
+    if (resync.empty()) {
         return;
+    }
     for (;;) {
         const std::string token = m_scanner.nextToken();
-        if (token.empty() || token == resync)
+        if (token.empty() || token == resync) {
             return;
+        }
     }
 }
 
@@ -151,18 +157,21 @@ bool LustreParser::expect(const std::string& expected, const std::string& messag
 std::unique_ptr<Node> LustreParser::parseNode() {
     for (;;) {
         const ScannedToken& next = peek();
-        if (next.text == "node")
+        if (next.text == "node") {
             break;
-        if (next.text.empty())
+        }
+        if (next.text.empty()) {
             return nullptr;
+        }
         syntaxError(1101, "Expected 'node'.", next, "tel");
     }
     auto node = std::make_unique<Node>();
     m_node = node.get();
     m_nesting = 0;
     parseHeader();
-    while (peek().text == "var")
+    while (peek().text == "var") {
         parseLocals();
+    }
     parseBody();
     m_node = nullptr;
     return node;
@@ -177,8 +186,9 @@ void LustreParser::parseHeader() {
     }
     m_node->setName(take().text);
     parseParameters(VariableKind::Input);
-    if (!expect("returns", "Expected 'returns'.", "tel"))
+    if (!expect("returns", "Expected 'returns'.", "tel")) {
         return;
+    }
     parseParameters(VariableKind::Output);
     expect(";", "Expected ';'.", "tel");
 }
@@ -186,8 +196,9 @@ void LustreParser::parseHeader() {
 void LustreParser::parseParameters(VariableKind kind) {
     // A missing "(" skips to the ")" that would close the list, so that the
     // header and the nodes after it are still read.
-    if (!expect("(", "Expected '('.", ")"))
+    if (!expect("(", "Expected '('.", ")")) {
         return;
+    }
     const ScannedToken& first = peek();
     if (first.text == ")") {
         m_scanner.nextToken();
@@ -199,15 +210,17 @@ void LustreParser::parseParameters(VariableKind kind) {
     }
     for (;;) {
         parseDeclaration(kind);
-        if (peek().text != ",")
+        if (peek().text != ",") {
             break;
+        }
         m_scanner.nextToken();
     }
     const ScannedToken& close = peek();
-    if (close.text == ")")
+    if (close.text == ")") {
         m_scanner.nextToken();
-    else
+    } else {
         syntaxError(1101, "Expected ')' or ','.", close, ")");
+    }
 }
 
 Variable* LustreParser::declareVariable(Node* node, const ScannedToken& name, VariableKind kind) {
@@ -252,14 +265,16 @@ void LustreParser::parseDeclaration(VariableKind kind) {
             }
             declared.push_back(declareVariable(m_node, take(), kind));
         }
-        if (!typeFollows && peek().text != ":")
+        if (!typeFollows && peek().text != ":") {
             syntaxError(1101, "Expected ':'.", peek(), ":");
-        else if (!typeFollows)
+        } else if (!typeFollows) {
             m_scanner.nextToken();
+        }
     }
     std::string type = parseType();
-    if (type.empty())
+    if (type.empty()) {
         type = "any";
+    }
     for (Variable* variable : declared) {
         variable->setType(type);
         variable->setDeclaredType(type);
@@ -286,8 +301,9 @@ std::string LustreParser::parseSize() {
     parseSizeOperand(text);
     for (;;) {
         const std::string& sign = peek().text;
-        if (sign != "+" && sign != "-")
+        if (sign != "+" && sign != "-") {
             return text;
+        }
         text += take().text;
         parseSizeOperand(text);
     }
@@ -313,18 +329,20 @@ void LustreParser::parseIndexSuffixes(std::string& text) {
             text += "..";
             text += parseSize();
         }
-        if (peek().text == "]")
+        if (peek().text == "]") {
             m_scanner.nextToken();
-        else
+        } else {
             syntaxError(1104, "Missing ']'.", peek(), "");
+        }
         text += ']';
     }
 }
 
 std::string LustreParser::parseTarget() {
     const ScannedToken name = take();
-    if (!isVariableName(name.text))
+    if (!isVariableName(name.text)) {
         syntaxError(1101, "Expected variable name.", name, "");
+    }
     std::string text = name.text;
     parseIndexSuffixes(text);
     return text;
@@ -334,19 +352,22 @@ void LustreParser::parseLocals() {
     m_scanner.nextToken(); // "var"
     parseDeclaration(VariableKind::Local);
     // Peeked, not taken: a missing ";" before "let" leaves the body readable.
-    if (peek().text == ";")
+    if (peek().text == ";") {
         m_scanner.nextToken();
-    else
+    } else {
         syntaxError(1101, "Expected ';'.", peek(), "");
+    }
 }
 
 void LustreParser::parseBody() {
-    if (!expect("let", "Expected 'let'.", "tel"))
+    if (!expect("let", "Expected 'let'.", "tel")) {
         return;
+    }
     for (;;) {
         const std::string& next = peek().text;
-        if (!isVariableName(next) && next != "(")
+        if (!isVariableName(next) && next != "(") {
             break;
+        }
         parseEquation();
     }
     expect("tel", "Expected 'tel'.", "tel");
@@ -373,29 +394,36 @@ void LustreParser::parseEquation() {
     } else {
         targets.push_back(parseTarget());
     }
-    if (targets.empty())
+    if (targets.empty()) {
         throw internalError("LustreParser::parseEquation()", "No lvalues.");
+    }
 
     expect("=", "Expected '='.", "=");
     Equation* top = parseExpression();
-    if (!top)
+    if (!top) {
         return;
+    }
     if (top->getOperation() == OP_NODE) {
-        for (std::size_t i = 0; i < targets.size(); ++i)
-            if (!targets[i].empty())
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (!targets[i].empty()) {
                 top->addBinding(static_cast<uint32_t>(i), targets[i], BindingKind::Output);
+            }
+        }
     } else {
-        if (targets.size() > 1 && m_messages)
+        if (targets.size() > 1 && m_messages) {
             m_messages->addPositionedError(1107, "Tuple lvalues not allowed for primitive operations.",
                                            m_fileName, m_scanner.getLine(), m_scanner.getColumn(), 0);
-        if (!targets.front().empty())
+        }
+        if (!targets.front().empty()) {
             top->addBinding("o", targets.front(), BindingKind::Output);
+        }
     }
     const ScannedToken& end = peek();
-    if (end.text == ";")
+    if (end.text == ";") {
         m_scanner.nextToken();
-    else
+    } else {
         syntaxError(1101, "Expected binary operator or ';'.", end, ";");
+    }
 }
 
 // ---- Expressions ----
@@ -417,10 +445,11 @@ void LustreParser::dropEquation(Equation* equation) {
 std::string LustreParser::makeTemporary(Equation* equation) {
     const std::string name = m_node->makeUniqueName(equation->getName() + "_o", false);
     declareVariable(m_node, ScannedToken{name, 0, 0}, VariableKind::Hidden);
-    if (equation->getOperation() == OP_NODE)
+    if (equation->getOperation() == OP_NODE) {
         equation->addBinding(0u, name, BindingKind::Output);
-    else
+    } else {
         equation->addBinding("o", name, BindingKind::Output);
+    }
     return name;
 }
 
@@ -435,9 +464,11 @@ Operation LustreParser::operationOf(const std::string& token) {
         {"-", OP_SUB},         {"*", OP_MULT},       {"/", OP_DIV},           {"div", OP_DIV},
         {"mod", OP_MOD},       {"<<", OP_LEFTSHIFT}, {">>", OP_RIGHTSHIFT},
     };
-    for (const auto& entry : table)
-        if (token == entry.token)
+    for (const auto& entry : table) {
+        if (token == entry.token) {
             return entry.operation;
+        }
+    }
     return OP_NONE;
 }
 
@@ -480,27 +511,32 @@ int LustreParser::precedenceOf(const ScannedToken& token) {
 
 Equation* LustreParser::parseExpression() {
     Equation* left = parsePrimary();
-    if (!left)
+    if (!left) {
         return nullptr;
+    }
     return parseBinary(left, 1);
 }
 
 Equation* LustreParser::parseBinary(Equation* left, int minimum) {
     for (;;) {
         const int precedence = precedenceOf(peek());
-        if (precedence < minimum || precedence == 0)
+        if (precedence < minimum || precedence == 0) {
             return left;
+        }
         const Operation operation = operationOf(take().text);
         Equation* right = parsePrimary();
-        if (!right)
+        if (!right) {
             return nullptr;
+        }
         for (;;) {
             const int next = precedenceOf(peek());
-            if (next <= precedence)
+            if (next <= precedence) {
                 break;
+            }
             right = parseBinary(right, next);
-            if (!right)
+            if (!right) {
                 return nullptr;
+            }
         }
         left = makeBinary(operation, left, right);
     }
@@ -527,20 +563,27 @@ Equation* LustreParser::parsePrimary() {
         return nullptr;
     }
     const std::string& t = next.text;
-    if (isReal(t) || t == "true" || t == "false")
+    if (isReal(t) || t == "true" || t == "false") {
         return parseConstant();
-    if (isUnaryOperator(t))
+    }
+    if (isUnaryOperator(t)) {
         return parseUnary();
-    if (isName(t) && peek(2).text == "(")
+    }
+    if (isName(t) && peek(2).text == "(") {
         return parseCall();
-    if (isVariableName(t))
+    }
+    if (isVariableName(t)) {
         return parseReference();
-    if (t == "[")
+    }
+    if (t == "[") {
         return parseArray();
-    if (t == "if" || t == "with")
+    }
+    if (t == "if" || t == "with") {
         return parseConditional();
-    if (t == "(")
+    }
+    if (t == "(") {
         return parseParenthesised();
+    }
     syntaxError(1101, "Expected expression.", next, "");
     return nullptr;
 }
@@ -548,8 +591,9 @@ Equation* LustreParser::parsePrimary() {
 void LustreParser::skipToEndOfEquation() {
     for (;;) {
         const std::string& t = peek().text;
-        if (t.empty() || t == ";" || t == "tel")
+        if (t.empty() || t == ";" || t == "tel") {
             return;
+        }
         m_scanner.nextToken();
     }
 }
@@ -571,8 +615,9 @@ Equation* LustreParser::parseUnary() {
         return value;
     }
     Equation* operand = parsePrimary();
-    if (!operand)
+    if (!operand) {
         return nullptr;
+    }
     if (op == "-") {
         // A gain of -1 rather than a subtraction from a constant: every later
         // phase takes a gain, and it keeps the operand's type, int or real.
@@ -597,35 +642,41 @@ Equation* LustreParser::parseReference() {
 Equation* LustreParser::parseCall() {
     const ScannedToken name = take();
     Operation builtIn = OP_NONE;
-    for (const BuiltIn& b : builtIns)
-        if (name.text == b.name)
+    for (const BuiltIn& b : builtIns) {
+        if (name.text == b.name) {
             builtIn = b.operation;
+        }
+    }
 
     Equation* call = nullptr;
     if (builtIn != OP_NONE) {
         call = addEquation(builtIn, name.text);
-        if (builtIn == OP_PRE)
+        if (builtIn == OP_PRE) {
             call->setConstant("initial", "0");
+        }
     } else if (isUncallablePrimitive(Equation::operationFromName(name.text))) {
         syntaxError(1108, "Block '" + name.text + "' cannot be called in Lustre.", name, "");
         // Skip the argument list, so that the equation ends where it should.
         int depth = 0;
         for (;;) {
             const std::string t = peek().text;
-            if (t.empty() || t == ";" || t == "tel")
+            if (t.empty() || t == ";" || t == "tel") {
                 break;
+            }
             m_scanner.nextToken();
-            if (t == "(")
+            if (t == "(") {
                 ++depth;
-            else if (t == ")" && --depth <= 0)
+            } else if (t == ")" && --depth <= 0) {
                 break;
+            }
         }
         return nullptr;
     } else {
         call = addCall(name.text);
     }
-    if (!parseArguments(call))
+    if (!parseArguments(call)) {
         return nullptr;
+    }
     return call;
 }
 
@@ -642,32 +693,37 @@ bool LustreParser::parseArguments(Equation* call) {
     }
     for (uint32_t position = 0;; ++position) {
         Equation* argument = parseExpression();
-        if (!argument)
+        if (!argument) {
             return false;
+        }
         call->addBinding(position, makeTemporary(argument), BindingKind::Input);
-        if (peek().text != ",")
+        if (peek().text != ",") {
             break;
+        }
         m_scanner.nextToken();
     }
-    if (peek().text == ")")
+    if (peek().text == ")") {
         m_scanner.nextToken();
-    else
+    } else {
         syntaxError(1104, "Missing ')'.", peek(), "");
+    }
     return true;
 }
 
 Equation* LustreParser::parseArray() {
     m_scanner.nextToken(); // "["
     Equation* element = parseExpression();
-    if (!element)
+    if (!element) {
         return nullptr;
+    }
     Equation* result = addEquation(OP_ARRAY, "Array");
     result->addBinding("i0", makeTemporary(element), BindingKind::Input);
     while (peek().text == ",") {
         m_scanner.nextToken();
         element = parseExpression();
-        if (!element)
+        if (!element) {
             return nullptr;
+        }
         Equation* single = addEquation(OP_ARRAY, "Array");
         single->addBinding("i0", makeTemporary(element), BindingKind::Input);
         result = makeBinary(OP_CONCAT, result, single);
@@ -684,8 +740,9 @@ Equation* LustreParser::parseArray() {
 Equation* LustreParser::parseConditional() {
     m_scanner.nextToken(); // "if" or "with"
     Equation* condition = parseExpression();
-    if (!condition)
+    if (!condition) {
         return nullptr;
+    }
     const ScannedToken& then = peek();
     if (then.text != "then") {
         syntaxError(1101, "Expected binary operator or 'then'.", then, "");
@@ -694,8 +751,9 @@ Equation* LustreParser::parseConditional() {
     }
     m_scanner.nextToken();
     Equation* thenPart = parseExpression();
-    if (!thenPart)
+    if (!thenPart) {
         return nullptr;
+    }
     const ScannedToken& elseWord = peek();
     if (elseWord.text != "else") {
         syntaxError(1101, "Expected binary operator or 'else'.", elseWord, "");
@@ -705,8 +763,9 @@ Equation* LustreParser::parseConditional() {
     }
     m_scanner.nextToken();
     Equation* elsePart = parseExpression();
-    if (!elsePart)
+    if (!elsePart) {
         return nullptr;
+    }
     Equation* choice = addEquation(OP_IF, "If");
     choice->addBinding("i0", makeTemporary(elsePart), BindingKind::Input);
     choice->addBinding("i1", makeTemporary(thenPart), BindingKind::Input);
@@ -717,11 +776,13 @@ Equation* LustreParser::parseConditional() {
 Equation* LustreParser::parseParenthesised() {
     m_scanner.nextToken(); // "("
     Equation* inner = parseExpression();
-    if (!inner)
+    if (!inner) {
         return nullptr;
-    if (peek().text == ")")
+    }
+    if (peek().text == ")") {
         m_scanner.nextToken();
-    else
+    } else {
         syntaxError(1104, "Missing ')'.", peek(), "");
+    }
     return inner;
 }

@@ -31,35 +31,41 @@ std::string_view NameIndex::keyOf(const Entry& entry) {
 }
 
 NameIndex::Entry* NameIndex::find(std::string_view name, uint64_t hash) {
-    if (m_slots.empty())
+    if (m_slots.empty()) {
         return nullptr;
+    }
     const uint64_t tag = slotTag(hash);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const uint64_t slot = m_slots[i];
-        if (slot == 0)
+        if (slot == 0) {
             return nullptr;
+        }
         if (slotTag(slot) == tag) {
             Entry& entry = m_entries[slotEntry(slot)];
-            if (entry.hash == hash && keyOf(entry) == name)
+            if (entry.hash == hash && keyOf(entry) == name) {
                 return &entry;
+            }
         }
     }
 }
 
 NameIndex::Entry& NameIndex::insert(std::string_view name, uint64_t hash) {
-    if ((m_entries.size() + 1) * 2 > m_slots.size())
+    if ((m_entries.size() + 1) * 2 > m_slots.size()) {
         grow();
+    }
     // One probe finds the name or the free slot where it belongs.
     const uint64_t tag = slotTag(hash);
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = hash & mask;
     for (; m_slots[i] != 0; i = (i + 1) & mask) {
-        if (slotTag(m_slots[i]) != tag)
+        if (slotTag(m_slots[i]) != tag) {
             continue;
+        }
         Entry& entry = m_entries[slotEntry(m_slots[i])];
-        if (entry.hash == hash && keyOf(entry) == name)
+        if (entry.hash == hash && keyOf(entry) == name) {
             return entry;
+        }
     }
     m_entries.push_back(Entry{nullptr, nullptr, hash});
     m_slots[i] = makeSlot(hash, m_entries.size() - 1);
@@ -69,16 +75,18 @@ NameIndex::Entry& NameIndex::insert(std::string_view name, uint64_t hash) {
 void NameIndex::place(uint64_t hash, std::size_t index) {
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = hash & mask;
-    while (m_slots[i] != 0)
+    while (m_slots[i] != 0) {
         i = (i + 1) & mask;
+    }
     m_slots[i] = makeSlot(hash, index);
 }
 
 std::size_t NameIndex::slotOf(std::size_t index) const {
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = m_entries[index].hash & mask;
-    while (slotEntry(m_slots[i]) != index)
+    while (slotEntry(m_slots[i]) != index) {
         i = (i + 1) & mask;
+    }
     return i;
 }
 
@@ -107,6 +115,7 @@ void NameIndex::erase(Entry* entry) {
 
 void NameIndex::grow() {
     m_slots.assign(m_slots.empty() ? 16 : m_slots.size() * 2, 0);
-    for (std::size_t index = 0; index < m_entries.size(); ++index)
+    for (std::size_t index = 0; index < m_entries.size(); ++index) {
         place(m_entries[index].hash, index);
+    }
 }

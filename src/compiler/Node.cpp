@@ -16,8 +16,9 @@ bool isDigit(char c) {
 
 std::string stripTrailingDigits(const std::string& name) {
     std::size_t end = name.size();
-    while (end > 0 && isDigit(name[end - 1]))
+    while (end > 0 && isDigit(name[end - 1])) {
         --end;
+    }
     return name.substr(0, end);
 }
 
@@ -44,11 +45,12 @@ bool isInputKind(VariableKind kind) {
 }
 
 template <typename T> void eraseFirst(std::vector<T*>& list, const T* item) {
-    for (auto it = list.begin(); it != list.end(); ++it)
+    for (auto it = list.begin(); it != list.end(); ++it) {
         if (*it == item) {
             list.erase(it);
             return;
         }
+    }
 }
 
 } // namespace
@@ -67,8 +69,9 @@ Node::~Node() {
 // ---- Equations ----
 
 Equation* Node::addEquation(std::unique_ptr<Equation> equation) {
-    if (!equation || equation->getOwner() != this)
+    if (!equation || equation->getOwner() != this) {
         throw internalError("Node::addEquation()", "Called node mismatch for node " + m_name + ".");
+    }
     Equation* added = equation.get();
     added->m_index = m_equations.size();
     m_equations.push_back(std::move(equation));
@@ -77,8 +80,9 @@ Equation* Node::addEquation(std::unique_ptr<Equation> equation) {
 }
 
 void Node::swapEquations(std::size_t i, std::size_t j) {
-    if (i == j)
+    if (i == j) {
         return;
+    }
     std::swap(m_equations[i], m_equations[j]);
     m_equations[i]->m_index = i;
     m_equations[j]->m_index = j;
@@ -86,8 +90,9 @@ void Node::swapEquations(std::size_t i, std::size_t j) {
 
 std::unique_ptr<Equation> Node::removeEquation(Equation* equation) {
     if (!equation || equation->m_owner != this || equation->m_index >= m_equations.size() ||
-        m_equations[equation->m_index].get() != equation)
+        m_equations[equation->m_index].get() != equation) {
         return nullptr;
+    }
     std::size_t position = equation->m_index;
     std::unique_ptr<Equation> removed = std::move(m_equations[position]);
     m_equations.erase(m_equations.begin() + static_cast<std::ptrdiff_t>(position));
@@ -101,41 +106,48 @@ void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
     std::vector<std::unique_ptr<Equation>> dropped;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_equations.size(); ++i) {
-        if (selected(*m_equations[i]))
+        if (selected(*m_equations[i])) {
             dropped.push_back(std::move(m_equations[i]));
-        else
+        } else {
             m_equations[kept++] = std::move(m_equations[i]);
+        }
     }
     m_equations.resize(kept);
     renumberEquations(0);
-    for (const std::unique_ptr<Equation>& equation : dropped)
+    for (const std::unique_ptr<Equation>& equation : dropped) {
         removeEquationName(equation.get());
+    }
 }
 
 void Node::renumberEquations(std::size_t from) {
-    for (std::size_t i = from; i < m_equations.size(); ++i)
+    for (std::size_t i = from; i < m_equations.size(); ++i) {
         m_equations[i]->m_index = i;
+    }
 }
 
 void Node::addEquationName(Equation* equation) {
     NameIndex::Entry& entry = m_names.insert(equation->getName());
     equation->m_previousSameName = nullptr;
     equation->m_nextSameName = entry.equations;
-    if (entry.equations)
+    if (entry.equations) {
         entry.equations->m_previousSameName = equation;
+    }
     entry.equations = equation;
 }
 
 void Node::removeEquationName(Equation* equation) {
     NameIndex::Entry* entry = m_names.find(equation->getName());
-    if (!entry)
+    if (!entry) {
         return;
-    if (equation->m_previousSameName)
+    }
+    if (equation->m_previousSameName) {
         equation->m_previousSameName->m_nextSameName = equation->m_nextSameName;
-    else
+    } else {
         entry->equations = equation->m_nextSameName;
-    if (equation->m_nextSameName)
+    }
+    if (equation->m_nextSameName) {
         equation->m_nextSameName->m_previousSameName = equation->m_previousSameName;
+    }
     equation->m_previousSameName = equation->m_nextSameName = nullptr;
     if (!entry->equations && !entry->variable) {
         m_names.erase(entry);
@@ -145,8 +157,9 @@ void Node::removeEquationName(Equation* equation) {
 
 void Node::removeVariableName(Variable* variable) {
     NameIndex::Entry* entry = m_names.find(variable->m_name);
-    if (!entry || entry->variable != variable)
+    if (!entry || entry->variable != variable) {
         return;
+    }
     entry->variable = nullptr;
     if (!entry->equations) {
         m_names.erase(entry);
@@ -157,19 +170,22 @@ void Node::removeVariableName(Variable* variable) {
 // ---- Signals ----
 
 Variable* Node::addVariable(const std::string& name, VariableKind kind) {
-    if (static_cast<int32_t>(kind) < 0 || static_cast<int32_t>(kind) > 5)
+    if (static_cast<int32_t>(kind) < 0 || static_cast<int32_t>(kind) > 5) {
         throw internalError("Node::addVariable()",
                             "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
+    }
     const uint64_t hash = NameIndex::hashOf(name);
     const NameIndex::Entry* entry = m_names.find(name, hash);
     if (Variable* existing = entry ? entry->variable : nullptr) {
         switch (kind) {
         case VariableKind::Input:
         case VariableKind::Output:
-            if (existing->m_kind == kind)
+            if (existing->m_kind == kind) {
                 return existing;
-            if (existing->m_kind != VariableKind::Local && existing->m_kind != VariableKind::Hidden)
+            }
+            if (existing->m_kind != VariableKind::Local && existing->m_kind != VariableKind::Hidden) {
                 throw internalError("Node::addVariable()", "\"" + name + "\" already exists.");
+            }
             existing->m_kind = kind;
             existing->m_declaredKind = kind;
             (kind == VariableKind::Input ? m_inputs : m_outputs).push_back(existing);
@@ -190,19 +206,22 @@ Variable* Node::addVariable(const std::string& name, VariableKind kind) {
     variable->m_index = m_variables.size();
     m_variables.push_back(std::move(created));
     m_names.insert(name, hash).variable = variable;
-    if (isInputKind(kind))
+    if (isInputKind(kind)) {
         m_inputs.push_back(variable);
-    else if (kind == VariableKind::Output)
+    } else if (kind == VariableKind::Output) {
         m_outputs.push_back(variable);
+    }
     m_typeInfoValid = false;
     return variable;
 }
 
 bool Node::renameVariable(Variable* variable, const std::string& name) {
-    if (variable->m_name == name)
+    if (variable->m_name == name) {
         return true;
-    if (findVariable(name))
+    }
+    if (findVariable(name)) {
         return false;
+    }
     // The index reads its keys from the names, so the old one leaves first.
     removeVariableName(variable);
     variable->m_name = name;
@@ -214,35 +233,41 @@ void Node::deleteVariables(const std::function<bool(Variable&)>& selected) {
     std::vector<std::unique_ptr<Variable>> dropped;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_variables.size(); ++i) {
-        if (selected(*m_variables[i]))
+        if (selected(*m_variables[i])) {
             dropped.push_back(std::move(m_variables[i]));
-        else
+        } else {
             m_variables[kept++] = std::move(m_variables[i]);
+        }
     }
-    if (dropped.empty())
+    if (dropped.empty()) {
         return;
+    }
     m_variables.resize(kept);
     renumberVariables(0);
     std::unordered_set<const Variable*> gone;
-    for (const std::unique_ptr<Variable>& variable : dropped)
+    for (const std::unique_ptr<Variable>& variable : dropped) {
         gone.insert(variable.get());
+    }
     auto isGone = [&gone](Variable* variable) { return gone.count(variable) != 0; };
     std::erase_if(m_inputs, isGone);
     std::erase_if(m_outputs, isGone);
-    for (const std::unique_ptr<Variable>& variable : dropped)
+    for (const std::unique_ptr<Variable>& variable : dropped) {
         removeVariableName(variable.get());
+    }
     m_typeInfoValid = false;
 }
 
 void Node::renumberVariables(std::size_t from) {
-    for (std::size_t i = from; i < m_variables.size(); ++i)
+    for (std::size_t i = from; i < m_variables.size(); ++i) {
         m_variables[i]->m_index = i;
+    }
 }
 
 void Node::typeChanged(Variable* variable) {
     m_typeInfoValid = false;
-    if (m_typeChanges)
+    if (m_typeChanges) {
         m_typeChanges->push_back(variable);
+    }
 }
 
 // ---- Finding ----
@@ -254,12 +279,15 @@ Variable* Node::findVariable(const std::string& name) const {
 
 Equation* Node::findEquation(const std::string& name) const {
     const NameIndex::Entry* entry = m_names.find(name);
-    if (!entry)
+    if (!entry) {
         return nullptr;
+    }
     Equation* first = nullptr;
-    for (Equation* equation = entry->equations; equation; equation = equation->m_nextSameName)
-        if (!first || equation->m_index < first->m_index)
+    for (Equation* equation = entry->equations; equation; equation = equation->m_nextSameName) {
+        if (!first || equation->m_index < first->m_index) {
             first = equation;
+        }
+    }
     return first;
 }
 
@@ -273,31 +301,40 @@ std::size_t Node::getVariableIndex(const std::string& name) const {
 }
 
 Equation* Node::findEquationUsing(const Variable* variable) const {
-    if (!variable)
+    if (!variable) {
         return nullptr;
-    for (const std::unique_ptr<Equation>& equation : m_equations)
-        if (equation->findBinding(variable->getName()) >= 0)
+    }
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        if (equation->findBinding(variable->getName()) >= 0) {
             return equation.get();
+        }
+    }
     return nullptr;
 }
 
 bool Node::callsNode(const std::string& nodeName) const {
-    for (const std::unique_ptr<Equation>& equation : m_equations)
-        if (equation->getOperation() == OP_NODE && equation->getCalleeName() == nodeName)
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        if (equation->getOperation() == OP_NODE && equation->getCalleeName() == nodeName) {
             return true;
+        }
+    }
     return false;
 }
 
 void Node::collectCalls(const std::string& nodeName, std::vector<Equation*>& calls) const {
-    for (const std::unique_ptr<Equation>& equation : m_equations)
-        if (equation->getOperation() == OP_NODE && equation->getCalleeName() == nodeName)
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        if (equation->getOperation() == OP_NODE && equation->getCalleeName() == nodeName) {
             calls.push_back(equation.get());
+        }
+    }
 }
 
 bool Node::isResolved() const {
-    for (const std::unique_ptr<Equation>& equation : m_equations)
-        if (equation->getOperation() == OP_NODE && !equation->getCalledNode())
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        if (equation->getOperation() == OP_NODE && !equation->getCalledNode()) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -308,15 +345,18 @@ bool Node::isResolved() const {
 // taken, and freeing a name of the form base + number lowers the hint again.
 
 std::string Node::makeUniqueName(const std::string& name, bool force) const {
-    if (!force && !hasName(name))
+    if (!force && !hasName(name)) {
         return name;
+    }
     std::string base = stripTrailingDigits(name);
-    if (base.empty())
+    if (base.empty()) {
         base = "Unnamed";
+    }
     uint64_t& hint = m_uniqueHints.try_emplace(base, 1).first->second;
     std::string candidate = base + std::to_string(hint);
-    while (hasName(candidate))
+    while (hasName(candidate)) {
         candidate = base + std::to_string(++hint);
+    }
     return candidate;
 }
 
@@ -324,27 +364,32 @@ void Node::nameFreed(const std::string& name) const {
     std::string base = stripTrailingDigits(name);
     std::size_t digits = name.size() - base.size();
     // Only base + a number written without leading zeros is a candidate name.
-    if (base.empty() || digits == 0 || digits > 18 || name[base.size()] == '0')
+    if (base.empty() || digits == 0 || digits > 18 || name[base.size()] == '0') {
         return;
+    }
     auto found = m_uniqueHints.find(base);
-    if (found == m_uniqueHints.end())
+    if (found == m_uniqueHints.end()) {
         return;
+    }
     uint64_t number = std::stoull(name.substr(base.size()));
-    if (number < found->second)
+    if (number < found->second) {
         found->second = number;
+    }
 }
 
 // ---- Per-type table ----
 
 void Node::computeTypeInfo() const {
-    if (m_typeInfoValid)
+    if (m_typeInfoValid) {
         return;
+    }
     m_typeInfos.clear();
     m_typeInfoIndex.clear();
     for (const std::unique_ptr<Variable>& variable : m_variables) {
         auto [entry, added] = m_typeInfoIndex.try_emplace(variable->m_type, m_typeInfos.size());
-        if (added)
+        if (added) {
             m_typeInfos.push_back(TypeInfo{variable->m_type, {}});
+        }
         TypeInfo& info = m_typeInfos[entry->second];
         int kind = static_cast<int>(variable->m_kind);
         variable->m_typeIndex = static_cast<int32_t>(entry->second);
@@ -352,8 +397,9 @@ void Node::computeTypeInfo() const {
     }
     for (const std::unique_ptr<Variable>& variable : m_variables) {
         const TypeInfo& info = m_typeInfos[variable->m_typeIndex];
-        for (int kind = 0; kind < static_cast<int>(variable->m_kind); ++kind)
+        for (int kind = 0; kind < static_cast<int>(variable->m_kind); ++kind) {
             variable->m_typeSlot += info.counts[kind];
+        }
     }
     m_typeInfoValid = true;
 }
@@ -365,8 +411,9 @@ std::size_t Node::getTypeInfoCount() const {
 
 const TypeInfo& Node::getTypeInfo(std::size_t i) const {
     computeTypeInfo();
-    if (i >= m_typeInfos.size())
+    if (i >= m_typeInfos.size()) {
         throw internalError("Node::getTypeInfo()", "Index out of range.");
+    }
     return m_typeInfos[i];
 }
 
@@ -383,14 +430,17 @@ int32_t Node::countVariables(const std::string& typeName, int kind) const {
 
 int32_t Node::countVariables(std::size_t typeIndex, int kind) const {
     computeTypeInfo();
-    if (typeIndex >= m_typeInfos.size() || kind < 0)
+    if (typeIndex >= m_typeInfos.size() || kind < 0) {
         return 0;
+    }
     const TypeInfo& info = m_typeInfos[typeIndex];
-    if (kind < allVariableKinds)
+    if (kind < allVariableKinds) {
         return info.counts[kind];
+    }
     int32_t sum = 0;
-    for (int32_t count : info.counts)
+    for (int32_t count : info.counts) {
         sum += count;
+    }
     return sum;
 }
 
@@ -401,12 +451,14 @@ int32_t Node::getVariableOffset(const std::string& typeName, int kind) const {
 
 int32_t Node::getVariableOffset(std::size_t typeIndex, int kind) const {
     computeTypeInfo();
-    if (typeIndex >= m_typeInfos.size())
+    if (typeIndex >= m_typeInfos.size()) {
         return 0;
+    }
     const TypeInfo& info = m_typeInfos[typeIndex];
     int32_t offset = 0;
-    for (int k = 0; k < kind && k < allVariableKinds; ++k)
+    for (int k = 0; k < kind && k < allVariableKinds; ++k) {
         offset += info.counts[k];
+    }
     return offset;
 }
 
@@ -414,8 +466,10 @@ int32_t Node::getVariableOffset(std::size_t typeIndex, int kind) const {
 
 void Node::dump(std::ostream& out, const std::string& prefix) const {
     out << prefix << "Node " << m_name << '\n';
-    for (const std::unique_ptr<Variable>& variable : m_variables)
+    for (const std::unique_ptr<Variable>& variable : m_variables) {
         out << prefix << kindLabel(variable->m_kind) << variable->m_name << " : " << variable->m_type << '\n';
-    for (const std::unique_ptr<Equation>& equation : m_equations)
+    }
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
         equation->dump(out, prefix + "   ");
+    }
 }

@@ -13,43 +13,51 @@
 
 bool Node::checkInputsBound(CompilerMessages& messages) {
     bool passed = true;
-    for (const std::unique_ptr<Equation>& equation : m_equations)
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
         passed = equation->checkInputsBound(messages) && passed;
+    }
     return passed;
 }
 
 bool Node::checkConstants(CompilerMessages& messages) {
     bool passed = true;
-    for (const std::unique_ptr<Equation>& equation : m_equations)
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
         passed = equation->checkConstants(messages) && passed;
+    }
     return passed;
 }
 
 bool Node::checkPortTypes(CompilerMessages& messages) {
     bool passed = true;
-    for (const std::unique_ptr<Equation>& equation : m_equations)
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
         passed = equation->checkPortTypes(messages) && passed;
+    }
     return passed;
 }
 
 bool Node::checkBindingsResolved(CompilerMessages& messages) {
     bool passed = true;
-    for (const std::unique_ptr<Equation>& equation : m_equations)
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
         passed = equation->checkBindingsResolved(messages) && passed;
+    }
     return passed;
 }
 
 bool Node::checkOutputs(CompilerMessages& messages) {
-    if (m_native || m_outputs.empty())
+    if (m_native || m_outputs.empty()) {
         return true;
+    }
     // Every name some binding mentions, collected once instead of one search per output.
     std::unordered_set<std::string_view> mentioned;
-    for (const std::unique_ptr<Equation>& equation : m_equations)
-        for (std::size_t i = 0; i < equation->getBindingCount(); ++i)
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        for (std::size_t i = 0; i < equation->getBindingCount(); ++i) {
             mentioned.insert(equation->getBinding(i).actual);
+        }
+    }
     for (const std::unique_ptr<Variable>& variable : m_variables) {
-        if (variable->getKind() != VariableKind::Output || mentioned.count(variable->getName()))
+        if (variable->getKind() != VariableKind::Output || mentioned.count(variable->getName())) {
             continue;
+        }
         messages.addError(2002, "Output " + variable->getName() + " has no source in node " + m_name + ".",
                           this, nullptr, nullptr);
         return false;
@@ -60,8 +68,9 @@ bool Node::checkOutputs(CompilerMessages& messages) {
 bool Node::checkEquationsResolved(CompilerMessages& messages) {
     bool passed = true;
     for (const std::unique_ptr<Equation>& equation : m_equations) {
-        if (equation->getOperation() != OP_NODE || equation->getCalledNode())
+        if (equation->getOperation() != OP_NODE || equation->getCalledNode()) {
             continue;
+        }
         messages.addError(2007, "Equation " + equation->getName() + " not resolved in node " + m_name + ".",
                           this, equation.get(), nullptr);
         passed = false;
@@ -72,8 +81,9 @@ bool Node::checkEquationsResolved(CompilerMessages& messages) {
 bool Node::checkTypesResolved(CompilerMessages& messages) {
     bool passed = true;
     for (const std::unique_ptr<Variable>& variable : m_variables) {
-        if (variable->isResolved())
+        if (variable->isResolved()) {
             continue;
+        }
         messages.addError(2008,
                           "Type not resolved for signal " + variable->getName() + " in node " + m_name + ".",
                           this, nullptr, variable.get());
@@ -122,36 +132,44 @@ int Node::resolveTypes(CompilerMessages& messages) {
     std::vector<uint32_t> users;
     std::vector<uint32_t> everyPass;
     auto signalOf = [this](const Binding& binding) -> Variable* {
-        if (binding.kind == BindingKind::Constant)
+        if (binding.kind == BindingKind::Constant) {
             return nullptr;
+        }
         Variable* variable = binding.variable ? binding.variable : findVariable(binding.actual);
         return variable && variable->getOwner() == this ? variable : nullptr;
     };
     for (std::size_t k = 0; k < count; ++k) {
         const Equation& equation = *m_equations[k];
-        if (equation.getOperation() == OP_NODE && equation.getCalledNode() == this)
+        if (equation.getOperation() == OP_NODE && equation.getCalledNode() == this) {
             everyPass.push_back(static_cast<uint32_t>(k));
-        for (std::size_t i = 0; i < equation.getBindingCount(); ++i)
-            if (Variable* variable = signalOf(equation.getBinding(i)))
+        }
+        for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+            if (Variable* variable = signalOf(equation.getBinding(i))) {
                 ++userStart[variable->m_index + 1];
+            }
+        }
     }
-    for (std::size_t v = 0; v < m_variables.size(); ++v)
+    for (std::size_t v = 0; v < m_variables.size(); ++v) {
         userStart[v + 1] += userStart[v];
+    }
     users.resize(userStart.back());
     {
         std::vector<uint32_t> fill(userStart.begin(), userStart.end() - 1);
         for (std::size_t k = 0; k < count; ++k) {
             const Equation& equation = *m_equations[k];
-            for (std::size_t i = 0; i < equation.getBindingCount(); ++i)
-                if (Variable* variable = signalOf(equation.getBinding(i)))
+            for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+                if (Variable* variable = signalOf(equation.getBinding(i))) {
                     users[fill[variable->m_index]++] = static_cast<uint32_t>(k);
+                }
+            }
         }
     }
 
     // `current` is a min-heap of the equations still to apply in this pass.
     std::vector<uint32_t> current(count);
-    for (std::size_t k = 0; k < count; ++k)
+    for (std::size_t k = 0; k < count; ++k) {
         current[k] = static_cast<uint32_t>(k);
+    }
     std::vector<uint32_t> next;
     std::vector<uint8_t> inCurrent(count, 1), inNext(count, 0);
     const auto later = std::greater<uint32_t>();
@@ -175,15 +193,16 @@ int Node::resolveTypes(CompilerMessages& messages) {
             inCurrent[k] = 0;
             changes.clear();
             changed += m_equations[k]->resolveTypes(messages);
-            if (changes.empty())
+            if (changes.empty()) {
                 continue;
+            }
             markNext(k);
             for (Variable* variable : changes) {
                 for (uint32_t u = userStart[variable->m_index]; u < userStart[variable->m_index + 1]; ++u) {
                     const uint32_t user = users[u];
-                    if (user <= k)
+                    if (user <= k) {
                         markNext(user);
-                    else if (!inCurrent[user]) {
+                    } else if (!inCurrent[user]) {
                         inCurrent[user] = 1;
                         current.push_back(user);
                         std::push_heap(current.begin(), current.end(), later);
@@ -191,10 +210,12 @@ int Node::resolveTypes(CompilerMessages& messages) {
                 }
             }
         }
-        if (changed <= 0)
+        if (changed <= 0) {
             break;
-        for (uint32_t k : everyPass)
+        }
+        for (uint32_t k : everyPass) {
             markNext(k);
+        }
         std::sort(next.begin(), next.end());
         current.swap(next);
         next.clear();
@@ -211,8 +232,9 @@ int Node::resolveTypes(CompilerMessages& messages) {
 
 bool Node::runDeepChecks(CompilerMessages& messages) {
     // The port check needs bound calls.
-    if (!checkEquationsResolved(messages))
+    if (!checkEquationsResolved(messages)) {
         return false;
+    }
     // Inference runs again on a node whose typing rules failed, so that the
     // caller about to simulate or generate it sees why it refuses.
     bool passed = true;
@@ -221,11 +243,13 @@ bool Node::runDeepChecks(CompilerMessages& messages) {
         // compile, not to this check's list, which may not outlive the node.
         std::vector<CompilerMessages*> lists;
         lists.reserve(m_equations.size());
-        for (const std::unique_ptr<Equation>& equation : m_equations)
+        for (const std::unique_ptr<Equation>& equation : m_equations) {
             lists.push_back(equation->m_messages);
+        }
         resolveTypes(messages);
-        for (std::size_t i = 0; i < m_equations.size(); ++i)
+        for (std::size_t i = 0; i < m_equations.size(); ++i) {
             m_equations[i]->m_messages = lists[i];
+        }
         passed = !m_typeErrors;
     }
     passed = checkInputsBound(messages) && passed;
@@ -261,11 +285,13 @@ bool Node::checkCallHierarchy(CompilerMessages& messages, bool deep) {
     auto enter = [&](Node* node, bool& passed) {
         if (onStack.count(node)) {
             std::size_t k = 0;
-            while (stack[k].node != node)
+            while (stack[k].node != node) {
                 ++k;
+            }
             messages.addError(2006, "Recursion in node " + node->getName() + ".", node, nullptr, nullptr);
-            for (std::size_t i = stack.size(); i-- > k;)
+            for (std::size_t i = stack.size(); i-- > k;) {
                 messages.addDetail("called by " + stack[i].node->getName(), stack[i].node, nullptr, nullptr);
+            }
             passed = false;
             return false;
         }
@@ -280,25 +306,29 @@ bool Node::checkCallHierarchy(CompilerMessages& messages, bool deep) {
     };
 
     bool passed = true;
-    if (!enter(this, passed))
+    if (!enter(this, passed)) {
         return passed;
+    }
     for (;;) {
         Frame& top = stack.back();
         Node* callee = nullptr;
-        while (!callee && top.nextEquation < top.node->getEquationCount())
+        while (!callee && top.nextEquation < top.node->getEquationCount()) {
             callee = top.node->getEquation(top.nextEquation++)->getCalledNode();
+        }
         if (callee) {
             const std::size_t caller = stack.size() - 1;
             bool calleePassed = true;
-            if (!enter(callee, calleePassed))
+            if (!enter(callee, calleePassed)) {
                 stack[caller].passed = stack[caller].passed && calleePassed;
+            }
             continue;
         }
         const bool nodePassed = top.passed;
         onStack.erase(top.node);
         stack.pop_back();
-        if (stack.empty())
+        if (stack.empty()) {
             return nodePassed;
+        }
         stack.back().passed = stack.back().passed && nodePassed;
     }
 }

@@ -68,13 +68,17 @@ bool isListed(Operation operation) {
 Operation operationFromBlockName(const std::string& name) {
     static const std::unordered_map<std::string, Operation> byName = [] {
         std::unordered_map<std::string, Operation> map;
-        for (const OperationRow& row : operationRows)
-            if (row.name[0] != '\0')
+        for (const OperationRow& row : operationRows) {
+            if (row.name[0] != '\0') {
                 map.emplace(row.name, row.operation);
-        for (const char* alias : {"BoolInput", "IntInput", "RealInput"})
+            }
+        }
+        for (const char* alias : {"BoolInput", "IntInput", "RealInput"}) {
             map.emplace(alias, OP_INPUT);
-        for (const char* alias : {"BoolOutput", "IntOutput", "RealOutput"})
+        }
+        for (const char* alias : {"BoolOutput", "IntOutput", "RealOutput"}) {
             map.emplace(alias, OP_OUTPUT);
+        }
         return map;
     }();
     auto found = byName.find(name);

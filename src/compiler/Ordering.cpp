@@ -32,8 +32,9 @@ public:
     /// Two rounds: count every (signal, value) pair, then `fill` them in the same order.
     void count(const Variable* signal) { ++m_start[signal->getIndex() + 1]; }
     void endCounting() {
-        for (std::size_t i = 1; i < m_start.size(); ++i)
+        for (std::size_t i = 1; i < m_start.size(); ++i) {
             m_start[i] += m_start[i - 1];
+        }
         m_values.resize(m_start.back());
         m_next.assign(m_start.begin(), m_start.end() - 1);
     }
@@ -68,26 +69,30 @@ public:
             for (std::size_t pos = m_first; pos < node.getEquationCount(); ++pos) {
                 Equation& equation = *node.getEquation(pos);
                 for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
-                    if (equation.getBinding(i).kind != BindingKind::Input)
+                    if (equation.getBinding(i).kind != BindingKind::Input) {
                         continue;
+                    }
                     if (Variable* signal = equation.getVariable(i, nullptr)) {
-                        if (round == 0)
+                        if (round == 0) {
                             m_readers.count(signal);
-                        else
+                        } else {
                             m_readers.fill(signal, static_cast<uint32_t>(pos));
+                        }
                     }
                 }
             }
-            if (round == 0)
+            if (round == 0) {
                 m_readers.endCounting();
+            }
         }
     }
 
     /// Searches from `root` over the equations at `start` and after; on
     /// success `path` holds the signals that lead round the loop.
     bool find(std::size_t start, Equation& root, std::vector<Variable*>& path) {
-        for (Variable* signal : path)
+        for (Variable* signal : path) {
             m_inPath[signal->getIndex()] = 1;
+        }
         const std::size_t base = path.size();
         struct Frame {
             const std::vector<Successor>* successors;
@@ -101,8 +106,9 @@ public:
         while (!stack.empty()) {
             Frame& frame = stack.back();
             if (frame.next == frame.successors->size()) {
-                if (frame.pos != absent)
+                if (frame.pos != absent) {
                     m_dead[frame.pos - m_first] = 1;
+                }
                 stack.pop_back();
                 if (!stack.empty()) {
                     m_inPath[path.back()->getIndex()] = 0;
@@ -115,17 +121,20 @@ public:
                 found = true;
                 break;
             }
-            if (m_dead[next.pos - m_first])
+            if (m_dead[next.pos - m_first]) {
                 continue;
+            }
             path.push_back(next.signal);
             m_inPath[next.signal->getIndex()] = 1;
             const std::vector<Successor>& successors = successorsAt(next.pos);
             stack.push_back({&successors, firstFrom(successors, start), next.pos});
         }
-        for (std::size_t i = 0; i < path.size(); ++i)
+        for (std::size_t i = 0; i < path.size(); ++i) {
             m_inPath[path[i]->getIndex()] = 0;
-        if (!found)
+        }
+        if (!found) {
             path.resize(base);
+        }
         return found;
     }
 
@@ -155,16 +164,19 @@ private:
     void collectSuccessors(Equation& equation, std::vector<Successor>& successors) {
         ++m_round;
         for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
-            if (equation.getBinding(i).kind != BindingKind::Output)
+            if (equation.getBinding(i).kind != BindingKind::Output) {
                 continue;
+            }
             Variable* driven = equation.getVariable(i, nullptr);
-            if (!driven)
+            if (!driven) {
                 continue;
+            }
             for (const uint32_t* reader = m_readers.begin(driven); reader != m_readers.end(driven);
                  ++reader) {
                 uint32_t& stamp = m_stamp[*reader - m_first];
-                if (stamp == m_round)
+                if (stamp == m_round) {
                     continue;
+                }
                 stamp = m_round;
                 successors.push_back({*reader, driven});
             }
@@ -203,13 +215,15 @@ public:
     }
 
     void run() {
-        for (std::size_t i = 0; i < m_node.getInputCount(); ++i)
+        for (std::size_t i = 0; i < m_node.getInputCount(); ++i) {
             learn(m_node.getInput(i));
+        }
         learnAll();
         // Previous values first: they need none of their inputs to run.
         for (std::size_t pos = 0; pos < m_count; ++pos) {
-            if (m_byId[m_idAt[pos]]->getOperation() != OP_PRE)
+            if (m_byId[m_idAt[pos]]->getOperation() != OP_PRE) {
                 continue;
+            }
             m_byId[m_idAt[pos]]->addAllOutputsToVector(m_knownList, &m_messages);
             learnAll();
             swapPlaces(pos, m_placed);
@@ -222,8 +236,9 @@ public:
             std::size_t cursor = m_placed;
             for (;;) {
                 auto next = m_ready.lower_bound(cursor);
-                if (next == m_ready.end())
+                if (next == m_ready.end()) {
                     break;
+                }
                 std::size_t pos = *next;
                 place(pos);
                 cursor = pos + 1;
@@ -239,8 +254,9 @@ public:
                 progress = true;
             }
         }
-        if (m_placed < m_count)
+        if (m_placed < m_count) {
             reportWaiting();
+        }
     }
 
 private:
@@ -251,15 +267,20 @@ private:
         for (; m_learned < m_knownList.size(); ++m_learned) {
             Variable* signal = m_knownList[m_learned];
             char& known = m_known[signal->getIndex()];
-            if (known)
+            if (known) {
                 continue;
+            }
             known = 1;
-            if (!m_indexed)
+            if (!m_indexed) {
                 continue;
+            }
             // A native call placed by force may wait for its own output: it is done all the same.
-            for (const uint32_t* reader = m_readers.begin(signal); reader != m_readers.end(signal); ++reader)
-                if (--m_pending[*reader] == 0 && !m_done[*reader])
+            for (const uint32_t* reader = m_readers.begin(signal); reader != m_readers.end(signal);
+                 ++reader) {
+                if (--m_pending[*reader] == 0 && !m_done[*reader]) {
                     m_ready.insert(m_posOf[*reader]);
+                }
+            }
         }
     }
 
@@ -272,31 +293,37 @@ private:
                 uint32_t id = m_idAt[pos];
                 Equation& equation = *m_byId[id];
                 for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
-                    if (equation.getBinding(i).kind != BindingKind::Input)
+                    if (equation.getBinding(i).kind != BindingKind::Input) {
                         continue;
+                    }
                     // The first look-up reports a name that is no signal (3003).
                     Variable* signal = equation.getVariable(i, round == 0 ? &m_messages : nullptr);
-                    if (signal && m_known[signal->getIndex()])
+                    if (signal && m_known[signal->getIndex()]) {
                         continue;
+                    }
                     if (round == 1) {
-                        if (signal)
+                        if (signal) {
                             m_readers.fill(signal, id);
+                        }
                         continue;
                     }
                     ++m_pending[id];
-                    if (signal)
+                    if (signal) {
                         m_readers.count(signal);
-                    else
+                    } else {
                         m_missingInput = true;
+                    }
                 }
             }
-            if (round == 0)
+            if (round == 0) {
                 m_readers.endCounting();
+            }
         }
         for (std::size_t pos = m_placed; pos < m_count; ++pos) {
             uint32_t id = m_idAt[pos];
-            if (m_pending[id] == 0)
+            if (m_pending[id] == 0) {
                 m_ready.insert(m_ready.end(), pos);
+            }
             if (m_byId[id]->isNativeCall()) {
                 m_native[id] = 1;
                 m_natives.insert(m_natives.end(), pos);
@@ -310,8 +337,9 @@ private:
         uint32_t id = m_idAt[pos];
         m_done[id] = 1;
         m_ready.erase(pos);
-        if (m_native[id])
+        if (m_native[id]) {
             m_natives.erase(pos);
+        }
         m_byId[id]->addAllOutputsToVector(m_knownList, &m_messages);
         learnAll();
         if (pos != m_placed) {
@@ -331,8 +359,9 @@ private:
     }
 
     void swapPlaces(std::size_t a, std::size_t b) {
-        if (a == b)
+        if (a == b) {
             return;
+        }
         m_node.swapEquations(a, b);
         std::swap(m_idAt[a], m_idAt[b]);
         m_posOf[m_idAt[a]] = static_cast<uint32_t>(a);
@@ -353,27 +382,34 @@ private:
             m_messages.addError(2001, "Causality loop involving the following signals:", nullptr, nullptr,
                                 static_cast<const Variable*>(nullptr));
             // Detail lines join the last message held: only this one, never one before a full list.
-            if (m_messages.errorCount() > before)
-                for (Variable* signal : path)
+            if (m_messages.errorCount() > before) {
+                for (Variable* signal : path) {
                     m_messages.addDetail("", &m_node, nullptr, signal);
+                }
+            }
         }
         std::vector<char> driven(m_node.getVariableCount(), 0);
         for (std::size_t pos = 0; pos < m_count; ++pos) {
             Equation& equation = *m_node.getEquation(pos);
-            for (std::size_t i = 0; i < equation.getBindingCount(); ++i)
-                if (equation.getBinding(i).kind == BindingKind::Output)
-                    if (Variable* signal = equation.getVariable(i, nullptr))
+            for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+                if (equation.getBinding(i).kind == BindingKind::Output) {
+                    if (Variable* signal = equation.getVariable(i, nullptr)) {
                         driven[signal->getIndex()] = 1;
+                    }
+                }
+            }
         }
         bool undriven = false;
         for (std::size_t pos = m_placed; pos < m_count; ++pos) {
             Equation& equation = *m_node.getEquation(pos);
             for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
-                if (equation.getBinding(i).kind != BindingKind::Input)
+                if (equation.getBinding(i).kind != BindingKind::Input) {
                     continue;
+                }
                 Variable* signal = equation.getVariable(i, nullptr);
-                if (!signal || m_known[signal->getIndex()] || driven[signal->getIndex()])
+                if (!signal || m_known[signal->getIndex()] || driven[signal->getIndex()]) {
                     continue;
+                }
                 driven[signal->getIndex()] = 1; // once per signal
                 undriven = true;
                 m_messages.addError(messageSignalNotDriven,
@@ -382,8 +418,9 @@ private:
                                     &m_node, &equation, signal);
             }
         }
-        if (!loop && !undriven && !m_missingInput)
+        if (!loop && !undriven && !m_missingInput) {
             throw internalError("Node::causalitySort()", "Causality loop not found.");
+        }
     }
 
     Node& m_node;
@@ -412,8 +449,9 @@ private:
 
 void Node::removeUnusedEquations() {
     deleteEquations([this](Equation& equation) {
-        if (equation.getOperation() == OP_NODE)
+        if (equation.getOperation() == OP_NODE) {
             return false;
+        }
         const std::size_t output = equation.findFormal("o");
         return output == equation.getBindingCount() || equation.getVariable(output, nullptr) == nullptr;
     });
@@ -426,8 +464,9 @@ void Node::removeUnusedEquations() {
 void Node::removeIdentities() {
     const std::size_t signalCount = m_variables.size();
     std::vector<std::size_t> parent(signalCount);
-    for (std::size_t i = 0; i < signalCount; ++i)
+    for (std::size_t i = 0; i < signalCount; ++i) {
         parent[i] = i;
+    }
     auto find = [&parent](std::size_t i) {
         while (parent[i] != i) {
             parent[i] = parent[parent[i]];
@@ -441,8 +480,9 @@ void Node::removeIdentities() {
     bool unbound = false;
     for (std::size_t e = 0; e < m_equations.size() && !unbound; ++e) {
         Equation& identity = *m_equations[e];
-        if (identity.getOperation() != OP_IDENTITY)
+        if (identity.getOperation() != OP_IDENTITY) {
             continue;
+        }
         const std::size_t in = identity.findFormal("i0");
         const std::size_t out = identity.findFormal("o");
         if (in == identity.getBindingCount() || out == identity.getBindingCount()) {
@@ -452,22 +492,25 @@ void Node::removeIdentities() {
         Variable* s = identity.getVariable(in, nullptr);
         Variable* t = identity.getVariable(out, nullptr);
         // A name that is no signal yet (an array element) keeps its identity.
-        if (!s || !t)
+        if (!s || !t) {
             continue;
+        }
         s = m_variables[find(s->getIndex())].get();
         t = m_variables[find(t->getIndex())].get();
         // x = x: nothing to merge; the sort reports it as a loop.
-        if (s == t)
+        if (s == t) {
             continue;
+        }
         Variable* drop = nullptr;
-        if (isInternal(s) && isInternal(t))
+        if (isInternal(s) && isInternal(t)) {
             drop = countCharacter(s->getName(), '/') > countCharacter(t->getName(), '/') ? s : t;
-        else if (isInternal(s))
+        } else if (isInternal(s)) {
             drop = s;
-        else if (isInternal(t))
+        } else if (isInternal(t)) {
             drop = t;
-        else
+        } else {
             continue;
+        }
         Variable* keep = drop == s ? t : s;
         parent[drop->getIndex()] = keep->getIndex();
         droppedSignals.insert(drop);
@@ -477,15 +520,18 @@ void Node::removeIdentities() {
     if (merged) {
         for (std::size_t e = 0; e < m_equations.size(); ++e) {
             Equation& equation = *m_equations[e];
-            if (droppedIdentities.count(&equation))
+            if (droppedIdentities.count(&equation)) {
                 continue;
+            }
             for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
                 Variable* signal = equation.getVariable(i, nullptr);
-                if (!signal)
+                if (!signal) {
                     continue;
+                }
                 Variable* kept = m_variables[find(signal->getIndex())].get();
-                if (kept == signal)
+                if (kept == signal) {
                     continue;
+                }
                 Binding& binding = equation.getBinding(i);
                 binding.actual = kept->getName();
                 binding.variable = kept;
@@ -497,8 +543,9 @@ void Node::removeIdentities() {
             [&droppedSignals](Variable& variable) { return droppedSignals.count(&variable) != 0; });
         m_typeInfoValid = false;
     }
-    if (unbound)
+    if (unbound) {
         throw internalError("Node::removeIdentities()", "i0 or o is not bound.");
+    }
 }
 
 void Node::causalitySort(CompilerMessages& messages) {
@@ -506,8 +553,9 @@ void Node::causalitySort(CompilerMessages& messages) {
 }
 
 bool Node::findCausalityLoop(std::size_t start, Equation* equation, std::vector<Variable*>& path) {
-    if (!equation || start >= m_equations.size())
+    if (!equation || start >= m_equations.size()) {
         return false;
+    }
     LoopSearch search(*this, start);
     return search.find(start, *equation, path);
 }

@@ -17,12 +17,14 @@ namespace {
 
 /// A plain decimal index ("0", "12"); false for anything else.
 bool readIndex(const std::string& text, std::size_t& index) {
-    if (text.empty() || text.size() > 12)
+    if (text.empty() || text.size() > 12) {
         return false;
+    }
     std::size_t value = 0;
     for (char c : text) {
-        if (!isAsciiDigit(c))
+        if (!isAsciiDigit(c)) {
             return false;
+        }
         value = value * 10 + static_cast<std::size_t>(c - '0');
     }
     index = value;
@@ -82,13 +84,16 @@ public:
         const std::size_t equationCount = m_node.getEquationCount();
         m_node.invalidateTypeInfo();
         findArrays(signalCount);
-        if (m_failed)
+        if (m_failed) {
             return;
+        }
         m_drivers.resize(m_shapes.size());
-        for (std::size_t i = 0; i < equationCount; ++i)
+        for (std::size_t i = 0; i < equationCount; ++i) {
             plan(*m_node.getEquation(i));
-        if (m_failed)
+        }
+        if (m_failed) {
             return;
+        }
         split(signalCount);
         rewriteSlices();
         lowerBoolEquality();
@@ -102,16 +107,18 @@ private:
     void findArrays(std::size_t signalCount) {
         // Only a name with "[" can be an element's name; readers of Lustre never make one.
         bool mayCollide = false;
-        for (std::size_t i = 0; i < signalCount && !mayCollide; ++i)
+        for (std::size_t i = 0; i < signalCount && !mayCollide; ++i) {
             mayCollide = m_node.getVariable(i)->getName().find('[') != std::string::npos;
+        }
         std::size_t elements = 0;
         for (std::size_t i = 0; i < signalCount; ++i) {
             Variable* signal = m_node.getVariable(i);
             std::string base;
             std::vector<std::string> dimensions;
             splitType(signal->getType(), base, dimensions);
-            if (dimensions.empty())
+            if (dimensions.empty()) {
                 continue;
+            }
             const std::string& nodeName = m_node.getName();
             if (dimensions.size() > 2) {
                 error(2012,
@@ -156,8 +163,9 @@ private:
                       signal);
                 return;
             }
-            if (mayCollide && !elementNamesFree(signal, shape))
+            if (mayCollide && !elementNamesFree(signal, shape)) {
                 continue;
+            }
             m_shapeOf[i] = static_cast<int>(m_shapes.size());
             m_shapes.push_back(shape);
             m_arrays.push_back(signal);
@@ -180,8 +188,9 @@ private:
     }
 
     const Shape* shapeOf(const Variable* signal) const {
-        if (!signal || signal->getIndex() >= m_shapeOf.size() || m_shapeOf[signal->getIndex()] < 0)
+        if (!signal || signal->getIndex() >= m_shapeOf.size() || m_shapeOf[signal->getIndex()] < 0) {
             return nullptr;
+        }
         return &m_shapes[static_cast<std::size_t>(m_shapeOf[signal->getIndex()])];
     }
 
@@ -193,14 +202,17 @@ private:
 
     void plan(Equation& equation) {
         Variable* firstArray = nullptr;
-        for (std::size_t i = 0; i < equation.getBindingCount() && !firstArray; ++i)
-            if (shapeOf(equation.getVariable(i, nullptr)))
+        for (std::size_t i = 0; i < equation.getBindingCount() && !firstArray; ++i) {
+            if (shapeOf(equation.getVariable(i, nullptr))) {
                 firstArray = equation.getVariable(i, nullptr);
+            }
+        }
 
         if (equation.getOperation() == OP_NODE) {
-            if (firstArray)
+            if (firstArray) {
                 unsupported(equation, "the native equation is connected to the array signal " +
                                           firstArray->getName() + ", which cannot be split");
+            }
             return;
         }
         Variable* output = signalOf(equation, "o");
@@ -218,9 +230,10 @@ private:
             unsupported(equation, "its output is not an array signal");
             return;
         default:
-            if (firstArray)
+            if (firstArray) {
                 unsupported(equation, "it reads the array signal " + firstArray->getName() +
                                           ", but its output is not an array");
+            }
             return;
         }
     }
@@ -230,14 +243,17 @@ private:
         switch (equation.getOperation()) {
         case OP_ARRAY: {
             Variable* element = signalOf(equation, "i0");
-            if (!element)
+            if (!element) {
                 return unsupported(equation, "its element i0 is not a signal");
-            if (hasDimensions(element))
+            }
+            if (hasDimensions(element)) {
                 return unsupported(equation, "its element " + element->getName() +
                                                  " is an array, and arrays of arrays are not supported");
-            if (shape.twoDimensional || shape.height != 1)
+            }
+            if (shape.twoDimensional || shape.height != 1) {
                 return unsupported(equation,
                                    "its output " + output->getName() + " is not a one-element array");
+            }
             rewrite.plan = Plan::ArrayLiteral;
             break;
         }
@@ -245,18 +261,21 @@ private:
             std::size_t length = 0;
             for (const char* formal : {"i0", "i1"}) {
                 Variable* part = signalOf(equation, formal);
-                if (!part)
+                if (!part) {
                     return unsupported(equation, std::string("its operand ") + formal + " is not a signal");
+                }
                 const Shape* partShape = shapeOf(part);
-                if ((partShape && partShape->twoDimensional) || shape.twoDimensional)
+                if ((partShape && partShape->twoDimensional) || shape.twoDimensional) {
                     return unsupported(equation, "only one-dimensional arrays can be concatenated");
+                }
                 length += partShape ? partShape->height : 1;
             }
-            if (length != shape.height)
+            if (length != shape.height) {
                 return unsupported(equation, "its operands have " +
                                                  toString(static_cast<unsigned long>(length)) +
                                                  " elements, but " + output->getName() + " has " +
                                                  toString(static_cast<unsigned long>(shape.height)));
+            }
             rewrite.plan = Plan::Concat;
             break;
         }
@@ -264,23 +283,27 @@ private:
             Variable* matrix = signalOf(equation, "i0");
             const Shape* matrixShape = shapeOf(matrix);
             if (!matrixShape || !matrixShape->twoDimensional || shape.twoDimensional ||
-                matrixShape->width != shape.height)
+                matrixShape->width != shape.height) {
                 return unsupported(equation,
                                    "its output " + output->getName() + " is not a row of the sliced signal");
-            if (!readSliceIndex(equation, *matrix, *matrixShape, rewrite.index))
+            }
+            if (!readSliceIndex(equation, *matrix, *matrixShape, rewrite.index)) {
                 return;
+            }
             rewrite.plan = Plan::SliceRow;
             break;
         }
         default:
             for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
                 Variable* operand = equation.getVariable(i, nullptr);
-                if (!operand || !hasDimensions(operand))
+                if (!operand || !hasDimensions(operand)) {
                     continue;
+                }
                 const Shape* operandShape = shapeOf(operand);
-                if (!operandShape || !operandShape->sameAs(shape))
+                if (!operandShape || !operandShape->sameAs(shape)) {
                     return unsupported(equation, "the dimensions of " + operand->getName() +
                                                      " differ from those of " + output->getName());
+                }
             }
             break;
         }
@@ -290,13 +313,16 @@ private:
     void planSliceElement(Equation& equation) {
         Variable* vector = signalOf(equation, "i0");
         const Shape* vectorShape = shapeOf(vector);
-        if (!vectorShape)
+        if (!vectorShape) {
             return unsupported(equation, "the sliced operand i0 is not an array signal");
-        if (vectorShape->twoDimensional)
+        }
+        if (vectorShape->twoDimensional) {
             return unsupported(equation, "a row of " + vector->getName() + " needs an array output");
+        }
         Rewrite rewrite{&equation, Plan::SliceElement};
-        if (!readSliceIndex(equation, *vector, *vectorShape, rewrite.index))
+        if (!readSliceIndex(equation, *vector, *vectorShape, rewrite.index)) {
             return;
+        }
         m_sliceElements.push_back(rewrite);
     }
 
@@ -318,23 +344,26 @@ private:
     void split(std::size_t signalCount) {
         std::size_t array = 0;
         for (std::size_t i = 0; i < signalCount; ++i) {
-            if (m_shapeOf[i] < 0)
+            if (m_shapeOf[i] < 0) {
                 continue;
+            }
             Variable* signal = m_arrays[array];
             const Shape& shape = m_shapes[array];
             const std::vector<Rewrite>& drivers = m_drivers[array];
             ++array;
             for (std::size_t element = 0; element < shape.count(); ++element) {
                 std::string suffix = shape.suffix(element);
-                for (const Rewrite& driver : drivers)
+                for (const Rewrite& driver : drivers) {
                     addElementEquation(driver, signal->getName(), element, suffix);
+                }
                 Variable* part = m_node.addVariable(signal->getName() + suffix, signal->getKind());
                 part->setType(shape.base);
                 part->setDeclaredType("any");
             }
             m_removedSignals.insert(signal);
-            for (const Rewrite& driver : drivers)
+            for (const Rewrite& driver : drivers) {
                 m_removedEquations.insert(driver.equation);
+            }
         }
     }
 
@@ -407,12 +436,14 @@ private:
         const std::size_t count = m_node.getEquationCount();
         for (std::size_t i = 0; i < count; ++i) {
             Equation& equation = *m_node.getEquation(i);
-            if (equation.getOperation() != OP_EQUAL || m_removedEquations.count(&equation))
+            if (equation.getOperation() != OP_EQUAL || m_removedEquations.count(&equation)) {
                 continue;
+            }
             Variable* left = signalOf(equation, "i0");
             const std::string& output = equation.getActualName("o");
-            if (!left || left->getType() != "bool" || output.empty())
+            if (!left || left->getType() != "bool" || output.empty()) {
                 continue;
+            }
             Variable* difference = m_node.addVariable(
                 m_node.makeUniqueName(equation.getName() + "_xor", false), VariableKind::Hidden);
             difference->setType("bool");
@@ -420,12 +451,14 @@ private:
             auto exclusive = std::make_unique<Equation>(&m_node, OP_XOR, equation.getName());
             for (std::size_t b = 0; b < equation.getBindingCount(); ++b) {
                 const Binding& binding = equation.getBinding(b);
-                if (binding.formal == "o")
+                if (binding.formal == "o") {
                     continue;
-                if (binding.kind == BindingKind::Constant)
+                }
+                if (binding.kind == BindingKind::Constant) {
                     exclusive->setConstant(binding.formal, binding.actual);
-                else
+                } else {
                     exclusive->addBinding(binding.formal, binding.actual, binding.kind);
+                }
             }
             exclusive->addBinding("o", difference->getName(), BindingKind::Output);
             m_node.addEquation(std::move(exclusive));
@@ -470,18 +503,21 @@ private:
 
 bool parseElementReference(const std::string& text, std::string& name, std::vector<std::size_t>& indices) {
     std::size_t open = text.find('[');
-    if (open == std::string::npos || open == 0 || text.back() != ']')
+    if (open == std::string::npos || open == 0 || text.back() != ']') {
         return false;
+    }
     name = text.substr(0, open);
     indices.clear();
     std::size_t at = open;
     while (at < text.size()) {
-        if (text[at] != '[')
+        if (text[at] != '[') {
             return false;
+        }
         std::size_t close = text.find(']', at);
         std::size_t index = 0;
-        if (close == std::string::npos || !readIndex(text.substr(at + 1, close - at - 1), index))
+        if (close == std::string::npos || !readIndex(text.substr(at + 1, close - at - 1), index)) {
             return false;
+        }
         indices.push_back(index);
         at = close + 1;
     }

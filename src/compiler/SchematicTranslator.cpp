@@ -42,8 +42,9 @@ bool isWirablePort(Operation operation, const std::string& port) {
     case OP_OUTPUT:
         return port == "i0";
     default:
-        if (port == "o")
+        if (port == "o") {
             return true;
+        }
         return port.size() == 2 && port[0] == 'i' && port[1] >= '0' &&
                port[1] - '0' < primitiveInputCount(operation);
     }
@@ -53,25 +54,31 @@ bool isWirablePort(Operation operation, const std::string& port) {
 
 std::string Compiler::ioBlockType(const XmlElement& instance) {
     std::string block = instance.getValue("@block");
-    if (block.empty())
+    if (block.empty()) {
         block = instance.getValue("@component");
-    if (block == "BoolInput" || block == "BoolOutput")
+    }
+    if (block == "BoolInput" || block == "BoolOutput") {
         return "bool";
-    if (block == "IntInput" || block == "IntOutput")
+    }
+    if (block == "IntInput" || block == "IntOutput") {
         return "int";
-    if (block == "RealInput" || block == "RealOutput")
+    }
+    if (block == "RealInput" || block == "RealOutput") {
         return "real";
+    }
     const XmlElement* port = instance.getChildElement("pinstance");
     return port != nullptr ? port->getValue("@type") : std::string("any");
 }
 
 std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const std::string& path) {
     const XmlElement* schematic = root.getChildElement("schematic");
-    if (schematic == nullptr)
+    if (schematic == nullptr) {
         throw ApplicationException(path + ": No schematic found.");
+    }
     const std::string name = schematic->getValue("@name");
-    if (name.empty())
+    if (name.empty()) {
         throw ApplicationException(path + ": Schematic has no name.");
+    }
 
     auto node = std::make_unique<Node>(name);
     Node* owner = node.get();
@@ -79,11 +86,12 @@ std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const st
     // A "/" in a name would let it clash with the call paths of a flattened node.
     auto checkSlash = [&](const std::string& what, const std::string& elementName, const Equation* equation,
                           const std::string& signal) {
-        if (elementName.find('/') != std::string::npos)
+        if (elementName.find('/') != std::string::npos) {
             messages.addError(slashInName,
                               "Illegal character \"/\" in " + what + " name " + elementName +
                                   " of schematic " + name + ".",
                               owner, equation, signal);
+        }
     };
 
     // Instances: "binstance", or the older "cinstance" when there is none.
@@ -91,12 +99,14 @@ std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const st
     std::vector<const XmlElement*> instances;
     std::vector<const XmlElement*> connections;
     for (const std::unique_ptr<XmlNode>& child : schematic->children()) {
-        if (!child->isElement())
+        if (!child->isElement()) {
             continue;
-        if (child->getName() == instanceTag)
+        }
+        if (child->getName() == instanceTag) {
             instances.push_back(child->asElement());
-        else if (child->getName() == "connection")
+        } else if (child->getName() == "connection") {
             connections.push_back(child->asElement());
+        }
     }
 
     // Connections become the first signals; their ends are indexed by instance.
@@ -115,8 +125,9 @@ std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const st
         }
         checkSlash("connection", cname, nullptr, cname);
         node->addLocal(cname);
-        if (instances.empty())
+        if (instances.empty()) {
             continue;
+        }
         const std::string port1 = connection->getValue("@port1");
         const std::string port2 = connection->getValue("@port2");
         const std::size_t dot1 = port1.find('.');
@@ -142,8 +153,9 @@ std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const st
     for (const XmlElement* instance : instances) {
         const std::string instName = instance->getValue("@name");
         std::string block = instance->getValue("@block");
-        if (block.empty())
+        if (block.empty()) {
             block = instance->getValue("@component");
+        }
         if (instName.empty()) {
             messages.addError(missingName, "Instance without name in schematic " + name + ".", owner, nullptr,
                               std::string());
@@ -183,17 +195,19 @@ std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const st
             }
             auto [slot, added] = wired.emplace(use.port, cname);
             if (!added) {
-                if (slot->second != cname)
+                if (slot->second != cname) {
                     messages.addError(portConnectedTwice,
                                       "Port " + use.port + " of instance " + instName +
                                           " is connected to both " + slot->second + " and " + cname + ".",
                                       owner, equation.get(), cname);
+                }
                 continue;
             }
-            if (interfaceBlock)
+            if (interfaceBlock) {
                 interfaceActual = cname;
-            else
+            } else {
                 equation->addBinding(use.port, cname, BindingKind::Unresolved);
+            }
         }
 
         if (interfaceBlock) {
@@ -214,9 +228,11 @@ std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const st
             continue;
         }
 
-        for (const std::unique_ptr<XmlNode>& child : instance->children())
-            if (child->isElement() && child->getName() == "constant")
+        for (const std::unique_ptr<XmlNode>& child : instance->children()) {
+            if (child->isElement() && child->getName() == "constant") {
                 equation->setConstant(child->getValue("@name"), child->getValue("@value"));
+            }
+        }
         owner->addEquation(std::move(equation));
     }
     return node;

@@ -142,20 +142,23 @@ bool choiceOf(Operation operation, Choice& choice) {
 
 SimpleOperation Equation::getSimpleOperation() {
     Choice choice;
-    if (!choiceOf(m_operation, choice))
+    if (!choiceOf(m_operation, choice)) {
         throw internalError("Equation::getSimpleOperation()",
                             "Illegal operation " + toString(static_cast<int>(m_operation)) + ".");
+    }
     Variable* deciding = getVariable(choice.decidedByInput ? "i0" : "o");
     static const std::string none;
     const std::string& type = deciding ? deciding->getType() : none;
     SimpleOperation code = SOP_NONE;
-    if (type == "bool")
+    if (type == "bool") {
         code = choice.forBool;
-    else if (type == "int")
+    } else if (type == "int") {
         code = choice.forInt;
-    else if (type == "real")
+    } else if (type == "real") {
         code = choice.forReal;
-    if (code == SOP_NONE)
+    }
+    if (code == SOP_NONE) {
         throw internalError("Equation::getSimpleOperation()", "Type incompatible with operation.");
+    }
     return code;
 }

@@ -42,20 +42,25 @@ std::size_t dimensionStart(const std::string& text) {
 } // namespace
 
 bool isResolvedType(const std::string& text) {
-    if (startsWith(text, "any") || startsWith(text, "numeric"))
+    if (startsWith(text, "any") || startsWith(text, "numeric")) {
         return false;
-    if (isScalarBase(text))
+    }
+    if (isScalarBase(text)) {
         return true;
+    }
     std::string base;
     std::vector<std::string> dimensions;
     splitType(text, base, dimensions);
-    if (!isScalarBase(base) || dimensions.empty())
+    if (!isScalarBase(base) || dimensions.empty()) {
         return false;
+    }
     // A dimension reads like a signed decimal long: leading white space, an
     // optional sign, the digits up to the first other character (none: 0).
-    for (const std::string& dimension : dimensions)
-        if (parseLong(dimension) < 1)
+    for (const std::string& dimension : dimensions) {
+        if (parseLong(dimension) < 1) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -68,30 +73,32 @@ bool unifyTypes(const std::string& a, const std::string& b, std::string& result)
     // Dimension parts compared as whole texts "^d1^d2..." are equal exactly
     // when they have the same number of dimensions with equal texts.
     std::string dimensionPart;
-    if (!aHasDimensions)
+    if (!aHasDimensions) {
         dimensionPart = b.substr(bSplit);
-    else if (!bHasDimensions)
+    } else if (!bHasDimensions) {
         dimensionPart = a.substr(aSplit);
-    else if (a.compare(aSplit, std::string::npos, b, bSplit, std::string::npos) == 0)
+    } else if (a.compare(aSplit, std::string::npos, b, bSplit, std::string::npos) == 0) {
         dimensionPart = a.substr(aSplit);
-    else
+    } else {
         return false;
+    }
 
     const std::string aBase = a.substr(0, aSplit);
     const std::string bBase = b.substr(0, bSplit);
     std::string base;
-    if (aBase == bBase)
+    if (aBase == bBase) {
         base = aBase;
-    else if (aBase == "any")
+    } else if (aBase == "any") {
         base = bBase;
-    else if (bBase == "any")
+    } else if (bBase == "any") {
         base = aBase;
-    else if (aBase == "numeric" && (bBase == "int" || bBase == "real"))
+    } else if (aBase == "numeric" && (bBase == "int" || bBase == "real")) {
         base = bBase;
-    else if (bBase == "numeric" && (aBase == "int" || aBase == "real"))
+    } else if (bBase == "numeric" && (aBase == "int" || aBase == "real")) {
         base = aBase;
-    else
+    } else {
         return false;
+    }
 
     result = base + dimensionPart;
     return true;

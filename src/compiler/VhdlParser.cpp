@@ -27,8 +27,9 @@ enum class State {
 };
 
 void reportError(CompilerMessages* messages, int32_t id, const std::string& text) {
-    if (messages)
+    if (messages) {
         messages->addError(id, text, nullptr, nullptr, static_cast<const Variable*>(nullptr));
+    }
 }
 
 } // namespace
@@ -47,12 +48,15 @@ void VhdlParser::setText(const std::string& text) {
 }
 
 std::string VhdlParser::translateType(const std::string& type) {
-    if (type == "std_logic")
+    if (type == "std_logic") {
         return "bool";
-    if (type == "integer")
+    }
+    if (type == "integer") {
         return "int";
-    if (type == "float32")
+    }
+    if (type == "float32") {
         return "real";
+    }
     static const std::string vectorStart = "std_logic_vector(";
     static const std::string vectorEnd = " downto 0)";
     if (type.size() >= vectorStart.size() && type.compare(0, vectorStart.size(), vectorStart) == 0 &&
@@ -92,15 +96,18 @@ std::unique_ptr<Node> VhdlParser::parse(CompilerMessages* messages) {
 
     for (;;) {
         const std::string written = m_scanner.nextToken();
-        if (written.empty())
+        if (written.empty()) {
             return nullptr;
-        if (isComment(written))
+        }
+        if (isComment(written)) {
             continue;
+        }
         const std::string t = toLowerCase(written);
         switch (state) {
         case State::SeekEntity:
-            if (t == "entity")
+            if (t == "entity") {
                 state = State::EntityName;
+            }
             break;
         case State::EntityName:
             node = std::make_unique<Node>(written, true);
@@ -115,8 +122,9 @@ std::unique_ptr<Node> VhdlParser::parse(CompilerMessages* messages) {
             }
             break;
         case State::SeekPort:
-            if (t == "port")
+            if (t == "port") {
                 state = State::ExpectOpen;
+            }
             break;
         case State::ExpectOpen:
             if (t != "(") {
@@ -139,17 +147,21 @@ std::unique_ptr<Node> VhdlParser::parse(CompilerMessages* messages) {
             break;
         case State::Mode:
             if (t == "in") {
-                if (!addPort(VariableKind::Input))
+                if (!addPort(VariableKind::Input)) {
                     return nullptr;
+                }
             } else if (t == "out") {
-                if (!addPort(VariableKind::Output))
+                if (!addPort(VariableKind::Output)) {
                     return nullptr;
+                }
             } else if (t == "inout") {
-                if (messages)
+                if (messages) {
                     messages->addWarning(1204, "'inout' port '" + portName + "' changed to 'out'.", nullptr,
                                          nullptr, nullptr);
-                if (!addPort(VariableKind::Output))
+                }
+                if (!addPort(VariableKind::Output)) {
                     return nullptr;
+                }
             } else {
                 reportError(messages, 1205, "VHDL syntax: Unexpected '" + written + "' after ':'.");
                 return nullptr;
@@ -167,23 +179,26 @@ std::unique_ptr<Node> VhdlParser::parse(CompilerMessages* messages) {
                 finishPort();
                 state = State::DefaultValue;
             } else {
-                if (t == "downto")
+                if (t == "downto") {
                     typeText += " downto ";
-                else if (t == "to")
+                } else if (t == "to") {
                     typeText += " to ";
-                else
+                } else {
                     typeText += t;
-                if (t == "(")
+                }
+                if (t == "(") {
                     ++depth;
-                else if (t == ")")
+                } else if (t == ")") {
                     --depth;
+                }
             }
             break;
         case State::DefaultValue:
-            if (t == ";")
+            if (t == ";") {
                 state = State::PortName;
-            else if (t == ")")
+            } else if (t == ")") {
                 return node;
+            }
             break;
         }
     }

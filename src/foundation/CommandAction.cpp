@@ -50,7 +50,8 @@ constexpr const char* commandNames[CA_LAST + 1] = {
 } // namespace
 
 std::string commandActionName(int id) {
-    if (id < 0 || id > CA_LAST)
+    if (id < 0 || id > CA_LAST) {
         return std::string();
+    }
     return commandNames[id];
 }

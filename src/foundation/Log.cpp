@@ -39,8 +39,9 @@ const char* Log::tag(int level) {
 
 void Log::write(int level, const std::string& text) {
     LogState& s = state();
-    if (s.listener)
+    if (s.listener) {
         s.listener->receive(level, text);
+    }
     if (s.text.size() + text.size() > maxTextSize) {
         // Keep the newer half, cut at a line start so no entry is split.
         std::size_t cut = s.text.size() / 2;
@@ -67,8 +68,9 @@ LogListener* Log::getListener() {
 
 void Log::save(const std::string& path) {
     std::string reason;
-    if (!tryWriteFileSafely(path, state().text, reason))
+    if (!tryWriteFileSafely(path, state().text, reason)) {
         throw ApplicationException("Could not open " + path + " for writing.");
+    }
 }
 
 std::string Log::getText() {

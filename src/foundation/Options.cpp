@@ -11,18 +11,21 @@
 namespace {
 
 void readInt(const XmlElement& element, const char* key, int& field) {
-    if (element.getChildElement(key))
+    if (element.getChildElement(key)) {
         field = element.getInt(key);
+    }
 }
 
 void readBool(const XmlElement& element, const char* key, bool& field) {
-    if (element.getChildElement(key))
+    if (element.getChildElement(key)) {
         field = element.getInt(key) != 0;
+    }
 }
 
 void readString(const XmlElement& element, const char* key, std::string& field) {
-    if (const XmlElement* child = element.getChildElement(key))
+    if (const XmlElement* child = element.getChildElement(key)) {
         field = child->getText();
+    }
 }
 
 void writeLine(std::ostream& out, const std::string& indent, const char* key, const std::string& value) {
@@ -52,8 +55,9 @@ void Options::read(const XmlElement& element) {
     readBool(element, "defaultautovalue", defaultautovalue);
     if (element.getChildElement("recentproject")) {
         recentproject.clear();
-        for (int i = 0; const XmlElement* child = element.getChildElement("recentproject", i); ++i)
+        for (int i = 0; const XmlElement* child = element.getChildElement("recentproject", i); ++i) {
             recentproject.push_back(child->getText());
+        }
     }
     readString(element, "lastprojectfilename", lastprojectfilename);
     readInt(element, "windowx", windowx);
@@ -82,8 +86,9 @@ void Options::write(std::ostream& out, const std::string& indent) const {
     writeLine(out, inner, "defaultgridsize", toString(defaultgridsize));
     writeLine(out, inner, "defaultalignports", boolText(defaultalignports));
     writeLine(out, inner, "defaultautovalue", boolText(defaultautovalue));
-    for (const std::string& path : recentproject)
+    for (const std::string& path : recentproject) {
         writeLine(out, inner, "recentproject", xmlEscape(path));
+    }
     writeLine(out, inner, "lastprojectfilename", xmlEscape(lastprojectfilename));
     writeLine(out, inner, "windowx", toString(windowx));
     writeLine(out, inner, "windowy", toString(windowy));
@@ -102,8 +107,9 @@ void Options::write(std::ostream& out, const std::string& indent) const {
 void Options::addRecentProject(const std::string& path) {
     removeRecentProject(path);
     recentproject.insert(recentproject.begin(), path);
-    if (recentproject.size() > maxRecentProjects)
+    if (recentproject.size() > maxRecentProjects) {
         recentproject.resize(maxRecentProjects);
+    }
 }
 
 void Options::removeRecentProject(const std::string& path) {
@@ -115,12 +121,14 @@ std::string getOptionsFilePath() {
 }
 
 bool loadOptionsFile(Options& options, const std::string& path) {
-    if (!fileExists(path))
+    if (!fileExists(path)) {
         return false;
+    }
     std::unique_ptr<XmlElement> document = loadXmlDocument(path);
     const XmlElement* element = document->getChildElement("options");
-    if (!element)
+    if (!element) {
         throw ApplicationException(path + " contains no options.");
+    }
     options.read(*element);
     return true;
 }
@@ -128,8 +136,9 @@ bool loadOptionsFile(Options& options, const std::string& path) {
 void saveOptionsFile(const Options& options, const std::string& path) {
     std::string folder = folderOf(path);
     // A failure to create the folder shows up as the write failure below.
-    if (!folder.empty() && !directoryExists(folder))
+    if (!folder.empty() && !directoryExists(folder)) {
         createFolder(folder, true);
+    }
     std::ostringstream out;
     out << xmlDocumentStart << '\n';
     options.write(out, "   ");

@@ -29,20 +29,24 @@ constexpr int otherImageIndex = 2;
 
 const FileGroup* findGroup(const std::string& path) {
     std::string extension = Project::getExtension(path);
-    for (const FileGroup& group : fileGroups)
-        if (extension == group.extension)
+    for (const FileGroup& group : fileGroups) {
+        if (extension == group.extension) {
             return &group;
+        }
+    }
     return nullptr;
 }
 
 /// The path as written into the project file: relative to `folder` when it
 /// lies below it (letter case ignored), else in full.
 std::string storedPath(const std::string& path, std::string folder) {
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
         folder += '/';
+    }
     if (path.size() >= folder.size() &&
-        toLowerCase(toSlashes(path.substr(0, folder.size()))) == toLowerCase(toSlashes(folder)))
+        toLowerCase(toSlashes(path.substr(0, folder.size()))) == toLowerCase(toSlashes(folder))) {
         return toSlashes(path.substr(folder.size()));
+    }
     return path;
 }
 
@@ -73,8 +77,9 @@ void Project::setFilename(const std::string& path) {
 }
 
 void Project::setSimulatorSettings(const std::string& topLevelNode, float sampleTime) {
-    if (topLevelNode != m_simulatorTopLevelNode || sampleTime != m_sampleTime)
+    if (topLevelNode != m_simulatorTopLevelNode || sampleTime != m_sampleTime) {
         setModified();
+    }
     m_simulatorTopLevelNode = topLevelNode;
     m_sampleTime = sampleTime;
 }
@@ -114,16 +119,18 @@ void Project::setModified() {
 
 void Project::addFile(const std::string& path) {
     auto place = std::lower_bound(m_files.begin(), m_files.end(), path);
-    if (place != m_files.end() && *place == path)
+    if (place != m_files.end() && *place == path) {
         return;
+    }
     m_files.insert(place, path);
     setModified();
 }
 
 void Project::removeFile(const std::string& path) {
     auto place = std::lower_bound(m_files.begin(), m_files.end(), path);
-    if (place == m_files.end() || *place != path)
+    if (place == m_files.end() || *place != path) {
         return;
+    }
     m_files.erase(place);
     setModified();
 }
@@ -133,8 +140,9 @@ void Project::renameFile(const std::string& oldPath, const std::string& newPath)
     if (place != m_files.end() && *place == oldPath) {
         m_files.erase(place);
         auto target = std::lower_bound(m_files.begin(), m_files.end(), newPath);
-        if (target == m_files.end() || *target != newPath)
+        if (target == m_files.end() || *target != newPath) {
             m_files.insert(target, newPath);
+        }
     }
     setModified();
 }
@@ -151,8 +159,9 @@ void Project::nodeRemoved(const std::string& name) {
 }
 
 const std::string& Project::getFile(int i) const {
-    if (i < 0 || i >= getFileCount())
+    if (i < 0 || i >= getFileCount()) {
         throw internalError("Project::getFile()", "Index " + toString(i) + " out of range.");
+    }
     return m_files[static_cast<std::size_t>(i)];
 }
 
@@ -169,8 +178,9 @@ std::string Project::getExtension(const std::string& path) {
     std::size_t start = path.find_last_of("/\\");
     start = start == std::string::npos ? 0 : start + 1;
     std::size_t point = path.rfind('.');
-    if (point == std::string::npos || point < start)
+    if (point == std::string::npos || point < start) {
         return std::string();
+    }
     return toLowerCase(path.substr(point + 1));
 }
 
@@ -201,16 +211,18 @@ void Project::read(const XmlElement& element, const std::string& path) {
         for (int i = 0; const XmlElement* file = element.getChildElement(tag, i); ++i) {
             // An empty name would make the project folder itself a member.
             std::string name = file->getValue("@filename");
-            if (!name.empty())
+            if (!name.empty()) {
                 addFile(isAbsolutePath(name) ? name : m_directory + toSlashes(name));
+            }
         }
     }
     if (const XmlElement* simulator = element.getChildElement("simulator")) {
         m_simulatorTopLevelNode = simulator->getValue("@toplevelnode");
         float sampleTime = static_cast<float>(simulator->getDouble("@sampletime"));
         // Only a usable step replaces the default: 0, negative, tiny or infinite ones do not.
-        if (std::isfinite(sampleTime) && sampleTime > 0)
+        if (std::isfinite(sampleTime) && sampleTime > 0) {
             m_sampleTime = sampleTime;
+        }
     }
     if (const XmlElement* codegen = element.getChildElement("codegen")) {
         m_codeGenerator = codegen->getValue("@generator");
@@ -218,8 +230,9 @@ void Project::read(const XmlElement& element, const std::string& path) {
         m_postGenerateCommand = codegen->getValue("@postgeneratecommand");
         for (int i = 0; const XmlElement* setting = codegen->getChildElement("setting", i); ++i) {
             std::string name = setting->getValue("@name");
-            if (!name.empty())
+            if (!name.empty()) {
                 m_codegenSettings[name] = setting->getValue("@value");
+            }
         }
     }
     m_modified = false;
@@ -233,15 +246,17 @@ void Project::write(std::ostream& out, const std::string& indent) const {
 void Project::write(std::ostream& out, const std::string& indent, const std::string& folder) const {
     const std::string inner = indent + "   ";
     out << indent << "<project>\n";
-    for (const std::string& file : m_files)
+    for (const std::string& file : m_files) {
         out << inner << "<file" << attribute("filename", storedPath(file, folder)) << "/>\n";
+    }
     out << inner << "<simulator" << attribute("toplevelnode", m_simulatorTopLevelNode)
         << attribute("sampletime", toString(m_sampleTime)) << "/>\n";
     out << inner << "<codegen" << attribute("generator", m_codeGenerator)
         << attribute("toplevelnode", m_codegenTopLevelNode)
         << attribute("postgeneratecommand", m_postGenerateCommand) << ">\n";
-    for (const auto& [name, value] : m_codegenSettings)
+    for (const auto& [name, value] : m_codegenSettings) {
         out << inner << "   <setting" << attribute("name", name) << attribute("value", value) << "/>\n";
+    }
     out << inner << "</codegen>\n";
     out << indent << "</project>\n";
 }
@@ -249,18 +264,20 @@ void Project::write(std::ostream& out, const std::string& indent, const std::str
 void Project::load(const std::string& path, const std::vector<GenericPlugin*>& plugins) {
     std::unique_ptr<XmlElement> document = loadXmlDocument(path);
     const XmlElement* element = document->getChildElement("project");
-    if (!element)
+    if (!element) {
         throw ApplicationException(path + " contains no project.");
+    }
     read(*element, path);
     for (int i = 0; const XmlElement* settings = document->getChildElement("plugin", i); ++i) {
         std::string name = settings->getValue("@name");
         auto plugin = std::find_if(plugins.begin(), plugins.end(),
                                    [&](GenericPlugin* candidate) { return candidate->getName() == name; });
-        if (plugin != plugins.end())
+        if (plugin != plugins.end()) {
             (*plugin)->readSettings(*settings);
-        else
+        } else {
             Log::warning("Could not apply settings for plugin " + name +
                          " because the plugin is not installed.");
+        }
     }
 }
 
@@ -275,7 +292,8 @@ void Project::save(const std::string& path, const std::vector<GenericPlugin*>& p
     }
     out << xmlDocumentEnd << '\n';
     writeFileSafely(path, out.str());
-    if (path != m_filename)
+    if (path != m_filename) {
         setFilename(path);
+    }
     clearModified();
 }

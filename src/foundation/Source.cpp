@@ -16,8 +16,9 @@ void Source::setName(const std::string& name) {
 
 void Source::setFilename(const std::string& path) {
     m_path = path;
-    if (m_nameFromFilename)
+    if (m_nameFromFilename) {
         m_name = nameFromPath(path);
+    }
 }
 
 void Source::markSaved() {

@@ -20,38 +20,46 @@
 
 std::string toLowerCase(const std::string& text) {
     std::string result = text;
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') {
             c = char(c - 'A' + 'a');
+        }
+    }
     return result;
 }
 
 std::string makeIdentifier(const std::string& text) {
     std::string result;
     for (char c : text) {
-        if (c == '.')
+        if (c == '.') {
             break;
-        if (isAsciiLetter(c) || c == '_' || (isAsciiDigit(c) && !result.empty()))
+        }
+        if (isAsciiLetter(c) || c == '_' || (isAsciiDigit(c) && !result.empty())) {
             result += c;
+        }
     }
     return result.empty() ? "Unnamed" : result;
 }
 
 std::string removeMarkupCharacters(const std::string& text) {
     std::string result;
-    for (char c : text)
-        if (c != '"' && c != '\'' && c != '<' && c != '>')
+    for (char c : text) {
+        if (c != '"' && c != '\'' && c != '<' && c != '>') {
             result += c;
+        }
+    }
     return result;
 }
 
 bool isIdentifier(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (!(isAsciiLetter(c) || c == '_' || isAsciiDigit(c)))
+        if (!(isAsciiLetter(c) || c == '_' || isAsciiDigit(c))) {
             return false;
-        if (i == 0 && isAsciiDigit(c))
+        }
+        if (i == 0 && isAsciiDigit(c)) {
             return false;
+        }
     }
     return true;
 }
@@ -79,58 +87,66 @@ bool isReal(const std::string& text) {
         switch (s) {
         case Start:
             s = c == '-' ? Sign : digit ? Int : c == '.' ? Point : E;
-            if (s == E)
+            if (s == E) {
                 return false;
+            }
             break;
         case Sign:
-            if (digit)
+            if (digit) {
                 s = Int;
-            else if (c == '.')
+            } else if (c == '.') {
                 s = Point;
-            else
+            } else {
                 return false;
+            }
             break;
         case Int:
-            if (digit)
+            if (digit) {
                 s = Int;
-            else if (c == '.')
+            } else if (c == '.') {
                 s = Point;
-            else if (c == 'e' || c == 'E')
+            } else if (c == 'e' || c == 'E') {
                 s = E;
-            else
+            } else {
                 return false;
+            }
             break;
         case Point:
-            if (digit)
+            if (digit) {
                 s = Frac;
-            else
+            } else {
                 return false;
+            }
             break;
         case Frac:
-            if (digit)
+            if (digit) {
                 s = Frac;
-            else if (c == 'e' || c == 'E')
+            } else if (c == 'e' || c == 'E') {
                 s = E;
-            else
+            } else {
                 return false;
+            }
             break;
         case E:
-            if (digit)
+            if (digit) {
                 s = Exp;
-            else if (c == '+' || c == '-')
+            } else if (c == '+' || c == '-') {
                 s = ESign;
-            else
+            } else {
                 return false;
+            }
             break;
         case ESign:
-            if (digit)
+            if (digit) {
                 s = Exp;
-            else
+            } else {
                 return false;
+            }
             break;
         case Exp:
-            if (!digit)
+            if (!digit) {
                 return false;
+            }
             break;
         }
     }
@@ -142,8 +158,9 @@ bool isReal(const std::string& text) {
 void splitLocator(const std::string& locator, std::string& first, std::string& second, std::string& third) {
     std::size_t colon = locator.find(':');
     std::size_t point = locator.find('.');
-    if (colon != std::string::npos && point != std::string::npos && point < colon)
+    if (colon != std::string::npos && point != std::string::npos && point < colon) {
         throw internalError("splitLocator()", "Point before colon.");
+    }
     if (colon != std::string::npos) {
         first = locator.substr(0, colon);
         if (point != std::string::npos) {
@@ -217,8 +234,9 @@ namespace {
 // strtod's rules without the locale: leading blanks, optional sign, digits,
 // point, exponent; "inf"/"nan" are read as strtod would.
 double readDouble(const char* begin, const char* end) {
-    while (begin < end && (isWhitespace(*begin) || *begin == '\v' || *begin == '\f'))
+    while (begin < end && (isWhitespace(*begin) || *begin == '\v' || *begin == '\f')) {
         ++begin;
+    }
     bool negative = false;
     const char* p = begin;
     if (p < end && (*p == '+' || *p == '-')) {
@@ -226,12 +244,14 @@ double readDouble(const char* begin, const char* end) {
         ++p;
     }
     // from_chars takes a minus sign of its own; strtod reads no second sign.
-    if (p < end && *p == '-')
+    if (p < end && *p == '-') {
         return 0;
+    }
     double value = 0;
     auto result = std::from_chars(p, end, value, std::chars_format::general);
-    if (result.ec == std::errc::invalid_argument)
+    if (result.ec == std::errc::invalid_argument) {
         return 0;
+    }
     if (result.ec == std::errc::result_out_of_range) {
         // from_chars leaves value untouched on overflow; strtod gives +-HUGE_VAL or 0.
         std::string digits(p, result.ptr);
@@ -251,16 +271,18 @@ double parseDouble(const std::string& text) {
 double parseReal(const std::string& text) {
     std::string copy = text;
     std::size_t comma = copy.find(',');
-    if (comma != std::string::npos)
+    if (comma != std::string::npos) {
         copy[comma] = '.';
+    }
     return parseDouble(copy);
 }
 
 int32_t parseLong(const std::string& text) {
     const char* p = text.data();
     const char* end = p + text.size();
-    while (p < end && (isWhitespace(*p) || *p == '\v' || *p == '\f'))
+    while (p < end && (isWhitespace(*p) || *p == '\v' || *p == '\f')) {
         ++p;
+    }
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
@@ -269,11 +291,13 @@ int32_t parseLong(const std::string& text) {
     int64_t value = 0;
     for (; p < end && isAsciiDigit(*p); ++p) {
         value = value * 10 + (*p - '0');
-        if (value > int64_t(INT32_MAX) + 1)
+        if (value > int64_t(INT32_MAX) + 1) {
             value = int64_t(INT32_MAX) + 1;
+        }
     }
-    if (negative)
+    if (negative) {
         value = -value;
+    }
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
@@ -286,12 +310,13 @@ int32_t parseHex(const std::string& text) {
     for (std::size_t i = text.size(); i > start; --i) {
         char c = text[i - 1];
         uint32_t digit = 0;
-        if (c >= '0' && c <= '9')
+        if (c >= '0' && c <= '9') {
             digit = uint32_t(c - '0');
-        else if (c >= 'a' && c <= 'f')
+        } else if (c >= 'a' && c <= 'f') {
             digit = uint32_t(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
+        } else if (c >= 'A' && c <= 'F') {
             digit = uint32_t(c - 'A' + 10);
+        }
         value += digit * weight;
         weight *= 16; // wraps to 0 past the eighth digit, so those digits fall away
     }
@@ -302,8 +327,9 @@ std::string toHexText(int32_t value) {
     static const char digits[] = "0123456789ABCDEF";
     std::string text = "0x";
     uint32_t v = uint32_t(value);
-    for (int shift = 28; shift >= 0; shift -= 4)
+    for (int shift = 28; shift >= 0; shift -= 4) {
         text += digits[(v >> shift) & 0xF];
+    }
     return text;
 }
 
@@ -359,11 +385,13 @@ bool isAbsolutePath(const std::string& path) {
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty())
+    if (folder.empty()) {
         return name;
+    }
     char last = folder.back();
-    if (last == '/' || last == '\\')
+    if (last == '/' || last == '\\') {
         return folder + name;
+    }
     return folder + "/" + name;
 }
 
@@ -383,18 +411,21 @@ namespace {
 
 std::string readAll(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    if (!file) {
         throwOpenFailure(path, errno);
+    }
     std::string content;
     char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         content.append(buffer, n);
+    }
     bool failed = std::ferror(file);
     int error = errno;
     std::fclose(file);
-    if (failed)
+    if (failed) {
         throwOpenFailure(path, error);
+    }
     return content;
 }
 
@@ -406,19 +437,23 @@ bool isDirectory(const std::string& path) {
 std::vector<std::string> listEntries(const std::string& folder, bool wantFolders, const std::string& suffix) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+    if (!dir) {
         return names;
+    }
     std::string lowerSuffix = toLowerCase(suffix);
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.')
+        if (name.empty() || name[0] == '.') {
             continue;
-        if (isDirectory(joinPath(folder, name)) != wantFolders)
+        }
+        if (isDirectory(joinPath(folder, name)) != wantFolders) {
             continue;
+        }
         if (!lowerSuffix.empty()) {
             if (name.size() < lowerSuffix.size() ||
-                toLowerCase(name.substr(name.size() - lowerSuffix.size())) != lowerSuffix)
+                toLowerCase(name.substr(name.size() - lowerSuffix.size())) != lowerSuffix) {
                 continue;
+            }
         }
         names.push_back(name);
     }
@@ -428,8 +463,9 @@ std::vector<std::string> listEntries(const std::string& folder, bool wantFolders
 }
 
 std::string withTrailingSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/')
+    if (folder.empty() || folder.back() != '/') {
         folder += '/';
+    }
     return folder;
 }
 
@@ -441,10 +477,12 @@ std::string readTextFile(const std::string& path) {
     text.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(raw[i]);
-        if (c == 0 || c >= 128)
+        if (c == 0 || c >= 128) {
             continue;
-        if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+        }
+        if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
             continue;
+        }
         text += char(c);
     }
     return text;
@@ -460,21 +498,24 @@ bool tryWriteFileSafely(const std::string& path, const std::string& content, std
     std::vector<char> pattern(temp.begin(), temp.end());
     pattern.push_back('\0');
     auto fail = [&](int error, bool removeTemp) {
-        if (removeTemp)
+        if (removeTemp) {
             ::unlink(pattern.data());
+        }
         reason = std::strerror(error);
         return false;
     };
     int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
+    if (fd < 0) {
         return fail(errno, false);
+    }
     const char* data = content.data();
     std::size_t left = content.size();
     while (left > 0) {
         ssize_t n = ::write(fd, data, left);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             int error = errno;
             ::close(fd);
             return fail(error, true);
@@ -491,23 +532,27 @@ bool tryWriteFileSafely(const std::string& path, const std::string& content, std
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    if (::close(fd) != 0)
+    if (::close(fd) != 0) {
         return fail(errno, true);
-    if (::rename(pattern.data(), path.c_str()) != 0)
+    }
+    if (::rename(pattern.data(), path.c_str()) != 0) {
         return fail(errno, true);
+    }
     return true;
 }
 
 void writeFileSafely(const std::string& path, const std::string& content) {
     std::string reason;
-    if (!tryWriteFileSafely(path, content, reason))
+    if (!tryWriteFileSafely(path, content, reason)) {
         throw ApplicationException("Could not write " + path + ": " + reason);
+    }
 }
 
 bool fileExists(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    if (!file) {
         return false;
+    }
     std::fclose(file);
     return !isDirectory(path);
 }
@@ -526,41 +571,48 @@ std::vector<std::string> listSubFolders(const std::string& folder) {
 
 std::string getCurrentFolder() {
     std::vector<char> buffer(4096);
-    if (!::getcwd(buffer.data(), buffer.size()))
+    if (!::getcwd(buffer.data(), buffer.size())) {
         return "./";
+    }
     return withTrailingSlash(buffer.data());
 }
 
 std::string getApplicationDataFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg)
+    if (xdg && *xdg) {
         return withTrailingSlash(xdg);
+    }
     const char* home = std::getenv("HOME");
-    if (home && *home)
+    if (home && *home) {
         return withTrailingSlash(std::string(home) + "/.config");
+    }
     return getCurrentFolder();
 }
 
 std::string getProgramFolder() {
     const char* home = std::getenv("QUENTA_HOME");
-    if (home && *home)
+    if (home && *home) {
         return withTrailingSlash(home);
+    }
     std::vector<char> buffer(4096);
     ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0)
+    if (n <= 0) {
         return getCurrentFolder();
+    }
     return folderOf(std::string(buffer.data(), std::size_t(n)));
 }
 
 bool createFolder(const std::string& path, bool parents) {
-    if (!parents)
+    if (!parents) {
         return ::mkdir(path.c_str(), 0777) == 0;
+    }
     std::string partial;
     for (std::size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || (path[i] == '/' && i > 0)) {
             partial = path.substr(0, i);
-            if (!isDirectory(partial) && ::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST)
+            if (!isDirectory(partial) && ::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) {
                 return false;
+            }
         }
     }
     return isDirectory(path);
@@ -568,13 +620,16 @@ bool createFolder(const std::string& path, bool parents) {
 
 void extractSubFolder(const std::string& base, const std::string& path, char separator,
                       std::vector<std::string>& folders) {
-    if (path.size() <= base.size() || path.compare(0, base.size(), base) != 0)
+    if (path.size() <= base.size() || path.compare(0, base.size(), base) != 0) {
         return;
+    }
     std::size_t sep = path.find(separator, base.size());
-    if (sep == std::string::npos)
+    if (sep == std::string::npos) {
         throw internalError("extractSubFolder()",
                             std::string("Illegal path syntax; must end with ") + separator + ".");
+    }
     std::string name = path.substr(base.size(), sep - base.size());
-    if (std::find(folders.begin(), folders.end(), name) == folders.end())
+    if (std::find(folders.begin(), folders.end(), name) == folders.end()) {
         folders.push_back(name);
+    }
 }

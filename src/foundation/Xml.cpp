@@ -30,8 +30,9 @@ constexpr int tokenQuestion = 9;
 struct ClassTable {
     unsigned char classes[256];
     constexpr ClassTable() : classes() {
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < 256; ++i) {
             classes[i] = textClass;
+        }
         classes[static_cast<unsigned char>('\t')] = blankClass;
         classes[static_cast<unsigned char>('\n')] = blankClass;
         classes[static_cast<unsigned char>('\r')] = blankClass;
@@ -69,8 +70,9 @@ size_t readLength(const char*& p) {
     for (;;) {
         const auto byte = static_cast<unsigned char>(*p++);
         length |= static_cast<size_t>(byte & 0x7f) << shift;
-        if (byte < 0x80)
+        if (byte < 0x80) {
             return length;
+        }
         shift += 7;
     }
 }
@@ -83,9 +85,11 @@ void appendEntry(std::string& out, std::string_view name, std::string_view value
 }
 
 bool needsEscape(std::string_view text) {
-    for (char c : text)
-        if (c == '&' || c == '<' || c == '>' || c == '"')
+    for (char c : text) {
+        if (c == '&' || c == '<' || c == '>' || c == '"') {
             return true;
+        }
+    }
     return false;
 }
 
@@ -122,18 +126,21 @@ void writeEscaped(std::ostream& out, const std::string& text) {
 }
 
 std::string decoded(const std::string& text) {
-    if (text.find('&') == std::string::npos)
+    if (text.find('&') == std::string::npos) {
         return text;
+    }
     return xmlUnescape(text);
 }
 
 /// The document rule: root `quentafile` or `qntfile`, version "1.0" or "0.1".
 std::unique_ptr<XmlElement> checkDocument(std::unique_ptr<XmlNode> root, const std::string& name) {
-    if (!root || !root->isElement() || (root->getName() != "quentafile" && root->getName() != "qntfile"))
+    if (!root || !root->isElement() || (root->getName() != "quentafile" && root->getName() != "qntfile")) {
         throw ApplicationException(name + " has invalid header.");
+    }
     const std::string version = root->getValue("@version");
-    if (version != "0.1" && version != "1.0")
+    if (version != "0.1" && version != "1.0") {
         throw ApplicationException(name + " has invalid version.");
+    }
     return std::unique_ptr<XmlElement>(static_cast<XmlElement*>(root.release()));
 }
 
@@ -160,11 +167,13 @@ const XmlElement* XmlNode::asElement() const {
 }
 
 void XmlNode::write(std::ostream& out, const std::string& indent, bool pretty) const {
-    if (pretty)
+    if (pretty) {
         out << indent;
+    }
     writeEscaped(out, m_name);
-    if (pretty)
+    if (pretty) {
         out << '\n';
+    }
 }
 
 XmlNode* XmlNode::getChild(const std::string&, int) const {
@@ -192,45 +201,53 @@ void XmlNode::appendText(std::string& out) const {
 XmlElement::~XmlElement() = default;
 
 void XmlElement::write(std::ostream& out, const std::string& indent, bool pretty) const {
-    if (pretty)
+    if (pretty) {
         out << indent;
+    }
     out << '<' << m_name << getAttributesText();
     if (m_childCount == 0) {
         out << "/>";
-        if (pretty)
+        if (pretty) {
             out << '\n';
+        }
         return;
     }
     bool inl = !pretty;
     for (const auto& child : children()) {
-        if (inl)
+        if (inl) {
             break;
-        if (!child->isElement())
+        }
+        if (!child->isElement()) {
             inl = true;
+        }
     }
     out << '>';
     if (pretty && !inl) {
         out << '\n';
         const std::string inner = indent + "  ";
-        for (const auto& child : children())
+        for (const auto& child : children()) {
             child->write(out, inner, true);
+        }
         out << indent;
     } else {
         const std::string none;
-        for (const auto& child : children())
+        for (const auto& child : children()) {
             child->write(out, none, false);
+        }
     }
     out << "</" << m_name << '>';
-    if (pretty)
+    if (pretty) {
         out << '\n';
+    }
 }
 
 XmlNode* XmlElement::getChild(const std::string& name, int n) const {
     const bool any = name == "*";
     for (const auto& child : children()) {
         if (any || child->m_name == name) {
-            if (n == 0)
+            if (n == 0) {
                 return child.get();
+            }
             --n;
         }
     }
@@ -240,8 +257,9 @@ XmlNode* XmlElement::getChild(const std::string& name, int n) const {
 XmlElement* XmlElement::getChildElement(const std::string& name, int n) const {
     for (const auto& child : children()) {
         if (child->isElement() && child->m_name == name) {
-            if (n == 0)
+            if (n == 0) {
                 return static_cast<XmlElement*>(child.get());
+            }
             --n;
         }
     }
@@ -255,21 +273,24 @@ std::string XmlElement::getText() const {
 }
 
 void XmlElement::appendText(std::string& out) const {
-    for (const auto& child : children())
+    for (const auto& child : children()) {
         child->appendText(out);
+    }
 }
 
 std::string XmlElement::getChildText(int n) const {
-    if (n < 0 || static_cast<uint32_t>(n) >= m_childCount)
+    if (n < 0 || static_cast<uint32_t>(n) >= m_childCount) {
         return {};
+    }
     return m_children[n]->getText();
 }
 
 std::string XmlElement::getValue(const std::string& path, int n) const {
     if (!path.empty() && path[0] == '@') {
         std::string_view value;
-        if (findAttribute(std::string_view(path).substr(1), value))
+        if (findAttribute(std::string_view(path).substr(1), value)) {
             return std::string(value);
+        }
         return {};
     }
     const XmlNode* child = getChild(path, 0);
@@ -290,10 +311,12 @@ int XmlElement::getChildInt(int n) const {
 
 bool XmlElement::getBool(const std::string& path, bool defaultValue, int n) const {
     const std::string value = getValue(path, n);
-    if (value == "true")
+    if (value == "true") {
         return true;
-    if (value == "false")
+    }
+    if (value == "false") {
         return false;
+    }
     return defaultValue;
 }
 
@@ -307,8 +330,9 @@ template <typename Visit> void XmlElement::forEachAttribute(Visit visit) const {
         const size_t valueLength = readLength(p);
         const std::string_view value(p, valueLength);
         p += valueLength;
-        if (!visit(name, value))
+        if (!visit(name, value)) {
             return;
+        }
     }
 }
 
@@ -351,12 +375,14 @@ void XmlElement::setAttribute(const std::string& name, const std::string& value)
             appendEntry(packed, name, value);
             placed = true;
         }
-        if (order != 0)
+        if (order != 0) {
             appendEntry(packed, entryName, entryValue);
+        }
         return true;
     });
-    if (!placed)
+    if (!placed) {
         appendEntry(packed, name, value);
+    }
     m_attributes = std::move(packed);
 }
 
@@ -411,14 +437,17 @@ void XmlParser::fail(const std::string& text) const {
 }
 
 bool XmlParser::refill() {
-    if (!m_stream || !m_stream->rdbuf())
+    if (!m_stream || !m_stream->rdbuf()) {
         return false;
-    if (!m_buffer)
+    }
+    if (!m_buffer) {
         m_buffer = std::make_unique<char[]>(bufferSize);
+    }
     // At most one unread byte is kept: a CR whose follower decides whether it counts.
     const size_t keep = static_cast<size_t>(m_end - m_pos);
-    if (keep > 0)
+    if (keep > 0) {
         std::memmove(m_buffer.get(), m_pos, keep);
+    }
     const std::streamsize got =
         m_stream->rdbuf()->sgetn(m_buffer.get() + keep, static_cast<std::streamsize>(bufferSize - keep));
     m_pos = m_buffer.get();
@@ -439,17 +468,19 @@ int XmlParser::nextToken() {
         if (k == textClass) {
             // A whole run of text characters at once: none of them ends a token.
             const char* q = m_pos + 1;
-            while (q != m_end && classOf(*q) == textClass)
+            while (q != m_end && classOf(*q) == textClass) {
                 ++q;
+            }
             const size_t length = static_cast<size_t>(q - m_pos);
             if (p == textClass) {
                 m_text.append(m_pos, length);
                 m_word.append(m_pos, length);
             } else {
-                if (p == blankClass)
+                if (p == blankClass) {
                     m_text.append(m_pos, length);
-                else
+                } else {
                     m_text.assign(m_pos, length);
+                }
                 m_word.assign(m_pos, length);
             }
             m_column += static_cast<int>(length);
@@ -461,8 +492,9 @@ int XmlParser::nextToken() {
         if (k == blankClass) {
             if (c == '\r') {
                 // CR LF reads as LF: the CR is dropped as if it were not there.
-                if (m_pos + 1 == m_end)
+                if (m_pos + 1 == m_end) {
                     refill();
+                }
                 if (m_pos + 1 != m_end && m_pos[1] == '\n') {
                     ++m_pos;
                     c = '\n';
@@ -481,10 +513,11 @@ int XmlParser::nextToken() {
                 m_text += c;
                 return tokenText;
             }
-            if (p == blankClass)
+            if (p == blankClass) {
                 m_text += c;
-            else
+            } else {
                 m_text.assign(1, c);
+            }
             continue;
         }
         // A delimiter. After a word it ends the word first and is read again
@@ -497,8 +530,9 @@ int XmlParser::nextToken() {
         ++m_column;
         m_character = c;
         m_previousClass = k;
-        if (p != blankClass)
+        if (p != blankClass) {
             m_text.clear();
+        }
         return k;
     }
 }
@@ -521,19 +555,23 @@ void XmlParser::readAttributeValue() {
             ++m_line;
             lineStart = p + 1;
         }
-        if (lineStart)
+        if (lineStart) {
             m_column = 1 + static_cast<int>(stop - lineStart);
-        else
+        } else {
             m_column += static_cast<int>(stop - m_pos);
+        }
         // The text, without any CR that stands directly before an LF.
-        if (m_pos != stop && *m_pos == '\n' && !m_text.empty() && m_text.back() == '\r')
+        if (m_pos != stop && *m_pos == '\n' && !m_text.empty() && m_text.back() == '\r') {
             m_text.pop_back();
+        }
         if (std::memchr(m_pos, '\r', stop - m_pos) == nullptr) {
             m_text.append(m_pos, stop);
         } else {
-            for (const char* p = m_pos; p != stop; ++p)
-                if (!(*p == '\r' && p + 1 != stop && p[1] == '\n'))
+            for (const char* p = m_pos; p != stop; ++p) {
+                if (!(*p == '\r' && p + 1 != stop && p[1] == '\n')) {
                     m_text += *p;
+                }
+            }
         }
         m_pos = stop;
         if (quote) {
@@ -545,21 +583,24 @@ void XmlParser::readAttributeValue() {
     m_character = '"';
     m_previousClass = tokenQuote;
 
-    if (m_pendingAttributeCount == m_pendingAttributes.size())
+    if (m_pendingAttributeCount == m_pendingAttributes.size()) {
         m_pendingAttributes.emplace_back();
+    }
     auto& attribute = m_pendingAttributes[m_pendingAttributeCount++];
     attribute.first = m_attributeName;
-    if (m_text.find('&') == std::string::npos)
+    if (m_text.find('&') == std::string::npos) {
         attribute.second = m_text;
-    else
+    } else {
         attribute.second = xmlUnescape(m_text);
+    }
 }
 
 void XmlParser::flushAttributes(XmlElement& element) {
     const size_t count = m_pendingAttributeCount;
     m_pendingAttributeCount = 0;
-    if (count == 0)
+    if (count == 0) {
         return;
+    }
     // Sorted by name; of equal names the last one read wins.
     size_t order[16];
     std::vector<size_t> largeOrder;
@@ -574,20 +615,24 @@ void XmlParser::flushAttributes(XmlElement& element) {
     };
     if (count <= std::size(order)) {
         // A start tag has a handful of attributes: insertion sort, stable.
-        for (size_t i = 1; i < count; ++i)
-            for (size_t j = i; j > 0 && before(index[j], index[j - 1]); --j)
+        for (size_t i = 1; i < count; ++i) {
+            for (size_t j = i; j > 0 && before(index[j], index[j - 1]); --j) {
                 std::swap(index[j], index[j - 1]);
+            }
+        }
     } else {
         std::stable_sort(index, index + count, before);
     }
     std::string packed;
     size_t total = 0;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
         total += m_pendingAttributes[i].first.size() + m_pendingAttributes[i].second.size() + 4;
+    }
     packed.reserve(total);
     for (size_t i = 0; i < count; ++i) {
-        if (i + 1 < count && m_pendingAttributes[index[i]].first == m_pendingAttributes[index[i + 1]].first)
+        if (i + 1 < count && m_pendingAttributes[index[i]].first == m_pendingAttributes[index[i + 1]].first) {
             continue;
+        }
         const auto& attribute = m_pendingAttributes[index[i]];
         appendEntry(packed, attribute.first, attribute.second);
     }
@@ -609,15 +654,17 @@ void XmlParser::closeElement(XmlElement& element, size_t firstChild) {
 
 std::unique_ptr<XmlNode> XmlParser::parseRoot() {
     for (;;) {
-        if (m_eof)
+        if (m_eof) {
             fail("Unexpected end of file");
+        }
         const int t = nextToken();
         switch (m_state) {
         case 0: // content
             if (t == tokenEnd) {
                 // The top level ends without a root; an open child means the input stopped short.
-                if (m_open.size() <= 1)
+                if (m_open.size() <= 1) {
                     return nullptr;
+                }
                 fail("Unexpected end of file");
             } else if (t == tokenText) {
                 m_state = 1;
@@ -635,8 +682,9 @@ std::unique_ptr<XmlNode> XmlParser::parseRoot() {
             } else if (t == tokenOpen) {
                 m_state = 2;
                 auto node = std::make_unique<XmlTextNode>(decoded(m_text));
-                if (m_open.empty())
+                if (m_open.empty()) {
                     return node;
+                }
                 m_pendingChildren.push_back(std::move(node));
             } else if (t == tokenClose) {
                 fail("Expected text or '<'");
@@ -650,8 +698,9 @@ std::unique_ptr<XmlNode> XmlParser::parseRoot() {
         case 2: // after "<"
             if (t == tokenText) {
                 m_state = 6;
-                if (m_open.size() >= static_cast<size_t>(maxDepth))
+                if (m_open.size() >= static_cast<size_t>(maxDepth)) {
                     fail("Nesting too deep: more than " + std::to_string(maxDepth) + " levels of elements");
+                }
                 m_open.push_back(std::make_unique<XmlElement>(m_word));
                 m_childMarks.push_back(m_pendingChildren.size());
             } else if (t == tokenSlash) {
@@ -663,24 +712,30 @@ std::unique_ptr<XmlNode> XmlParser::parseRoot() {
             }
             break;
         case 3: // inside "<!" or "<?" markup
-            if (t == tokenClose)
+            if (t == tokenClose) {
                 m_state = 0;
+            }
             break;
         case 4: // after "</"
-            if (t != tokenText)
+            if (t != tokenText) {
                 fail("Expected text");
+            }
             m_state = 5;
             break;
         case 5: // after the name of an end tag
-            if (t != tokenClose)
+            if (t != tokenClose) {
                 fail("Expected '>'");
-            if (m_open.empty())
+            }
+            if (m_open.empty()) {
                 fail("No element to close");
-            if (m_open.back()->m_name != m_word)
+            }
+            if (m_open.back()->m_name != m_word) {
                 fail("Element mismatch <" + m_open.back()->m_name + ">...</" + m_word + ">");
+            }
             m_state = 0;
-            if (auto root = endElement())
+            if (auto root = endElement()) {
                 return root;
+            }
             break;
         case 6: // inside a start tag
             if (t == tokenClose) {
@@ -704,20 +759,24 @@ std::unique_ptr<XmlNode> XmlParser::parseRoot() {
             }
             break;
         case 7: // after "/" inside a start tag
-            if (t != tokenClose)
+            if (t != tokenClose) {
                 fail("Expected '>'");
+            }
             m_state = 0;
-            if (auto root = endElement())
+            if (auto root = endElement()) {
                 return root;
+            }
             break;
         case 8: // after an attribute name
-            if (t != tokenEquals)
+            if (t != tokenEquals) {
                 fail("Expected '='");
+            }
             m_state = 9;
             break;
         case 9: // after "="
-            if (t != tokenQuote)
+            if (t != tokenQuote) {
                 fail("Expected '\"'");
+            }
             // The value is read whole; the start tag goes on after its closing quote.
             readAttributeValue();
             m_state = 6;
@@ -733,8 +792,9 @@ std::unique_ptr<XmlNode> XmlParser::endElement() {
     m_open.pop_back();
     closeElement(*element, m_childMarks.back());
     m_childMarks.pop_back();
-    if (m_open.empty())
+    if (m_open.empty()) {
         return element;
+    }
     m_pendingChildren.push_back(std::move(element));
     return nullptr;
 }
@@ -762,11 +822,12 @@ std::unique_ptr<XmlNode> XmlParser::parse() {
     m_pendingChildren.clear();
     if (m_stream) {
         // Hand back what was read ahead, so the stream stands just after the document.
-        if (m_pos != m_end)
+        if (m_pos != m_end) {
             m_stream->rdbuf()->pubseekoff(-static_cast<std::streamoff>(m_end - m_pos), std::ios_base::cur,
                                           std::ios_base::in);
-        else if (m_eof)
+        } else if (m_eof) {
             m_stream->setstate(std::ios_base::eofbit);
+        }
     }
     return root;
 }
@@ -774,8 +835,9 @@ std::unique_ptr<XmlNode> XmlParser::parse() {
 // ---------------------------------------------------------------- Escaping
 
 std::string xmlEscape(const std::string& text) {
-    if (!needsEscape(text))
+    if (!needsEscape(text)) {
         return text;
+    }
     std::string escaped;
     escaped.reserve(text.size() + 16);
     appendEscaped(escaped, text);
@@ -838,10 +900,12 @@ std::unique_ptr<XmlElement> loadXmlDocument(const std::string& path) {
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     const int openError = errno;
-    if (!file)
+    if (!file) {
         throw ApplicationException("Failed to open " + path + " for reading: " + std::strerror(openError));
+    }
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
+    if (std::filesystem::is_directory(path, ignored)) {
         throw ApplicationException("Failed to open " + path + " for reading: " + std::strerror(EISDIR));
+    }
     return parseXmlDocument(file, path);
 }

@@ -6,12 +6,14 @@
 ClipboardStore::~ClipboardStore() = default;
 
 Clipboard::Clipboard(std::unique_ptr<ClipboardStore> store) : m_store(std::move(store)) {
-    if (!m_store)
+    if (!m_store) {
         throw internalError("Clipboard::Clipboard()", "no clipboard store");
+    }
     m_schematicFormat = m_store->registerFormat(schematicFormatName);
     m_graphicFormat = m_store->registerFormat(graphicFormatName);
-    if (m_schematicFormat == 0 || m_graphicFormat == 0)
+    if (m_schematicFormat == 0 || m_graphicFormat == 0) {
         throw ApplicationException("Clipboard initialisation failed.");
+    }
 }
 
 Clipboard::~Clipboard() = default;
@@ -36,28 +38,34 @@ bool Clipboard::hasFormat(int format) const {
 
 void Clipboard::putText(int format, const std::string& text) {
     uint32_t id = getFormatId(format);
-    if (id == 0)
+    if (id == 0) {
         throw internalError("Clipboard::putText()", "unknown clipboard format " + toString(format));
-    if (!m_store->isAvailable())
+    }
+    if (!m_store->isAvailable()) {
         throw ApplicationException(unavailableText);
+    }
     bool stored = false;
     try {
         stored = m_store->setData(id, text.substr(0, text.find('\0')));
     } catch (...) {
         stored = false;
     }
-    if (!stored)
+    if (!stored) {
         throw ApplicationException("Clipboard operation failed.");
+    }
 }
 
 std::string Clipboard::getText(int format) const {
     uint32_t id = getFormatId(format);
-    if (id == 0)
+    if (id == 0) {
         return std::string();
-    if (!m_store->isAvailable())
+    }
+    if (!m_store->isAvailable()) {
         throw ApplicationException(unavailableText);
+    }
     std::optional<std::string> bytes = m_store->data(id);
-    if (!bytes)
+    if (!bytes) {
         return std::string();
+    }
     return bytes->substr(0, bytes->find('\0'));
 }

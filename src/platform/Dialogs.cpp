@@ -16,8 +16,9 @@ std::set<std::string>& shownErrors() {
 }
 
 Dialogs& requireDialogs() {
-    if (!installedDialogs)
+    if (!installedDialogs) {
         throw internalError("Dialogs::installed()", "no dialog implementation is installed");
+    }
     return *installedDialogs;
 }
 
@@ -31,10 +32,11 @@ bool runFileDialog(FileDialogKind kind, const std::string& title, const std::str
     FileDialogSetup setup;
     setup.title = title;
     setup.filter = filter;
-    if (kind == FileDialogKind::Save)
+    if (kind == FileDialogKind::Save) {
         prepareSaveDialog(setup, fileName);
-    else
+    } else {
         prepareOpenDialog(setup, fileName);
+    }
     bool confirmed = requireDialogs().fileDialog(kind, setup);
     fileName = setup.fileName;
     return confirmed;
@@ -72,8 +74,9 @@ PromptLayout layoutPrompt(const std::string& prompt,
 
         layout.formHeight += 16;
         int wanted = textWidth(line) + 40;
-        if (wanted > layout.formWidth)
+        if (wanted > layout.formWidth) {
             layout.formWidth = wanted;
+        }
         int top = 16 + 16 * int(layout.labels.size());
         layout.labels.push_back(PromptLabel{std::move(line), 16, top, layout.formWidth - 32});
     }
@@ -88,8 +91,9 @@ int showMessageBox(const std::string& text, const std::string& caption, unsigned
 
 void showError(const std::string& text) {
     std::set<std::string>& shown = shownErrors();
-    if (shown.count(text))
+    if (shown.count(text)) {
         return;
+    }
     if (!installedDialogs) {
         Log::error(text);
         return;

@@ -39,10 +39,12 @@ void ScriptedDialogs::clear() {
 }
 
 ScriptedDialogs::Answer ScriptedDialogs::takeAnswer(Kind kind, const char* what) {
-    if (m_answers.empty())
+    if (m_answers.empty()) {
         throw std::logic_error(std::string("ScriptedDialogs: no answer queued for ") + what);
-    if (m_answers.front().kind != kind)
+    }
+    if (m_answers.front().kind != kind) {
         throw std::logic_error(std::string("ScriptedDialogs: the next answer is not for ") + what);
+    }
     Answer answer = std::move(m_answers.front());
     m_answers.pop_front();
     return answer;
@@ -56,11 +58,13 @@ int ScriptedDialogs::messageBox(const std::string& text, const std::string& capt
     shown.flags = flags;
     m_shown.push_back(std::move(shown));
 
-    if (m_answers.empty() && (flags & MB_BUTTONMASK) == MB_OK)
+    if (m_answers.empty() && (flags & MB_BUTTONMASK) == MB_OK) {
         return IDOK;
+    }
     Answer answer = takeAnswer(Kind::MessageBox, "a message box");
-    if (answer.whileShown)
+    if (answer.whileShown) {
         answer.whileShown();
+    }
     return answer.button;
 }
 

@@ -61,8 +61,9 @@ TEST(BindingResolution, PrimitiveErrorsNameTheOperation) {
         SCOPED_TRACE(c.expected);
         Node node("n");
         Equation* equation = call(node, c.callee, "E", c.inputs, c.outputs);
-        if (c.byName)
+        if (c.byName) {
             equation->addBinding(c.byName, "w", BindingKind::Unresolved);
+        }
         CompilerMessages messages;
         EXPECT_FALSE(equation->resolveBindings(messages));
         EXPECT_EQ(messageTexts(messages), std::vector<std::string>{c.expected});

@@ -32,8 +32,9 @@ TEST(CompilerMessages, ExactDuplicatesAreKeptOnce) {
 
 TEST(CompilerMessages, ErrorsStopAtTheLimitWarningsDoNot) {
     CompilerMessages messages;
-    for (int i = 0; i < 105; ++i)
+    for (int i = 0; i < 105; ++i) {
         messages.addError(2008, "Type not resolved " + std::to_string(i), nullptr, nullptr, nullptr);
+    }
     messages.addPositionedError(1101, "Expected expression.", "a.lus", 1, 2, 3);
     EXPECT_EQ(messages.errorCount(), 100u);
     EXPECT_EQ(messages.size(), 100u);

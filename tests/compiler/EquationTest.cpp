@@ -44,8 +44,9 @@ TEST(Operations, BlockNamesSelectOperations) {
         EXPECT_EQ(Equation::operationFromName(c.name), c.operation);
     }
     // Every primitive name selects its own operation.
-    for (int value = OP_INPUT; value < OP_NODE; ++value)
+    for (int value = OP_INPUT; value < OP_NODE; ++value) {
         EXPECT_EQ(Equation::operationFromName(operationName(static_cast<Operation>(value))), value);
+    }
 }
 
 TEST(Operations, InputAndOutputCounts) {

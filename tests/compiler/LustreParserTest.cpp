@@ -24,8 +24,9 @@ struct Parsed {
     explicit Parsed(const std::string& text) {
         LustreParser parser;
         parser.setText(text, "test.lus", &messages);
-        while (std::unique_ptr<Node> node = parser.parseNode())
+        while (std::unique_ptr<Node> node = parser.parseNode()) {
             nodes.push_back(std::move(node));
+        }
     }
 
     Node& node(std::size_t i = 0) { return *nodes.at(i); }
@@ -48,10 +49,12 @@ std::string summary(const Node& node) {
     std::string text = node.getName() + "(";
     for (std::size_t i = 0; i < node.getVariableCount(); ++i) {
         const Variable* v = node.getVariable(i);
-        if (v->getKind() == VariableKind::Hidden)
+        if (v->getKind() == VariableKind::Hidden) {
             continue;
-        if (text.back() != '(')
+        }
+        if (text.back() != '(') {
             text += ", ";
+        }
         text += std::string(kinds[static_cast<int>(v->getKind())]) + " " + v->getName() + ":" + v->getType();
     }
     return text + ") " + std::to_string(node.getEquationCount());
@@ -59,8 +62,9 @@ std::string summary(const Node& node) {
 
 std::string summaries(Parsed& parsed) {
     std::string text;
-    for (const auto& node : parsed.nodes)
+    for (const auto& node : parsed.nodes) {
         text += (text.empty() ? "" : "; ") + summary(*node);
+    }
     return text;
 }
 
@@ -70,8 +74,9 @@ const Equation* producerOf(const Node& node, const std::string& signal) {
         const Equation* e = node.getEquation(i);
         for (std::size_t b = 0; b < e->getBindingCount(); ++b) {
             const Binding& binding = e->getBinding(b);
-            if (binding.kind == BindingKind::Output && binding.actual == signal)
+            if (binding.kind == BindingKind::Output && binding.actual == signal) {
                 return e;
+            }
         }
     }
     return nullptr;
@@ -81,22 +86,25 @@ const Equation* producerOf(const Node& node, const std::string& signal) {
 /// every infix operation in parentheses.
 std::string treeOf(const Node& node, const std::string& signal) {
     const Equation* e = producerOf(node, signal);
-    if (!e)
+    if (!e) {
         return signal;
+    }
     auto in = [&](const char* formal) { return treeOf(node, e->getActualName(formal)); };
     auto arguments = [&] {
         std::vector<std::string> args;
         for (std::size_t b = 0; b < e->getBindingCount(); ++b) {
             const Binding& binding = e->getBinding(b);
             if (binding.kind == BindingKind::Input && !binding.isByName()) {
-                if (args.size() <= binding.position)
+                if (args.size() <= binding.position) {
                     args.resize(binding.position + 1);
+                }
                 args[binding.position] = treeOf(node, binding.actual);
             }
         }
         std::string text;
-        for (const std::string& a : args)
+        for (const std::string& a : args) {
             text += (text.empty() ? "" : ", ") + a;
+        }
         return text;
     };
     static const struct {
@@ -109,9 +117,11 @@ std::string treeOf(const Node& node, const std::string& signal) {
         {OP_SUB, " - "},         {OP_MULT, " * "},        {OP_DIV, " / "},           {OP_MOD, " mod "},
         {OP_LEFTSHIFT, " << "},  {OP_RIGHTSHIFT, " >> "},
     };
-    for (const auto& op : infix)
-        if (e->getOperation() == op.operation)
+    for (const auto& op : infix) {
+        if (e->getOperation() == op.operation) {
             return "(" + in("i0") + op.text + in("i1") + ")";
+        }
+    }
     switch (e->getOperation()) {
     case OP_IDENTITY:
         return e->getActualName("i0");
@@ -137,10 +147,11 @@ std::string treeOf(const Node& node, const std::string& signal) {
 /// The tree of `y` in a node whose only equation is "y = expression".
 std::string expressionTree(const std::string& expression, std::vector<std::string>* messages = nullptr) {
     Parsed parsed("node f(a, b, c, x : int) returns (y : int);\nlet\n  y = " + expression + ";\ntel\n");
-    if (messages)
+    if (messages) {
         *messages = parsed.messageLines();
-    else
+    } else {
         EXPECT_EQ(parsed.messages.size(), 0u) << parsed.messageLines().front();
+    }
     return parsed.nodes.empty() ? "" : treeOf(parsed.node(), "y");
 }
 
@@ -192,8 +203,9 @@ TEST(LustreParser, BindsTupleTargetsToCallOutputsByPosition) {
     std::vector<std::string> outputs;
     for (std::size_t i = 0; i < call->getBindingCount(); ++i) {
         const Binding& b = call->getBinding(i);
-        if (b.kind == BindingKind::Output)
+        if (b.kind == BindingKind::Output) {
             outputs.push_back(std::to_string(b.position) + "=" + b.actual);
+        }
     }
     EXPECT_EQ(outputs, (std::vector<std::string>{"0=a", "1=b"}));
 }
@@ -260,8 +272,9 @@ TEST(LustreParser, ReportsStructureErrorsAndResumes) {
         Parsed parsed(c.text);
         EXPECT_EQ(parsed.messageLines(), c.messages);
         EXPECT_EQ(summaries(parsed), c.nodes);
-        for (std::size_t i = 0; i < parsed.messages.size(); ++i)
+        for (std::size_t i = 0; i < parsed.messages.size(); ++i) {
             EXPECT_EQ(parsed.messages.get(i)->fileName, "test.lus");
+        }
     }
 }
 
@@ -308,8 +321,9 @@ TEST(LustreParser, ReportsEquationErrorsAndResumes) {
             for (std::size_t b = 0; b < e->getBindingCount(); ++b) {
                 const Binding& binding = e->getBinding(b);
                 const Variable* v = parsed.node().findVariable(binding.actual);
-                if (binding.kind == BindingKind::Output && (!v || v->getKind() != VariableKind::Hidden))
+                if (binding.kind == BindingKind::Output && (!v || v->getKind() != VariableKind::Hidden)) {
                     targets.push_back(binding.actual);
+                }
             }
         }
         EXPECT_EQ(targets, c.targets);
@@ -518,16 +532,20 @@ TEST(LustreParser, BoundsNesting) {
         SCOPED_TRACE(c.open);
         std::string deep;
         std::string shallow;
-        for (int i = 0; i < 5000; ++i)
+        for (int i = 0; i < 5000; ++i) {
             deep += c.open;
+        }
         deep += "a";
-        for (int i = 0; i < 5000; ++i)
+        for (int i = 0; i < 5000; ++i) {
             deep += c.close;
-        for (int i = 0; i < 50; ++i)
+        }
+        for (int i = 0; i < 50; ++i) {
             shallow += c.open;
+        }
         shallow += "a";
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < 50; ++i) {
             shallow += c.close;
+        }
         Parsed parsed("node f(a : int) returns (y, z : int); let y = " + deep + "; z = " + shallow + "; tel");
         ASSERT_GE(parsed.messages.size(), 1u);
         const CompilerMessage* m = parsed.messages.get(0);
@@ -567,15 +585,18 @@ std::vector<std::string> messageTexts(const Compiled& compiled) {
 /// scalar, ordered copy whose every equation has an operation code.
 std::vector<SimpleOperation> simulate(Compiled& compiled, const std::string& name) {
     Node& node = compiled.node(name);
-    if (!node.checkRecursive(compiled.messages))
+    if (!node.checkRecursive(compiled.messages)) {
         return {};
+    }
     std::unique_ptr<Node> flat =
         prepareFlatNode(node, compiled.messages, IdentityRemoval::Remove, Scalarization::Split);
-    if (!flat)
+    if (!flat) {
         return {};
+    }
     std::vector<SimpleOperation> codes;
-    for (std::size_t i = 0; i < flat->getEquationCount(); ++i)
+    for (std::size_t i = 0; i < flat->getEquationCount(); ++i) {
         codes.push_back(flat->getEquation(i)->getSimpleOperation());
+    }
     return codes;
 }
 

@@ -20,8 +20,9 @@ std::string dumpText(const Equation& equation, const std::string& indent) {
 
 std::vector<std::string> messageTexts(const CompilerMessages& messages) {
     std::vector<std::string> texts;
-    for (std::size_t i = 0; i < messages.size(); ++i)
+    for (std::size_t i = 0; i < messages.size(); ++i) {
         texts.push_back(std::to_string(messages.get(i)->id) + " " + messages.get(i)->text);
+    }
     return texts;
 }
 

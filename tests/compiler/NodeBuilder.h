@@ -30,12 +30,13 @@ inline Equation* primitive(Node& node, Operation operation, const std::string& n
                            const std::vector<std::pair<std::string, std::string>>& bindings) {
     auto equation = std::make_unique<Equation>(&node, operation, name);
     for (const auto& [formal, actual] : bindings) {
-        if (formal == "o")
+        if (formal == "o") {
             equation->addBinding(formal, actual, BindingKind::Output);
-        else if (formal.size() == 2 && formal[0] == 'i')
+        } else if (formal.size() == 2 && formal[0] == 'i') {
             equation->addBinding(formal, actual, BindingKind::Input);
-        else
+        } else {
             equation->setConstant(formal, actual);
+        }
     }
     return node.addEquation(std::move(equation));
 }
@@ -44,10 +45,12 @@ inline Equation* primitive(Node& node, Operation operation, const std::string& n
 inline Equation* call(Node& node, const std::string& callee, const std::string& name,
                       const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
     auto equation = std::make_unique<Equation>(&node, callee, name);
-    for (std::size_t i = 0; i < inputs.size(); ++i)
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
         equation->addBinding(static_cast<uint32_t>(i), inputs[i], BindingKind::Input);
-    for (std::size_t i = 0; i < outputs.size(); ++i)
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
         equation->addBinding(static_cast<uint32_t>(i), outputs[i], BindingKind::Output);
+    }
     return node.addEquation(std::move(equation));
 }
 

@@ -17,9 +17,11 @@ void bindCalls(Node& node, const std::vector<Node*>& nodes) {
     CompilerMessages ignored;
     for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
         Equation* equation = node.getEquation(i);
-        for (Node* candidate : nodes)
-            if (equation->getOperation() == OP_NODE && candidate->getName() == equation->getCalleeName())
+        for (Node* candidate : nodes) {
+            if (equation->getOperation() == OP_NODE && candidate->getName() == equation->getCalleeName()) {
                 equation->setCalledNode(candidate);
+            }
+        }
         equation->resolveBindings(ignored);
     }
 }
@@ -160,14 +162,16 @@ TEST(NodeChecks, RecursionIsFoundThroughSeveralLevels) {
         std::map<std::string, std::unique_ptr<Node>> nodes;
         auto nodeNamed = [&](const std::string& name) -> Node& {
             auto& node = nodes[name];
-            if (!node)
+            if (!node) {
                 node = std::make_unique<Node>(name);
+            }
             return *node;
         };
         int number = 0;
-        for (const auto& [caller, callee] : c.calls)
+        for (const auto& [caller, callee] : c.calls) {
             call(nodeNamed(caller), callee, callee + std::to_string(++number), {}, {})
                 ->setCalledNode(&nodeNamed(callee));
+        }
         CompilerMessages messages;
         EXPECT_FALSE(nodes["A"]->checkRecursiveShallow(messages));
         ASSERT_EQ(messages.size(), 1u);

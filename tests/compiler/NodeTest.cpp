@@ -102,8 +102,9 @@ TEST(NodeNames, MakeUniqueName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Node node("n");
-        for (const std::string& name : c.taken)
+        for (const std::string& name : c.taken) {
             node.addLocal(name);
+        }
         EXPECT_EQ(node.makeUniqueName(c.name, c.force), c.expected);
     }
 }
@@ -123,8 +124,9 @@ TEST(NodeNames, SignalsAndEquationsShareOneNameSpace) {
 TEST(NodeNames, FreedNamesAreChosenAgain) {
     Node node("n");
     std::vector<Equation*> made;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         made.push_back(primitive(node, OP_IDENTITY, node.makeUniqueName("Identity", true), {}));
+    }
     EXPECT_EQ(made[4]->getName(), "Identity5");
 
     // Taking an equation out frees its name; the next choice is the lowest free number.
@@ -203,9 +205,11 @@ TEST(NodeFinding, CallsAndResolution) {
     node.collectCalls("f", calls);
     EXPECT_EQ(calls, (std::vector<Equation*>{f1, f2}));
     EXPECT_FALSE(node.isResolved());
-    for (std::size_t i = 0; i < node.getEquationCount(); ++i)
-        if (node.getEquation(i)->getOperation() == OP_NODE)
+    for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
+        if (node.getEquation(i)->getOperation() == OP_NODE) {
             node.getEquation(i)->setCalledNode(&callee);
+        }
+    }
     EXPECT_TRUE(node.isResolved());
 }
 

@@ -206,8 +206,9 @@ TEST(CausalitySort, LoopSearchExpandsEachEquationOnce) {
     std::string top = "m";
     for (int i = 0; i < 40; ++i) {
         std::string n = std::to_string(i);
-        for (const char* s : {"l", "r", "j"})
+        for (const char* s : {"l", "r", "j"}) {
             declare(node, s + n, VariableKind::Local, "int");
+        }
         primitive(node, OP_NOT, "L" + n, {{"o", "l" + n}, {"i0", top}});
         primitive(node, OP_NOT, "R" + n, {{"o", "r" + n}, {"i0", top}});
         primitive(node, OP_AND, "J" + n, {{"o", "j" + n}, {"i0", "l" + n}, {"i1", "r" + n}});
@@ -233,18 +234,21 @@ TEST(CausalitySort, ReverseChainOfManyEquations) {
     const int count = 20000;
     Node node("n");
     declare(node, "s0", VariableKind::Input, "int");
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= count; ++i) {
         declare(node, "s" + std::to_string(i), VariableKind::Local, "int");
-    for (int i = count; i >= 1; --i)
+    }
+    for (int i = count; i >= 1; --i) {
         primitive(node, OP_NOT, "E" + std::to_string(i),
                   {{"o", "s" + std::to_string(i)}, {"i0", "s" + std::to_string(i - 1)}});
+    }
     auto started = std::chrono::steady_clock::now();
     CompilerMessages messages;
     node.causalitySort(messages);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     EXPECT_EQ(messages.size(), 0u);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         ASSERT_EQ(node.getEquation(i)->getName(), "E" + std::to_string(i + 1));
+    }
 }
 
 // ---- The indexed passes against the plain descriptions they replace ----
@@ -255,13 +259,16 @@ bool plainFindLoop(Node& node, std::size_t start, Equation* equation, std::vecto
     for (std::size_t i = start; i < node.getEquationCount(); ++i) {
         Equation* other = node.getEquation(i);
         Variable* signal = equation->findConnectingSignal(*other);
-        if (!signal)
+        if (!signal) {
             continue;
-        if (std::find(path.begin(), path.end(), signal) != path.end())
+        }
+        if (std::find(path.begin(), path.end(), signal) != path.end()) {
             return true;
+        }
         path.push_back(signal);
-        if (plainFindLoop(node, start, other, path))
+        if (plainFindLoop(node, start, other, path)) {
             return true;
+        }
         path.pop_back();
     }
     return false;
@@ -269,15 +276,17 @@ bool plainFindLoop(Node& node, std::size_t start, Equation* equation, std::vecto
 
 void plainSort(Node& node, CompilerMessages& messages) {
     SignalList known;
-    for (std::size_t i = 0; i < node.getInputCount(); ++i)
+    for (std::size_t i = 0; i < node.getInputCount(); ++i) {
         known.push_back(node.getInput(i));
+    }
     const std::size_t count = node.getEquationCount();
     std::size_t p = 0;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         if (node.getEquation(i)->getOperation() == OP_PRE) {
             node.getEquation(i)->addAllOutputsToVector(known, &messages);
             node.swapEquations(i, p++);
         }
+    }
     bool placed = true;
     while (p < count && placed) {
         placed = false;
@@ -288,8 +297,9 @@ void plainSort(Node& node, CompilerMessages& messages) {
                 node.swapEquations(q, p++);
                 placed = true;
             }
-            if (node.getEquation(q)->isNativeCall())
+            if (node.getEquation(q)->isNativeCall()) {
                 native = q;
+            }
         }
         if (!placed && native < count && native >= p) {
             Equation* equation = node.getEquation(native);
@@ -301,18 +311,21 @@ void plainSort(Node& node, CompilerMessages& messages) {
             placed = true;
         }
     }
-    if (p == count)
+    if (p == count) {
         return;
+    }
     messages.addError(2001, "Causality loop involving the following signals:", nullptr, nullptr,
                       static_cast<const Variable*>(nullptr));
     std::vector<Variable*> path;
     for (std::size_t q = p; q < count; ++q) {
         path.clear();
-        if (plainFindLoop(node, q, node.getEquation(q), path))
+        if (plainFindLoop(node, q, node.getEquation(q), path)) {
             break;
+        }
     }
-    for (Variable* signal : path)
+    for (Variable* signal : path) {
         messages.addDetail("", &node, nullptr, signal);
+    }
 }
 
 /// A random node in which every signal has one source: inputs, and one
@@ -321,10 +334,12 @@ void plainSort(Node& node, CompilerMessages& messages) {
 void buildRandomNode(Node& node, Node& entity, unsigned seed, int equations, int readsAhead) {
     std::mt19937 random(seed);
     const int inputs = 2;
-    for (int i = 0; i < inputs; ++i)
+    for (int i = 0; i < inputs; ++i) {
         declare(node, "in" + std::to_string(i), VariableKind::Input, "int");
-    for (int e = 0; e < equations; ++e)
+    }
+    for (int e = 0; e < equations; ++e) {
         declare(node, "s" + std::to_string(e), VariableKind::Local, "int");
+    }
     auto pickSignal = [&](int e) {
         // Mostly earlier signals; a read ahead can close a loop.
         int limit = static_cast<int>(random() % 100) < readsAhead ? equations : e;
@@ -332,18 +347,20 @@ void buildRandomNode(Node& node, Node& entity, unsigned seed, int equations, int
         return choice < inputs ? "in" + std::to_string(choice) : "s" + std::to_string(choice - inputs);
     };
     std::vector<int> order(static_cast<std::size_t>(equations));
-    for (int e = 0; e < equations; ++e)
+    for (int e = 0; e < equations; ++e) {
         order[static_cast<std::size_t>(e)] = e;
+    }
     std::shuffle(order.begin(), order.end(), random);
     for (int e : order) {
         std::string n = std::to_string(e);
         int kind = static_cast<int>(random() % 10);
-        if (kind == 0)
+        if (kind == 0) {
             primitive(node, OP_PRE, "P" + n, {{"o", "s" + n}, {"i0", pickSignal(e)}, {"initial", "0"}});
-        else if (kind == 1)
+        } else if (kind == 1) {
             callNode(node, entity, "N" + n, {{"p", pickSignal(e)}, {"r", pickSignal(e)}}, {{"q", "s" + n}});
-        else
+        } else {
             primitive(node, OP_ADD, "E" + n, {{"o", "s" + n}, {"i0", pickSignal(e)}, {"i1", pickSignal(e)}});
+        }
     }
 }
 
@@ -387,20 +404,22 @@ void plainRemoveIdentities(Node& node) {
         };
         Variable* drop = nullptr;
         if (s && t && s != t) {
-            if (internal(s) && internal(t))
+            if (internal(s) && internal(t)) {
                 drop = countCharacter(s->getName(), '/') > countCharacter(t->getName(), '/') ? s : t;
-            else if (internal(s))
+            } else if (internal(s)) {
                 drop = s;
-            else if (internal(t))
+            } else if (internal(t)) {
                 drop = t;
+            }
         }
         if (!drop) {
             ++e;
             continue;
         }
         Variable* keep = drop == s ? t : s;
-        for (std::size_t i = 0; i < node.getEquationCount(); ++i)
+        for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
             node.getEquation(i)->replaceVariable(drop, keep);
+        }
         node.deleteVariables([drop](Variable& v) { return &v == drop; });
         node.removeEquation(identity);
     }
@@ -415,11 +434,13 @@ TEST(RemoveIdentities, SameResultAsRebindingAtEachStep) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
         std::vector<std::pair<std::string, std::string>> identities;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 6; ++i) {
             identities.emplace_back(names[random() % 8], names[random() % 8]);
+        }
         auto build = [&](Node& node) {
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < 8; ++i) {
                 declare(node, names[i], kinds[i], "int");
+            }
             int n = 0;
             for (const auto& [from, to] : identities) {
                 primitive(node, OP_IDENTITY, "I" + std::to_string(n), {{"o", to}, {"i0", from}});

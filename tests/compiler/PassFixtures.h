@@ -22,12 +22,15 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 inline Equation* callNode(Node& node, Node& callee, const std::string& name, const Pairs& inputs,
                           const Pairs& outputs, const Pairs& constants = {}) {
     auto equation = std::make_unique<Equation>(&node, callee.getName(), name);
-    for (const auto& [formal, actual] : inputs)
+    for (const auto& [formal, actual] : inputs) {
         equation->addBinding(formal, actual, BindingKind::Input);
-    for (const auto& [formal, actual] : constants)
+    }
+    for (const auto& [formal, actual] : constants) {
         equation->setConstant(formal, actual);
-    for (const auto& [formal, actual] : outputs)
+    }
+    for (const auto& [formal, actual] : outputs) {
         equation->addBinding(formal, actual, BindingKind::Output);
+    }
     equation->setCalledNode(&callee);
     return node.addEquation(std::move(equation));
 }
@@ -43,8 +46,9 @@ inline std::vector<std::string> messageLines(const CompilerMessages& messages) {
     for (std::size_t i = 0; i < messages.size(); ++i) {
         const CompilerMessage& message = *messages.get(i);
         lines.push_back(describe(message));
-        for (const auto& detail : message.details)
+        for (const auto& detail : message.details) {
             lines.push_back("  " + describe(*detail));
+        }
     }
     return lines;
 }
@@ -65,10 +69,13 @@ struct CompiledLustre {
             bool bound = true;
             for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
                 Equation& equation = *node->getEquation(i);
-                if (equation.getOperation() == OP_NODE)
-                    for (const auto& callee : nodes)
-                        if (callee->getName() == equation.getCalleeName())
+                if (equation.getOperation() == OP_NODE) {
+                    for (const auto& callee : nodes) {
+                        if (callee->getName() == equation.getCalleeName()) {
                             equation.setCalledNode(callee.get());
+                        }
+                    }
+                }
                 if (equation.getOperation() == OP_NODE && !equation.getCalledNode()) {
                     bound = false;
                 } else if (!equation.resolveBindings(messages)) {
@@ -81,16 +88,19 @@ struct CompiledLustre {
             const bool outputs = node->checkOutputs(messages);
             node->resolveTypes(messages);
             node->removeUnusedEquations();
-            if (bound && inputs && constants && outputs)
+            if (bound && inputs && constants && outputs) {
                 node->removeIdentities();
+            }
             nodes.push_back(std::move(node));
         }
     }
 
     Node& node(const std::string& name) {
-        for (const auto& node : nodes)
-            if (node->getName() == name)
+        for (const auto& node : nodes) {
+            if (node->getName() == name) {
                 return *node;
+            }
+        }
         throw ApplicationException("no node " + name);
     }
 };
@@ -98,8 +108,9 @@ struct CompiledLustre {
 /// The names of the node's equations in their order, joined by blanks.
 inline std::string equationOrder(const Node& node) {
     std::string order;
-    for (std::size_t i = 0; i < node.getEquationCount(); ++i)
+    for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
         order += (i ? " " : "") + node.getEquation(i)->getName();
+    }
     return order;
 }
 

@@ -51,8 +51,9 @@ TEST(Scalarize, SplitsArraySignalsAndTheirDrivers) {
 )");
     // Elements keep their signal's kind and list; they are declared "any".
     std::vector<std::string> inputs;
-    for (std::size_t i = 0; i < node.getInputCount(); ++i)
+    for (std::size_t i = 0; i < node.getInputCount(); ++i) {
         inputs.push_back(node.getInput(i)->getName());
+    }
     EXPECT_EQ(inputs, (std::vector<std::string>{"b", "a[0]", "a[1]", "x[0]", "x[1]", "g[0][0]", "g[0][1]",
                                                 "g[1][0]", "g[1][1]"}));
     ASSERT_EQ(node.getOutputCount(), 2u);
@@ -88,8 +89,9 @@ TEST(Scalarize, ArrayOperationsBecomeElementCopies) {
    Equation Slice1[2]: row[2] = m[1][2];
    Equation Slice2: s = p[1];
 )");
-    for (std::size_t i = 0; i < node.getEquationCount(); ++i)
+    for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
         EXPECT_EQ(node.getEquation(i)->getSimpleOperation(), SOP_IDENTITY_INT);
+    }
 }
 
 TEST(Scalarize, EqualityOfBoolsBecomesExclusiveOrAndNegation) {
@@ -121,8 +123,9 @@ TEST(Scalarize, EqualityOfBoolsBecomesExclusiveOrAndNegation) {
    Equation Primitive1: y = not Primitive1_xor;
 )");
     std::vector<int> codes;
-    for (std::size_t i = 0; i < node.getEquationCount(); ++i)
+    for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
         codes.push_back(node.getEquation(i)->getSimpleOperation());
+    }
     EXPECT_EQ(codes, (std::vector<int>{SOP_XOR, SOP_EQUAL_INT, SOP_XOR, SOP_NOT}));
 }
 
@@ -236,8 +239,9 @@ TEST(Scalarize, ArrayUsesThatCannotBeSplitAreReportedAndChangeNothing) {
         c.build(node);
         // Looking signals up fills the bindings' caches, which a call's listing shows.
         auto uncached = [](std::string text) {
-            for (std::size_t at; (at = text.find("(Actual cached)")) != std::string::npos;)
+            for (std::size_t at; (at = text.find("(Actual cached)")) != std::string::npos;) {
                 text.erase(at, 15);
+            }
             return text;
         };
         const std::string before = dumpText(node);

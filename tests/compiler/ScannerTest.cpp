@@ -21,8 +21,9 @@ void configureVhdl(GenericScanner& scanner) {
 std::vector<std::string> tokensOf(GenericScanner& scanner, const char* text) {
     scanner.setInput(text);
     std::vector<std::string> tokens;
-    for (std::string t = scanner.nextToken(); !t.empty(); t = scanner.nextToken())
+    for (std::string t = scanner.nextToken(); !t.empty(); t = scanner.nextToken()) {
         tokens.push_back(t);
+    }
     return tokens;
 }
 

@@ -63,8 +63,9 @@ TEST(SimpleOperation, CodeTable) {
         EXPECT_EQ(codeFor(c.operation, c.deciding, "int"), c.forInt);
         EXPECT_EQ(codeFor(c.operation, c.deciding, "real"), c.forReal);
         // Anything but the three scalar types is refused.
-        for (const char* other : {"numeric", "any", "real^3", "Real"})
+        for (const char* other : {"numeric", "any", "real^3", "Real"}) {
             EXPECT_EQ(codeFor(c.operation, c.deciding, other), -1) << other;
+        }
     }
 }
 

@@ -94,13 +94,15 @@ TEST(TypeInference, TypingRules) {
             node.addLocal(formal + "s")->setType(type);
             bindings.emplace_back(formal, formal + "s");
         }
-        if (c.value)
+        if (c.value) {
             bindings.emplace_back("value", c.value);
+        }
         Equation* equation = primitive(node, c.operation, "E", bindings);
         CompilerMessages messages;
         EXPECT_EQ(equation->resolveTypes(messages), c.changed);
-        for (const auto& [formal, type] : c.after)
+        for (const auto& [formal, type] : c.after) {
             EXPECT_EQ(node.findVariable(formal + "s")->getType(), type) << formal;
+        }
         EXPECT_EQ(equation->resolveTypes(messages), 0) << "a second application changes nothing";
         EXPECT_EQ(messages.size(), 0u);
         EXPECT_FALSE(node.hasTypeErrors());
@@ -237,10 +239,12 @@ int resolveByFullPasses(Node& node, CompilerMessages& messages) {
     for (;;) {
         ++passes;
         int changed = 0;
-        for (std::size_t i = 0; i < node.getEquationCount(); ++i)
+        for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
             changed += node.getEquation(i)->resolveTypes(messages);
-        if (changed <= 0)
+        }
+        if (changed <= 0) {
             return passes;
+        }
     }
 }
 
@@ -278,8 +282,9 @@ void buildRandomNode(Node& node, std::mt19937& random) {
             s < 2 ? node.addInput("s" + std::to_string(s)) : node.addLocal("s" + std::to_string(s));
         std::string type = types[random() % std::size(types)];
         variable->setType(type);
-        if (random() % 3 == 0)
+        if (random() % 3 == 0) {
             variable->setDeclaredType(type);
+        }
     }
     const Operation operations[] = {OP_ADD, OP_IF,  OP_LESS,  OP_NOT,   OP_GAIN,      OP_PRE, OP_INT,
                                     OP_SIN, OP_POW, OP_ARRAY, OP_VALUE, OP_LEFTSHIFT, OP_AND, OP_IDENTITY};
@@ -291,8 +296,9 @@ void buildRandomNode(Node& node, std::mt19937& random) {
         Operation operation = operations[random() % std::size(operations)];
         std::vector<std::pair<std::string, std::string>> bindings = {
             {"i0", signal()}, {"i1", signal()}, {"i2", signal()}, {"o", signal()}};
-        if (operation == OP_VALUE)
+        if (operation == OP_VALUE) {
             bindings.emplace_back("value", random() % 2 ? "1.5" : "2");
+        }
         primitive(node, operation, "E" + std::to_string(e), bindings);
     }
     Equation* self = call(node, node.getName(), "Self", {signal(), signal()}, {});
@@ -312,8 +318,9 @@ TEST(TypeInference, WorkListReachesTheFixedPointOfFullPasses) {
         int passes = resolveByFullPasses(byPasses, expected);
         EXPECT_EQ(byWorkList.resolveTypes(actual), passes);
         EXPECT_EQ(messageTexts(actual), messageTexts(expected));
-        for (std::size_t s = 0; s < byPasses.getVariableCount(); ++s)
+        for (std::size_t s = 0; s < byPasses.getVariableCount(); ++s) {
             EXPECT_EQ(byWorkList.getVariable(s)->getType(), byPasses.getVariable(s)->getType());
+        }
     }
 }
 

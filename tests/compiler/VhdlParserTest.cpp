@@ -19,8 +19,9 @@ struct ParsedVhdl {
     explicit ParsedVhdl(const std::string& text) {
         VhdlParser parser;
         parser.setText(text);
-        while (std::unique_ptr<Node> node = parser.parse(&messages))
+        while (std::unique_ptr<Node> node = parser.parse(&messages)) {
             nodes.push_back(std::move(node));
+        }
         for (std::size_t i = 0; i < messages.size(); ++i) {
             const CompilerMessage* m = messages.get(i);
             texts.push_back(std::to_string(m->id) +
@@ -33,8 +34,9 @@ struct ParsedVhdl {
 std::string describe(const ParsedVhdl& parsed) {
     std::string text;
     for (const auto& node : parsed.nodes) {
-        if (!text.empty())
+        if (!text.empty()) {
             text += "; ";
+        }
         text += node->getName() + ":";
         EXPECT_TRUE(node->isNative());
         EXPECT_EQ(node->getEquationCount(), 0u);

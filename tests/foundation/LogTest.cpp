@@ -70,8 +70,9 @@ TEST_F(LogTest, SaveWritesTheTextAndReportsFailure) {
 
 TEST_F(LogTest, TextStaysBounded) {
     std::string big(1 << 20, 'x');
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40; ++i) {
         Log::note(big);
+    }
     EXPECT_LE(Log::getText().size(), Log::maxTextSize + big.size() + 64);
     EXPECT_EQ(Log::getText().back(), '\n');
 }

@@ -58,8 +58,9 @@ Options readOptions(const std::string& optionsElement) {
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
+    if (at != std::string::npos) {
         text.replace(at, from.size(), to);
+    }
     return text;
 }
 
@@ -142,8 +143,9 @@ TEST(Options, EveryFieldSurvivesWriteAndRead) {
 
 TEST(Options, RecentProjectsMostRecentFirstAndAtMostFour) {
     Options options;
-    for (const char* path : {"/a.tvp", "/b.tvp", "/c.tvp", "/d.tvp", "/e.tvp"})
+    for (const char* path : {"/a.tvp", "/b.tvp", "/c.tvp", "/d.tvp", "/e.tvp"}) {
         options.addRecentProject(path);
+    }
     EXPECT_EQ(options.recentproject, (std::vector<std::string>{"/e.tvp", "/d.tvp", "/c.tvp", "/b.tvp"}));
 
     options.addRecentProject("/c.tvp");
@@ -176,14 +178,16 @@ TEST(Options, ReaderKeepsLongListsUntilTheNextAddition) {
 class OptionsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
+        if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) {
             m_savedXdg = xdg;
+        }
     }
     void TearDown() override {
-        if (m_savedXdg)
+        if (m_savedXdg) {
             ::setenv("XDG_CONFIG_HOME", m_savedXdg->c_str(), 1);
-        else
+        } else {
             ::unsetenv("XDG_CONFIG_HOME");
+        }
     }
     std::string path(const std::string& name) const { return m_scratch.path(name); }
     void write(const std::string& name, const std::string& content) { m_scratch.write(name, content); }

@@ -30,8 +30,10 @@ void readProject(Project& project, const std::string& projectElement, const std:
 TEST(Project, WritesRelativeMembersAndSortedSettings) {
     Project project;
     project.setFilename("/home/u/Proj/demo.tvp");
-    for (const char* file : {"C:\\x\\y.dat", "/home/u/proj/Sub/b.lus", "/data/log.csv", "/home/u/Proj/a.tvs"})
+    for (const char* file :
+         {"C:\\x\\y.dat", "/home/u/proj/Sub/b.lus", "/data/log.csv", "/home/u/Proj/a.tvs"}) {
         project.addFile(file);
+    }
     project.setSimulatorSettings("top", 0.02f);
     project.setCodeGenerator("C/C++/Java");
     project.setCodegenTopLevelNode("gen & co");

@@ -17,8 +17,9 @@ std::unique_ptr<XmlNode> parse(const std::string& text) {
 
 std::unique_ptr<XmlElement> parseElement(const std::string& text) {
     std::unique_ptr<XmlNode> node = parse(text);
-    if (!node || !node->isElement())
+    if (!node || !node->isElement()) {
         return nullptr;
+    }
     return std::unique_ptr<XmlElement>(static_cast<XmlElement*>(node.release()));
 }
 
@@ -45,15 +46,17 @@ public:
 
 protected:
     int_type underflow() override {
-        if (m_next == m_text.size())
+        if (m_next == m_text.size()) {
             return traits_type::eof();
+        }
         setg(&m_text[m_next], &m_text[m_next], &m_text[m_next] + 1);
         ++m_next;
         return traits_type::to_int_type(*gptr());
     }
     std::streamsize xsgetn(char* s, std::streamsize n) override {
-        if (n == 0 || underflow() == traits_type::eof())
+        if (n == 0 || underflow() == traits_type::eof()) {
             return 0;
+        }
         *s = *gptr();
         gbump(1);
         return 1;
@@ -161,8 +164,9 @@ TEST(XmlTree, AttributesStaySortedAndReplaceable) {
 
 TEST(XmlTree, AddChildKeepsOrderPastGrowth) {
     XmlElement e("list");
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         e.addChild(std::make_unique<XmlElement>("item" + std::to_string(i)));
+    }
     ASSERT_EQ(e.children().size(), 100u);
     EXPECT_EQ(e.getChild("*", 57)->getName(), "item57");
     EXPECT_EQ(e.getChild("item99")->getName(), "item99");
@@ -230,15 +234,17 @@ TEST(XmlReader, AttributesComeOutSortedAndTheLastRepeatWins) {
     for (int count : {3, 40}) {
         SCOPED_TRACE(count);
         std::string text = "<a";
-        for (int i = count - 1; i >= 0; --i)
+        for (int i = count - 1; i >= 0; --i) {
             text += " k" + std::to_string(100 + i) + "=\"" + std::to_string(i) + "\"";
+        }
         text += " k101=\"again\" k101=\"last\"/>";
         auto root = parseElement(text);
         ASSERT_TRUE(root);
         const auto attributes = root->attributes();
         ASSERT_EQ(attributes.size(), static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             EXPECT_EQ(attributes[i].first, "k" + std::to_string(100 + i));
+        }
         EXPECT_EQ(root->getValue("@k101"), "last");
         EXPECT_EQ(root->getValue("@k100"), "0");
     }
@@ -364,10 +370,12 @@ TEST(XmlReader, StreamStandsAfterTheDocument) {
 TEST(XmlReader, LimitsNestingDepth) {
     auto nested = [](int depth) {
         std::string text;
-        for (int i = 0; i < depth; ++i)
+        for (int i = 0; i < depth; ++i) {
             text += "<e>";
-        for (int i = 0; i < depth; ++i)
+        }
+        for (int i = 0; i < depth; ++i) {
             text += "</e>";
+        }
         return text;
     };
     EXPECT_TRUE(parse(nested(XmlParser::maxDepth)));

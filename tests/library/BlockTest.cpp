@@ -263,10 +263,12 @@ TEST(BlockFromNode, DefaultSymbolSizesAndPorts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.inputs) + " in, " + std::to_string(c.outputs) + " out");
         std::vector<std::string> inputs, outputs;
-        for (int i = 0; i < c.inputs; ++i)
+        for (int i = 0; i < c.inputs; ++i) {
             inputs.push_back("in" + std::to_string(i));
-        for (int i = 0; i < c.outputs; ++i)
+        }
+        for (int i = 0; i < c.outputs; ++i) {
             outputs.push_back("out" + std::to_string(i));
+        }
         const Block block(*makeNode("N", inputs, outputs), BlockKind::User);
         EXPECT_EQ(block.getName(), "N");
         EXPECT_EQ(block.getWidth(), c.width);

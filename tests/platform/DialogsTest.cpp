@@ -63,8 +63,9 @@ TEST_F(DialogsTest, NestedErrorBoxesKeepEachOthersGuard) {
     showError("A");
 
     std::vector<std::string> texts;
-    for (const ScriptedDialogs::Shown& shown : dialogs.shown())
+    for (const ScriptedDialogs::Shown& shown : dialogs.shown()) {
         texts.push_back(shown.text);
+    }
     EXPECT_EQ(texts, (std::vector<std::string>{"A", "B"}));
     // Each box logs when it closes: the inner one first.
     EXPECT_EQ(logged, (Entries{{LOG_ERROR, "B"}, {LOG_ERROR, "A"}}));

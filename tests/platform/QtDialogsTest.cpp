@@ -93,10 +93,11 @@ TEST(QtDialogs, MessageBoxAnswersWithButtonIds) {
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(box->text(), QStringLiteral("a < b & c"));
             EXPECT_EQ(box->windowTitle(), QStringLiteral("Caption"));
-            if (c.press == QMessageBox::NoButton)
+            if (c.press == QMessageBox::NoButton) {
                 box->reject();
-            else
+            } else {
                 box->button(c.press)->click();
+            }
         });
         EXPECT_EQ(dialogs.messageBox("a < b & c", "Caption", c.flags), c.expected);
     }

@@ -29,8 +29,9 @@ std::string listing(const Node* node) {
 
 std::string messageLines(const CompilerMessages& messages) {
     std::string text;
-    for (std::size_t i = 0; i < messages.size(); ++i)
+    for (std::size_t i = 0; i < messages.size(); ++i) {
         text += "[" + std::to_string(messages.get(i)->id) + "] " + messages.get(i)->text + "\n";
+    }
     return text;
 }
 
@@ -63,15 +64,17 @@ std::string callerSchematic(const std::string& name, const std::string& callee, 
 
 std::vector<std::string> names(const std::vector<Node*>& nodes) {
     std::vector<std::string> result;
-    for (const Node* node : nodes)
+    for (const Node* node : nodes) {
         result.push_back(node->getName());
+    }
     return result;
 }
 
 std::vector<std::string> paths(const std::vector<const CompilationUnit*>& units) {
     std::vector<std::string> result;
-    for (const CompilationUnit* unit : units)
+    for (const CompilationUnit* unit : units) {
         result.push_back(unit->path);
+    }
     return result;
 }
 
@@ -129,8 +132,9 @@ TEST(Compiler, CompilesSchematicLustreAndVhdlFilesSideBySide) {
     EXPECT_TRUE(pending.empty());
 
     std::vector<std::string> order;
-    for (std::size_t i = 0; i < compiler.getNodeCount(); ++i)
+    for (std::size_t i = 0; i < compiler.getNodeCount(); ++i) {
         order.push_back(compiler.getNode(i)->getName());
+    }
     EXPECT_EQ(order, (std::vector<std::string>{"top", "smooth", "sign", "pwm"}));
     std::ostringstream all;
     compiler.dumpNodes(all);
@@ -192,8 +196,9 @@ TEST(Compiler, ChangedCalleePortTypesReachTheInferredTypesOfItsCallers) {
     for (const char* name : {"mid", "top"}) {
         SCOPED_TRACE(name);
         const Node* node = compiler.findNode(name);
-        for (const char* signal : {"a", "m", "b"})
+        for (const char* signal : {"a", "m", "b"}) {
             EXPECT_EQ(node->findVariable(signal)->getType(), "real") << signal;
+        }
     }
     EXPECT_EQ(messageLines(compiler.getMessages()), "");
 }
@@ -298,10 +303,11 @@ TEST(Compiler, DeletingARenamedNodeLeavesNoCallBoundToIt) {
         compiler.compileLustre("node f(x : int) returns (y : int); let y = x; tel", "/p/f.lus");
         compiler.compileLustre("node g(a : int) returns (b : int); let b = f(a); tel", "/p/g.lus");
         compiler.renameNode("f", "h");
-        if (replace)
+        if (replace) {
             compiler.compileLustre("node h(x : int) returns (y : int); let y = x; tel", "/p/h.lus");
-        else
+        } else {
             compiler.removeNode("h");
+        }
         Node* g = compiler.findNode("g");
         EXPECT_EQ(g->getEquation(0)->getCalledNode(), nullptr);
         EXPECT_FALSE(g->checkRecursive(compiler.getMessages()));

@@ -33,17 +33,20 @@ bool isBuiltIn(const std::string& name) {
 
 std::vector<std::string> standardFiles() {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(resources + "Standard"))
-        if (entry.is_regular_file() && entry.path().extension() == ".tvs")
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(resources + "Standard")) {
+        if (entry.is_regular_file() && entry.path().extension() == ".tvs") {
             files.push_back(entry.path().string());
+        }
+    }
     std::sort(files.begin(), files.end());
     return files;
 }
 
 std::string messageLines(const CompilerMessages& messages) {
     std::string text;
-    for (std::size_t i = 0; i < messages.size(); ++i)
+    for (std::size_t i = 0; i < messages.size(); ++i) {
         text += "[" + std::to_string(messages.get(i)->id) + "] " + messages.get(i)->text + "\n";
+    }
     return text;
 }
 
@@ -57,10 +60,12 @@ std::string listing(const Node& node) {
 /// ones, then every standard block.
 void loadLibrary(Library& library) {
     library.loadPrimitives(*loadXmlDocument(resources + "Primitive.xml"));
-    for (const char* name : replacedPrimitives)
+    for (const char* name : replacedPrimitives) {
         library.remove(name);
-    for (const std::string& path : standardFiles())
+    }
+    for (const std::string& path : standardFiles()) {
         library.loadBlockFile(*loadXmlDocument(path), path, resources, BlockKind::Standard);
+    }
 }
 
 } // namespace
@@ -75,8 +80,9 @@ TEST(StandardLibrary, OffersEveryReplacedPrimitiveAndTheUsualBlocks) {
         EXPECT_EQ(block->getKind(), BlockKind::Standard);
         EXPECT_EQ(block->getFolder().rfind("Standard\\", 0), 0u);
     }
-    for (const char* name : {"Integrator", "Counter", "RisingEdge", "Saturation"})
+    for (const char* name : {"Integrator", "Counter", "RisingEdge", "Saturation"}) {
         EXPECT_NE(library.findBlock(name), nullptr) << name;
+    }
 }
 
 TEST(StandardLibrary, EveryFileCompilesWithoutMessagesAndMatchesItsBlock) {
@@ -102,13 +108,16 @@ TEST(StandardLibrary, EveryFileCompilesWithoutMessagesAndMatchesItsBlock) {
         EXPECT_FALSE(block->getDoc().empty());
         if (!isBuiltIn(node.getName())) {
             std::vector<std::string> ports;
-            for (const auto& port : block->getPorts())
+            for (const auto& port : block->getPorts()) {
                 ports.push_back(port->getName() + ":" + port->getType());
+            }
             std::vector<std::string> signals;
-            for (std::size_t i = 0; i < node.getInputCount(); ++i)
+            for (std::size_t i = 0; i < node.getInputCount(); ++i) {
                 signals.push_back(node.getInput(i)->getName() + ":" + node.getInput(i)->getType());
-            for (std::size_t i = 0; i < node.getOutputCount(); ++i)
+            }
+            for (std::size_t i = 0; i < node.getOutputCount(); ++i) {
                 signals.push_back(node.getOutput(i)->getName() + ":" + node.getOutput(i)->getType());
+            }
             EXPECT_EQ(ports, signals);
         } else {
             EXPECT_EQ(node.getVariableCount() + node.getEquationCount(), 0u);
@@ -158,11 +167,13 @@ TEST(StandardLibrary, EverySchematicDrawsOnItsSheet) {
         for (const auto& placed : schematic.getInstances()) {
             const BlockInstance& instance = *placed;
             bool inked = false;
-            for (int dy = 0; dy <= 16 && !inked; ++dy)
-                for (int dx = 0; dx < 32 && !inked; ++dx)
+            for (int dy = 0; dy <= 16 && !inked; ++dy) {
+                for (int dx = 0; dx < 32 && !inked; ++dx) {
                     inked =
                         image.pixel(static_cast<int>((instance.getX() + dx) * scale),
                                     static_cast<int>((instance.getY() + dy) * scale)) != qRgb(255, 255, 255);
+                }
+            }
             EXPECT_TRUE(inked) << instance.getName();
         }
     }

@@ -13,8 +13,9 @@ namespace {
 class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (!QCoreApplication::instance())
+        if (!QCoreApplication::instance()) {
             m_application = std::make_unique<QApplication>(m_argc, m_argv);
+        }
     }
     void TearDown() override { m_application.reset(); }
 

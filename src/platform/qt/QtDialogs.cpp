@@ -78,8 +78,9 @@ int QtDialogs::messageBox(const std::string& text, const std::string& caption, u
 }
 
 TTextInputDialog& QtDialogs::textInputDialog() {
-    if (!m_textInputDialog)
+    if (!m_textInputDialog) {
         m_textInputDialog = std::make_unique<TTextInputDialog>();
+    }
     return *m_textInputDialog;
 }
 
@@ -104,13 +105,16 @@ bool QtDialogs::fileDialog(FileDialogKind kind, FileDialogSetup& setup) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    if (!setup.fileName.empty())
+    if (!setup.fileName.empty()) {
         dialog.selectFile(toQString(setup.fileName));
-    if (dialog.exec() != QDialog::Accepted)
+    }
+    if (dialog.exec() != QDialog::Accepted) {
         return false; // the file name stays as prepared
+    }
     QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
+    if (files.isEmpty()) {
         return false;
+    }
     setup.fileName = toStdString(files.first());
     return true;
 }
@@ -120,21 +124,25 @@ QString toQtFileFilter(const std::string& filter) {
     QStringList entries;
     for (qsizetype i = 0; i < parts.size(); i += 2) {
         QString description = parts[i].trimmed();
-        if (description.isEmpty() && i + 1 >= parts.size())
+        if (description.isEmpty() && i + 1 >= parts.size()) {
             break; // an empty filter, or a trailing "|"
+        }
 
         QStringList patterns;
         if (i + 1 < parts.size()) {
             for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
                 QString trimmed = pattern.trimmed();
-                if (trimmed == QLatin1String("*.*"))
+                if (trimmed == QLatin1String("*.*")) {
                     trimmed = QStringLiteral("*");
-                if (!trimmed.isEmpty())
+                }
+                if (!trimmed.isEmpty()) {
                     patterns.append(trimmed);
+                }
             }
         }
-        if (patterns.isEmpty())
+        if (patterns.isEmpty()) {
             patterns.append(QStringLiteral("*"));
+        }
         QString joined = patterns.join(QLatin1Char(' '));
         entries.append(
             description.isEmpty() ? joined : description + QStringLiteral(" (") + joined + QLatin1Char(')'));

@@ -32,8 +32,9 @@ TTextInputDialog::TTextInputDialog(QWidget* parent)
 TTextInputDialog::~TTextInputDialog() = default;
 
 PromptLayout TTextInputDialog::setPrompt(const std::string& prompt) {
-    for (QLabel* label : m_labels)
+    for (QLabel* label : m_labels) {
         delete label;
+    }
     m_labels.clear();
 
     QFontMetrics metrics(font());
