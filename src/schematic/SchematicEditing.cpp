@@ -7,7 +7,7 @@
 #include "foundation/Xml.h"
 #include "platform/Geometry.h"
 #include "schematic/Schematic.h"
-#include "schematic/SignalsModel.h"
+#include "simulation/SignalsModel.h"
 
 #include <algorithm>
 #include <sstream>
@@ -354,7 +354,10 @@ void Schematic::showValues(const SignalsModel& model, const std::string& pathFil
     }
     for (const auto& connection : m_connections) {
         const auto found = firstByName.find(connection->getName());
-        connection->setValueText(found == firstByName.end() ? std::string()
-                                                            : model.valueOf(found->second, instant));
+        std::string value;
+        if (found != firstByName.end()) {
+            value = instant < 0 ? model.getValue(found->second) : model.getValueAt(found->second, instant);
+        }
+        connection->setValueText(value);
     }
 }

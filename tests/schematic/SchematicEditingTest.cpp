@@ -3,7 +3,7 @@
 
 #include "SchematicFixtures.h"
 
-#include "schematic/SignalsModel.h"
+#include "simulation/SignalsModel.h"
 
 #include <gtest/gtest.h>
 
@@ -419,9 +419,14 @@ public:
     };
     std::vector<Signal> signals;
 
+    bool isDynamic() const override { return true; }
+    bool hasInstants() const override { return true; }
     int32_t getSignalCount() const override { return static_cast<int32_t>(signals.size()); }
     std::string getName(int32_t i) const override { return signals[i].name; }
     std::string getPath(int32_t i) const override { return signals[i].path; }
+    std::string getFullName(int32_t i) const override { return signals[i].path + signals[i].name; }
+    int32_t getKind(int32_t) const override { return 3; }
+    std::string getType(int32_t) const override { return "int"; }
     std::string getValue(int32_t i) const override { return signals[i].value; }
     std::string getValueAt(int32_t i, int32_t instant) const override {
         return signals[i].value + "@" + std::to_string(instant);
