@@ -4,14 +4,13 @@
 #include "compiler/CodeGenerator.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
+#include "compiler/SchematicTranslator.h"
 #include "compiler/Variable.h"
 #include "foundation/Log.h"
 #include "foundation/Project.h"
 #include "foundation/Source.h"
-#include "foundation/TextSource.h"
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
-#include "schematic/Schematic.h"
 
 #include <algorithm>
 #include <sstream>
@@ -43,17 +42,13 @@ CompilationUnit* Compiler::compileFile(const std::string& path) {
 
 CompilationUnit* Compiler::compileSource(Source* source) {
     const std::string path = source->getFilename();
-    if (auto* schematic = dynamic_cast<Schematic*>(source)) {
-        // Exactly the text the file would hold, so that an open schematic
-        // compiles as it would once saved.
-        std::stringstream stream;
-        stream << xmlDocumentStart << '\n';
-        schematic->writeDocument(stream, "   ");
-        stream << xmlDocumentEnd << '\n';
+    const CompileForm form = source->getCompileForm();
+    if (form == CompileForm::SchematicXml) {
+        std::istringstream stream(source->getCompileText());
         return compileXmlStream(stream, path);
     }
-    if (auto* text = dynamic_cast<TextSource*>(source); text && Project::getExtension(path) == "lus") {
-        CompilationUnit* unit = compileLustre(text->getText(), path);
+    if (form == CompileForm::LustreText && Project::getExtension(path) == "lus") {
+        CompilationUnit* unit = compileLustre(source->getCompileText(), path);
         for (Node* node : unit->nodes) {
             std::ostringstream listing;
             node->dump(listing, "");
@@ -67,6 +62,14 @@ CompilationUnit* Compiler::compileSource(Source* source) {
 CompilationUnit* Compiler::compileXmlStream(std::istream& stream, const std::string& path) {
     const std::unique_ptr<XmlElement> root = parseXmlDocument(stream, path);
     return compileSchematic(*root, path);
+}
+
+std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const std::string& path) {
+    return SchematicTranslator(m_messages).translate(root, path);
+}
+
+std::string Compiler::ioBlockType(const XmlElement& instance) {
+    return SchematicTranslator::ioBlockType(instance);
 }
 
 CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::string& path) {

@@ -54,7 +54,8 @@ public:
     /// By the lower-cased extension: "tvs" schematic, "lus" Lustre, "vhd" VHDL;
     /// any other throws "Unknown source type: PATH.".
     CompilationUnit* compileFile(const std::string& path);
-    /// An open schematic (compiled from the text its file would hold) or Lustre text.
+    /// An open document, from what it gives the compiler to read
+    /// (`Source::getCompileInput`): a schematic's text or a Lustre text.
     CompilationUnit* compileSource(Source* source);
     CompilationUnit* compileXmlStream(std::istream& stream, const std::string& path);
     CompilationUnit* compileSchematic(const XmlElement& root, const std::string& path);
@@ -62,26 +63,10 @@ public:
     CompilationUnit* compileVhdl(const std::string& text, const std::string& path);
 
     /// Translates the `schematic` element of a document into one node that
-    /// the caller owns: connections become `Local` signals, block instances
-    /// equations bound by the connections that touch them, interface blocks
-    /// the node's inputs and outputs. For example an IntInput "x" wired by
-    /// connection "c" to Gain1.i0, and Gain1.o wired by "y" to Output "y",
-    /// give Local c, Input x : int, Output y, the equation Gain1 (i0 <- c,
-    /// o <- y, gain <- its constant) and InputIdentity c = x.
-    ///
-    /// A document without schematic, or a schematic without name, throws
-    /// "PATH: No schematic found." or "PATH: Schematic has no name.". Every
-    /// other fault is a numbered message and the node is returned all the
-    /// same: 1001 a port attribute without "."; 1002 a second instance of
-    /// one name (skipped); 1003 an instance or connection name with "/",
-    /// which would clash with the call paths of a flattened node; 1004 a port
-    /// wired to two differently named connections; 1005 a wire to a port that
-    /// a primitive or interface block does not have; 1006 an instance or
-    /// connection without name, or an instance without block (skipped).
+    /// the caller owns, reporting to the compiler's messages (see
+    /// SchematicTranslator for the translation and its messages).
     std::unique_ptr<Node> schematicToNode(const XmlElement& root, const std::string& path);
-    /// The type an interface block instance gives its signal: "bool", "int"
-    /// or "real" for the typed blocks, else the type of its first port
-    /// instance ("any" without one).
+    /// The type an interface block instance gives its signal (SchematicTranslator::ioBlockType).
     static std::string ioBlockType(const XmlElement& instance);
 
     // ---- Nodes and units ----

@@ -1,10 +1,6 @@
-// Translation of a schematic's XML into one dataflow node.
-//
-// The connections are parsed once and indexed by the instance each end
-// names, so a schematic of n instances and m connections translates in
-// O(n + m) rather than visiting every connection for every instance.
+#include "compiler/SchematicTranslator.h"
 
-#include "compiler/Compiler.h"
+#include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "foundation/Log.h"
@@ -52,11 +48,46 @@ bool isWirablePort(Operation operation, const std::string& port) {
 
 } // namespace
 
-std::string Compiler::ioBlockType(const XmlElement& instance) {
+std::vector<const XmlElement*> SchematicTranslator::instancesOf(const XmlElement& schematic) {
+    const char* tag = schematic.getChildElement("binstance") != nullptr ? "binstance" : "cinstance";
+    std::vector<const XmlElement*> instances;
+    for (const std::unique_ptr<XmlNode>& child : schematic.children()) {
+        if (child->isElement() && child->getName() == tag) {
+            instances.push_back(child->asElement());
+        }
+    }
+    return instances;
+}
+
+bool SchematicTranslator::isElementTag(const std::string& tag) {
+    return tag == "binstance" || tag == "cinstance" || tag == "connection";
+}
+
+std::string SchematicTranslator::blockNameOf(const XmlElement& instance) {
     std::string block = instance.getValue("@block");
     if (block.empty()) {
         block = instance.getValue("@component");
     }
+    return block;
+}
+
+bool SchematicTranslator::splitPortReference(const std::string& reference, std::string& instance,
+                                             std::string& port) {
+    const std::size_t dot = reference.find('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    instance = reference.substr(0, dot);
+    port = reference.substr(dot + 1);
+    return true;
+}
+
+std::string SchematicTranslator::portReference(const std::string& instance, const std::string& port) {
+    return instance + "." + port;
+}
+
+std::string SchematicTranslator::ioBlockType(const XmlElement& instance) {
+    const std::string block = blockNameOf(instance);
     if (block == "BoolInput" || block == "BoolOutput") {
         return "bool";
     }
@@ -70,7 +101,7 @@ std::string Compiler::ioBlockType(const XmlElement& instance) {
     return port != nullptr ? port->getValue("@type") : std::string("any");
 }
 
-std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const std::string& path) {
+std::unique_ptr<Node> SchematicTranslator::translate(const XmlElement& root, const std::string& path) {
     const XmlElement* schematic = root.getChildElement("schematic");
     if (schematic == nullptr) {
         throw ApplicationException(path + ": No schematic found.");
@@ -94,17 +125,10 @@ std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const st
         }
     };
 
-    // Instances: "binstance", or the older "cinstance" when there is none.
-    const char* instanceTag = schematic->getChildElement("binstance") != nullptr ? "binstance" : "cinstance";
-    std::vector<const XmlElement*> instances;
+    const std::vector<const XmlElement*> instances = instancesOf(*schematic);
     std::vector<const XmlElement*> connections;
     for (const std::unique_ptr<XmlNode>& child : schematic->children()) {
-        if (!child->isElement()) {
-            continue;
-        }
-        if (child->getName() == instanceTag) {
-            instances.push_back(child->asElement());
-        } else if (child->getName() == "connection") {
+        if (child->isElement() && child->getName() == "connection") {
             connections.push_back(child->asElement());
         }
     }
@@ -128,17 +152,15 @@ std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const st
         if (instances.empty()) {
             continue;
         }
-        const std::string port1 = connection->getValue("@port1");
-        const std::string port2 = connection->getValue("@port2");
-        const std::size_t dot1 = port1.find('.');
-        const std::size_t dot2 = port2.find('.');
-        if (dot1 == std::string::npos || dot2 == std::string::npos) {
+        std::string instance1, port1, instance2, port2;
+        if (!splitPortReference(connection->getValue("@port1"), instance1, port1) ||
+            !splitPortReference(connection->getValue("@port2"), instance2, port2)) {
             messages.addError(portSyntaxError, "Syntax error in port attribute of connection " + cname + ".",
                               nullptr, nullptr, nullptr);
             continue;
         }
-        uses[port1.substr(0, dot1)].push_back({port1.substr(dot1 + 1), index});
-        uses[port2.substr(0, dot2)].push_back({port2.substr(dot2 + 1), index});
+        uses[instance1].push_back({port1, index});
+        uses[instance2].push_back({port2, index});
     }
 
     // The connection a port is wired to, and the first one that clashes with it.
@@ -152,10 +174,7 @@ std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const st
     seen.reserve(instances.size());
     for (const XmlElement* instance : instances) {
         const std::string instName = instance->getValue("@name");
-        std::string block = instance->getValue("@block");
-        if (block.empty()) {
-            block = instance->getValue("@component");
-        }
+        const std::string block = blockNameOf(*instance);
         if (instName.empty()) {
             messages.addError(missingName, "Instance without name in schematic " + name + ".", owner, nullptr,
                               std::string());

@@ -14,6 +14,9 @@
 
 class Block;
 
+/// How the compiler reads an open document's text.
+enum class CompileForm { None, SchematicXml, LustreText };
+
 class Source {
 public:
     explicit Source(const std::string& path);
@@ -32,6 +35,10 @@ public:
     virtual bool isModified() const { return m_modified; }
     virtual bool needsCompile() const { return m_needsCompile; }
     virtual bool isCompilable() const = 0;
+    /// How the compiler reads the document; `None` for one it cannot read.
+    virtual CompileForm getCompileForm() const { return CompileForm::None; }
+    /// The text the compiler reads, asked only for a document it can read.
+    virtual std::string getCompileText() const { return std::string(); }
     virtual void clearSelection() = 0;
     /// Selects what a compiler message's locator ("block:instance.connection") names.
     virtual void selectLocation(const std::string& locator) = 0;

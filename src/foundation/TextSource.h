@@ -19,6 +19,9 @@ public:
 
     bool isNameFromFilename() const override { return false; }
     bool isCompilable() const override { return true; }
+    /// The editor's text, read as Lustre.
+    CompileForm getCompileForm() const override { return CompileForm::LustreText; }
+    std::string getCompileText() const override { return getText(); }
     void clearSelection() override {}
     void selectLocation(const std::string&) override {}
     void blockRenamed(const std::string&, const std::string&) override {}

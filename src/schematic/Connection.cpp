@@ -1,5 +1,6 @@
 #include "schematic/Connection.h"
 
+#include "compiler/SchematicTranslator.h"
 #include "foundation/Log.h"
 #include "foundation/Xml.h"
 #include "platform/Geometry.h"
@@ -490,8 +491,10 @@ void Connection::drawBetweenPorts(const PortInstance& port1, const PortInstance&
 
 void Connection::writeXml(std::ostream& out, const std::string& indent) const {
     out << indent << "<connection name=\"" << xmlEscape(m_name) << "\" port1=\""
-        << xmlEscape(m_port1->getInstanceName() + "." + m_port1->getName()) << "\" port2=\""
-        << xmlEscape(m_port2->getInstanceName() + "." + m_port2->getName()) << "\">\n";
+        << xmlEscape(SchematicTranslator::portReference(m_port1->getInstanceName(), m_port1->getName()))
+        << "\" port2=\""
+        << xmlEscape(SchematicTranslator::portReference(m_port2->getInstanceName(), m_port2->getName()))
+        << "\">\n";
     for (int i = 0; i < m_count; ++i) {
         out << indent << "   <point x=\"" << m_points[i].x << "\" y=\"" << m_points[i].y << "\"/>\n";
     }

@@ -86,6 +86,10 @@ public:
     ~Schematic() override;
 
     bool isCompilable() const override { return true; }
+    /// The document as its file would hold it, so that an open schematic
+    /// compiles as it would once saved.
+    CompileForm getCompileForm() const override { return CompileForm::SchematicXml; }
+    std::string getCompileText() const override;
     /// Every instance and connection becomes unselected.
     void clearSelection() override;
     /// Selects what a compiler message points at: every instance named by the

@@ -13,6 +13,7 @@
 // remembers the text it last copied: pasting that text again lands two grid
 // steps further each time instead of on top of the previous copy.
 
+#include "compiler/SchematicTranslator.h"
 #include "foundation/Log.h"
 #include "foundation/Xml.h"
 #include "platform/Clipboard.h"
@@ -33,13 +34,12 @@ bool holdsElements(const XmlElement& root) {
     }
     const auto& children = root.children();
     return std::any_of(children.begin(), children.end(), [](const auto& node) {
-        const std::string& tag = node->getName();
-        return node->isElement() && (tag == "binstance" || tag == "cinstance" || tag == "connection");
+        return node->isElement() && SchematicTranslator::isElementTag(node->getName());
     });
 }
 
 std::string portReference(const PortInstance& port) {
-    return port.getInstanceName() + "." + port.getName();
+    return SchematicTranslator::portReference(port.getInstanceName(), port.getName());
 }
 
 } // namespace

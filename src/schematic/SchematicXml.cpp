@@ -13,6 +13,7 @@
 //     I   </frame>
 //     I</schematic>
 
+#include "compiler/SchematicTranslator.h"
 #include "foundation/Log.h"
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -80,6 +82,14 @@ void Schematic::writeFrame(std::ostream& out, const std::string& indent, bool gr
         }
     }
     out << indent << "</frame>\n";
+}
+
+std::string Schematic::getCompileText() const {
+    std::ostringstream out;
+    out << xmlDocumentStart << '\n';
+    writeDocument(out, "   ");
+    out << xmlDocumentEnd << '\n';
+    return out.str();
 }
 
 void Schematic::writeDocument(std::ostream& out, const std::string& indent) const {
@@ -155,17 +165,9 @@ void Schematic::readContent(const XmlElement& element, bool select) {
 
     const std::string& path = getFilename();
     RenameMap renameMap;
-    const char* tag = element.getChildElement("binstance") != nullptr ? "binstance" : "cinstance";
-    for (const auto& node : element.children()) {
-        const XmlElement* child = node->asElement();
-        if (child == nullptr || child->getName() != tag) {
-            continue;
-        }
+    for (const XmlElement* child : SchematicTranslator::instancesOf(element)) {
         const std::string readName = child->getValue("@name");
-        std::string blockName = child->getValue("@block");
-        if (blockName.empty()) {
-            blockName = child->getValue("@component");
-        }
+        const std::string blockName = SchematicTranslator::blockNameOf(*child);
         // A file is outside input: an instance without a block is dropped
         // like one of an unknown block, not taken for a programming fault.
         if (blockName.empty()) {
@@ -219,14 +221,13 @@ void Schematic::readContent(const XmlElement& element, bool select) {
 
 PortInstance* Schematic::resolvePortReference(const std::string& reference,
                                               const RenameMap& renameMap) const {
-    const size_t point = reference.find('.');
-    if (point == std::string::npos) {
+    std::string instanceName;
+    std::string portName;
+    if (!SchematicTranslator::splitPortReference(reference, instanceName, portName)) {
         Log::note(getFilename() + ": Removed connection with port instance name syntax error \"" + reference +
                   "\".");
         return nullptr;
     }
-    std::string instanceName = reference.substr(0, point);
-    const std::string portName = reference.substr(point + 1);
     if (const auto renamed = renameMap.find(instanceName); renamed != renameMap.end()) {
         instanceName = renamed->second;
     }

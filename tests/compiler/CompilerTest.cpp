@@ -3,12 +3,9 @@
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "foundation/Log.h"
-#include "foundation/Options.h"
 #include "foundation/TextSource.h"
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
-#include "library/Library.h"
-#include "schematic/Schematic.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +16,8 @@
 
 namespace {
 
-const std::string dataFolder = QUENTA_TEST_DATA;
+/// A schematic that calls the nodes of a Lustre and a VHDL file beside it.
+const std::string dataFolder = std::string(QUENTA_TEST_DATA) + "/project";
 
 std::string listing(const Node* node) {
     std::ostringstream out;
@@ -404,28 +402,36 @@ TEST(Compiler, OwnsItsCodeGeneratorsInRegistrationOrder) {
     EXPECT_EQ(destroyed, 2);
 }
 
+/// An open document that gives the compiler a text of its own.
+class FixedSource : public Source {
+public:
+    FixedSource(const std::string& path, CompileForm form, std::string text)
+        : Source(path), m_form(form), m_text(std::move(text)) {}
+    bool isCompilable() const override { return true; }
+    CompileForm getCompileForm() const override { return m_form; }
+    std::string getCompileText() const override { return m_text; }
+    void clearSelection() override {}
+    void selectLocation(const std::string&) override {}
+    void blockRenamed(const std::string&, const std::string&) override {}
+    void portRenamed(const std::string&, const std::string&, const std::string&) override {}
+
+private:
+    CompileForm m_form;
+    std::string m_text;
+};
+
 TEST(Compiler, CompilesOpenSourcesFromTheirText) {
     Compiler compiler;
 
-    // An open schematic compiles from the text its file would hold.
-    Library library;
-    library.loadPrimitives(*loadXmlDocument(std::string(QUENTA_SOURCE_DIR) + "/resources/Primitive.xml"));
-    Options options;
-    const std::string body = R"(<schematic name="twice">
-          <binstance name="x" block="RealInput" x="0" y="0"/>
-          <binstance name="g" block="Gain" x="64" y="0"><constant name="gain" value="2"/></binstance>
-          <binstance name="y" block="RealOutput" x="128" y="0"/>
-          <connection name="x" port1="x.o" port2="g.i0"/>
-          <connection name="y" port1="g.o" port2="y.i0"/>
-        </schematic>)";
-    const std::unique_ptr<XmlElement> root = parseXmlText(document(body), "/p/twice.tvs");
-    Schematic schematic("/p/twice.tvs", library, options, *root->getChildElement("schematic"));
+    // A document's schematic text compiles as the same text from a file would.
+    const std::string body = callerSchematic("user", "f");
+    FixedSource schematic("/p/user.tvs", CompileForm::SchematicXml, document(body));
     CompilationUnit* unit = compiler.compileSource(&schematic);
-    EXPECT_EQ(unit->path, "/p/twice.tvs");
+    EXPECT_EQ(unit->path, "/p/user.tvs");
     ASSERT_EQ(unit->nodes.size(), 1u);
     const std::string fromDocument = listing(unit->nodes[0]);
-    EXPECT_EQ(fromDocument, listing(compileSchematicText(compiler, body, "/p/copy.tvs")->nodes[0]));
-    EXPECT_EQ(messageLines(compiler.getMessages()), "");
+    compiler.clear();
+    EXPECT_EQ(fromDocument, listing(compileSchematicText(compiler, body, "/p/user.tvs")->nodes[0]));
 
     // A Lustre text compiles from its editor, and each node's listing goes to the log.
     FakeEditor editor;
@@ -439,6 +445,8 @@ TEST(Compiler, CompilesOpenSourcesFromTheirText) {
 
     TextSource other("/p/notes.txt");
     EXPECT_EQ(exceptionText([&] { compiler.compileSource(&other); }), "Unknown source type: /p/notes.txt.");
+    FixedSource unreadable("/p/u.tvs", CompileForm::None, document(body));
+    EXPECT_EQ(exceptionText([&] { compiler.compileSource(&unreadable); }), "Unknown source type: /p/u.tvs.");
 }
 
 TEST(Compiler, UserInputNeverGivesAnInternalError) {

@@ -1,0 +1,64 @@
+#pragma once
+/// Translation of a schematic document (a saved .tvs file, or the text an
+/// open schematic writes of itself) into one dataflow node, and the reading
+/// of the file's instance and port references that the schematic reader
+/// shares, so that both read the same file the same way.
+///
+/// Connections become `Local` signals, block instances equations bound by the
+/// connections that touch them, interface blocks the node's inputs and
+/// outputs. For example an IntInput "x" wired by connection "c" to Gain1.i0,
+/// and Gain1.o wired by "y" to Output "y", give Local c, Input x : int,
+/// Output y, the equation Gain1 (i0 <- c, o <- y, gain <- its constant) and
+/// InputIdentity c = x.
+///
+/// A document without schematic, or a schematic without name, throws
+/// "PATH: No schematic found." or "PATH: Schematic has no name.". Every other
+/// fault is a numbered message and the node is returned all the same: 1001 a
+/// port attribute without "."; 1002 a second instance of one name (skipped);
+/// 1003 an instance or connection name with "/", which would clash with the
+/// call paths of a flattened node; 1004 a port wired to two differently named
+/// connections; 1005 a wire to a port that a primitive or interface block
+/// does not have; 1006 an instance or connection without name, or an
+/// instance without block (skipped).
+///
+/// The connections are parsed once and indexed by the instance each end
+/// names, so a schematic of n instances and m connections translates in
+/// O(n + m).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CompilerMessages;
+class Node;
+class XmlElement;
+
+class SchematicTranslator {
+public:
+    /// Reports to `messages`, which must outlive the translator.
+    explicit SchematicTranslator(CompilerMessages& messages) : m_messages(messages) {}
+
+    /// The node of the document's `schematic` element, owned by the caller.
+    std::unique_ptr<Node> translate(const XmlElement& root, const std::string& path);
+
+    /// The instance elements of a `schematic` element in order: the
+    /// `binstance` elements, or the older `cinstance` ones when there is no
+    /// `binstance`.
+    static std::vector<const XmlElement*> instancesOf(const XmlElement& schematic);
+    /// Whether the element is an instance of either form or a connection.
+    static bool isElementTag(const std::string& tag);
+    /// The block an instance element names: "block", or the older "component".
+    static std::string blockNameOf(const XmlElement& instance);
+    /// Splits a connection end "instance.port" at its first "."; false when
+    /// there is none.
+    static bool splitPortReference(const std::string& reference, std::string& instance, std::string& port);
+    /// The connection end form of a port of an instance: "instance.port".
+    static std::string portReference(const std::string& instance, const std::string& port);
+    /// The type an interface block instance gives its signal: "bool", "int"
+    /// or "real" for the typed blocks, else the type of its first port
+    /// instance ("any" without one).
+    static std::string ioBlockType(const XmlElement& instance);
+
+private:
+    CompilerMessages& m_messages;
+};
