@@ -7,6 +7,7 @@ quenta_packages=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
   qt6-base-dev libgl-dev
+  python3-pyftpdlib
 )
 
 quenta_install_deps() {

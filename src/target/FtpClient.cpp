@@ -1,0 +1,382 @@
+#include "target/FtpClient.h"
+
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+bool hasLineBreakOrNul(const std::string& text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+}
+
+/// The command as the log shows it: the password of a PASS line masked.
+std::string shownCommand(const std::string& text) {
+    return text.starts_with("PASS ") ? std::string("PASS ********") : text;
+}
+
+/// The file a download writes to: "LOCAL.part", removed again unless the
+/// download commits it, which renames it to LOCAL only then.
+class PartFile {
+public:
+    explicit PartFile(const std::string& local) : m_local(local), m_path(local + ".part") {}
+    ~PartFile() {
+        if (m_file) {
+            std::fclose(m_file);
+        }
+        if (m_opened && !m_committed) {
+            std::remove(m_path.c_str());
+        }
+    }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    bool open() {
+        m_file = std::fopen(m_path.c_str(), "wb");
+        m_opened = m_file != nullptr;
+        return m_opened;
+    }
+    bool write(const DataBlock& block) {
+        return std::fwrite(block.data(), 1, std::size_t(block.size()), m_file) == std::size_t(block.size());
+    }
+    /// Flushes the bytes to the disk and closes; false with errno set on failure.
+    bool close() {
+        const bool written = std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0;
+        const int error = errno;
+        const bool closed = std::fclose(m_file) == 0;
+        m_file = nullptr;
+        if (!written) {
+            errno = error;
+        }
+        return written && closed;
+    }
+    bool commit() {
+        m_committed = std::rename(m_path.c_str(), m_local.c_str()) == 0;
+        return m_committed;
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_local;
+    std::string m_path;
+    std::FILE* m_file = nullptr;
+    bool m_opened = false;
+    bool m_committed = false;
+};
+
+/// The decimal number at `text[pos]` after optional blanks; false when there
+/// are no digits or the number exceeds `limit`.
+bool readNumber(const std::string& text, std::size_t pos, std::int64_t limit, std::int64_t& value) {
+    while (pos < text.size() && text[pos] == ' ') {
+        ++pos;
+    }
+    const char* begin = text.data() + pos;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    return error == std::errc() && stop != begin && *begin != '-' && value <= limit;
+}
+
+/// The port of a passive-mode reply text "... (h1,h2,h3,h4,p1,p2)": the
+/// numbers after the fourth and the fifth comma, searching from the second
+/// character on. False when the reply does not have that form.
+bool parsePassivePort(const std::string& reply, int& port) {
+    std::size_t commas[5];
+    std::size_t pos = 1;
+    for (std::size_t& comma : commas) {
+        comma = pos < reply.size() ? reply.find(',', pos) : std::string::npos;
+        if (comma == std::string::npos) {
+            return false;
+        }
+        pos = comma + 1;
+    }
+    std::int64_t high = 0;
+    std::int64_t low = 0;
+    if (!readNumber(reply, commas[3] + 1, 255, high) || !readNumber(reply, commas[4] + 1, 255, low)) {
+        return false;
+    }
+    port = int(high * 256 + low);
+    return true;
+}
+
+bool isReplyStart(const std::string& line) {
+    return line.size() >= 4 && line[0] >= '1' && line[0] <= '5' && isAsciiDigit(line[1]) &&
+           isAsciiDigit(line[2]) && (line[3] == ' ' || line[3] == '-');
+}
+
+} // namespace
+
+FtpClient::FtpClient() = default;
+
+bool FtpClient::checkName(const std::string& name) const {
+    if (!hasLineBreakOrNul(name)) {
+        return true;
+    }
+    std::string shown = name;
+    for (char& c : shown) {
+        if (c == '\r' || c == '\n' || c == '\0') {
+            c = '?';
+        }
+    }
+    log(LOG_ERROR, "Refused file name with CR, LF or NUL: " + shown);
+    return false;
+}
+
+bool FtpClient::connect(const std::string& host, std::uint16_t port) {
+    disconnect();
+    if (!IpClient::connect(host, port)) {
+        return false;
+    }
+    m_sound = true;
+    std::string answer;
+    int code = readReply("greeting of " + host, answer);
+    while (code >= 100 && code < 200) {
+        log(LOG_DEBUG, answer);
+        code = readReply("greeting of " + host, answer);
+    }
+    if (code != noReply) {
+        log(LOG_DEBUG, answer);
+    }
+    if (code < 200 || code > 299) {
+        if (code != noReply) {
+            log(LOG_ERROR, "FTP error: " + answer);
+        }
+        disconnect();
+        return false;
+    }
+    std::string reply;
+    code = command("USER anonymous", reply);
+    if (code >= 300 && code <= 399) {
+        code = command("PASS " + m_password, reply);
+    }
+    if (code < 200 || code > 299) {
+        if (code <= 399) {
+            log(LOG_ERROR, "FTP login failed: " + reply);
+        }
+        disconnect();
+        return false;
+    }
+    log(LOG_DEBUG, "Connected successfully to FTP server");
+    return true;
+}
+
+void FtpClient::disconnect() {
+    if (isConnected() && m_sound) {
+        std::string reply;
+        command("QUIT", reply);
+    }
+    m_sound = false;
+    m_received.clear();
+    IpClient::disconnect();
+}
+
+int FtpClient::readReply(const std::string& what, std::string& answer) {
+    auto fail = [&](const std::string& text) {
+        answer = text;
+        log(LOG_ERROR, text);
+        m_sound = false;
+        m_received.clear();
+        return noReply;
+    };
+    std::string lines;
+    std::string code;
+    int lineCount = 0;
+    DataBlock block;
+    for (;;) {
+        std::size_t end = m_received.find('\n');
+        while (end == std::string::npos && m_received.size() <= maxReplyLineLength) {
+            if (!read(block)) {
+                m_sound = false;
+                if (m_received.empty()) {
+                    return fail("No reply on FTP command " + what);
+                }
+                // What came before the silence is taken as the reply's last line.
+                end = m_received.size();
+                m_received += '\n';
+                break;
+            }
+            m_received.append(reinterpret_cast<const char*>(block.data()), std::size_t(block.size()));
+            end = m_received.find('\n');
+        }
+        if (end == std::string::npos || end > maxReplyLineLength) {
+            return fail("Reply line too long on FTP command " + what);
+        }
+        std::string line = m_received.substr(0, end);
+        m_received.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        bool last = false;
+        if (code.empty()) {
+            if (joinReplyLines(line).size() < 5) {
+                return fail("No reply on FTP command " + what);
+            }
+            if (!isReplyStart(line)) {
+                return fail("Invalid reply on FTP command " + what);
+            }
+            code = line.substr(0, 3);
+            last = line[3] == ' ';
+        } else {
+            last = line.size() >= 4 && line.compare(0, 3, code) == 0 && line[3] == ' ';
+        }
+        if (++lineCount > maxReplyLines) {
+            return fail("Reply too long on FTP command " + what);
+        }
+        lines += line;
+        lines += '\n';
+        if (last) {
+            answer = joinReplyLines(lines);
+            return (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+        }
+    }
+}
+
+int FtpClient::command(const std::string& text, std::string& reply) {
+    const std::string shown = shownCommand(text);
+    if (hasLineBreakOrNul(text)) {
+        reply = "Refused FTP command with CR, LF or NUL";
+        log(LOG_ERROR, reply);
+        return noReply;
+    }
+    log(LOG_DEBUG, "> " + shown);
+    if (!writeLine(text)) {
+        m_sound = false;
+        reply = "Send of FTP command " + shown + " failed";
+        log(LOG_ERROR, reply);
+        return noReply;
+    }
+    std::string answer;
+    const int code = readReply(shown, answer);
+    if (code == noReply) {
+        reply = answer;
+        return noReply;
+    }
+    log(LOG_DEBUG, answer);
+    reply = answer.substr(4);
+    if (code > 399) {
+        log(LOG_ERROR, "FTP error: " + answer);
+    }
+    return code;
+}
+
+bool FtpClient::connectToHost() {
+    if (m_host.empty()) {
+        log(LOG_ERROR, "No FTP host set");
+        return false;
+    }
+    return connect(m_host, m_port);
+}
+
+bool FtpClient::download(const std::string& remote, const std::string& local) {
+    if (!checkName(remote)) {
+        return false;
+    }
+    PartFile file(local);
+    if (!file.open()) {
+        log(LOG_ERROR, "Could not open " + local + " for writing.");
+        return false;
+    }
+    if (!connectToHost()) {
+        return false;
+    }
+    auto fail = [this] {
+        m_data.disconnect();
+        disconnect();
+        return false;
+    };
+    std::string reply;
+    if (command("TYPE I", reply) > 399 || command("SIZE " + remote, reply) > 399) {
+        return fail();
+    }
+    std::int64_t size = 0;
+    if (!readNumber(reply, 0, INT64_MAX, size) || size == 0) {
+        log(LOG_ERROR, "Could not retrieve file size: " + reply);
+        return fail();
+    }
+    if (command("PASV", reply) > 399) {
+        return fail();
+    }
+    int port = 0;
+    if (!parsePassivePort(reply, port)) {
+        log(LOG_ERROR, "Syntax error in PASV reply from FTP server: " + reply);
+        return fail();
+    }
+    if (port == 0) {
+        log(LOG_ERROR, "Refused port 0 in PASV reply from FTP server: " + reply);
+        return fail();
+    }
+    m_data.setLogListener(getLogListener());
+    m_data.setReadTimeout(getReadTimeout());
+    if (!m_data.connect(getPeerAddress(), std::uint16_t(port))) {
+        return fail();
+    }
+    const int retrieving = command("RETR " + remote, reply);
+    if (retrieving > 399) {
+        return fail();
+    }
+    if (m_progressListener) {
+        m_progressListener->start(size);
+    }
+    std::int64_t count = 0;
+    bool written = true;
+    DataBlock block;
+    while (count < size) {
+        if (!m_data.read(block) || block.size() == 0) {
+            break;
+        }
+        if (!file.write(block)) {
+            written = false;
+            log(LOG_ERROR, "Could not write " + local + ": " + std::strerror(errno));
+            break;
+        }
+        count += block.size();
+        if (m_progressListener) {
+            m_progressListener->progress(count);
+            if (m_progressListener->isCancelled()) {
+                break;
+            }
+        }
+        if (isLogging()) {
+            log(LOG_DEBUG, "Read " + toString(block.size()) + " bytes, total " + toString(count));
+        }
+    }
+    // The data connection closes first, so that a server still sending after
+    // a cancel or a short read sees the end and sends its closing reply.
+    m_data.disconnect();
+    if (retrieving < 200 && isConnected()) {
+        std::string answer;
+        if (readReply("RETR " + remote, answer) != noReply) {
+            log(LOG_DEBUG, answer);
+        }
+    }
+    disconnect();
+    if (written && !file.close()) {
+        written = false;
+        log(LOG_ERROR, "Could not write " + local + ": " + std::strerror(errno));
+    }
+    if (!written || count != size) {
+        log(LOG_ERROR, "Failed to download " + remote + ", got " + toString(count) + " out of " +
+                           toString(size) + " bytes");
+        return false;
+    }
+    if (!file.commit()) {
+        log(LOG_ERROR, "Could not rename " + file.path() + " to " + local + ": " + std::strerror(errno));
+        return false;
+    }
+    log(LOG_NOTE, "Successfully downloaded " + remote);
+    return true;
+}
+
+bool FtpClient::deleteFile(const std::string& remote) {
+    if (!checkName(remote) || !connectToHost()) {
+        return false;
+    }
+    std::string reply;
+    const int code = command("DELE " + remote, reply);
+    disconnect();
+    return code <= 399;
+}

@@ -1,0 +1,226 @@
+#pragma once
+// Peers for the target-link tests, all on 127.0.0.1 with ephemeral ports: a
+// real FTP server (pyftpdlib) serving a scratch folder, and a scripted TCP
+// server whose replies a test writes line by line, to play a silent, a
+// hostile or a vanishing target.
+
+#include "foundation/Log.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+/// Keeps every log entry; `text()` gives them one per line for searching.
+class RecordingLog : public LogListener {
+public:
+    void receive(int level, const std::string& text) override {
+        std::lock_guard lock(m_mutex);
+        entries.emplace_back(level, text);
+    }
+    bool contains(const std::string& part) const { return text().find(part) != std::string::npos; }
+    std::string text() const {
+        std::lock_guard lock(m_mutex);
+        std::string all;
+        for (const auto& [level, line] : entries) {
+            all += std::to_string(level) + " " + line + "\n";
+        }
+        return all;
+    }
+    std::vector<std::pair<int, std::string>> entries;
+
+private:
+    mutable std::mutex m_mutex;
+};
+
+/// pyftpdlib serving `root` to anonymous users; stopped when the object goes.
+class LocalFtpServer {
+public:
+    explicit LocalFtpServer(const std::string& root) {
+        int out[2];
+        if (::pipe(out) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string script = QUENTA_SOURCE_DIR "/tests/target/data/ftpserver.py";
+        std::vector<std::string> args = {"/usr/bin/python3", script, root};
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string line;
+        char c = 0;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        ::close(out[0]);
+        m_port = line.empty() ? 0 : std::stoi(line);
+    }
+    ~LocalFtpServer() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+    LocalFtpServer(const LocalFtpServer&) = delete;
+    LocalFtpServer& operator=(const LocalFtpServer&) = delete;
+
+    std::uint16_t port() const { return std::uint16_t(m_port); }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+/// One accepted connection of a scripted server.
+class ScriptedConnection {
+public:
+    explicit ScriptedConnection(int fd) : m_fd(fd) {}
+    void send(const std::string& bytes) const { ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    /// One line without its CR LF; empty when the peer closed or stayed silent for two seconds.
+    std::string readLine() const {
+        std::string line;
+        char c = 0;
+        for (;;) {
+            pollfd entry{m_fd, POLLIN, 0};
+            if (::poll(&entry, 1, 2000) <= 0 || ::recv(m_fd, &c, 1, 0) != 1) {
+                return line;
+            }
+            if (c == '\n') {
+                break;
+            }
+            line += c;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        return line;
+    }
+    /// Waits until the peer closes (or two seconds pass).
+    void waitForClose() const {
+        char c = 0;
+        pollfd entry{m_fd, POLLIN, 0};
+        while (::poll(&entry, 1, 2000) > 0 && ::recv(m_fd, &c, 1, 0) == 1) {
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+/// Listens on 127.0.0.1 and runs `script` on each accepted connection, one
+/// after the other, on its own thread; counts the connections it accepted.
+class ScriptedServer {
+public:
+    using Script = std::function<void(const ScriptedConnection&)>;
+
+    explicit ScriptedServer(Script script) : m_script(std::move(script)) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(m_listener, 8);
+        socklen_t size = sizeof(address);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ScriptedServer() {
+        stop();
+        ::close(m_listener);
+    }
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+    std::uint16_t port() const { return m_port; }
+    int connections() const { return m_connections; }
+    /// Lets the running script end and accepts no more connections.
+    void stop() {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+private:
+    void serve() {
+        while (!m_stop) {
+            pollfd entry{m_listener, POLLIN, 0};
+            if (::poll(&entry, 1, 50) <= 0) {
+                continue;
+            }
+            const int fd = ::accept(m_listener, nullptr, nullptr);
+            if (fd < 0) {
+                continue;
+            }
+            ++m_connections;
+            m_script(ScriptedConnection(fd));
+            ::close(fd);
+        }
+    }
+
+    Script m_script;
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
+/// A second listener for a scripted FTP server's data connection.
+class DataListener {
+public:
+    DataListener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(m_fd, 1);
+        socklen_t size = sizeof(address);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~DataListener() { ::close(m_fd); }
+    DataListener(const DataListener&) = delete;
+    DataListener& operator=(const DataListener&) = delete;
+
+    std::uint16_t port() const { return m_port; }
+    /// "A,B,C,D,p1,p2" for a PASV reply naming `address` and this port.
+    std::string pasvNumbers(const std::string& address = "127,0,0,1") const {
+        return address + "," + std::to_string(m_port / 256) + "," + std::to_string(m_port % 256);
+    }
+    /// Accepts the data connection within two seconds; -1 when none came.
+    int accept() const {
+        pollfd entry{m_fd, POLLIN, 0};
+        return ::poll(&entry, 1, 2000) > 0 ? ::accept(m_fd, nullptr, nullptr) : -1;
+    }
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+};
