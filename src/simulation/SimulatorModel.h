@@ -1,0 +1,174 @@
+#pragma once
+/// The running simulation: a compiled top-level node flattened, split into
+/// scalars, ordered and translated into a flat table of typed operations,
+/// executed once per instant over the current rows of three sample buffers
+/// (bool, int, real) that keep the whole history. It is the dynamic
+/// `SignalsModel` that the signals tab and schematic probes read and force.
+///
+/// Registers: every signal has a column (its register) in the buffer of its
+/// type, numbered per type with inputs first, then outputs, locals and
+/// hidden signals. Row 0 of each buffer is the initial row (all zero, and the
+/// start values of previous-value operations); instant k is row k + 1. The
+/// operation table holds one entry per input (a value operation, so inputs
+/// read 0 until forced) and then one per equation in evaluation order, so a
+/// computed row is complete.
+///
+/// Example: `node n(x : int) returns (y : int); let y = 0 -> pre(y) + x; tel`
+/// with x forced to 2 gives y = 0, 2, 4, ... at instants 0, 1, 2.
+///
+/// Arithmetic faults never reach the processor: integer division and
+/// remainder by zero and −2147483648 / −1 are checked before the operation,
+/// the mathematical functions check their arguments, and the real
+/// operations are watched through the floating-point exception flags once
+/// per instant; when one is raised the instant is replayed operation by
+/// operation to name the culprit in "Math error at instant N for variable
+/// NAME: FAULT". A failed instant is not counted.
+///
+/// Lifecycle: stopped after construction; `start` makes it running with the
+/// initial row in place; `run` appends instants; forcing changes one
+/// operation and computes the last instant again. After `stop` the model no
+/// longer runs or accepts forcing, but keeps its signals and their history
+/// readable until the next start, so that views go on showing the last
+/// values. A start that fails leaves nothing of what it built.
+
+#include "simulation/SignalsData.h"
+#include "simulation/SignalsModel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CompilerMessages;
+class ModelManager;
+class Node;
+class Options;
+
+/// One entry of the operation table. `code` is a `SimpleOperation`; the
+/// register fields index the current (or previous) row of the buffer their
+/// operand's type selects; `immediate` holds the bits of an int, a float, a
+/// bool (0 or 1), a data-file reference, or a previous-value operation's
+/// start value, as the code requires.
+struct SimulatorOperation {
+    int32_t code = 0;
+    int32_t src1 = 0;      ///< register of "i0"
+    int32_t src2 = 0;      ///< register of "i1"
+    int32_t condition = 0; ///< register of "i2"
+    int32_t destination = 0;
+    uint32_t immediate = 0;
+};
+
+/// One signal of the simulation: its type code (1 bool, 2 int, 3 real), the
+/// operation that writes it and whether it is forced.
+struct SimulatorSignalEntry {
+    int32_t type = 0;
+    int32_t operationIndex = 0;
+    bool forced = false;
+};
+
+class SimulatorModel : public SignalsModel {
+public:
+    SimulatorModel();
+    ~SimulatorModel() override;
+    SimulatorModel(const SimulatorModel&) = delete;
+    SimulatorModel& operator=(const SimulatorModel&) = delete;
+
+    void setOptions(Options* options) { m_options = options; }
+    void setModelManager(ModelManager* manager) { m_modelManager = manager; }
+    bool isRunning() const { return m_running; }
+    float getSampleTime() const { return m_sampleTime; }
+
+    /// Prepares a private copy of `top` and makes the simulation run with no
+    /// instant computed. False after set-up errors (8001 to 8004 and those of
+    /// the passes), which are in `messages`; "No signals to simulate." and the
+    /// buffer messages are thrown.
+    bool start(Node& top, float sampleTime, CompilerMessages& messages);
+    void stop();
+    /// Computes n more instants.
+    void run(int32_t n);
+    /// Computes instants until `instantCount` (rows in use, initial row included) reaches the target.
+    void runUntil(uint32_t target);
+    /// Computes the last computed instant again with the current operations.
+    void recomputeLastInstant();
+    /// (Re)builds operation k from input k or equation k − inputs.
+    void compileEquation(std::size_t k);
+    /// New byte limits from the options while running; the arrays keep their size.
+    void updateBufferLimits();
+
+    /// Rows in use, the initial row included.
+    uint32_t getRowCount() const { return m_instantCount; }
+    const std::vector<SimulatorOperation>& getOperations() const { return m_operations; }
+
+    // ---- SignalsModel ----
+    bool isDynamic() const override { return true; }
+    bool hasInstants() const override { return true; }
+    int32_t getSignalCount() const override { return int32_t(m_info.size()); }
+    std::string getPath(int32_t i) const override;
+    int32_t getKind(int32_t i) const override;
+    std::string getName(int32_t i) const override;
+    std::string getFullName(int32_t i) const override;
+    std::string getType(int32_t i) const override;
+    std::string getValue(int32_t i) const override;
+    int32_t getInstantCount() const override;
+    std::string getValueAt(int32_t i, int32_t n) const override;
+    float getFloatValueAt(int32_t i, int32_t n) const override;
+    void getFloatValues(int32_t i, int32_t first, std::span<float> out) const override;
+    bool force(int32_t i, const std::string& text) override;
+    bool unforce(int32_t i) override;
+    bool isForced(int32_t i) const override;
+    int32_t findSignal(const std::string& name) const override;
+
+private:
+    /// What views read of a signal; kept after stop.
+    struct SignalInfo {
+        std::string fullName;
+        std::size_t leafStart = 0; ///< where the leaf name begins in the full name
+        int32_t type = 0;          ///< 1 bool, 2 int, 3 real
+        int32_t kind = 0;          ///< signals-model kind code, −1 for a kind it has none for
+        int32_t reg = 0;
+    };
+    struct Fault;
+    class RowSnapshot;
+
+    /// Everything of a start and of the history; nothing left running.
+    void reset();
+    bool checkNode(const Node& top, CompilerMessages& messages);
+    void setBufferLimits();
+    /// Executes operations [begin, end) of the instant being computed; the
+    /// index of an operation whose fault it caught before it happened, else `end`.
+    std::size_t execute(std::size_t begin, std::size_t end, Fault& fault);
+    /// Computes the instant in the current rows; throws on a fault.
+    void computeInstant();
+    [[noreturn]] void throwMathError(std::size_t operation, const char* fault) const;
+    /// Applies a changed operation of signal i: recomputes the last instant,
+    /// and when that fails puts back the operation, the instant count and the
+    /// last row as `before` holds it.
+    void recomputeOrRestore(int32_t i, const SimulatorOperation& previous, const RowSnapshot& before);
+    /// The row written last, or the initial row before the first instant.
+    uint32_t lastComputedRow() const { return m_instantCount == 0 ? 0 : m_instantCount - 1; }
+    float realAt(int32_t i, uint32_t row) const;
+    float limited(int32_t i, float value, int32_t instant) const;
+
+    std::unique_ptr<Node> m_node;
+    uint32_t m_instantCount = 0;
+    SignalsData<bool> m_boolData;
+    SignalsData<int32_t> m_intData;
+    SignalsData<float> m_realData;
+    std::vector<SimulatorOperation> m_operations;
+    std::vector<SimulatorSignalEntry> m_signals;
+    bool m_running = false;
+    float m_sampleTime = 0.001f;
+    Options* m_options = nullptr;
+    ModelManager* m_modelManager = nullptr;
+
+    std::size_t m_inputCount = 0;
+    std::vector<SignalInfo> m_info;
+    /// For each operation, the signal it writes (−1 for none).
+    std::vector<int32_t> m_signalOfOperation;
+    /// Leaf name -> lowest signal of that name.
+    std::unordered_map<std::string, int32_t> m_firstByLeafName;
+    /// Signals whose reals were limited to ±1e37 once already (one warning each per simulation).
+    mutable std::vector<bool> m_limitWarned;
+};

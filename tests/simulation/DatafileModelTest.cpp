@@ -1,0 +1,192 @@
+#include "simulation/DatafileModel.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string floats(const std::vector<float>& values) {
+    std::string bytes(values.size() * 4, '\0');
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+std::vector<std::string> names(const DatafileModel& model) {
+    std::vector<std::string> result;
+    for (int32_t i = 0; i < model.getSignalCount(); ++i) {
+        result.push_back(model.getName(i));
+    }
+    return result;
+}
+
+/// Every value text, row by row, "|" between rows.
+std::string rows(const DatafileModel& model) {
+    std::string text;
+    for (int32_t n = 0; n < model.getInstantCount(); ++n) {
+        text += n ? "|" : "";
+        for (int32_t i = 0; i < model.getSignalCount(); ++i) {
+            text += (i ? " " : "") + model.getValueAt(i, n);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(DatafileModel, BinaryLogWithDescription) {
+    ScratchFolder folder("quenta-dat");
+    folder.write("log.dat", floats({0.0f, 1.5f, 0.01f, -2.0f}));
+    folder.write("log.ms", "names(1) = \"time\"; names(2) = \"speed\"; names(4) = \"lost\";");
+    DatafileModel model;
+    ASSERT_TRUE(model.readWithMsFile(folder.path("log.ms"), folder.path("log.dat")));
+    EXPECT_EQ(model.getFileName(), folder.path("log.ms"));
+    EXPECT_EQ(names(model), (std::vector<std::string>{"time", "speed"}));
+    EXPECT_EQ(rows(model), "0 1.5|0.01 -2");
+    EXPECT_EQ(model.getFullName(1), "/speed");
+    EXPECT_EQ(model.getPath(1), "/");
+    EXPECT_EQ(model.getKind(1), 2);
+    EXPECT_EQ(model.getType(1), "real");
+    EXPECT_FALSE(model.isDynamic());
+    EXPECT_TRUE(model.hasTimeAxis());
+    EXPECT_EQ(thrownText([&] { model.getValue(0); }),
+              "Internal error in DatafileModel::getValue(): Call of getValue() to non-dynamic model.");
+    EXPECT_EQ(thrownText([&] { model.force(0, "1"); }),
+              "Internal error in DatafileModel::force(): Call of force() to non-dynamic model.");
+}
+
+TEST(DatafileModel, BinaryLogErrors) {
+    ScratchFolder folder("quenta-dat");
+    folder.write("twelve.dat", floats({1, 2, 3}));
+    folder.write("empty.dat", "");
+    folder.write("empty.ms", "# nothing\n");
+    struct Case {
+        const char* file;
+        uint32_t signals;
+        std::string expected;
+    };
+    const std::string twelve = folder.path("twelve.dat");
+    const Case cases[] = {
+        {"twelve.dat", 3, "(nothing thrown)"},
+        {"twelve.dat", 2,
+         "File size of " + twelve + " does not match signal count. (12 not divisible by 2 * 4)"},
+        {"twelve.dat", 0, "No signals when opening " + twelve + "."},
+        {"empty.dat", 1, folder.path("empty.dat") + " empty, or file size could not be retrieved."},
+        {"none.dat", 1, "Failed to open " + folder.path("none.dat") + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        DatafileModel model;
+        EXPECT_EQ(thrownText([&] { model.readWithSignalCount(folder.path(c.file), c.signals); }), c.expected);
+    }
+    DatafileModel counted;
+    counted.readWithSignalCount(twelve, 3);
+    EXPECT_EQ(names(counted), (std::vector<std::string>{"Signal1", "Signal2", "Signal3"}));
+    EXPECT_EQ(counted.getInstantCount(), 1);
+    EXPECT_FALSE(counted.hasTimeAxis());
+    DatafileModel described;
+    EXPECT_EQ(thrownText([&] { described.readWithMsFile(folder.path("empty.ms"), twelve); }),
+              "No signals when opening " + twelve + ".");
+}
+
+TEST(DatafileModel, BinaryLogAboveTheLimitIsRefused) {
+    ScratchFolder folder("quenta-dat");
+    std::ofstream(folder.path("big.dat"), std::ios::binary).seekp(67108864 + 4 - 1).put('\0');
+    DatafileModel model;
+    EXPECT_EQ(thrownText([&] { model.readWithSignalCount(folder.path("big.dat"), 1); }),
+              "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) to "
+              "increase the "
+              "maximum buffer size and try again.");
+}
+
+TEST(DatafileModel, TextTables) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"a;b\n1,5;2\n", {"a", "b"}, "1.5 2"},
+        {"time,speed (km/h)\r\n0,1\r\n", {"time", "speedkmh"}, "0 1"},
+        {"a,,b\n1,2\n", {"a", "b"}, "1 2"},
+        {"a,b,c\n1,,3\n", {"a", "b", "c"}, "1 0 3"},
+        // A short line fills its missing cells with 0; the unfinished last line is no instant.
+        {"a,b,c\n1\n4,5,6\n7,8", {"a", "b", "c"}, "1 0 0|4 5 6"},
+        {"\n\n  x\ty\n\n 1\t 2 \n\n3\t4\n", {"x", "y"}, "1 2|3 4"},
+        {"a,b\n", {"a", "b"}, ""},
+        {"a;b\n1,5;x\n", {"a", "b"}, "1.5 0"},
+        {"a\tb\n1,2\t3\n", {"a", "b"}, "1.2 3"},
+    };
+    ScratchFolder folder("quenta-csv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        folder.write("t.csv", c.text);
+        DatafileModel model;
+        ASSERT_EQ(thrownText([&] { model.readTextFile(folder.path("t.csv")); }), "(nothing thrown)");
+        EXPECT_EQ(names(model), c.names);
+        EXPECT_EQ(rows(model), c.rows);
+        EXPECT_EQ(model.getFileName(), folder.path("t.csv"));
+    }
+}
+
+TEST(DatafileModel, MalformedTextTablesNameFileAndLine) {
+    ScratchFolder folder("quenta-csv");
+    const std::string path = folder.path("t.csv");
+    struct Case {
+        const char* text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a,,b\n1,2,3\n", "Column without header in " + path + ", line 2."},
+        {"a,b\r\n1,2\r\n\r\n1,2,\r\n", "Column without header in " + path + ", line 4."},
+        {"a,123\n1,2\n", "First line of " + path + " must be identifiers."},
+        {"a,b", path + " contains no data."},
+        {"", path + " contains no data."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        folder.write("t.csv", c.text);
+        DatafileModel model;
+        EXPECT_EQ(thrownText([&] { model.readTextFile(path); }), c.expected);
+    }
+}
+
+TEST(DatafileModel, TimeAxisOnlyForAStrictlyIncreasingFirstColumn) {
+    struct Case {
+        const char* text;
+        bool timeAxis;
+    };
+    const Case cases[] = {
+        {"t,v\n0,1\n0.5,2\n1,3\n", true}, {"t,v\n0,1\n", false},        {"t,v\n0,1\n1,2\n1,3\n", false},
+        {"t,v\n0,1\n2,2\n1,3\n", false},  {"t,v\n0,1\nnan,2\n", false},
+    };
+    ScratchFolder folder("quenta-csv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        folder.write("t.csv", c.text);
+        DatafileModel model;
+        model.readTextFile(folder.path("t.csv"));
+        EXPECT_EQ(model.hasTimeAxis(), c.timeAxis);
+    }
+}
+
+TEST(DatafileModel, ValuesForViewsAndReferences) {
+    ScratchFolder folder("quenta-csv");
+    folder.write("t.csv", "v,w\n1,3e38\n2,nan\n");
+    DatafileModel model;
+    model.readTextFile(folder.path("t.csv"));
+    float values[2];
+    model.getFloatValues(1, 0, values);
+    EXPECT_EQ(values[0], 1e37f);
+    EXPECT_TRUE(std::isnan(values[1]));
+    EXPECT_EQ(model.referenceValue(0, 0), 1.0f);
+    EXPECT_EQ(model.referenceValue(0, 1), 2.0f);
+    EXPECT_EQ(model.referenceValue(0, 5), 2.0f);
+    EXPECT_EQ(model.findSignal("w"), 1);
+    EXPECT_EQ(model.findSignal("W"), -1);
+}

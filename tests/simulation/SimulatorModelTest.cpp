@@ -1,0 +1,310 @@
+#include "foundation/Log.h"
+#include "simulation/DatafileModel.h"
+#include "simulation/SimulationFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/// Runs instants until the run throws; the message, or "" when it did not.
+std::string runError(SimulationFixture& sim, int32_t instants) {
+    try {
+        sim.run(instants);
+    } catch (const ApplicationException& e) {
+        return e.what();
+    }
+    return "";
+}
+
+/// Log entries written while the object lives.
+class LogCapture : public LogListener {
+public:
+    LogCapture() { Log::setListener(this); }
+    ~LogCapture() override { Log::setListener(nullptr); }
+    void receive(int level, const std::string& text) override {
+        entries.push_back(std::to_string(level) + " " + text);
+    }
+    std::vector<std::string> entries;
+};
+
+} // namespace
+
+TEST(SimulatorModel, MathFaultsStopTheRunNamingInstantSignalAndFault) {
+    struct Case {
+        const char* body; ///< equations of q : real and r : int, with n counting 0, 1, 2, ...
+        int32_t failingInstant;
+        const char* signal;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"r = 10 div (2 - n); q = 0.0;", 2, "r", "Division by zero"},
+        {"r = 10 mod (1 - n); q = 0.0;", 1, "r", "Division by zero"},
+        {"r = (-2147483647 - n) div (0 - 1); q = 0.0;", 1, "r", "Integer overflow"},
+        {"q = 1.0 / (4.0 - real(n)); r = 0;", 4, "q", "Floating point division by zero"},
+        {"q = (real(n) - 1.0) / (real(n) - 1.0); r = 0;", 1, "q", "Invalid floating point operation"},
+        {"q = 3.0e38 * real(n); r = 0;", 2, "q", "Floating point overflow"},
+        {"q = exp(real(n) * 100.0); r = 0;", 1, "q", "Floating point overflow"},
+        {"q = exp(real(n) * 710.0); r = 0;", 1, "q", "exp"},
+        {"q = exp(real(n) * -710.0); r = 0;", 1, "q", "exp"},
+        {"q = sqrt(1.0 - real(n)); r = 0;", 2, "q", "sqrt"},
+        {"q = ln(2.0 - real(n)); r = 0;", 2, "q", "log"},
+        {"q = pow(0.0, 1.0 - real(n)); r = 0;", 1, "q", "pow"},
+        {"q = pow(-8.0, 0.5 * real(n)); r = 0;", 1, "q", "pow"},
+        {"q = sin(real(n) * 1.0e16); r = 0;", 1, "q", "sin"},
+        {"q = cos(real(n) * 1.0e16); r = 0;", 1, "q", "cos"},
+        {"q = tan(real(n) * 1.0e16); r = 0;", 1, "q", "tan"},
+        {"r = int(real(n) * 1.0e19); q = 0.0;", 1, "r", "Invalid floating point operation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        SimulationFixture sim;
+        ASSERT_TRUE(sim.start(
+            std::string("node m() returns (q : real, r : int); var n : int; let n = 0 -> pre(n) + 1; ") +
+                c.body + " tel",
+            "m"))
+            << sim.messageText();
+        EXPECT_EQ(runError(sim, 10), "Math error at instant " + std::to_string(c.failingInstant) +
+                                         " for variable " + c.signal + ": " + c.fault);
+        // The failed instant is not counted, and the next run tries it again.
+        EXPECT_EQ(sim.model.getInstantCount(), c.failingInstant);
+        EXPECT_NE(runError(sim, 1), "");
+        EXPECT_EQ(sim.model.getInstantCount(), c.failingInstant);
+        EXPECT_TRUE(sim.model.isRunning());
+    }
+}
+
+TEST(SimulatorModel, EdgesOfTheMathFunctionsThatAreNoFault) {
+    SimulationFixture sim;
+    ASSERT_TRUE(sim.start(
+        "node e() returns (a, b, c, d, f : real, i : int); "
+        "let a = sqrt(-0.0); b = 5.0 mod 0.0; c = -7.5 mod 2.0; d = exp(-100.0); f = 1.0 / 1.0e30 / 1.0e30; "
+        "i = int(3.0e9); tel",
+        "e"))
+        << sim.messageText();
+    sim.run(1);
+    EXPECT_EQ(sim.trace("a"), Trace{"-0"});
+    EXPECT_EQ(sim.trace("b"), Trace{"0"});
+    EXPECT_EQ(sim.trace("c"), Trace{"-1.5"});
+    EXPECT_EQ(sim.trace("d"), Trace{"3.78351e-44"}); // a denormal, no fault
+    EXPECT_EQ(sim.trace("f"), Trace{"0"});
+    // Beyond 2^31 the low 32 bits of the 64-bit truncation.
+    EXPECT_EQ(sim.trace("i"), Trace{"-1294967296"});
+}
+
+TEST(SimulatorModel, PreviousValueKeepsItsStartValueWhenItsSourceIsForced) {
+    const char* program = "node p(x : int) returns (y, z : int); let y = 5 -> pre(x); z = 6 -> pre(x); tel";
+    // Forced after instant 0: instant 0 is computed again with x = 7, y stays 5.
+    SimulationFixture after;
+    ASSERT_TRUE(after.start(program, "p")) << after.messageText();
+    after.run(1);
+    ASSERT_TRUE(after.model.force(after.signalNumber("x"), "7"));
+    EXPECT_EQ(after.trace("x"), Trace{"7"});
+    after.run(2);
+    EXPECT_EQ(after.trace("y"), (Trace{"5", "7", "7"}));
+    // Forced before the first instant: each previous value still starts with its own value.
+    SimulationFixture before;
+    ASSERT_TRUE(before.start(program, "p"));
+    ASSERT_TRUE(before.model.force(before.signalNumber("x"), "7"));
+    before.run(2);
+    EXPECT_EQ(before.trace("y"), (Trace{"5", "7"}));
+    EXPECT_EQ(before.trace("z"), (Trace{"6", "7"}));
+}
+
+TEST(SimulatorModel, ForceTextsByType) {
+    SimulationFixture sim;
+    ASSERT_TRUE(sim.start("node f(b : bool, i : int, r : real) returns (y : bool); let y = b; tel", "f"));
+    sim.run(1);
+    struct Case {
+        const char* signal;
+        const char* text;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"b", "false", "0"},    {"b", "0", "0"}, {"b", "no", "1"},    {"b", "FALSE", "1"},  {"b", "", "1"},
+        {"i", "-12abc", "-12"}, {"i", "x", "0"}, {"r", "2,5", "2.5"}, {"r", "1e3", "1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.signal) + " = " + c.text);
+        const int32_t i = sim.signalNumber(c.signal);
+        ASSERT_TRUE(sim.model.force(i, c.text));
+        EXPECT_TRUE(sim.model.isForced(i));
+        EXPECT_EQ(sim.model.getValue(i), c.value);
+        EXPECT_EQ(sim.model.getValueAt(i, 0), c.value);
+    }
+    EXPECT_EQ(sim.trace("y"), Trace{"1"});
+}
+
+TEST(SimulatorModel, ReleasingKeepsAnInputAndRecomputesAnEquation) {
+    SimulationFixture sim;
+    ASSERT_TRUE(sim.start("node f(x : int) returns (y : int); let y = x * 2; tel", "f"));
+    const int32_t x = sim.signalNumber("x");
+    const int32_t y = sim.signalNumber("y");
+    sim.model.force(x, "4");
+    sim.run(1);
+    ASSERT_TRUE(sim.model.force(y, "100"));
+    EXPECT_EQ(sim.trace("y"), Trace{"100"});
+    ASSERT_TRUE(sim.model.unforce(y));
+    EXPECT_FALSE(sim.model.isForced(y));
+    EXPECT_EQ(sim.trace("y"), Trace{"8"});
+    ASSERT_TRUE(sim.model.unforce(x));
+    sim.run(1);
+    EXPECT_EQ(sim.trace("x"), (Trace{"4", "4"}));
+}
+
+TEST(SimulatorModel, AForceWhoseRecomputationFailsChangesNothing) {
+    SimulationFixture sim;
+    ASSERT_TRUE(sim.start("node f(x : int) returns (q : int); let q = 10 div x; tel", "f"));
+    const int32_t x = sim.signalNumber("x");
+    ASSERT_TRUE(sim.model.force(x, "2"));
+    sim.run(2);
+    EXPECT_EQ(thrownText([&] { sim.model.force(x, "0"); }),
+              "Math error at instant 1 for variable q: Division by zero");
+    EXPECT_EQ(sim.model.getInstantCount(), 2);
+    EXPECT_EQ(sim.trace("x"), (Trace{"2", "2"}));
+    EXPECT_EQ(sim.trace("q"), (Trace{"5", "5"}));
+    sim.run(1);
+    EXPECT_EQ(sim.trace("q"), (Trace{"5", "5", "5"}));
+    // A reference that names no file leaves the operation as it was.
+    EXPECT_EQ(thrownText([&] { sim.model.force(x, "log.csv:speed"); }), "Module name log.csv not known.");
+    sim.run(1);
+    EXPECT_EQ(sim.trace("q").back(), "5");
+}
+
+TEST(SimulatorModel, ReferencesReadTheDataFileAndHoldItsLastRow) {
+    SimulationFixture sim;
+    ASSERT_TRUE(
+        sim.start("node f(x : real, k : int, b : bool) returns (y : real); let y = x * 2.0; tel", "f"));
+    sim.feed("x", {1.5, -2.25});
+    sim.feed("k", {7.9, -7.9, 3});
+    sim.feed("b", {0, 0.5});
+    sim.run(4);
+    EXPECT_EQ(sim.trace("y"), (Trace{"3", "-4.5", "-4.5", "-4.5"}));
+    EXPECT_EQ(sim.trace("k"), (Trace{"7", "-7", "3", "3"}));
+    EXPECT_EQ(sim.trace("b"), (Trace{"0", "1", "1", "1"}));
+    // Unloading the file keeps the reference's module, which now finds no model.
+    sim.manager.unloadFile(sim.manager.getFilePath(0));
+    EXPECT_EQ(runError(sim, 1), "Model no longer exists.");
+    EXPECT_EQ(sim.model.getInstantCount(), 4);
+}
+
+TEST(SimulatorModel, SignalsAreDescribedByTheirFlattenedNames) {
+    SimulationFixture sim;
+    ASSERT_TRUE(
+        sim.start("node inner(a : int) returns (b : int); var t : int; let t = a + 1; b = t * 2; tel\n"
+                  "node top(x : int) returns (y : int); let y = inner(x); tel",
+                  "top"));
+    const int32_t x = sim.signalNumber("x");
+    EXPECT_EQ(sim.model.getPath(x), "/");
+    EXPECT_EQ(sim.model.getName(x), "x");
+    EXPECT_EQ(sim.model.getKind(x), 1);
+    EXPECT_EQ(sim.model.getKind(sim.signalNumber("y")), 2);
+    EXPECT_EQ(sim.model.getType(x), "int");
+    int32_t inner = -1;
+    for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
+        if (sim.model.getName(i) == "t") {
+            inner = i;
+        }
+    }
+    ASSERT_GE(inner, 0);
+    const std::string full = sim.model.getFullName(inner);
+    EXPECT_EQ(sim.model.getPath(inner), "/" + full.substr(0, full.size() - 1));
+    EXPECT_EQ(sim.model.getKind(inner), 3);
+    EXPECT_EQ(sim.model.findSignal("t"), inner);
+    EXPECT_EQ(sim.model.findSignal("T"), -1);
+    // After the first instant the value at instant 0 is the current value.
+    sim.model.force(x, "3");
+    sim.run(1);
+    EXPECT_EQ(sim.model.getInstantCount(), 1);
+    EXPECT_EQ(sim.model.getValue(inner), "4");
+    EXPECT_EQ(sim.model.getValueAt(inner, 0), "4");
+    EXPECT_EQ(sim.model.getValueByName("/", "y", -1), "8");
+}
+
+TEST(SimulatorModel, StartFailuresAreMessagesAndLeaveNothingBehind) {
+    SimulationFixture sim;
+    EXPECT_FALSE(sim.start("node k(const c : int) returns (y : int); let y = c; tel", "k"));
+    EXPECT_EQ(sim.messageText(), "8002 Illegal kind 4.\n");
+    EXPECT_FALSE(sim.model.isRunning());
+    EXPECT_EQ(sim.model.getSignalCount(), 0);
+
+    // A first start that runs, then one whose buffers cannot hold 1024 rows.
+    ASSERT_TRUE(sim.start("node f(x : int) returns (y : int); let y = x; tel", "f"));
+    sim.run(3);
+    sim.options.maxsimulatordatasize = 1024 * 8 - 1;
+    EXPECT_EQ(thrownText([&] { sim.start("node f(x : int) returns (y : int); let y = x; tel", "f"); }),
+              "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) to "
+              "increase the "
+              "maximum buffer size and try again.");
+    EXPECT_FALSE(sim.model.isRunning());
+    EXPECT_EQ(sim.model.getSignalCount(), 0);
+    EXPECT_EQ(sim.model.getValueByName("y"), "");
+}
+
+TEST(SimulatorModel, HistoryGrowsToTheLimitThenRefusesKeepingBuffersInStep) {
+    const char* program = "node f() returns (n : int, b : bool, r : real); let n = 0 -> pre(n) + 1; b = n > "
+                          "5; r = real(n); tel";
+    SimulationFixture sim;
+    ASSERT_TRUE(sim.start(program, "f"));
+    int32_t rowBytes = 0;
+    for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
+        rowBytes += sim.model.getType(i) == "bool" ? 1 : 4;
+    }
+    // Room for 2048 rows but not for 4096.
+    sim.options.maxsimulatordatasize = rowBytes * 4095;
+    ASSERT_TRUE(sim.start(program, "f"));
+    const std::string limit =
+        "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) "
+        "to increase the maximum buffer size and try again.";
+    EXPECT_EQ(runError(sim, 5000), limit);
+    // Rows 0 .. 2047: the initial row and 2046 instants, the last row never counted.
+    EXPECT_EQ(sim.model.getInstantCount(), 2046);
+    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("n"), 2045), "2045");
+    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("b"), 2045), "1");
+    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("r"), 2045), "2045");
+    // The buffers stayed in step: the next run meets the same limit, not a mismatch.
+    EXPECT_EQ(runError(sim, 1), limit);
+    EXPECT_EQ(sim.model.getInstantCount(), 2046);
+}
+
+TEST(SimulatorModel, StoppedSimulationKeepsShowingItsLastValues) {
+    SimulationFixture sim;
+    ASSERT_TRUE(sim.start("node c() returns (n : int); let n = 1 -> pre(n) * 3; tel", "c"));
+    sim.run(3);
+    sim.model.stop();
+    EXPECT_FALSE(sim.model.isRunning());
+    const int32_t n = sim.signalNumber("n");
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(sim.model.getInstantCount(), 3);
+    EXPECT_EQ(sim.model.getValue(n), "9");
+    EXPECT_EQ(sim.trace("n"), (Trace{"1", "3", "9"}));
+    EXPECT_FALSE(sim.model.force(n, "1"));
+    EXPECT_FALSE(sim.model.unforce(n));
+    EXPECT_FALSE(sim.model.isForced(n));
+    sim.run(1);
+    EXPECT_EQ(sim.model.getInstantCount(), 3);
+}
+
+TEST(SimulatorModel, RealsAreLimitedForViewsWithOneWarningPerSignal) {
+    SimulationFixture sim;
+    ASSERT_TRUE(
+        sim.start("node f() returns (a, b, c : real, i : int, t : bool); let a = 3.0e38; b = -3.0e38; "
+                  "c = 1.0e37; i = -5; t = true; tel",
+                  "f"));
+    sim.run(3);
+    LogCapture log;
+    const int32_t a = sim.signalNumber("a");
+    float values[3];
+    sim.model.getFloatValues(a, 0, values);
+    EXPECT_EQ(values[2], 1e37f);
+    EXPECT_EQ(sim.model.getFloatValueAt(a, 1), 1e37f);
+    EXPECT_EQ(sim.model.getFloatValueAt(sim.signalNumber("b"), 2), -1e37f);
+    EXPECT_EQ(sim.model.getFloatValueAt(sim.signalNumber("c"), 0), 1e37f);
+    EXPECT_EQ(sim.model.getFloatValueAt(sim.signalNumber("i"), 0), -5.0f);
+    sim.model.getFloatValues(sim.signalNumber("t"), 1, std::span<float>(values, 2));
+    EXPECT_EQ(values[0], 1.0f);
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"2 a limited to 1e37 at instant 0.",
+                                                     "2 b limited to -1e37 at instant 2."}));
+}
