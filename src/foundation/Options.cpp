@@ -71,6 +71,7 @@ void Options::read(const XmlElement& element) {
     readBool(element, "showframe", showframe);
     readBool(element, "showgrid", showgrid);
     readBool(element, "snaptogrid", snaptogrid);
+    readString(element, "ftppassword", ftppassword);
 }
 
 void Options::write(std::ostream& out, const std::string& indent) const {
@@ -101,6 +102,9 @@ void Options::write(std::ostream& out, const std::string& indent) const {
     writeLine(out, inner, "showframe", boolText(showframe));
     writeLine(out, inner, "showgrid", boolText(showgrid));
     writeLine(out, inner, "snaptogrid", boolText(snaptogrid));
+    if (ftppassword != defaultFtpPassword) {
+        writeLine(out, inner, "ftppassword", xmlEscape(ftppassword));
+    }
     out << indent << "</options>\n";
 }
 

@@ -57,6 +57,12 @@ public:
     bool showframe = true;
     bool showgrid = true;
     bool snaptogrid = true;
+    /// The password of the target link's anonymous FTP login. Written to the
+    /// file only when it differs from the default, so that the options file
+    /// of a user who never set it stays as it was.
+    std::string ftppassword = defaultFtpPassword;
+
+    static constexpr const char* defaultFtpPassword = "anonymous@quenta.org";
 };
 
 /// "Options.xml" in the folder "Quenta" of the per-user application-data folder.

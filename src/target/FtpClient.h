@@ -18,6 +18,7 @@
 /// - Reply lines and replies are bounded; a reply that is not an FTP reply
 ///   is an error naming the command.
 
+#include "foundation/Options.h"
 #include "target/IpClient.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
     /// The code that stands for a missing or unusable reply.
     static constexpr int noReply = 999;
     /// The anonymous-login password used when no other is set.
-    static constexpr const char* defaultPassword = "anonymous@quenta.org";
+    static constexpr const char* defaultPassword = Options::defaultFtpPassword;
     static constexpr std::size_t maxReplyLineLength = 2048;
     static constexpr int maxReplyLines = 64;
 

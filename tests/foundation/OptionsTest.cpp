@@ -71,6 +71,16 @@ TEST(Options, DefaultsWrittenWithCallersIndent) {
     EXPECT_EQ(flat.substr(0, 13), "<options>\n   ");
 }
 
+TEST(Options, FtpPasswordIsWrittenOnlyWhenSet) {
+    Options options;
+    options.ftppassword = "me@site & <x>";
+    const std::string text = written(options);
+    EXPECT_EQ(text, replaced(defaultOptionsText, "   </options>",
+                             "      <ftppassword>me@site &amp; &lt;x&gt;</ftppassword>\n   </options>"));
+    EXPECT_EQ(readOptions(text).ftppassword, "me@site & <x>");
+    EXPECT_EQ(readOptions("<options/>").ftppassword, Options::defaultFtpPassword);
+}
+
 TEST(Options, ReadingChangesOnlyThePresentKeys) {
     Options options = readOptions("<options><showgrid>0</showgrid></options>");
     EXPECT_EQ(written(options),

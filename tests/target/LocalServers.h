@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <mutex>
@@ -223,4 +224,79 @@ public:
 private:
     int m_fd = -1;
     std::uint16_t m_port = 0;
+};
+
+/// An FTP target whose replies a test sets; every "\x01" in a reply pauses
+/// the sending for a moment, so that a reply arrives in pieces.
+struct ScriptedTarget {
+    std::string greeting = "220 scripted target\r\n";
+    std::string sizeReply = "213 1000\r\n";
+    /// Empty: a well-formed reply naming `pasvAddress` and the data port.
+    std::string pasvReply;
+    std::string pasvAddress = "127,0,0,1";
+    std::string payload = std::string(1000, 'x');
+    /// Sends half the payload, then closes both connections without a reply.
+    bool vanishMidTransfer = false;
+
+    void operator()(const ScriptedConnection& peer) {
+        send(peer, greeting);
+        DataListener data;
+        for (std::string line = peer.readLine(); !line.empty(); line = peer.readLine()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_commands += line + "\n";
+            }
+            const std::string verb = line.substr(0, line.find(' '));
+            if (verb == "USER") {
+                send(peer, "331 send password\r\n");
+            } else if (verb == "PASS") {
+                send(peer, "230 logged in\r\n");
+            } else if (verb == "TYPE") {
+                send(peer, "200 binary\r\n");
+            } else if (verb == "SIZE") {
+                send(peer, sizeReply);
+            } else if (verb == "PASV") {
+                send(peer, pasvReply.empty()
+                               ? "227 Entering Passive Mode (" + data.pasvNumbers(pasvAddress) + ").\r\n"
+                               : pasvReply);
+            } else if (verb == "RETR") {
+                send(peer, "150 sending\r\n");
+                const int fd = data.accept();
+                const std::size_t size = vanishMidTransfer ? payload.size() / 2 : payload.size();
+                ::send(fd, payload.data(), size, MSG_NOSIGNAL);
+                ::close(fd);
+                if (vanishMidTransfer) {
+                    return;
+                }
+                send(peer, "226 done\r\n");
+            } else if (verb == "DELE") {
+                send(peer, "250 deleted\r\n");
+            } else if (verb == "QUIT") {
+                send(peer, "221 bye\r\n");
+                return;
+            } else {
+                send(peer, "502 not implemented\r\n");
+            }
+        }
+    }
+
+    std::string commands() const {
+        std::lock_guard lock(m_mutex);
+        return m_commands;
+    }
+
+private:
+    static void send(const ScriptedConnection& peer, const std::string& reply) {
+        std::size_t start = 0;
+        for (std::size_t pause = reply.find('\x01'); pause != std::string::npos;
+             pause = reply.find('\x01', start)) {
+            peer.send(reply.substr(start, pause - start));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            start = pause + 1;
+        }
+        peer.send(reply.substr(start));
+    }
+
+    mutable std::mutex m_mutex;
+    std::string m_commands;
 };

@@ -1,0 +1,224 @@
+#include "target/Browser.h"
+
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+#include "target/BrowserShell.h"
+
+namespace {
+
+const char* const dashLine =
+    "#-------------------------------------------------------------------------------";
+const char* const endLine =
+    "#------------------------------------------------------------------- End of file";
+
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+/// A label names files inside the download folder, never a path out of it.
+bool isSafeLabel(const std::string& label) {
+    return label.find_first_of("/\\") == std::string::npos && label.find("..") == std::string::npos;
+}
+
+} // namespace
+
+std::string cleanDescriptionText(const std::string& text) {
+    std::string clean = text;
+    for (char& c : clean) {
+        if (c == '\r' || c == '\n' || c == '"') {
+            c = ' ';
+        }
+    }
+    return clean;
+}
+
+std::string describedSignalName(const std::string& targetName) {
+    const std::size_t prefix = targetName.find('_');
+    std::string name = prefix == std::string::npos ? targetName : targetName.substr(prefix + 1);
+    for (char& c : name) {
+        if (c == '_') {
+            c = ' ';
+        }
+    }
+    return cleanDescriptionText(name);
+}
+
+Browser::Browser(BrowserShell& shell, int ownerNumber) : m_shell(shell), m_ownerNumber(ownerNumber) {}
+
+void Browser::setLogListener(LogListener* listener) {
+    m_ftp.setLogListener(listener);
+    m_targetModel.setLogListener(listener);
+}
+
+Experiment& Browser::getCurrentExperiment() {
+    if (m_currentExperiment >= 0 && std::size_t(m_currentExperiment) < m_experiments.size()) {
+        return m_experiments[std::size_t(m_currentExperiment)];
+    }
+    return m_unsavedExperiment;
+}
+
+std::string Browser::uniqueFileName(const std::string& path, int& counter) {
+    if (counter < 0 || counter > 1023 || (counter == 0 && !fileExists(path))) {
+        return path;
+    }
+    // The extension is looked for in the file name only, never in a folder's name.
+    std::size_t dot = path.rfind('.');
+    std::size_t name = path.size();
+    while (name > 0 && !isSeparator(path[name - 1])) {
+        --name;
+    }
+    if (dot == std::string::npos || dot < name) {
+        dot = path.size();
+    }
+    const std::string stem = path.substr(0, dot);
+    const std::string extension = path.substr(dot);
+    if (counter == 0) {
+        counter = 1;
+    }
+    for (; counter <= 1023; ++counter) {
+        const std::string candidate = stem + toString(counter) + extension;
+        if (!fileExists(candidate)) {
+            return candidate;
+        }
+    }
+    return path;
+}
+
+bool Browser::writeLogDescription(const std::string& path, int partition, const std::string& description) {
+    std::string text;
+    auto line = [&text](const std::string& content) {
+        text += content;
+        text += '\n';
+    };
+    line(dashLine);
+    line("#");
+    line("# Declaration of data channels in log file with same prefix name.");
+    line("#");
+    line("# Generated: " + currentDateText() + " " + currentTimeText());
+    line("# Experiment setup name: " + getCurrentExperiment().name);
+    line("#");
+    line(dashLine);
+    line("");
+    line("if !exist(data, {partition}), new partition data; endif");
+    line("   # Log data partition");
+    line("");
+    line("# Documentation of log vector columns:");
+    line("");
+    line("names(1) = \"time\"; units(1) = \"sec\";");
+    const int count = m_targetModel.getLogSignalCount(partition);
+    for (int j = 0; j < count; ++j) {
+        const std::string k = toString(j + 2);
+        line("names(" + k + ") = \"" + describedSignalName(m_targetModel.getLogSignalName(partition, j)) +
+             "\"; units(" + k + ") = \"\";");
+    }
+    line("");
+    line("data.names = names;");
+    line("data.units = units;");
+    line("");
+    line("# Conditions:");
+    line("cond(1) = \"" + cleanDescriptionText(description) + "\";");
+    line("");
+    line("data.cond = cond;");
+    line("");
+    line(endLine);
+    std::string reason;
+    if (!tryWriteFileSafely(path, text, reason)) {
+        m_ftp.log(LOG_ERROR, "Could not write " + path + ": " + reason);
+        return false;
+    }
+    return true;
+}
+
+void Browser::downloadLogs(const DownloadRequest& request) {
+    std::string folder = request.directory;
+    if (folder.empty() || !isSeparator(folder.back())) {
+        folder += '/';
+    }
+    if (folder != m_downloadFolder) {
+        m_downloadFolder = folder;
+        m_modified = true;
+    }
+    Experiment& experiment = getCurrentExperiment();
+    const std::string& label = request.label;
+    if (!isSafeLabel(label)) {
+        throw ApplicationException("The label must not contain \"/\", \"\\\" or \"..\": " + label);
+    }
+    const std::string base[4] = {
+        folder + label + experiment.inputLogSuffix, folder + label + experiment.outputLogSuffix,
+        folder + label + experiment.inputMsSuffix, folder + label + experiment.outputMsSuffix};
+    const std::string lastLogFile[2] = {m_targetModel.getLastLogFile(0), m_targetModel.getLastLogFile(1)};
+    const bool present[2] = {m_targetModel.getLogSignalCount(0) > 0, m_targetModel.getLogSignalCount(1) > 0};
+
+    // One shared number for all names: a round that had to move the counter
+    // after its first name is repeated with the moved counter.
+    std::string names[4];
+    int counter = 0;
+    for (bool moved = true; moved;) {
+        moved = false;
+        bool first = true;
+        for (int i = 0; i < 4; ++i) {
+            if (!present[i % 2]) {
+                continue;
+            }
+            const int before = counter;
+            names[i] = uniqueFileName(base[i], counter);
+            moved = moved || (!first && counter != before);
+            first = false;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (present[i % 2] && fileExists(names[i])) {
+            m_ftp.log(LOG_ERROR, "No free file name for " + base[i]);
+            return;
+        }
+    }
+
+    for (int p = 0; p < 2; ++p) {
+        if (present[p] && !m_ftp.download(lastLogFile[p], names[p])) {
+            return;
+        }
+    }
+    std::vector<std::string> written;
+    for (int p = 0; p < 2; ++p) {
+        if (!present[p]) {
+            continue;
+        }
+        if (!writeLogDescription(names[2 + p], p, request.description)) {
+            return;
+        }
+        written.push_back(names[2 + p]);
+        experiment.logFiles.push_back(names[2 + p]);
+        experiment.modified = true;
+    }
+    // Only now is everything the target held safe on this computer.
+    for (const std::string& remote : lastLogFile) {
+        if (!remote.empty()) {
+            m_ftp.deleteFile(remote);
+        }
+    }
+    for (const std::string& path : written) {
+        m_shell.openFile(path);
+    }
+    rebuildExperimentsTree();
+    m_ftp.log(LOG_NOTE, "Successfully downloaded log files");
+}
+
+void Browser::rebuildExperimentsTree() {
+    m_shell.removeProjectTreeItem("Experiments");
+    int number = firstExperimentAction;
+    auto addItems = [&](Experiment& experiment, const std::string& item) {
+        m_shell.addProjectTreeItem(m_ownerNumber, item, experimentImage, number++);
+        for (const std::string& logFile : experiment.logFiles) {
+            m_shell.addProjectTreeItem(m_ownerNumber, item + "/" + fileNameOf(logFile), logFileImage,
+                                       number++);
+        }
+    };
+    for (Experiment& experiment : m_experiments) {
+        experiment.firstActionNumber = number;
+        addItems(experiment, "Experiments/" + fileNameOf(experiment.filePath));
+    }
+    m_unsavedExperiment.firstActionNumber = number;
+    if (!m_unsavedExperiment.logFiles.empty()) {
+        addItems(m_unsavedExperiment, "Experiments/Unsaved experiment");
+    }
+}

@@ -1,0 +1,305 @@
+// The log download against a real FTP server (pyftpdlib) and a scripted
+// target, with a recording double of the shell.
+
+#include "support/TestSupport.h"
+#include "target/LocalServers.h"
+
+#include "foundation/Utilities.h"
+#include "target/Browser.h"
+#include "target/BrowserShell.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingShell : public BrowserShell {
+public:
+    void openFile(const std::string& path) override { calls += "open " + fileNameOf(path) + "\n"; }
+    void removeProjectTreeItem(const std::string& path) override { calls += "remove " + path + "\n"; }
+    void addProjectTreeItem(int owner, const std::string& path, int image, int actionNumber) override {
+        calls += "add " + std::to_string(owner) + " " + path + " " + std::to_string(image) + " " +
+                 std::to_string(actionNumber) + "\n";
+    }
+    std::string calls;
+};
+
+/// A browser connected to a target whose partition 0 logs "in_speed_ref" and
+/// "in_motor_current" into "in.log" and partition 1 logs "out_torque" into
+/// "out.log"; the download folder is a scratch folder.
+struct Download {
+    explicit Download(std::uint16_t port, int outputSignals = 1) : local("browser-local"), browser(shell, 7) {
+        browser.setLogListener(&log);
+        FtpClient& ftp = browser.getFtpClient();
+        ftp.setHost("127.0.0.1");
+        ftp.setPort(port);
+        ftp.setReadTimeout(2000);
+        TargetModel& target = browser.getTargetModel();
+        target.setConnected(true);
+        target.signalNames() = {"in_speed_ref", "in_motor_current", "out_torque"};
+        setPartition(0, "in.log", {1, 0});
+        setPartition(1, "out.log",
+                     outputSignals ? std::vector<std::uint8_t>{2} : std::vector<std::uint8_t>{});
+        request.directory = local.dir().string();
+        request.label = "run";
+        request.description = "Bench \"A\"\r\nsecond line";
+    }
+    void setPartition(int p, const char* file, const std::vector<std::uint8_t>& signals) {
+        TargetModel::Partition& partition = browser.getTargetModel().partition(p);
+        partition.lastLogFile = file;
+        partition.logSignalCount = std::uint16_t(signals.size());
+        partition.logSignalTable.resize(int(signals.size() * 2));
+        for (std::size_t j = 0; j < signals.size(); ++j) {
+            partition.logSignalTable.data()[2 * j] = 0;
+            partition.logSignalTable.data()[2 * j + 1] = signals[j];
+        }
+    }
+    std::vector<std::string> localFiles() const { return listFiles(local.folder()); }
+
+    ScratchFolder local;
+    RecordingShell shell;
+    RecordingLog log;
+    Browser browser;
+    DownloadRequest request;
+};
+
+/// A local FTP server with the two log files of the target above.
+struct Target {
+    Target() : remote("browser-remote"), server(remote.dir().string()) {
+        remote.write("in.log", std::string(24, 'i'));
+        remote.write("out.log", std::string(8, 'o'));
+    }
+    bool holds(const char* name) const { return fileExists(remote.path(name)); }
+    ScratchFolder remote;
+    LocalFtpServer server;
+};
+
+} // namespace
+
+TEST(LogDownload, FetchesDescribesRecordsDeletesOpensAndListsBothPartitions) {
+    setClock([] { return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)); });
+    Target target;
+    Download download(target.server.port());
+    download.browser.getUnsavedExperiment().name = "Bench run";
+    download.browser.downloadLogs(download.request);
+    setClock({});
+
+    EXPECT_EQ(download.localFiles(),
+              (std::vector<std::string>{"run_Input.dat", "run_Input.ms", "run_Output.dat", "run_Output.ms"}))
+        << download.log.text();
+    EXPECT_EQ(readBinaryFile(download.local.path("run_Input.dat")), std::string(24, 'i'));
+    EXPECT_EQ(readBinaryFile(download.local.path("run_Output.dat")), std::string(8, 'o'));
+    EXPECT_FALSE(target.holds("in.log"));
+    EXPECT_FALSE(target.holds("out.log"));
+
+    setClock([] { return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)); });
+    const std::string generated = "# Generated: " + currentDateText() + " " + currentTimeText();
+    setClock({});
+    EXPECT_EQ(readBinaryFile(download.local.path("run_Input.ms")),
+              "#-------------------------------------------------------------------------------\n"
+              "#\n"
+              "# Declaration of data channels in log file with same prefix name.\n"
+              "#\n" +
+                  generated +
+                  "\n"
+                  "# Experiment setup name: Bench run\n"
+                  "#\n"
+                  "#-------------------------------------------------------------------------------\n"
+                  "\n"
+                  "if !exist(data, {partition}), new partition data; endif\n"
+                  "   # Log data partition\n"
+                  "\n"
+                  "# Documentation of log vector columns:\n"
+                  "\n"
+                  "names(1) = \"time\"; units(1) = \"sec\";\n"
+                  "names(2) = \"motor current\"; units(2) = \"\";\n"
+                  "names(3) = \"speed ref\"; units(3) = \"\";\n"
+                  "\n"
+                  "data.names = names;\n"
+                  "data.units = units;\n"
+                  "\n"
+                  "# Conditions:\n"
+                  "cond(1) = \"Bench  A   second line\";\n"
+                  "\n"
+                  "data.cond = cond;\n"
+                  "\n"
+                  "#------------------------------------------------------------------- End of file\n");
+
+    const Experiment& experiment = download.browser.getUnsavedExperiment();
+    EXPECT_EQ(experiment.logFiles, (std::vector<std::string>{download.local.path("run_Input.ms"),
+                                                             download.local.path("run_Output.ms")}));
+    EXPECT_TRUE(experiment.modified);
+    EXPECT_EQ(download.shell.calls, "open run_Input.ms\n"
+                                    "open run_Output.ms\n"
+                                    "remove Experiments\n"
+                                    "add 7 Experiments/Unsaved experiment 2 19\n"
+                                    "add 7 Experiments/Unsaved experiment/run_Input.ms 8 20\n"
+                                    "add 7 Experiments/Unsaved experiment/run_Output.ms 8 21\n");
+    EXPECT_EQ(download.browser.getDownloadFolder(), download.local.folder());
+    EXPECT_TRUE(download.browser.isModified());
+    EXPECT_EQ(download.log.entries.back(),
+              (std::pair<int, std::string>(3, "Successfully downloaded log files")));
+}
+
+TEST(LogDownload, PartitionWithoutSignalsIsNotFetchedButItsFileIsDeleted) {
+    Target target;
+    Download download(target.server.port(), 0);
+    download.browser.downloadLogs(download.request);
+    EXPECT_EQ(download.localFiles(), (std::vector<std::string>{"run_Input.dat", "run_Input.ms"}));
+    EXPECT_FALSE(target.holds("in.log"));
+    EXPECT_FALSE(target.holds("out.log"));
+    EXPECT_EQ(download.shell.calls.substr(0, download.shell.calls.find("remove")), "open run_Input.ms\n");
+}
+
+TEST(LogDownload, AllFourNamesShareOneNumberWhenAnyIsTaken) {
+    Target target;
+    Download download(target.server.port());
+    download.local.write("run_Input.ms", "mine");
+    download.local.write("run_Output1.dat", "mine too");
+    download.browser.downloadLogs(download.request);
+    EXPECT_EQ(download.localFiles(),
+              (std::vector<std::string>{"run_Input.ms", "run_Input2.dat", "run_Input2.ms", "run_Output1.dat",
+                                        "run_Output2.dat", "run_Output2.ms"}));
+    EXPECT_EQ(readBinaryFile(download.local.path("run_Input.ms")), "mine");
+    EXPECT_EQ(readBinaryFile(download.local.path("run_Output1.dat")), "mine too");
+}
+
+TEST(LogDownload, NothingIsDeletedOnTheTargetUnlessEverythingWasSaved) {
+    struct Case {
+        const char* name;
+        std::function<void(Target&, Download&)> spoil;
+        std::vector<std::string> localFiles;
+    };
+    const Case cases[] = {
+        {"output log missing on the target",
+         [](Target& t, Download&) { std::remove(t.remote.path("out.log").c_str()); },
+         {"run_Input.dat"}},
+        {"description cannot be written",
+         [](Target&, Download& d) { d.browser.getUnsavedExperiment().outputMsSuffix = "_gone/Output.ms"; },
+         {"run_Input.dat", "run_Input.ms", "run_Output.dat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target target;
+        Download download(target.server.port());
+        c.spoil(target, download);
+        download.browser.downloadLogs(download.request);
+        EXPECT_EQ(download.localFiles(), c.localFiles) << download.log.text();
+        EXPECT_TRUE(target.holds("in.log"));
+        EXPECT_EQ(download.shell.calls, "");
+        EXPECT_FALSE(download.log.contains("Successfully downloaded log files"));
+    }
+}
+
+TEST(LogDownload, TargetVanishingMidTransferKeepsOldFilesAndDeletesNothing) {
+    ScriptedTarget scripted;
+    scripted.vanishMidTransfer = true;
+    ScriptedServer server([&scripted](const ScriptedConnection& peer) { scripted(peer); });
+    Download download(server.port(), 0);
+    download.browser.getFtpClient().setReadTimeout(300);
+    download.local.write("run_Input.dat", "old");
+    download.browser.getUnsavedExperiment().inputLogSuffix = "_Input.dat";
+    download.browser.downloadLogs(download.request);
+    server.stop();
+    EXPECT_EQ(download.localFiles(), (std::vector<std::string>{"run_Input.dat"}));
+    EXPECT_EQ(readBinaryFile(download.local.path("run_Input.dat")), "old");
+    EXPECT_EQ(scripted.commands().find("DELE"), std::string::npos);
+    EXPECT_EQ(download.shell.calls, "");
+}
+
+TEST(LogDownload, LabelsThatLeaveTheFolderAreRefused) {
+    Target target;
+    Download download(target.server.port());
+    for (const char* label : {"../run", "sub/run", "sub\\run", ".."}) {
+        download.request.label = label;
+        EXPECT_EQ(thrownText([&] { download.browser.downloadLogs(download.request); }),
+                  std::string("The label must not contain \"/\", \"\\\" or \"..\": ") + label);
+    }
+    EXPECT_TRUE(download.localFiles().empty());
+    EXPECT_TRUE(target.holds("in.log"));
+}
+
+TEST(LogDownload, UniqueFileNamesCountOnFromTheCounter) {
+    ScratchFolder folder("unique-names");
+    folder.write("a.dat", "");
+    folder.write("a1.dat", "");
+    folder.write("b.x3.ms", "");
+    struct Case {
+        const char* name;
+        int counter;
+        const char* expected;
+        int counterAfter;
+    };
+    const Case cases[] = {
+        {"free.dat", 0, "free.dat", 0},       {"a.dat", 0, "a2.dat", 2},  {"free.dat", 5, "free5.dat", 5},
+        {"b.x.ms", 3, "b.x4.ms", 4},          {"a.dat", -1, "a.dat", -1}, {"a.dat", 1024, "a.dat", 1024},
+        {"a1.dat", 1023, "a11023.dat", 1023},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int counter = c.counter;
+        EXPECT_EQ(Browser::uniqueFileName(folder.path(c.name), counter), folder.path(c.expected));
+        EXPECT_EQ(counter, c.counterAfter);
+    }
+    int counter = 0;
+    EXPECT_EQ(Browser::uniqueFileName(folder.folder() + "dir.v2/log", counter),
+              folder.folder() + "dir.v2/log");
+}
+
+TEST(LogDownload, SignalNamesAndTextsStayOneQuotedText) {
+    struct Case {
+        const char* target;
+        const char* described;
+    };
+    const Case cases[] = {
+        {"in_motor_current", "motor current"},
+        {"plain", "plain"},
+        {"_lead", "lead"},
+        {"x_say \"hi\"\r\n", "say  hi   "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(describedSignalName(c.target), c.described);
+    }
+}
+
+TEST(TargetModel, AnswersOnlyWhenConnectedAndForItsTwoPartitions) {
+    TargetModel model;
+    RecordingLog log;
+    model.setLogListener(&log);
+    model.partition(1).lastLogFile = "out.log";
+    EXPECT_EQ(model.getLogSignalCount(0), 0);
+    EXPECT_EQ(model.getLogSignalName(0, 0), "");
+    EXPECT_EQ(model.getLastLogFile(1), "out.log");
+    EXPECT_EQ(model.getLastLogFile(2), "ERROR");
+    EXPECT_EQ(log.text(), "3 Not connected\n3 Not connected\n"
+                          "0 Internal error in TargetModel::getLastLogFile: Illegal signal type\n");
+    model.setConnected(true);
+    EXPECT_EQ(thrownText([&] { model.getLogSignalName(0, 0); }), "DataBlock: Read index out of range");
+}
+
+TEST(LogDownload, ExperimentsTreeNumbersSavedExperimentsFirst) {
+    RecordingShell shell;
+    Browser browser(shell, 3);
+    Experiment saved;
+    saved.filePath = "/exp/first.exp";
+    saved.logFiles = {"/d/a_Input.ms"};
+    browser.getExperiments() = {saved, Experiment()};
+    browser.getExperiments()[1].filePath = "second.exp";
+    browser.rebuildExperimentsTree();
+    EXPECT_EQ(shell.calls, "remove Experiments\n"
+                           "add 3 Experiments/first.exp 2 19\n"
+                           "add 3 Experiments/first.exp/a_Input.ms 8 20\n"
+                           "add 3 Experiments/second.exp 2 21\n");
+    EXPECT_EQ(browser.getExperiments()[1].firstActionNumber, 21);
+    EXPECT_EQ(browser.getUnsavedExperiment().firstActionNumber, 22);
+}
+
+TEST(Experiment, SettingsMarkTheExperimentModifiedOnlyWhenTheyDiffer) {
+    Experiment experiment;
+    experiment.applySettings(ExperimentSettings());
+    EXPECT_FALSE(experiment.modified);
+    ExperimentSettings edited;
+    edited.skipDownloadDialog = true;
+    experiment.applySettings(edited);
+    EXPECT_TRUE(experiment.modified);
+    EXPECT_TRUE(experiment.skipDownloadDialog);
+}
