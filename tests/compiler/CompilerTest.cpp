@@ -364,6 +364,10 @@ public:
     FakeGenerator(std::string name, int& destroyed) : m_name(std::move(name)), m_destroyed(destroyed) {}
     ~FakeGenerator() override { ++m_destroyed; }
     std::string getName() const override { return m_name; }
+    SettingsPanel* getSettingsFrame(PanelOwner) override { return nullptr; }
+    void storeSettings(CodeGeneratorSettings&) override {}
+    void loadSettings(const CodeGeneratorSettings&) override {}
+    bool generate(Node&, CompilerMessages&) override { return false; }
 
 private:
     std::string m_name;

@@ -1,0 +1,463 @@
+#include "codegen/CGenerator.h"
+
+#include "compiler/BackEnd.h"
+#include "compiler/CompilerMessages.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "foundation/Log.h"
+
+namespace {
+
+constexpr TemplateMessageIds cMessageIds{4001, 4002, 4004, 4010};
+
+/// Statements shorter than this are padded so that their comments line up.
+constexpr std::size_t commentColumn = 25;
+
+struct TypeColumn {
+    const char* type;
+    const char* key;
+    const char* letter;
+};
+constexpr TypeColumn typeColumns[] = {{"bool", "BOOL", "b"}, {"int", "INT", "i"}, {"real", "REAL", "r"}};
+
+struct KindColumn {
+    const char* key;
+    VariableKind kind;
+};
+constexpr KindColumn kindColumns[] = {{"INPUT", VariableKind::Input},
+                                      {"OUTPUT", VariableKind::Output},
+                                      {"LOCAL", VariableKind::Local},
+                                      {"STATE", VariableKind::Auxiliary}};
+
+const char* arrayLetter(const std::string& type) {
+    for (const TypeColumn& column : typeColumns) {
+        if (type == column.type) {
+            return column.letter;
+        }
+    }
+    return nullptr;
+}
+
+bool isComparison(Operation operation) {
+    return operation >= OP_LESS && operation <= OP_GREATEREQUAL;
+}
+
+std::string typeOf(Equation& equation, const std::string& formal, CompilerMessages* messages) {
+    BindingKind kind = BindingKind::Unresolved;
+    equation.getActualName(formal, kind);
+    if (kind != BindingKind::Input && kind != BindingKind::Output) {
+        return "";
+    }
+    Variable* variable = equation.getVariable(formal, messages);
+    return variable ? variable->getType() : "";
+}
+
+/// Clears the generator's borrowed message list when a run ends, also by an exception.
+class RunScope {
+public:
+    explicit RunScope(CompilerMessages*& messages) : m_messages(messages) {}
+    ~RunScope() { m_messages = nullptr; }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    CompilerMessages*& m_messages;
+};
+
+} // namespace
+
+CGenerator::CGenerator(PanelFactory panelFactory) : m_panelFactory(std::move(panelFactory)) {}
+
+CGenerator::~CGenerator() = default;
+
+void CGenerator::setProjectFolder(const std::string& folder) {
+    CodeGenerator::setProjectFolder(folder);
+    if (m_settingsFrame) {
+        m_settingsFrame->setProjectFolder(folder);
+    }
+}
+
+SettingsPanel* CGenerator::getSettingsFrame(PanelOwner owner) {
+    if (!m_settingsFrame) {
+        if (m_panelFactory) {
+            m_settingsFrame = m_panelFactory(owner);
+        } else {
+            m_ownPanel = std::make_unique<MemorySettingsPanel>();
+            m_settingsFrame = m_ownPanel.get();
+        }
+        m_settingsFrame->setProjectFolder(m_projectFolder);
+        m_settings.show(*m_settingsFrame);
+    }
+    return m_settingsFrame;
+}
+
+void CGenerator::storeSettings(CodeGeneratorSettings& settings) {
+    if (m_settingsFrame) {
+        CGeneratorSettings::store(*m_settingsFrame, settings);
+        return;
+    }
+    // Without a panel the settings themselves are what a panel would show.
+    MemorySettingsPanel shown;
+    m_settings.show(shown);
+    CGeneratorSettings::store(shown, settings);
+}
+
+void CGenerator::loadSettings(const CodeGeneratorSettings& settings) {
+    MemorySettingsPanel unshown;
+    m_settings.load(settings, m_settingsFrame ? *m_settingsFrame : unshown);
+}
+
+const std::string& CGenerator::getCell(const std::string& name) const {
+    auto found = m_cells.find(name);
+    if (found == m_cells.end()) {
+        throw internalError("CGenerator::getCell()", "Variable " + name + " has no cell.");
+    }
+    return found->second;
+}
+
+bool CGenerator::generate(Node& top, CompilerMessages& messages) {
+    m_messages = &messages;
+    RunScope scope(m_messages);
+    messages.setNode(&top);
+    m_cells.clear();
+    std::unique_ptr<Node> flat =
+        prepareFlatNode(top, messages,
+                        m_settings.optimizeVariables ? IdentityRemoval::Remove : IdentityRemoval::Keep,
+                        Scalarization::Split);
+    if (!flat) {
+        return false;
+    }
+    prepareSignals(*flat);
+    TemplateRun run(m_projectFolder, cMessageIds, messages);
+    run.openTemplate(m_settings.templateFile);
+    if (messages.errorCount() > 0) {
+        return false;
+    }
+    run.expand(buildKeys(*flat));
+    return run.finish(m_settings.outputFile, m_protectedFiles);
+}
+
+void CGenerator::prepareSignals(Node& flat) {
+    for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
+        Equation& equation = *flat.getEquation(i);
+        if (equation.getOperation() != OP_PRE) {
+            continue;
+        }
+        Variable* input = equation.getVariable("i0", m_messages);
+        if (!input) {
+            m_messages->addError(4012, "i not bound in equation " + equation.getName() + ".", nullptr, &equation,
+                                 nullptr);
+            continue;
+        }
+        Variable* state = flat.addAuxiliary(equation.getName());
+        state->setType(input->getType());
+        state->setDeclaredType(input->getType());
+    }
+    flat.computeTypeInfo();
+    m_cells.reserve(flat.getVariableCount());
+    for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
+        const Variable& variable = *flat.getVariable(i);
+        const char* letter = arrayLetter(variable.getType());
+        if (!letter) {
+            m_messages->addError(4003,
+                                 "Illegal type " + variable.getType() + " of signal " + variable.getName() + ".",
+                                 nullptr, nullptr, nullptr);
+            continue;
+        }
+        m_cells[variable.getName()] = letter + ("[" + std::to_string(variable.getTypeSlot()) + "]");
+    }
+}
+
+TemplateKeyTable CGenerator::buildKeys(Node& flat) {
+    TemplateKeyTable keys;
+    for (const TypeColumn& column : typeColumns) {
+        std::string type = column.type;
+        std::string key = column.key;
+        int32_t count = flat.countVariables(type, allVariableKinds);
+        keys["%" + key + "_VECTOR%"] = TemplateKey::inlineText(column.letter);
+        keys["%NUMBER_" + key + "%"] = TemplateKey::inlineText(std::to_string(count));
+        keys["%IF_HAS_" + key + "%"] = TemplateKey::conditional(count > 0);
+        for (const KindColumn& kind : kindColumns) {
+            int k = int(kind.kind);
+            keys["%NUMBER_" + key + "_" + kind.key + "%"] =
+                TemplateKey::inlineText(std::to_string(flat.countVariables(type, k)));
+            keys["%OFFSET_" + key + "_" + kind.key + "%"] =
+                TemplateKey::inlineText(std::to_string(flat.getVariableOffset(type, k)));
+        }
+        keys["%" + key + "_NAMES%"] = TemplateKey::blockOf(
+            [this, &flat, type, count](std::string& output, const std::string& line, std::size_t position) {
+                writeNames(flat, type, count, output, line, position);
+            });
+    }
+    std::string sampleTime = formatSampleTime(m_settings.sampleTime) + (m_settings.javaSyntax ? "f" : "");
+    keys["%SAMPLE_TIME%"] = TemplateKey::inlineText(sampleTime);
+    keys["%INITIAL_EQUATIONS%"] =
+        TemplateKey::blockOf([this, &flat](std::string& output, const std::string& line, std::size_t position) {
+            writeInitialEquations(flat, output, line, position);
+        });
+    keys["%OUTPUT_UPDATE_EQUATIONS%"] =
+        TemplateKey::blockOf([this, &flat](std::string& output, const std::string& line, std::size_t position) {
+            writeOutputUpdateEquations(flat, output, line, position);
+        });
+    keys["%STATE_UPDATE_EQUATIONS%"] =
+        TemplateKey::blockOf([this, &flat](std::string& output, const std::string& line, std::size_t position) {
+            writeStateUpdateEquations(flat, output, line, position);
+        });
+    for (const char* language : {"C", "CPLUSPLUS", "JAVA", "CSHARP"}) {
+        keys["%" + std::string(language) + "_DECLARATIONS%"] = TemplateKey::empty();
+    }
+    return keys;
+}
+
+void CGenerator::writeNames(Node& flat, const std::string& type, int32_t expected, std::string& output,
+                            const std::string& line, std::size_t position) const {
+    std::vector<const std::string*> names(flat.getVariableCount(), nullptr);
+    int32_t count = 0;
+    // The slot orders a type's signals by kind, then by place: one pass puts each name in its cell's row.
+    for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
+        const Variable& variable = *flat.getVariable(i);
+        if (variable.getType() == type) {
+            std::size_t slot = std::size_t(variable.getTypeSlot());
+            if (slot < names.size() && !names[slot]) {
+                names[slot] = &variable.getName();
+                ++count;
+            }
+        }
+    }
+    if (count != expected) {
+        throw internalError("CGenerator::writeNames()",
+                            "Variable count mismatch in " + flat.getName() + ", type " + type + ".");
+    }
+    for (int32_t slot = 0; slot < count; ++slot) {
+        writeBlockLine(output, line, position, *names[std::size_t(slot)]);
+    }
+}
+
+std::string CGenerator::blockItem(const std::string& statement, const std::string& comment) const {
+    if (!m_settings.generateComments) {
+        return statement;
+    }
+    std::string item = statement;
+    if (statement.size() < commentColumn) {
+        item.append(commentColumn - statement.size(), ' ');
+    }
+    return item + "/* " + comment + " */";
+}
+
+void CGenerator::writeStateEquations(Node& flat, const std::string& formal, std::string& output,
+                                     const std::string& line, std::size_t position) {
+    for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
+        Equation& equation = *flat.getEquation(i);
+        if (equation.getOperation() != OP_PRE) {
+            continue;
+        }
+        std::string statement = getCell(equation.getName()) + " = " + writeBinding(equation, formal, false) + ";";
+        std::string comment;
+        if (m_settings.generateComments) {
+            comment = equation.getName() + " = " + writeBinding(equation, formal, true) + ";";
+        }
+        writeBlockLine(output, line, position, blockItem(statement, comment));
+    }
+}
+
+void CGenerator::writeInitialEquations(Node& flat, std::string& output, const std::string& line,
+                                       std::size_t position) {
+    writeStateEquations(flat, "initial", output, line, position);
+}
+
+void CGenerator::writeStateUpdateEquations(Node& flat, std::string& output, const std::string& line,
+                                           std::size_t position) {
+    writeStateEquations(flat, "i0", output, line, position);
+}
+
+void CGenerator::writeOutputUpdateEquations(Node& flat, std::string& output, const std::string& line,
+                                            std::size_t position) {
+    for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
+        Equation& equation = *flat.getEquation(i);
+        std::string statement = writeExpression(equation, false);
+        if (statement.empty()) {
+            continue;
+        }
+        std::string comment = m_settings.generateComments ? writeExpression(equation, true) : std::string();
+        writeBlockLine(output, line, position, blockItem(statement, comment));
+    }
+}
+
+std::string CGenerator::constantType(Equation& equation, const std::string& formal) {
+    Operation operation = equation.getOperation();
+    if (isComparison(operation)) {
+        return typeOf(equation, formal == "i0" ? "i1" : "i0", m_messages);
+    }
+    if (operation == OP_IF && formal == "i2") {
+        return "bool";
+    }
+    if (operation == OP_BOOL || operation == OP_INT || operation == OP_REAL) {
+        return "";
+    }
+    if (operation == OP_LEFTSHIFT || operation == OP_RIGHTSHIFT) {
+        return "int";
+    }
+    return typeOf(equation, "o", m_messages);
+}
+
+std::string CGenerator::writeBinding(Equation& equation, const std::string& formal, bool commentForm) {
+    BindingKind kind = BindingKind::Unresolved;
+    const std::string& actual = equation.getActualName(formal, kind);
+    if (kind == BindingKind::Input || kind == BindingKind::Output) {
+        return commentForm ? actual : getCell(actual);
+    }
+    if (kind == BindingKind::Constant) {
+        if (!m_settings.javaSyntax) {
+            return actual;
+        }
+        std::string type = constantType(equation, formal);
+        if (type == "real") {
+            return actual + "f";
+        }
+        if (type == "bool") {
+            return actual == "1" || actual == "true" ? "true" : "false";
+        }
+        return actual;
+    }
+    m_messages->addError(4008, formal + " not bound in equation " + equation.getName() + ".", nullptr, &equation,
+                         nullptr);
+    return "";
+}
+
+std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
+    auto operand = [&](const char* formal) { return writeBinding(equation, formal, commentForm); };
+    auto binary = [&](const char* op) { return operand("i0") + op + operand("i1"); };
+    const bool java = m_settings.javaSyntax;
+    const std::string math = java ? "(float)Math." : "";
+    auto function = [&](const char* name) { return math + name + "(" + operand("i0") + ")"; };
+    auto function2 = [&](const char* name) { return math + name + "(" + operand("i0") + "," + operand("i1") + ")"; };
+    // The type that decides a conversion's or a remainder's form: that of
+    // the signal on i0, or, for a constant there, the output's.
+    auto inputType = [&] {
+        std::string type = typeOf(equation, "i0", m_messages);
+        return type.empty() ? typeOf(equation, "o", m_messages) : type;
+    };
+
+    std::string value;
+    switch (equation.getOperation()) {
+    case OP_BOOL:
+        value = "(" + operand("i0") + " != 0)";
+        break;
+    case OP_INT:
+        value = java && typeOf(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1 : 0)" : "(int)" + operand("i0");
+        break;
+    case OP_REAL:
+        value = java && typeOf(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1f : 0f)"
+                                                         : "(float)" + operand("i0");
+        break;
+    case OP_IF:
+        value = operand("i2") + " ? " + operand("i1") + " : " + operand("i0");
+        break;
+    case OP_NOT:
+        value = "!" + operand("i0");
+        break;
+    case OP_AND:
+        value = binary(" && ");
+        break;
+    case OP_OR:
+        value = binary(" || ");
+        break;
+    case OP_XOR:
+        value = binary(" ^ ");
+        break;
+    case OP_ADD:
+        value = binary(" + ");
+        break;
+    case OP_SUB:
+        value = binary(" - ");
+        break;
+    case OP_MULT:
+        value = binary(" * ");
+        break;
+    case OP_DIV:
+        value = binary(" / ");
+        break;
+    case OP_MOD:
+        value = java || inputType() == "int" ? binary(" % ") : "fmod(" + operand("i0") + ", " + operand("i1") + ")";
+        break;
+    case OP_SQRT:
+        value = function("sqrt");
+        break;
+    case OP_LEFTSHIFT:
+        value = binary(" << ");
+        break;
+    case OP_RIGHTSHIFT:
+        value = binary(" >> ");
+        break;
+    case OP_LESS:
+        value = binary(" < ");
+        break;
+    case OP_LESSEQUAL:
+        value = binary(" <= ");
+        break;
+    case OP_EQUAL:
+        value = binary(" == ");
+        break;
+    case OP_NOTEQUAL:
+        value = binary(" != ");
+        break;
+    case OP_GREATER:
+        value = binary(" > ");
+        break;
+    case OP_GREATEREQUAL:
+        value = binary(" >= ");
+        break;
+    case OP_GAIN:
+        value = operand("gain") + " * " + operand("i0");
+        break;
+    case OP_IDENTITY:
+        value = operand("i0");
+        break;
+    case OP_VALUE:
+        value = operand("value");
+        break;
+    case OP_PRE:
+        value = commentForm ? equation.getName() : getCell(equation.getName());
+        break;
+    case OP_FOLLOWEDBY:
+        m_messages->addError(4013, "Code generation of '->' not implemented.", nullptr, &equation, nullptr);
+        break;
+    case OP_DT:
+        value = formatSampleTime(m_settings.sampleTime) + (java ? "f" : "");
+        break;
+    case OP_SIN:
+        value = function("sin");
+        break;
+    case OP_COS:
+        value = function("cos");
+        break;
+    case OP_TAN:
+        value = function("tan");
+        break;
+    case OP_ARCTAN:
+        value = function("atan");
+        break;
+    case OP_ARCTAN2:
+        value = function2("atan2");
+        break;
+    case OP_LN:
+        value = function("log");
+        break;
+    case OP_EXP:
+        value = function("exp");
+        break;
+    case OP_POW:
+        value = function2("pow");
+        break;
+    default:
+        m_messages->addError(4007,
+                             "Illegal operation " + std::to_string(int(equation.getOperation())) +
+                                 " for equation " + equation.getName() + ".",
+                             nullptr, &equation, nullptr);
+        break;
+    }
+    if (value.empty()) {
+        return "";
+    }
+    return operand("o") + " = " + value + ";";
+}

@@ -1,0 +1,98 @@
+#pragma once
+/// The code generator displayed as "C/C++/Java": writes the top-level node as
+/// C, C++, Java or C# source through a user template.
+///
+/// The generated program keeps every signal of the flattened node in one of
+/// three arrays, `b` (bool), `i` (int) and `r` (real). A signal's cell is its
+/// array letter and its place among the signals of its type, counted by kind
+/// (inputs, outputs, locals, hidden, constants, state) and within a kind in
+/// the node's order. For inputs a, b : real, output y : real and local s : real
+/// the cells are r[0], r[1], r[2], r[3]. Every Pre equation gets a state
+/// signal named like the equation, with the type of its input, placed last.
+///
+/// Each equation is one assignment with one operator:
+///
+///     initial        r[4] = 0;                 (state signal p of "p = 0 -> pre(y)")
+///     output update  r[2] = r[0] + r[1];       /* y = a + b; */
+///                    r[3] = r[4];              /* s = p; */
+///     state update   r[4] = r[2];              /* p = y; */
+///
+/// With Java syntax a few forms change so that Java accepts them: a real
+/// constant gets "f", a bool constant reads true or false, conversions from
+/// bool use "?:", the maths functions go through Math with a float cast. A
+/// constant is written in the type of the operand it meets: the other side
+/// of a comparison, the branches of an if.
+///
+/// Messages (errors; attached to the top-level node unless an equation is
+/// named): 4001 template, 4002 output open, 4003 signal type, 4004 output
+/// write, 4007 operation without a C form, 4008 formal not bound, 4010 unknown
+/// key, 4012 Pre input not bound, 4013 "->". The output is written only when
+/// the list holds no error.
+
+#include "codegen/CGeneratorSettings.h"
+#include "codegen/CodeTemplate.h"
+#include "compiler/CodeGenerator.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class Equation;
+class Node;
+
+class CGenerator : public CodeGenerator {
+public:
+    /// Creates the settings panel on the owner; the owner keeps it.
+    using PanelFactory = std::function<SettingsPanel*(PanelOwner owner)>;
+
+    /// Without a factory the generator keeps a panel without widgets of its own.
+    explicit CGenerator(PanelFactory panelFactory = {});
+    ~CGenerator() override;
+
+    void setProjectFolder(const std::string& folder) override;
+    SettingsPanel* getSettingsFrame(PanelOwner owner) override;
+    std::string getName() const override { return "C/C++/Java"; }
+    void storeSettings(CodeGeneratorSettings& settings) override;
+    void loadSettings(const CodeGeneratorSettings& settings) override;
+    bool generate(Node& top, CompilerMessages& messages) override;
+
+    const CGeneratorSettings& getSettings() const { return m_settings; }
+
+    /// The cell of a signal of the latest run; a signal without one throws an internal error.
+    const std::string& getCell(const std::string& name) const;
+    static bool findKey(const std::string& line, std::string& key, std::size_t& position) {
+        return findTemplateKey(line, key, position);
+    }
+
+    /// The output update statement of one equation ("o = value;"), or empty when it has none.
+    std::string writeExpression(Equation& equation, bool commentForm);
+    /// The operand text of one formal: a cell (a name in the comment form) or a constant.
+    std::string writeBinding(Equation& equation, const std::string& formal, bool commentForm);
+
+private:
+    /// Adds the state signals and the cells; false when an error stops the run.
+    void prepareSignals(Node& flat);
+    TemplateKeyTable buildKeys(Node& flat);
+    void writeNames(Node& flat, const std::string& type, int32_t expected, std::string& output,
+                    const std::string& line, std::size_t position) const;
+    void writeInitialEquations(Node& flat, std::string& output, const std::string& line, std::size_t position);
+    void writeOutputUpdateEquations(Node& flat, std::string& output, const std::string& line,
+                                    std::size_t position);
+    void writeStateUpdateEquations(Node& flat, std::string& output, const std::string& line,
+                                   std::size_t position);
+    /// The Pre statements: the state signal receives the operand of `formal`.
+    void writeStateEquations(Node& flat, const std::string& formal, std::string& output, const std::string& line,
+                             std::size_t position);
+    /// Statement, fill and comment as one block item.
+    std::string blockItem(const std::string& statement, const std::string& comment) const;
+    /// The type a constant on `formal` is written in with Java syntax; empty to keep its text.
+    std::string constantType(Equation& equation, const std::string& formal);
+
+    std::unordered_map<std::string, std::string> m_cells;
+    CompilerMessages* m_messages = nullptr;
+    SettingsPanel* m_settingsFrame = nullptr;
+    CGeneratorSettings m_settings;
+    PanelFactory m_panelFactory;
+    std::unique_ptr<SettingsPanel> m_ownPanel;
+};

@@ -1,0 +1,304 @@
+#include "CodegenFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace testing_codegen;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const keysTemplate = "%NUMBER_REAL% %NUMBER_REAL_OUTPUT% %OFFSET_REAL_OUTPUT% %OFFSET_REAL_LOCAL% "
+                                 "%NUMBER_REAL_STATE% %OFFSET_REAL_STATE% %NUMBER_BOOL% %OFFSET_BOOL_STATE%\n"
+                                 "%REAL_VECTOR%: %REAL_NAMES% = %REAL_VECTOR%\n";
+
+TEST(CGenerator, CellsFollowKindThenSignalOrderWithStateSignalsLast) {
+    GeneratorRun run(R"(
+node plain(a, b : real) returns (y : real);
+var s : real;
+let
+  s = a + b;
+  y = s * a;
+tel
+node delayed(a, b : real) returns (y : real);
+var s : real;
+let
+  s = a + b;
+  y = 0.0 -> pre(s);
+tel
+)");
+    ASSERT_EQ(run.compileMessages(), Lines{});
+    EXPECT_EQ(run.run("plain", keysTemplate), "4 1 2 3 0 4 0 0\n"
+                                              "r: a = %REAL_VECTOR%\n"
+                                              "r: b = %REAL_VECTOR%\n"
+                                              "r: y = %REAL_VECTOR%\n"
+                                              "r: s = %REAL_VECTOR%\n");
+    EXPECT_EQ(run.run("delayed", keysTemplate + std::string("%OUTPUT_UPDATE_EQUATIONS%\n")),
+              "5 1 2 3 1 4 0 0\n"
+              "r: a = %REAL_VECTOR%\n"
+              "r: b = %REAL_VECTOR%\n"
+              "r: y = %REAL_VECTOR%\n"
+              "r: s = %REAL_VECTOR%\n"
+              "r: pre1 = %REAL_VECTOR%\n"
+              "r[2] = r[4];             /* y = pre1; */\n"
+              "r[3] = r[0] + r[1];      /* s = a + b; */\n");
+    EXPECT_EQ(run.generator().getCell("pre1"), "r[4]");
+    EXPECT_EQ(thrownText([&] { run.generator().getCell("nothing"); }),
+              "Internal error in CGenerator::getCell(): Variable nothing has no cell.");
+}
+
+TEST(CGenerator, ConditionalEmptyAndSampleTimeKeys) {
+    GeneratorRun run("node f(k : int) returns (y : int); let y = k + k; tel");
+    const char* tpl = "%IF_HAS_BOOL%bool b[%NUMBER_BOOL%];\n"
+                      "%IF_HAS_INT%int i[%NUMBER_INT%]; /* %NUMBER_BOOL% bool */\n"
+                      "  %BOOL_NAMES%\n"
+                      "%C_DECLARATIONS%\n"
+                      "dt = %SAMPLE_TIME%;";
+    EXPECT_EQ(run.run("f", tpl), "int i[2]; /* 0 bool */\n\ndt = 0.001;\n");
+    run.settings({{"javasyntax", "true"}, {"sampletime", "1e-5"}});
+    EXPECT_EQ(run.run("f", "dt = %SAMPLE_TIME%;"), "dt = 1e-05f;\n");
+}
+
+struct ExpressionCase {
+    Operation operation;
+    const char* signals; ///< "name:type" inputs, then "> name:type" for the output
+    std::vector<std::pair<std::string, std::string>> bindings;
+    const char* c;
+    const char* java;
+};
+
+/// A one-equation node: inputs and the output as `signals` lists them.
+std::unique_ptr<Node> oneEquation(const ExpressionCase& c) {
+    auto node = std::make_unique<Node>("n");
+    std::istringstream words(c.signals);
+    VariableKind kind = VariableKind::Input;
+    std::string word;
+    while (words >> word) {
+        if (word == ">") {
+            kind = VariableKind::Output;
+            continue;
+        }
+        std::size_t colon = word.find(':');
+        declare(*node, word.substr(0, colon), kind, word.substr(colon + 1));
+    }
+    auto bindings = c.bindings;
+    bindings.emplace_back("o", "y");
+    primitive(*node, c.operation, "e", bindings);
+    return node;
+}
+
+TEST(CGenerator, EveryOperationInCAndJava) {
+    const ExpressionCase cases[] = {
+        {OP_ADD, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "r[2] = r[0] + r[1];", "r[2] = r[0] + r[1];"},
+        {OP_SUB, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "i[2] = i[0] - i[1];", "i[2] = i[0] - i[1];"},
+        {OP_DIV, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "i[2] = i[0] / i[1];", "i[2] = i[0] / i[1];"},
+        {OP_MOD, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "r[2] = fmod(r[0], r[1]);",
+         "r[2] = r[0] % r[1];"},
+        {OP_MOD, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "i[2] = i[0] % i[1];", "i[2] = i[0] % i[1];"},
+        {OP_RIGHTSHIFT, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "i[2] = i[0] >> i[1];",
+         "i[2] = i[0] >> i[1];"},
+        {OP_LEFTSHIFT, "a:int > y:int", {{"i0", "a"}, {"i1", "#3"}}, "i[1] = i[0] << 3;", "i[1] = i[0] << 3;"},
+        {OP_NOT, "p:bool > y:bool", {{"i0", "p"}}, "b[1] = !b[0];", "b[1] = !b[0];"},
+        {OP_OR, "p:bool q:bool > y:bool", {{"i0", "p"}, {"i1", "q"}}, "b[2] = b[0] || b[1];", "b[2] = b[0] || b[1];"},
+        {OP_XOR, "p:bool q:bool > y:bool", {{"i0", "p"}, {"i1", "q"}}, "b[2] = b[0] ^ b[1];", "b[2] = b[0] ^ b[1];"},
+        // A constant takes the type of the operand it meets, not the output's.
+        {OP_LESS, "a:real > y:bool", {{"i0", "a"}, {"i1", "#1"}}, "b[0] = r[0] < 1;", "b[0] = r[0] < 1f;"},
+        {OP_EQUAL, "a:real > y:bool", {{"i0", "#0"}, {"i1", "a"}}, "b[0] = 0 == r[0];", "b[0] = 0f == r[0];"},
+        {OP_GREATEREQUAL, "k:int > y:bool", {{"i0", "#0"}, {"i1", "k"}}, "b[0] = 0 >= i[0];",
+         "b[0] = 0 >= i[0];"},
+        {OP_IF, "c:bool > y:real", {{"i2", "c"}, {"i1", "#1"}, {"i0", "#0"}}, "r[0] = b[0] ? 1 : 0;",
+         "r[0] = b[0] ? 1f : 0f;"},
+        {OP_IF, "c:bool > y:int", {{"i2", "c"}, {"i1", "#1"}, {"i0", "#0"}}, "i[0] = b[0] ? 1 : 0;",
+         "i[0] = b[0] ? 1 : 0;"},
+        {OP_INT, "p:bool > y:int", {{"i0", "p"}}, "i[0] = (int)b[0];", "i[0] = (b[0] ? 1 : 0);"},
+        {OP_INT, "x:real > y:int", {{"i0", "x"}}, "i[0] = (int)r[0];", "i[0] = (int)r[0];"},
+        {OP_REAL, "p:bool > y:real", {{"i0", "p"}}, "r[0] = (float)b[0];", "r[0] = (b[0] ? 1f : 0f);"},
+        {OP_REAL, "k:int > y:real", {{"i0", "k"}}, "r[0] = (float)i[0];", "r[0] = (float)i[0];"},
+        {OP_BOOL, "k:int > y:bool", {{"i0", "k"}}, "b[0] = (i[0] != 0);", "b[0] = (i[0] != 0);"},
+        {OP_GAIN, "x:real > y:real", {{"i0", "x"}, {"gain", "#2.5"}}, "r[1] = 2.5 * r[0];", "r[1] = 2.5f * r[0];"},
+        {OP_VALUE, "> y:bool", {{"value", "#1"}}, "b[0] = 1;", "b[0] = true;"},
+        {OP_VALUE, "> y:bool", {{"value", "#0"}}, "b[0] = 0;", "b[0] = false;"},
+        {OP_VALUE, "> y:int", {{"value", "#-4"}}, "i[0] = -4;", "i[0] = -4;"},
+        {OP_IDENTITY, "x:real > y:real", {{"i0", "x"}}, "r[1] = r[0];", "r[1] = r[0];"},
+        {OP_SQRT, "x:real > y:real", {{"i0", "x"}}, "r[1] = sqrt(r[0]);", "r[1] = (float)Math.sqrt(r[0]);"},
+        {OP_LN, "x:real > y:real", {{"i0", "x"}}, "r[1] = log(r[0]);", "r[1] = (float)Math.log(r[0]);"},
+        {OP_ARCTAN2, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "r[2] = atan2(r[0],r[1]);",
+         "r[2] = (float)Math.atan2(r[0],r[1]);"},
+        {OP_POW, "a:real > y:real", {{"i0", "a"}, {"i1", "#2"}}, "r[1] = pow(r[0],2);",
+         "r[1] = (float)Math.pow(r[0],2f);"},
+        {OP_DT, "> y:real", {}, "r[0] = 0.001;", "r[0] = 0.001f;"},
+    };
+    GeneratorRun run("");
+    for (const ExpressionCase& c : cases) {
+        SCOPED_TRACE(c.c);
+        std::unique_ptr<Node> node = oneEquation(c);
+        run.settings({{"generatecomments", "false"}, {"javasyntax", "false"}});
+        EXPECT_EQ(run.run(*node, "%OUTPUT_UPDATE_EQUATIONS%"), c.c + std::string("\n"));
+        run.settings({{"javasyntax", "true"}});
+        EXPECT_EQ(run.run(*node, "%OUTPUT_UPDATE_EQUATIONS%"), c.java + std::string("\n"));
+    }
+}
+
+const char* const cTemplate = R"(/* %NUMBER_BOOL% bool, %NUMBER_INT% int, %NUMBER_REAL% real */
+%IF_HAS_BOOL%static bool b[%NUMBER_BOOL%];
+%IF_HAS_INT%static int i[%NUMBER_INT%];
+%IF_HAS_REAL%static float r[%NUMBER_REAL%];
+void init(void) {
+    %INITIAL_EQUATIONS%
+}
+void step(void) {
+    %OUTPUT_UPDATE_EQUATIONS%
+    %STATE_UPDATE_EQUATIONS%
+}
+)";
+
+const char* const javaTemplate = R"(class Model {
+    %IF_HAS_BOOL%static boolean[] b = new boolean[%NUMBER_BOOL%];
+    %IF_HAS_INT%static int[] i = new int[%NUMBER_INT%];
+    %IF_HAS_REAL%static float[] r = new float[%NUMBER_REAL%];
+    static void init() {
+        %INITIAL_EQUATIONS%
+    }
+    static void step() {
+        %OUTPUT_UPDATE_EQUATIONS%
+        %STATE_UPDATE_EQUATIONS%
+    }
+}
+)";
+
+const char* const counterLustre = R"(
+node counter(reset : bool, step : int) returns (count : int);
+var last : int;
+let
+  last = 0 -> pre(count);
+  count = if reset then 0 else last + step;
+tel
+node filter(u : real) returns (y : real);
+var p : real;
+let
+  p = 0.0 -> pre(y);
+  y = p * 0.5 + u;
+tel
+)";
+
+TEST(CGenerator, GoldenCAndJavaOutputs) {
+    struct Case {
+        const char* node;
+        bool java;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"counter", false, R"(/* 1 bool, 6 int, 0 real */
+static bool b[1];
+static int i[6];
+void init(void) {
+    i[5] = 0;                /* pre1 = 0; */
+}
+void step(void) {
+    i[2] = i[5];             /* last = pre1; */
+    i[4] = 0;                /* Value1_o = 0; */
+    i[3] = i[2] + i[0];      /* Primitive1_o = last + step; */
+    i[1] = b[0] ? i[4] : i[3];/* count = reset ? Value1_o : Primitive1_o; */
+    i[5] = i[1];             /* pre1 = count; */
+}
+)"},
+        {"filter", false, R"(/* 0 bool, 0 int, 6 real */
+static float r[6];
+void init(void) {
+    r[5] = 0.0;              /* pre1 = 0.0; */
+}
+void step(void) {
+    r[2] = r[5];             /* p = pre1; */
+    r[3] = 0.5;              /* Value1_o = 0.5; */
+    r[4] = r[2] * r[3];      /* Primitive1_o = p * Value1_o; */
+    r[1] = r[4] + r[0];      /* y = Primitive1_o + u; */
+    r[5] = r[1];             /* pre1 = y; */
+}
+)"},
+        {"counter", true, R"(class Model {
+    static boolean[] b = new boolean[1];
+    static int[] i = new int[6];
+    static void init() {
+        i[5] = 0;                /* pre1 = 0; */
+    }
+    static void step() {
+        i[2] = i[5];             /* last = pre1; */
+        i[4] = 0;                /* Value1_o = 0; */
+        i[3] = i[2] + i[0];      /* Primitive1_o = last + step; */
+        i[1] = b[0] ? i[4] : i[3];/* count = reset ? Value1_o : Primitive1_o; */
+        i[5] = i[1];             /* pre1 = count; */
+    }
+}
+)"},
+        {"filter", true, R"(class Model {
+    static float[] r = new float[6];
+    static void init() {
+        r[5] = 0.0f;             /* pre1 = 0.0f; */
+    }
+    static void step() {
+        r[2] = r[5];             /* p = pre1; */
+        r[3] = 0.5f;             /* Value1_o = 0.5f; */
+        r[4] = r[2] * r[3];      /* Primitive1_o = p * Value1_o; */
+        r[1] = r[4] + r[0];      /* y = Primitive1_o + u; */
+        r[5] = r[1];             /* pre1 = y; */
+    }
+}
+)"},
+    };
+    GeneratorRun run(counterLustre);
+    ASSERT_EQ(run.compileMessages(), Lines{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.node) + (c.java ? " Java" : " C"));
+        run.settings({{"javasyntax", c.java ? "true" : "false"}});
+        EXPECT_EQ(run.run(c.node, c.java ? javaTemplate : cTemplate), c.expected);
+    }
+}
+
+TEST(CGenerator, ProblemsAreReportedAndNoFileIsWritten) {
+    GeneratorRun run(R"(
+node follow(a, b : int) returns (y : int); let y = a -> b; tel
+node ok(a : int) returns (y : int); let y = a; tel
+)");
+    ASSERT_EQ(run.compileMessages(), Lines{});
+    EXPECT_EQ(run.run("follow", "%OUTPUT_UPDATE_EQUATIONS%\n"), "(no file)");
+    EXPECT_EQ(run.messages(), Lines{"4013 Code generation of '->' not implemented. [follow|Primitive1]"});
+
+    EXPECT_EQ(run.run("ok", "%UNKNOWN% %NUMBER_INT%\n%NUMBER_INT%\n%UNKNOWN%\n"), "(no file)");
+    EXPECT_EQ(run.messages(), Lines{"4010 Unknown key %UNKNOWN%. [ok|]"});
+
+    // The preparation's own errors stop the run, yet a missing template is still named.
+    Node untyped("untyped");
+    declare(untyped, "x", VariableKind::Input, "any");
+    declare(untyped, "y", VariableKind::Output, "int");
+    primitive(untyped, OP_IDENTITY, "e", {{"i0", "x"}, {"o", "y"}});
+    run.settings({{"templatefile", "none.tpl"}, {"optimizevariables", "false"}});
+    EXPECT_EQ(run.run(untyped, ""), "(no file)");
+    EXPECT_EQ(run.messages(), (Lines{"4003 Illegal type any of signal x. [untyped|]",
+                                     "4001 Could not open template file none.tpl. [untyped|]"}));
+    run.settings({{"templatefile", "t.tpl"}});
+
+    Node constantPre("constantPre");
+    declare(constantPre, "y", VariableKind::Output, "int");
+    primitive(constantPre, OP_PRE, "p", {{"i0", "#1"}, {"initial", "#0"}, {"o", "y"}});
+    EXPECT_EQ(run.run(constantPre, "%OUTPUT_UPDATE_EQUATIONS%\n"), "(no file)");
+    EXPECT_EQ(run.messages(), Lines{"4012 i not bound in equation p. [constantPre|p]"});
+
+    Node unbound("unbound");
+    declare(unbound, "a", VariableKind::Input, "int");
+    declare(unbound, "y", VariableKind::Output, "int");
+    primitive(unbound, OP_ADD, "e", {{"i0", "a"}, {"o", "y"}});
+    EXPECT_EQ(run.run(unbound, "%OUTPUT_UPDATE_EQUATIONS%\n"), "(no file)");
+    EXPECT_EQ(run.messages(), Lines{"4008 i1 not bound in equation e. [unbound|e]"});
+}
+
+TEST(CGenerator, ALongStatementIsFollowedDirectlyByItsComment) {
+    GeneratorRun run("node f(a, b : real) returns (y : real); let y = a + b; tel");
+    run.settings({});
+    EXPECT_EQ(run.run("f", "  %OUTPUT_UPDATE_EQUATIONS% // end"), "  r[2] = r[0] + r[1];      /* y = a + b; */ // end\n");
+    run.settings({{"generatecomments", "false"}});
+    EXPECT_EQ(run.run("f", "  %OUTPUT_UPDATE_EQUATIONS% // end"), "  r[2] = r[0] + r[1]; // end\n");
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "CodegenFixture.h"
+#include "codegen/CodeTemplate.h"
+
+#include <gtest/gtest.h>
+
+using testing_codegen::messageLines;
+
+namespace {
+
+TEST(TemplateKeys, FindsTheFirstWellFormedKey) {
+    struct Case {
+        const char* line;
+        const char* key; // empty: no key
+        std::size_t position;
+    };
+    const Case cases[] = {
+        {"int x[%NUMBER_INT%];", "%NUMBER_INT%", 6},
+        {"100%", "", 0},
+        {"%abc% and %", "", 0},
+        {"%Number_Int%", "", 0},
+        {"%A B%", "", 0},          // abandoned at the blank; the last "%" is dropped at the end
+        {"%x%KEY%", "%KEY%", 2},   // "x" abandons the first; the second "%" opens a new one
+        {"a %% b", "%%", 2},
+        {"%A_B%%C%", "%A_B%", 0},
+        {"% %NAME%", "%NAME%", 2}, // the blank abandons "%" without opening; the next "%" opens
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string key;
+        std::size_t position = 99;
+        bool found = findTemplateKey(c.line, key, position);
+        EXPECT_EQ(found, *c.key != '\0');
+        if (found) {
+            EXPECT_EQ(key, c.key);
+            EXPECT_EQ(position, c.position);
+        }
+    }
+}
+
+TEST(TemplateKeys, ExpandLinesByKeyClass) {
+    TemplateKeyTable keys;
+    keys["%N%"] = TemplateKey::inlineText("3");
+    keys["%LONG%"] = TemplateKey::inlineText("%N%"); // inserted text is searched again from the start
+    keys["%E%"] = TemplateKey::empty();
+    keys["%YES%"] = TemplateKey::conditional(true);
+    keys["%NO%"] = TemplateKey::conditional(false);
+    keys["%ITEMS%"] = TemplateKey::blockOf([](std::string& out, const std::string& line, std::size_t p) {
+        for (const char* item : {"a", "b"}) {
+            writeBlockLine(out, line, p, item);
+        }
+    });
+    keys["%NONE%"] = TemplateKey::blockOf([](std::string&, const std::string&, std::size_t) {});
+    struct Case {
+        const char* line;
+        const char* output;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"x[%N%] y[%N%]", "x[3] y[3]\n", {}},
+        {"%LONG%!", "3!\n", {}},
+        {"%E%", "\n", {}},
+        {"%YES%kept", "kept\n", {}},
+        {"%NO%dropped %N%", "", {}},
+        {"  %N% %ITEMS% %N%", "  3 a %N%\n  3 b %N%\n", {}},
+        {"%NONE% gone", "", {}},
+        {"%NO%%ITEMS%", "a\nb\n", {}},
+        {"50%% off", "50 off\n", {"4010 Unknown key %%. [|]"}},
+        {"%BAD% %N%", " %N%\n", {"4010 Unknown key %BAD%. [|]"}},
+        {"%Mixed% %n% 100%", "%Mixed% %n% 100%\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CompilerMessages messages;
+        std::string output;
+        expandTemplateLine(c.line, keys, output, messages, 4010);
+        EXPECT_EQ(output, c.output);
+        EXPECT_EQ(messageLines(messages), c.messages);
+    }
+}
+
+TEST(TemplateFiles, SplitIntoLines) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::string longLine(1000, 'x');
+    const Case cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {std::string("ab\0cd\nef", 8), {"ab", "ef"}},
+        {longLine + "\nnext\n", {longLine, "next"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        EXPECT_EQ(splitTemplateLines(c.text), c.lines);
+    }
+}
+
+TEST(TemplateFiles, ResolvePathsAgainstTheProjectFolder) {
+    EXPECT_EQ(resolveGeneratorPath("/p/", "templ\\c.tpl"), "/p/templ/c.tpl");
+    EXPECT_EQ(resolveGeneratorPath("/p/", "/abs/c.tpl"), "/abs/c.tpl");
+    EXPECT_EQ(resolveGeneratorPath("/p/", "D:\\t\\c.tpl"), "D:/t/c.tpl");
+    EXPECT_EQ(resolveGeneratorPath("/p/", ""), "/p/");
+}
+
+class TemplateRunTest : public ::testing::Test {
+protected:
+    ScratchFolder folder{"quenta-template"};
+    CompilerMessages messages;
+    TemplateRun run{folder.folder(), TemplateMessageIds{4001, 4002, 4004, 4010}, messages};
+    TemplateKeyTable keys{{"%N%", TemplateKey::inlineText("7")}};
+};
+
+TEST_F(TemplateRunTest, WritesTheExpansionAndReportsSuccess) {
+    folder.write("t.tpl", "n = %N%;\nend");
+    ASSERT_TRUE(run.openTemplate("t.tpl"));
+    run.expand(keys);
+    EXPECT_TRUE(run.finish("out.c", {}));
+    EXPECT_EQ(readBinaryFile(folder.path("out.c")), "n = 7;\nend\n");
+    EXPECT_EQ(messageLines(messages),
+              std::vector<std::string>{"0 Successfully generated " + folder.path("out.c") + ". [|]"});
+}
+
+TEST_F(TemplateRunTest, MissingTemplateAndEmptyPathAreReportedAsEntered) {
+    EXPECT_FALSE(run.openTemplate("none.tpl"));
+    EXPECT_FALSE(run.openTemplate(""));
+    EXPECT_EQ(messageLines(messages), (std::vector<std::string>{"4001 Could not open template file none.tpl. [|]",
+                                                                 "4001 Could not open template file . [|]"}));
+}
+
+TEST_F(TemplateRunTest, AnErrorLeavesTheOldOutputUntouched) {
+    folder.write("t.tpl", "%N% %X%\n");
+    folder.write("out.c", "old");
+    ASSERT_TRUE(run.openTemplate("t.tpl"));
+    run.expand(keys);
+    EXPECT_FALSE(run.finish("out.c", {}));
+    EXPECT_EQ(readBinaryFile(folder.path("out.c")), "old");
+}
+
+TEST_F(TemplateRunTest, RefusesToOverwriteTheTemplateOrAProjectFile) {
+    folder.write("t.tpl", "%N%\n");
+    folder.write("model.lus", "node");
+    std::vector<std::string> refusals;
+    for (auto [output, members] : {std::pair<const char*, std::vector<std::string>>{"./t.tpl", {}},
+                                   {"model.lus", {folder.path("model.lus")}},
+                                   {"missing/out.c", {}}}) {
+        CompilerMessages own;
+        TemplateRun attempt(folder.folder(), TemplateMessageIds{4001, 4002, 4004, 4010}, own);
+        ASSERT_TRUE(attempt.openTemplate("t.tpl"));
+        attempt.expand(keys);
+        EXPECT_FALSE(attempt.finish(output, members));
+        for (const std::string& line : messageLines(own)) {
+            refusals.push_back(line);
+        }
+    }
+    EXPECT_EQ(refusals,
+              (std::vector<std::string>{"4002 Could not open ./t.tpl for writing: it is the template file. [|]",
+                                        "4002 Could not open model.lus for writing: it is a file of the project. [|]",
+                                        "4002 Could not open missing/out.c for writing. [|]"}));
+    EXPECT_EQ(readBinaryFile(folder.path("t.tpl")), "%N%\n");
+    EXPECT_EQ(readBinaryFile(folder.path("model.lus")), "node");
+}
+
+} // namespace
