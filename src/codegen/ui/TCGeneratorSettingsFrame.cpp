@@ -22,6 +22,8 @@ QLabel* addLabel(QWidget* parent, const char* name, const char* caption, QRect g
     auto* label = new QLabel(QString::fromUtf8(caption), parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
+    // Static texts size themselves to their caption, whatever the font.
+    label->adjustSize();
     return label;
 }
 
@@ -43,6 +45,7 @@ QCheckBox* addBox(QWidget* parent, const char* name, const char* caption, QRect 
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
+    box->resize(std::max(geometry.width(), box->sizeHint().width()), geometry.height());
     return box;
 }
 
@@ -57,8 +60,9 @@ TCGeneratorSettingsFrame::TCGeneratorSettingsFrame(QWidget* parent) : QFrame(par
     addLabel(this, "StaticText3", "Output File", QRect(16, 56, 55, 17));
     OutputFileEdit = addEdit(this, "OutputFileEdit", QRect(16, 72, 313, 21));
     OutputFileBrowseButton = addButton(this, "OutputFileBrowseButton", QRect(336, 72, 89, 21));
-    addLabel(this, "StaticText1", "Sample Time (s)", QRect(16, 112, 79, 17));
+    QLabel* sampleTimeLabel = addLabel(this, "StaticText1", "Sample Time (s)", QRect(16, 112, 79, 17));
     SampleTimeEdit = addEdit(this, "SampleTimeEdit", QRect(104, 109, 89, 21));
+    SampleTimeEdit->move(std::max(104, sampleTimeLabel->geometry().right() + 9), 109);
     JavaSyntaxBox = addBox(this, "JavaSyntaxBox", "Java Syntax", QRect(16, 136, 121, 17));
     GenerateCommentsBox = addBox(this, "GenerateCommentsBox", "Generate Comments", QRect(16, 152, 129, 17));
     OptimizeVariablesBox = addBox(this, "OptimizeVariablesBox", "Optimize Variables", QRect(16, 168, 121, 17));
