@@ -8,6 +8,7 @@ quenta_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
   qt6-base-dev libgl-dev
   python3-pyftpdlib
+  default-jdk-headless
 )
 
 quenta_install_deps() {

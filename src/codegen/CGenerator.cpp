@@ -120,10 +120,9 @@ bool CGenerator::generate(Node& top, CompilerMessages& messages) {
     RunScope scope(m_messages);
     messages.setNode(&top);
     m_cells.clear();
-    std::unique_ptr<Node> flat =
-        prepareFlatNode(top, messages,
-                        m_settings.optimizeVariables ? IdentityRemoval::Remove : IdentityRemoval::Keep,
-                        Scalarization::Split);
+    std::unique_ptr<Node> flat = prepareFlatNode(
+        top, messages, m_settings.optimizeVariables ? IdentityRemoval::Remove : IdentityRemoval::Keep,
+        Scalarization::Split);
     if (!flat) {
         return false;
     }
@@ -145,8 +144,8 @@ void CGenerator::prepareSignals(Node& flat) {
         }
         Variable* input = equation.getVariable("i0", m_messages);
         if (!input) {
-            m_messages->addError(4012, "i not bound in equation " + equation.getName() + ".", nullptr, &equation,
-                                 nullptr);
+            m_messages->addError(4012, "i not bound in equation " + equation.getName() + ".", nullptr,
+                                 &equation, nullptr);
             continue;
         }
         Variable* state = flat.addAuxiliary(equation.getName());
@@ -159,9 +158,9 @@ void CGenerator::prepareSignals(Node& flat) {
         const Variable& variable = *flat.getVariable(i);
         const char* letter = arrayLetter(variable.getType());
         if (!letter) {
-            m_messages->addError(4003,
-                                 "Illegal type " + variable.getType() + " of signal " + variable.getName() + ".",
-                                 nullptr, nullptr, nullptr);
+            m_messages->addError(
+                4003, "Illegal type " + variable.getType() + " of signal " + variable.getName() + ".",
+                nullptr, nullptr, nullptr);
             continue;
         }
         m_cells[variable.getName()] = letter + ("[" + std::to_string(variable.getTypeSlot()) + "]");
@@ -191,16 +190,16 @@ TemplateKeyTable CGenerator::buildKeys(Node& flat) {
     }
     std::string sampleTime = formatSampleTime(m_settings.sampleTime) + (m_settings.javaSyntax ? "f" : "");
     keys["%SAMPLE_TIME%"] = TemplateKey::inlineText(sampleTime);
-    keys["%INITIAL_EQUATIONS%"] =
-        TemplateKey::blockOf([this, &flat](std::string& output, const std::string& line, std::size_t position) {
+    keys["%INITIAL_EQUATIONS%"] = TemplateKey::blockOf(
+        [this, &flat](std::string& output, const std::string& line, std::size_t position) {
             writeInitialEquations(flat, output, line, position);
         });
-    keys["%OUTPUT_UPDATE_EQUATIONS%"] =
-        TemplateKey::blockOf([this, &flat](std::string& output, const std::string& line, std::size_t position) {
+    keys["%OUTPUT_UPDATE_EQUATIONS%"] = TemplateKey::blockOf(
+        [this, &flat](std::string& output, const std::string& line, std::size_t position) {
             writeOutputUpdateEquations(flat, output, line, position);
         });
-    keys["%STATE_UPDATE_EQUATIONS%"] =
-        TemplateKey::blockOf([this, &flat](std::string& output, const std::string& line, std::size_t position) {
+    keys["%STATE_UPDATE_EQUATIONS%"] = TemplateKey::blockOf(
+        [this, &flat](std::string& output, const std::string& line, std::size_t position) {
             writeStateUpdateEquations(flat, output, line, position);
         });
     for (const char* language : {"C", "CPLUSPLUS", "JAVA", "CSHARP"}) {
@@ -251,7 +250,8 @@ void CGenerator::writeStateEquations(Node& flat, const std::string& formal, std:
         if (equation.getOperation() != OP_PRE) {
             continue;
         }
-        std::string statement = getCell(equation.getName()) + " = " + writeBinding(equation, formal, false) + ";";
+        std::string statement =
+            getCell(equation.getName()) + " = " + writeBinding(equation, formal, false) + ";";
         std::string comment;
         if (m_settings.generateComments) {
             comment = equation.getName() + " = " + writeBinding(equation, formal, true) + ";";
@@ -319,8 +319,8 @@ std::string CGenerator::writeBinding(Equation& equation, const std::string& form
         }
         return actual;
     }
-    m_messages->addError(4008, formal + " not bound in equation " + equation.getName() + ".", nullptr, &equation,
-                         nullptr);
+    m_messages->addError(4008, formal + " not bound in equation " + equation.getName() + ".", nullptr,
+                         &equation, nullptr);
     return "";
 }
 
@@ -330,7 +330,9 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
     const bool java = m_settings.javaSyntax;
     const std::string math = java ? "(float)Math." : "";
     auto function = [&](const char* name) { return math + name + "(" + operand("i0") + ")"; };
-    auto function2 = [&](const char* name) { return math + name + "(" + operand("i0") + "," + operand("i1") + ")"; };
+    auto function2 = [&](const char* name) {
+        return math + name + "(" + operand("i0") + "," + operand("i1") + ")";
+    };
     // The type that decides a conversion's or a remainder's form: that of
     // the signal on i0, or, for a constant there, the output's.
     auto inputType = [&] {
@@ -344,11 +346,12 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         value = "(" + operand("i0") + " != 0)";
         break;
     case OP_INT:
-        value = java && typeOf(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1 : 0)" : "(int)" + operand("i0");
+        value = java && typeOf(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1 : 0)"
+                                                                     : "(int)" + operand("i0");
         break;
     case OP_REAL:
         value = java && typeOf(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1f : 0f)"
-                                                         : "(float)" + operand("i0");
+                                                                     : "(float)" + operand("i0");
         break;
     case OP_IF:
         value = operand("i2") + " ? " + operand("i1") + " : " + operand("i0");
@@ -378,7 +381,8 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         value = binary(" / ");
         break;
     case OP_MOD:
-        value = java || inputType() == "int" ? binary(" % ") : "fmod(" + operand("i0") + ", " + operand("i1") + ")";
+        value = java || inputType() == "int" ? binary(" % ")
+                                             : "fmod(" + operand("i0") + ", " + operand("i1") + ")";
         break;
     case OP_SQRT:
         value = function("sqrt");

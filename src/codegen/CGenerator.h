@@ -76,14 +76,15 @@ private:
     TemplateKeyTable buildKeys(Node& flat);
     void writeNames(Node& flat, const std::string& type, int32_t expected, std::string& output,
                     const std::string& line, std::size_t position) const;
-    void writeInitialEquations(Node& flat, std::string& output, const std::string& line, std::size_t position);
+    void writeInitialEquations(Node& flat, std::string& output, const std::string& line,
+                               std::size_t position);
     void writeOutputUpdateEquations(Node& flat, std::string& output, const std::string& line,
                                     std::size_t position);
     void writeStateUpdateEquations(Node& flat, std::string& output, const std::string& line,
                                    std::size_t position);
     /// The Pre statements: the state signal receives the operand of `formal`.
-    void writeStateEquations(Node& flat, const std::string& formal, std::string& output, const std::string& line,
-                             std::size_t position);
+    void writeStateEquations(Node& flat, const std::string& formal, std::string& output,
+                             const std::string& line, std::size_t position);
     /// Statement, fill and comment as one block item.
     std::string blockItem(const std::string& statement, const std::string& comment) const;
     /// The type a constant on `formal` is written in with Java syntax; empty to keep its text.

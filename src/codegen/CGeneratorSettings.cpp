@@ -15,7 +15,8 @@ const char* const flagKeys[] = {CGeneratorSettings::javaSyntaxKey, CGeneratorSet
 
 std::string formatSampleTime(float sampleTime) {
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, double(sampleTime), std::chars_format::general, 6);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, double(sampleTime), std::chars_format::general, 6);
     return std::string(buffer, result.ptr);
 }
 

@@ -55,7 +55,8 @@ bool findTemplateKey(const std::string& line, std::string& key, std::size_t& pos
     return false;
 }
 
-void writeBlockLine(std::string& output, const std::string& line, std::size_t position, const std::string& item) {
+void writeBlockLine(std::string& output, const std::string& line, std::size_t position,
+                    const std::string& item) {
     output.append(line, 0, position);
     output += item;
     output.append(line, position, std::string::npos);
@@ -163,8 +164,8 @@ bool TemplateRun::openTemplate(const std::string& templateSetting) {
         }
     }
     if (!opened) {
-        m_messages.addError(m_ids.templateOpen, "Could not open template file " + templateSetting + ".", nullptr,
-                            nullptr, nullptr);
+        m_messages.addError(m_ids.templateOpen, "Could not open template file " + templateSetting + ".",
+                            nullptr, nullptr, nullptr);
         return false;
     }
     m_lines = splitTemplateLines(text);
@@ -195,13 +196,15 @@ bool TemplateRun::finish(const std::string& outputSetting, const std::vector<std
         }
     }
     if (!refusal.empty() || !canCreate(path)) {
-        m_messages.addError(m_ids.outputOpen, "Could not open " + outputSetting + " for writing" + refusal + ".",
-                            nullptr, nullptr, nullptr);
+        m_messages.addError(m_ids.outputOpen,
+                            "Could not open " + outputSetting + " for writing" + refusal + ".", nullptr,
+                            nullptr, nullptr);
         return false;
     }
     std::string reason;
     if (!tryWriteFileSafely(path, m_output, reason)) {
-        m_messages.addError(m_ids.outputWrite, "Error writing " + outputSetting + ".", nullptr, nullptr, nullptr);
+        m_messages.addError(m_ids.outputWrite, "Error writing " + outputSetting + ".", nullptr, nullptr,
+                            nullptr);
         return false;
     }
     m_messages.addInfo("Successfully generated " + path + ".", nullptr, nullptr, nullptr);

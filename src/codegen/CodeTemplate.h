@@ -37,7 +37,8 @@ class CompilerMessages;
 struct TemplateKey {
     enum class Class { Inline, Empty, Conditional, Block };
     /// Writes the block's lines to `output` for a line whose key at `position` was removed.
-    using BlockWriter = std::function<void(std::string& output, const std::string& line, std::size_t position)>;
+    using BlockWriter =
+        std::function<void(std::string& output, const std::string& line, std::size_t position)>;
 
     Class keyClass = Class::Empty;
     std::string text;       ///< an inline key's replacement
@@ -69,7 +70,8 @@ void expandTemplateLine(std::string line, const TemplateKeyTable& keys, std::str
                         CompilerMessages& messages, int32_t unknownKeyId);
 
 /// One line of a block: the line's text before `position`, the item, the rest, a line break.
-void writeBlockLine(std::string& output, const std::string& line, std::size_t position, const std::string& item);
+void writeBlockLine(std::string& output, const std::string& line, std::size_t position,
+                    const std::string& item);
 
 /// The lines of a template text: split at line feeds, a carriage return
 /// before a line feed dropped, a line's text ended by a character 0. A final

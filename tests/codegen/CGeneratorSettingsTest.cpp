@@ -6,8 +6,8 @@
 
 namespace {
 
-const CodeGeneratorSettings defaults = {{"outputfile", ""},      {"templatefile", ""},
-                                        {"sampletime", "0.001"}, {"javasyntax", "false"},
+const CodeGeneratorSettings defaults = {{"outputfile", ""},           {"templatefile", ""},
+                                        {"sampletime", "0.001"},      {"javasyntax", "false"},
                                         {"generatecomments", "true"}, {"optimizevariables", "true"}};
 
 TEST(CGeneratorSettings, StartAtTheDefaultsAndKeepThemForAMapWithoutTheirKeys) {

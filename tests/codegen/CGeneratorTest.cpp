@@ -10,9 +10,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const char* const keysTemplate = "%NUMBER_REAL% %NUMBER_REAL_OUTPUT% %OFFSET_REAL_OUTPUT% %OFFSET_REAL_LOCAL% "
-                                 "%NUMBER_REAL_STATE% %OFFSET_REAL_STATE% %NUMBER_BOOL% %OFFSET_BOOL_STATE%\n"
-                                 "%REAL_VECTOR%: %REAL_NAMES% = %REAL_VECTOR%\n";
+const char* const keysTemplate =
+    "%NUMBER_REAL% %NUMBER_REAL_OUTPUT% %OFFSET_REAL_OUTPUT% %OFFSET_REAL_LOCAL% "
+    "%NUMBER_REAL_STATE% %OFFSET_REAL_STATE% %NUMBER_BOOL% %OFFSET_BOOL_STATE%\n"
+    "%REAL_VECTOR%: %REAL_NAMES% = %REAL_VECTOR%\n";
 
 TEST(CGenerator, CellsFollowKindThenSignalOrderWithStateSignalsLast) {
     GeneratorRun run(R"(
@@ -91,42 +92,95 @@ std::unique_ptr<Node> oneEquation(const ExpressionCase& c) {
 
 TEST(CGenerator, EveryOperationInCAndJava) {
     const ExpressionCase cases[] = {
-        {OP_ADD, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "r[2] = r[0] + r[1];", "r[2] = r[0] + r[1];"},
-        {OP_SUB, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "i[2] = i[0] - i[1];", "i[2] = i[0] - i[1];"},
-        {OP_DIV, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "i[2] = i[0] / i[1];", "i[2] = i[0] / i[1];"},
-        {OP_MOD, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "r[2] = fmod(r[0], r[1]);",
+        {OP_ADD,
+         "a:real b:real > y:real",
+         {{"i0", "a"}, {"i1", "b"}},
+         "r[2] = r[0] + r[1];",
+         "r[2] = r[0] + r[1];"},
+        {OP_SUB,
+         "a:int b:int > y:int",
+         {{"i0", "a"}, {"i1", "b"}},
+         "i[2] = i[0] - i[1];",
+         "i[2] = i[0] - i[1];"},
+        {OP_DIV,
+         "a:int b:int > y:int",
+         {{"i0", "a"}, {"i1", "b"}},
+         "i[2] = i[0] / i[1];",
+         "i[2] = i[0] / i[1];"},
+        {OP_MOD,
+         "a:real b:real > y:real",
+         {{"i0", "a"}, {"i1", "b"}},
+         "r[2] = fmod(r[0], r[1]);",
          "r[2] = r[0] % r[1];"},
-        {OP_MOD, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "i[2] = i[0] % i[1];", "i[2] = i[0] % i[1];"},
-        {OP_RIGHTSHIFT, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "i[2] = i[0] >> i[1];",
+        {OP_MOD,
+         "a:int b:int > y:int",
+         {{"i0", "a"}, {"i1", "b"}},
+         "i[2] = i[0] % i[1];",
+         "i[2] = i[0] % i[1];"},
+        {OP_RIGHTSHIFT,
+         "a:int b:int > y:int",
+         {{"i0", "a"}, {"i1", "b"}},
+         "i[2] = i[0] >> i[1];",
          "i[2] = i[0] >> i[1];"},
-        {OP_LEFTSHIFT, "a:int > y:int", {{"i0", "a"}, {"i1", "#3"}}, "i[1] = i[0] << 3;", "i[1] = i[0] << 3;"},
+        {OP_LEFTSHIFT,
+         "a:int > y:int",
+         {{"i0", "a"}, {"i1", "#3"}},
+         "i[1] = i[0] << 3;",
+         "i[1] = i[0] << 3;"},
         {OP_NOT, "p:bool > y:bool", {{"i0", "p"}}, "b[1] = !b[0];", "b[1] = !b[0];"},
-        {OP_OR, "p:bool q:bool > y:bool", {{"i0", "p"}, {"i1", "q"}}, "b[2] = b[0] || b[1];", "b[2] = b[0] || b[1];"},
-        {OP_XOR, "p:bool q:bool > y:bool", {{"i0", "p"}, {"i1", "q"}}, "b[2] = b[0] ^ b[1];", "b[2] = b[0] ^ b[1];"},
+        {OP_OR,
+         "p:bool q:bool > y:bool",
+         {{"i0", "p"}, {"i1", "q"}},
+         "b[2] = b[0] || b[1];",
+         "b[2] = b[0] || b[1];"},
+        {OP_XOR,
+         "p:bool q:bool > y:bool",
+         {{"i0", "p"}, {"i1", "q"}},
+         "b[2] = b[0] ^ b[1];",
+         "b[2] = b[0] ^ b[1];"},
         // A constant takes the type of the operand it meets, not the output's.
         {OP_LESS, "a:real > y:bool", {{"i0", "a"}, {"i1", "#1"}}, "b[0] = r[0] < 1;", "b[0] = r[0] < 1f;"},
         {OP_EQUAL, "a:real > y:bool", {{"i0", "#0"}, {"i1", "a"}}, "b[0] = 0 == r[0];", "b[0] = 0f == r[0];"},
-        {OP_GREATEREQUAL, "k:int > y:bool", {{"i0", "#0"}, {"i1", "k"}}, "b[0] = 0 >= i[0];",
+        {OP_GREATEREQUAL,
+         "k:int > y:bool",
+         {{"i0", "#0"}, {"i1", "k"}},
+         "b[0] = 0 >= i[0];",
          "b[0] = 0 >= i[0];"},
-        {OP_IF, "c:bool > y:real", {{"i2", "c"}, {"i1", "#1"}, {"i0", "#0"}}, "r[0] = b[0] ? 1 : 0;",
+        {OP_IF,
+         "c:bool > y:real",
+         {{"i2", "c"}, {"i1", "#1"}, {"i0", "#0"}},
+         "r[0] = b[0] ? 1 : 0;",
          "r[0] = b[0] ? 1f : 0f;"},
-        {OP_IF, "c:bool > y:int", {{"i2", "c"}, {"i1", "#1"}, {"i0", "#0"}}, "i[0] = b[0] ? 1 : 0;",
+        {OP_IF,
+         "c:bool > y:int",
+         {{"i2", "c"}, {"i1", "#1"}, {"i0", "#0"}},
+         "i[0] = b[0] ? 1 : 0;",
          "i[0] = b[0] ? 1 : 0;"},
         {OP_INT, "p:bool > y:int", {{"i0", "p"}}, "i[0] = (int)b[0];", "i[0] = (b[0] ? 1 : 0);"},
         {OP_INT, "x:real > y:int", {{"i0", "x"}}, "i[0] = (int)r[0];", "i[0] = (int)r[0];"},
         {OP_REAL, "p:bool > y:real", {{"i0", "p"}}, "r[0] = (float)b[0];", "r[0] = (b[0] ? 1f : 0f);"},
         {OP_REAL, "k:int > y:real", {{"i0", "k"}}, "r[0] = (float)i[0];", "r[0] = (float)i[0];"},
         {OP_BOOL, "k:int > y:bool", {{"i0", "k"}}, "b[0] = (i[0] != 0);", "b[0] = (i[0] != 0);"},
-        {OP_GAIN, "x:real > y:real", {{"i0", "x"}, {"gain", "#2.5"}}, "r[1] = 2.5 * r[0];", "r[1] = 2.5f * r[0];"},
+        {OP_GAIN,
+         "x:real > y:real",
+         {{"i0", "x"}, {"gain", "#2.5"}},
+         "r[1] = 2.5 * r[0];",
+         "r[1] = 2.5f * r[0];"},
         {OP_VALUE, "> y:bool", {{"value", "#1"}}, "b[0] = 1;", "b[0] = true;"},
         {OP_VALUE, "> y:bool", {{"value", "#0"}}, "b[0] = 0;", "b[0] = false;"},
         {OP_VALUE, "> y:int", {{"value", "#-4"}}, "i[0] = -4;", "i[0] = -4;"},
         {OP_IDENTITY, "x:real > y:real", {{"i0", "x"}}, "r[1] = r[0];", "r[1] = r[0];"},
         {OP_SQRT, "x:real > y:real", {{"i0", "x"}}, "r[1] = sqrt(r[0]);", "r[1] = (float)Math.sqrt(r[0]);"},
         {OP_LN, "x:real > y:real", {{"i0", "x"}}, "r[1] = log(r[0]);", "r[1] = (float)Math.log(r[0]);"},
-        {OP_ARCTAN2, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "r[2] = atan2(r[0],r[1]);",
+        {OP_ARCTAN2,
+         "a:real b:real > y:real",
+         {{"i0", "a"}, {"i1", "b"}},
+         "r[2] = atan2(r[0],r[1]);",
          "r[2] = (float)Math.atan2(r[0],r[1]);"},
-        {OP_POW, "a:real > y:real", {{"i0", "a"}, {"i1", "#2"}}, "r[1] = pow(r[0],2);",
+        {OP_POW,
+         "a:real > y:real",
+         {{"i0", "a"}, {"i1", "#2"}},
+         "r[1] = pow(r[0],2);",
          "r[1] = (float)Math.pow(r[0],2f);"},
         {OP_DT, "> y:real", {}, "r[0] = 0.001;", "r[0] = 0.001f;"},
     };
@@ -296,7 +350,8 @@ node ok(a : int) returns (y : int); let y = a; tel
 TEST(CGenerator, ALongStatementIsFollowedDirectlyByItsComment) {
     GeneratorRun run("node f(a, b : real) returns (y : real); let y = a + b; tel");
     run.settings({});
-    EXPECT_EQ(run.run("f", "  %OUTPUT_UPDATE_EQUATIONS% // end"), "  r[2] = r[0] + r[1];      /* y = a + b; */ // end\n");
+    EXPECT_EQ(run.run("f", "  %OUTPUT_UPDATE_EQUATIONS% // end"),
+              "  r[2] = r[0] + r[1];      /* y = a + b; */ // end\n");
     run.settings({{"generatecomments", "false"}});
     EXPECT_EQ(run.run("f", "  %OUTPUT_UPDATE_EQUATIONS% // end"), "  r[2] = r[0] + r[1]; // end\n");
 }

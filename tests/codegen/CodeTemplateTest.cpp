@@ -1,5 +1,5 @@
-#include "CodegenFixture.h"
 #include "codegen/CodeTemplate.h"
+#include "CodegenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ TEST(TemplateKeys, FindsTheFirstWellFormedKey) {
         {"100%", "", 0},
         {"%abc% and %", "", 0},
         {"%Number_Int%", "", 0},
-        {"%A B%", "", 0},          // abandoned at the blank; the last "%" is dropped at the end
-        {"%x%KEY%", "%KEY%", 2},   // "x" abandons the first; the second "%" opens a new one
+        {"%A B%", "", 0},        // abandoned at the blank; the last "%" is dropped at the end
+        {"%x%KEY%", "%KEY%", 2}, // "x" abandons the first; the second "%" opens a new one
         {"a %% b", "%%", 2},
         {"%A_B%%C%", "%A_B%", 0},
         {"% %NAME%", "%NAME%", 2}, // the blank abandons "%" without opening; the next "%" opens
@@ -126,8 +126,9 @@ TEST_F(TemplateRunTest, WritesTheExpansionAndReportsSuccess) {
 TEST_F(TemplateRunTest, MissingTemplateAndEmptyPathAreReportedAsEntered) {
     EXPECT_FALSE(run.openTemplate("none.tpl"));
     EXPECT_FALSE(run.openTemplate(""));
-    EXPECT_EQ(messageLines(messages), (std::vector<std::string>{"4001 Could not open template file none.tpl. [|]",
-                                                                 "4001 Could not open template file . [|]"}));
+    EXPECT_EQ(messageLines(messages),
+              (std::vector<std::string>{"4001 Could not open template file none.tpl. [|]",
+                                        "4001 Could not open template file . [|]"}));
 }
 
 TEST_F(TemplateRunTest, AnErrorLeavesTheOldOutputUntouched) {
@@ -155,10 +156,10 @@ TEST_F(TemplateRunTest, RefusesToOverwriteTheTemplateOrAProjectFile) {
             refusals.push_back(line);
         }
     }
-    EXPECT_EQ(refusals,
-              (std::vector<std::string>{"4002 Could not open ./t.tpl for writing: it is the template file. [|]",
-                                        "4002 Could not open model.lus for writing: it is a file of the project. [|]",
-                                        "4002 Could not open missing/out.c for writing. [|]"}));
+    EXPECT_EQ(refusals, (std::vector<std::string>{
+                            "4002 Could not open ./t.tpl for writing: it is the template file. [|]",
+                            "4002 Could not open model.lus for writing: it is a file of the project. [|]",
+                            "4002 Could not open missing/out.c for writing. [|]"}));
     EXPECT_EQ(readBinaryFile(folder.path("t.tpl")), "%N%\n");
     EXPECT_EQ(readBinaryFile(folder.path("model.lus")), "node");
 }

@@ -8,10 +8,10 @@
 #include <algorithm>
 
 #include <QCheckBox>
-#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 
 namespace {
 
@@ -65,8 +65,10 @@ TCGeneratorSettingsFrame::TCGeneratorSettingsFrame(QWidget* parent) : QFrame(par
     SampleTimeEdit->move(std::max(104, sampleTimeLabel->geometry().right() + 9), 109);
     JavaSyntaxBox = addBox(this, "JavaSyntaxBox", "Java Syntax", QRect(16, 136, 121, 17));
     GenerateCommentsBox = addBox(this, "GenerateCommentsBox", "Generate Comments", QRect(16, 152, 129, 17));
-    OptimizeVariablesBox = addBox(this, "OptimizeVariablesBox", "Optimize Variables", QRect(16, 168, 121, 17));
-    connect(TemplateFileBrowseButton, &QPushButton::clicked, this, [this] { TemplateFileBrowseButtonClick(); });
+    OptimizeVariablesBox =
+        addBox(this, "OptimizeVariablesBox", "Optimize Variables", QRect(16, 168, 121, 17));
+    connect(TemplateFileBrowseButton, &QPushButton::clicked, this,
+            [this] { TemplateFileBrowseButtonClick(); });
     connect(OutputFileBrowseButton, &QPushButton::clicked, this, [this] { OutputFileBrowseButtonClick(); });
 }
 

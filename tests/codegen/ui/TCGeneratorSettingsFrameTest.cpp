@@ -1,5 +1,5 @@
-#include "codegen/CGenerator.h"
 #include "codegen/ui/TCGeneratorSettingsFrame.h"
+#include "codegen/CGenerator.h"
 #include "platform/ScriptedDialogs.h"
 
 #include <QCheckBox>

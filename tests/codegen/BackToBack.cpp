@@ -1,0 +1,166 @@
+#include "BackToBack.h"
+
+#include "compiler/CodeGenerator.h"
+#include "compiler/CompilerMessages.h"
+#include "foundation/Utilities.h"
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <sstream>
+
+namespace back_to_back {
+
+namespace {
+
+const char* const layoutTemplate = "%NUMBER_BOOL_INPUT% %NUMBER_INT_INPUT% %NUMBER_REAL_INPUT%\n"
+                                   "b %BOOL_NAMES%\n"
+                                   "i %INT_NAMES%\n"
+                                   "r %REAL_NAMES%\n";
+
+std::string baseName(const std::string& name) {
+    return name.substr(0, name.find('['));
+}
+
+} // namespace
+
+Layout layoutOf(CodeGenerator& generator, Node& top, const std::string& folder) {
+    writeFileSafely(folder + "layout.tpl", layoutTemplate);
+    CodeGeneratorSettings settings;
+    generator.getSettingsFrame(PanelOwner{});
+    generator.storeSettings(settings);
+    CodeGeneratorSettings layoutSettings = settings;
+    layoutSettings["templatefile"] = folder + "layout.tpl";
+    layoutSettings["outputfile"] = folder + "layout.txt";
+    generator.loadSettings(layoutSettings);
+    CompilerMessages messages;
+    bool written = generator.generate(top, messages);
+    generator.loadSettings(settings);
+    Layout layout;
+    if (!written) {
+        return layout;
+    }
+    std::istringstream lines(readTextFile(folder + "layout.txt"));
+    int inputs[3] = {0, 0, 0};
+    lines >> inputs[0] >> inputs[1] >> inputs[2];
+    std::string type;
+    std::string name;
+    int seen[3] = {0, 0, 0};
+    while (lines >> type >> name) {
+        int t = type == "b" ? 0 : type == "i" ? 1 : 2;
+        layout.signals.push_back({name, type[0], seen[t]++ < inputs[t]});
+    }
+    return layout;
+}
+
+Trace randomInputs(const Layout& layout, const Ranges& ranges, int instants, uint32_t seed) {
+    std::mt19937 random(seed);
+    Trace trace;
+    for (int instant = 0; instant < instants; ++instant) {
+        std::vector<std::string> row;
+        for (const Layout::Signal& signal : layout.signals) {
+            if (!signal.input) {
+                continue;
+            }
+            auto found = ranges.find(baseName(signal.name));
+            std::pair<double, double> range =
+                found != ranges.end() ? found->second : std::make_pair(-1000.0, 1000.0);
+            if (signal.type == 'b') {
+                row.push_back(std::to_string(random() & 1));
+            } else if (signal.type == 'i') {
+                std::uniform_int_distribution<int64_t> draw(int64_t(range.first), int64_t(range.second));
+                row.push_back(std::to_string(draw(random)));
+            } else {
+                std::uniform_real_distribution<double> draw(range.first, range.second);
+                row.push_back(realText(float(draw(random))));
+            }
+        }
+        trace.push_back(std::move(row));
+    }
+    return trace;
+}
+
+std::string realText(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    char text[16];
+    std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(bits));
+    return text;
+}
+
+float realOf(const std::string& text) {
+    uint32_t bits = uint32_t(std::stoul(text, nullptr, 16));
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::string traceText(const Trace& trace) {
+    std::string text;
+    for (const std::vector<std::string>& row : trace) {
+        for (const std::string& value : row) {
+            text += ' ';
+            text += value;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+Trace parseTrace(const std::string& text) {
+    Trace trace;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        std::string word;
+        while (words >> word) {
+            row.push_back(word);
+        }
+        trace.push_back(std::move(row));
+    }
+    return trace;
+}
+
+bool runCommand(const std::string& command, std::string& log) {
+    std::string full = command + " 2>&1";
+    FILE* pipe = ::popen(full.c_str(), "r");
+    if (!pipe) {
+        log = "cannot run " + command;
+        return false;
+    }
+    char buffer[4096];
+    log.clear();
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        log.append(buffer, n);
+    }
+    return ::pclose(pipe) == 0;
+}
+
+std::vector<std::string> compareTraces(const Layout& layout, const Trace& expected, const Trace& actual,
+                                       std::size_t limit) {
+    std::vector<std::string> differences;
+    if (expected.size() != actual.size()) {
+        differences.push_back("instants: " + std::to_string(expected.size()) + " expected, " +
+                              std::to_string(actual.size()) + " computed");
+    }
+    for (std::size_t instant = 0; instant < expected.size() && instant < actual.size(); ++instant) {
+        for (std::size_t k = 0; k < layout.signals.size(); ++k) {
+            std::string want = k < expected[instant].size() ? expected[instant][k] : "(none)";
+            std::string got = k < actual[instant].size() ? actual[instant][k] : "(none)";
+            if (want != got && differences.size() < limit) {
+                const Layout::Signal& signal = layout.signals[k];
+                std::string shown =
+                    signal.type == 'r' && want != "(none)" && got != "(none)"
+                        ? " (" + std::to_string(realOf(want)) + " / " + std::to_string(realOf(got)) + ")"
+                        : "";
+                differences.push_back(signal.name + " at " + std::to_string(instant) + ": " + want +
+                                      " expected, " + got + " computed" + shown);
+            }
+        }
+    }
+    return differences;
+}
+
+} // namespace back_to_back

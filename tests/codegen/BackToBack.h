@@ -1,0 +1,62 @@
+#pragma once
+/// Differential testing of generated code: a node's signals computed by a
+/// reference and by the generated program, compiled with a real compiler,
+/// from the same inputs, and compared at every instant.
+///
+/// Every value travels as text: a bool as 0 or 1, an int in decimal, a real
+/// as the eight hexadecimal digits of its bits, so reals compare bit for bit.
+/// The generated programs follow the templates in resources/templates: one
+/// input line per instant (the input cells in array order), one output line
+/// per instant (every cell in array order).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class CodeGenerator;
+class Node;
+
+namespace back_to_back {
+
+/// The node's signals as the generator lays them out.
+struct Layout {
+    struct Signal {
+        std::string name;
+        char type = 'b'; ///< 'b', 'i' or 'r'
+        bool input = false;
+    };
+    std::vector<Signal> signals; ///< in output order: bools, ints, reals, each in cell order
+};
+
+/// One row per instant, one value text per signal in layout order.
+using Trace = std::vector<std::vector<std::string>>;
+
+/// Inclusive bounds for the random values of inputs whose name (up to "[")
+/// is the key; ints and reals without an entry draw from [-1000, 1000].
+using Ranges = std::map<std::string, std::pair<double, double>>;
+
+/// The layout, found by generating the node with a template of names.
+Layout layoutOf(CodeGenerator& generator, Node& top, const std::string& folder);
+
+/// `instants` rows of random input values, seeded, in layout order of the inputs.
+Trace randomInputs(const Layout& layout, const Ranges& ranges, int instants, uint32_t seed);
+
+/// The bits of a real as eight hexadecimal digits, and back.
+std::string realText(float value);
+float realOf(const std::string& text);
+
+/// The text of a trace as the programs read and print it (a blank before each value).
+std::string traceText(const Trace& trace);
+Trace parseTrace(const std::string& text);
+
+/// Runs a shell command; false (with the output in `log`) when it fails.
+bool runCommand(const std::string& command, std::string& log);
+
+/// Differences of `actual` from `expected`: one text per differing value
+/// (signal, instant, both values), at most `limit`, plus a row count mismatch.
+std::vector<std::string> compareTraces(const Layout& layout, const Trace& expected, const Trace& actual,
+                                       std::size_t limit = 10);
+
+} // namespace back_to_back

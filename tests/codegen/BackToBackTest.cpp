@@ -1,0 +1,388 @@
+#include "BackToBack.h"
+#include "CodegenFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace back_to_back;
+using testing_codegen::messageLines;
+
+namespace {
+
+constexpr int instants = 40;
+
+struct Program {
+    const char* name;
+    const char* lustre; ///< the top-level node is the last one
+    Ranges ranges;
+};
+
+// Inputs stay where every language defines the result the simulator
+// computes: no int division by zero or overflowing quotient, shift counts
+// from 0 to 31, reals converted to int within the int range.
+const Program programs[] = {
+    {"intArithmetic",
+     R"(
+node intArithmetic(a, b, k : int) returns (s, d, m, q, r, ls, rs : int);
+var nz : int;
+let
+  s = a + b;
+  d = a - b;
+  m = a * b;
+  nz = if b = 0 then 7 else b;
+  q = a / nz;
+  r = a mod nz;
+  ls = a << k;
+  rs = a >> k;
+tel
+)",
+     {{"a", {-3000000, 3000000}}, {"b", {-70000, 70000}}, {"k", {0, 31}}}},
+    {"realArithmetic",
+     R"(
+node realArithmetic(x, y : real) returns (s, d, m, q, r, w, f : real);
+let
+  s = x + y;
+  d = x - y;
+  m = x * y;
+  q = x / y;
+  r = x mod y;
+  w = sqrt(y);
+  f = x * 0.1 + 2.5;
+tel
+)",
+     {{"x", {-1e4, 1e4}}, {"y", {0.001, 300}}}},
+    {"realFunctions",
+     R"(
+node realFunctions(x, y : real) returns (s, c, t, a, a2, l, e, p : real);
+let
+  s = sin(x);
+  c = cos(x);
+  t = tan(x);
+  a = arctan(x);
+  a2 = arctan2(x, y);
+  l = ln(y);
+  e = exp(x / 100.0);
+  p = pow(y, 1.5);
+tel
+)",
+     {{"x", {-500, 500}}, {"y", {0.01, 50}}}},
+    {"logic",
+     R"(
+node logic(p, q : bool, a, b : int, x, y : real) returns (n, c, o, e, lt, le, eq, ne, gt, ge, rl, rle, req, rne, rgt, bq, bn : bool);
+let
+  n = not p;
+  c = p and q;
+  o = p or q;
+  e = p xor q;
+  lt = a < b;
+  le = a <= b;
+  eq = a = b;
+  ne = a <> b;
+  gt = a > b;
+  ge = a => b;
+  rl = x < y;
+  rle = x <= y;
+  req = x = y;
+  rne = x <> y;
+  rgt = x > y;
+  bq = p = q;
+  bn = p <> q;
+tel
+)",
+     {{"a", {-3, 3}}, {"b", {-3, 3}}, {"x", {-2, 2}}, {"y", {-2, 2}}}},
+    {"conversions",
+     R"(
+node conversions(p : bool, a : int, x : real) returns (ia, ra, ba, ix, bx, ip, rp, bp : int, rr : real);
+var rax : real;
+let
+  ia = int(x);
+  rax = real(a);
+  ra = int(rax * 0.5);
+  ba = if bool(a) then 1 else 0;
+  ix = int(real(a) + x);
+  bx = if bool(x) then 2 else 3;
+  ip = int(p);
+  rp = int(real(p) * 10.0);
+  bp = if bool(ip) then 5 else 6;
+  rr = real(a) / 3.0;
+tel
+)",
+     {{"a", {-2, 2}}, {"x", {-1.5, 1.5}}}},
+    {"state",
+     R"(
+node state(reset : bool, step : int, u : real) returns (count : int, filtered : real, edge : bool, mode : int);
+var last : int; var held : real; var before : bool;
+let
+  last = 0 -> pre(count);
+  count = if reset then 0 else last + step;
+  held = 0.0 -> pre(filtered);
+  filtered = held * 0.75 + u * 0.25;
+  before = false -> pre(reset);
+  edge = reset and not before;
+  mode = if count > 100 then (if u > 0.0 then 2 else 3) else (if reset then 4 else 5);
+tel
+)",
+     {{"step", {-10, 40}}, {"u", {-8, 8}}}},
+    {"calls",
+     R"(
+node integrate(x : real, k : real) returns (y : real);
+var p : real;
+let
+  p = 0.0 -> pre(y);
+  y = p + k * x;
+tel
+node limit(v, lo, hi : int) returns (w : int);
+let
+  w = if v < lo then lo else if v > hi then hi else v;
+tel
+node calls(x : real, n : int) returns (i1, i2 : real, w : int);
+let
+  i1 = integrate(x, 0.5);
+  i2 = integrate(i1, 0.125);
+  w = limit(n, 0 - 5, 5) + limit(n * 2, 0, 3);
+tel
+)",
+     {{"x", {-4, 4}}, {"n", {-9, 9}}}},
+    {"arrays",
+     R"(
+node arrays(v : int^3, w : real^2) returns (total : int, both : real^4, first : int, doubled : int^3);
+let
+  total = v[0] + v[1] + v[2];
+  both = w | [w[1] * 2.0, w[0] - 1.0];
+  first = v[0];
+  doubled = v + v;
+tel
+)",
+     {{"v", {-100, 100}}, {"w", {-10, 10}}}},
+    {"wrapAround",
+     R"(
+node wrapAround(seed : int) returns (lcg, acc, sq : int);
+var previous : int; var last : int;
+let
+  previous = 1 -> pre(lcg);
+  lcg = previous * 1103515245 + 12345 + seed;
+  last = 2147483000 -> pre(acc);
+  acc = last + 97;
+  sq = seed * seed;
+tel
+)",
+     {{"seed", {-2147483647, 2147483647}}}},
+};
+
+/// A language: its template, the file it generates, and how the programs are built and run.
+struct Language {
+    const char* name;
+    const char* templateFile;
+    const char* sourceFile;
+    bool javaSyntax;
+    /// Builds the generated sources (`sources[n]`) and runs program n on the
+    /// input file `inputs[n]`; its output text, or a failure in `log`.
+    std::function<std::vector<std::string>(const std::vector<std::string>& sources,
+                                           const std::vector<std::string>& inputs, const std::string& folder,
+                                           std::string& log)>
+        buildAndRun;
+};
+
+std::vector<std::string> buildAndRunEach(const std::string& compiler, const std::vector<std::string>& sources,
+                                         const std::vector<std::string>& inputs, std::string& log) {
+    // The compilers run side by side; the programs then run in turn.
+    std::string list;
+    for (const std::string& source : sources) {
+        list += " '" + source + "'";
+    }
+    if (!runCommand("printf '%s\\n'" + list + " | xargs -P 3 -I{} " + compiler + " -o {}.bin {} -lm", log)) {
+        return {};
+    }
+    std::vector<std::string> outputs;
+    for (std::size_t n = 0; n < sources.size(); ++n) {
+        std::string output;
+        if (!runCommand("'" + sources[n] + ".bin' < '" + inputs[n] + "'", output)) {
+            log = output;
+            return {};
+        }
+        outputs.push_back(output);
+    }
+    return outputs;
+}
+
+const Language cLanguage{"C", "model.c", "model.c", false,
+                         [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
+                            const std::string&, std::string& log) {
+                             return buildAndRunEach("gcc -std=c11 -O2 -fwrapv -ffp-contract=off -w", sources,
+                                                    inputs, log);
+                         }};
+
+const Language cppLanguage{"C++", "model.cpp", "model.cpp", false,
+                           [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
+                              const std::string&, std::string& log) {
+                               return buildAndRunEach("g++ -std=c++17 -O2 -fwrapv -ffp-contract=off -w",
+                                                      sources, inputs, log);
+                           }};
+
+// Every program's Model goes into a package of its own, so that one javac
+// run compiles them all and one virtual machine runs them one after another.
+const char* const javaDriver = R"(import java.io.*;
+public class Driver {
+    public static void main(String[] args) throws Exception {
+        for (int n = 0; n < args.length / 2; ++n) {
+            System.setIn(new FileInputStream(args[2 * n]));
+            PrintStream out = new PrintStream(new FileOutputStream(args[2 * n + 1]));
+            System.setOut(out);
+            Class.forName("p" + n + ".Model").getMethod("main", String[].class).invoke(null, (Object) new String[0]);
+            out.close();
+        }
+    }
+}
+)";
+
+const Language javaLanguage{
+    "Java", "Model.java", "Model.java", true,
+    [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
+       const std::string& folder, std::string& log) {
+        writeFileSafely(folder + "Driver.java", javaDriver);
+        std::string files = " '" + folder + "Driver.java'";
+        std::string arguments;
+        for (std::size_t n = 0; n < sources.size(); ++n) {
+            writeFileSafely(sources[n], "package p" + std::to_string(n) + ";\n" + readBinaryFile(sources[n]));
+            files += " '" + sources[n] + "'";
+            arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
+        }
+        std::vector<std::string> outputs;
+        if (!runCommand("javac -nowarn -d '" + folder + "classes'" + files, log) ||
+            !runCommand("java -XX:TieredStopAtLevel=1 -cp '" + folder + "classes' Driver" + arguments, log)) {
+            return outputs;
+        }
+        for (const std::string& source : sources) {
+            outputs.push_back(readBinaryFile(source + ".out"));
+        }
+        return outputs;
+    }};
+
+/// The suite's folder below the temporary folder, removed with the object.
+class SuiteFolder {
+public:
+    SuiteFolder()
+        : m_dir(std::filesystem::temp_directory_path() /
+                ("quenta-backtoback-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    ~SuiteFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    SuiteFolder(const SuiteFolder&) = delete;
+    SuiteFolder& operator=(const SuiteFolder&) = delete;
+
+    std::string folder() const { return m_dir.string() + "/"; }
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+
+private:
+    std::filesystem::path m_dir;
+};
+
+/// One program compiled, with its layout and inputs.
+struct Prepared {
+    std::unique_ptr<Compiler> compiler;
+    Node* top = nullptr;
+    Layout layout;
+    Trace inputs;
+};
+
+class BackToBack : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        try {
+            prepareAll();
+        } catch (const ApplicationException& e) {
+            FAIL() << e.what();
+        }
+    }
+    static void prepareAll() {
+        s_folder = std::make_unique<SuiteFolder>();
+        uint32_t seed = 1;
+        for (const Program& program : programs) {
+            Prepared prepared;
+            prepared.compiler = std::make_unique<Compiler>();
+            prepared.compiler->compileLustre(program.lustre,
+                                             s_folder->path(std::string(program.name) + ".lus"));
+            prepared.top = prepared.compiler->findNode(program.name);
+            s_compileMessages[program.name] = messageLines(prepared.compiler->getMessages());
+            if (prepared.top && s_compileMessages[program.name].empty()) {
+                CGenerator generator;
+                prepared.layout = layoutOf(generator, *prepared.top, s_folder->folder());
+                prepared.inputs = randomInputs(prepared.layout, program.ranges, instants, seed++);
+                writeFileSafely(s_folder->path(std::string(program.name) + ".in"),
+                                traceText(prepared.inputs));
+            }
+            s_prepared.push_back(std::move(prepared));
+        }
+    }
+    static void TearDownTestSuite() {
+        s_prepared.clear();
+        s_folder.reset();
+    }
+
+    /// Every program generated, built and run in `language`; one trace per program.
+    static std::vector<Trace> runAll(const Language& language) {
+        std::string folder = s_folder->folder() + language.name + "/";
+        createFolder(folder);
+        std::vector<std::string> sources;
+        std::vector<std::string> inputs;
+        for (std::size_t n = 0; n < s_prepared.size(); ++n) {
+            std::string programFolder = folder + "p" + std::to_string(n) + "/";
+            createFolder(programFolder);
+            CGenerator generator;
+            generator.getSettingsFrame(PanelOwner{});
+            generator.loadSettings(
+                {{"templatefile", getProgramFolder() + "templates/" + language.templateFile},
+                 {"outputfile", programFolder + language.sourceFile},
+                 {"javasyntax", language.javaSyntax ? "true" : "false"},
+                 {"sampletime", "0.01"}});
+            CompilerMessages messages;
+            if (!generator.generate(*s_prepared[n].top, messages)) {
+                ADD_FAILURE() << programs[n].name << ": " << ::testing::PrintToString(messageLines(messages));
+                return {};
+            }
+            sources.push_back(programFolder + language.sourceFile);
+            inputs.push_back(s_folder->path(std::string(programs[n].name) + ".in"));
+        }
+        std::string log;
+        std::vector<std::string> outputs = language.buildAndRun(sources, inputs, folder, log);
+        EXPECT_EQ(outputs.size(), sources.size()) << log;
+        std::vector<Trace> traces;
+        for (const std::string& output : outputs) {
+            traces.push_back(parseTrace(output));
+        }
+        return traces;
+    }
+
+    static std::unique_ptr<SuiteFolder> s_folder;
+    static std::vector<Prepared> s_prepared;
+    static std::map<std::string, std::vector<std::string>> s_compileMessages;
+};
+
+std::unique_ptr<SuiteFolder> BackToBack::s_folder;
+std::vector<Prepared> BackToBack::s_prepared;
+std::map<std::string, std::vector<std::string>> BackToBack::s_compileMessages;
+
+TEST_F(BackToBack, GeneratedProgramsComputeWhatTheReferenceComputes) {
+    for (const Program& program : programs) {
+        ASSERT_EQ(s_compileMessages[program.name], std::vector<std::string>{}) << program.name;
+    }
+    const std::vector<Trace> expected = runAll(cLanguage);
+    ASSERT_EQ(expected.size(), s_prepared.size());
+    for (const Language* language : {&cppLanguage, &javaLanguage}) {
+        SCOPED_TRACE(language->name);
+        std::vector<Trace> actual = runAll(*language);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t n = 0; n < actual.size(); ++n) {
+            SCOPED_TRACE(programs[n].name);
+            EXPECT_EQ(compareTraces(s_prepared[n].layout, expected[n], actual[n]),
+                      std::vector<std::string>{});
+        }
+    }
+}
+
+} // namespace
