@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Utilities.h"
+#include "simulation/MsParser.h"
 #include "target/BrowserShell.h"
 
 namespace {
@@ -22,16 +23,6 @@ bool isSafeLabel(const std::string& label) {
 
 } // namespace
 
-std::string cleanDescriptionText(const std::string& text) {
-    std::string clean = text;
-    for (char& c : clean) {
-        if (c == '\r' || c == '\n' || c == '"') {
-            c = ' ';
-        }
-    }
-    return clean;
-}
-
 std::string describedSignalName(const std::string& targetName) {
     const std::size_t prefix = targetName.find('_');
     std::string name = prefix == std::string::npos ? targetName : targetName.substr(prefix + 1);
@@ -40,7 +31,7 @@ std::string describedSignalName(const std::string& targetName) {
             c = ' ';
         }
     }
-    return cleanDescriptionText(name);
+    return name;
 }
 
 Browser::Browser(BrowserShell& shell, int ownerNumber) : m_shell(shell), m_ownerNumber(ownerNumber) {}
@@ -85,45 +76,42 @@ std::string Browser::uniqueFileName(const std::string& path, int& counter) {
 }
 
 bool Browser::writeLogDescription(const std::string& path, int partition, const std::string& description) {
-    std::string text;
-    auto line = [&text](const std::string& content) {
-        text += content;
-        text += '\n';
-    };
-    line(dashLine);
-    line("#");
-    line("# Declaration of data channels in log file with same prefix name.");
-    line("#");
-    line("# Generated: " + currentDateText() + " " + currentTimeText());
-    line("# Experiment setup name: " + getCurrentExperiment().name);
-    line("#");
-    line(dashLine);
-    line("");
-    line("if !exist(data, {partition}), new partition data; endif");
-    line("   # Log data partition");
-    line("");
-    line("# Documentation of log vector columns:");
-    line("");
-    line("names(1) = \"time\"; units(1) = \"sec\";");
+    MsWriter writer;
+    writer.line(dashLine);
+    writer.line("#");
+    writer.line("# Declaration of data channels in log file with same prefix name.");
+    writer.line("#");
+    writer.line("# Generated: " + currentDateText() + " " + currentTimeText());
+    writer.line("# Experiment setup name: " + getCurrentExperiment().name);
+    writer.line("#");
+    writer.line(dashLine);
+    writer.line("");
+    writer.line("if !exist(data, {partition}), new partition data; endif");
+    writer.line("   # Log data partition");
+    writer.line("");
+    writer.line("# Documentation of log vector columns:");
+    writer.line("");
+    writer.line(MsWriter::statement("names", 1, "time") + " " + MsWriter::statement("units", 1, "sec"));
     const int count = m_targetModel.getLogSignalCount(partition);
     for (int j = 0; j < count; ++j) {
-        const std::string k = toString(j + 2);
-        line("names(" + k + ") = \"" + describedSignalName(m_targetModel.getLogSignalName(partition, j)) +
-             "\"; units(" + k + ") = \"\";");
+        const std::string name = describedSignalName(m_targetModel.getLogSignalName(partition, j));
+        writer.line(MsWriter::statement("names", j + 2, name) + " " +
+                    MsWriter::statement("units", j + 2, ""));
     }
-    line("");
-    line("data.names = names;");
-    line("data.units = units;");
-    line("");
-    line("# Conditions:");
-    line("cond(1) = \"" + cleanDescriptionText(description) + "\";");
-    line("");
-    line("data.cond = cond;");
-    line("");
-    line(endLine);
-    std::string reason;
-    if (!tryWriteFileSafely(path, text, reason)) {
-        m_ftp.log(LOG_ERROR, "Could not write " + path + ": " + reason);
+    writer.line("");
+    writer.line("data.names = names;");
+    writer.line("data.units = units;");
+    writer.line("");
+    writer.line("# Conditions:");
+    writer.assign("cond", 1, description);
+    writer.line("");
+    writer.line("data.cond = cond;");
+    writer.line("");
+    writer.line(endLine);
+    try {
+        writer.save(path);
+    } catch (const ApplicationException& e) {
+        m_ftp.log(LOG_ERROR, e.message);
         return false;
     }
     return true;

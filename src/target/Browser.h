@@ -47,7 +47,8 @@ public:
     Experiment& getCurrentExperiment();
     void rebuildExperimentsTree();
     /// Writes the description of `partition`'s logged signals with the
-    /// conditions text `description`; false, logged, when it cannot be written.
+    /// conditions text `description`; false, logged, when it cannot be
+    /// written. Names and texts are cleaned so that each stays one quoted text.
     bool writeLogDescription(const std::string& path, int partition, const std::string& description);
     /// A path that names no existing file: `path` itself, or with a number
     /// before its extension counted on from `counter` (see the source).
@@ -76,8 +77,6 @@ private:
 };
 
 /// A target signal name as a description shows it: the part after the first
-/// "_" (all of it without one), each further "_" a blank; CR, LF and double
-/// quotes become blanks, so that the name stays one quoted text.
+/// "_" (all of it without one), each further "_" a blank. (The description
+/// writer then blanks CR, LF and double quotes, as in every quoted text.)
 std::string describedSignalName(const std::string& targetName);
-/// CR, LF and double quotes turned into blanks.
-std::string cleanDescriptionText(const std::string& text);

@@ -5,6 +5,7 @@
 #include "target/LocalServers.h"
 
 #include "foundation/Utilities.h"
+#include "simulation/DatafileModel.h"
 #include "target/Browser.h"
 #include "target/BrowserShell.h"
 
@@ -35,7 +36,7 @@ struct Download {
         ftp.setReadTimeout(2000);
         TargetModel& target = browser.getTargetModel();
         target.setConnected(true);
-        target.signalNames() = {"in_speed_ref", "in_motor_current", "out_torque"};
+        target.signalNames() = {"in_speed_ref", "in_motor_current", "out_torque \"max\"\r\n"};
         setPartition(0, "in.log", {1, 0});
         setPartition(1, "out.log",
                      outputSignals ? std::vector<std::uint8_t>{2} : std::vector<std::uint8_t>{});
@@ -95,34 +96,48 @@ TEST(LogDownload, FetchesDescribesRecordsDeletesOpensAndListsBothPartitions) {
     const std::string generated = "# Generated: " + currentDateText() + " " + currentTimeText();
     setClock({});
     EXPECT_EQ(readBinaryFile(download.local.path("run_Input.ms")),
-              "#-------------------------------------------------------------------------------\n"
-              "#\n"
-              "# Declaration of data channels in log file with same prefix name.\n"
-              "#\n" +
+              "#-------------------------------------------------------------------------------\r\n"
+              "#\r\n"
+              "# Declaration of data channels in log file with same prefix name.\r\n"
+              "#\r\n" +
                   generated +
-                  "\n"
-                  "# Experiment setup name: Bench run\n"
-                  "#\n"
-                  "#-------------------------------------------------------------------------------\n"
-                  "\n"
-                  "if !exist(data, {partition}), new partition data; endif\n"
-                  "   # Log data partition\n"
-                  "\n"
-                  "# Documentation of log vector columns:\n"
-                  "\n"
-                  "names(1) = \"time\"; units(1) = \"sec\";\n"
-                  "names(2) = \"motor current\"; units(2) = \"\";\n"
-                  "names(3) = \"speed ref\"; units(3) = \"\";\n"
-                  "\n"
-                  "data.names = names;\n"
-                  "data.units = units;\n"
-                  "\n"
-                  "# Conditions:\n"
-                  "cond(1) = \"Bench  A   second line\";\n"
-                  "\n"
-                  "data.cond = cond;\n"
-                  "\n"
-                  "#------------------------------------------------------------------- End of file\n");
+                  "\r\n"
+                  "# Experiment setup name: Bench run\r\n"
+                  "#\r\n"
+                  "#-------------------------------------------------------------------------------\r\n"
+                  "\r\n"
+                  "if !exist(data, {partition}), new partition data; endif\r\n"
+                  "   # Log data partition\r\n"
+                  "\r\n"
+                  "# Documentation of log vector columns:\r\n"
+                  "\r\n"
+                  "names(1) = \"time\"; units(1) = \"sec\";\r\n"
+                  "names(2) = \"motor current\"; units(2) = \"\";\r\n"
+                  "names(3) = \"speed ref\"; units(3) = \"\";\r\n"
+                  "\r\n"
+                  "data.names = names;\r\n"
+                  "data.units = units;\r\n"
+                  "\r\n"
+                  "# Conditions:\r\n"
+                  "cond(1) = \"Bench  A   second line\";\r\n"
+                  "\r\n"
+                  "data.cond = cond;\r\n"
+                  "\r\n"
+                  "#------------------------------------------------------------------- End of file\r\n");
+
+    // Each description opens as a data file with the target's signal names.
+    const std::vector<std::vector<std::string>> names = {{"time", "motor current", "speed ref"},
+                                                         {"time", "torque  max   "}};
+    const char* const logs[2][2] = {{"run_Input.ms", "run_Input.dat"}, {"run_Output.ms", "run_Output.dat"}};
+    for (int p = 0; p < 2; ++p) {
+        DatafileModel model;
+        ASSERT_TRUE(model.readWithMsFile(download.local.path(logs[p][0]), download.local.path(logs[p][1])));
+        std::vector<std::string> read;
+        for (int32_t i = 0; i < model.getSignalCount(); ++i) {
+            read.push_back(model.getName(i));
+        }
+        EXPECT_EQ(read, names[p]);
+    }
 
     const Experiment& experiment = download.browser.getUnsavedExperiment();
     EXPECT_EQ(experiment.logFiles, (std::vector<std::string>{download.local.path("run_Input.ms"),
@@ -245,7 +260,7 @@ TEST(LogDownload, UniqueFileNamesCountOnFromTheCounter) {
               folder.folder() + "dir.v2/log");
 }
 
-TEST(LogDownload, SignalNamesAndTextsStayOneQuotedText) {
+TEST(LogDownload, SignalNamesLoseTheirPrefixAndUnderscores) {
     struct Case {
         const char* target;
         const char* described;
@@ -254,7 +269,7 @@ TEST(LogDownload, SignalNamesAndTextsStayOneQuotedText) {
         {"in_motor_current", "motor current"},
         {"plain", "plain"},
         {"_lead", "lead"},
-        {"x_say \"hi\"\r\n", "say  hi   "},
+        {"x_say_\"hi\"", "say \"hi\""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(describedSignalName(c.target), c.described);
