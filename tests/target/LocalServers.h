@@ -96,6 +96,43 @@ private:
     int m_port = 0;
 };
 
+/// A listening socket on 127.0.0.1 with an ephemeral port; also a scripted
+/// FTP server's data listener.
+class LoopbackListener {
+public:
+    explicit LoopbackListener(int backlog = 1) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(m_fd, backlog);
+        socklen_t size = sizeof(address);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~LoopbackListener() { ::close(m_fd); }
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    int fd() const { return m_fd; }
+
+    std::uint16_t port() const { return m_port; }
+    /// "A,B,C,D,p1,p2" for a PASV reply naming `address` and this port.
+    std::string pasvNumbers(const std::string& address = "127,0,0,1") const {
+        return address + "," + std::to_string(m_port / 256) + "," + std::to_string(m_port % 256);
+    }
+    /// Accepts a connection within two seconds; -1 when none came.
+    int accept() const {
+        pollfd entry{m_fd, POLLIN, 0};
+        return ::poll(&entry, 1, 2000) > 0 ? ::accept(m_fd, nullptr, nullptr) : -1;
+    }
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+};
+
 /// One accepted connection of a scripted server.
 class ScriptedConnection {
 public:
@@ -138,26 +175,14 @@ class ScriptedServer {
 public:
     using Script = std::function<void(const ScriptedConnection&)>;
 
-    explicit ScriptedServer(Script script) : m_script(std::move(script)) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(m_listener, 8);
-        socklen_t size = sizeof(address);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
+    explicit ScriptedServer(Script script) : m_script(std::move(script)), m_listener(8) {
         m_thread = std::thread([this] { serve(); });
     }
-    ~ScriptedServer() {
-        stop();
-        ::close(m_listener);
-    }
+    ~ScriptedServer() { stop(); }
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
 
-    std::uint16_t port() const { return m_port; }
+    std::uint16_t port() const { return m_listener.port(); }
     int connections() const { return m_connections; }
     /// Lets the running script end and accepts no more connections.
     void stop() {
@@ -170,11 +195,11 @@ public:
 private:
     void serve() {
         while (!m_stop) {
-            pollfd entry{m_listener, POLLIN, 0};
+            pollfd entry{m_listener.fd(), POLLIN, 0};
             if (::poll(&entry, 1, 50) <= 0) {
                 continue;
             }
-            const int fd = ::accept(m_listener, nullptr, nullptr);
+            const int fd = ::accept(m_listener.fd(), nullptr, nullptr);
             if (fd < 0) {
                 continue;
             }
@@ -185,45 +210,10 @@ private:
     }
 
     Script m_script;
-    int m_listener = -1;
-    std::uint16_t m_port = 0;
+    LoopbackListener m_listener;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};
     std::thread m_thread;
-};
-
-/// A second listener for a scripted FTP server's data connection.
-class DataListener {
-public:
-    DataListener() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(m_fd, 1);
-        socklen_t size = sizeof(address);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-    }
-    ~DataListener() { ::close(m_fd); }
-    DataListener(const DataListener&) = delete;
-    DataListener& operator=(const DataListener&) = delete;
-
-    std::uint16_t port() const { return m_port; }
-    /// "A,B,C,D,p1,p2" for a PASV reply naming `address` and this port.
-    std::string pasvNumbers(const std::string& address = "127,0,0,1") const {
-        return address + "," + std::to_string(m_port / 256) + "," + std::to_string(m_port % 256);
-    }
-    /// Accepts the data connection within two seconds; -1 when none came.
-    int accept() const {
-        pollfd entry{m_fd, POLLIN, 0};
-        return ::poll(&entry, 1, 2000) > 0 ? ::accept(m_fd, nullptr, nullptr) : -1;
-    }
-
-private:
-    int m_fd = -1;
-    std::uint16_t m_port = 0;
 };
 
 /// An FTP target whose replies a test sets; every "\x01" in a reply pauses
@@ -240,7 +230,7 @@ struct ScriptedTarget {
 
     void operator()(const ScriptedConnection& peer) {
         send(peer, greeting);
-        DataListener data;
+        LoopbackListener data;
         for (std::string line = peer.readLine(); !line.empty(); line = peer.readLine()) {
             {
                 std::lock_guard lock(m_mutex);
