@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -28,80 +29,79 @@ File openFile(const std::string& path) {
 
 /// The text tokenizer of delimited tables: fields, line ends and the end of
 /// the file, read in blocks. The first tab, comma or semicolon fixes the
-/// separator; blank lines and leading blanks of a field are skipped.
+/// separator; blank lines and leading blanks of a field are skipped,
+/// trailing blanks stay; a CR LF pair is one line break.
 class TextTokenizer {
 public:
     enum Token { Field, Newline, End };
 
-    explicit TextTokenizer(std::FILE* file) : m_file(file) {}
+    explicit TextTokenizer(std::FILE* file) : m_file(file) {
+        m_ends['\r'] = m_ends['\n'] = true;
+        m_ends['\t'] = m_ends[','] = m_ends[';'] = true;
+    }
 
-    /// The next token; a field's text goes to `field`.
-    Token next(std::string& field) {
+    /// The next token. A field's text goes to `field`, valid until the next call.
+    Token next(std::string_view& field) {
         if (m_state == 3) {
             m_state = 0;
             m_line += m_pendingLine;
             return Newline;
         }
-        field.clear();
+        m_spill.clear();
         for (;;) {
             if (m_pos == m_size && !fill()) {
                 m_state = 0;
-                return field.empty() ? End : Field;
+                field = m_spill;
+                return m_spill.empty() ? End : Field;
             }
-            const char c = m_buffer[m_pos++];
-            const bool lineBreak = c == '\r' || c == '\n';
-            const bool separator =
-                c == m_separator || (m_separator == 0 && (c == '\t' || c == ',' || c == ';'));
-            switch (m_state) {
-            case 0:
-                if (separator) {
-                    m_separator = c;
+            if (m_state != 2) {
+                const char c = m_buffer[m_pos];
+                if (isSeparator(c)) {
+                    ++m_pos;
+                    fixSeparator(c);
                     m_state = 1;
+                    field = {};
                     return Field;
                 }
-                if (c == ' ' || lineBreak) {
+                if (c == '\r' || c == '\n') {
+                    ++m_pos;
+                    if (m_state == 1) {
+                        endLine(c);
+                        field = {};
+                        return Field;
+                    }
                     m_line += c == '\n';
                     continue;
                 }
-                field.push_back(c);
-                m_state = 2;
-                break;
-            case 1:
-                if (separator) {
-                    return Field;
-                }
-                if (lineBreak) {
-                    endLine(c);
-                    return Field;
-                }
                 if (c == ' ') {
+                    ++m_pos;
                     continue;
                 }
-                field.push_back(c);
                 m_state = 2;
-                break;
-            default:
-                if (separator) {
-                    m_separator = c;
-                    m_state = 1;
-                    return Field;
-                }
-                if (lineBreak) {
-                    endLine(c);
-                    return Field;
-                }
-                // Most of a field in one step: up to the next character that ends it.
-                const std::size_t start = m_pos - 1;
-                while (m_pos < m_size) {
-                    const char d = m_buffer[m_pos];
-                    if (d == '\r' || d == '\n' || d == m_separator ||
-                        (m_separator == 0 && (d == '\t' || d == ',' || d == ';'))) {
-                        break;
-                    }
-                    ++m_pos;
-                }
-                field.append(m_buffer + start, m_pos - start);
             }
+            // Inside a field: up to the character that ends it.
+            const std::size_t start = m_pos;
+            while (m_pos < m_size && !m_ends[static_cast<unsigned char>(m_buffer[m_pos])]) {
+                ++m_pos;
+            }
+            if (m_pos == m_size) {
+                m_spill.append(m_buffer + start, m_pos - start);
+                continue;
+            }
+            if (m_spill.empty()) {
+                field = std::string_view(m_buffer + start, m_pos - start);
+            } else {
+                m_spill.append(m_buffer + start, m_pos - start);
+                field = m_spill;
+            }
+            const char c = m_buffer[m_pos++];
+            if (c == '\r' || c == '\n') {
+                endLine(c);
+            } else {
+                fixSeparator(c);
+                m_state = 1;
+            }
+            return Field;
         }
     }
 
@@ -109,10 +109,15 @@ public:
     int64_t getLine() const { return m_line; }
 
 private:
-    bool fill() {
-        m_size = std::fread(m_buffer, 1, sizeof m_buffer, m_file);
-        m_pos = 0;
-        return m_size != 0;
+    bool isSeparator(char c) const { return c != '\r' && c != '\n' && m_ends[static_cast<unsigned char>(c)]; }
+
+    /// The first separator of the file is the only one from then on.
+    void fixSeparator(char c) {
+        if (m_separator == 0) {
+            m_separator = c;
+            m_ends['\t'] = m_ends[','] = m_ends[';'] = false;
+            m_ends[static_cast<unsigned char>(c)] = true;
+        }
     }
 
     /// A line break ends the field. Lines are counted by their LF, so the LF
@@ -122,15 +127,112 @@ private:
         m_pendingLine = c == '\n';
     }
 
+    bool fill() {
+        m_size = std::fread(m_buffer, 1, sizeof m_buffer, m_file);
+        m_pos = 0;
+        return m_size != 0;
+    }
+
     std::FILE* m_file;
     char m_buffer[1 << 16];
     std::size_t m_pos = 0;
     std::size_t m_size = 0;
-    int m_state = 0;
+    bool m_ends[256] = {};
+    std::string m_spill; ///< a field that runs over the end of a block
+    int m_state = 0;     ///< 0 line start, 1 after a separator, 2 in a field, 3 line break due
     char m_separator = 0;
     int64_t m_line = 1;
     int64_t m_pendingLine = 0;
 };
+
+/// The common decimal cell, read exactly: at most 15 significant digits and
+/// a power of ten up to 22, where one multiplication or division of exact
+/// doubles rounds as strtod does (Clinger's fast path). False for anything
+/// else, which the general reader takes.
+bool readSimpleDecimal(const char* p, const char* end, double& value) {
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    uint64_t mantissa = 0;
+    int digits = 0;   // significant digits in the mantissa
+    int exponent = 0; // power of ten applied to the mantissa
+    bool anyDigit = false;
+    for (; p < end && isAsciiDigit(*p); ++p) {
+        anyDigit = true;
+        if (mantissa != 0 || *p != '0') {
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+            ++digits;
+        }
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && isAsciiDigit(*p); ++p) {
+            anyDigit = true;
+            --exponent;
+            if (mantissa != 0 || *p != '0') {
+                mantissa = mantissa * 10 + uint64_t(*p - '0');
+                ++digits;
+            }
+        }
+    }
+    if (!anyDigit || digits > 15) {
+        return false;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool negativeExponent = false;
+        if (q < end && (*q == '-' || *q == '+')) {
+            negativeExponent = *q == '-';
+            ++q;
+        }
+        if (q < end && isAsciiDigit(*q)) {
+            int written = 0;
+            for (; q < end && isAsciiDigit(*q); ++q) {
+                if (written > 1000) {
+                    return false;
+                }
+                written = written * 10 + (*q - '0');
+            }
+            exponent += negativeExponent ? -written : written;
+        }
+    }
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (mantissa == 0) {
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    if (exponent < -22 || exponent > 22) {
+        return false;
+    }
+    value = exponent < 0 ? double(mantissa) / powers[-exponent] : double(mantissa) * powers[exponent];
+    if (negative) {
+        value = -value;
+    }
+    return true;
+}
+
+/// A cell as a real: the first "," is the decimal point, then strtod's rules
+/// (0 when no number begins the text), rounded to single.
+float cellValue(std::string_view cell) {
+    char local[64];
+    const std::size_t comma = cell.find(',');
+    if (comma != std::string_view::npos) {
+        if (cell.size() > sizeof local) {
+            return static_cast<float>(parseReal(std::string(cell)));
+        }
+        std::memcpy(local, cell.data(), cell.size());
+        local[comma] = '.';
+        cell = std::string_view(local, cell.size());
+    }
+    double value = 0;
+    if (readSimpleDecimal(cell.data(), cell.data() + cell.size(), value)) {
+        return static_cast<float>(value);
+    }
+    return static_cast<float>(parseDouble(std::string(cell)));
+}
 
 } // namespace
 
@@ -215,7 +317,7 @@ bool DatafileModel::readTextFile(const std::string& path) {
     m_fileName = path;
     const File file = openFile(path);
     auto tokenizer = std::make_unique<TextTokenizer>(file.get());
-    std::string field;
+    std::string_view field;
 
     bool allNamed = true;
     for (;;) {
@@ -229,7 +331,7 @@ bool DatafileModel::readTextFile(const std::string& path) {
         if (field.empty()) {
             continue;
         }
-        const std::string name = makeIdentifier(field);
+        const std::string name = makeIdentifier(std::string(field));
         allNamed = allNamed && name != "Unnamed";
         addVariable(name);
     }
@@ -261,11 +363,7 @@ bool DatafileModel::readTextFile(const std::string& path) {
             throw ApplicationException("Column without header in " + path + ", line " +
                                        toString(tokenizer->getLine()) + ".");
         }
-        const std::size_t comma = field.find(',');
-        if (comma != std::string::npos) {
-            field[comma] = '.';
-        }
-        m_realData.getCurrentRow()[k++] = static_cast<float>(parseDouble(field));
+        m_realData.getCurrentRow()[k++] = cellValue(field);
     }
 }
 

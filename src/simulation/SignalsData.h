@@ -16,19 +16,26 @@
 /// capacity; an empty buffer takes max(16, 2r) rows, otherwise the capacity
 /// doubles. With a limit of 4096 bytes a float buffer of one signal holds
 /// 1024 rows and refuses the step to 2048, keeping its rows. A refused or
-/// failed growth leaves the buffer as it was.
+/// failed growth leaves the buffer as it was. The array is kept with the C
+/// allocator so that a long history can grow without being copied.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 /// The messages of the buffers, shared by every sample type.
 namespace signals_data {
 [[noreturn]] void throwTooLarge();
 [[noreturn]] void throwOutOfMemory();
 [[noreturn]] void throwChangedSignalCount();
+/// Asks the system to back a long history with large pages, so that
+/// writing it takes few page faults; a hint that may be ignored.
+void adviseLargeArray(void* data, std::size_t bytes);
 } // namespace signals_data
 
 template <typename T> class SignalsData {
@@ -63,16 +70,15 @@ public:
         if (samples * sizeof(T) > m_maxBytes) {
             signals_data::throwTooLarge();
         }
-        std::unique_ptr<T[]> data;
-        try {
-            data = std::make_unique_for_overwrite<T[]>(samples);
-        } catch (const std::bad_alloc&) {
+        // Large arrays grow in place where the system can remap their pages,
+        // so that doubling a long history copies nothing.
+        T* data = static_cast<T*>(std::realloc(m_data.get(), samples * sizeof(T)));
+        if (!data) {
             signals_data::throwOutOfMemory();
         }
-        if (m_data) {
-            std::memcpy(data.get(), m_data.get(), uint64_t(n) * std::min(m_capacity, rows) * sizeof(T));
-        }
-        m_data = std::move(data);
+        (void)m_data.release();
+        m_data.reset(data);
+        signals_data::adviseLargeArray(data, samples * sizeof(T));
         m_numSignals = n;
         m_capacity = rows;
         if (m_currentRowIndex >= rows) {
@@ -143,7 +149,11 @@ private:
     uint32_t m_maxBytes = defaultMaximumBytes;
     uint32_t m_numSignals = 0;
     uint32_t m_capacity = 0;
-    std::unique_ptr<T[]> m_data;
+    struct Free {
+        void operator()(T* data) const { std::free(data); }
+    };
+    static_assert(std::is_trivially_copyable_v<T>, "samples are moved by realloc");
+    std::unique_ptr<T, Free> m_data;
     T* m_currentRow = nullptr;
     uint32_t m_currentRowIndex = 0;
 };
