@@ -102,6 +102,28 @@ void GenericScanner::advance(std::size_t count) {
     }
 }
 
+bool GenericScanner::continuesExponent(const std::string& token) const {
+    // The token so far must be a decimal mantissa and an exponent mark, and a
+    // digit must follow the sign.
+    const char sign = m_input[0];
+    if (!m_signedExponents || (sign != '+' && sign != '-') || !isAsciiDigit(m_input[1]) || token.size() < 2 ||
+        (token.back() != 'e' && token.back() != 'E')) {
+        return false;
+    }
+    bool digits = false;
+    bool point = false;
+    for (std::size_t i = 0; i + 1 < token.size(); ++i) {
+        if (isAsciiDigit(token[i])) {
+            digits = true;
+        } else if (token[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
 ScannedToken GenericScanner::scan() {
     ScannedToken token;
     auto begin = [&] {
@@ -123,7 +145,7 @@ ScannedToken GenericScanner::scan() {
             advance(1);
             continue;
         }
-        if (m_startsSomething[static_cast<unsigned char>(c)]) {
+        if (m_startsSomething[static_cast<unsigned char>(c)] && !continuesExponent(token.text)) {
             const BoundToken* span = nullptr;
             for (const BoundToken& d : m_delimiters) {
                 if (!d.start.empty() && matchesAt(d.start)) {

@@ -44,6 +44,9 @@ public:
     /// Appends the whitespace-separated operator texts in order.
     void setOperators(const std::string& operators);
     void addDelimiters(const std::string& start, const std::string& end, bool discard);
+    /// Keeps a sign after the exponent mark of a number in the token, so that
+    /// "2.5e-1" is one token even when "-" is an operator.
+    void setSignedExponents(bool on) { m_signedExponents = on; }
 
     /// Starts over on `text` (zero-terminated): line 1, column 1, no look-ahead.
     void setInput(const char* text);
@@ -71,6 +74,7 @@ private:
     bool matchesAt(const std::string& text) const;
     void advance(std::size_t count);
     void rebuildStartTable();
+    bool continuesExponent(const std::string& token) const;
 
     std::vector<std::string> m_operators;
     std::vector<BoundToken> m_delimiters;
@@ -82,4 +86,5 @@ private:
     /// Characters that begin some operator or span: everything else is
     /// appended to the token without trying the lists.
     bool m_startsSomething[256] = {};
+    bool m_signedExponents = false;
 };

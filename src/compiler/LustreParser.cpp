@@ -70,6 +70,7 @@ private:
 LustreParser::LustreParser() {
     m_scanner.setOperators("-> <> <= => .. << >> ( ) : ; # + - * / = < > , ^ [ ] |");
     m_scanner.addDelimiters("--", "\n", true);
+    m_scanner.setSignedExponents(true);
     m_scanner.setInput(m_text.c_str());
 }
 
