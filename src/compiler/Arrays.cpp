@@ -15,12 +15,6 @@
 
 namespace {
 
-/// The dimensions after the base, as written: "^2^3" for real^2^3, "" for a scalar.
-std::string dimensionText(const std::string& type) {
-    std::size_t caret = type.find('^');
-    return caret == std::string::npos ? std::string() : type.substr(caret);
-}
-
 /// The number of elements along the one dimension of a resolved type: 1 for a
 /// scalar, 0 for a type with more dimensions.
 long lengthOf(const std::string& type) {
@@ -36,32 +30,80 @@ long lengthOf(const std::string& type) {
     return parseLong(dimensions[0]);
 }
 
+bool hasDimensions(const std::string& type) {
+    return type.find('^') != std::string::npos;
+}
+
+/// The length of a concatenation operand: its one dimension, 1 for a resolved
+/// scalar, 0 for more dimensions (or a dimension below 1), -1 while unknown.
+long operandLength(const Variable& operand) {
+    if (!hasDimensions(operand.getType())) {
+        return operand.isResolved() ? 1 : -1;
+    }
+    const long length = lengthOf(operand.getType());
+    return length < 1 ? 0 : length;
+}
+
 } // namespace
 
 int Equation::resolveConcatType(CompilerMessages& messages) {
     Variable* first = getVariable("i0", &messages);
     Variable* second = getVariable("i1", &messages);
-    // The output follows once both operands are known.
-    if (!first || !second || !first->isResolved() || !second->isResolved()) {
+    Variable* whole = getVariable("o", &messages);
+    if (!first || !second) {
         return 0;
     }
-    std::string firstBase;
-    std::string secondBase;
-    std::vector<std::string> dimensions;
-    splitType(first->getType(), firstBase, dimensions);
-    splitType(second->getType(), secondBase, dimensions);
-    if (firstBase != secondBase) {
-        return unifyVariableType(second, firstBase + dimensionText(second->getType()));
+    // Types flow both ways: the elements' base to the array and back, the
+    // lengths of any two of the three to the third. A literal such as 0 in
+    // [0, 0] learns its type from the array it is written into.
+    std::string base = "any";
+    for (Variable* side : {first, second, whole}) {
+        if (!side) {
+            continue;
+        }
+        std::string sideBase;
+        std::vector<std::string> dimensions;
+        splitType(side->getType(), sideBase, dimensions);
+        std::string unified;
+        if (!unifyTypes(base, sideBase, unified)) {
+            // Reports the clash.
+            return unifyVariableType(side, base);
+        }
+        base = unified;
     }
-    long firstLength = lengthOf(first->getType());
-    long secondLength = lengthOf(second->getType());
-    if (firstLength < 1 || secondLength < 1) {
+    int changed = 0;
+    for (Variable* side : {first, second, whole}) {
+        // A side whose dimensions are not known yet keeps its type, so that
+        // it is not taken for a scalar.
+        if (side && hasDimensions(side->getType())) {
+            changed += unifyVariableType(side, base);
+        }
+    }
+    const long firstLength = operandLength(*first);
+    const long secondLength = operandLength(*second);
+    const long wholeLength = whole && hasDimensions(whole->getType()) ? lengthOf(whole->getType()) : -1;
+    if (firstLength == 0 || secondLength == 0) {
         reportTypeError(3019, "Concatenation " + m_name + " of node " + ownerName() +
                                   " needs operands with one dimension.");
-        return 0;
+        return changed;
     }
-    return unifyVariableType(getVariable("o", &messages),
-                             firstBase + "^" + toString(firstLength + secondLength));
+    auto lengthType = [&base](long length) { return base + "^" + toString(length); };
+    if (firstLength > 0 && secondLength > 0) {
+        return changed + unifyVariableType(whole, lengthType(firstLength + secondLength));
+    }
+    if (wholeLength > 0 && firstLength > 0) {
+        if (wholeLength <= firstLength) {
+            return changed + unifyVariableType(whole, lengthType(firstLength + 1));
+        }
+        return changed + unifyVariableType(second, lengthType(wholeLength - firstLength));
+    }
+    if (wholeLength > 0 && secondLength > 0) {
+        if (wholeLength <= secondLength) {
+            return changed + unifyVariableType(whole, lengthType(secondLength + 1));
+        }
+        return changed + unifyVariableType(first, lengthType(wholeLength - secondLength));
+    }
+    return changed;
 }
 
 int Equation::resolveSliceType(CompilerMessages& messages) {

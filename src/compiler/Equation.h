@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <string>
 #include <unordered_set>
@@ -199,6 +200,8 @@ private:
     /// 3015 (inputs) or 3016 (outputs, `kind` Output): a position beyond the ports.
     void reportTooMany(CompilerMessages& messages, BindingKind kind);
     void reportTypeError(int32_t id, const std::string& text);
+    /// A type error when the signal of any of the formals is a bool (or an array of bools).
+    void refuseBoolOperands(std::initializer_list<const char*> formals);
     /// The typing rules of concatenation and slicing (compiler/Arrays.h).
     int resolveConcatType(CompilerMessages& messages);
     int resolveSliceType(CompilerMessages& messages);

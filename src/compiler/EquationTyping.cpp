@@ -164,6 +164,19 @@ Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
 
 // ---- Type inference ----
 
+void Equation::refuseBoolOperands(std::initializer_list<const char*> formals) {
+    // The simulator has no bool form of the numeric operations.
+    for (const char* formal : formals) {
+        const Variable* variable = getVariable(formal);
+        const std::string type = variable ? variable->getType() : std::string();
+        if (type.compare(0, 4, "bool") == 0 && (type.size() == 4 || type[4] == '^')) {
+            reportTypeError(3023, "Operation " + calleeLabel() + " in equation " + m_name + " of node " +
+                                      ownerName() + " needs numeric operands, not bool.");
+            return;
+        }
+    }
+}
+
 int Equation::unifyVariableType(Variable* variable, const std::string& type) {
     if (!variable || type == "any") {
         return 0;
@@ -264,7 +277,11 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     case OP_SUB:
     case OP_MULT:
     case OP_DIV:
-    case OP_MOD:
+    case OP_MOD: {
+        int changed = propagateType("i0", "i1", "o");
+        refuseBoolOperands({"i0", "i1", "o"});
+        return changed;
+    }
     case OP_FOLLOWEDBY:
         return propagateType("i0", "i1", "o");
     case OP_SQRT:
@@ -285,14 +302,23 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     }
     case OP_LESS:
     case OP_LESSEQUAL:
-    case OP_EQUAL:
-    case OP_NOTEQUAL:
     case OP_GREATER:
     case OP_GREATEREQUAL: {
         int changed = propagateType("i0", "i1");
+        refuseBoolOperands({"i0", "i1"});
         return changed + set("o", "bool");
     }
-    case OP_GAIN:
+    case OP_EQUAL:
+    case OP_NOTEQUAL: {
+        int changed = propagateType("i0", "i1");
+        return changed + set("o", "bool");
+    }
+    case OP_GAIN: {
+        // Negation is a gain of -1.
+        int changed = propagateType("i0", "o");
+        refuseBoolOperands({"i0", "o"});
+        return changed;
+    }
     case OP_IDENTITY:
     case OP_PRE:
         return propagateType("i0", "o");
@@ -315,7 +341,16 @@ int Equation::resolveTypes(CompilerMessages& messages) {
             reportTypeError(3020, "i0 not bound.");
             return 0;
         }
-        return set("o", element->getType() + "^1");
+        int changed = set("o", element->getType() + "^1");
+        // Back from the array to its element: the array's type less its last dimension.
+        if (Variable* array = getVariable("o", &messages)) {
+            const std::string& type = array->getType();
+            const std::size_t caret = type.rfind('^');
+            if (caret != std::string::npos) {
+                changed += unifyVariableType(element, type.substr(0, caret));
+            }
+        }
+        return changed;
     }
     case OP_CONCAT:
         return resolveConcatType(messages);

@@ -479,3 +479,15 @@ TEST(Compiler, UserInputNeverGivesAnInternalError) {
     }
     EXPECT_GT(compiler.getMessages().errorCount(), 0u);
 }
+
+TEST(Compiler, TwoBoolInputsIntoAddAreATypeErrorOfTheEquation) {
+    Compiler compiler;
+    compileSchematicText(compiler, R"(<schematic name="s">
+        <binstance name="a" block="BoolInput"/><binstance name="b" block="BoolInput"/>
+        <binstance name="sum" block="Add"/><binstance name="y" block="Output"/>
+        <connection name="a" port1="a.o" port2="sum.i0"/><connection name="b" port1="b.o" port2="sum.i1"/>
+        <connection name="y" port1="sum.o" port2="y.i0"/></schematic>)",
+                         "/p/s.tvs");
+    EXPECT_EQ(messageLines(compiler.getMessages()),
+              "[3023] Operation Add in equation sum of node s needs numeric operands, not bool.\n");
+}

@@ -640,3 +640,75 @@ TEST(LustreCompile, PrimitiveCallsGiveMessagesNotInternalErrors) {
         EXPECT_EQ(compiled.messages.get(0)->id, 1108);
     }
 }
+
+TEST(LustreParser, ReadsARealWithASignedExponentAsOneLiteral) {
+    struct Case {
+        const char* text;
+        const char* value;
+    };
+    const Case cases[] = {{"1e-5", "1e-5"}, {"2.5E+3", "2.5E+3"}, {"2.5e-1", "2.5e-1"}, {"-.5e-2", "-.5e-2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Parsed parsed(std::string("node f() returns (y : real); let y = ") + c.text + "; tel");
+        ASSERT_EQ(parsed.messageLines(), std::vector<std::string>{});
+        ASSERT_EQ(parsed.node().getEquationCount(), 1u);
+        EXPECT_EQ(parsed.node().getEquation(0)->getActualName("value"), c.value);
+    }
+    // A sign after a name that ends in "e" stays an operator.
+    Parsed names("node f(e, x1e : int) returns (y, z : int); let y = e-1; z = x1e+2; tel");
+    EXPECT_EQ(names.messageLines(), std::vector<std::string>{});
+    EXPECT_EQ(producerOf(names.node(), "y")->getOperation(), OP_SUB);
+    EXPECT_EQ(producerOf(names.node(), "z")->getOperation(), OP_ADD);
+}
+
+TEST(LustreCompile, SignedExponentsCompileAndSimulate) {
+    Compiled compiled("node f(x : real) returns (y : real); let y = x * 2.5e-1 + 1e-5 - 2.5E+3; tel");
+    EXPECT_EQ(messageTexts(compiled), std::vector<std::string>{});
+    EXPECT_TRUE(contains(simulate(compiled, "f"), SOP_MULT_REAL));
+    EXPECT_EQ(messageTexts(compiled), std::vector<std::string>{});
+}
+
+TEST(LustreCompile, ArrayLiteralsTakeTheirTypeFromEitherSide) {
+    const char* programs[] = {
+        "node f() returns (y : int^3); let y = [0, 0, 0]; tel",
+        "node f(a : int) returns (y : int^3); let y = [a, 1, 2]; tel",
+        "node f(a : real) returns (y : real^3); var v : real^3; let v = [1, a, 2]; y = v; tel",
+        "node f(v : int^2) returns (y : int^2); let y = [1, 2] -> pre(v); tel",
+        "node f(a : bool) returns (y : bool^2); let y = [a, true]; tel",
+        "node f(a, b : int) returns (y : int^2); let y = [a, b]; tel",
+        "node f(a : real) returns (y : real^2); let y = [1.0, a]; tel",
+    };
+    for (const char* program : programs) {
+        SCOPED_TRACE(program);
+        Compiled compiled(program);
+        EXPECT_EQ(messageTexts(compiled), std::vector<std::string>{});
+        EXPECT_FALSE(simulate(compiled, "f").empty());
+        EXPECT_EQ(messageTexts(compiled), std::vector<std::string>{});
+    }
+    // An element whose type clashes with the declared array stays an error.
+    Compiled clash("node f(a : bool) returns (y : int^2); let y = [a, 1]; tel");
+    ASSERT_FALSE(messageTexts(clash).empty());
+    EXPECT_EQ(clash.messages.get(0)->id, 3017);
+}
+
+TEST(LustreCompile, ArithmeticAndOrderingRefuseBoolOperands) {
+    const char* equations[] = {
+        "y = a + b;", "y = a - b;",  "y = a * b;", "y = a / b;",  "y = a div b;", "y = a mod b;",
+        "z = a < b;", "z = a <= b;", "z = a > b;", "z = a => b;", "y = -a;",      "z = a > pre(a) + 1;",
+    };
+    for (const char* equation : equations) {
+        SCOPED_TRACE(equation);
+        Compiled compiled(std::string("node f(a, b : bool) returns (y, z : bool); let ") + equation +
+                          (equation[0] == 'y' ? " z = a;" : " y = a;") + " tel");
+        const std::vector<std::string> texts = messageTexts(compiled);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(compiled.messages.get(0)->id, 3023);
+        EXPECT_NE(texts[0].find("of node f"), std::string::npos) << texts[0];
+        EXPECT_TRUE(simulate(compiled, "f").empty());
+    }
+    // Bools keep what they have: equality, choice, delay and logic.
+    Compiled fine("node f(a, b : bool) returns (y, z : bool); "
+                  "let y = if a = b then a <> b else true -> pre(a); z = a and not b; tel");
+    EXPECT_EQ(messageTexts(fine), std::vector<std::string>{});
+    EXPECT_FALSE(simulate(fine, "f").empty());
+}
