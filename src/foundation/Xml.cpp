@@ -84,9 +84,16 @@ void appendEntry(std::string& out, std::string_view name, std::string_view value
     out.append(value);
 }
 
+/// A control character that a reader would change (this one drops a CR
+/// before LF): written as a numeric reference.
+bool isChangedControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 && c != '\t' && c != '\n';
+}
+
 bool needsEscape(std::string_view text) {
     for (char c : text) {
-        if (c == '&' || c == '<' || c == '>' || c == '"') {
+        if (c == '&' || c == '<' || c == '>' || c == '"' || isChangedControl(c)) {
             return true;
         }
     }
@@ -95,6 +102,12 @@ bool needsEscape(std::string_view text) {
 
 void appendEscaped(std::string& out, std::string_view text) {
     for (char c : text) {
+        if (isChangedControl(c)) {
+            out += "&#";
+            out += std::to_string(static_cast<unsigned char>(c));
+            out += ';';
+            continue;
+        }
         switch (c) {
         case '&':
             out += "&amp;";
@@ -844,6 +857,63 @@ std::string xmlEscape(const std::string& text) {
     return escaped;
 }
 
+namespace {
+
+void appendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xc0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xe0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    }
+}
+
+/// Decodes "&#N;" or "&#xN;" at the start of `text` onto `out` as UTF-8; the
+/// length read, or 0 when the text starts no valid reference.
+size_t appendCharacterReference(std::string& out, std::string_view text) {
+    if (text.size() < 4 || text[1] != '#') {
+        return 0;
+    }
+    const bool hex = text[2] == 'x' || text[2] == 'X';
+    size_t i = hex ? 3 : 2;
+    const size_t digitsStart = i;
+    uint32_t code = 0;
+    for (; i < text.size() && text[i] != ';'; ++i) {
+        const char c = text[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (hex && c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (hex && c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        }
+        if (digit < 0) {
+            return 0;
+        }
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+        if (code > 0x10ffff) {
+            return 0;
+        }
+    }
+    if (i == digitsStart || i == text.size() || (code >= 0xd800 && code <= 0xdfff)) {
+        return 0;
+    }
+    appendUtf8(out, code);
+    return i + 1;
+}
+
+} // namespace
+
 std::string xmlUnescape(const std::string& text) {
     struct Entity {
         std::string_view name;
@@ -874,8 +944,13 @@ std::string xmlUnescape(const std::string& text) {
             }
         }
         if (!known) {
-            result += '&';
-            ++i;
+            const size_t length = appendCharacterReference(result, rest.substr(i));
+            if (length == 0) {
+                result += '&';
+                ++i;
+            } else {
+                i += length;
+            }
         }
     }
     return result;

@@ -124,7 +124,8 @@ public:
 /// Reads one document from a stream of 8-bit characters. One parser per
 /// document. Lines count from 1; the column rises before each character, so
 /// the first character of a line is column 2. CR LF reads as LF. The five
-/// predefined entities are decoded; any other "&" stays as it is.
+/// predefined entities and numeric character references are decoded; any
+/// other "&" stays as it is.
 ///
 /// The stream is read in large blocks; after the root's end tag the parser
 /// seeks the stream back to just after it where the stream allows that.
@@ -184,9 +185,12 @@ private:
     std::string m_attributeName;
 };
 
-/// Escapes & < > " for attribute values and text.
+/// Escapes & < > " for attribute values and text, and writes the control
+/// characters the reader would change (CR, the others below 0x20 except TAB
+/// and LF) as numeric references such as "&#13;".
 std::string xmlEscape(const std::string& text);
-/// Decodes &amp; &lt; &gt; &quot; &apos;; any other "&" stays.
+/// Decodes &amp; &lt; &gt; &quot; &apos; and the numeric references "&#N;" and
+/// "&#xN;" (as UTF-8); any other "&" stays.
 std::string xmlUnescape(const std::string& text);
 
 /// The first line of every document the program writes: <quentafile version="1.0">

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <sstream>
 #include <streambuf>
 
@@ -250,12 +251,67 @@ TEST(XmlReader, AttributesComeOutSortedAndTheLastRepeatWins) {
     }
 }
 
-TEST(XmlReader, DecodesThePredefinedEntitiesOnly) {
+TEST(XmlReader, DecodesThePredefinedEntitiesAndNumericReferences) {
     auto root = parseElement(R"(<a v="&lt;&amp;&gt;&quot;&apos; &amp;lt; &unknown; & &#65;">)"
                              R"(x &lt; y &amp;&amp; &quot;q&quot; &apos;s&apos; &nbsp; &</a>)");
     ASSERT_TRUE(root);
-    EXPECT_EQ(root->getValue("@v"), "<&>\"' &lt; &unknown; & &#65;");
+    EXPECT_EQ(root->getValue("@v"), "<&>\"' &lt; &unknown; & A");
     EXPECT_EQ(root->getText(), "x < y && \"q\" 's' &nbsp; &");
+
+    struct Case {
+        const char* text;
+        const char* decoded;
+    };
+    const Case cases[] = {
+        {"&#13;&#xD;&#xd;&#10;&#9;", "\r\r\r\n\t"},
+        {"&#x41;&#0065;&#xe9;&#8364;&#x1F600;", "AA\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        // Not a reference: the "&" stays.
+        {"&#;&#x;&#12a;&#65&#xG;", "&#;&#x;&#12a;&#65&#xG;"},
+        {"&#1114112;&#xD800;&#99999999999999999999;", "&#1114112;&#xD800;&#99999999999999999999;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(xmlUnescape(c.text), c.decoded);
+        auto element = parseElement(std::string("<a v=\"") + c.text + "\">" + c.text + "</a>");
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->getValue("@v"), c.decoded);
+        EXPECT_EQ(element->getText(), c.decoded);
+    }
+}
+
+TEST(XmlWriter, CarriageReturnsAndControlCharactersSurviveASave) {
+    // x, three CRs, LF, y lost one CR per save and read while CRs were written as they are.
+    const std::string value = "x\r\r\r\ny";
+    XmlElement e("e");
+    e.setAttribute("v", value);
+    e.addChild(std::make_unique<XmlTextNode>(value));
+    EXPECT_EQ(written(e, false), "<e v=\"x&#13;&#13;&#13;\ny\">x&#13;&#13;&#13;\ny</e>");
+    EXPECT_EQ(xmlEscape(std::string("\x01\x1f\t\n", 4)), "&#1;&#31;\t\n");
+
+    // Arbitrary text, written and read back any number of times, stays what it was.
+    std::mt19937 random(16);
+    const char letters[] = "\0\r\n\t\x01\x1f &<>\"';#xX0123456789abAB\x80\xc3\xa9\xff";
+    const std::string alphabet(letters, sizeof letters - 1);
+    for (int round = 0; round < 500; ++round) {
+        std::string text = "t";
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        SCOPED_TRACE(::testing::PrintToString(text));
+        XmlElement original("e");
+        original.setAttribute("v", text);
+        original.addChild(std::make_unique<XmlTextNode>(text));
+        const bool pretty = round % 2 == 0;
+        auto back = parseElement(written(original, pretty));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->getValue("@v"), text);
+        EXPECT_EQ(back->getText(), text);
+        auto again = parseElement(written(*back, pretty));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->getValue("@v"), text);
+        EXPECT_EQ(xmlUnescape(xmlEscape(text)), text);
+    }
 }
 
 TEST(XmlReader, PreKeepsItsFirstRunOnly) {
