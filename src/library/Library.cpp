@@ -111,10 +111,15 @@ void Library::loadBlockFile(const XmlElement& root, const std::string& path, con
 }
 
 std::string Library::computeFolder(const std::string& path, const std::string& baseFolder, BlockKind kind) {
-    // A block without a defining file stays at the top of its kind folder: the
-    // base folder is a disk path, never a level of the blocks tree.
     std::string folder;
-    if (!path.empty()) {
+    if (path.empty()) {
+        // A block without a defining file goes to the base folder itself.
+        folder = baseFolder;
+        std::replace(folder.begin(), folder.end(), '/', '\\');
+        if (!folder.empty() && folder.back() != '\\') {
+            folder += '\\';
+        }
+    } else {
         // Below the base folder (letter case folded)? A base without its
         // closing separator must still end at a separator in the path, so
         // that "/p" does not claim "/p2/x.tvs".

@@ -142,7 +142,10 @@ TEST(LibraryFolders, AssignmentByPlaceOfTheFile) {
         {"/opt/q/Other/x.tvs", "/opt/q/", BlockKind::Standard, "Standard\\Other\\", false},
         {"C:\\proj\\sub\\x.tvs", "C:\\proj\\", BlockKind::User, "User\\sub\\", false},
         {"/p/User/x.tvs", "/p/", BlockKind::Unspecified, "User\\", false},
-        {"", "/p/", BlockKind::User, "User\\", false},
+        {"", "Tools\\", BlockKind::User, "User\\Tools\\", false},
+        {"", "Tools/Math", BlockKind::User, "User\\Tools\\Math\\", false},
+        {"", "User\\Tools\\", BlockKind::User, "User\\Tools\\", false},
+        {"", "", BlockKind::Standard, "Standard\\", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " below " + c.base);
