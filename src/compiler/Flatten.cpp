@@ -183,6 +183,10 @@ void addOutputGlue(Equation& call, Node* flat, const std::string& prefix, const 
 
 } // namespace
 
+std::size_t flattenedEquationCount(const Node& top) {
+    return expandedSize(top).equations;
+}
+
 std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
     if (!checkRecursiveShallow(messages)) {
         return nullptr;

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs fuzz targets built with -DQUENTA_FUZZ=ON (see README.md).
+#
+#   tests/fuzz/run.sh BUILD_FOLDER SECONDS [TARGET...] [-- LIBFUZZER_OPTIONS...]
+#
+# Each target starts from its seed folders (test data of the repository) and
+# keeps what it learns in BUILD_FOLDER/corpus/TARGET; a crash, a sanitizer
+# report, a leak or a timeout is saved to BUILD_FOLDER/findings/ and makes the
+# script fail after every target has had its turn.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="$1"
+seconds="$2"
+shift 2
+targets=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+  targets+=("$1")
+  shift
+done
+[ $# -gt 0 ] && shift
+extra=("$@")
+
+# Target: seed folders (relative to the repository) and dictionary.
+declare -A seeds=(
+  [XmlFuzzer]="resources tests/schematic/data"
+  [LustreFuzzer]="tests/compiler/data tests/schematic/data"
+  [VhdlFuzzer]="tests/schematic/data"
+  [SchematicFuzzer]="tests/schematic/data resources/Standard"
+  [MetafileFuzzer]="tests/fuzz/seeds/metafile"
+  [ProjectFuzzer]="tests/fuzz/seeds/project"
+  [LibraryFuzzer]="resources"
+)
+declare -A dictionaries=(
+  [XmlFuzzer]=xml.dict
+  [LustreFuzzer]=lustre.dict
+  [VhdlFuzzer]=vhdl.dict
+  [SchematicFuzzer]=schematic.dict
+  [ProjectFuzzer]=xml.dict
+  [LibraryFuzzer]=xml.dict
+)
+[ ${#targets[@]} -eq 0 ] && targets=("${!seeds[@]}")
+
+failed=()
+for target in $(printf '%s\n' "${targets[@]}" | sort); do
+  program="$build/bin/$target"
+  if [ ! -x "$program" ]; then
+    echo "No fuzz target $program" >&2
+    failed+=("$target")
+    continue
+  fi
+  corpus="$build/corpus/$target"
+  findings="$build/findings"
+  mkdir -p "$corpus" "$findings"
+  folders=()
+  for folder in ${seeds[$target]:-}; do
+    folders+=("$root/$folder")
+  done
+  options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1
+    -artifact_prefix="$findings/$target-" -close_fd_mask=1)
+  if [ -n "${dictionaries[$target]:-}" ]; then
+    options+=(-dict="$here/${dictionaries[$target]}")
+  fi
+  echo "== $target for ${seconds}s"
+  if ! "$program" "${options[@]}" "${extra[@]}" "$corpus" "${folders[@]}" 2> "$build/$target.log"; then
+    tail -n 60 "$build/$target.log" >&2
+    echo "== $target FAILED: see $build/$target.log and $findings/" >&2
+    failed+=("$target")
+  else
+    grep -E "stat::number_of_executed_units|DONE" "$build/$target.log" | tail -n 1
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Fuzz targets that failed: ${failed[*]}" >&2
+  exit 1
+fi
