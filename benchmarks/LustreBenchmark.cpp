@@ -1,6 +1,7 @@
 // Reading Lustre text: a generated file of many nodes, each with a mix of
 // arithmetic, conditionals, delays, calls and comments, timed at two sizes so
-// that the growth between them shows whether reading stays linear.
+// that the growth between them shows whether reading stays linear. The
+// reader should manage 20 MB of source a second or more.
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/LustreParser.h"
@@ -101,6 +102,9 @@ void readLustre(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
     state.counters["equations/s"] =
         benchmark::Counter(static_cast<double>(equations), benchmark::Counter::kIsIterationInvariantRate);
+    // Source read per second, in millions of bytes.
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
 }
 
 } // namespace

@@ -1,0 +1,124 @@
+// The back-end passes on huge models, phase by phase: flattening, removing
+// identities, scalarizing and sorting, each reported in equations per second,
+// and the heap that the prepared node holds per equation. Two inputs:
+//
+// - Doubling: 19 small Lustre nodes, each calling the one before twice, so
+//   that about 1.2 KB of text flattens to over a million and a half equations.
+// - Matrix: one equation on a 1000 x 1000 integer matrix, which scalarizes to
+//   a million equations.
+//
+// Both lie below the size limits, so each phase should manage a million
+// equations per second and the node should stay under 400 bytes an equation.
+
+#include "compiler/Compiler.h"
+#include "compiler/CompilerMessages.h"
+#include "compiler/Node.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string doublingText() {
+    std::string text = "node n0(x : int) returns (y : int); let y = x + 1; tel\n";
+    for (int i = 1; i < 19; ++i) {
+        const std::string callee = "n" + std::to_string(i - 1);
+        text += "node n" + std::to_string(i) + "(x : int) returns (y : int); let y = " + callee + "(" +
+                callee + "(x)); tel\n";
+    }
+    return text;
+}
+
+std::string matrixText() {
+    return "node m(x : int^1000^1000) returns (y : int^1000^1000); let y = x + x; tel\n";
+}
+
+std::size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+
+/// The thread's processor time: the phases are timed by it, so that other
+/// work on a shared machine does not distort the rates.
+struct Clock {
+    using time_point = double;
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+};
+
+double seconds(double from, double to) {
+    return to - from;
+}
+
+void runPhases(benchmark::State& state, const std::string& text, const std::string& top) {
+    Compiler compiler;
+    compiler.compileLustre(text, "/bench/huge.lus");
+    Node* node = compiler.findNode(top);
+    if (!node || compiler.getMessages().errorCount() != 0) {
+        state.SkipWithError("the model does not compile");
+        return;
+    }
+    double flatten = 0, identities = 0, scalarize = 0, sort = 0;
+    std::size_t flatCount = 0, finalCount = 0, bytes = 0;
+    for (auto _ : state) {
+        CompilerMessages messages;
+        const std::size_t heapBefore = heapInUse();
+        const Clock::time_point t0 = Clock::now();
+        std::unique_ptr<Node> flat = node->flatten(messages);
+        const Clock::time_point t1 = Clock::now();
+        if (!flat) {
+            state.SkipWithError("flatten failed");
+            return;
+        }
+        flatCount = flat->getEquationCount();
+        flat->removeIdentities();
+        const Clock::time_point t2 = Clock::now();
+        flat->scalarize(messages);
+        const Clock::time_point t3 = Clock::now();
+        flat->causalitySort(messages);
+        const Clock::time_point t4 = Clock::now();
+        finalCount = flat->getEquationCount();
+        bytes = heapInUse() - heapBefore;
+        if (messages.errorCount() != 0) {
+            state.SkipWithError("messages");
+            return;
+        }
+        flatten += seconds(t0, t1);
+        identities += seconds(t1, t2);
+        scalarize += seconds(t2, t3);
+        sort += seconds(t3, t4);
+        state.SetIterationTime(seconds(t0, t4));
+        state.PauseTiming();
+        flat.reset();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["flat_eq"] = static_cast<double>(flatCount);
+    state.counters["final_eq"] = static_cast<double>(finalCount);
+    state.counters["flatten_eq/s"] = static_cast<double>(flatCount) * n / flatten;
+    state.counters["identities_eq/s"] = static_cast<double>(flatCount) * n / identities;
+    state.counters["scalarize_eq/s"] = static_cast<double>(finalCount) * n / scalarize;
+    state.counters["sort_eq/s"] = static_cast<double>(finalCount) * n / sort;
+    state.counters["bytes/eq"] = static_cast<double>(bytes) / static_cast<double>(finalCount);
+}
+
+void BM_HugeDoubling(benchmark::State& state) {
+    state.counters["source_bytes"] = static_cast<double>(doublingText().size());
+    runPhases(state, doublingText(), "n18");
+}
+
+void BM_HugeMatrix(benchmark::State& state) {
+    runPhases(state, matrixText(), "m");
+}
+
+} // namespace
+
+BENCHMARK(BM_HugeDoubling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HugeMatrix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
