@@ -230,27 +230,34 @@ bool Node::renameVariable(Variable* variable, const std::string& name) {
 }
 
 void Node::deleteVariables(const std::function<bool(Variable&)>& selected) {
-    std::vector<std::unique_ptr<Variable>> dropped;
-    std::size_t kept = 0;
+    // Flags by the index from before the deletion, which every signal keeps
+    // until the kept ones are renumbered.
+    std::vector<uint8_t> gone(m_variables.size(), 0);
+    std::size_t goneCount = 0;
     for (std::size_t i = 0; i < m_variables.size(); ++i) {
         if (selected(*m_variables[i])) {
+            gone[i] = 1;
+            ++goneCount;
+        }
+    }
+    if (goneCount == 0) {
+        return;
+    }
+    auto isGone = [&gone](Variable* variable) { return gone[variable->m_index] != 0; };
+    std::erase_if(m_inputs, isGone);
+    std::erase_if(m_outputs, isGone);
+    std::vector<std::unique_ptr<Variable>> dropped;
+    dropped.reserve(goneCount);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_variables.size(); ++i) {
+        if (gone[i]) {
             dropped.push_back(std::move(m_variables[i]));
         } else {
             m_variables[kept++] = std::move(m_variables[i]);
         }
     }
-    if (dropped.empty()) {
-        return;
-    }
     m_variables.resize(kept);
     renumberVariables(0);
-    std::unordered_set<const Variable*> gone;
-    for (const std::unique_ptr<Variable>& variable : dropped) {
-        gone.insert(variable.get());
-    }
-    auto isGone = [&gone](Variable* variable) { return gone.count(variable) != 0; };
-    std::erase_if(m_inputs, isGone);
-    std::erase_if(m_outputs, isGone);
     for (const std::unique_ptr<Variable>& variable : dropped) {
         removeVariableName(variable.get());
     }

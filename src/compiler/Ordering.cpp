@@ -448,7 +448,7 @@ private:
 } // namespace
 
 void Node::removeUnusedEquations() {
-    deleteEquations([this](Equation& equation) {
+    deleteEquations([](Equation& equation) {
         if (equation.getOperation() == OP_NODE) {
             return false;
         }
@@ -474,8 +474,10 @@ void Node::removeIdentities() {
         }
         return i;
     };
-    std::unordered_set<const Variable*> droppedSignals;
-    std::unordered_set<const Equation*> droppedIdentities;
+    // Flags by signal and by equation index: sets of pointers would allocate
+    // once per dropped identity, which dominated on flattened models.
+    std::vector<uint8_t> droppedSignals(signalCount, 0);
+    std::vector<uint8_t> droppedIdentities(m_equations.size(), 0);
     bool merged = false;
     bool unbound = false;
     for (std::size_t e = 0; e < m_equations.size() && !unbound; ++e) {
@@ -513,14 +515,14 @@ void Node::removeIdentities() {
         }
         Variable* keep = drop == s ? t : s;
         parent[drop->getIndex()] = keep->getIndex();
-        droppedSignals.insert(drop);
-        droppedIdentities.insert(&identity);
+        droppedSignals[drop->getIndex()] = 1;
+        droppedIdentities[e] = 1;
         merged = true;
     }
     if (merged) {
         for (std::size_t e = 0; e < m_equations.size(); ++e) {
             Equation& equation = *m_equations[e];
-            if (droppedIdentities.count(&equation)) {
+            if (droppedIdentities[e]) {
                 continue;
             }
             for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
@@ -537,10 +539,11 @@ void Node::removeIdentities() {
                 binding.variable = kept;
             }
         }
+        // Both see the indices from before the deletion.
         deleteEquations(
-            [&droppedIdentities](Equation& equation) { return droppedIdentities.count(&equation) != 0; });
+            [&droppedIdentities](Equation& equation) { return droppedIdentities[equation.m_index] != 0; });
         deleteVariables(
-            [&droppedSignals](Variable& variable) { return droppedSignals.count(&variable) != 0; });
+            [&droppedSignals](Variable& variable) { return droppedSignals[variable.getIndex()] != 0; });
         m_typeInfoValid = false;
     }
     if (unbound) {
