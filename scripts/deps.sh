@@ -9,6 +9,8 @@ quenta_packages=(
   qt6-base-dev libgl-dev
   python3-pyftpdlib
   default-jdk-headless
+  # the layout test of the standard schematics measures their labels in this font
+  fonts-dejavu-core
 )
 
 quenta_install_deps() {
