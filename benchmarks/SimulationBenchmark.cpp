@@ -8,6 +8,7 @@
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
+#include "compiler/NodeBuilder.h"
 #include "foundation/Options.h"
 #include "simulation/DatafileModel.h"
 #include "simulation/SimulatorModel.h"
@@ -52,26 +53,10 @@ private:
     bool m_on;
 };
 
-using Bindings = std::vector<std::pair<std::string, std::string>>;
-
-void bind(Node& node, Operation operation, const std::string& name, const Bindings& bindings) {
-    auto equation = std::make_unique<Equation>(&node, operation, name);
-    for (const auto& [formal, actual] : bindings) {
-        if (formal == "o") {
-            equation->addBinding(formal, actual, BindingKind::Output);
-        } else if (formal[0] == 'i') {
-            equation->addBinding(formal, actual, BindingKind::Input);
-        } else {
-            equation->setConstant(formal, actual);
-        }
-    }
-    node.addEquation(std::move(equation));
-}
+using testing_nodes::primitive;
 
 void declare(Node& node, const std::string& name, const char* type, VariableKind kind = VariableKind::Local) {
-    Variable* variable = node.addVariable(name, kind);
-    variable->setDeclaredType(type);
-    variable->setType(type);
+    testing_nodes::declare(node, name, kind, type);
 }
 
 /// A counter, its real copy, then `count` equations cycling through int,
@@ -83,13 +68,13 @@ std::unique_ptr<Node> mixedNode(int count) {
     declare(*node, "pcnt", "int");
     declare(*node, "one", "int");
     declare(*node, "seed", "real");
-    bind(*node, OP_VALUE, "One", {{"o", "one"}, {"value", "1"}});
-    bind(*node, OP_PRE, "PreCnt", {{"o", "pcnt"}, {"i0", "cnt"}, {"initial", "0"}});
-    bind(*node, OP_ADD, "Cnt", {{"o", "cnt"}, {"i0", "pcnt"}, {"i1", "one"}});
-    bind(*node, OP_REAL, "Seed", {{"o", "seed"}, {"i0", "cnt"}});
+    primitive(*node, OP_VALUE, "One", {{"o", "one"}, {"value", "1"}});
+    primitive(*node, OP_PRE, "PreCnt", {{"o", "pcnt"}, {"i0", "cnt"}, {"initial", "0"}});
+    primitive(*node, OP_ADD, "Cnt", {{"o", "cnt"}, {"i0", "pcnt"}, {"i1", "one"}});
+    primitive(*node, OP_REAL, "Seed", {{"o", "seed"}, {"i0", "cnt"}});
     std::string i1 = "cnt", i2 = "pcnt", r = "seed", b = "b0";
     declare(*node, b, "bool");
-    bind(*node, OP_LESS, "B0", {{"o", b}, {"i0", "pcnt"}, {"i1", "cnt"}});
+    primitive(*node, OP_LESS, "B0", {{"o", b}, {"i0", "pcnt"}, {"i1", "cnt"}});
     for (int k = 0; k < count; ++k) {
         const std::string name = "s" + std::to_string(k);
         const std::string eq = "e" + std::to_string(k);
@@ -101,15 +86,15 @@ std::unique_ptr<Node> mixedNode(int count) {
         case 9: {
             declare(*node, name, "int");
             if (k % 10 == 0) {
-                bind(*node, OP_ADD, eq, {{"o", name}, {"i0", i1}, {"i1", "cnt"}});
+                primitive(*node, OP_ADD, eq, {{"o", name}, {"i0", i1}, {"i1", "cnt"}});
             } else if (k % 10 == 1) {
-                bind(*node, OP_SUB, eq, {{"o", name}, {"i0", i1}, {"i1", i2}});
+                primitive(*node, OP_SUB, eq, {{"o", name}, {"i0", i1}, {"i1", i2}});
             } else if (k % 10 == 6) {
-                bind(*node, OP_IF, eq, {{"o", name}, {"i0", "cnt"}, {"i1", i1}, {"i2", b}});
+                primitive(*node, OP_IF, eq, {{"o", name}, {"i0", "cnt"}, {"i1", i1}, {"i2", b}});
             } else if (k % 10 == 8) {
-                bind(*node, OP_PRE, eq, {{"o", name}, {"i0", i1}, {"initial", "3"}});
+                primitive(*node, OP_PRE, eq, {{"o", name}, {"i0", i1}, {"initial", "3"}});
             } else {
-                bind(*node, OP_MULT, eq, {{"o", name}, {"i0", i1}, {"i1", i2}});
+                primitive(*node, OP_MULT, eq, {{"o", name}, {"i0", i1}, {"i1", i2}});
             }
             i2 = i1;
             i1 = name;
@@ -120,11 +105,11 @@ std::unique_ptr<Node> mixedNode(int count) {
         case 7: {
             declare(*node, name, "real");
             if (k % 10 == 2) {
-                bind(*node, OP_GAIN, eq, {{"o", name}, {"i0", r}, {"gain", "0.5"}});
+                primitive(*node, OP_GAIN, eq, {{"o", name}, {"i0", r}, {"gain", "0.5"}});
             } else if (k % 10 == 3) {
-                bind(*node, OP_ADD, eq, {{"o", name}, {"i0", r}, {"i1", "seed"}});
+                primitive(*node, OP_ADD, eq, {{"o", name}, {"i0", r}, {"i1", "seed"}});
             } else {
-                bind(*node, OP_IF, eq, {{"o", name}, {"i0", "seed"}, {"i1", r}, {"i2", b}});
+                primitive(*node, OP_IF, eq, {{"o", name}, {"i0", "seed"}, {"i1", r}, {"i2", b}});
             }
             r = name;
             break;
@@ -132,9 +117,9 @@ std::unique_ptr<Node> mixedNode(int count) {
         default: {
             declare(*node, name, "bool");
             if (k % 10 == 4) {
-                bind(*node, OP_LESS, eq, {{"o", name}, {"i0", i1}, {"i1", "cnt"}});
+                primitive(*node, OP_LESS, eq, {{"o", name}, {"i0", i1}, {"i1", "cnt"}});
             } else {
-                bind(*node, OP_GREATER, eq, {{"o", name}, {"i0", r}, {"i1", "seed"}});
+                primitive(*node, OP_GREATER, eq, {{"o", name}, {"i0", r}, {"i1", "seed"}});
             }
             b = name;
         }
