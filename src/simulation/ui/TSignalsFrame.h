@@ -1,0 +1,178 @@
+#pragma once
+/// The signals tab: on the left the rows of one node path (sub-folders and
+/// signals, in movable columns), on the right the waveforms of the listed
+/// signals over the instants, with a time scale above them and, in the joint
+/// view, a value scale on their left. One tab belongs to the simulator, one is
+/// made for every opened data file.
+///
+/// The tab keeps nothing but widgets: rows, settings, ranges, zoom, scrolling,
+/// cursor, ticks and labels live in its `SignalsView`, which every event is
+/// forwarded to; after each call the tab repaints what the view reports as
+/// changed. The plot is kept in an off-screen image of exactly the visible
+/// plot area, into which only dirty pixel columns are redrawn (scrolling moves
+/// the image and redraws the uncovered strip).
+///
+/// The model is lent to the tab (`setModel`) and must outlive it or be
+/// replaced first. Model errors are shown in the error box after the event
+/// that raised them, never inside a paint event.
+
+#include "foundation/ui/TTabFrame.h"
+#include "simulation/SignalsView.h"
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Controller;
+class QAction;
+class QHeaderView;
+class QLineEdit;
+class QMenu;
+class QPrinter;
+class QScrollBar;
+class QSplitter;
+class QStandardItemModel;
+class QToolBar;
+class SignalsModel;
+class TQuentaPaintBox;
+class TQuentaScrollBox;
+
+class TSignalsFrame : public TTabFrame {
+    Q_OBJECT
+
+public:
+    explicit TSignalsFrame(QWidget* parent = nullptr);
+    ~TSignalsFrame() override;
+
+    /// Binds the model; a model that is not dynamic loses the Force column.
+    void setModel(SignalsModel* model, Controller* controller = nullptr);
+    SignalsModel* getModel() const { return m_view.getModel(); }
+    /// Forgets the rows and the plot state.
+    void reset(bool applyForcesWithoutAsking);
+    void reloadPath();
+    void setPath(const std::string& path);
+    /// Takes the instants the model added since the last call.
+    void update();
+    void setCursor(uint32_t instant);
+    uint32_t getCursor() const { return m_view.getCursor(); }
+    void zoomOutCompletely();
+    void setTimeAxis(bool showTime, float sampleTime, bool firstIsTime, float startTime);
+    void setSplitView();
+    void setJointView();
+    int32_t getInstantCount() const { return m_view.getInstantCount(); }
+    float getFloatValueAt(int32_t signal, int32_t instant) const {
+        return m_view.getFloatValueAt(signal, instant);
+    }
+    void showColumn(ColumnType type, int width);
+    void hideColumn(ColumnType type);
+    /// Prints the plot with its scales on the system printer.
+    void print();
+    /// Prints on `printer`, which must be able to begin a document.
+    void print(QPrinter& printer);
+
+    bool isFocused() override;
+    void setFocus() override;
+    bool isCommandEnabled(int id) override;
+    void executeCommand(int id) override;
+    void keyDown(int key) override;
+    void refresh() override;
+
+    /// The view model: state and rules of the tab.
+    SignalsView& view() { return m_view; }
+    const SignalsView& view() const { return m_view; }
+
+    // The controls, for the tests and for the features built on the tab.
+    QHeaderView* signalsHeader() const { return m_signalsHeader; }
+    TQuentaScrollBox* signalsScrollBox() const { return m_signalsScrollBox; }
+    TQuentaPaintBox* signalsBox() const { return m_signalsBox; }
+    TQuentaPaintBox* scaleBox() const { return m_scaleBox; }
+    TQuentaScrollBox* graphScrollBox() const { return m_graphScrollBox; }
+    TQuentaPaintBox* graphBox() const { return m_graphBox; }
+    QScrollBar* horzScrollBar() const { return m_horzScrollBar; }
+    QLineEdit* pathEdit() const { return m_pathEdit; }
+    QMenu* columnsMenu() const { return m_columnsMenu; }
+    QMenu* graphMenu() const { return m_graphMenu; }
+    QAction* action(const char* name) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    /// A left click in the Value or Force column of a dynamic model's signal row.
+    virtual void forceClicked(int row);
+
+private:
+    void buildToolBar();
+    void buildPanels();
+    void buildMenus();
+    /// Repaints and re-lays what the view reports as changed.
+    void applyChanges();
+    void rebuildColumns();
+    void updateScrollBar();
+    void showPendingErrors();
+
+    void paintSignalsBox(QPainter& painter);
+    void paintValueColumn(QPainter& painter, int row, int top);
+    void paintGraphBox(QPainter& painter);
+    void paintScaleBox(QPainter& painter);
+    void redrawPlot();
+
+    void SignalsBoxMouseDown(QMouseEvent* event);
+    void SignalsBoxClick(QMouseEvent* event);
+    void SignalsBoxDblClick(QMouseEvent* event);
+    void SignalsScrollBoxClick();
+    void runListClick(int x, int y, MouseButton button);
+    void GraphBoxMouseDown(QMouseEvent* event);
+    void GraphBoxMouseMove(QMouseEvent* event);
+    void GraphBoxMouseUp(QMouseEvent* event);
+    void ScaleBoxMouseDown(QMouseEvent* event);
+    void HorzScrollBarScroll(int action);
+    void SeparateButtonClick();
+    void JointButtonClick();
+    void filterButtonClick();
+    void SignalsHeaderSectionEndDrag();
+    void columnItemClick(ColumnType type, bool ticked);
+    void GraphMenuPopup();
+
+    SignalsView m_view;
+    Controller* m_controller = nullptr;
+    std::vector<std::string> m_pendingErrors;
+    bool m_updatingScrollBar = false;
+
+    QToolBar* m_toolBar = nullptr;
+    QLineEdit* m_pathEdit = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_signalsPanel = nullptr;
+    QStandardItemModel* m_headerModel = nullptr;
+    QHeaderView* m_signalsHeader = nullptr;
+    TQuentaScrollBox* m_signalsScrollBox = nullptr;
+    TQuentaPaintBox* m_signalsBox = nullptr;
+    TQuentaPaintBox* m_scaleBox = nullptr;
+    TQuentaScrollBox* m_graphScrollBox = nullptr;
+    TQuentaPaintBox* m_graphBox = nullptr;
+    QScrollBar* m_horzScrollBar = nullptr;
+    QMenu* m_columnsMenu = nullptr;
+    QMenu* m_graphMenu = nullptr;
+
+    QAction* m_upButton = nullptr;
+    QAction* m_folderButton = nullptr;
+    QAction* m_inputButton = nullptr;
+    QAction* m_localButton = nullptr;
+    QAction* m_outputButton = nullptr;
+    QAction* m_gridButton = nullptr;
+    QAction* m_separateButton = nullptr;
+    QAction* m_jointButton = nullptr;
+    QAction* m_scrollButton = nullptr;
+    QAction* m_zoomOutButton = nullptr;
+    QAction* m_zoomInButton = nullptr;
+    QAction* m_restoreZoomButton = nullptr;
+    QAction* m_saveButton = nullptr;
+    QAction* m_forceItem = nullptr;
+    QAction* m_zoomOutCompletelyItem = nullptr;
+    QAction* m_zoomOutVerticallyItem = nullptr;
+
+    std::unique_ptr<QPrinter> m_printer;
+    std::vector<QPixmap> m_signalsImages;
+    /// The visible plot area, `plotWidth` by `contentHeight` of the view.
+    QImage m_graphBitmap;
+};

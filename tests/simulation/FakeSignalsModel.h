@@ -1,0 +1,67 @@
+#pragma once
+// A series model held in memory for the view tests: series with a path,
+// a kind, a type and a float history each.
+
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+#include "simulation/SignalsModel.h"
+
+#include <string>
+#include <vector>
+
+class FakeSignalsModel : public SignalsModel {
+public:
+    struct Signal {
+        std::string fullName; // "a/b/x" gives path "/a/b/" and name "x"
+        std::string type = "real";
+        int32_t kind = 2;
+        std::vector<float> values;
+    };
+
+    bool dynamic = false;
+    std::vector<Signal> series;
+    /// Instants shown; -1: the shortest history.
+    int32_t instants = -1;
+
+    int32_t add(const std::string& fullName, const std::string& type, int32_t kind,
+                std::vector<float> values = {}) {
+        series.push_back({fullName, type, kind, std::move(values)});
+        return int32_t(series.size()) - 1;
+    }
+
+    bool isDynamic() const override { return dynamic; }
+    bool hasInstants() const override { return true; }
+    int32_t getSignalCount() const override { return int32_t(series.size()); }
+    std::string getPath(int32_t i) const override {
+        const std::string& f = series[std::size_t(i)].fullName;
+        const std::size_t slash = f.rfind('/');
+        return slash == std::string::npos ? "/" : "/" + f.substr(0, slash + 1);
+    }
+    int32_t getKind(int32_t i) const override { return series[std::size_t(i)].kind; }
+    std::string getName(int32_t i) const override {
+        const std::string& f = series[std::size_t(i)].fullName;
+        const std::size_t slash = f.rfind('/');
+        return slash == std::string::npos ? f : f.substr(slash + 1);
+    }
+    std::string getFullName(int32_t i) const override { return series[std::size_t(i)].fullName; }
+    std::string getType(int32_t i) const override { return series[std::size_t(i)].type; }
+    std::string getValue(int32_t i) const override {
+        const int32_t n = getInstantCount();
+        return n > 0 ? getValueAt(i, n - 1) : "0";
+    }
+    int32_t getInstantCount() const override {
+        if (instants >= 0) {
+            return instants;
+        }
+        std::size_t n = series.empty() ? 0 : SIZE_MAX;
+        for (const Signal& s : series) {
+            n = std::min(n, s.values.size());
+        }
+        return int32_t(n);
+    }
+    std::string getValueAt(int32_t i, int32_t n) const override { return toString(getFloatValueAt(i, n)); }
+    float getFloatValueAt(int32_t i, int32_t n) const override {
+        return series[std::size_t(i)].values[std::size_t(n)];
+    }
+    bool isForced(int32_t) const override { return false; }
+};

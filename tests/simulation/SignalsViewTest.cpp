@@ -1,0 +1,575 @@
+#include "simulation/SignalsView.h"
+#include "FakeSignalsModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::vector<std::string> rowNames(const SignalsView& view, const SignalsModel& model) {
+    std::vector<std::string> names;
+    for (const SignalLine& row : view.getRows()) {
+        names.push_back(row.isFolder ? "[" + row.folderName + "]" : model.getName(row.signalIndex));
+    }
+    return names;
+}
+
+std::vector<float> ramp(int32_t n) {
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        v[std::size_t(i)] = float(i);
+    }
+    return v;
+}
+
+/// A view over `model` with a graph box of 400 x 300 pixels.
+struct ViewFixture {
+    explicit ViewFixture(FakeSignalsModel& model) {
+        view.setErrorHandler([this](const std::string& text) { errors.push_back(text); });
+        view.setModel(&model);
+        view.setGraphSize(400, 300);
+        view.setPath("/");
+        view.takeChanges();
+    }
+    SignalsView view;
+    std::vector<std::string> errors;
+};
+
+} // namespace
+
+TEST(SignalsViewRows, ListsFoldersThenTheSignalsOfThePathThatTheFiltersLetThrough) {
+    FakeSignalsModel model;
+    model.add("in", "real", 1);
+    model.add("ctrl/pid/e", "real", 3);
+    model.add("out", "int", 2);
+    model.add("ctrl/u", "real", 2);
+    model.add("loc", "bool", 3);
+    model.add("aux", "real", 4);
+    model.add("none", "real", 0);
+    model.add("plant/y", "real", 2);
+
+    struct Case {
+        const char* path;
+        bool folders, inputs, locals, outputs;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"/", true, true, true, true, {"[ctrl]", "[plant]", "in", "out", "loc", "aux"}},
+        {"/", false, true, true, true, {"in", "out", "loc", "aux"}},
+        {"/", false, false, false, false, {"aux"}}, // kind 4 whatever the filters
+        {"/", true, false, true, false, {"[ctrl]", "[plant]", "loc", "aux"}},
+        {"ctrl", true, true, true, true, {"[pid]", "u"}}, // a bare name gains its slashes
+        {"/ctrl/pid/", true, true, true, true, {"e"}},
+        {"/nowhere/", true, true, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        SignalsView view;
+        view.setModel(&model);
+        view.showFolders = c.folders;
+        view.showInputs = c.inputs;
+        view.showLocals = c.locals;
+        view.showOutputs = c.outputs;
+        view.setPath(c.path);
+        EXPECT_EQ(rowNames(view, model), c.rows);
+    }
+}
+
+TEST(SignalsViewRows, NormalisesPathsAndGoesUpOneLevel) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"", "/", ""}, {"x", "/x/", "/"}, {"/a/b", "/a/b/", "/a/"}, {"a/b/", "/a/b/", "/a/"}};
+    FakeSignalsModel model;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SignalsView view;
+        view.setModel(&model);
+        view.setPath(c.typed);
+        EXPECT_EQ(view.getPath(), c.stored);
+        EXPECT_EQ(view.parentPath(), c.parent);
+    }
+}
+
+TEST(SignalsViewRows, FirstSignalIsTimeIsNotListed) {
+    FakeSignalsModel model;
+    model.add("time", "real", 2, {0, 1});
+    model.add("x", "real", 2, {0, 1});
+    SignalsView view;
+    view.setModel(&model);
+    view.setTimeAxis(true, 0.5f, true, 0);
+    view.setPath("/");
+    EXPECT_EQ(rowNames(view, model), std::vector<std::string>{"x"});
+}
+
+TEST(SignalsViewJoint, AFourthSignalSwitchesOffTheEarliestAndRemembersIt) {
+    FakeSignalsModel model;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        model.add(name, "real", 2, {1, 2});
+    }
+    ViewFixture f(model);
+    SignalsView& view = f.view;
+    view.selectJointView();
+    // The first three rows are shown together; the others start switched off.
+    EXPECT_EQ(view.getJointRows(), (std::deque<int32_t>{0, 1, 2}));
+    view.setPath("/");
+    EXPECT_FALSE(view.getRows()[3].visible);
+
+    view.toggleDisplay(3);
+    EXPECT_EQ(view.getJointRows(), (std::deque<int32_t>{1, 2, 3}));
+    EXPECT_FALSE(view.getRows()[0].visible);
+    EXPECT_FALSE(view.getSettings().at("a").visible);
+    view.toggleDisplay(2);
+    EXPECT_EQ(view.getJointRows(), (std::deque<int32_t>{1, 3}));
+
+    // The split view shows every row; back in the joint view the joint rows return.
+    view.selectSplitView();
+    for (const SignalLine& row : view.getRows()) {
+        EXPECT_TRUE(row.visible);
+    }
+    view.selectJointView();
+    std::vector<bool> visible;
+    for (const SignalLine& row : view.getRows()) {
+        visible.push_back(row.visible);
+    }
+    EXPECT_EQ(visible, (std::vector<bool>{false, true, false, true, false}));
+}
+
+TEST(SignalsViewJoint, StoredSettingsApplyToSignalsOfTheSameFullName) {
+    FakeSignalsModel model;
+    model.add("sub/a", "real", 2, {1});
+    model.add("sub/b", "real", 2, {1});
+    ViewFixture f(model);
+    f.view.settings()["sub/b"] = {false, 0x0000FF};
+    f.view.setPath("/sub/");
+    const std::vector<SignalLine>& rows = f.view.getRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].visible);
+    EXPECT_FALSE(rows[1].visible);
+    EXPECT_EQ(rows[1].colour, 0x0000FFu);
+}
+
+TEST(SignalsViewList, ClicksSelectToggleAndPickColours) {
+    FakeSignalsModel model;
+    model.add("sub/x", "real", 2, {1});
+    model.add("a", "real", 2, {1});
+    model.add("b", "real", 2, {1});
+    ViewFixture f(model);
+    SignalsView& view = f.view;
+    view.selectJointView();
+    view.setColumns({{ColumnType::Signal, 100}, {ColumnType::Value, 64}, {ColumnType::Display, 64}});
+    // Rows: [sub], a, b.
+    EXPECT_EQ(view.clickList(10, 20, MouseButton::Left), ListClick::Selected);
+    EXPECT_EQ(view.getSelectedRow(), 1);
+    EXPECT_TRUE(view.getRows()[1].selected);
+
+    EXPECT_EQ(view.clickList(170, 36, MouseButton::Left), ListClick::DisplayToggled);
+    EXPECT_FALSE(view.getRows()[2].visible);
+    EXPECT_FALSE(view.getSettings().at("b").visible);
+    EXPECT_EQ(view.clickList(170, 36, MouseButton::Right), ListClick::Selected)
+        << "right button only selects";
+    EXPECT_EQ(view.clickList(190, 36, MouseButton::Left), ListClick::PickColour);
+    view.applyColour(2, 0x00FF00);
+    EXPECT_EQ(view.getSettings().at("b").colour, 0x00FF00u);
+
+    // A data file's Value column only selects; a click below the rows unselects all.
+    EXPECT_EQ(view.clickList(120, 20, MouseButton::Left), ListClick::Selected);
+    model.dynamic = true;
+    EXPECT_EQ(view.clickList(120, 20, MouseButton::Left), ListClick::Force);
+    EXPECT_EQ(view.clickList(10, 200, MouseButton::Left), ListClick::Selected);
+    for (const SignalLine& row : view.getRows()) {
+        EXPECT_FALSE(row.selected);
+    }
+
+    // A double click on a folder's name enters it; elsewhere it does nothing.
+    EXPECT_EQ(view.folderToEnter(10, 2), "/sub/");
+    EXPECT_EQ(view.folderToEnter(120, 2), "");
+    EXPECT_EQ(view.folderToEnter(10, 18), "");
+}
+
+TEST(SignalsViewList, IconsAndColumnTexts) {
+    struct Case {
+        const char* type;
+        int32_t kind;
+        int32_t icon;
+    };
+    const Case cases[] = {{"bool", 1, 2},   {"int", 2, 7},     {"uint8", 3, 11}, {"real", 2, 8},
+                          {"double", 1, 4}, {"packet", 3, 13}, {"text", 2, 4}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SignalsView::iconIndex(c.type, c.kind), c.icon) << c.type << " " << c.kind;
+    }
+    EXPECT_EQ(SignalsView::columnType("Display"), ColumnType::Display);
+    EXPECT_EQ(SignalsView::columnType("Colour"), std::nullopt);
+}
+
+TEST(SignalsViewRanges, SkipNaNFitConstantsAndGrowWithAMargin) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    FakeSignalsModel model;
+    model.add("r", "real", 2, {nan, 2, -3, nan, 5});
+    model.add("c", "real", 2, {4, 4, 4, 4, 4});
+    model.add("b", "bool", 2, {0, 1, 0, 1, 0});
+    model.add("n", "real", 2, {nan, nan, nan, nan, nan});
+    ViewFixture f(model);
+    const std::vector<SignalLine>& rows = f.view.getRows();
+    EXPECT_EQ(rows[0].minimum, -3);
+    EXPECT_EQ(rows[0].maximum, 5);
+    EXPECT_EQ(rows[2].minimum, 0);
+    EXPECT_EQ(rows[2].maximum, 1);
+    EXPECT_GT(rows[3].minimum, rows[3].maximum) << "only NaN: no range";
+
+    // A constant sits in the middle of its band: its range is widened by 1 each side.
+    const PaintTarget screen = f.view.screenTarget();
+    const ValueMapping m = f.view.splitMapping(1, screen);
+    EXPECT_EQ(std::trunc(m.scale * 4 + m.offset), 16 + 1 + 6);
+
+    // The joint fit skips the NaN signal: 5 lies 20 pixels below the top, -3 20 above the bottom.
+    f.view.selectJointView();
+    f.view.fitJointScale();
+    EXPECT_FLOAT_EQ(f.view.getJointScale() * 5 + f.view.getJointOffset(), 20);
+    EXPECT_FLOAT_EQ(f.view.getJointScale() * -3 + f.view.getJointOffset(), 280);
+
+    // New values past the range widen it by the distance once more.
+    for (auto& s : model.series) {
+        s.values.push_back(s.type == "bool" ? 1 : 9);
+    }
+    f.view.update();
+    EXPECT_EQ(rows[0].maximum, 2 * 9 - (-3));
+    EXPECT_EQ(rows[1].maximum, 2 * 9 - 4);
+    EXPECT_EQ(rows[1].minimum, 4);
+    EXPECT_EQ(f.view.getPaintedCount(), 6u);
+}
+
+TEST(SignalsViewZoom, LimitsAnchorsTheCursorAndEnablesTheButtons) {
+    FakeSignalsModel model;
+    model.add("x", "real", 2, ramp(1000));
+    ViewFixture f(model);
+    SignalsView& view = f.view;
+    for (int i = 0; i < 10; ++i) {
+        view.zoomIn();
+    }
+    EXPECT_EQ(view.getZoom(), 16.0f);
+    EXPECT_FALSE(view.zoomInEnabled());
+    view.setHorizontalZoom(1e-9f);
+    EXPECT_EQ(view.getZoom(), 1e-6f);
+    EXPECT_FALSE(view.zoomOutEnabled());
+    view.setHorizontalZoom(0);
+    EXPECT_EQ(view.getZoom(), 1e-6f) << "a zoom of 0 is ignored";
+
+    // Two billion pixels at most.
+    model.instants = 1 << 30;
+    view.setHorizontalZoom(16);
+    EXPECT_FLOAT_EQ(view.getZoom(), float(2e9 / (1 << 30)));
+    model.instants = -1;
+
+    // The cursor keeps its place on screen.
+    view.setHorizontalZoom(1);
+    view.setCursor(100);
+    const int64_t before = view.cursorX();
+    view.setHorizontalZoom(4);
+    EXPECT_EQ(view.getScrollOffset(), 300u);
+    EXPECT_EQ(view.cursorX(), before);
+
+    view.zoomOutHorizontally();
+    EXPECT_FLOAT_EQ(view.getZoom(), float(400 / (1000 * 1.05)));
+    EXPECT_EQ(view.getScrollOffset(), 0u);
+}
+
+TEST(SignalsViewZoom, DragZoomsHorizontallyAndInTheJointViewVertically) {
+    FakeSignalsModel model;
+    model.add("x", "real", 2, ramp(1000));
+    ViewFixture f(model);
+    SignalsView& view = f.view;
+
+    // Shorter than 8 pixels: only the cursor moves.
+    view.plotMouseDown(50, 10, MouseButton::Left);
+    view.plotMouseUp(57, 30, MouseButton::Left);
+    EXPECT_EQ(view.getCursor(), 50u);
+    EXPECT_EQ(view.getZoom(), 1.0f);
+
+    // Instants 100 to 200 fill the plot.
+    view.plotMouseDown(100, 10, MouseButton::Left);
+    view.plotMouseMove(150, 40);
+    ASSERT_TRUE(view.rubberBand());
+    EXPECT_EQ(view.rubberBand()->left, 100);
+    EXPECT_EQ(view.rubberBand()->right, 151);
+    view.plotMouseUp(200, 40, MouseButton::Left);
+    EXPECT_EQ(view.getZoom(), 4.0f);
+    EXPECT_EQ(view.getScrollOffset(), 400u);
+    EXPECT_FALSE(view.isDragging());
+
+    // A vertical drag does nothing in the split view and zooms in the joint view.
+    const float scale = view.getJointScale();
+    view.plotMouseDown(10, 100, MouseButton::Left);
+    view.plotMouseUp(12, 200, MouseButton::Left);
+    EXPECT_EQ(view.getJointScale(), scale);
+    view.selectJointView();
+    view.takeDirty(); // the refit of the first paint
+    const float fitted = view.getJointScale();
+    view.plotMouseDown(60, 100, MouseButton::Left);
+    view.plotMouseUp(62, 175, MouseButton::Left);
+    EXPECT_FLOAT_EQ(view.getJointScale(), fitted * 4);
+    EXPECT_FALSE(view.isRefitPending());
+    view.zoomOutVertically();
+    view.takeDirty();
+    EXPECT_FLOAT_EQ(view.getJointScale(), fitted);
+}
+
+TEST(SignalsViewScroll, MovesThePlotAndRedrawsOnlyTheUncoveredStrip) {
+    FakeSignalsModel model;
+    model.add("x", "real", 2, ramp(1000));
+    ViewFixture f(model);
+    SignalsView& view = f.view;
+    view.takeDirty();
+    view.takePendingShift();
+
+    view.scrollBy(30);
+    EXPECT_EQ(view.takePendingShift(), 30);
+    EXPECT_EQ(view.takeDirty(), std::make_pair(370, 399));
+    view.scrollBy(-10);
+    EXPECT_EQ(view.takePendingShift(), -10);
+    EXPECT_EQ(view.takeDirty(), std::make_pair(0, 10));
+    view.scrollBy(500);
+    EXPECT_EQ(view.takeDirty(), std::make_pair(0, 399));
+
+    // The bar: 400 of 1000 instants visible; both ends clamp.
+    struct Case {
+        ScrollAction action;
+        int32_t position;
+        uint32_t offset;
+    };
+    const Case cases[] = {{ScrollAction::Position, 0, 0},     {ScrollAction::LineUp, 0, 0},
+                          {ScrollAction::LineDown, 0, 8},     {ScrollAction::PageDown, 0, 408},
+                          {ScrollAction::PageDown, 0, 600},   {ScrollAction::LineDown, 0, 600},
+                          {ScrollAction::Position, 300, 300}, {ScrollAction::EndScroll, 900, 300},
+                          {ScrollAction::Position, 1000, 600}};
+    for (const Case& c : cases) {
+        view.scrollBarAction(c.action, c.position);
+        EXPECT_EQ(view.getScrollOffset(), c.offset) << int(c.action) << " " << c.position;
+    }
+    const ScrollBarState bar = view.scrollBar();
+    EXPECT_TRUE(bar.enabled);
+    EXPECT_EQ(bar.pageSize, 400);
+    EXPECT_EQ(bar.position, 600);
+    view.zoomOutHorizontally();
+    EXPECT_FALSE(view.scrollBar().enabled);
+}
+
+TEST(SignalsViewCursor, ClampsStepsAndFollowsTheSimulation) {
+    FakeSignalsModel model;
+    model.add("x", "real", 2, ramp(1000));
+    ViewFixture f(model);
+    SignalsView& view = f.view;
+    view.setCursor(5000);
+    EXPECT_EQ(view.getCursor(), 999u);
+    EXPECT_EQ(view.getScrollOffset(), 600u) << "the cursor lands on the right edge";
+    view.cursorForward();
+    EXPECT_EQ(view.getCursor(), 999u);
+    view.setCursor(0);
+    EXPECT_EQ(view.getScrollOffset(), 0u);
+    view.cursorBack();
+    EXPECT_EQ(view.getCursor(), 0u);
+
+    // Auto scroll follows each step to the last instant.
+    for (int i = 0; i < 50; ++i) {
+        model.series[0].values.push_back(float(i));
+    }
+    view.update();
+    EXPECT_EQ(view.getCursor(), 1049u);
+    EXPECT_EQ(view.cursorX(), 399);
+    view.autoScroll = false;
+    model.series[0].values.push_back(0);
+    view.update();
+    EXPECT_EQ(view.getCursor(), 1049u);
+
+    FakeSignalsModel empty;
+    SignalsView none;
+    none.setModel(&empty);
+    none.setCursor(3);
+    EXPECT_EQ(none.getCursor(), 0u);
+}
+
+TEST(SignalsViewWaveform, ColumnsSpanTheExtremesOfTheirInstantsAsASteppedLine) {
+    FakeSignalsModel model;
+    model.add("x", "real", 2, {0, 10, 20, 30, -5, 7});
+    ViewFixture f(model);
+    PaintTarget target = f.view.screenTarget();
+    std::vector<ColumnSpan> spans;
+
+    // At 4 pixels per instant a value holds for 4 columns and the step joins both values.
+    f.view.setHorizontalZoom(4);
+    ASSERT_TRUE(f.view.waveform(f.view.getRows()[0], target, 0, 8, spans));
+    std::vector<std::tuple<int32_t, float, float>> got;
+    for (const ColumnSpan& s : spans) {
+        got.emplace_back(s.x, s.low, s.high);
+    }
+    const std::vector<std::tuple<int32_t, float, float>> stepped = {{0, 0, 0},   {1, 0, 0},   {2, 0, 0},
+                                                                    {3, 0, 10},  {4, 10, 10}, {5, 10, 10},
+                                                                    {6, 10, 10}, {7, 10, 20}, {8, 20, 20}};
+    EXPECT_EQ(got, stepped);
+
+    // At half a pixel per instant each column covers three instants, sharing the boundary one.
+    f.view.setHorizontalZoom(0.5f);
+    f.view.waveform(f.view.getRows()[0], target, 0, 10, spans);
+    got.clear();
+    for (const ColumnSpan& s : spans) {
+        got.emplace_back(s.x, s.low, s.high);
+    }
+    const std::vector<std::tuple<int32_t, float, float>> packed = {{0, 0, 20}, {1, -5, 30}, {2, -5, 7}};
+    EXPECT_EQ(got, packed);
+
+    // A zero horizontal factor reports the internal error.
+    target.horizontalFactor = 0;
+    EXPECT_FALSE(f.view.waveform(f.view.getRows()[0], target, 0, 10, spans));
+    EXPECT_EQ(f.errors.back(), "Internal error in TSignalsFrame::paintGraph(): Division by 0.");
+}
+
+TEST(SignalsViewWaveform, ATimeColumnPlacesTheInstants) {
+    FakeSignalsModel model;
+    model.add("time", "real", 2, {0, 0.5f, 3, 3.5f});
+    model.add("x", "real", 2, {1, 2, 3, 4});
+    ViewFixture f(model);
+    f.view.setTimeAxis(true, 1.0f, true, 0);
+    f.view.setPath("/");
+    std::vector<ColumnSpan> spans;
+    f.view.waveform(f.view.getRows()[0], f.view.screenTarget(), 0, 4, spans);
+    std::vector<std::tuple<int32_t, float, float>> got;
+    for (const ColumnSpan& s : spans) {
+        got.emplace_back(s.x, s.low, s.high);
+    }
+    // Column x runs to the first instant at time x + 1 or later.
+    const std::vector<std::tuple<int32_t, float, float>> expected = {
+        {0, 1, 3}, {1, 3, 3}, {2, 3, 3}, {3, 3, 4}};
+    EXPECT_EQ(got, expected);
+}
+
+TEST(SignalsViewScales, TimeTicks) {
+    FakeSignalsModel model;
+    model.add("x", "real", 2, ramp(100));
+    struct Case {
+        bool showTime;
+        float sampleTime;
+        float zoom;
+        double step;
+        int32_t majorEvery;
+    };
+    const Case cases[] = {
+        {false, 1, 1, 10, 10},        // every 10 instants, labels every 100
+        {false, 1, 16, 1, 10},        //
+        {true, 0.001f, 1, 0.01, 10},  // every 10 ms, labels every 100 ms
+        {true, 1, 0.05f, 60, 10},     // a 100 s step becomes a minute
+        {true, 1, 0.4f, 10, 6},       // 10 s ticks, labels every minute
+        {true, 1, 0.005f, 600, 6},    // 1000 s: ten minutes, labels every hour
+        {true, 1, 0.0005f, 3600, 10}, // 10^4 s: an hour
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sampleTime) + " s at zoom " + std::to_string(c.zoom));
+        SignalsView view;
+        view.setModel(&model);
+        view.setGraphSize(400, 100);
+        view.setTimeAxis(c.showTime, c.sampleTime, false, 0);
+        view.setHorizontalZoom(c.zoom);
+        const TickSet ticks = view.computeTimeTicks(view.screenTarget());
+        EXPECT_NEAR(ticks.step, c.step, c.step * 1e-9);
+        EXPECT_EQ(ticks.majorEvery, c.majorEvery);
+        EXPECT_EQ(ticks.firstTick, 0);
+    }
+
+    SignalsView view;
+    view.setModel(&model);
+    view.setGraphSize(400, 100);
+    const PaintTarget target = view.screenTarget();
+    const TickSet ticks = view.computeTimeTicks(target);
+    EXPECT_EQ(ticks.lastTick, 40);
+    EXPECT_EQ(view.timeTickX(3, ticks, target, true), 30);
+    view.scrollBy(25);
+    const TickSet scrolled = view.computeTimeTicks(target);
+    EXPECT_EQ(scrolled.firstTick, 3);
+    EXPECT_EQ(view.timeTickX(3, scrolled, target, true), 5);
+    view.selectJointView(); // 100 instants fit the narrower plot: no more scrolling
+    EXPECT_EQ(view.getScrollOffset(), 0u);
+    EXPECT_EQ(view.timeTickX(3, scrolled, target, true), 48 + 30)
+        << "the joint view's scale starts after the value scale";
+}
+
+TEST(SignalsViewScales, ValueTicksFollowTheJointMapping) {
+    FakeSignalsModel model;
+    model.add("x", "real", 2, {0, 100});
+    ViewFixture f(model);
+    f.view.selectJointView();
+    f.view.takeDirty();
+    const PaintTarget target = f.view.screenTarget();
+    const TickSet ticks = f.view.computeValueTicks(target);
+    // 260 pixels for 100: 4 pixels are about 1.5, so ticks every 10... rounded up to a decade.
+    EXPECT_EQ(ticks.step, 10);
+    EXPECT_EQ(ticks.firstTick, -0);
+    EXPECT_EQ(ticks.lastTick, 10);
+    EXPECT_EQ(f.view.valueTickY(0, ticks, target), 280);
+    EXPECT_EQ(f.view.valueTickY(10, ticks, target), 20);
+}
+
+TEST(SignalsViewScales, TimeLabelTexts) {
+    struct Case {
+        bool showTime;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, 0, "0"},          {false, 150, "150"},   {false, 1e6, "1e+06"}, {false, 0.5, "0.5"},
+        {true, 5, "5s"},          {true, 59.5, "59.5s"}, {true, 125, "02:05"},  {true, 3725.25, "1:02:05.25"},
+        {true, 3600, "1:00:00"},  {true, 600, "10:00"},  {true, 0.1, "100ms"},  {true, 0.0025, "2.5ms"},
+        {true, 4e-5, "40us"},     {true, 3e-8, "30ns"},  {true, 0, "0"},        {true, 1.0004, "1s"},
+        {true, 61.9996, "01:02"},
+    };
+    for (const Case& c : cases) {
+        SignalsView view;
+        view.setTimeAxis(c.showTime, 0.001f, false, 0);
+        EXPECT_EQ(view.formatTime(c.value), c.text) << c.value;
+    }
+}
+
+TEST(SignalsViewScales, CursorLabelStaysInsideTheScale) {
+    FakeSignalsModel model;
+    model.add("x", "real", 2, ramp(1000));
+    ViewFixture f(model);
+    const PaintTarget target = f.view.screenTarget();
+    f.view.setCursor(100);
+    std::optional<CursorLabel> label = f.view.cursorLabel(target, 20);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->box.left, 100 - 11);
+    EXPECT_EQ(label->lineX, 100);
+    f.view.setCursor(399);
+    label = f.view.cursorLabel(target, 20);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->box.left, 400 - 23 - 1);
+    f.view.setCursor(2);
+    EXPECT_EQ(f.view.cursorLabel(target, 20)->box.left, 0);
+}
+
+TEST(SignalsViewScales, UnchangedTimeAxisAsksForNoRepaint) {
+    SignalsView view;
+    EXPECT_FALSE(view.setTimeAxis(false, 0.5f, true, 3));
+    EXPECT_TRUE(view.setTimeAxis(true, 0.5f, false, 0));
+    EXPECT_FALSE(view.setTimeAxis(true, 0.5f, false, 0));
+    EXPECT_TRUE(view.setTimeAxis(true, 0.25f, false, 0));
+    EXPECT_TRUE(view.setTimeAxis(false, 0.25f, false, 0));
+    EXPECT_EQ(view.getSampleTime(), 1.0f);
+}
+
+TEST(SignalsViewPrint, PageLayoutAtTheGivenResolution) {
+    SignalsView view;
+    view.selectJointView();
+    const PrintLayout layout = view.printLayout(600, 600, 6600, 5100, 550, 300);
+    EXPECT_EQ(layout.valueScaleWidth, 300);
+    EXPECT_EQ(layout.timeScaleHeight, 116);
+    EXPECT_EQ(layout.target.width, 6600 - 1200 - 300);
+    EXPECT_EQ(layout.target.height, 5100 - 1200 - 116);
+    EXPECT_FLOAT_EQ(layout.target.horizontalFactor, 5100.0f / 550);
+    EXPECT_FLOAT_EQ(layout.target.minimumTickSpacing, 600 * 8 / 127.0f);
+    EXPECT_EQ(layout.penWidth, 4);
+    EXPECT_EQ(layout.clip.right, 6000);
+}

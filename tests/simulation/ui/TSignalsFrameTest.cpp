@@ -1,0 +1,241 @@
+#include "simulation/ui/TSignalsFrame.h"
+#include "foundation/CommandAction.h"
+#include "simulation/FakeSignalsModel.h"
+#include "simulation/ui/SignalsPainter.h"
+#include "simulation/ui/TQuentaPaintBox.h"
+#include "simulation/ui/TQuentaScrollBox.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+/// Bool, int and real signals over 400 instants, a folder with one more.
+void fillModel(FakeSignalsModel& model) {
+    std::vector<float> flag, count, wave, slow;
+    for (int i = 0; i < 400; ++i) {
+        flag.push_back(float((i / 25) % 2));
+        count.push_back(float(i / 10 % 12 - 4));
+        wave.push_back(float(50 * std::sin(i * 0.05) + 10 * std::sin(i * 0.31)));
+        slow.push_back(float(i) * 0.01f);
+    }
+    model.add("enable", "bool", 1, flag);
+    model.add("counter", "int", 2, count);
+    model.add("speed", "real", 3, wave);
+    model.add("ctrl/ramp", "real", 2, slow);
+}
+
+struct FrameFixture {
+    FrameFixture() {
+        fillModel(model);
+        frame.resize(900, 420);
+        frame.show();
+        frame.setModel(&model);
+        frame.reloadPath();
+        QApplication::processEvents();
+    }
+    FakeSignalsModel model;
+    TSignalsFrame frame;
+
+    QPoint rowPoint(int row, int x = 30) const { return {x, row * SignalsView::rowHeight + 8}; }
+    QImage plot() { return frame.graphBox()->grab().toImage(); }
+};
+
+bool columnHas(const QImage& image, int x, int top, int bottom, QRgb colour) {
+    for (int y = top; y < bottom; ++y) {
+        if (image.pixel(x, y) == colour) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int countPages(const QString& pdf) {
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray data = file.readAll();
+    int pages = 0;
+    for (qsizetype at = data.indexOf("/Type /Page"); at >= 0; at = data.indexOf("/Type /Page", at + 1)) {
+        if (data.mid(at + 11, 1) != "s") {
+            ++pages;
+        }
+    }
+    return pages;
+}
+
+} // namespace
+
+TEST(TSignalsFrame, ListClicksSelectToggleDisplayAndChangeFolder) {
+    FrameFixture f;
+    const SignalsView& view = f.frame.view();
+    ASSERT_EQ(view.getRows().size(), 4u); // [ctrl], enable, counter, speed
+    // A data file has no Force column.
+    EXPECT_EQ(view.getColumns().size(), 3u);
+
+    QTest::mouseClick(f.frame.signalsBox(), Qt::LeftButton, {}, f.rowPoint(2));
+    EXPECT_EQ(view.getSelectedRow(), 2);
+    EXPECT_TRUE(view.getRows()[2].selected);
+
+    // The joint view shows the Display column; a click on its box hides the waveform.
+    f.frame.setJointView();
+    ASSERT_EQ(view.getColumns().back().type, ColumnType::Display);
+    const int display = view.columnLeft(int(view.getColumns().size()) - 1);
+    QTest::mouseClick(f.frame.signalsBox(), Qt::LeftButton, {}, f.rowPoint(3, display + 8));
+    EXPECT_FALSE(view.getRows()[3].visible);
+    EXPECT_FALSE(view.getSettings().at("speed").visible);
+
+    // A click below the rows unselects all.
+    QTest::mouseClick(f.frame.signalsScrollBox()->viewport(), Qt::LeftButton, {}, QPoint(30, 200));
+    EXPECT_EQ(view.getSelectedRow(), -1);
+
+    // Double click on the folder enters it; Up leaves it.
+    QTest::mouseDClick(f.frame.signalsBox(), Qt::LeftButton, {}, f.rowPoint(0));
+    EXPECT_EQ(view.getPath(), "/ctrl/");
+    EXPECT_EQ(f.frame.pathEdit()->text(), "/ctrl/");
+    ASSERT_EQ(view.getRows().size(), 1u);
+    QAction* up = f.frame.action("UpButton");
+    ASSERT_TRUE(up->isEnabled());
+    up->trigger();
+    EXPECT_EQ(view.getPath(), "/");
+    EXPECT_FALSE(up->isEnabled());
+}
+
+TEST(TSignalsFrame, ColumnsComeAndGoThroughTheMenu) {
+    FrameFixture f;
+    QAction* type = f.frame.columnsMenu()->findChild<QAction*>("TypeItem");
+    ASSERT_TRUE(type);
+    type->trigger(); // untick: hide
+    std::vector<ColumnType> order;
+    for (const Column& c : f.frame.view().getColumns()) {
+        order.push_back(c.type);
+    }
+    EXPECT_EQ(order, (std::vector<ColumnType>{ColumnType::Signal, ColumnType::Value}));
+    type->trigger(); // tick: appended at the right end, 64 wide
+    ASSERT_EQ(f.frame.view().getColumns().size(), 3u);
+    EXPECT_EQ(f.frame.view().getColumns()[2].type, ColumnType::Type);
+    EXPECT_EQ(f.frame.signalsHeader()->sectionSize(f.frame.signalsHeader()->logicalIndex(2)) >= 64, true);
+}
+
+TEST(TSignalsFrame, WheelAndDragZoomTheTimeAxis) {
+    FrameFixture f;
+    const SignalsView& view = f.frame.view();
+    QWidget* viewport = f.frame.graphScrollBox()->viewport();
+    QWheelEvent wheel(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_EQ(view.getZoom(), 2.0f);
+    EXPECT_TRUE(f.frame.action("ZoomOutButton")->isEnabled());
+
+    f.frame.action("RestoreZoomButton")->trigger();
+    EXPECT_EQ(view.getZoom(), 1.0f);
+    // Dragging over instants 100 to 200 makes them fill the plot.
+    QTest::mousePress(f.frame.graphBox(), Qt::LeftButton, {}, QPoint(100, 20));
+    QTest::mouseMove(f.frame.graphBox(), QPoint(200, 40));
+    QTest::mouseRelease(f.frame.graphBox(), Qt::LeftButton, {}, QPoint(200, 40));
+    EXPECT_FLOAT_EQ(view.getZoom(), float(view.plotWidth()) / 100);
+    EXPECT_NEAR(view.getScrollOffset() / view.getZoom(), 100, 1);
+    EXPECT_TRUE(f.frame.horzScrollBar()->isEnabled());
+
+    // The scroll bar's arrow moves the plot 8 pixels.
+    const uint32_t before = view.getScrollOffset();
+    f.frame.horzScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(view.getScrollOffset(), before + 8);
+}
+
+TEST(TSignalsFrame, CursorFollowsTheMouseAndCtrlArrows) {
+    FrameFixture f;
+    QTest::mouseClick(f.frame.graphBox(), Qt::LeftButton, {}, QPoint(120, 30));
+    EXPECT_EQ(f.frame.getCursor(), 120u);
+    QTest::mouseClick(f.frame.scaleBox(), Qt::LeftButton, {}, QPoint(40, 5));
+    EXPECT_EQ(f.frame.getCursor(), 40u);
+
+    QTest::keyPress(f.frame.signalsScrollBox(), Qt::Key_Control, Qt::ControlModifier);
+    f.frame.keyDown(Qt::Key_Right);
+    f.frame.keyDown(Qt::Key_Right);
+    f.frame.keyDown(Qt::Key_Left);
+    QTest::keyRelease(f.frame.signalsScrollBox(), Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(f.frame.getCursor(), 41u);
+    f.frame.keyDown(Qt::Key_Right);
+    EXPECT_EQ(f.frame.getCursor(), 41u) << "without Ctrl the arrows leave the cursor alone";
+
+    // The cursor is an inverted line across the plot.
+    const QImage image = f.plot();
+    EXPECT_TRUE(columnHas(image, 41, 0, image.height(), qRgb(0, 0, 0)));
+}
+
+TEST(TSignalsFrame, DrawsStepsInBandsAndTheJointViewWithScales) {
+    FrameFixture f;
+    f.model.series[2].values[0] = std::nanf("");
+    f.frame.reloadPath();
+    f.frame.setCursor(150);
+    // Colours make the three waveforms tell apart in the joint picture.
+    f.frame.view().settings()["enable"] = {true, 0x0000C0};
+    f.frame.view().settings()["counter"] = {true, 0x008000};
+    f.frame.view().settings()["speed"] = {true, 0xC00000};
+    f.frame.reloadPath();
+    QApplication::processEvents();
+
+    QImage split = f.frame.grab().toImage();
+    const QString dir = QString(QUENTA_BUILD_DIR) + "/";
+    split.save(dir + "signals-split.png");
+    // The bool row switches between the top and the bottom of its band at instant 25.
+    const QImage plot = f.plot();
+    const int bandTop = 1 * SignalsView::rowHeight;
+    const QRgb red = qRgb(0xC0, 0, 0);
+    EXPECT_TRUE(columnHas(plot, 10, bandTop, bandTop + 16, red));
+    EXPECT_EQ(plot.pixel(10, bandTop + 14), red) << "0 lies 2 pixels above the next band";
+    EXPECT_EQ(plot.pixel(30, bandTop + 1), red) << "1 lies 1 pixel below the band's top";
+    EXPECT_TRUE(columnHas(plot, 24, bandTop + 1, bandTop + 3, red) &&
+                columnHas(plot, 24, bandTop + 14, bandTop + 16, red))
+        << "the step joins both values";
+
+    f.frame.setJointView();
+    QApplication::processEvents();
+    QImage joint = f.frame.grab().toImage();
+    joint.save(dir + "signals-joint.png");
+    const QImage jointPlot = f.plot();
+    const int left = SignalsView::valueScaleWidth;
+    EXPECT_EQ(QColor(jointPlot.pixel(5, 100)), SignalsPainter::colour(14476516)) << "value scale";
+    bool blue = false;
+    bool green = false;
+    for (int y = 0; y < jointPlot.height(); ++y) {
+        blue = blue || jointPlot.pixel(left + 200, y) == qRgb(0, 0, 0xC0);
+        green = green || jointPlot.pixel(left + 200, y) == qRgb(0, 0x80, 0);
+    }
+    EXPECT_TRUE(blue);
+    EXPECT_TRUE(green);
+}
+
+TEST(TSignalsFrame, PrintsThePlotOnOnePdfPage) {
+    ScratchFolder folder("signals-print");
+    for (bool joint : {false, true}) {
+        FrameFixture f;
+        if (joint) {
+            f.frame.setJointView();
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString file = QString::fromStdString(folder.path(joint ? "joint.pdf" : "split.pdf"));
+        printer.setOutputFileName(file);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        f.frame.print(printer);
+        EXPECT_EQ(countPages(file), 1);
+        EXPECT_TRUE(f.frame.isCommandEnabled(CA_PRINT));
+        EXPECT_FALSE(f.frame.isCommandEnabled(CA_UNDO));
+    }
+}
