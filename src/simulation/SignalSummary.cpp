@@ -11,6 +11,15 @@ namespace {
 /// Samples read from the model in one call while a summary is built.
 constexpr int32_t chunkSize = SignalSummary::blockSize * 512;
 
+/// Resizes with an eighth to spare instead of doubling, so that a growing
+/// history's summary stays a small fraction of it.
+void growTo(std::vector<ValueRange>& entries, std::size_t size) {
+    if (size > entries.capacity()) {
+        entries.reserve(size + size / 8);
+    }
+    entries.resize(size);
+}
+
 } // namespace
 
 ValueRange ValueRange::empty() {
@@ -50,7 +59,7 @@ void SignalSummary::update(const SignalsModel& model, int32_t signal, int32_t fr
     std::vector<ValueRange>& base = m_levels[0];
     const int32_t firstBlock = from / blockSize;
     const int32_t blocks = (count + blockSize - 1) / blockSize;
-    base.resize(std::size_t(blocks));
+    growTo(base, std::size_t(blocks));
     for (int32_t start = firstBlock * blockSize; start < count; start += chunkSize) {
         const int32_t n = std::min(count - start, chunkSize);
         m_scratch.resize(std::size_t(n));
@@ -77,7 +86,7 @@ void SignalSummary::rebuildParents(std::size_t fromEntry) {
         const std::vector<ValueRange>& below = m_levels[level];
         std::vector<ValueRange>& above = m_levels[level + 1];
         const std::size_t size = (below.size() + fanOut - 1) / fanOut;
-        above.resize(size);
+        growTo(above, size);
         fromEntry /= fanOut;
         for (std::size_t j = fromEntry; j < size; ++j) {
             ValueRange r = ValueRange::empty();
@@ -104,8 +113,9 @@ ValueRange SignalSummary::range(const SignalsModel& model, int32_t signal, int32
     if (firstBlock >= endBlock) {
         return scanSamples(model, signal, first, end);
     }
-    ValueRange r = scanSamples(model, signal, first, firstBlock * blockSize);
-    r.add(scanSamples(model, signal, endBlock * blockSize, end));
+    // The whole blocks first: a partial block at either end needs its samples
+    // read only when its block's extremes could widen what they gave.
+    ValueRange r = ValueRange::empty();
     std::size_t p = std::size_t(firstBlock);
     std::size_t q = std::size_t(endBlock);
     for (std::size_t level = 0; p < q; ++level) {
@@ -126,6 +136,16 @@ ValueRange SignalSummary::range(const SignalsModel& model, int32_t signal, int32
         }
         p = pa / fanOut;
         q = qb / fanOut;
+    }
+    const std::vector<ValueRange>& blocks = m_levels[0];
+    auto within = [&r](const ValueRange& block) {
+        return block.isEmpty() || (!r.isEmpty() && block.low >= r.low && block.high <= r.high);
+    };
+    if (first < firstBlock * blockSize && !within(blocks[std::size_t(firstBlock - 1)])) {
+        r.add(scanSamples(model, signal, first, firstBlock * blockSize));
+    }
+    if (endBlock * blockSize < end && !within(blocks[std::size_t(endBlock)])) {
+        r.add(scanSamples(model, signal, endBlock * blockSize, end));
     }
     return r;
 }

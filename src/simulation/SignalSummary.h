@@ -6,10 +6,11 @@
 /// width, not the history.
 ///
 /// Level 0 holds the extremes of each block of `blockSize` instants; level
-/// k + 1 those of each group of `fanOut` entries of level k. A stretch reads
-/// its unaligned ends from the model and the aligned middle from the highest
-/// level that fits. With 128-instant blocks the summary of a real signal
-/// takes about 2% of its history (bool histories: about 8%).
+/// k + 1 those of each group of `fanOut` entries of level k. A stretch takes
+/// the aligned middle from the highest level that fits, and reads the samples
+/// of a partial block at either end only when that block's extremes lie
+/// outside what the middle gave. With 64-instant blocks the summary of a real
+/// signal takes about 4% of its history (of a bool history, about 16%).
 ///
 /// NaN values are skipped everywhere; a block with nothing but NaN holds the
 /// empty range (least above greatest). The summary owns only its extremes;
@@ -49,8 +50,8 @@ struct ValueRange {
 
 class SignalSummary {
 public:
-    static constexpr int32_t blockSize = 128;
-    static constexpr int32_t fanOut = 4;
+    static constexpr int32_t blockSize = 64;
+    static constexpr int32_t fanOut = 8;
 
     /// Forgets everything: the next `update` reads the history from instant 0.
     void clear();

@@ -396,6 +396,14 @@ const SignalSummary* SignalsView::findSummary(int32_t signal) const {
     return std::size_t(signal) < m_summaries.size() ? &m_summaries[std::size_t(signal)] : nullptr;
 }
 
+std::size_t SignalsView::summaryBytes() const {
+    std::size_t bytes = m_summaries.capacity() * sizeof(SignalSummary);
+    for (const SignalSummary& summary : m_summaries) {
+        bytes += summary.memoryBytes();
+    }
+    return bytes;
+}
+
 bool SignalsView::autoscaleRow(SignalLine& row, int32_t start, int32_t end) {
     if (row.isFolder || !m_model) {
         return false;

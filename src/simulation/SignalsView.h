@@ -259,6 +259,9 @@ public:
     /// columns are redrawn; collected from scrolling since the last call.
     int32_t takePendingShift();
 
+    /// Bytes held by the min/max summaries of the shown signals.
+    std::size_t summaryBytes() const;
+
     float getZoom() const { return m_zoom; }
     uint32_t getScrollOffset() const { return m_scrollOffset; }
     uint32_t getPaintedCount() const { return m_paintedCount; }

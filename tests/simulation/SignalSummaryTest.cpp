@@ -29,10 +29,11 @@ std::vector<float> noise(int32_t n, uint32_t seed) {
 
 TEST(SignalSummary, RangesMatchTheSamplesAcrossBlockAndLevelBoundaries) {
     FakeSignalsModel model;
-    const int32_t n = 128 * 4 * 4 * 3 + 77; // three top-level groups and a ragged tail
+    const int32_t n = SignalSummary::blockSize * SignalSummary::fanOut * SignalSummary::fanOut * 3 +
+                      77; // and a ragged tail
     std::vector<float> values = noise(n, 7);
     values[1000] = std::numeric_limits<float>::quiet_NaN();
-    values[5000] = 1e6f;
+    values[5000] = 1e6f; // a spike inside a block, at either end of some stretches
     model.add("x", "real", 2, values);
     SignalSummary summary;
     summary.update(model, 0, 0, n);

@@ -557,13 +557,23 @@ void TSignalsFrame::applyChanges() {
             m_view.invalidateRange(0, bitmap.width() - 1);
         }
     }
-    if (changes & (SignalsView::ListChanged | SignalsView::ValuesChanged)) {
+    if (changes & SignalsView::ListChanged) {
         const int height = int(m_view.getRows().size()) * SignalsView::rowHeight;
         const int width = m_signalsScrollBox->viewport()->width();
         if (m_signalsBox->height() != height || m_signalsBox->width() != width) {
             m_signalsBox->resize(width, height);
         }
         m_signalsBox->update();
+    } else if (changes & SignalsView::ValuesChanged) {
+        // A moved cursor changes only the Value columns.
+        rebuildColumns();
+        const std::vector<Column>& columns = m_view.getColumns();
+        for (int c = 0; c < int(columns.size()); ++c) {
+            if (columns[std::size_t(c)].type == ColumnType::Value) {
+                m_signalsBox->update(m_view.columnLeft(c), 0, columns[std::size_t(c)].width,
+                                     m_signalsBox->height());
+            }
+        }
     }
     if (changes & (SignalsView::GraphChanged | SignalsView::LayoutChanged)) {
         m_graphBox->update();
@@ -640,8 +650,12 @@ void TSignalsFrame::paintSignalsBox(QPainter& painter) {
     const std::vector<SignalLine>& rows = m_view.getRows();
     const std::vector<Column>& columns = m_view.getColumns();
     const bool dynamic = model->isDynamic();
+    // Only the rows in sight of the scroll box are drawn.
+    const QRect shown = m_signalsBox->visibleRegion().boundingRect();
+    const int firstRow = std::max(0, shown.top() / SignalsView::rowHeight);
+    const int endRow = std::min(int(rows.size()), shown.bottom() / SignalsView::rowHeight + 1);
     try {
-        for (int r = 0; r < int(rows.size()); ++r) {
+        for (int r = firstRow; r < endRow; ++r) {
             const SignalLine& row = rows[std::size_t(r)];
             const int y = r * SignalsView::rowHeight;
             if (row.selected) {
