@@ -759,7 +759,7 @@ void SignalsView::plotMouseDown(int32_t x, int32_t y, MouseButton button) {
         return;
     }
     x = std::max(x, plotLeft());
-    setCursor(uint32_t(truncToInt((double(x) - plotLeft() + m_scrollOffset) / m_zoom)));
+    setCursor(instantAt(x));
     m_dragging = true;
     m_dragStartX = m_dragX = x;
     m_dragStartY = m_dragY = y;
@@ -800,8 +800,11 @@ void SignalsView::plotMouseUp(int32_t x, int32_t y, MouseButton button) {
 }
 
 void SignalsView::scaleMouseDown(int32_t x) {
-    x = std::max(x, plotLeft());
-    setCursor(uint32_t(truncToInt((double(x) - plotLeft() + m_scrollOffset) / m_zoom)));
+    setCursor(instantAt(std::max(x, plotLeft())));
+}
+
+uint32_t SignalsView::instantAt(int32_t x) const {
+    return uint32_t(std::max<int64_t>(0, truncToInt((double(x) - plotLeft() + m_scrollOffset) / m_zoom)));
 }
 
 std::optional<PixelRect> SignalsView::rubberBand() const {

@@ -335,6 +335,8 @@ public:
 
 private:
     void touch(unsigned changes) { m_changes |= changes; }
+    /// The instant under graph-box pixel x (at or right of the plot's left edge).
+    uint32_t instantAt(int32_t x) const;
     SignalSummary& summaryOf(int32_t signal);
     const SignalSummary* findSummary(int32_t signal) const;
     /// The first instant from `from` whose time (signal 0) is not below t.

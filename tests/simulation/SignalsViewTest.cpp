@@ -24,6 +24,19 @@ std::vector<float> ramp(int32_t n) {
     return v;
 }
 
+using Spans = std::vector<std::tuple<int32_t, float, float>>;
+
+/// The waveform of the view's first row over target columns a to b.
+Spans spansOf(const SignalsView& view, const PaintTarget& target, int32_t a, int32_t b) {
+    std::vector<ColumnSpan> spans;
+    view.waveform(view.getRows()[0], target, a, b, spans);
+    Spans got;
+    for (const ColumnSpan& s : spans) {
+        got.emplace_back(s.x, s.low, s.high);
+    }
+    return got;
+}
+
 /// A view over `model` with a graph box of 400 x 300 pixels.
 struct ViewFixture {
     explicit ViewFixture(FakeSignalsModel& model) {
@@ -398,32 +411,26 @@ TEST(SignalsViewWaveform, ColumnsSpanTheExtremesOfTheirInstantsAsASteppedLine) {
     model.add("x", "real", 2, {0, 10, 20, 30, -5, 7});
     ViewFixture f(model);
     PaintTarget target = f.view.screenTarget();
-    std::vector<ColumnSpan> spans;
 
     // At 4 pixels per instant a value holds for 4 columns and the step joins both values.
     f.view.setHorizontalZoom(4);
-    ASSERT_TRUE(f.view.waveform(f.view.getRows()[0], target, 0, 8, spans));
-    std::vector<std::tuple<int32_t, float, float>> got;
-    for (const ColumnSpan& s : spans) {
-        got.emplace_back(s.x, s.low, s.high);
-    }
-    const std::vector<std::tuple<int32_t, float, float>> stepped = {{0, 0, 0},   {1, 0, 0},   {2, 0, 0},
-                                                                    {3, 0, 10},  {4, 10, 10}, {5, 10, 10},
-                                                                    {6, 10, 10}, {7, 10, 20}, {8, 20, 20}};
-    EXPECT_EQ(got, stepped);
+    EXPECT_EQ(spansOf(f.view, target, 0, 8), (Spans{{0, 0, 0},
+                                                    {1, 0, 0},
+                                                    {2, 0, 0},
+                                                    {3, 0, 10},
+                                                    {4, 10, 10},
+                                                    {5, 10, 10},
+                                                    {6, 10, 10},
+                                                    {7, 10, 20},
+                                                    {8, 20, 20}}));
 
     // At half a pixel per instant each column covers three instants, sharing the boundary one.
     f.view.setHorizontalZoom(0.5f);
-    f.view.waveform(f.view.getRows()[0], target, 0, 10, spans);
-    got.clear();
-    for (const ColumnSpan& s : spans) {
-        got.emplace_back(s.x, s.low, s.high);
-    }
-    const std::vector<std::tuple<int32_t, float, float>> packed = {{0, 0, 20}, {1, -5, 30}, {2, -5, 7}};
-    EXPECT_EQ(got, packed);
+    EXPECT_EQ(spansOf(f.view, target, 0, 10), (Spans{{0, 0, 20}, {1, -5, 30}, {2, -5, 7}}));
 
     // A zero horizontal factor reports the internal error.
     target.horizontalFactor = 0;
+    std::vector<ColumnSpan> spans;
     EXPECT_FALSE(f.view.waveform(f.view.getRows()[0], target, 0, 10, spans));
     EXPECT_EQ(f.errors.back(), "Internal error in TSignalsFrame::paintGraph(): Division by 0.");
 }
@@ -435,16 +442,11 @@ TEST(SignalsViewWaveform, ATimeColumnPlacesTheInstants) {
     ViewFixture f(model);
     f.view.setTimeAxis(true, 1.0f, true, 0);
     f.view.setPath("/");
-    std::vector<ColumnSpan> spans;
-    f.view.waveform(f.view.getRows()[0], f.view.screenTarget(), 0, 4, spans);
-    std::vector<std::tuple<int32_t, float, float>> got;
-    for (const ColumnSpan& s : spans) {
-        got.emplace_back(s.x, s.low, s.high);
-    }
+    const PaintTarget target = f.view.screenTarget();
     // Column x runs to the first instant at time x + 1 or later.
-    const std::vector<std::tuple<int32_t, float, float>> expected = {
-        {0, 1, 3}, {1, 3, 3}, {2, 3, 3}, {3, 3, 4}};
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(spansOf(f.view, target, 0, 4), (Spans{{0, 1, 3}, {1, 3, 3}, {2, 3, 3}, {3, 3, 4}}));
+    // A redraw of the right part draws what the whole redraw drew there.
+    EXPECT_EQ(spansOf(f.view, target, 2, 4), (Spans{{2, 3, 3}, {3, 3, 4}}));
 }
 
 TEST(SignalsViewScales, TimeTicks) {

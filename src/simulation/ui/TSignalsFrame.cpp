@@ -47,10 +47,6 @@ MouseButton buttonOf(const QMouseEvent* event) {
     }
 }
 
-QColor fromPlatform(uint32_t value) {
-    return SignalsPainter::colour(value);
-}
-
 uint32_t toPlatform(const QColor& c) {
     return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
 }
@@ -703,7 +699,7 @@ void TSignalsFrame::paintSignalsBox(QPainter& painter) {
                             painter.drawPolyline(tick, 3);
                         }
                         painter.setPen(Qt::black);
-                        painter.setBrush(fromPlatform(row.colour));
+                        painter.setBrush(SignalsPainter::colour(row.colour));
                         painter.drawRect(x + 25, y + 2, 11, 11);
                         painter.setBrush(Qt::NoBrush);
                         break;
@@ -828,7 +824,7 @@ void TSignalsFrame::runListClick(int x, int y, MouseButton button) {
     switch (click) {
     case ListClick::PickColour: {
         const QColor chosen =
-            QColorDialog::getColor(fromPlatform(m_view.getRows()[std::size_t(row)].colour), this);
+            QColorDialog::getColor(SignalsPainter::colour(m_view.getRows()[std::size_t(row)].colour), this);
         if (chosen.isValid()) {
             m_view.applyColour(row, toPlatform(chosen));
         }
