@@ -14,6 +14,7 @@ namespace back_to_back {
 namespace {
 
 const char* const layoutTemplate = "%NUMBER_BOOL_INPUT% %NUMBER_INT_INPUT% %NUMBER_REAL_INPUT%\n"
+                                   "%OFFSET_BOOL_STATE% %OFFSET_INT_STATE% %OFFSET_REAL_STATE%\n"
                                    "b %BOOL_NAMES%\n"
                                    "i %INT_NAMES%\n"
                                    "r %REAL_NAMES%\n";
@@ -42,20 +43,22 @@ Layout layoutOf(CodeGenerator& generator, Node& top, const std::string& folder) 
     }
     std::istringstream lines(readTextFile(folder + "layout.txt"));
     int inputs[3] = {0, 0, 0};
-    lines >> inputs[0] >> inputs[1] >> inputs[2];
+    int states[3] = {0, 0, 0};
+    lines >> inputs[0] >> inputs[1] >> inputs[2] >> states[0] >> states[1] >> states[2];
     std::string type;
     std::string name;
     int seen[3] = {0, 0, 0};
     while (lines >> type >> name) {
         int t = type == "b" ? 0 : type == "i" ? 1 : 2;
-        layout.signals.push_back({name, type[0], seen[t]++ < inputs[t]});
+        layout.signals.push_back({name, type[0], seen[t] < inputs[t], seen[t] >= states[t]});
+        ++seen[t];
     }
     return layout;
 }
 
-Trace randomInputs(const Layout& layout, const Ranges& ranges, int instants, uint32_t seed) {
+Samples randomInputs(const Layout& layout, const Ranges& ranges, int instants, uint32_t seed) {
     std::mt19937 random(seed);
-    Trace trace;
+    Samples trace;
     for (int instant = 0; instant < instants; ++instant) {
         std::vector<std::string> row;
         for (const Layout::Signal& signal : layout.signals) {
@@ -95,7 +98,7 @@ float realOf(const std::string& text) {
     return value;
 }
 
-std::string traceText(const Trace& trace) {
+std::string samplesText(const Samples& trace) {
     std::string text;
     for (const std::vector<std::string>& row : trace) {
         for (const std::string& value : row) {
@@ -107,8 +110,8 @@ std::string traceText(const Trace& trace) {
     return text;
 }
 
-Trace parseTrace(const std::string& text) {
-    Trace trace;
+Samples parseSamples(const std::string& text) {
+    Samples trace;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -138,8 +141,8 @@ bool runCommand(const std::string& command, std::string& log) {
     return ::pclose(pipe) == 0;
 }
 
-std::vector<std::string> compareTraces(const Layout& layout, const Trace& expected, const Trace& actual,
-                                       std::size_t limit) {
+std::vector<std::string> compareSamples(const Layout& layout, const Samples& expected, const Samples& actual,
+                                        std::size_t limit) {
     std::vector<std::string> differences;
     if (expected.size() != actual.size()) {
         differences.push_back("instants: " + std::to_string(expected.size()) + " expected, " +
@@ -152,7 +155,7 @@ std::vector<std::string> compareTraces(const Layout& layout, const Trace& expect
             if (want != got && differences.size() < limit) {
                 const Layout::Signal& signal = layout.signals[k];
                 std::string shown =
-                    signal.type == 'r' && want != "(none)" && got != "(none)"
+                    signal.type == 'r' && want.size() == 8 && got.size() == 8
                         ? " (" + std::to_string(realOf(want)) + " / " + std::to_string(realOf(got)) + ")"
                         : "";
                 differences.push_back(signal.name + " at " + std::to_string(instant) + ": " + want +

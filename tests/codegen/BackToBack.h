@@ -26,12 +26,13 @@ struct Layout {
         std::string name;
         char type = 'b'; ///< 'b', 'i' or 'r'
         bool input = false;
+        bool state = false; ///< a state cell the generator adds for a previous value
     };
     std::vector<Signal> signals; ///< in output order: bools, ints, reals, each in cell order
 };
 
 /// One row per instant, one value text per signal in layout order.
-using Trace = std::vector<std::vector<std::string>>;
+using Samples = std::vector<std::vector<std::string>>;
 
 /// Inclusive bounds for the random values of inputs whose name (up to "[")
 /// is the key; ints and reals without an entry draw from [-1000, 1000].
@@ -41,22 +42,22 @@ using Ranges = std::map<std::string, std::pair<double, double>>;
 Layout layoutOf(CodeGenerator& generator, Node& top, const std::string& folder);
 
 /// `instants` rows of random input values, seeded, in layout order of the inputs.
-Trace randomInputs(const Layout& layout, const Ranges& ranges, int instants, uint32_t seed);
+Samples randomInputs(const Layout& layout, const Ranges& ranges, int instants, uint32_t seed);
 
 /// The bits of a real as eight hexadecimal digits, and back.
 std::string realText(float value);
 float realOf(const std::string& text);
 
 /// The text of a trace as the programs read and print it (a blank before each value).
-std::string traceText(const Trace& trace);
-Trace parseTrace(const std::string& text);
+std::string samplesText(const Samples& trace);
+Samples parseSamples(const std::string& text);
 
 /// Runs a shell command; false (with the output in `log`) when it fails.
 bool runCommand(const std::string& command, std::string& log);
 
 /// Differences of `actual` from `expected`: one text per differing value
 /// (signal, instant, both values), at most `limit`, plus a row count mismatch.
-std::vector<std::string> compareTraces(const Layout& layout, const Trace& expected, const Trace& actual,
-                                       std::size_t limit = 10);
+std::vector<std::string> compareSamples(const Layout& layout, const Samples& expected, const Samples& actual,
+                                        std::size_t limit = 10);
 
 } // namespace back_to_back

@@ -1,5 +1,6 @@
 #include "BackToBack.h"
 #include "CodegenFixture.h"
+#include "simulation/SimulationFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ struct Program {
 
 // Inputs stay where every language defines the result the simulator
 // computes: no int division by zero or overflowing quotient, shift counts
-// from 0 to 31, reals converted to int within the int range.
+// from 0 to 31, reals converted to int within the int range. The simulator
+// reads its inputs from a data table of floats: ints stay within 2^24.
 const Program programs[] = {
     {"intArithmetic",
      R"(
@@ -54,7 +56,7 @@ tel
      {{"x", {-1e4, 1e4}}, {"y", {0.001, 300}}}},
     {"realFunctions",
      R"(
-node realFunctions(x, y : real) returns (s, c, t, a, a2, l, e, p : real);
+node realFunctions(x, y : real) returns (s, c, t, a, a2, l, e, p, d : real);
 let
   s = sin(x);
   c = cos(x);
@@ -64,12 +66,13 @@ let
   l = ln(y);
   e = exp(x / 100.0);
   p = pow(y, 1.5);
+  d = Dt() * x;
 tel
 )",
      {{"x", {-500, 500}}, {"y", {0.01, 50}}}},
     {"logic",
      R"(
-node logic(p, q : bool, a, b : int, x, y : real) returns (n, c, o, e, lt, le, eq, ne, gt, ge, rl, rle, req, rne, rgt, bq, bn : bool);
+node logic(p, q : bool, a, b : int, x, y : real) returns (n, c, o, e, lt, le, eq, ne, gt, ge, rl, rle, req, rne, rgt, rge, bq, bn, ib : bool, ir : real);
 let
   n = not p;
   c = p and q;
@@ -86,8 +89,11 @@ let
   req = x = y;
   rne = x <> y;
   rgt = x > y;
+  rge = x => y;
   bq = p = q;
   bn = p <> q;
+  ib = if p then q else x < 0.0;
+  ir = if q then x else y;
 tel
 )",
      {{"a", {-3, 3}}, {"b", {-3, 3}}, {"x", {-2, 2}}, {"y", {-2, 2}}}},
@@ -167,7 +173,7 @@ let
   sq = seed * seed;
 tel
 )",
-     {{"seed", {-2147483647, 2147483647}}}},
+     {{"seed", {-16000000, 16000000}}}},
 };
 
 /// A language: its template, the file it generates, and how the programs are built and run.
@@ -287,7 +293,7 @@ struct Prepared {
     std::unique_ptr<Compiler> compiler;
     Node* top = nullptr;
     Layout layout;
-    Trace inputs;
+    Samples inputs;
 };
 
 class BackToBack : public ::testing::Test {
@@ -314,7 +320,7 @@ protected:
                 prepared.layout = layoutOf(generator, *prepared.top, s_folder->folder());
                 prepared.inputs = randomInputs(prepared.layout, program.ranges, instants, seed++);
                 writeFileSafely(s_folder->path(std::string(program.name) + ".in"),
-                                traceText(prepared.inputs));
+                                samplesText(prepared.inputs));
             }
             s_prepared.push_back(std::move(prepared));
         }
@@ -325,7 +331,7 @@ protected:
     }
 
     /// Every program generated, built and run in `language`; one trace per program.
-    static std::vector<Trace> runAll(const Language& language) {
+    static std::vector<Samples> runAll(const Language& language) {
         std::string folder = s_folder->folder() + language.name + "/";
         createFolder(folder);
         std::vector<std::string> sources;
@@ -351,9 +357,9 @@ protected:
         std::string log;
         std::vector<std::string> outputs = language.buildAndRun(sources, inputs, folder, log);
         EXPECT_EQ(outputs.size(), sources.size()) << log;
-        std::vector<Trace> traces;
+        std::vector<Samples> traces;
         for (const std::string& output : outputs) {
-            traces.push_back(parseTrace(output));
+            traces.push_back(parseSamples(output));
         }
         return traces;
     }
@@ -367,19 +373,75 @@ std::unique_ptr<SuiteFolder> BackToBack::s_folder;
 std::vector<Prepared> BackToBack::s_prepared;
 std::map<std::string, std::vector<std::string>> BackToBack::s_compileMessages;
 
-TEST_F(BackToBack, GeneratedProgramsComputeWhatTheReferenceComputes) {
-    for (const Program& program : programs) {
-        ASSERT_EQ(s_compileMessages[program.name], std::vector<std::string>{}) << program.name;
+/// What the simulator computes for program n from its inputs: one row per
+/// instant, the values in the program's layout order; a state cell, which the
+/// simulator does not have, reads "-".
+Samples simulate(const Program& program, const Layout& layout, const Samples& inputs) {
+    SimulationFixture sim;
+    if (!sim.start(program.lustre, program.name, 0.01f)) {
+        ADD_FAILURE() << program.name << ": " << sim.messageText();
+        return {};
     }
-    const std::vector<Trace> expected = runAll(cLanguage);
-    ASSERT_EQ(expected.size(), s_prepared.size());
-    for (const Language* language : {&cppLanguage, &javaLanguage}) {
+    std::size_t column = 0;
+    for (const Layout::Signal& signal : layout.signals) {
+        if (!signal.input) {
+            continue;
+        }
+        std::vector<double> values;
+        for (const std::vector<std::string>& row : inputs) {
+            values.push_back(signal.type == 'r' ? double(realOf(row[column])) : std::stod(row[column]));
+        }
+        sim.feed(signal.name, values);
+        ++column;
+    }
+    sim.run(int32_t(inputs.size()));
+    std::vector<int32_t> numbers;
+    for (const Layout::Signal& signal : layout.signals) {
+        numbers.push_back(signal.state ? -1 : sim.signalNumber(signal.name));
+        EXPECT_TRUE(signal.state || numbers.back() >= 0)
+            << program.name << ": the simulator has no " << signal.name;
+    }
+    Samples trace;
+    for (int32_t n = 0; n < sim.model.getInstantCount(); ++n) {
+        std::vector<std::string> row;
+        for (std::size_t k = 0; k < numbers.size(); ++k) {
+            int32_t i = numbers[k];
+            row.push_back(i < 0                           ? "-"
+                          : layout.signals[k].type == 'r' ? realText(sim.model.getFloatValueAt(i, n))
+                                                          : sim.model.getValueAt(i, n));
+        }
+        trace.push_back(std::move(row));
+    }
+    return trace;
+}
+
+/// The generated trace with the state cells read as "-", as the simulator's.
+Samples withoutStates(const Layout& layout, Samples trace) {
+    for (std::vector<std::string>& row : trace) {
+        for (std::size_t k = 0; k < row.size() && k < layout.signals.size(); ++k) {
+            if (layout.signals[k].state) {
+                row[k] = "-";
+            }
+        }
+    }
+    return trace;
+}
+
+TEST_F(BackToBack, GeneratedProgramsComputeWhatTheSimulatorComputes) {
+    std::vector<Samples> expected;
+    for (std::size_t n = 0; n < s_prepared.size(); ++n) {
+        ASSERT_EQ(s_compileMessages[programs[n].name], std::vector<std::string>{}) << programs[n].name;
+        expected.push_back(simulate(programs[n], s_prepared[n].layout, s_prepared[n].inputs));
+        ASSERT_EQ(expected.back().size(), std::size_t(instants)) << programs[n].name;
+    }
+    for (const Language* language : {&cLanguage, &cppLanguage, &javaLanguage}) {
         SCOPED_TRACE(language->name);
-        std::vector<Trace> actual = runAll(*language);
+        std::vector<Samples> actual = runAll(*language);
         ASSERT_EQ(actual.size(), expected.size());
         for (std::size_t n = 0; n < actual.size(); ++n) {
             SCOPED_TRACE(programs[n].name);
-            EXPECT_EQ(compareTraces(s_prepared[n].layout, expected[n], actual[n]),
+            const Layout& layout = s_prepared[n].layout;
+            EXPECT_EQ(compareSamples(layout, expected[n], withoutStates(layout, actual[n])),
                       std::vector<std::string>{});
         }
     }
