@@ -1,10 +1,11 @@
 // The C-family generator on large flat nodes: generating C for 100,000
 // equations must stay under a second; and the speed of the generated C,
-// compiled with -O2, on a 10,000-equation node, in nanoseconds per
-// operation (one equation computed once), to compare with the simulator's.
+// compiled with -O2, in nanoseconds per operation (one equation computed
+// once), to set beside the simulation engine's on the same node.
 //
-// The node is a chain of filter stages of four equations with a previous
-// value each: g = 0.5 * x; p = 0 -> pre(a); a = g + p; x' = 0.999 * a.
+// The node is the engine benchmark's: a counter, then equations cycling
+// through int, real and bool arithmetic, comparisons, selections and
+// previous values.
 
 #include "codegen/CGenerator.h"
 #include "compiler/BackEnd.h"
@@ -25,15 +26,9 @@
 
 namespace {
 
-Variable* declare(Node& node, const std::string& name, VariableKind kind) {
-    Variable* variable = node.addVariable(name, kind);
-    variable->setDeclaredType("real");
-    variable->setType("real");
-    return variable;
-}
+using Bindings = std::vector<std::pair<std::string, std::string>>;
 
-void bind(Node& node, Operation operation, const std::string& name,
-          const std::vector<std::pair<std::string, std::string>>& bindings) {
+void bind(Node& node, Operation operation, const std::string& name, const Bindings& bindings) {
     auto equation = std::make_unique<Equation>(&node, operation, name);
     for (const auto& [formal, actual] : bindings) {
         if (formal == "o") {
@@ -47,24 +42,77 @@ void bind(Node& node, Operation operation, const std::string& name,
     node.addEquation(std::move(equation));
 }
 
-/// A flat node of `equations` equations (a multiple of four).
-std::unique_ptr<Node> filterChain(int equations) {
-    auto node = std::make_unique<Node>("chain");
-    declare(*node, "x", VariableKind::Input);
-    std::string previous = "x";
-    for (int stage = 0; stage < equations / 4; ++stage) {
-        std::string n = std::to_string(stage);
-        bool last = stage == equations / 4 - 1;
-        std::string out = last ? "y" : "x" + n;
-        for (const std::string& local : {"g" + n, "p" + n, "a" + n}) {
-            declare(*node, local, VariableKind::Local);
+void declare(Node& node, const std::string& name, const char* type, VariableKind kind = VariableKind::Local) {
+    Variable* variable = node.addVariable(name, kind);
+    variable->setDeclaredType(type);
+    variable->setType(type);
+}
+
+/// A counter, its real copy, then `count` equations cycling through int,
+/// real and bool arithmetic, comparisons, selections and previous values,
+/// each reading the latest signals of its types. Every value stays finite.
+std::unique_ptr<Node> mixedNode(int count) {
+    auto node = std::make_unique<Node>("mixed");
+    declare(*node, "cnt", "int", VariableKind::Output);
+    declare(*node, "pcnt", "int");
+    declare(*node, "one", "int");
+    declare(*node, "seed", "real");
+    bind(*node, OP_VALUE, "One", {{"o", "one"}, {"value", "1"}});
+    bind(*node, OP_PRE, "PreCnt", {{"o", "pcnt"}, {"i0", "cnt"}, {"initial", "0"}});
+    bind(*node, OP_ADD, "Cnt", {{"o", "cnt"}, {"i0", "pcnt"}, {"i1", "one"}});
+    bind(*node, OP_REAL, "Seed", {{"o", "seed"}, {"i0", "cnt"}});
+    std::string i1 = "cnt", i2 = "pcnt", r = "seed", b = "b0";
+    declare(*node, b, "bool");
+    bind(*node, OP_LESS, "B0", {{"o", b}, {"i0", "pcnt"}, {"i1", "cnt"}});
+    for (int k = 0; k < count; ++k) {
+        const std::string name = "s" + std::to_string(k);
+        const std::string eq = "e" + std::to_string(k);
+        switch (k % 10) {
+        case 0:
+        case 1:
+        case 6:
+        case 8:
+        case 9: {
+            declare(*node, name, "int");
+            if (k % 10 == 0) {
+                bind(*node, OP_ADD, eq, {{"o", name}, {"i0", i1}, {"i1", "cnt"}});
+            } else if (k % 10 == 1) {
+                bind(*node, OP_SUB, eq, {{"o", name}, {"i0", i1}, {"i1", i2}});
+            } else if (k % 10 == 6) {
+                bind(*node, OP_IF, eq, {{"o", name}, {"i0", "cnt"}, {"i1", i1}, {"i2", b}});
+            } else if (k % 10 == 8) {
+                bind(*node, OP_PRE, eq, {{"o", name}, {"i0", i1}, {"initial", "3"}});
+            } else {
+                bind(*node, OP_MULT, eq, {{"o", name}, {"i0", i1}, {"i1", i2}});
+            }
+            i2 = i1;
+            i1 = name;
+            break;
         }
-        declare(*node, out, last ? VariableKind::Output : VariableKind::Local);
-        bind(*node, OP_GAIN, "Gain" + n, {{"o", "g" + n}, {"i0", previous}, {"gain", "0.5"}});
-        bind(*node, OP_PRE, "Pre" + n, {{"o", "p" + n}, {"i0", "a" + n}, {"initial", "0"}});
-        bind(*node, OP_ADD, "Add" + n, {{"o", "a" + n}, {"i0", "g" + n}, {"i1", "p" + n}});
-        bind(*node, OP_GAIN, "Scale" + n, {{"o", out}, {"i0", "a" + n}, {"gain", "0.999"}});
-        previous = out;
+        case 2:
+        case 3:
+        case 7: {
+            declare(*node, name, "real");
+            if (k % 10 == 2) {
+                bind(*node, OP_GAIN, eq, {{"o", name}, {"i0", r}, {"gain", "0.5"}});
+            } else if (k % 10 == 3) {
+                bind(*node, OP_ADD, eq, {{"o", name}, {"i0", r}, {"i1", "seed"}});
+            } else {
+                bind(*node, OP_IF, eq, {{"o", name}, {"i0", "seed"}, {"i1", r}, {"i2", b}});
+            }
+            r = name;
+            break;
+        }
+        default: {
+            declare(*node, name, "bool");
+            if (k % 10 == 4) {
+                bind(*node, OP_LESS, eq, {{"o", name}, {"i0", i1}, {"i1", "cnt"}});
+            } else {
+                bind(*node, OP_GREATER, eq, {{"o", name}, {"i0", r}, {"i1", "seed"}});
+            }
+            b = name;
+        }
+        }
     }
     return node;
 }
@@ -97,7 +145,7 @@ bool generate(CGenerator& generator, Node& node, const BenchFolder& folder, cons
 
 void BM_GenerateC(benchmark::State& state) {
     const int equations = int(state.range(0));
-    std::unique_ptr<Node> node = filterChain(equations);
+    std::unique_ptr<Node> node = mixedNode(equations);
     BenchFolder folder;
     CGenerator generator;
     const std::string text =
@@ -116,7 +164,7 @@ BENCHMARK(BM_GenerateC)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // The preparation the generator shares with the simulator (flattened copy,
 // identities removed, ordered), to tell its share of a generation.
 void BM_PrepareFlatNode(benchmark::State& state) {
-    std::unique_ptr<Node> node = filterChain(int(state.range(0)));
+    std::unique_ptr<Node> node = mixedNode(int(state.range(0)));
     for (auto _ : state) {
         CompilerMessages messages;
         std::unique_ptr<Node> flat =
@@ -131,6 +179,10 @@ const char* const timingTemplate = R"(#define _POSIX_C_SOURCE 199309L
 #include <math.h>
 #include <stdio.h>
 #include <time.h>
+#include <stdbool.h>
+#include <stdint.h>
+static bool b[%NUMBER_BOOL%];
+static int32_t i[%NUMBER_INT%];
 static float r[%NUMBER_REAL%];
 static void init(void) {
     %INITIAL_EQUATIONS%
@@ -140,25 +192,24 @@ static void step(void) {
     %STATE_UPDATE_EQUATIONS%
 }
 int main(void) {
-    const long instants = 20000;
+    const long instants = 10000;
     struct timespec t0, t1;
     long k;
     init();
     clock_gettime(CLOCK_MONOTONIC, &t0);
     for (k = 0; k < instants; ++k) {
-        r[0] = (float)(k & 1023) * 0.001f;
         step();
     }
     clock_gettime(CLOCK_MONOTONIC, &t1);
     double ns = (t1.tv_sec - t0.tv_sec) * 1e9 + (t1.tv_nsec - t0.tv_nsec);
-    printf("%.6f %.9g\n", ns / ((double)instants * EQUATIONS), (double)r[%OFFSET_REAL_OUTPUT%]);
+    printf("%.6f %.9g\n", ns / ((double)instants * EQUATIONS), (double)i[0] + r[%NUMBER_REAL% - 1] + b[0]);
     return 0;
 }
 )";
 
 void BM_GeneratedCPerOperation(benchmark::State& state) {
     const int equations = int(state.range(0));
-    std::unique_ptr<Node> node = filterChain(equations);
+    std::unique_ptr<Node> node = mixedNode(equations);
     BenchFolder folder;
     CGenerator generator;
     double nsPerOperation = 0;

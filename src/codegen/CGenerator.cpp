@@ -52,16 +52,22 @@ std::string typeOf(Equation& equation, const std::string& formal, CompilerMessag
     return variable ? variable->getType() : "";
 }
 
-/// Clears the generator's borrowed message list when a run ends, also by an exception.
+/// Clears what a run borrows (the message list, the cells by signal of its
+/// flattened node) when the run ends, also by an exception.
 class RunScope {
 public:
-    explicit RunScope(CompilerMessages*& messages) : m_messages(messages) {}
-    ~RunScope() { m_messages = nullptr; }
+    RunScope(CompilerMessages*& messages, std::vector<const std::string*>& cells)
+        : m_messages(messages), m_cells(cells) {}
+    ~RunScope() {
+        m_messages = nullptr;
+        m_cells.clear();
+    }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
 
 private:
     CompilerMessages*& m_messages;
+    std::vector<const std::string*>& m_cells;
 };
 
 } // namespace
@@ -117,7 +123,7 @@ const std::string& CGenerator::getCell(const std::string& name) const {
 
 bool CGenerator::generate(Node& top, CompilerMessages& messages) {
     m_messages = &messages;
-    RunScope scope(m_messages);
+    RunScope scope(m_messages, m_cellOfSignal);
     messages.setNode(&top);
     m_cells.clear();
     std::unique_ptr<Node> flat = prepareFlatNode(
@@ -132,6 +138,8 @@ bool CGenerator::generate(Node& top, CompilerMessages& messages) {
     if (messages.errorCount() > 0) {
         return false;
     }
+    // About a line per equation with its comment: the output text grows once.
+    run.reserve(flat->getEquationCount() * 96);
     run.expand(buildKeys(*flat));
     return run.finish(m_settings.outputFile, m_protectedFiles);
 }
@@ -154,6 +162,7 @@ void CGenerator::prepareSignals(Node& flat) {
     }
     flat.computeTypeInfo();
     m_cells.reserve(flat.getVariableCount());
+    m_cellOfSignal.assign(flat.getVariableCount(), nullptr);
     for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
         const Variable& variable = *flat.getVariable(i);
         const char* letter = arrayLetter(variable.getType());
@@ -163,7 +172,9 @@ void CGenerator::prepareSignals(Node& flat) {
                 nullptr, nullptr, nullptr);
             continue;
         }
-        m_cells[variable.getName()] = letter + ("[" + std::to_string(variable.getTypeSlot()) + "]");
+        std::string& cell = m_cells[variable.getName()];
+        cell = letter + ("[" + std::to_string(variable.getTypeSlot()) + "]");
+        m_cellOfSignal[i] = &cell;
     }
 }
 
@@ -304,7 +315,16 @@ std::string CGenerator::writeBinding(Equation& equation, const std::string& form
     BindingKind kind = BindingKind::Unresolved;
     const std::string& actual = equation.getActualName(formal, kind);
     if (kind == BindingKind::Input || kind == BindingKind::Output) {
-        return commentForm ? actual : getCell(actual);
+        if (commentForm) {
+            return actual;
+        }
+        // The binding remembers its signal: its cell is found by position, not by name.
+        const Variable* variable = equation.getVariable(formal, m_messages);
+        if (variable && variable->getOwner() == equation.getOwner() &&
+            variable->getIndex() < m_cellOfSignal.size() && m_cellOfSignal[variable->getIndex()]) {
+            return *m_cellOfSignal[variable->getIndex()];
+        }
+        return getCell(actual);
     }
     if (kind == BindingKind::Constant) {
         if (!m_settings.javaSyntax) {

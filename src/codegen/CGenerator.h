@@ -37,6 +37,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class Equation;
 class Node;
@@ -91,6 +92,8 @@ private:
     std::string constantType(Equation& equation, const std::string& formal);
 
     std::unordered_map<std::string, std::string> m_cells;
+    /// During a run: the cell of each signal of the flattened node, by position (none for an illegal type).
+    std::vector<const std::string*> m_cellOfSignal;
     CompilerMessages* m_messages = nullptr;
     SettingsPanel* m_settingsFrame = nullptr;
     CGeneratorSettings m_settings;

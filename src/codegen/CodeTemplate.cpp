@@ -173,7 +173,7 @@ bool TemplateRun::openTemplate(const std::string& templateSetting) {
 }
 
 void TemplateRun::expand(const TemplateKeyTable& keys) {
-    m_output.clear();
+    m_output.clear(); // keeps the capacity reserved
     for (const std::string& line : m_lines) {
         expandTemplateLine(line, keys, m_output, m_messages, m_ids.unknownKey);
     }

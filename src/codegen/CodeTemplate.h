@@ -90,6 +90,8 @@ public:
 
     /// Reads the template of the path setting; false after reporting that it cannot be opened.
     bool openTemplate(const std::string& templateSetting);
+    /// Makes room for an output text of about this size.
+    void reserve(std::size_t bytes) { m_output.reserve(bytes); }
     /// Expands every template line with the table.
     void expand(const TemplateKeyTable& keys);
     /// Writes the output text to the path setting when the list holds no error
