@@ -12,6 +12,7 @@
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
+#include "compiler/NodeBuilder.h"
 #include "foundation/Log.h"
 #include "foundation/Utilities.h"
 
@@ -26,26 +27,13 @@
 
 namespace {
 
-using Bindings = std::vector<std::pair<std::string, std::string>>;
-
-void bind(Node& node, Operation operation, const std::string& name, const Bindings& bindings) {
-    auto equation = std::make_unique<Equation>(&node, operation, name);
-    for (const auto& [formal, actual] : bindings) {
-        if (formal == "o") {
-            equation->addBinding(formal, actual, BindingKind::Output);
-        } else if (formal.size() == 2 && formal[0] == 'i') {
-            equation->addBinding(formal, actual, BindingKind::Input);
-        } else {
-            equation->setConstant(formal, actual);
-        }
-    }
-    node.addEquation(std::move(equation));
+void bind(Node& node, Operation operation, const std::string& name,
+          const std::vector<std::pair<std::string, std::string>>& bindings) {
+    testing_nodes::primitive(node, operation, name, bindings);
 }
 
 void declare(Node& node, const std::string& name, const char* type, VariableKind kind = VariableKind::Local) {
-    Variable* variable = node.addVariable(name, kind);
-    variable->setDeclaredType(type);
-    variable->setType(type);
+    testing_nodes::declare(node, name, kind, type);
 }
 
 /// A counter, its real copy, then `count` equations cycling through int,

@@ -8,6 +8,7 @@
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
+#include "compiler/NodeBuilder.h"
 #include "foundation/Utilities.h"
 #include "support/TestSupport.h"
 
@@ -18,6 +19,8 @@
 
 namespace testing_codegen {
 
+using testing_nodes::declare;
+
 /// Every message as "id text [node|equation]".
 inline std::vector<std::string> messageLines(const CompilerMessages& messages) {
     std::vector<std::string> lines;
@@ -26,14 +29,6 @@ inline std::vector<std::string> messageLines(const CompilerMessages& messages) {
         lines.push_back(std::to_string(m.id) + " " + m.text + " [" + m.nodeName + "|" + m.equationName + "]");
     }
     return lines;
-}
-
-/// A signal whose declared and current type is `type`.
-inline Variable* declare(Node& node, const std::string& name, VariableKind kind, const std::string& type) {
-    Variable* variable = node.addVariable(name, kind);
-    variable->setDeclaredType(type);
-    variable->setType(type);
-    return variable;
 }
 
 /// A primitive bound by formal: "o" to an output signal, an actual written
