@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/Utilities.h"
 
+#include <algorithm>
 #include <ostream>
 
 Equation::Equation(Node* owner, Operation operation, const std::string& name)
@@ -221,6 +222,25 @@ void Equation::replaceVariable(Variable* old, Variable* replacement) {
 }
 
 // ---- Queries for ordering ----
+
+void SignalList::push_back(Variable* variable) {
+    if (!m_node) {
+        m_node = variable->getOwner();
+    } else if (variable->getOwner() != m_node) {
+        throw internalError("SignalList::push_back()", "Signal " + variable->getName() + " of another node.");
+    }
+    const std::size_t index = variable->getIndex();
+    if (index >= m_members.size()) {
+        m_members.resize(std::max(index + 1, 2 * m_members.size()), 0);
+    }
+    m_members[index] = 1;
+    m_items.push_back(variable);
+}
+
+bool SignalList::contains(const Variable* variable) const {
+    const std::size_t index = variable->getIndex();
+    return variable->getOwner() == m_node && index < m_members.size() && m_members[index] != 0;
+}
 
 bool Equation::addAllOutputsToVector(SignalList& outputs, CompilerMessages* messages) {
     bool single = true;

@@ -48,21 +48,21 @@ struct Binding {
 };
 
 /// An ordered list of signals with a constant-time membership test: the
-/// signals already computed, or already driven, while ordering a node.
+/// signals already computed, or already driven, while ordering a node. The
+/// signals all belong to one node and keep their indexes while the list lives
+/// (membership is a flag by index: no allocation per signal).
 class SignalList {
 public:
-    void push_back(Variable* variable) {
-        m_items.push_back(variable);
-        m_members.insert(variable);
-    }
-    bool contains(const Variable* variable) const { return m_members.count(variable) != 0; }
+    void push_back(Variable* variable);
+    bool contains(const Variable* variable) const;
     std::size_t size() const { return m_items.size(); }
     Variable* operator[](std::size_t i) const { return m_items[i]; }
     const std::vector<Variable*>& items() const { return m_items; }
 
 private:
     std::vector<Variable*> m_items;
-    std::unordered_set<const Variable*> m_members;
+    std::vector<uint8_t> m_members;
+    const Node* m_node = nullptr;
 };
 
 class Equation {

@@ -46,6 +46,9 @@ std::string toString(unsigned long value);
 std::string toString(unsigned long long value);
 std::string toString(float value);
 /// "%.6g" in the C locale: 0.333333, 100, 1e+06.
+/// Appends the code point as UTF-8 (one to four bytes; the caller keeps it at or below 0x10FFFF).
+void appendUtf8(std::string& out, uint32_t code);
+
 std::string toString(double value);
 
 // ---- Text to numbers (C library rules, locale-free) ----

@@ -6,6 +6,7 @@
 // before allocating, so that nothing reads past the data and no allocation
 // exceeds what the data itself could describe.
 
+#include "foundation/Utilities.h"
 #include "platform/Canvas.h"
 #include "platform/MetafileFormat.h"
 
@@ -81,24 +82,6 @@ PenStyle penStyleOf(uint32_t style) {
 
 BrushStyle brushStyleOf(uint32_t style) {
     return style == 1 ? BrushStyle::Clear : BrushStyle::Solid; // BS_NULL
-}
-
-void appendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 /// UTF-16LE text of `count` units at offset; stops at a NUL; lone surrogates become U+FFFD.
