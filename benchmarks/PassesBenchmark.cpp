@@ -98,9 +98,8 @@ void BM_FlattenCleanSort(benchmark::State& state) {
         std::unique_ptr<Node> flat = top.flatten(messages);
         flat->removeUnusedEquations();
         flat->removeIdentities();
-        flat->scalarize(messages);
-        flat->causalitySort(messages);
-        if (messages.size() != 0) {
+        const bool prepared = flat->scalarize(messages) && flat->causalitySort(messages);
+        if (!prepared || messages.size() != 0) {
             s.SkipWithError("messages");
         }
         s.PauseTiming();
@@ -123,9 +122,9 @@ void BM_SortReverseChain(benchmark::State& state) {
         }
         CompilerMessages messages;
         s.ResumeTiming();
-        node->causalitySort(messages);
+        const bool sorted = node->causalitySort(messages);
         s.PauseTiming();
-        if (node->getEquation(0)->getName() != "E1") {
+        if (!sorted || node->getEquation(0)->getName() != "E1") {
             s.SkipWithError("not ordered");
         }
         node.reset();
@@ -154,9 +153,9 @@ void BM_SortReportsLoop(benchmark::State& state) {
         }
         CompilerMessages messages;
         s.ResumeTiming();
-        node->causalitySort(messages);
+        const bool sorted = node->causalitySort(messages);
         s.PauseTiming();
-        if (messages.errorCount() != 1) {
+        if (sorted || messages.errorCount() != 1) {
             s.SkipWithError("no loop reported");
         }
         node.reset();

@@ -136,7 +136,7 @@ Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
         binding.variable = variable;
     } else if (messages) {
         messages->addError(3003, "Unknown signal " + binding.actual + " in node " + ownerName() + ".",
-                           m_owner, this, nullptr);
+                           m_owner, this);
     }
     return variable;
 }

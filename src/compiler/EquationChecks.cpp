@@ -38,7 +38,7 @@ bool Equation::checkConstants(CompilerMessages& messages) {
         if (binding.kind != BindingKind::Constant || isReal(binding.actual)) {
             continue;
         }
-        messages.addError(3001, "Illegal value for constant " + binding.formal + ".", m_owner, this, nullptr);
+        messages.addError(3001, "Illegal value for constant " + binding.formal + ".", m_owner, this);
         valid = false;
     }
     return valid;

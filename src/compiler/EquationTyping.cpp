@@ -51,7 +51,7 @@ void Equation::reportTypeError(int32_t id, const std::string& text) {
         m_owner->markTypeErrors();
     }
     if (m_messages) {
-        m_messages->addError(id, text, m_owner, this, nullptr);
+        m_messages->addError(id, text, m_owner, this);
     }
 }
 
@@ -134,7 +134,7 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
 void Equation::reportNoPort(CompilerMessages& messages, const std::string& formal) {
     messages.addError(
         3014, "No port with name " + formal + " in equation " + m_name + " of node " + calleeLabel() + ".",
-        m_owner, this, nullptr);
+        m_owner, this);
 }
 
 void Equation::reportTooMany(CompilerMessages& messages, BindingKind kind) {
@@ -142,7 +142,7 @@ void Equation::reportTooMany(CompilerMessages& messages, BindingKind kind) {
     messages.addError(kind == BindingKind::Output ? 3016 : 3015,
                       std::string("Too many ") + what + " in equation " + m_name + " of node " +
                           calleeLabel() + ".",
-                      m_owner, this, nullptr);
+                      m_owner, this);
 }
 
 Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
@@ -157,7 +157,7 @@ Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
         messages->addError(3008,
                            "No port with name " + binding.formal + " in equation " + m_name + " of node " +
                                m_calledNode->getName() + ".",
-                           m_owner, this, nullptr);
+                           m_owner, this);
     }
     return nullptr;
 }

@@ -197,7 +197,7 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
                           "Node " + m_name + " is too large to flatten: its calls expand to more than " +
                               toString(static_cast<unsigned long>(maxFlattenedSize)) +
                               " equations or signals.",
-                          this, nullptr, nullptr);
+                          this);
         return nullptr;
     }
     auto flat = std::make_unique<Node>(m_name);

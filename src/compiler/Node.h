@@ -167,13 +167,17 @@ public:
     bool checkRecursiveShallow(CompilerMessages& messages);
 
     // ---- Back-end passes, defined by the pass units ----
-    /// A new node without calls holding the whole call hierarchy; null after 2006.
-    std::unique_ptr<Node> flatten(CompilerMessages& messages);
+    /// A new node without calls holding the whole call hierarchy; null after
+    /// an error (2006, or a hierarchy too large to copy).
+    [[nodiscard]] std::unique_ptr<Node> flatten(CompilerMessages& messages);
     static void addSubNodesRecursive(Node* source, Node* flat, const std::string& prefix);
-    void scalarize(CompilerMessages& messages);
+    /// True when it reported no error.
+    [[nodiscard]] bool scalarize(CompilerMessages& messages);
     void removeUnusedEquations();
     void removeIdentities();
-    void causalitySort(CompilerMessages& messages);
+    /// True when every equation found its place and every signal it drives;
+    /// false after a loop, an undriven signal or an unknown one.
+    [[nodiscard]] bool causalitySort(CompilerMessages& messages);
     bool findCausalityLoop(std::size_t start, Equation* equation, std::vector<Variable*>& path);
 
 private:

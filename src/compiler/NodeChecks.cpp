@@ -59,7 +59,7 @@ bool Node::checkOutputs(CompilerMessages& messages) {
             continue;
         }
         messages.addError(2002, "Output " + variable->getName() + " has no source in node " + m_name + ".",
-                          this, nullptr, nullptr);
+                          this);
         return false;
     }
     return true;
@@ -72,7 +72,7 @@ bool Node::checkEquationsResolved(CompilerMessages& messages) {
             continue;
         }
         messages.addError(2007, "Equation " + equation->getName() + " not resolved in node " + m_name + ".",
-                          this, equation.get(), nullptr);
+                          this, equation.get());
         passed = false;
     }
     return passed;
@@ -288,9 +288,9 @@ bool Node::checkCallHierarchy(CompilerMessages& messages, bool deep) {
             while (stack[k].node != node) {
                 ++k;
             }
-            messages.addError(2006, "Recursion in node " + node->getName() + ".", node, nullptr, nullptr);
+            messages.addError(2006, "Recursion in node " + node->getName() + ".", node);
             for (std::size_t i = stack.size(); i-- > k;) {
-                messages.addDetail("called by " + stack[i].node->getName(), stack[i].node, nullptr, nullptr);
+                messages.addDetail("called by " + stack[i].node->getName(), stack[i].node);
             }
             passed = false;
             return false;

@@ -224,7 +224,7 @@ public:
             if (m_byId[m_idAt[pos]]->getOperation() != OP_PRE) {
                 continue;
             }
-            m_byId[m_idAt[pos]]->addAllOutputsToVector(m_knownList, &m_messages);
+            noteOutputs(m_byId[m_idAt[pos]]->addAllOutputsToVector(m_knownList, &m_messages));
             learnAll();
             swapPlaces(pos, m_placed);
             ++m_placed;
@@ -249,7 +249,7 @@ public:
                 Equation* native = m_byId[m_idAt[pos]];
                 m_messages.addWarning(
                     2009, "Possible causality loop involving native equation " + native->getName() + ".",
-                    &m_node, native, nullptr);
+                    &m_node, native);
                 place(pos);
                 progress = true;
             }
@@ -259,7 +259,11 @@ public:
         }
     }
 
+    /// Every equation was placed and every signal it drives was found.
+    bool succeeded() const { return m_placed == m_count && m_outputsFound; }
+
 private:
+    void noteOutputs(bool found) { m_outputsFound = m_outputsFound && found; }
     void learn(Variable* signal) { m_knownList.push_back(signal); }
 
     /// Takes in the signals appended to the known list since the last call.
@@ -340,7 +344,7 @@ private:
         if (m_native[id]) {
             m_natives.erase(pos);
         }
-        m_byId[id]->addAllOutputsToVector(m_knownList, &m_messages);
+        noteOutputs(m_byId[id]->addAllOutputsToVector(m_knownList, &m_messages));
         learnAll();
         if (pos != m_placed) {
             // The waiting equation at the front moves to the freed place.
@@ -378,14 +382,9 @@ private:
             loop = search.find(pos, *m_node.getEquation(pos), path);
         }
         if (loop) {
-            uint32_t before = m_messages.errorCount();
-            m_messages.addError(2001, "Causality loop involving the following signals:", nullptr, nullptr,
-                                static_cast<const Variable*>(nullptr));
-            // Detail lines join the last message held: only this one, never one before a full list.
-            if (m_messages.errorCount() > before) {
-                for (Variable* signal : path) {
-                    m_messages.addDetail("", &m_node, nullptr, signal);
-                }
+            m_messages.addError(2001, "Causality loop involving the following signals:");
+            for (Variable* signal : path) {
+                m_messages.addDetail("", &m_node, nullptr, signal);
             }
         }
         std::vector<char> driven(m_node.getVariableCount(), 0);
@@ -437,6 +436,7 @@ private:
 
     bool m_indexed = false;
     bool m_missingInput = false;
+    bool m_outputsFound = true;
     SignalIndex m_readers;           ///< per signal not known yet: the ids of the equations that wait for it
     std::vector<uint32_t> m_pending; ///< per id: inputs not known yet
     std::vector<char> m_native;
@@ -551,8 +551,10 @@ void Node::removeIdentities() {
     }
 }
 
-void Node::causalitySort(CompilerMessages& messages) {
-    CausalitySorter(*this, messages).run();
+bool Node::causalitySort(CompilerMessages& messages) {
+    CausalitySorter sorter(*this, messages);
+    sorter.run();
+    return sorter.succeeded();
 }
 
 bool Node::findCausalityLoop(std::size_t start, Equation* equation, std::vector<Variable*>& path) {

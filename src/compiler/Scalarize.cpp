@@ -79,6 +79,8 @@ public:
     Scalarizer(Node& node, CompilerMessages& messages)
         : m_node(node), m_messages(messages), m_shapeOf(node.getVariableCount(), -1) {}
 
+    bool failed() const { return m_failed; }
+
     void run() {
         const std::size_t signalCount = m_node.getVariableCount();
         const std::size_t equationCount = m_node.getEquationCount();
@@ -481,7 +483,7 @@ private:
         m_messages.addError(messageArrayNotSupported,
                             "Unsupported use of arrays in equation " + equation.getName() + " of node " +
                                 m_node.getName() + ": " + reason + ".",
-                            &m_node, &equation, nullptr);
+                            &m_node, &equation);
         m_failed = true;
     }
 
@@ -524,6 +526,8 @@ bool parseElementReference(const std::string& text, std::string& name, std::vect
     return true;
 }
 
-void Node::scalarize(CompilerMessages& messages) {
-    Scalarizer(*this, messages).run();
+bool Node::scalarize(CompilerMessages& messages) {
+    Scalarizer scalarizer(*this, messages);
+    scalarizer.run();
+    return !scalarizer.failed();
 }

@@ -155,8 +155,7 @@ std::unique_ptr<Node> SchematicTranslator::translate(const XmlElement& root, con
         std::string instance1, port1, instance2, port2;
         if (!splitPortReference(connection->getValue("@port1"), instance1, port1) ||
             !splitPortReference(connection->getValue("@port2"), instance2, port2)) {
-            messages.addError(portSyntaxError, "Syntax error in port attribute of connection " + cname + ".",
-                              nullptr, nullptr, nullptr);
+            messages.addError(portSyntaxError, "Syntax error in port attribute of connection " + cname + ".");
             continue;
         }
         uses[instance1].push_back({port1, index});

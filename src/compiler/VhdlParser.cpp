@@ -156,8 +156,7 @@ std::unique_ptr<Node> VhdlParser::parse(CompilerMessages* messages) {
                 }
             } else if (t == "inout") {
                 if (messages) {
-                    messages->addWarning(1204, "'inout' port '" + portName + "' changed to 'out'.", nullptr,
-                                         nullptr, nullptr);
+                    messages->addWarning(1204, "'inout' port '" + portName + "' changed to 'out'.");
                 }
                 if (!addPort(VariableKind::Output)) {
                     return nullptr;

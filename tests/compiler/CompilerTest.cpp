@@ -262,7 +262,7 @@ TEST(Compiler, UnitsNodesAndRemoval) {
     EXPECT_EQ(pending, std::vector<std::string>{"/p/user.tvs"});
     compiler.removeNode("f"); // nothing left to remove
 
-    compiler.getMessages().addError(1, "x", nullptr, nullptr, nullptr);
+    compiler.getMessages().addError(1, "x");
     compiler.clear();
     EXPECT_EQ(compiler.getNodeCount() + compiler.getUnitCount() + compiler.getMessages().size(), 0u);
 }

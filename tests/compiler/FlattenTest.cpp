@@ -134,7 +134,7 @@ TEST(Flatten, ProgrammingFaultsThrow) {
         node.addInput("x");
         c.build(node);
         CompilerMessages messages;
-        EXPECT_EQ(thrownText([&] { node.flatten(messages); }), c.text);
+        EXPECT_EQ(thrownText([&] { (void)node.flatten(messages); }), c.text);
     }
 }
 

@@ -101,7 +101,7 @@ TEST(CausalitySort, PutsPreviousValuesFirstAndOrdersByData) {
     primitive(node, OP_MULT, "Primitive2", {{"o", "u"}, {"i0", "y"}, {"i1", "y"}});
     primitive(node, OP_PRE, "Pre1", {{"o", "p"}, {"i0", "y"}, {"initial", "0"}});
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_TRUE(node.causalitySort(messages));
     EXPECT_EQ(messages.size(), 0u);
     EXPECT_EQ(dumpText(node), R"(Node n
    Input x : int
@@ -126,7 +126,7 @@ TEST(CausalitySort, ReportsALoopWithItsSignals) {
     primitive(node, OP_ADD, "Primitive2", {{"o", "a"}, {"i0", "b"}, {"i1", "x"}});
     primitive(node, OP_ADD, "Primitive3", {{"o", "b"}, {"i0", "a"}, {"i1", "x"}});
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_FALSE(node.causalitySort(messages));
     EXPECT_EQ(messageLines(messages), (std::vector<std::string>{
                                           "2001 Causality loop involving the following signals: [||]",
                                           "  0  [n||a]",
@@ -146,7 +146,7 @@ TEST(CausalitySort, PlacesANativeCallInALoopWithAWarning) {
     primitive(node, OP_ADD, "Primitive1", {{"o", "y"}, {"i0", "a"}, {"i1", "x"}});
     callNode(node, entity, "ent1", {{"p", "y"}}, {{"q", "a"}});
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_TRUE(node.causalitySort(messages));
     EXPECT_EQ(
         messageLines(messages),
         std::vector<std::string>{"2009 Possible causality loop involving native equation ent1. [n|ent1|]"});
@@ -161,7 +161,7 @@ TEST(CausalitySort, ReportsASecondSource) {
     primitive(node, OP_NOT, "Primitive1", {{"o", "y"}, {"i0", "x"}});
     primitive(node, OP_IDENTITY, "Identity1", {{"o", "y"}, {"i0", "x"}});
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_FALSE(node.causalitySort(messages));
     EXPECT_EQ(messageLines(messages),
               std::vector<std::string>{"3002 Multiple sources for signal y in node n. [n||y]"});
 }
@@ -175,7 +175,7 @@ TEST(CausalitySort, NamesASignalThatNothingDrives) {
     primitive(node, OP_ADD, "Primitive2", {{"o", "z"}, {"i0", "y"}, {"i1", "m"}});
     primitive(node, OP_ADD, "Primitive1", {{"o", "y"}, {"i0", "m"}, {"i1", "x"}});
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_FALSE(node.causalitySort(messages));
     EXPECT_EQ(messageLines(messages),
               std::vector<std::string>{"2013 Signal m is read but never driven in node n. [n|Primitive2|m]"});
     EXPECT_EQ(equationOrder(node), "Primitive2 Primitive1");
@@ -190,7 +190,7 @@ TEST(CausalitySort, ReportsASelfIdentityAsALoop) {
     primitive(node, OP_ADD, "Primitive1", {{"o", "y"}, {"i0", "k"}, {"i1", "x"}});
     node.removeIdentities();
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_FALSE(node.causalitySort(messages));
     EXPECT_EQ(messageLines(messages), (std::vector<std::string>{
                                           "2001 Causality loop involving the following signals: [||]",
                                           "  0  [n||k]",
@@ -220,7 +220,7 @@ TEST(CausalitySort, LoopSearchExpandsEachEquationOnce) {
     primitive(node, OP_ADD, "B", {{"o", "b"}, {"i0", "a"}, {"i1", "x"}});
     auto started = std::chrono::steady_clock::now();
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_FALSE(node.causalitySort(messages));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     EXPECT_EQ(messageLines(messages), (std::vector<std::string>{
                                           "2001 Causality loop involving the following signals: [||]",
@@ -243,7 +243,7 @@ TEST(CausalitySort, ReverseChainOfManyEquations) {
     }
     auto started = std::chrono::steady_clock::now();
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_TRUE(node.causalitySort(messages));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     EXPECT_EQ(messages.size(), 0u);
     for (int i = 0; i < count; ++i) {
@@ -305,7 +305,7 @@ void plainSort(Node& node, CompilerMessages& messages) {
             Equation* equation = node.getEquation(native);
             messages.addWarning(
                 2009, "Possible causality loop involving native equation " + equation->getName() + ".", &node,
-                equation, nullptr);
+                equation);
             equation->addAllOutputsToVector(known, &messages);
             node.swapEquations(native, p++);
             placed = true;
@@ -382,7 +382,7 @@ TEST(CausalitySort, SameOrderAndMessagesAsThePlainSort) {
         CompilerMessages plainMessages;
         CompilerMessages indexedMessages;
         plainSort(plain, plainMessages);
-        indexed.causalitySort(indexedMessages);
+        ASSERT_EQ(indexed.causalitySort(indexedMessages), plainMessages.errorCount() == 0);
         ASSERT_EQ(equationOrder(indexed), equationOrder(plain));
         ASSERT_EQ(messageLines(indexedMessages), messageLines(plainMessages));
         loops += plainMessages.errorCount() > 0;
