@@ -10,9 +10,7 @@
 /// message. A null node, equation or signal
 /// given to an add operation records the matching context name instead.
 ///
-/// Message numbers by phase: 1xxx readers, 2xxx node checks and back-end
-/// passes, 3xxx equations (binding, typing, equation checks), 4xxx code
-/// generators, 8xxx simulator.
+/// The message numbers and what each stands for are listed in MessageIds.h.
 
 #include <cstddef>
 #include <cstdint>

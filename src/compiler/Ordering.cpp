@@ -1,4 +1,5 @@
 #include "compiler/Ordering.h"
+#include "compiler/MessageIds.h"
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
@@ -247,9 +248,10 @@ public:
             if (!progress && !m_natives.empty()) {
                 std::size_t pos = *m_natives.rbegin();
                 Equation* native = m_byId[m_idAt[pos]];
-                m_messages.addWarning(
-                    2009, "Possible causality loop involving native equation " + native->getName() + ".",
-                    &m_node, native);
+                m_messages.addWarning(MessageId::PossibleCausalityLoop,
+                                      "Possible causality loop involving native equation " +
+                                          native->getName() + ".",
+                                      &m_node, native);
                 place(pos);
                 progress = true;
             }
@@ -382,7 +384,7 @@ private:
             loop = search.find(pos, *m_node.getEquation(pos), path);
         }
         if (loop) {
-            m_messages.addError(2001, "Causality loop involving the following signals:");
+            m_messages.addError(MessageId::CausalityLoop, "Causality loop involving the following signals:");
             for (Variable* signal : path) {
                 m_messages.addDetail("", &m_node, nullptr, signal);
             }
@@ -411,7 +413,7 @@ private:
                 }
                 driven[signal->getIndex()] = 1; // once per signal
                 undriven = true;
-                m_messages.addError(messageSignalNotDriven,
+                m_messages.addError(MessageId::SignalNotDriven,
                                     "Signal " + signal->getName() + " is read but never driven in node " +
                                         m_node.getName() + ".",
                                     &m_node, &equation, signal);

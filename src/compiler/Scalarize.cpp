@@ -1,4 +1,5 @@
 #include "compiler/Scalarize.h"
+#include "compiler/MessageIds.h"
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
@@ -123,7 +124,7 @@ private:
             }
             const std::string& nodeName = m_node.getName();
             if (dimensions.size() > 2) {
-                error(2012,
+                error(MessageId::TooManyDimensions,
                       "Too many dimensions '" + signal->getType() + "' of variable " + signal->getName() +
                           " in node " + nodeName + ".",
                       signal);
@@ -136,7 +137,7 @@ private:
                 // Read as type texts are read (`isResolvedType`).
                 const int32_t width = parseLong(dimensions[1]);
                 if (width < 1) {
-                    error(2010,
+                    error(MessageId::IllegalArrayWidth,
                           "Illegal width '" + dimensions[1] + "' of variable " + signal->getName() +
                               " in node " + nodeName + ".",
                           signal);
@@ -146,7 +147,7 @@ private:
             }
             const int32_t height = parseLong(dimensions[0]);
             if (height < 1) {
-                error(2011,
+                error(MessageId::IllegalArrayHeight,
                       "Illegal height '" + dimensions[0] + "' of variable " + signal->getName() +
                           " in node " + nodeName + ".",
                       signal);
@@ -158,7 +159,7 @@ private:
                             ? maxFlattenedSize + 1
                             : shape.count();
             if (elements > maxFlattenedSize) {
-                error(messageArrayNotSupported,
+                error(MessageId::ArrayNotSupported,
                       "Array signal " + signal->getName() + " of node " + nodeName +
                           " has too many elements: a node may hold at most " +
                           toString(static_cast<unsigned long>(maxFlattenedSize)) + ".",
@@ -179,7 +180,7 @@ private:
         for (std::size_t element = 0; element < shape.count(); ++element) {
             const std::string name = signal->getName() + shape.suffix(element);
             if (m_node.findVariable(name)) {
-                error(messageArrayNotSupported,
+                error(MessageId::ArrayNotSupported,
                       "Array signal " + signal->getName() + " of node " + m_node.getName() +
                           " cannot be split: another signal is named " + name + ".",
                       signal);
@@ -480,7 +481,7 @@ private:
     }
 
     void unsupported(Equation& equation, const std::string& reason) {
-        m_messages.addError(messageArrayNotSupported,
+        m_messages.addError(MessageId::ArrayNotSupported,
                             "Unsupported use of arrays in equation " + equation.getName() + " of node " +
                                 m_node.getName() + ": " + reason + ".",
                             &m_node, &equation);
