@@ -1,6 +1,7 @@
 #include "SchematicFixtures.h"
 
 #include "platform/MemoryClipboard.h"
+#include "schematic/SchematicCommit.h"
 
 #include <gtest/gtest.h>
 
@@ -251,4 +252,58 @@ TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
     doc->paste(clipboard);
     EXPECT_EQ(written(*doc), before);
     EXPECT_EQ(doc->getUndoCount(), entries);
+}
+
+TEST(SchematicCommit, RecordsWhenPushedAndRestoresWhenTheEditThrows) {
+    Document doc(sheet);
+    const std::string before = snapshot(*doc);
+    BlockInstance* a = doc->findBlockInstance("a");
+
+    // Returned without a push: nothing recorded.
+    { SchematicCommit commit(*doc, "Move"); }
+    EXPECT_EQ(doc->getUndoCount(), 0u);
+
+    // Thrown half-way: the document is read back as it was, nothing recorded.
+    EXPECT_THROW(
+        {
+            SchematicCommit commit(*doc, "Move");
+            a->move(16, 16);
+            throw ApplicationException("Disk full.");
+        },
+        ApplicationException);
+    EXPECT_EQ(snapshot(*doc), before);
+    EXPECT_EQ(doc->getUndoCount(), 0u);
+
+    // Thrown before any change: the elements stay the same objects.
+    a = doc->findBlockInstance("a");
+    EXPECT_THROW(
+        {
+            SchematicCommit commit(*doc, "Move");
+            throw ApplicationException("Disk full.");
+        },
+        ApplicationException);
+    EXPECT_EQ(doc->findBlockInstance("a"), a);
+
+    {
+        SchematicCommit commit(*doc, "Move");
+        a->move(16, 16);
+        commit.push();
+    }
+    EXPECT_EQ(doc->getUndoText(), "Move");
+    doc->undo();
+    EXPECT_EQ(snapshot(*doc), before);
+}
+
+TEST(SchematicCommit, AGestureRecordsItsFirstStepOnlyUntilItEnds) {
+    Document doc(sheet);
+    for (int step = 0; step < 3; ++step) {
+        SchematicCommit commit(*doc, "Move", SchematicCommit::Kind::GestureStep);
+        commit.push();
+    }
+    EXPECT_EQ(doc->getUndoCount(), 1u);
+    doc->endGesture();
+    SchematicCommit commit(*doc, "Resize Block", SchematicCommit::Kind::GestureStep);
+    commit.push();
+    EXPECT_EQ(doc->getUndoCount(), 2u);
+    EXPECT_EQ(doc->getUndoText(), "Resize Block");
 }
