@@ -3,6 +3,8 @@
 #include "foundation/Log.h"
 #include "schematic/BlockInstance.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -61,12 +63,8 @@ TEST(BlockInstance, CopiesPortsConstantsAndDisplayFromTheBlock) {
 }
 
 TEST(BlockInstance, NullBlockIsAnInternalError) {
-    try {
-        BlockInstance instance("a", nullptr, 0, 0);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Internal error in BlockInstance::BlockInstance(): No block.");
-    }
+    EXPECT_EQ(thrownText([&] { BlockInstance instance("a", nullptr, 0, 0); }),
+              "Internal error in BlockInstance::BlockInstance(): No block.");
 }
 
 TEST(BlockInstanceXml, GoldenTexts) {
@@ -226,13 +224,9 @@ TEST(BlockInstance, InheritedPortsFollowTheBlock) {
     EXPECT_EQ(instance.findPort("o")->getDir(), Position::Down);
 
     block->getPorts().pop_back();
-    try {
-        instance.updateInheritedPorts();
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message,
-                  "Internal error in BlockInstance::updateInheritedPorts(): Port o not found in block Add.");
-    }
+    const std::string thrown = thrownText([&] { instance.updateInheritedPorts(); });
+    EXPECT_EQ(thrown,
+              "Internal error in BlockInstance::updateInheritedPorts(): Port o not found in block Add.");
 
     auto inputBlock = makeBlock(fixtures::inputBlock);
     BlockInstance input("in", inputBlock, 0, 0);

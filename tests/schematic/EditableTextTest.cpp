@@ -5,6 +5,8 @@
 #include "platform/ScreenDpi.h"
 #include "schematic/EditableText.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -176,15 +178,13 @@ TEST(EditableTextHit, UsesTheLastDrawnBoxAndOnlyWhileVisible) {
 }
 
 TEST(SchematicElement, RefusesAnEmptyName) {
-    try {
-        struct Probe : SchematicElement {
-            Probe() : SchematicElement("") {}
-            SchematicElement* hitTest(int32_t, int32_t) override { return nullptr; }
-            void draw(Canvas&, const SchematicDrawParams&) override {}
-        } probe;
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Missing name in schematic element. If you are opening a file, then the file is "
-                             "invalid. Otherwise, this indicates an internal error - please report it.");
-    }
+    EXPECT_EQ(thrownText([&] {
+                  struct Probe : SchematicElement {
+                      Probe() : SchematicElement("") {}
+                      SchematicElement* hitTest(int32_t, int32_t) override { return nullptr; }
+                      void draw(Canvas&, const SchematicDrawParams&) override {}
+                  } probe;
+              }),
+              "Missing name in schematic element. If you are opening a file, then the file is "
+              "invalid. Otherwise, this indicates an internal error - please report it.");
 }

@@ -4,6 +4,8 @@
 #include "schematic/BlockInstance.h"
 #include "schematic/PortInstance.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -146,26 +148,14 @@ TEST(PortInstance, TypeChangesOnlyOnGenericInputsAndOutputs) {
     EXPECT_EQ(input.getPortType(), "real^4");
 
     BlockInstance add("Add1", makeBlock(fixtures::addBlock), 0, 0);
-    try {
-        add.setPortType("real");
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "PortInstance::setType(): Only allowed on Input and Output.");
-    }
+    EXPECT_EQ(thrownText([&] { add.setPortType("real"); }),
+              "PortInstance::setType(): Only allowed on Input and Output.");
     EXPECT_EQ(add.getPortType(), "int");
 }
 
 TEST(PortInstance, NullPortIsAnInternalError) {
-    try {
-        PortInstance port("p", nullptr, nullptr);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Internal error in PortInstance::PortInstance(string...): port is null.");
-    }
-    try {
-        PortInstance port(*parseElement("<pinstance/>"), "p", nullptr, nullptr);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Internal error in PortInstance::PortInstance(XmlNode*...): port is null.");
-    }
+    EXPECT_EQ(thrownText([&] { PortInstance port("p", nullptr, nullptr); }),
+              "Internal error in PortInstance::PortInstance(string...): port is null.");
+    EXPECT_EQ(thrownText([&] { PortInstance port(*parseElement("<pinstance/>"), "p", nullptr, nullptr); }),
+              "Internal error in PortInstance::PortInstance(XmlNode*...): port is null.");
 }

@@ -3,6 +3,8 @@
 #include "platform/MemoryClipboard.h"
 #include "schematic/SchematicCommit.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using docfix::Document;
@@ -176,12 +178,8 @@ TEST(SchematicUndo, AnUnreadableEntryLeavesDocumentAndPositionAsTheyWere) {
     Document doc(sheet);
     UndoEntry broken{"Broken", "<schematic><binstance"};
     const std::string before = written(*doc);
-    try {
-        doc->applyUndo(broken);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message.rfind("XML Parse error in undo: (1,", 0), 0u) << e.message;
-    }
+    const std::string thrown = thrownText([&] { doc->applyUndo(broken); });
+    EXPECT_EQ(thrown.rfind("XML Parse error in undo: (1,", 0), 0u) << thrown;
     EXPECT_EQ(written(*doc), before);
     EXPECT_EQ(broken.xml, "<schematic><binstance");
 
@@ -238,13 +236,9 @@ TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
     const size_t entries = doc->getUndoCount();
     const std::string before = written(*doc);
     clipboard.putText(CLIPBOARD_SCHEMATIC, "<schematic><binstance");
-    try {
-        doc->paste(clipboard);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message.rfind("XML Parse error in clipboard: ", 0), 0u);
-        EXPECT_EQ(e.message.back(), '.');
-    }
+    const std::string thrown = thrownText([&] { doc->paste(clipboard); });
+    EXPECT_EQ(thrown.rfind("XML Parse error in clipboard: ", 0), 0u);
+    EXPECT_EQ(thrown.back(), '.');
     EXPECT_EQ(written(*doc), before);
     EXPECT_EQ(doc->getUndoCount(), entries);
     // Blanks only: nothing to add, nothing recorded.

@@ -2,6 +2,8 @@
 
 #include "foundation/Utilities.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using docfix::Document;
@@ -338,12 +340,7 @@ TEST(SchematicMerge, AFailingReadLeavesTheDocumentAsItWas) {
         SCOPED_TRACE(c.xml);
         Document doc(twoAdds);
         const std::string before = written(*doc);
-        try {
-            doc->readXml(*parse(c.xml), true);
-            FAIL() << "no exception";
-        } catch (const ApplicationException& e) {
-            EXPECT_EQ(e.message, c.error);
-        }
+        EXPECT_EQ(thrownText([&] { doc->readXml(*parse(c.xml), true); }), c.error);
         EXPECT_EQ(written(*doc), before);
         EXPECT_EQ(doc->findBlockInstance("c"), nullptr);
         EXPECT_EQ(doc->makeUniqueName("c", false), "c");
