@@ -21,6 +21,7 @@
 
 #include "compiler/NameIndex.h"
 #include "compiler/Variable.h"
+#include "foundation/UniqueNames.h"
 
 #include <array>
 #include <cstddef>
@@ -203,8 +204,8 @@ private:
     std::vector<Variable*> m_outputs;
 
     NameIndex m_names;
-    /// Per stripped base of `makeUniqueName`: every number below the hint is taken.
-    mutable std::unordered_map<std::string, uint64_t> m_uniqueHints;
+    /// The numbers `makeUniqueName` hands out.
+    mutable UniqueNames m_uniqueNames;
 
     mutable std::vector<TypeInfo> m_typeInfos;
     mutable std::unordered_map<std::string, std::size_t> m_typeInfoIndex;

@@ -10,7 +10,6 @@
 #include <sstream>
 
 using fixtures::makeBlock;
-using fixtures::parseElement;
 
 namespace {
 
@@ -21,7 +20,7 @@ std::string written(const BlockInstance& instance) {
 }
 
 std::unique_ptr<BlockInstance> readInstance(std::string_view xml, std::shared_ptr<Block> block) {
-    auto element = parseElement(xml);
+    auto element = parseXmlElement(xml);
     return std::make_unique<BlockInstance>(*element, element->getValue("@name"), std::move(block));
 }
 

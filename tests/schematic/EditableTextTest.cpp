@@ -11,7 +11,6 @@
 
 #include <sstream>
 
-using fixtures::parseElement;
 
 namespace {
 
@@ -22,7 +21,7 @@ std::string written(const EditableText& text) {
 }
 
 std::unique_ptr<EditableText> readText(std::string_view xml) {
-    return std::make_unique<EditableText>(nullptr, *parseElement(xml));
+    return std::make_unique<EditableText>(nullptr, *parseXmlElement(xml));
 }
 
 } // namespace

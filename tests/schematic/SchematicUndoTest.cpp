@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 using docfix::Document;
-using docfix::parse;
 using docfix::written;
 
 namespace {
@@ -167,7 +166,7 @@ TEST(SchematicUndo, ANewFrameClearsTheHistory) {
     doc->setText(doc->getFrameTexts()[0].get(), "Edited");
     doc->undo();
     ASSERT_TRUE(doc->canRedo());
-    doc->setFrame("new.tvf", *parse(R"(<frame><editable x="1" y="1" height="10">New</editable>
+    doc->setFrame("new.tvf", *parseXmlElement(R"(<frame><editable x="1" y="1" height="10">New</editable>
    <graphic class="line" x1="0" y1="0" x2="9" y2="9"/></frame>)"));
     EXPECT_FALSE(doc->canUndo());
     EXPECT_FALSE(doc->canRedo());
