@@ -126,7 +126,7 @@ bool generate(CGenerator& generator, Node& node, const BenchFolder& folder, cons
     try {
         return generator.generate(node, messages);
     } catch (const ApplicationException& e) {
-        std::fprintf(stderr, "%s\n", e.what().c_str());
+        std::fprintf(stderr, "%s\n", e.what());
         return false;
     }
 }

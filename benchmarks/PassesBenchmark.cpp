@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -98,9 +99,8 @@ void BM_FlattenCleanSort(benchmark::State& state) {
         std::unique_ptr<Node> flat = top.flatten(messages);
         flat->removeUnusedEquations();
         flat->removeIdentities();
-        flat->scalarize(messages);
-        flat->causalitySort(messages);
-        if (messages.size() != 0) {
+        const bool prepared = flat->scalarize(messages) && flat->causalitySort(messages);
+        if (!prepared || messages.size() != 0) {
             s.SkipWithError("messages");
         }
         s.PauseTiming();
@@ -123,9 +123,9 @@ void BM_SortReverseChain(benchmark::State& state) {
         }
         CompilerMessages messages;
         s.ResumeTiming();
-        node->causalitySort(messages);
+        const bool sorted = node->causalitySort(messages);
         s.PauseTiming();
-        if (node->getEquation(0)->getName() != "E1") {
+        if (!sorted || node->getEquation(0)->getName() != "E1") {
             s.SkipWithError("not ordered");
         }
         node.reset();
@@ -154,14 +154,75 @@ void BM_SortReportsLoop(benchmark::State& state) {
         }
         CompilerMessages messages;
         s.ResumeTiming();
-        node->causalitySort(messages);
+        const bool sorted = node->causalitySort(messages);
         s.PauseTiming();
-        if (messages.errorCount() != 1) {
+        if (sorted || messages.errorCount() != 1) {
             s.SkipWithError("no loop reported");
         }
         node.reset();
         s.ResumeTiming();
     });
+}
+
+/// A hierarchy of 24 levels, each calling the one below twice, expands to
+/// 2^24 equations: flattening must refuse it by counting, without copying.
+void BM_FlattenRefusesHugeHierarchy(benchmark::State& state) {
+    std::vector<std::unique_ptr<Node>> levels;
+    levels.push_back(std::make_unique<Node>("L0"));
+    declare(*levels[0], "x", VariableKind::Input);
+    declare(*levels[0], "y", VariableKind::Output);
+    bind(*levels[0], OP_NOT, "Not1", {{"o", "y"}, {"i0", "x"}});
+    for (int k = 1; k <= 24; ++k) {
+        auto level = std::make_unique<Node>(numbered("L", k));
+        declare(*level, "x", VariableKind::Input);
+        declare(*level, "y", VariableKind::Output);
+        declare(*level, "m", VariableKind::Local);
+        for (const auto& [name, in, out] : {std::tuple{"a", "x", "m"}, std::tuple{"b", "m", "y"}}) {
+            auto call = std::make_unique<Equation>(level.get(), levels.back()->getName(), name);
+            call->addBinding("x", in, BindingKind::Input);
+            call->addBinding("y", out, BindingKind::Output);
+            call->setCalledNode(levels.back().get());
+            level->addEquation(std::move(call));
+        }
+        levels.push_back(std::move(level));
+    }
+    for (auto _ : state) {
+        CompilerMessages messages;
+        if (levels.back()->flatten(messages) != nullptr || messages.errorCount() != 1) {
+            state.SkipWithError("not refused");
+        }
+    }
+}
+
+/// Forty diamonds below an undriven signal before a two-signal loop: a loop
+/// search that expanded every path again would take 2^40 steps.
+void BM_LoopSearchThroughDiamonds(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Node node("n");
+        declare(node, "x", VariableKind::Input);
+        declare(node, "m", VariableKind::Local);
+        std::string top = "m";
+        for (int i = 0; i < 40; ++i) {
+            for (const char* s : {"l", "r", "j"}) {
+                declare(node, numbered(s, i), VariableKind::Local);
+            }
+            bind(node, OP_NOT, numbered("L", i), {{"o", numbered("l", i)}, {"i0", top}});
+            bind(node, OP_NOT, numbered("R", i), {{"o", numbered("r", i)}, {"i0", top}});
+            bind(node, OP_AND, numbered("J", i),
+                 {{"o", numbered("j", i)}, {"i0", numbered("l", i)}, {"i1", numbered("r", i)}});
+            top = numbered("j", i);
+        }
+        declare(node, "a", VariableKind::Local);
+        declare(node, "b", VariableKind::Local);
+        bind(node, OP_ADD, "A", {{"o", "a"}, {"i0", "b"}, {"i1", "x"}});
+        bind(node, OP_ADD, "B", {{"o", "b"}, {"i0", "a"}, {"i1", "x"}});
+        CompilerMessages messages;
+        state.ResumeTiming();
+        if (node.causalitySort(messages)) {
+            state.SkipWithError("no loop reported");
+        }
+    }
 }
 
 /// Both sizes; the fastest of five runs is the one least disturbed by other work.
@@ -180,3 +241,5 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_FlattenCleanSort)->Apply(sizes);
 BENCHMARK(BM_SortReverseChain)->Apply(sizes);
 BENCHMARK(BM_SortReportsLoop)->Apply(sizes);
+BENCHMARK(BM_FlattenRefusesHugeHierarchy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopSearchThroughDiamonds)->Unit(benchmark::kMicrosecond);

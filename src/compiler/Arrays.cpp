@@ -1,4 +1,5 @@
 #include "compiler/Arrays.h"
+#include "compiler/MessageIds.h"
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
@@ -83,8 +84,9 @@ int Equation::resolveConcatType(CompilerMessages& messages) {
     const long secondLength = operandLength(*second);
     const long wholeLength = whole && hasDimensions(whole->getType()) ? lengthOf(whole->getType()) : -1;
     if (firstLength == 0 || secondLength == 0) {
-        reportTypeError(3019, "Concatenation " + m_name + " of node " + ownerName() +
-                                  " needs operands with one dimension.");
+        reportTypeError(MessageId::ConcatenationDimensions, "Concatenation " + m_name + " of node " +
+                                                                ownerName() +
+                                                                " needs operands with one dimension.");
         return changed;
     }
     auto lengthType = [&base](long length) { return base + "^" + toString(length); };
@@ -115,8 +117,9 @@ int Equation::resolveSliceType(CompilerMessages& messages) {
     std::vector<std::string> dimensions;
     splitType(sliced->getType(), base, dimensions);
     if (dimensions.empty()) {
-        reportTypeError(3021, "Slice " + m_name + " of node " + ownerName() + " needs an array, but " +
-                                  sliced->getName() + " is " + sliced->getType() + ".");
+        reportTypeError(MessageId::SliceNeedsArray, "Slice " + m_name + " of node " + ownerName() +
+                                                        " needs an array, but " + sliced->getName() + " is " +
+                                                        sliced->getType() + ".");
         return 0;
     }
     std::string type = base;

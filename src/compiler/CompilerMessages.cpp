@@ -61,6 +61,7 @@ void CompilerMessages::addErrorMessage(std::unique_ptr<CompilerMessage> message)
 void CompilerMessages::addError(int32_t id, const std::string& text, const Node* node,
                                 const Equation* equation, const Variable* variable) {
     if (m_heldErrors >= errorLimit) {
+        m_detailTarget = DetailTarget::Dropped;
         return;
     }
     auto message = build(MessageKind::Error, id, text, node, equation);
@@ -71,6 +72,7 @@ void CompilerMessages::addError(int32_t id, const std::string& text, const Node*
 void CompilerMessages::addError(int32_t id, const std::string& text, const Node* node,
                                 const Equation* equation, const std::string& variableName) {
     if (m_heldErrors >= errorLimit) {
+        m_detailTarget = DetailTarget::Dropped;
         return;
     }
     auto message = build(MessageKind::Error, id, text, node, equation);
@@ -81,6 +83,7 @@ void CompilerMessages::addError(int32_t id, const std::string& text, const Node*
 void CompilerMessages::addPositionedError(int32_t id, const std::string& text, const std::string& fileName,
                                           int32_t line, int32_t column, int32_t length) {
     if (m_heldErrors >= errorLimit) {
+        m_detailTarget = DetailTarget::Dropped;
         return;
     }
     auto message = std::make_unique<CompilerMessage>();
@@ -112,9 +115,13 @@ void CompilerMessages::addDetail(const std::string& text, const Node* node, cons
                                  const Variable* variable) {
     auto message = build(MessageKind::Detail, 0, text, node, equation);
     message->variableName = variable ? variable->getName() : m_contextVariable;
-    if (m_messages.empty()) {
+    if (m_detailTarget == DetailTarget::Dropped) {
+        return;
+    }
+    if (m_detailTarget == DetailTarget::None) {
         m_plainMessages.insert(message.get());
         m_messages.push_back(std::move(message));
+        m_detailTarget = DetailTarget::Held;
         return;
     }
     CompilerMessage* last = m_messages.back().get();
@@ -131,9 +138,11 @@ bool CompilerMessages::addUnique(std::unique_ptr<CompilerMessage> message) {
     }
     // Detail lines of its own would make it unequal to every held message.
     if (message->details.empty() && !m_plainMessages.insert(message.get()).second) {
+        m_detailTarget = DetailTarget::Dropped;
         return false;
     }
     m_messages.push_back(std::move(message));
+    m_detailTarget = DetailTarget::Held;
     return true;
 }
 
@@ -141,6 +150,7 @@ void CompilerMessages::clear() {
     m_plainMessages.clear();
     m_messages.clear();
     m_heldErrors = 0;
+    m_detailTarget = DetailTarget::None;
     resetContext();
 }
 

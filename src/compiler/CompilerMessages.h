@@ -6,12 +6,11 @@
 /// hands out borrowed pointers that stay valid until `clear`. It holds at most
 /// `errorLimit` errors since the last clear (later ones are dropped silently),
 /// drops a message equal in every field to a held one, and attaches each
-/// detail line to the last message held. A null node, equation or signal
+/// detail line to the message added just before it, or drops it with that
+/// message. A null node, equation or signal
 /// given to an add operation records the matching context name instead.
 ///
-/// Message numbers by phase: 1xxx readers, 2xxx node checks and back-end
-/// passes, 3xxx equations (binding, typing, equation checks), 4xxx code
-/// generators, 8xxx simulator.
+/// The message numbers and what each stands for are listed in MessageIds.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,21 +55,24 @@ public:
     CompilerMessages(const CompilerMessages&) = delete;
     CompilerMessages& operator=(const CompilerMessages&) = delete;
 
-    void addError(int32_t id, const std::string& text, const Node* node, const Equation* equation,
-                  const Variable* variable);
+    void addError(int32_t id, const std::string& text, const Node* node = nullptr,
+                  const Equation* equation = nullptr, const Variable* variable = nullptr);
     /// The signal name is recorded as given, even when empty.
     void addError(int32_t id, const std::string& text, const Node* node, const Equation* equation,
                   const std::string& variableName);
     /// Node, equation and signal names stay empty; the context names are not used.
     void addPositionedError(int32_t id, const std::string& text, const std::string& fileName, int32_t line,
                             int32_t column, int32_t length);
-    void addWarning(int32_t id, const std::string& text, const Node* node, const Equation* equation,
-                    const Variable* variable);
-    void addInfo(const std::string& text, const Node* node, const Equation* equation,
-                 const Variable* variable);
-    /// Attached to the last top-level message; a top-level line when the list is empty.
-    void addDetail(const std::string& text, const Node* node, const Equation* equation,
-                   const Variable* variable);
+    void addWarning(int32_t id, const std::string& text, const Node* node = nullptr,
+                    const Equation* equation = nullptr, const Variable* variable = nullptr);
+    void addInfo(const std::string& text, const Node* node = nullptr, const Equation* equation = nullptr,
+                 const Variable* variable = nullptr);
+    /// Attached to the message added last, when it was held; dropped when
+    /// that message was dropped (past the error limit, or as a duplicate), so
+    /// that detail lines never join another message. A top-level line when
+    /// nothing was added since the last clear.
+    void addDetail(const std::string& text, const Node* node = nullptr, const Equation* equation = nullptr,
+                   const Variable* variable = nullptr);
     /// Appends unless an equal message is held; true when appended.
     bool addUnique(std::unique_ptr<CompilerMessage> message);
 
@@ -107,4 +109,8 @@ private:
     std::string m_contextEquation;
     std::string m_contextVariable;
     uint32_t m_heldErrors = 0;
+    /// What detail lines join: the message added last, or nothing when it
+    /// was dropped.
+    enum class DetailTarget { None, Held, Dropped };
+    DetailTarget m_detailTarget = DetailTarget::None;
 };

@@ -1,4 +1,5 @@
 #include "compiler/Equation.h"
+#include "compiler/MessageIds.h"
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Node.h"
@@ -136,8 +137,9 @@ Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
     if (variable) {
         binding.variable = variable;
     } else if (messages) {
-        messages->addError(3003, "Unknown signal " + binding.actual + " in node " + ownerName() + ".",
-                           m_owner, this, nullptr);
+        messages->addError(MessageId::UnknownSignal,
+                           "Unknown signal " + binding.actual + " in node " + ownerName() + ".", m_owner,
+                           this);
     }
     return variable;
 }
@@ -261,9 +263,10 @@ bool Equation::addAllOutputsToVector(SignalList& outputs, CompilerMessages* mess
         }
         if (outputs.contains(variable)) {
             if (messages) {
-                messages->addError(
-                    3002, "Multiple sources for signal " + binding.actual + " in node " + ownerName() + ".",
-                    m_owner, nullptr, variable);
+                messages->addError(MessageId::MultipleSources,
+                                   "Multiple sources for signal " + binding.actual + " in node " +
+                                       ownerName() + ".",
+                                   m_owner, nullptr, variable);
             }
             single = false;
         }

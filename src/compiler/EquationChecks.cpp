@@ -2,6 +2,7 @@
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/MessageIds.h"
 #include "compiler/Node.h"
 #include "compiler/Variable.h"
 #include "foundation/Utilities.h"
@@ -24,9 +25,10 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
         if (i < m_bindings.size() && getVariable(i, &messages)) {
             continue;
         }
-        messages.addError(
-            3004, "Unbound input " + formal + " in equation " + m_name + " of node " + ownerName() + ".",
-            m_owner, this, formal);
+        messages.addError(MessageId::UnboundInput,
+                          "Unbound input " + formal + " in equation " + m_name + " of node " + ownerName() +
+                              ".",
+                          m_owner, this, formal);
         bound = false;
     }
     return bound;
@@ -38,7 +40,8 @@ bool Equation::checkConstants(CompilerMessages& messages) {
         if (binding.kind != BindingKind::Constant || isReal(binding.actual)) {
             continue;
         }
-        messages.addError(3001, "Illegal value for constant " + binding.formal + ".", m_owner, this, nullptr);
+        messages.addError(MessageId::IllegalConstant, "Illegal value for constant " + binding.formal + ".",
+                          m_owner, this);
         valid = false;
     }
     return valid;
@@ -59,7 +62,7 @@ bool Equation::checkPortTypes(CompilerMessages& messages) {
         if (!signal || !port || signal->getType() == port->getType()) {
             continue;
         }
-        messages.addError(3018,
+        messages.addError(MessageId::PortTypeMismatch,
                           "Type mismatch for port " + port->getName() + " in equation " + m_name +
                               " of node " + ownerName() + ".",
                           m_owner, this, signal);

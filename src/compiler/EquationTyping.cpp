@@ -2,6 +2,7 @@
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/MessageIds.h"
 #include "compiler/Node.h"
 #include "compiler/Types.h"
 #include "compiler/Variable.h"
@@ -51,7 +52,7 @@ void Equation::reportTypeError(int32_t id, const std::string& text) {
         m_owner->markTypeErrors();
     }
     if (m_messages) {
-        m_messages->addError(id, text, m_owner, this, nullptr);
+        m_messages->addError(id, text, m_owner, this);
     }
 }
 
@@ -132,17 +133,18 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
 }
 
 void Equation::reportNoPort(CompilerMessages& messages, const std::string& formal) {
-    messages.addError(
-        3014, "No port with name " + formal + " in equation " + m_name + " of node " + calleeLabel() + ".",
-        m_owner, this, nullptr);
+    messages.addError(MessageId::NoPrimitivePort,
+                      "No port with name " + formal + " in equation " + m_name + " of node " + calleeLabel() +
+                          ".",
+                      m_owner, this);
 }
 
 void Equation::reportTooMany(CompilerMessages& messages, BindingKind kind) {
     const char* what = kind == BindingKind::Output ? "lvalues" : "parameters";
-    messages.addError(kind == BindingKind::Output ? 3016 : 3015,
+    messages.addError(kind == BindingKind::Output ? MessageId::TooManyLvalues : MessageId::TooManyParameters,
                       std::string("Too many ") + what + " in equation " + m_name + " of node " +
                           calleeLabel() + ".",
-                      m_owner, this, nullptr);
+                      m_owner, this);
 }
 
 Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
@@ -154,10 +156,10 @@ Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
         return port;
     }
     if (messages) {
-        messages->addError(3008,
+        messages->addError(MessageId::NoCalledPort,
                            "No port with name " + binding.formal + " in equation " + m_name + " of node " +
                                m_calledNode->getName() + ".",
-                           m_owner, this, nullptr);
+                           m_owner, this);
     }
     return nullptr;
 }
@@ -170,8 +172,9 @@ void Equation::refuseBoolOperands(std::initializer_list<const char*> formals) {
         const Variable* variable = getVariable(formal);
         const std::string type = variable ? variable->getType() : std::string();
         if (type.compare(0, 4, "bool") == 0 && (type.size() == 4 || type[4] == '^')) {
-            reportTypeError(3023, "Operation " + calleeLabel() + " in equation " + m_name + " of node " +
-                                      ownerName() + " needs numeric operands, not bool.");
+            reportTypeError(MessageId::BoolOperand, "Operation " + calleeLabel() + " in equation " + m_name +
+                                                        " of node " + ownerName() +
+                                                        " needs numeric operands, not bool.");
             return;
         }
     }
@@ -199,7 +202,7 @@ int Equation::unifyVariableType(Variable* variable, const std::string& type) {
         m_owner->markTypeErrors();
     }
     if (m_messages) {
-        m_messages->addError(3017,
+        m_messages->addError(MessageId::SignalTypeMismatch,
                              "Type mismatch for signal " + variable->getName() + " (" + current + " / " +
                                  type + ") in node " + ownerName() + ".",
                              m_owner, nullptr, variable);
@@ -249,8 +252,9 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     case OP_OUTPUT:
         // Only a schematic's interface blocks have these names; elsewhere
         // (a Lustre call of "Input") they are an error of the model.
-        reportTypeError(3022, "Interface block " + calleeLabel() + " not allowed in equation " + m_name +
-                                  " of node " + ownerName() + ".");
+        reportTypeError(MessageId::InterfaceBlockInEquation, "Interface block " + calleeLabel() +
+                                                                 " not allowed in equation " + m_name +
+                                                                 " of node " + ownerName() + ".");
         return 0;
     case OP_BOOL:
         return set("o", "bool");
@@ -338,7 +342,7 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     case OP_ARRAY: {
         Variable* element = getVariable("i0", &messages);
         if (!element) {
-            reportTypeError(3020, "i0 not bound.");
+            reportTypeError(MessageId::InputNotBound, "i0 not bound.");
             return 0;
         }
         int changed = set("o", element->getType() + "^1");

@@ -1,4 +1,5 @@
 #include "compiler/Flatten.h"
+#include "compiler/MessageIds.h"
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
@@ -193,11 +194,11 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
     }
     ExpandedSize size = expandedSize(*this);
     if (size.equations > maxFlattenedSize || size.signals > maxFlattenedSize) {
-        messages.addError(messageFlattenTooLarge,
+        messages.addError(MessageId::FlattenTooLarge,
                           "Node " + m_name + " is too large to flatten: its calls expand to more than " +
                               toString(static_cast<unsigned long>(maxFlattenedSize)) +
                               " equations or signals.",
-                          this, nullptr, nullptr);
+                          this);
         return nullptr;
     }
     auto flat = std::make_unique<Node>(m_name);

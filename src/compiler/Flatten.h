@@ -37,9 +37,6 @@ class Node;
 /// The most equations, and the most signals, that a flattened node may hold.
 constexpr std::size_t maxFlattenedSize = 2000000;
 
-/// "Node N is too large to flatten: ...".
-constexpr int messageFlattenTooLarge = 2015;
-
 /// The equations of the node's flattened copy, counted without building it
 /// (a call of a node being counted adds nothing); a count above
 /// `maxFlattenedSize` stops at `maxFlattenedSize + 1`.

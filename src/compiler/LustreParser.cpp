@@ -1,4 +1,5 @@
 #include "compiler/LustreParser.h"
+#include "compiler/MessageIds.h"
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
@@ -149,7 +150,7 @@ bool LustreParser::expect(const std::string& expected, const std::string& messag
         m_scanner.nextToken();
         return true;
     }
-    syntaxError(1101, message, peek(), resync);
+    syntaxError(MessageId::LustreSyntax, message, peek(), resync);
     return false;
 }
 
@@ -164,7 +165,7 @@ std::unique_ptr<Node> LustreParser::parseNode() {
         if (next.text.empty()) {
             return nullptr;
         }
-        syntaxError(1101, "Expected 'node'.", next, "tel");
+        syntaxError(MessageId::LustreSyntax, "Expected 'node'.", next, "tel");
     }
     auto node = std::make_unique<Node>();
     m_node = node.get();
@@ -182,7 +183,7 @@ void LustreParser::parseHeader() {
     m_scanner.nextToken(); // "node"
     const ScannedToken& name = peek();
     if (!isVariableName(name.text)) {
-        syntaxError(1101, "Expected node name.", name, "tel");
+        syntaxError(MessageId::LustreSyntax, "Expected node name.", name, "tel");
         return;
     }
     m_node->setName(take().text);
@@ -206,7 +207,7 @@ void LustreParser::parseParameters(VariableKind kind) {
         return;
     }
     if (!isVariableName(first.text) && first.text != "const") {
-        syntaxError(1101, "Expected ')' or variable name.", first, ")");
+        syntaxError(MessageId::LustreSyntax, "Expected ')' or variable name.", first, ")");
         return;
     }
     for (;;) {
@@ -220,13 +221,14 @@ void LustreParser::parseParameters(VariableKind kind) {
     if (close.text == ")") {
         m_scanner.nextToken();
     } else {
-        syntaxError(1101, "Expected ')' or ','.", close, ")");
+        syntaxError(MessageId::LustreSyntax, "Expected ')' or ','.", close, ")");
     }
 }
 
 Variable* LustreParser::declareVariable(Node* node, const ScannedToken& name, VariableKind kind) {
     if (Variable* existing = node->findVariable(name.text)) {
-        syntaxError(1102, "Variable '" + name.text + "' already declared in this node.", name, "");
+        syntaxError(MessageId::VariableDeclaredTwice,
+                    "Variable '" + name.text + "' already declared in this node.", name, "");
         return existing;
     }
     return node->addVariable(name.text, kind);
@@ -240,15 +242,15 @@ void LustreParser::parseDeclaration(VariableKind kind) {
         if (kind == VariableKind::Input) {
             kind = VariableKind::Constant;
         } else {
-            syntaxError(1103, "Illegal use of 'const'", constWord, "");
-            syntaxError(1101, "Expected variable name.", constWord, ":");
+            syntaxError(MessageId::IllegalConst, "Illegal use of 'const'", constWord, "");
+            syntaxError(MessageId::LustreSyntax, "Expected variable name.", constWord, ":");
             nameExpected = false;
         }
     }
     if (nameExpected) {
         const ScannedToken& first = peek();
         if (!isVariableName(first.text)) {
-            syntaxError(1101, "Expected variable name.", first, ":");
+            syntaxError(MessageId::LustreSyntax, "Expected variable name.", first, ":");
             nameExpected = false;
         } else {
             declared.push_back(declareVariable(m_node, take(), kind));
@@ -260,14 +262,14 @@ void LustreParser::parseDeclaration(VariableKind kind) {
             m_scanner.nextToken();
             const ScannedToken& name = peek();
             if (!isVariableName(name.text)) {
-                syntaxError(1101, "Expected variable name.", name, ":");
+                syntaxError(MessageId::LustreSyntax, "Expected variable name.", name, ":");
                 typeFollows = true;
                 break;
             }
             declared.push_back(declareVariable(m_node, take(), kind));
         }
         if (!typeFollows && peek().text != ":") {
-            syntaxError(1101, "Expected ':'.", peek(), ":");
+            syntaxError(MessageId::LustreSyntax, "Expected ':'.", peek(), ":");
         } else if (!typeFollows) {
             m_scanner.nextToken();
         }
@@ -285,7 +287,7 @@ void LustreParser::parseDeclaration(VariableKind kind) {
 std::string LustreParser::parseType() {
     const ScannedToken name = take();
     if (!isTypeName(name.text)) {
-        syntaxError(1101, "Expected type.", name, "");
+        syntaxError(MessageId::LustreSyntax, "Expected type.", name, "");
         return name.text;
     }
     std::string type = name.text;
@@ -317,7 +319,7 @@ void LustreParser::parseSizeOperand(std::string& text) {
         return;
     }
     // Left in place: it is most likely the "]" or ";" that ends the size.
-    syntaxError(1101, "Expected integer or constant name.", operand, "");
+    syntaxError(MessageId::LustreSyntax, "Expected integer or constant name.", operand, "");
 }
 
 void LustreParser::parseIndexSuffixes(std::string& text) {
@@ -333,7 +335,7 @@ void LustreParser::parseIndexSuffixes(std::string& text) {
         if (peek().text == "]") {
             m_scanner.nextToken();
         } else {
-            syntaxError(1104, "Missing ']'.", peek(), "");
+            syntaxError(MessageId::MissingBracket, "Missing ']'.", peek(), "");
         }
         text += ']';
     }
@@ -342,7 +344,7 @@ void LustreParser::parseIndexSuffixes(std::string& text) {
 std::string LustreParser::parseTarget() {
     const ScannedToken name = take();
     if (!isVariableName(name.text)) {
-        syntaxError(1101, "Expected variable name.", name, "");
+        syntaxError(MessageId::LustreSyntax, "Expected variable name.", name, "");
     }
     std::string text = name.text;
     parseIndexSuffixes(text);
@@ -356,7 +358,7 @@ void LustreParser::parseLocals() {
     if (peek().text == ";") {
         m_scanner.nextToken();
     } else {
-        syntaxError(1101, "Expected ';'.", peek(), "");
+        syntaxError(MessageId::LustreSyntax, "Expected ';'.", peek(), "");
     }
 }
 
@@ -388,7 +390,7 @@ void LustreParser::parseEquation() {
                 m_scanner.nextToken();
                 break;
             } else {
-                syntaxError(1104, "Expected ',' or ')'.", next, ")");
+                syntaxError(MessageId::MissingBracket, "Expected ',' or ')'.", next, ")");
                 break;
             }
         }
@@ -412,8 +414,9 @@ void LustreParser::parseEquation() {
         }
     } else {
         if (targets.size() > 1 && m_messages) {
-            m_messages->addPositionedError(1107, "Tuple lvalues not allowed for primitive operations.",
-                                           m_fileName, m_scanner.getLine(), m_scanner.getColumn(), 0);
+            m_messages->addPositionedError(MessageId::TupleLvalue,
+                                           "Tuple lvalues not allowed for primitive operations.", m_fileName,
+                                           m_scanner.getLine(), m_scanner.getColumn(), 0);
         }
         if (!targets.front().empty()) {
             top->addBinding("o", targets.front(), BindingKind::Output);
@@ -423,7 +426,7 @@ void LustreParser::parseEquation() {
     if (end.text == ";") {
         m_scanner.nextToken();
     } else {
-        syntaxError(1101, "Expected binary operator or ';'.", end, ";");
+        syntaxError(MessageId::LustreSyntax, "Expected binary operator or ';'.", end, ";");
     }
 }
 
@@ -476,7 +479,7 @@ Operation LustreParser::operationOf(const std::string& token) {
 int LustreParser::precedenceOf(const ScannedToken& token) {
     const std::string& t = token.text;
     if (t == "#" || t == "^" || t == "when") {
-        syntaxError(1106, "Operator '" + t + "' not implemented.", token, "");
+        syntaxError(MessageId::OperatorNotImplemented, "Operator '" + t + "' not implemented.", token, "");
         return 0;
     }
     switch (operationOf(t)) {
@@ -559,7 +562,7 @@ Equation* LustreParser::parsePrimary() {
     NestingGuard guard(m_nesting);
     const ScannedToken& next = peek();
     if (m_nesting > maxNesting) {
-        syntaxError(1109, "Expression nested too deeply.", next, "");
+        syntaxError(MessageId::NestedTooDeeply, "Expression nested too deeply.", next, "");
         skipToEndOfEquation();
         return nullptr;
     }
@@ -585,7 +588,7 @@ Equation* LustreParser::parsePrimary() {
     if (t == "(") {
         return parseParenthesised();
     }
-    syntaxError(1101, "Expected expression.", next, "");
+    syntaxError(MessageId::LustreSyntax, "Expected expression.", next, "");
     return nullptr;
 }
 
@@ -656,7 +659,8 @@ Equation* LustreParser::parseCall() {
             call->setConstant("initial", "0");
         }
     } else if (isUncallablePrimitive(Equation::operationFromName(name.text))) {
-        syntaxError(1108, "Block '" + name.text + "' cannot be called in Lustre.", name, "");
+        syntaxError(MessageId::BlockNotCallable, "Block '" + name.text + "' cannot be called in Lustre.",
+                    name, "");
         // Skip the argument list, so that the equation ends where it should.
         int depth = 0;
         for (;;) {
@@ -689,7 +693,7 @@ bool LustreParser::parseArguments(Equation* call) {
         return true;
     }
     if (!isExpressionStart(first.text)) {
-        syntaxError(1101, "Expected ')' or expression.", first, ")");
+        syntaxError(MessageId::LustreSyntax, "Expected ')' or expression.", first, ")");
         return true;
     }
     for (uint32_t position = 0;; ++position) {
@@ -706,7 +710,7 @@ bool LustreParser::parseArguments(Equation* call) {
     if (peek().text == ")") {
         m_scanner.nextToken();
     } else {
-        syntaxError(1104, "Missing ')'.", peek(), "");
+        syntaxError(MessageId::MissingBracket, "Missing ')'.", peek(), "");
     }
     return true;
 }
@@ -731,7 +735,7 @@ Equation* LustreParser::parseArray() {
     }
     const ScannedToken& close = peek();
     if (close.text != "]") {
-        syntaxError(1101, "Expected binary operator, ',' or ']'", close, "]");
+        syntaxError(MessageId::LustreSyntax, "Expected binary operator, ',' or ']'", close, "]");
         return nullptr;
     }
     m_scanner.nextToken();
@@ -746,7 +750,7 @@ Equation* LustreParser::parseConditional() {
     }
     const ScannedToken& then = peek();
     if (then.text != "then") {
-        syntaxError(1101, "Expected binary operator or 'then'.", then, "");
+        syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'then'.", then, "");
         dropEquation(condition);
         return nullptr;
     }
@@ -757,7 +761,7 @@ Equation* LustreParser::parseConditional() {
     }
     const ScannedToken& elseWord = peek();
     if (elseWord.text != "else") {
-        syntaxError(1101, "Expected binary operator or 'else'.", elseWord, "");
+        syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'else'.", elseWord, "");
         dropEquation(condition);
         dropEquation(thenPart);
         return nullptr;
@@ -783,7 +787,7 @@ Equation* LustreParser::parseParenthesised() {
     if (peek().text == ")") {
         m_scanner.nextToken();
     } else {
-        syntaxError(1104, "Missing ')'.", peek(), "");
+        syntaxError(MessageId::MissingBracket, "Missing ')'.", peek(), "");
     }
     return inner;
 }

@@ -10,18 +10,6 @@ namespace {
 
 constexpr std::size_t notListed = static_cast<std::size_t>(-1);
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::string stripTrailingDigits(const std::string& name) {
-    std::size_t end = name.size();
-    while (end > 0 && isDigit(name[end - 1])) {
-        --end;
-    }
-    return name.substr(0, end);
-}
-
 const char* kindLabel(VariableKind kind) {
     switch (kind) {
     case VariableKind::Input:
@@ -346,42 +334,14 @@ bool Node::isResolved() const {
 }
 
 // ---- Unique names ----
-//
-// The chosen number is the first free one, as a search from 1 would find it.
-// The hint per base keeps that search short: every number below the hint is
-// taken, and freeing a name of the form base + number lowers the hint again.
 
 std::string Node::makeUniqueName(const std::string& name, bool force) const {
-    if (!force && !hasName(name)) {
-        return name;
-    }
-    std::string base = stripTrailingDigits(name);
-    if (base.empty()) {
-        base = "Unnamed";
-    }
-    uint64_t& hint = m_uniqueHints.try_emplace(base, 1).first->second;
-    std::string candidate = base + std::to_string(hint);
-    while (hasName(candidate)) {
-        candidate = base + std::to_string(++hint);
-    }
-    return candidate;
+    return m_uniqueNames.make(name, force,
+                              [this](const std::string& candidate) { return hasName(candidate); });
 }
 
 void Node::nameFreed(const std::string& name) const {
-    std::string base = stripTrailingDigits(name);
-    std::size_t digits = name.size() - base.size();
-    // Only base + a number written without leading zeros is a candidate name.
-    if (base.empty() || digits == 0 || digits > 18 || name[base.size()] == '0') {
-        return;
-    }
-    auto found = m_uniqueHints.find(base);
-    if (found == m_uniqueHints.end()) {
-        return;
-    }
-    uint64_t number = std::stoull(name.substr(base.size()));
-    if (number < found->second) {
-        found->second = number;
-    }
+    m_uniqueNames.freed(name);
 }
 
 // ---- Per-type table ----

@@ -21,6 +21,7 @@
 
 #include "compiler/NameIndex.h"
 #include "compiler/Variable.h"
+#include "foundation/UniqueNames.h"
 
 #include <array>
 #include <cstddef>
@@ -167,13 +168,17 @@ public:
     bool checkRecursiveShallow(CompilerMessages& messages);
 
     // ---- Back-end passes, defined by the pass units ----
-    /// A new node without calls holding the whole call hierarchy; null after 2006.
-    std::unique_ptr<Node> flatten(CompilerMessages& messages);
+    /// A new node without calls holding the whole call hierarchy; null after
+    /// an error (2006, or a hierarchy too large to copy).
+    [[nodiscard]] std::unique_ptr<Node> flatten(CompilerMessages& messages);
     static void addSubNodesRecursive(Node* source, Node* flat, const std::string& prefix);
-    void scalarize(CompilerMessages& messages);
+    /// True when it reported no error.
+    [[nodiscard]] bool scalarize(CompilerMessages& messages);
     void removeUnusedEquations();
     void removeIdentities();
-    void causalitySort(CompilerMessages& messages);
+    /// True when every equation found its place and every signal it drives;
+    /// false after a loop, an undriven signal or an unknown one.
+    [[nodiscard]] bool causalitySort(CompilerMessages& messages);
     bool findCausalityLoop(std::size_t start, Equation* equation, std::vector<Variable*>& path);
 
 private:
@@ -199,8 +204,8 @@ private:
     std::vector<Variable*> m_outputs;
 
     NameIndex m_names;
-    /// Per stripped base of `makeUniqueName`: every number below the hint is taken.
-    mutable std::unordered_map<std::string, uint64_t> m_uniqueHints;
+    /// The numbers `makeUniqueName` hands out.
+    mutable UniqueNames m_uniqueNames;
 
     mutable std::vector<TypeInfo> m_typeInfos;
     mutable std::unordered_map<std::string, std::size_t> m_typeInfoIndex;

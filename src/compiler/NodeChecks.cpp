@@ -3,6 +3,7 @@
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/MessageIds.h"
 #include "compiler/Node.h"
 #include "compiler/Variable.h"
 
@@ -58,8 +59,8 @@ bool Node::checkOutputs(CompilerMessages& messages) {
         if (variable->getKind() != VariableKind::Output || mentioned.count(variable->getName())) {
             continue;
         }
-        messages.addError(2002, "Output " + variable->getName() + " has no source in node " + m_name + ".",
-                          this, nullptr, nullptr);
+        messages.addError(MessageId::OutputWithoutSource,
+                          "Output " + variable->getName() + " has no source in node " + m_name + ".", this);
         return false;
     }
     return true;
@@ -71,8 +72,9 @@ bool Node::checkEquationsResolved(CompilerMessages& messages) {
         if (equation->getOperation() != OP_NODE || equation->getCalledNode()) {
             continue;
         }
-        messages.addError(2007, "Equation " + equation->getName() + " not resolved in node " + m_name + ".",
-                          this, equation.get(), nullptr);
+        messages.addError(MessageId::EquationNotResolved,
+                          "Equation " + equation->getName() + " not resolved in node " + m_name + ".", this,
+                          equation.get());
         passed = false;
     }
     return passed;
@@ -84,7 +86,7 @@ bool Node::checkTypesResolved(CompilerMessages& messages) {
         if (variable->isResolved()) {
             continue;
         }
-        messages.addError(2008,
+        messages.addError(MessageId::TypeNotResolved,
                           "Type not resolved for signal " + variable->getName() + " in node " + m_name + ".",
                           this, nullptr, variable.get());
         passed = false;
@@ -288,9 +290,9 @@ bool Node::checkCallHierarchy(CompilerMessages& messages, bool deep) {
             while (stack[k].node != node) {
                 ++k;
             }
-            messages.addError(2006, "Recursion in node " + node->getName() + ".", node, nullptr, nullptr);
+            messages.addError(MessageId::Recursion, "Recursion in node " + node->getName() + ".", node);
             for (std::size_t i = stack.size(); i-- > k;) {
-                messages.addDetail("called by " + stack[i].node->getName(), stack[i].node, nullptr, nullptr);
+                messages.addDetail("called by " + stack[i].node->getName(), stack[i].node);
             }
             passed = false;
             return false;

@@ -1,4 +1,5 @@
 #include "compiler/Ordering.h"
+#include "compiler/MessageIds.h"
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
@@ -224,7 +225,7 @@ public:
             if (m_byId[m_idAt[pos]]->getOperation() != OP_PRE) {
                 continue;
             }
-            m_byId[m_idAt[pos]]->addAllOutputsToVector(m_knownList, &m_messages);
+            noteOutputs(m_byId[m_idAt[pos]]->addAllOutputsToVector(m_knownList, &m_messages));
             learnAll();
             swapPlaces(pos, m_placed);
             ++m_placed;
@@ -247,9 +248,10 @@ public:
             if (!progress && !m_natives.empty()) {
                 std::size_t pos = *m_natives.rbegin();
                 Equation* native = m_byId[m_idAt[pos]];
-                m_messages.addWarning(
-                    2009, "Possible causality loop involving native equation " + native->getName() + ".",
-                    &m_node, native, nullptr);
+                m_messages.addWarning(MessageId::PossibleCausalityLoop,
+                                      "Possible causality loop involving native equation " +
+                                          native->getName() + ".",
+                                      &m_node, native);
                 place(pos);
                 progress = true;
             }
@@ -259,7 +261,11 @@ public:
         }
     }
 
+    /// Every equation was placed and every signal it drives was found.
+    bool succeeded() const { return m_placed == m_count && m_outputsFound; }
+
 private:
+    void noteOutputs(bool found) { m_outputsFound = m_outputsFound && found; }
     void learn(Variable* signal) { m_knownList.push_back(signal); }
 
     /// Takes in the signals appended to the known list since the last call.
@@ -340,7 +346,7 @@ private:
         if (m_native[id]) {
             m_natives.erase(pos);
         }
-        m_byId[id]->addAllOutputsToVector(m_knownList, &m_messages);
+        noteOutputs(m_byId[id]->addAllOutputsToVector(m_knownList, &m_messages));
         learnAll();
         if (pos != m_placed) {
             // The waiting equation at the front moves to the freed place.
@@ -378,14 +384,9 @@ private:
             loop = search.find(pos, *m_node.getEquation(pos), path);
         }
         if (loop) {
-            uint32_t before = m_messages.errorCount();
-            m_messages.addError(2001, "Causality loop involving the following signals:", nullptr, nullptr,
-                                static_cast<const Variable*>(nullptr));
-            // Detail lines join the last message held: only this one, never one before a full list.
-            if (m_messages.errorCount() > before) {
-                for (Variable* signal : path) {
-                    m_messages.addDetail("", &m_node, nullptr, signal);
-                }
+            m_messages.addError(MessageId::CausalityLoop, "Causality loop involving the following signals:");
+            for (Variable* signal : path) {
+                m_messages.addDetail("", &m_node, nullptr, signal);
             }
         }
         std::vector<char> driven(m_node.getVariableCount(), 0);
@@ -412,7 +413,7 @@ private:
                 }
                 driven[signal->getIndex()] = 1; // once per signal
                 undriven = true;
-                m_messages.addError(messageSignalNotDriven,
+                m_messages.addError(MessageId::SignalNotDriven,
                                     "Signal " + signal->getName() + " is read but never driven in node " +
                                         m_node.getName() + ".",
                                     &m_node, &equation, signal);
@@ -437,6 +438,7 @@ private:
 
     bool m_indexed = false;
     bool m_missingInput = false;
+    bool m_outputsFound = true;
     SignalIndex m_readers;           ///< per signal not known yet: the ids of the equations that wait for it
     std::vector<uint32_t> m_pending; ///< per id: inputs not known yet
     std::vector<char> m_native;
@@ -551,8 +553,10 @@ void Node::removeIdentities() {
     }
 }
 
-void Node::causalitySort(CompilerMessages& messages) {
-    CausalitySorter(*this, messages).run();
+bool Node::causalitySort(CompilerMessages& messages) {
+    CausalitySorter sorter(*this, messages);
+    sorter.run();
+    return sorter.succeeded();
 }
 
 bool Node::findCausalityLoop(std::size_t start, Equation* equation, std::vector<Variable*>& path) {

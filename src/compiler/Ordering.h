@@ -43,6 +43,3 @@
 /// exactly the order of the pass-by-pass description above. The loop search
 /// is a depth-first search with its own stack that never expands an
 /// equation twice once it has failed from it.
-
-/// "Signal S is read but never driven in node N.".
-constexpr int messageSignalNotDriven = 2013;

@@ -1,4 +1,5 @@
 #include "compiler/Scalarize.h"
+#include "compiler/MessageIds.h"
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
@@ -79,6 +80,8 @@ public:
     Scalarizer(Node& node, CompilerMessages& messages)
         : m_node(node), m_messages(messages), m_shapeOf(node.getVariableCount(), -1) {}
 
+    bool failed() const { return m_failed; }
+
     void run() {
         const std::size_t signalCount = m_node.getVariableCount();
         const std::size_t equationCount = m_node.getEquationCount();
@@ -121,7 +124,7 @@ private:
             }
             const std::string& nodeName = m_node.getName();
             if (dimensions.size() > 2) {
-                error(2012,
+                error(MessageId::TooManyDimensions,
                       "Too many dimensions '" + signal->getType() + "' of variable " + signal->getName() +
                           " in node " + nodeName + ".",
                       signal);
@@ -134,7 +137,7 @@ private:
                 // Read as type texts are read (`isResolvedType`).
                 const int32_t width = parseLong(dimensions[1]);
                 if (width < 1) {
-                    error(2010,
+                    error(MessageId::IllegalArrayWidth,
                           "Illegal width '" + dimensions[1] + "' of variable " + signal->getName() +
                               " in node " + nodeName + ".",
                           signal);
@@ -144,7 +147,7 @@ private:
             }
             const int32_t height = parseLong(dimensions[0]);
             if (height < 1) {
-                error(2011,
+                error(MessageId::IllegalArrayHeight,
                       "Illegal height '" + dimensions[0] + "' of variable " + signal->getName() +
                           " in node " + nodeName + ".",
                       signal);
@@ -156,7 +159,7 @@ private:
                             ? maxFlattenedSize + 1
                             : shape.count();
             if (elements > maxFlattenedSize) {
-                error(messageArrayNotSupported,
+                error(MessageId::ArrayNotSupported,
                       "Array signal " + signal->getName() + " of node " + nodeName +
                           " has too many elements: a node may hold at most " +
                           toString(static_cast<unsigned long>(maxFlattenedSize)) + ".",
@@ -177,7 +180,7 @@ private:
         for (std::size_t element = 0; element < shape.count(); ++element) {
             const std::string name = signal->getName() + shape.suffix(element);
             if (m_node.findVariable(name)) {
-                error(messageArrayNotSupported,
+                error(MessageId::ArrayNotSupported,
                       "Array signal " + signal->getName() + " of node " + m_node.getName() +
                           " cannot be split: another signal is named " + name + ".",
                       signal);
@@ -478,10 +481,10 @@ private:
     }
 
     void unsupported(Equation& equation, const std::string& reason) {
-        m_messages.addError(messageArrayNotSupported,
+        m_messages.addError(MessageId::ArrayNotSupported,
                             "Unsupported use of arrays in equation " + equation.getName() + " of node " +
                                 m_node.getName() + ": " + reason + ".",
-                            &m_node, &equation, nullptr);
+                            &m_node, &equation);
         m_failed = true;
     }
 
@@ -524,6 +527,8 @@ bool parseElementReference(const std::string& text, std::string& name, std::vect
     return true;
 }
 
-void Node::scalarize(CompilerMessages& messages) {
-    Scalarizer(*this, messages).run();
+bool Node::scalarize(CompilerMessages& messages) {
+    Scalarizer scalarizer(*this, messages);
+    scalarizer.run();
+    return !scalarizer.failed();
 }

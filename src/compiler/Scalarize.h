@@ -47,9 +47,6 @@
 #include <string>
 #include <vector>
 
-/// "Unsupported use of arrays in equation E of node N: ...".
-constexpr int messageArrayNotSupported = 2014;
-
 /// Splits an element reference "name[3]" or "name[1][2]" into the signal
 /// name and its indices; false for any other text (no index, an index that is
 /// not a plain decimal number, text after the last "]").

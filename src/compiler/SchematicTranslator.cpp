@@ -2,6 +2,7 @@
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/MessageIds.h"
 #include "compiler/Node.h"
 #include "foundation/Log.h"
 #include "foundation/Xml.h"
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Message numbers of the schematic translation.
-constexpr int32_t portSyntaxError = 1001;
-constexpr int32_t duplicateInstance = 1002;
-constexpr int32_t slashInName = 1003;
-constexpr int32_t portConnectedTwice = 1004;
-constexpr int32_t unknownPort = 1005;
-constexpr int32_t missingName = 1006;
 
 /// One end of a connection on the instance it names.
 struct PortUse {
@@ -118,7 +111,7 @@ std::unique_ptr<Node> SchematicTranslator::translate(const XmlElement& root, con
     auto checkSlash = [&](const std::string& what, const std::string& elementName, const Equation* equation,
                           const std::string& signal) {
         if (elementName.find('/') != std::string::npos) {
-            messages.addError(slashInName,
+            messages.addError(MessageId::SlashInName,
                               "Illegal character \"/\" in " + what + " name " + elementName +
                                   " of schematic " + name + ".",
                               owner, equation, signal);
@@ -143,8 +136,8 @@ std::unique_ptr<Node> SchematicTranslator::translate(const XmlElement& root, con
         const std::size_t index = connectionNames.size();
         connectionNames.push_back(cname);
         if (cname.empty()) {
-            messages.addError(missingName, "Connection without name in schematic " + name + ".", owner,
-                              nullptr, std::string());
+            messages.addError(MessageId::MissingName, "Connection without name in schematic " + name + ".",
+                              owner, nullptr, std::string());
             continue;
         }
         checkSlash("connection", cname, nullptr, cname);
@@ -155,8 +148,8 @@ std::unique_ptr<Node> SchematicTranslator::translate(const XmlElement& root, con
         std::string instance1, port1, instance2, port2;
         if (!splitPortReference(connection->getValue("@port1"), instance1, port1) ||
             !splitPortReference(connection->getValue("@port2"), instance2, port2)) {
-            messages.addError(portSyntaxError, "Syntax error in port attribute of connection " + cname + ".",
-                              nullptr, nullptr, nullptr);
+            messages.addError(MessageId::PortSyntaxError,
+                              "Syntax error in port attribute of connection " + cname + ".");
             continue;
         }
         uses[instance1].push_back({port1, index});
@@ -176,8 +169,8 @@ std::unique_ptr<Node> SchematicTranslator::translate(const XmlElement& root, con
         const std::string instName = instance->getValue("@name");
         const std::string block = blockNameOf(*instance);
         if (instName.empty()) {
-            messages.addError(missingName, "Instance without name in schematic " + name + ".", owner, nullptr,
-                              std::string());
+            messages.addError(MessageId::MissingName, "Instance without name in schematic " + name + ".",
+                              owner, nullptr, std::string());
             continue;
         }
         // Interface blocks are built too, for the messages' location, and dropped below.
@@ -186,15 +179,15 @@ std::unique_ptr<Node> SchematicTranslator::translate(const XmlElement& root, con
         if (!seen.insert(instName).second) {
             // Two instances of one name would share their equation name, and
             // two calls of one name their signals once the node is flattened.
-            messages.addError(duplicateInstance,
+            messages.addError(MessageId::DuplicateInstance,
                               "Duplicate instance name " + instName + " in schematic " + name + ".", owner,
                               equation.get(), std::string());
             continue;
         }
         checkSlash("instance", instName, equation.get(), std::string());
         if (block.empty()) {
-            messages.addError(missingName, "Instance " + instName + " has no block.", owner, equation.get(),
-                              std::string());
+            messages.addError(MessageId::MissingName, "Instance " + instName + " has no block.", owner,
+                              equation.get(), std::string());
             continue;
         }
         const bool interfaceBlock = operation == OP_INPUT || operation == OP_OUTPUT;
@@ -206,7 +199,7 @@ std::unique_ptr<Node> SchematicTranslator::translate(const XmlElement& root, con
         for (const PortUse& use : bindingsOf(instName)) {
             const std::string& cname = connectionNames[use.connection];
             if (!isWirablePort(operation, use.port)) {
-                messages.addError(unknownPort,
+                messages.addError(MessageId::UnknownBlockPort,
                                   "Block " + block + " has no port " + use.port + " for connection " + cname +
                                       " of instance " + instName + ".",
                                   owner, equation.get(), cname);
@@ -215,7 +208,7 @@ std::unique_ptr<Node> SchematicTranslator::translate(const XmlElement& root, con
             auto [slot, added] = wired.emplace(use.port, cname);
             if (!added) {
                 if (slot->second != cname) {
-                    messages.addError(portConnectedTwice,
+                    messages.addError(MessageId::PortConnectedTwice,
                                       "Port " + use.port + " of instance " + instName +
                                           " is connected to both " + slot->second + " and " + cname + ".",
                                       owner, equation.get(), cname);

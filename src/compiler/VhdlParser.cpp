@@ -1,4 +1,5 @@
 #include "compiler/VhdlParser.h"
+#include "compiler/MessageIds.h"
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Node.h"
@@ -83,7 +84,7 @@ std::unique_ptr<Node> VhdlParser::parse(CompilerMessages* messages) {
     };
     auto addPort = [&](VariableKind kind) {
         if (node->findVariable(portName)) {
-            reportError(messages, 1206,
+            reportError(messages, MessageId::VhdlPortTwice,
                         "VHDL syntax: Port '" + portName + "' declared twice in entity '" + node->getName() +
                             "'.");
             return false;
@@ -128,7 +129,8 @@ std::unique_ptr<Node> VhdlParser::parse(CompilerMessages* messages) {
             break;
         case State::ExpectOpen:
             if (t != "(") {
-                reportError(messages, 1202, "VHDL syntax: Unexpected '" + written + "' after 'port'.");
+                reportError(messages, MessageId::VhdlAfterPort,
+                            "VHDL syntax: Unexpected '" + written + "' after 'port'.");
                 return nullptr;
             }
             state = State::PortName;
@@ -139,7 +141,7 @@ std::unique_ptr<Node> VhdlParser::parse(CompilerMessages* messages) {
             break;
         case State::ExpectColon:
             if (t != ":") {
-                reportError(messages, 1203,
+                reportError(messages, MessageId::VhdlAfterPortName,
                             "VHDL syntax: Unexpected '" + written + "' after '" + portName + "'.");
                 return nullptr;
             }
@@ -156,14 +158,15 @@ std::unique_ptr<Node> VhdlParser::parse(CompilerMessages* messages) {
                 }
             } else if (t == "inout") {
                 if (messages) {
-                    messages->addWarning(1204, "'inout' port '" + portName + "' changed to 'out'.", nullptr,
-                                         nullptr, nullptr);
+                    messages->addWarning(MessageId::VhdlInoutPort,
+                                         "'inout' port '" + portName + "' changed to 'out'.");
                 }
                 if (!addPort(VariableKind::Output)) {
                     return nullptr;
                 }
             } else {
-                reportError(messages, 1205, "VHDL syntax: Unexpected '" + written + "' after ':'.");
+                reportError(messages, MessageId::VhdlAfterColon,
+                            "VHDL syntax: Unexpected '" + written + "' after ':'.");
                 return nullptr;
             }
             state = State::Type;

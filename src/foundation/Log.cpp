@@ -16,10 +16,6 @@ LogState& state() {
 
 } // namespace
 
-ApplicationException internalError(const std::string& where, const std::string& finding) {
-    return ApplicationException("Internal error in " + where + ": " + finding);
-}
-
 const char* Log::tag(int level) {
     switch (level) {
     case LOG_INTERNAL:

@@ -1,28 +1,17 @@
 #pragma once
-/// The program's one exception type and its one program-wide log.
-///
-/// `ApplicationException` carries the complete text the user sees. States
-/// that only a programming fault can reach throw the text built by
-/// `internalError`: "Internal error in Class::method(): finding.".
+/// The program's one program-wide log. (It includes the exception type, which
+/// most of its users throw as well.)
 ///
 /// `Log` keeps every entry in memory as one line "date time: TAG text" and
 /// hands each entry first to its one `LogListener` (the controller), which
 /// decides by its display level what to show.
 
+#include "foundation/ApplicationException.h"
+
+#include <cstddef>
 #include <string>
 
-class ApplicationException {
-public:
-    explicit ApplicationException(std::string message) : message(std::move(message)) {}
-    const std::string& what() const { return message; }
-
-    std::string message;
-};
-
-/// "Internal error in " + where + ": " + finding, as an exception to throw.
-/// `where` names the function with "()", for example "Node::addVariable()".
-ApplicationException internalError(const std::string& where, const std::string& finding);
-
+/// How serious an entry is; a display level shows the entries at or below it.
 enum LogLevel : int { LOG_INTERNAL = 0, LOG_ERROR = 1, LOG_WARNING = 2, LOG_NOTE = 3, LOG_DEBUG = 4 };
 
 /// Receiver of log entries; the display level filters what it shows (3 shows

@@ -966,3 +966,15 @@ std::unique_ptr<XmlElement> loadXmlDocument(const std::string& path) {
     }
     return parseXmlDocument(file, path);
 }
+
+const char* xmlBool(bool value) {
+    return value ? "true" : "false";
+}
+
+void writeXmlAttribute(std::ostream& out, const char* name, const std::string& value) {
+    out << ' ' << name << "=\"" << xmlEscape(value) << '"';
+}
+
+void writeXmlAttribute(std::ostream& out, const char* name, int32_t value) {
+    out << ' ' << name << "=\"" << value << '"';
+}

@@ -189,6 +189,11 @@ private:
 /// characters the reader would change (CR, the others below 0x20 except TAB
 /// and LF) as numeric references such as "&#13;".
 std::string xmlEscape(const std::string& text);
+/// The words boolean attributes are written with: "true" and "false".
+const char* xmlBool(bool value);
+/// Writes ` name="value"`, the text escaped.
+void writeXmlAttribute(std::ostream& out, const char* name, const std::string& value);
+void writeXmlAttribute(std::ostream& out, const char* name, int32_t value);
 /// Decodes &amp; &lt; &gt; &quot; &apos; and the numeric references "&#N;" and
 /// "&#xN;" (as UTF-8); any other "&" stays.
 std::string xmlUnescape(const std::string& text);

@@ -13,10 +13,6 @@ namespace {
 constexpr Color nativeFrameColor = 0xCCDDDD;
 constexpr Color frameColor = 0xBBFFFF;
 
-const char* boolText(bool value) {
-    return value ? "true" : "false";
-}
-
 /// Folders are logical names: "\" separates and ends every level. A folder
 /// written with "/" or without its closing "\" would break the blocks tree,
 /// so it is read as the folder it plainly means.
@@ -152,14 +148,14 @@ void Block::writeXml(std::ostream& out, const std::string& indent) const {
         out << " folder=\"" << xmlEscape(m_folder) << '"';
     }
     out << " width=\"" << m_width << "\" height=\"" << m_height << "\">\n";
-    out << inner << "<resize constrainprop=\"" << boolText(m_constrainProportions) << "\" allow=\""
-        << boolText(m_allowResize) << "\"/>\n";
-    out << inner << "<instancename show=\"" << boolText(m_showInstanceName) << "\" position=\""
+    out << inner << "<resize constrainprop=\"" << xmlBool(m_constrainProportions) << "\" allow=\""
+        << xmlBool(m_allowResize) << "\"/>\n";
+    out << inner << "<instancename show=\"" << xmlBool(m_showInstanceName) << "\" position=\""
         << positionName(m_instanceNamePosition) << "\"/>\n";
-    out << inner << "<blockname show=\"" << boolText(m_showBlockName) << "\" position=\""
+    out << inner << "<blockname show=\"" << xmlBool(m_showBlockName) << "\" position=\""
         << positionName(m_blockNamePosition) << "\"/>\n";
-    out << inner << "<portnames show=\"" << boolText(m_showPortNames) << "\" inside=\""
-        << boolText(m_portNamesInside) << "\"/>\n";
+    out << inner << "<portnames show=\"" << xmlBool(m_showPortNames) << "\" inside=\""
+        << xmlBool(m_portNamesInside) << "\"/>\n";
     for (const auto& graphic : m_graphics) {
         graphic->writeXml(out, inner);
     }

@@ -26,7 +26,7 @@ Constant::Constant(const XmlElement& element) {
 
 void Constant::writeXml(std::ostream& out, const std::string& indent) const {
     out << indent << "<constant name=\"" << xmlEscape(m_name) << "\" value=\"" << xmlEscape(m_value)
-        << "\" show=\"" << (m_show ? "true" : "false") << "\" x=\"" << m_x << "\" y=\"" << m_y << '"';
+        << "\" show=\"" << xmlBool(m_show) << "\" x=\"" << m_x << "\" y=\"" << m_y << '"';
     if (m_doc.empty()) {
         out << "/>\n";
         return;

@@ -34,18 +34,6 @@ std::string colorText(Color color) {
     return toHexText(static_cast<int32_t>(color));
 }
 
-const char* boolText(bool value) {
-    return value ? "true" : "false";
-}
-
-void attribute(std::ostream& out, const char* name, int32_t value) {
-    out << ' ' << name << "=\"" << value << '"';
-}
-
-void attribute(std::ostream& out, const char* name, const std::string& value) {
-    out << ' ' << name << "=\"" << xmlEscape(value) << '"';
-}
-
 /// A fraction of a side, 0 on an empty side so that the point stays on the box.
 float fraction(int64_t offset, int64_t side) {
     return side == 0 ? 0.0f : static_cast<float>(static_cast<double>(offset) / static_cast<double>(side));
@@ -131,7 +119,7 @@ void Graphic::writeCommon(std::ostream& out, const std::string& indent, bool ope
             out << ">\n";
             open = false;
         }
-        out << indent << "   <fill fill=\"" << boolText(m_fill) << "\" color=\"" << colorText(m_fillColor)
+        out << indent << "   <fill fill=\"" << xmlBool(m_fill) << "\" color=\"" << colorText(m_fillColor)
             << "\"/>\n";
     }
     if (m_lineColor != 0 || m_lineWidth != 1) {
@@ -231,10 +219,10 @@ void GLine::paintHead(Canvas& canvas, const DrawParams& params, bool atStart) co
 
 void GLine::writeXml(std::ostream& out, const std::string& indent) const {
     out << indent << "<graphic class=\"line\"";
-    attribute(out, "x1", m_x1);
-    attribute(out, "y1", m_y1);
-    attribute(out, "x2", m_x2);
-    attribute(out, "y2", m_y2);
+    writeXmlAttribute(out, "x1", m_x1);
+    writeXmlAttribute(out, "y1", m_y1);
+    writeXmlAttribute(out, "x2", m_x2);
+    writeXmlAttribute(out, "y2", m_y2);
     if (m_arrowStart) {
         out << " arrowStart=\"true\"";
     }
@@ -290,9 +278,9 @@ void GCircle::paint(Canvas& canvas, const DrawParams& params) const {
 
 void GCircle::writeXml(std::ostream& out, const std::string& indent) const {
     out << indent << "<graphic class=\"circle\"";
-    attribute(out, "x", m_x);
-    attribute(out, "y", m_y);
-    attribute(out, "r", m_r);
+    writeXmlAttribute(out, "x", m_x);
+    writeXmlAttribute(out, "y", m_y);
+    writeXmlAttribute(out, "r", m_r);
     writeCommon(out, indent, true);
 }
 
@@ -343,10 +331,10 @@ Rect GBoxGraphic::screenBox(const DrawParams& params) const {
 
 void GBoxGraphic::writeStart(std::ostream& out, const std::string& indent, const char* name) const {
     out << indent << "<graphic class=\"" << name << '"';
-    attribute(out, "x1", m_x1);
-    attribute(out, "y1", m_y1);
-    attribute(out, "x2", m_x2);
-    attribute(out, "y2", m_y2);
+    writeXmlAttribute(out, "x1", m_x1);
+    writeXmlAttribute(out, "y1", m_y1);
+    writeXmlAttribute(out, "x2", m_x2);
+    writeXmlAttribute(out, "y2", m_y2);
 }
 
 void GEllipse::paint(Canvas& canvas, const DrawParams& params) const {
@@ -392,10 +380,10 @@ void GArc::paint(Canvas& canvas, const DrawParams& params) const {
 
 void GArc::writeXml(std::ostream& out, const std::string& indent) const {
     writeStart(out, indent, "arc");
-    attribute(out, "x3", m_x3);
-    attribute(out, "y3", m_y3);
-    attribute(out, "x4", m_x4);
-    attribute(out, "y4", m_y4);
+    writeXmlAttribute(out, "x3", m_x3);
+    writeXmlAttribute(out, "y3", m_y3);
+    writeXmlAttribute(out, "x4", m_x4);
+    writeXmlAttribute(out, "y4", m_y4);
     writeCommon(out, indent, true);
 }
 
@@ -470,8 +458,8 @@ void GPolygon::writeXml(std::ostream& out, const std::string& indent) const {
     for (int32_t i = 0; i < m_count; ++i) {
         const Point& p = m_points[static_cast<std::size_t>(i)];
         out << indent << "   <point";
-        attribute(out, "x", p.x);
-        attribute(out, "y", p.y);
+        writeXmlAttribute(out, "x", p.x);
+        writeXmlAttribute(out, "y", p.y);
         out << "/>\n";
     }
     writeCommon(out, indent, false);
@@ -601,15 +589,15 @@ void GText::paint(Canvas& canvas, const DrawParams& params) const {
 
 void GText::writeXml(std::ostream& out, const std::string& indent) const {
     out << indent << "<graphic class=\"text\"";
-    attribute(out, "x", m_x);
-    attribute(out, "y", m_y);
-    attribute(out, "height", m_height);
-    attribute(out, "s", m_text);
+    writeXmlAttribute(out, "x", m_x);
+    writeXmlAttribute(out, "y", m_y);
+    writeXmlAttribute(out, "height", m_height);
+    writeXmlAttribute(out, "s", m_text);
     if (m_showAlways) {
         out << " showalways=\"true\"";
     }
     if (!m_font.empty()) {
-        attribute(out, "font", m_font);
+        writeXmlAttribute(out, "font", m_font);
     }
     if (m_dir != Position::Middle) {
         out << " dir=\"" << positionName(m_dir) << '"';

@@ -23,3 +23,33 @@ Position positionFromWord(const std::string& word) {
     }
     return Position::Free;
 }
+
+Position turnClockwise(Position position) {
+    switch (position) {
+    case Position::Up:
+        return Position::Right;
+    case Position::Right:
+        return Position::Down;
+    case Position::Down:
+        return Position::Left;
+    case Position::Left:
+        return Position::Up;
+    default:
+        return Position::Free;
+    }
+}
+
+Position turnCounterClockwise(Position position) {
+    switch (position) {
+    case Position::Up:
+        return Position::Left;
+    case Position::Right:
+        return Position::Up;
+    case Position::Down:
+        return Position::Right;
+    case Position::Left:
+        return Position::Down;
+    default:
+        return Position::Free;
+    }
+}

@@ -24,3 +24,8 @@ const char* positionName(Position position);
 /// empty one included, gives Free. Readers that treat a missing word
 /// differently test for it first.
 Position positionFromWord(const std::string& word);
+
+/// Quarter turns of the four sides, for the wire router: up -> right -> down
+/// -> left -> up clockwise; any other value gives Free.
+Position turnClockwise(Position position);
+Position turnCounterClockwise(Position position);

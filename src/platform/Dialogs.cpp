@@ -85,7 +85,7 @@ PromptLayout layoutPrompt(const std::string& prompt,
     return layout;
 }
 
-int showMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+DialogButton showMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     return requireDialogs().messageBox(text, caption, flags);
 }
 
@@ -113,7 +113,7 @@ void showError(const ApplicationException& exception) {
     showError(exception.message);
 }
 
-int showInfo(const std::string& caption, const std::string& text) {
+DialogButton showInfo(const std::string& caption, const std::string& text) {
     return showMessageBox(text, caption, MB_ICONINFORMATION | MB_OK);
 }
 
@@ -125,7 +125,7 @@ bool askYesNo(const std::string& caption, const std::string& text) {
     return showMessageBox(text, caption, MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 
-int askYesNoCancel(const std::string& caption, const std::string& text) {
+DialogButton askYesNoCancel(const std::string& caption, const std::string& text) {
     return showMessageBox(text, caption, MB_ICONQUESTION | MB_YESNOCANCEL);
 }
 

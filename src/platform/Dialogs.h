@@ -33,7 +33,7 @@ enum MessageBoxFlags : unsigned {
 constexpr unsigned MB_BUTTONMASK = 0x0f;
 constexpr unsigned MB_ICONMASK = 0xf0;
 
-/// Ids of the button that closed a message box.
+/// Ids of the button that closed a message box: what the boxes answer.
 enum DialogButton : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 /// What an open or save dialog starts with. The filter is written as
@@ -105,7 +105,7 @@ public:
     virtual ~Dialogs();
 
     /// A modal message box; returns the id of the pressed button.
-    virtual int messageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    virtual DialogButton messageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
     /// The text-input dialog with `caption`, `prompt` ("|"-separated lines) and
     /// `text` in the edit. Afterwards `text` holds the edit's content whatever
     /// closed the dialog; true when OK closed it.
@@ -122,7 +122,7 @@ public:
 
 /// The installed implementation's message box. Throws an internal error when
 /// none is installed.
-int showMessageBox(const std::string& text, const std::string& caption, unsigned flags);
+DialogButton showMessageBox(const std::string& text, const std::string& caption, unsigned flags);
 /// The error box, caption "Error", icon error, an OK button; the text is
 /// logged as an error once the box is closed. A text already on screen is
 /// dropped silently. Never throws: without an installed implementation the
@@ -130,13 +130,13 @@ int showMessageBox(const std::string& text, const std::string& caption, unsigned
 void showError(const std::string& text);
 void showError(const ApplicationException& exception);
 /// Icon information, an OK button; returns the button id.
-int showInfo(const std::string& caption, const std::string& text);
+DialogButton showInfo(const std::string& caption, const std::string& text);
 /// Icon question, OK and Cancel; true for OK.
 bool confirmOkCancel(const std::string& caption, const std::string& text);
 /// Icon question, Yes and No; true for Yes.
 bool askYesNo(const std::string& caption, const std::string& text);
 /// Icon question, Yes, No and Cancel; returns IDYES, IDNO or IDCANCEL.
-int askYesNoCancel(const std::string& caption, const std::string& text);
+DialogButton askYesNoCancel(const std::string& caption, const std::string& text);
 /// See `Dialogs::inputText`.
 bool inputText(const std::string& caption, const std::string& prompt, std::string& text);
 /// The save dialog with `title` and `filter`, prepared from `fileName`, which

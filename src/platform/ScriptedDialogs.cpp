@@ -5,7 +5,7 @@
 ScriptedDialogs::ScriptedDialogs()
     : m_textWidth([](const std::string& line) { return 6 * int(line.size()); }) {}
 
-void ScriptedDialogs::answerButton(int button, std::function<void()> whileShown) {
+void ScriptedDialogs::answerButton(DialogButton button, std::function<void()> whileShown) {
     Answer answer;
     answer.kind = Kind::MessageBox;
     answer.button = button;
@@ -50,7 +50,8 @@ ScriptedDialogs::Answer ScriptedDialogs::takeAnswer(Kind kind, const char* what)
     return answer;
 }
 
-int ScriptedDialogs::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
+DialogButton ScriptedDialogs::messageBox(const std::string& text, const std::string& caption,
+                                         unsigned flags) {
     Shown shown;
     shown.kind = Kind::MessageBox;
     shown.caption = caption;

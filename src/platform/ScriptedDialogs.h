@@ -36,7 +36,7 @@ public:
     ScriptedDialogs();
 
     /// The next message box is closed with this button.
-    void answerButton(int button, std::function<void()> whileShown = {});
+    void answerButton(DialogButton button, std::function<void()> whileShown = {});
     /// The next text input ends with `text` in the edit, by OK or by Cancel.
     void answerText(bool ok, std::string text);
     /// The next file dialog ends with `fileName`, confirmed or cancelled.
@@ -49,14 +49,14 @@ public:
     std::size_t pendingAnswers() const { return m_answers.size(); }
     void clear();
 
-    int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    DialogButton messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     bool inputText(const std::string& caption, const std::string& prompt, std::string& text) override;
     bool fileDialog(FileDialogKind kind, FileDialogSetup& setup) override;
 
 private:
     struct Answer {
         Kind kind = Kind::MessageBox; // OpenFile stands for either file dialog
-        int button = 0;
+        DialogButton button = IDOK;
         bool ok = false;
         std::string text;
         std::function<void()> whileShown;

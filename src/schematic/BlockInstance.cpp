@@ -10,13 +10,7 @@
 #include <ostream>
 #include <unordered_set>
 
-namespace {
-
-const char* boolText(bool value) {
-    return value ? "true" : "false";
-}
-
-} // namespace
+namespace {} // namespace
 
 // ---- SizeBox ----
 
@@ -369,12 +363,12 @@ void BlockInstance::writeXml(std::ostream& out, const std::string& indent) const
     out << ">\n";
     const std::string inner = indent + "   ";
     if (!m_useBlockDisplay) {
-        out << inner << "<instancename show=\"" << boolText(m_showName) << "\" position=\""
+        out << inner << "<instancename show=\"" << xmlBool(m_showName) << "\" position=\""
             << positionName(m_namePosition) << "\"/>\n";
-        out << inner << "<blockname show=\"" << boolText(m_showBlockName) << "\" position=\""
+        out << inner << "<blockname show=\"" << xmlBool(m_showBlockName) << "\" position=\""
             << positionName(m_blockNamePosition) << "\"/>\n";
-        out << inner << "<portnames show=\"" << boolText(m_showPortNames) << "\" inside=\""
-            << boolText(m_portNamesInside) << "\"/>\n";
+        out << inner << "<portnames show=\"" << xmlBool(m_showPortNames) << "\" inside=\""
+            << xmlBool(m_portNamesInside) << "\"/>\n";
     }
     if (!m_portsInherited) {
         for (const auto& port : m_ports) {

@@ -85,36 +85,6 @@ Connection::Connection(const XmlElement& element, std::string name, PortInstance
 
 Connection::~Connection() = default;
 
-Position Connection::turnClockwise(Position dir) {
-    switch (dir) {
-    case Position::Up:
-        return Position::Right;
-    case Position::Right:
-        return Position::Down;
-    case Position::Down:
-        return Position::Left;
-    case Position::Left:
-        return Position::Up;
-    default:
-        return Position::Free;
-    }
-}
-
-Position Connection::turnCounterClockwise(Position dir) {
-    switch (dir) {
-    case Position::Up:
-        return Position::Left;
-    case Position::Right:
-        return Position::Up;
-    case Position::Down:
-        return Position::Right;
-    case Position::Left:
-        return Position::Down;
-    default:
-        return Position::Free;
-    }
-}
-
 int Connection::routeWire(Points& out, int32_t x1, int32_t y1, Position dir1, int32_t x2, int32_t y2,
                           Position dir2, int32_t stub1, int32_t stub2) {
     // A start without a side of its own leaves towards the target.

@@ -95,8 +95,6 @@ public:
     /// runs out of the start and into the target. Returns the point count (2 to 6).
     static int routeWire(Points& out, int32_t x1, int32_t y1, Position dir1, int32_t x2, int32_t y2,
                          Position dir2, int32_t stub1, int32_t stub2);
-    static Position turnClockwise(Position dir);
-    static Position turnCounterClockwise(Position dir);
 
     /// Editor previews while a wire is dragged, drawn black and thin.
     static void drawToPoint(const PortInstance& port, int32_t x, int32_t y, Canvas& canvas,

@@ -36,12 +36,7 @@ Schematic::~Schematic() {
 // ---- Source ----
 
 void Schematic::clearSelection() {
-    for (const auto& instance : m_instances) {
-        instance->setSelected(false);
-    }
-    for (const auto& connection : m_connections) {
-        connection->setSelected(false);
-    }
+    m_selection.clear();
 }
 
 void Schematic::selectLocation(const std::string& locator) {
@@ -257,4 +252,38 @@ void Schematic::draw(Canvas& canvas, const SchematicDrawParams& params) {
     if (highlighted != nullptr) {
         highlighted->draw(canvas, params);
     }
+}
+
+// ---- Selection and clipboard ----
+
+void Schematic::selectAll() {
+    m_selection.selectAll();
+}
+
+void Schematic::selectInRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    m_selection.selectInRect(x1, y1, x2, y2);
+}
+
+bool Schematic::hasSelection() const {
+    return m_selection.hasSelection();
+}
+
+SchematicElement* Schematic::getFirstSelected() const {
+    return m_selection.getFirstSelected();
+}
+
+void Schematic::writeSelection(std::ostream& out, const std::string& indent) const {
+    m_selection.writeSelection(out, indent);
+}
+
+void Schematic::copy(Clipboard& clipboard) {
+    m_selection.copy(clipboard);
+}
+
+void Schematic::cut(Clipboard& clipboard) {
+    m_selection.cut(clipboard);
+}
+
+void Schematic::paste(Clipboard& clipboard) {
+    m_selection.paste(clipboard);
 }

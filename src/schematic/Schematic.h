@@ -14,14 +14,14 @@
 /// through an index kept in step with the lists (first match in list order),
 /// so names change only through the document's own operations.
 ///
-/// Every edit the user can undo records its undo entry (a snapshot of the
-/// document's text, see UndoEntry) before its first change and marks the
-/// document modified; the steps of one mouse drag share one entry until
-/// `endGesture`. After a structural change `update` recomputes what derives
-/// from the lists: the automation (input and output blocks aligned with the
-/// ports they feed, Value blocks on unconnected inputs), net names (the wires
-/// of one net carry one name; a net that reaches an input or output block
-/// carries the block's name) and junction dots.
+/// Every edit the user can undo runs inside a `SchematicCommit`, which takes
+/// a snapshot of the document's text before the first change, records it in
+/// the document's `UndoHistory` when the edit ends and puts the document back
+/// when the edit throws; the steps of one mouse drag share one entry until
+/// `endGesture`. Selection and clipboard work is `SchematicSelection`'s. After a structural change `update`
+/// recomputes what derives from the lists: the automation (input and output blocks aligned with the ports
+/// they feed, Value blocks on unconnected inputs), net names (the wires of one net carry one name; a net that
+/// reaches an input or output block carries the block's name) and junction dots.
 ///
 /// Undo, redo, reload and paste make instances and connections anew: element
 /// pointers held across them are no longer valid.
@@ -31,9 +31,10 @@
 #include "schematic/Connection.h"
 #include "schematic/EditableText.h"
 #include "schematic/SchematicNames.h"
+#include "schematic/SchematicSelection.h"
+#include "schematic/UndoHistory.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -56,18 +57,6 @@ enum class SchematicPart : int32_t {
     Elements = 1, ///< instances and connections (reload)
     Snapshot = 2, ///< instances, connections and frame texts (undo snapshots)
     All = 3,      ///< everything, frame graphics included (files, compilation)
-};
-
-/// One step of a schematic's history: what it did ("Move", "Rename", ...)
-/// and the schematic text (SchematicPart::Snapshot) of the state on the
-/// other side of the step. Undo and redo exchange the document's state with
-/// the text, so one entry serves both ways.
-struct UndoEntry {
-    std::string description;
-    std::string xml;
-
-    /// What the entry counts against the history's byte budget.
-    size_t cost() const { return description.size() + xml.size() + 80; }
 };
 
 class Schematic : public Source {
@@ -236,8 +225,8 @@ public:
     /// cannot be read back leaves the document and the history as they were.
     void undo();
     void redo();
-    bool canUndo() const { return m_undoPos > 0; }
-    bool canRedo() const { return m_undoPos < m_undoStack.size(); }
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
     /// The description of the entry undo (redo) would apply; "" when none.
     std::string getUndoText() const;
     std::string getRedoText() const;
@@ -245,10 +234,10 @@ public:
     void endGesture() { m_gestureOpen = false; }
     /// Exchanges the document's state with the entry's text.
     void applyUndo(UndoEntry& entry);
-    size_t getUndoCount() const { return m_undoStack.size(); }
-    size_t getUndoPosition() const { return m_undoPos; }
+    size_t getUndoCount() const { return m_history.size(); }
+    size_t getUndoPosition() const { return m_history.position(); }
     /// The summed cost of the entries.
-    size_t getUndoBytes() const { return m_undoBytes; }
+    size_t getUndoBytes() const { return m_history.bytes(); }
 
     /// The automation, then net names, then junction dots.
     void update();
@@ -268,6 +257,9 @@ public:
     void updateJunctions();
 
 private:
+    friend class SchematicCommit;
+    friend class SchematicSelection;
+
     /// Instances, connections and (for snapshots) frame texts taken out of
     /// the document while a text replaces them, to be put back on an error.
     struct Detached {
@@ -284,8 +276,11 @@ private:
     /// change: an edit that can fail half-way takes the snapshot first and
     /// records only once the change has succeeded.
     void pushUndo(const std::string& description, std::string before);
-    /// Records an entry at the first step of a gesture only.
-    void pushGestureUndo(const std::string& description);
+    /// Reads a snapshot text in place of the document's state; the state it
+    /// replaced, as text. A text that cannot be read changes nothing.
+    std::string exchangeState(const std::string& text);
+    /// `exchangeState` for the entry of a step, noted in the log.
+    std::string applyText(const std::string& description, const std::string& text);
     void clearUndo();
     /// Deletes every connection (instance) the predicate picks; their number.
     size_t removeConnectionsIf(const std::function<bool(const Connection&)>& predicate);
@@ -320,14 +315,12 @@ private:
     bool m_alignPorts;
     bool m_autoValue;
     SchematicNames m_names;
-    std::deque<UndoEntry> m_undoStack;
-    /// Entries before it can be undone, the one at it can be redone.
-    size_t m_undoPos = 0;
-    size_t m_undoBytes = 0;
+    UndoHistory m_history;
+    /// A drag's first step was recorded; its later steps record nothing.
     bool m_gestureOpen = false;
     bool m_valueWarningLogged = false;
 
-    // ---- Selection and clipboard (SchematicSelection.cpp) ----
+    // ---- Selection and clipboard (delegated to SchematicSelection) ----
 public:
     /// Every instance and connection becomes selected.
     void selectAll();
@@ -357,13 +350,6 @@ public:
     void paste(Clipboard& clipboard);
 
 private:
-    /// Drops, with a log note, each connection from position `first` on whose
-    /// input end already has a driver; their number.
-    size_t dropSecondDrivers(size_t first);
-
-    /// The text last copied, or last pasted as a new text; never stored.
-    std::string m_copiedXml;
-    /// How far the last paste of m_copiedXml was moved.
-    int32_t m_pasteOffset = 0;
+    SchematicSelection m_selection{*this};
     // ---- end of selection and clipboard ----
 };

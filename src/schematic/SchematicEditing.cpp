@@ -7,6 +7,7 @@
 #include "foundation/Xml.h"
 #include "platform/Geometry.h"
 #include "schematic/Schematic.h"
+#include "schematic/SchematicCommit.h"
 #include "simulation/SignalsModel.h"
 
 #include <algorithm>
@@ -58,50 +59,55 @@ void Schematic::routeConnectionsTouching(const BlockInstance* instance) {
 // ---- Sheet settings ----
 
 void Schematic::setSize(int32_t width, int32_t height) {
-    pushUndo("Size");
+    SchematicCommit commit(*this, "Size");
     m_width = std::clamp(width, 32, 8191);
     m_height = std::clamp(height, 32, 8191);
     setModified();
+    commit.push();
 }
 
 void Schematic::setGridSize(int32_t size) {
-    pushUndo("Grid Size");
+    SchematicCommit commit(*this, "Grid Size");
     m_gridSize = std::clamp(size, 2, 1024);
     setModified();
+    commit.push();
 }
 
 void Schematic::setAlignPorts(bool align) {
     if (align == m_alignPorts) {
         return;
     }
-    pushUndo("Align Ports");
+    SchematicCommit commit(*this, "Align Ports");
     m_alignPorts = align;
     setModified();
     // The switch takes effect at once, as it does when the step is redone.
     update();
+    commit.push();
 }
 
 void Schematic::setAutoValue(bool autoValue) {
     if (autoValue == m_autoValue) {
         return;
     }
-    pushUndo("Auto Value Blocks");
+    SchematicCommit commit(*this, "Auto Value Blocks");
     m_autoValue = autoValue;
     setModified();
     update();
+    commit.push();
 }
 
 // ---- Adding and deleting ----
 
 void Schematic::addBlock(std::unique_ptr<BlockInstance> instance) {
-    pushUndo("Add Block");
+    SchematicCommit commit(*this, "Add Block");
     appendInstance(std::move(instance));
     setModified();
     updateAutomation();
+    commit.push();
 }
 
 void Schematic::addConnection(std::unique_ptr<Connection> connection) {
-    pushUndo("Add Connection");
+    SchematicCommit commit(*this, "Add Connection");
     // An input port keeps a single wire: the first wire already ending on an
     // input port of the new one goes.
     const auto endsOnInputOf = [&connection](const PortInstance* end) {
@@ -117,10 +123,11 @@ void Schematic::addConnection(std::unique_ptr<Connection> connection) {
     appendConnection(std::move(connection));
     setModified();
     update();
+    commit.push();
 }
 
 void Schematic::deleteSelection() {
-    pushUndo("Delete");
+    SchematicCommit commit(*this, "Delete");
     std::unordered_set<const BlockInstance*> doomed;
     for (const auto& instance : m_instances) {
         if (instance->isSelected()) {
@@ -135,6 +142,7 @@ void Schematic::deleteSelection() {
     removeInstancesIf([](const BlockInstance& i) { return i.isSelected(); });
     setModified();
     update();
+    commit.push();
 }
 
 void Schematic::deleteBlockInstance(BlockInstance* instance) {
@@ -149,13 +157,6 @@ void Schematic::deleteConnection(Connection* connection) {
 }
 
 // ---- Moving and resizing ----
-
-void Schematic::pushGestureUndo(const std::string& description) {
-    if (!m_gestureOpen) {
-        pushUndo(description);
-        m_gestureOpen = true;
-    }
-}
 
 void Schematic::moveSelection(int32_t dx, int32_t dy) {
     int64_t minX = m_width;
@@ -191,7 +192,7 @@ void Schematic::moveSelection(int32_t dx, int32_t dy) {
     }
     dx = saturateToInt(mx);
     dy = saturateToInt(my);
-    pushGestureUndo("Move");
+    SchematicCommit commit(*this, "Move", SchematicCommit::Kind::GestureStep);
     for (const auto& instance : m_instances) {
         if (instance->isSelected()) {
             instance->move(dx, dy);
@@ -215,17 +216,19 @@ void Schematic::moveSelection(int32_t dx, int32_t dy) {
         connection->route();
     }
     update();
+    commit.push();
 }
 
 void Schematic::resizeBlock(BlockInstance* instance, int32_t right, int32_t bottom) {
     if (right == instance->getRight() && bottom == instance->getBottom()) {
         return;
     }
-    pushGestureUndo("Resize Block");
+    SchematicCommit commit(*this, "Resize Block", SchematicCommit::Kind::GestureStep);
     instance->resize(right, bottom);
     setModified();
     routeConnectionsTouching(instance);
     update();
+    commit.push();
 }
 
 void Schematic::moveConnectionSegment(Connection* connection, int segment, int32_t x, int32_t y) {
@@ -237,10 +240,11 @@ void Schematic::moveConnectionSegment(Connection* connection, int segment, int32
     }
     const Point first = connection->getPoint(segment);
     if ((orientation == 1 && x != first.x) || (orientation == 2 && y != first.y)) {
-        pushGestureUndo("Move Connection");
+        SchematicCommit commit(*this, "Move Connection", SchematicCommit::Kind::GestureStep);
         connection->moveSegment(segment, x, y);
         setModified();
         updateJunctions();
+        commit.push();
     }
 }
 
@@ -256,7 +260,7 @@ void Schematic::rename(SchematicElement* element, const std::string& text) {
     if (newName == element->getName()) {
         return;
     }
-    pushUndo("Rename");
+    SchematicCommit commit(*this, "Rename");
     if (instance != nullptr) {
         m_names.renameInstance(instance, newName);
     } else {
@@ -270,12 +274,14 @@ void Schematic::rename(SchematicElement* element, const std::string& text) {
     }
     updateConnectionNames();
     setModified();
+    commit.push();
 }
 
 void Schematic::setConstant(BlockInstance* instance, const EditableText* label, const std::string& value) {
-    pushUndo("Set Constant");
+    SchematicCommit commit(*this, "Set Constant");
     instance->setConstantValue(label, removeMarkupCharacters(value));
     setModified();
+    commit.push();
 }
 
 void Schematic::setText(SchematicElement* element, const std::string& text) {
@@ -286,9 +292,10 @@ void Schematic::setText(SchematicElement* element, const std::string& text) {
         rename(element, text);
         return;
     }
-    pushUndo("Set Text Field");
+    SchematicCommit commit(*this, "Set Text Field");
     element->setName(text);
     setModified();
+    commit.push();
 }
 
 void Schematic::reorderInstances(const std::vector<std::string>& first,

@@ -8,26 +8,6 @@
 
 namespace {
 
-/// Splits a name into its base (without trailing digits) and the number those
-/// digits spell, when they are a number a unique name can end with (no
-/// leading zero, not too long). False otherwise.
-bool splitNumberedName(const std::string& name, std::string& base, uint64_t& number) {
-    size_t end = name.size();
-    while (end > 0 && isAsciiDigit(name[end - 1])) {
-        --end;
-    }
-    const size_t digits = name.size() - end;
-    if (digits == 0 || digits > 18 || name[end] == '0' || end == 0) {
-        return false;
-    }
-    base = name.substr(0, end);
-    number = 0;
-    for (size_t i = end; i < name.size(); ++i) {
-        number = number * 10 + static_cast<uint64_t>(name[i] - '0');
-    }
-    return true;
-}
-
 const std::vector<BlockInstance*> noInstances;
 const std::vector<Connection*> noConnections;
 
@@ -63,14 +43,7 @@ void SchematicNames::released(const std::string& name) {
         return;
     }
     m_entries.erase(found);
-    std::string base;
-    uint64_t number = 0;
-    if (splitNumberedName(name, base, number)) {
-        const auto bound = m_firstFree.find(base);
-        if (bound != m_firstFree.end() && number < bound->second) {
-            bound->second = number;
-        }
-    }
+    m_uniqueNames.freed(name);
 }
 
 void SchematicNames::addInstance(BlockInstance* instance) {
@@ -139,7 +112,7 @@ void SchematicNames::moveInstanceToEnd(BlockInstance* instance) {
 void SchematicNames::clear() {
     m_entries.clear();
     m_order.clear();
-    m_firstFree.clear();
+    m_uniqueNames.clear();
 }
 
 BlockInstance* SchematicNames::findInstance(const std::string& name) const {
@@ -170,23 +143,5 @@ bool SchematicNames::contains(const std::string& name) const {
 }
 
 std::string SchematicNames::makeUniqueName(const std::string& base, bool forceNumber) const {
-    if (!forceNumber && !contains(base)) {
-        return base;
-    }
-    std::string stem = base;
-    while (!stem.empty() && isAsciiDigit(stem.back())) {
-        stem.pop_back();
-    }
-    if (stem.empty()) {
-        stem = "Unnamed";
-    }
-    uint64_t& bound = m_firstFree.try_emplace(stem, 1).first->second;
-    uint64_t number = bound;
-    std::string candidate = stem + std::to_string(number);
-    while (contains(candidate)) {
-        ++number;
-        candidate = stem + std::to_string(number);
-    }
-    bound = number;
-    return candidate;
+    return m_uniqueNames.make(base, forceNumber, [this](const std::string& name) { return contains(name); });
 }

@@ -20,6 +20,7 @@
 /// first free number per base (lowered again when a name of that base is
 /// freed) keeps a run of new names from probing 1, 2, 3, ... every time.
 
+#include "foundation/UniqueNames.h"
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -71,6 +72,5 @@ private:
     std::unordered_map<std::string, Entry> m_entries;
     std::unordered_map<const SchematicElement*, uint64_t> m_order;
     uint64_t m_nextOrder = 0;
-    /// Base -> a number such that every smaller number with that base is taken.
-    mutable std::unordered_map<std::string, uint64_t> m_firstFree;
+    mutable UniqueNames m_uniqueNames;
 };

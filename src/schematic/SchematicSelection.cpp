@@ -1,17 +1,4 @@
-// Selection as a whole and the exchange of selected elements with the
-// clipboard.
-//
-// The clipboard carries the partial form of the `schematic` element:
-//
-//     <schematic partial="true">
-//        <binstance name="Gain1" .../>
-//        <connection name="in" port1="in.o" port2="Gain1.i">...</connection>
-//     </schematic>
-//
-// Pasting merges it through the document's reader, so clashing names get
-// numbers and the pasted wires follow their renamed instances. The document
-// remembers the text it last copied: pasting that text again lands two grid
-// steps further each time instead of on top of the previous copy.
+#include "schematic/SchematicSelection.h"
 
 #include "compiler/SchematicTranslator.h"
 #include "foundation/Log.h"
@@ -19,6 +6,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Geometry.h"
 #include "schematic/Schematic.h"
+#include "schematic/SchematicCommit.h"
 
 #include <algorithm>
 #include <sstream>
@@ -46,45 +34,54 @@ std::string portReference(const PortInstance& port) {
 
 // ---- Selection ----
 
-void Schematic::selectAll() {
-    for (const auto& instance : m_instances) {
+void SchematicSelection::clear() {
+    for (const auto& instance : m_document.getInstances()) {
+        instance->setSelected(false);
+    }
+    for (const auto& connection : m_document.getConnections()) {
+        connection->setSelected(false);
+    }
+}
+
+void SchematicSelection::selectAll() {
+    for (const auto& instance : m_document.getInstances()) {
         instance->setSelected(true);
     }
-    for (const auto& connection : m_connections) {
+    for (const auto& connection : m_document.getConnections()) {
         connection->setSelected(true);
     }
 }
 
-void Schematic::selectInRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void SchematicSelection::selectInRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (x1 > x2) {
         std::swap(x1, x2);
     }
     if (y1 > y2) {
         std::swap(y1, y2);
     }
-    for (const auto& instance : m_instances) {
+    for (const auto& instance : m_document.getInstances()) {
         if (instance->isInsideRect(x1, y1, x2, y2)) {
             instance->setSelected(true);
         }
     }
-    for (const auto& connection : m_connections) {
+    for (const auto& connection : m_document.getConnections()) {
         if (connection->isInsideRect(x1, y1, x2, y2)) {
             connection->setSelected(true);
         }
     }
 }
 
-bool Schematic::hasSelection() const {
+bool SchematicSelection::hasSelection() const {
     return getFirstSelected() != nullptr;
 }
 
-SchematicElement* Schematic::getFirstSelected() const {
-    for (const auto& instance : m_instances) {
+SchematicElement* SchematicSelection::getFirstSelected() const {
+    for (const auto& instance : m_document.getInstances()) {
         if (instance->isSelected()) {
             return instance.get();
         }
     }
-    for (const auto& connection : m_connections) {
+    for (const auto& connection : m_document.getConnections()) {
         if (connection->isSelected()) {
             return connection.get();
         }
@@ -94,17 +91,17 @@ SchematicElement* Schematic::getFirstSelected() const {
 
 // ---- Clipboard ----
 
-void Schematic::writeSelection(std::ostream& out, const std::string& indent) const {
+void SchematicSelection::writeSelection(std::ostream& out, const std::string& indent) const {
     const std::string inner = indent + "   ";
     out << indent << "<schematic partial=\"true\">\n";
-    for (const auto& instance : m_instances) {
+    for (const auto& instance : m_document.getInstances()) {
         if (instance->isSelected()) {
             instance->writeXml(out, inner);
         }
     }
     // A wire goes along even when its ends were not copied: pasted, it
     // attaches to the instances of those names in the target document.
-    for (const auto& connection : m_connections) {
+    for (const auto& connection : m_document.getConnections()) {
         if (connection->isSelected()) {
             connection->writeXml(out, inner);
         }
@@ -112,7 +109,7 @@ void Schematic::writeSelection(std::ostream& out, const std::string& indent) con
     out << indent << "</schematic>\n";
 }
 
-void Schematic::copy(Clipboard& clipboard) {
+void SchematicSelection::copy(Clipboard& clipboard) {
     std::ostringstream out;
     writeSelection(out, "");
     std::string text = out.str();
@@ -122,49 +119,49 @@ void Schematic::copy(Clipboard& clipboard) {
     m_pasteOffset = 0;
 }
 
-void Schematic::cut(Clipboard& clipboard) {
+void SchematicSelection::cut(Clipboard& clipboard) {
     copy(clipboard);
-    deleteSelection();
+    m_document.deleteSelection();
     // The first paste of the cut text lands where the elements were.
     m_copiedXml.clear();
-    setModified();
+    m_document.setModified();
 }
 
-void Schematic::paste(Clipboard& clipboard) {
+void SchematicSelection::paste(Clipboard& clipboard) {
     const std::string text = clipboard.getText(CLIPBOARD_SCHEMATIC);
-    const std::unique_ptr<XmlNode> root = parseText(text, "clipboard");
+    const std::unique_ptr<XmlNode> root = Schematic::parseText(text, "clipboard");
     const XmlElement* element = root != nullptr ? root->asElement() : nullptr;
     if (element == nullptr || !holdsElements(*element)) {
         return;
     }
 
-    // A read that fails leaves the document as it was; the entry is recorded
-    // only once the read succeeded, so a failed paste is no step either.
-    std::string before = snapshotText();
-    clearSelection();
-    const size_t firstPasted = m_connections.size();
-    readXml(*element, true);
-    pushUndo("Paste", std::move(before));
+    // The reader keeps nothing of a read that fails, and the step is
+    // recorded only once the read succeeded, so a failed paste is no step.
+    SchematicCommit commit(m_document, "Paste");
+    clear();
+    const size_t firstPasted = m_document.getConnections().size();
+    m_document.readXml(*element, true);
+    commit.push();
     if (dropSecondDrivers(firstPasted) > 0) {
-        update();
+        m_document.update();
     }
     // A drag still open must not swallow the offset move, which is a step of its own.
-    endGesture();
+    m_document.endGesture();
     if (text == m_copiedXml) {
         // Saturates instead of overflowing for an absurd grid; the move is
         // clamped to the sheet anyway.
-        m_pasteOffset = saturateToInt(int64_t{m_pasteOffset} + 2 * int64_t{m_gridSize});
-        moveSelection(m_pasteOffset, m_pasteOffset);
+        m_pasteOffset = saturateToInt(int64_t{m_pasteOffset} + 2 * int64_t{m_document.getGridSize()});
+        m_document.moveSelection(m_pasteOffset, m_pasteOffset);
     } else {
         m_pasteOffset = 0;
         m_copiedXml = text;
     }
     // The user's next drag is a step of its own, not part of the paste.
-    endGesture();
-    setModified();
+    m_document.endGesture();
+    m_document.setModified();
 }
 
-size_t Schematic::dropSecondDrivers(size_t first) {
+size_t SchematicSelection::dropSecondDrivers(size_t first) {
     // An input takes one driver: the wires that were there before the paste
     // keep theirs, and of two pasted wires into one input the first stays.
     std::unordered_set<const PortInstance*> driven;
@@ -178,16 +175,17 @@ size_t Schematic::dropSecondDrivers(size_t first) {
         }
         return ends;
     };
-    for (size_t i = 0; i < first && i < m_connections.size(); ++i) {
-        const auto [end1, end2] = inputEnds(*m_connections[i]);
+    const Schematic::ConnectionList& connections = m_document.getConnections();
+    for (size_t i = 0; i < first && i < connections.size(); ++i) {
+        const auto [end1, end2] = inputEnds(*connections[i]);
         driven.insert(end1);
         driven.insert(end2);
     }
     driven.erase(nullptr);
 
     std::unordered_set<const Connection*> dropped;
-    for (size_t i = first; i < m_connections.size(); ++i) {
-        const Connection& connection = *m_connections[i];
+    for (size_t i = first; i < connections.size(); ++i) {
+        const Connection& connection = *connections[i];
         const auto [end1, end2] = inputEnds(connection);
         const PortInstance* taken = nullptr;
         for (const PortInstance* end : {end1, end2}) {
@@ -199,8 +197,9 @@ size_t Schematic::dropSecondDrivers(size_t first) {
             // Named by its ends: the net names of the read are not the pasted ones.
             const PortInstance* other =
                 taken == connection.getPort1() ? connection.getPort2() : connection.getPort1();
-            Log::note(getFilename() + ": Removed pasted connection from \"" + portReference(*other) +
-                      "\" to \"" + portReference(*taken) + "\": the input is already connected.");
+            Log::note(m_document.getFilename() + ": Removed pasted connection from \"" +
+                      portReference(*other) + "\" to \"" + portReference(*taken) +
+                      "\": the input is already connected.");
             dropped.insert(&connection);
             continue;
         }
@@ -214,5 +213,5 @@ size_t Schematic::dropSecondDrivers(size_t first) {
     if (dropped.empty()) {
         return 0;
     }
-    return removeConnectionsIf([&dropped](const Connection& c) { return dropped.count(&c) != 0; });
+    return m_document.removeConnectionsIf([&dropped](const Connection& c) { return dropped.count(&c) != 0; });
 }

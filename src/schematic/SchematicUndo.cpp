@@ -1,13 +1,5 @@
-// Undo and redo from whole-document snapshots.
-//
-// Each entry holds the text of the state on the other side of its step:
-// before the edit while it can be undone, after it while it can be redone.
-// Applying an entry writes the current state, reads the entry's text in its
-// place and keeps the written text in the entry:
-//
-//     state A, edit "Move" -> entry {Move, A}, state B
-//     undo                 -> state A, entry {Move, B}
-//     redo                 -> state B, entry {Move, A}
+// Undo and redo from whole-document snapshots kept in the UndoHistory, and
+// the replacement of the document's content by a text.
 
 #include "foundation/Log.h"
 #include "foundation/Options.h"
@@ -28,44 +20,31 @@ void Schematic::pushUndo(const std::string& description) {
 
 void Schematic::pushUndo(const std::string& description, std::string before) {
     Log::debug("Pushing undo " + description + " for schematic " + getName() + ".");
-    while (m_undoStack.size() > m_undoPos) {
-        m_undoBytes -= m_undoStack.back().cost();
-        m_undoStack.pop_back();
-    }
-    m_undoStack.push_back(UndoEntry{description, std::move(before)});
-    m_undoBytes += m_undoStack.back().cost();
-    m_undoPos = m_undoStack.size();
-    // The budget is an unsigned byte count. The newest entry always stays, so
-    // the step just made can be undone even when it alone is over budget.
-    const size_t budget = static_cast<uint32_t>(m_options.maxundostacksize);
-    while (m_undoBytes > budget && m_undoStack.size() > 1) {
-        m_undoBytes -= m_undoStack.front().cost();
-        m_undoStack.pop_front();
-        --m_undoPos;
-    }
+    // The budget is an unsigned byte count.
+    m_history.record(UndoEntry{description, std::move(before)},
+                     static_cast<uint32_t>(m_options.maxundostacksize));
 }
 
 void Schematic::clearUndo() {
-    m_undoStack.clear();
-    m_undoPos = 0;
-    m_undoBytes = 0;
+    m_history.clear();
     m_gestureOpen = false;
 }
 
 std::string Schematic::getUndoText() const {
-    return canUndo() ? m_undoStack[m_undoPos - 1].description : std::string();
+    return m_history.undoText();
 }
 
 std::string Schematic::getRedoText() const {
-    return canRedo() ? m_undoStack[m_undoPos].description : std::string();
+    return m_history.redoText();
 }
 
 void Schematic::undo() {
     if (!canUndo()) {
         return;
     }
-    applyUndo(m_undoStack[m_undoPos - 1]);
-    --m_undoPos;
+    UndoEntry& entry = m_history.undoEntry();
+    m_history.exchangeText(entry, applyText(entry.description, entry.xml));
+    m_history.stepBack();
     setModified();
 }
 
@@ -73,21 +52,29 @@ void Schematic::redo() {
     if (!canRedo()) {
         return;
     }
-    applyUndo(m_undoStack[m_undoPos]);
-    ++m_undoPos;
+    UndoEntry& entry = m_history.redoEntry();
+    m_history.exchangeText(entry, applyText(entry.description, entry.xml));
+    m_history.stepForward();
     setModified();
 }
 
 void Schematic::applyUndo(UndoEntry& entry) {
-    Log::debug("Applying undo " + entry.description + " for schematic " + getName() + ".");
+    entry.xml = applyText(entry.description, entry.xml);
+}
+
+std::string Schematic::applyText(const std::string& description, const std::string& text) {
+    Log::debug("Applying undo " + description + " for schematic " + getName() + ".");
+    return exchangeState(text);
+}
+
+std::string Schematic::exchangeState(const std::string& text) {
     std::string kept = snapshotText();
-    const std::unique_ptr<XmlNode> root = parseText(entry.xml, "undo");
+    const std::unique_ptr<XmlNode> root = parseText(text, "undo");
     if (root == nullptr || !root->isElement()) {
         throw ApplicationException("XML Parse error in undo: no schematic element.");
     }
     replaceContent(*root->asElement(), true);
-    m_undoBytes = m_undoBytes - entry.xml.size() + kept.size();
-    entry.xml = std::move(kept);
+    return kept;
 }
 
 // ---- Replacing the content ----

@@ -27,10 +27,6 @@
 
 namespace {
 
-const char* boolText(bool value) {
-    return value ? "true" : "false";
-}
-
 /// A "/" in a name would read as a step of a flattened call path; it becomes "_".
 std::string withoutSlashes(std::string name) {
     std::replace(name.begin(), name.end(), '/', '_');
@@ -45,8 +41,8 @@ void Schematic::writeXml(std::ostream& out, const std::string& indent, Schematic
     const std::string inner = indent + "   ";
     out << indent << "<schematic name=\"" << xmlEscape(getName()) << "\" width=\"" << m_width
         << "\" height=\"" << m_height << "\">\n";
-    out << inner << "<editor gridsize=\"" << m_gridSize << "\" alignports=\"" << boolText(m_alignPorts)
-        << "\" autovalue=\"" << boolText(m_autoValue) << "\"/>\n";
+    out << inner << "<editor gridsize=\"" << m_gridSize << "\" alignports=\"" << xmlBool(m_alignPorts)
+        << "\" autovalue=\"" << xmlBool(m_autoValue) << "\"/>\n";
     if (part != SchematicPart::Frame) {
         for (const auto& instance : m_instances) {
             instance->writeXml(out, inner);

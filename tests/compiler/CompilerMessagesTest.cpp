@@ -20,10 +20,10 @@ TEST(CompilerMessages, ExactDuplicatesAreKeptOnce) {
     EXPECT_EQ(messages.get(0)->kind, MessageKind::Error);
     EXPECT_EQ(messages.get(1)->variableName, "b");
 
-    messages.addWarning(2009, "Possible loop", &node, nullptr, nullptr);
-    messages.addWarning(2009, "Possible loop", &node, nullptr, nullptr);
-    messages.addInfo("note", nullptr, nullptr, nullptr);
-    messages.addInfo("note", nullptr, nullptr, nullptr);
+    messages.addWarning(2009, "Possible loop", &node);
+    messages.addWarning(2009, "Possible loop", &node);
+    messages.addInfo("note");
+    messages.addInfo("note");
     EXPECT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages.errorCount(), 2u);
     EXPECT_EQ(messages.get(3)->kind, MessageKind::Info);
@@ -33,52 +33,72 @@ TEST(CompilerMessages, ExactDuplicatesAreKeptOnce) {
 TEST(CompilerMessages, ErrorsStopAtTheLimitWarningsDoNot) {
     CompilerMessages messages;
     for (int i = 0; i < 105; ++i) {
-        messages.addError(2008, "Type not resolved " + std::to_string(i), nullptr, nullptr, nullptr);
+        messages.addError(2008, "Type not resolved " + std::to_string(i));
     }
     messages.addPositionedError(1101, "Expected expression.", "a.lus", 1, 2, 3);
     EXPECT_EQ(messages.errorCount(), 100u);
     EXPECT_EQ(messages.size(), 100u);
     EXPECT_EQ(messages.get(99)->text, "Type not resolved 99");
-    messages.addWarning(2009, "still reported", nullptr, nullptr, nullptr);
+    messages.addWarning(2009, "still reported");
     EXPECT_EQ(messages.size(), 101u);
     EXPECT_EQ(messages.get(100)->kind, MessageKind::Warning);
 
     messages.clear();
     EXPECT_EQ(messages.errorCount(), 0u);
-    messages.addError(2008, "again", nullptr, nullptr, nullptr);
+    messages.addError(2008, "again");
     EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST(CompilerMessages, DetailLinesAttachToTheLastMessage) {
     Node node("A");
     CompilerMessages messages;
-    messages.addDetail("alone", &node, nullptr, nullptr);
+    messages.addDetail("alone", &node);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages.get(0)->kind, MessageKind::Detail);
     EXPECT_EQ(messages.get(0)->id, 0);
 
-    messages.addWarning(2009, "warning", nullptr, nullptr, nullptr);
-    messages.addDetail("under the warning", nullptr, nullptr, nullptr);
+    messages.addWarning(2009, "warning");
+    messages.addDetail("under the warning");
     ASSERT_EQ(messages.get(1)->details.size(), 1u);
     EXPECT_EQ(messages.get(1)->details[0]->text, "under the warning");
     EXPECT_EQ(messages.get(1)->details[0]->kind, MessageKind::Detail);
 
-    messages.addError(2006, "Recursion in node A.", &node, nullptr, nullptr);
-    messages.addDetail("called by A", &node, nullptr, nullptr);
-    messages.addDetail("called by A", &node, nullptr, nullptr);
+    messages.addError(2006, "Recursion in node A.", &node);
+    messages.addDetail("called by A", &node);
+    messages.addDetail("called by A", &node);
     EXPECT_EQ(messages.get(2)->details.size(), 2u);
     // A message that gained detail lines no longer hides the same wording.
-    messages.addError(2006, "Recursion in node A.", &node, nullptr, nullptr);
+    messages.addError(2006, "Recursion in node A.", &node);
     EXPECT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages.errorCount(), 2u);
-    messages.addError(2006, "Recursion in node A.", &node, nullptr, nullptr);
+    messages.addError(2006, "Recursion in node A.", &node);
     EXPECT_EQ(messages.size(), 4u);
 
-    // A dropped duplicate leaves its detail lines to the message then last.
-    messages.addError(2006, "Recursion in node A.", &node, nullptr, nullptr);
-    messages.addDetail("called by B", nullptr, nullptr, nullptr);
-    EXPECT_EQ(messages.get(3)->details.size(), 1u);
+    // A dropped message takes its detail lines with it: none joins the message before.
+    messages.addError(2006, "Recursion in node A.", &node);
+    messages.addDetail("called by B");
+    EXPECT_EQ(messages.get(3)->details.size(), 0u);
     EXPECT_EQ(messages.size(), 4u);
+}
+
+TEST(CompilerMessages, DetailLinesOfAnErrorPastTheLimitAreDropped) {
+    Node node("A");
+    CompilerMessages messages;
+    for (uint32_t i = 0; i < CompilerMessages::errorLimit; ++i) {
+        messages.addError(2008, "Type not resolved " + std::to_string(i));
+    }
+    messages.addError(2001, "Causality loop involving the following signals:");
+    messages.addDetail("", &node, nullptr, node.addLocal("x"));
+    messages.addPositionedError(1101, "Expected expression.", "a.lus", 1, 2, 3);
+    messages.addDetail("after the positioned error");
+    EXPECT_EQ(messages.size(), CompilerMessages::errorLimit);
+    EXPECT_TRUE(messages.get(CompilerMessages::errorLimit - 1)->details.empty());
+
+    // A warning is still held, and its detail lines join it.
+    messages.addWarning(2009, "still reported");
+    messages.addDetail("under the warning");
+    ASSERT_EQ(messages.size(), CompilerMessages::errorLimit + 1);
+    EXPECT_EQ(messages.get(CompilerMessages::errorLimit)->details.size(), 1u);
 }
 
 TEST(CompilerMessages, ContextNamesFillMissingObjects) {
@@ -86,8 +106,8 @@ TEST(CompilerMessages, ContextNamesFillMissingObjects) {
     Equation equation(&node, OP_ADD, "Add1");
     CompilerMessages messages;
     messages.setNode(&node);
-    messages.addError(4001, "generator error", nullptr, nullptr, nullptr);
-    messages.addError(3003, "lookup", nullptr, &equation, nullptr);
+    messages.addError(4001, "generator error");
+    messages.addError(3003, "lookup", nullptr, &equation);
     messages.addPositionedError(1101, "Expected expression.", "f.lus", 3, 7, 2);
     const CompilerMessage* positioned = messages.get(2);
     EXPECT_EQ(messages.get(0)->nodeName, "Top");
@@ -100,7 +120,7 @@ TEST(CompilerMessages, ContextNamesFillMissingObjects) {
     EXPECT_EQ(positioned->length, 2);
 
     messages.clear();
-    messages.addError(4001, "generator error", nullptr, nullptr, nullptr);
+    messages.addError(4001, "generator error");
     EXPECT_EQ(messages.get(0)->nodeName, "");
 }
 

@@ -7,6 +7,8 @@
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,30 +78,6 @@ std::vector<std::string> paths(const std::vector<const CompilationUnit*>& units)
     return result;
 }
 
-std::string exceptionText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ApplicationException& e) {
-        return e.message;
-    }
-    return "no exception";
-}
-
-/// A folder of its own below the system's temporary folder, removed afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("quenta-compiler-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(m_path); }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
-
 } // namespace
 
 TEST(Compiler, CompilesSchematicLustreAndVhdlFilesSideBySide) {
@@ -141,18 +119,17 @@ TEST(Compiler, CompilesSchematicLustreAndVhdlFilesSideBySide) {
 }
 
 TEST(Compiler, ChoosesTheReaderByTheLowerCasedExtension) {
-    TemporaryFolder folder;
-    const std::string upper = folder.file("TOP.TVS");
+    ScratchFolder folder("quenta-compiler");
+    const std::string upper = folder.path("TOP.TVS");
     std::filesystem::copy_file(dataFolder + "/top.tvs", upper);
     Compiler compiler;
     EXPECT_EQ(compiler.compileFile(upper)->nodes.at(0)->getName(), "top");
 
-    const std::string vhdl = folder.file("pwm.vhdl");
+    const std::string vhdl = folder.path("pwm.vhdl");
     std::filesystem::copy_file(dataFolder + "/pwm.vhd", vhdl);
-    EXPECT_EQ(exceptionText([&] { compiler.compileFile(vhdl); }), "Unknown source type: " + vhdl + ".");
-    const std::string missing = folder.file("missing.lus");
-    EXPECT_EQ(exceptionText([&] { compiler.compileFile(missing); }).rfind("Failed to open " + missing, 0),
-              0u);
+    EXPECT_EQ(thrownText([&] { compiler.compileFile(vhdl); }), "Unknown source type: " + vhdl + ".");
+    const std::string missing = folder.path("missing.lus");
+    EXPECT_EQ(thrownText([&] { compiler.compileFile(missing); }).rfind("Failed to open " + missing, 0), 0u);
     EXPECT_EQ(compiler.getUnitCount(), 1u) << "a failed compile registers nothing";
 }
 
@@ -262,7 +239,7 @@ TEST(Compiler, UnitsNodesAndRemoval) {
     EXPECT_EQ(pending, std::vector<std::string>{"/p/user.tvs"});
     compiler.removeNode("f"); // nothing left to remove
 
-    compiler.getMessages().addError(1, "x", nullptr, nullptr, nullptr);
+    compiler.getMessages().addError(1, "x");
     compiler.clear();
     EXPECT_EQ(compiler.getNodeCount() + compiler.getUnitCount() + compiler.getMessages().size(), 0u);
 }
@@ -279,7 +256,7 @@ TEST(Compiler, RenamingNodesAndPorts) {
     const Equation* call = compiler.findNode("g")->getEquation(0);
     EXPECT_EQ(call->getCalleeName(), "f") << "callers keep their callee names";
     EXPECT_EQ(call->getCalledNode(), f);
-    EXPECT_EQ(exceptionText([&] { compiler.renameNode("h", "g"); }), "Node g already exists.");
+    EXPECT_EQ(thrownText([&] { compiler.renameNode("h", "g"); }), "Node g already exists.");
     compiler.renameNode("h", "f");
 
     // A positional call follows the renamed port; a call by name loses it.
@@ -353,7 +330,7 @@ TEST(Compiler, SimplifyLocationWalksCallPathsDownToTheInnermostNode) {
         SCOPED_TRACE(c.error);
         std::string n = c.node;
         std::string p = c.path;
-        EXPECT_EQ(exceptionText([&] { compiler.simplifyLocation(n, p); }), c.error);
+        EXPECT_EQ(thrownText([&] { compiler.simplifyLocation(n, p); }), c.error);
     }
 }
 
@@ -448,9 +425,9 @@ TEST(Compiler, CompilesOpenSourcesFromTheirText) {
     EXPECT_NE(Log::getText().find("Node n\n   Input x : int"), std::string::npos);
 
     TextSource other("/p/notes.txt");
-    EXPECT_EQ(exceptionText([&] { compiler.compileSource(&other); }), "Unknown source type: /p/notes.txt.");
+    EXPECT_EQ(thrownText([&] { compiler.compileSource(&other); }), "Unknown source type: /p/notes.txt.");
     FixedSource unreadable("/p/u.tvs", CompileForm::None, document(body));
-    EXPECT_EQ(exceptionText([&] { compiler.compileSource(&unreadable); }), "Unknown source type: /p/u.tvs.");
+    EXPECT_EQ(thrownText([&] { compiler.compileSource(&unreadable); }), "Unknown source type: /p/u.tvs.");
 }
 
 TEST(Compiler, UserInputNeverGivesAnInternalError) {
@@ -470,12 +447,12 @@ TEST(Compiler, UserInputNeverGivesAnInternalError) {
     Compiler compiler;
     for (const char* body : documents) {
         SCOPED_TRACE(body);
-        EXPECT_EQ(exceptionText([&] {
+        EXPECT_EQ(thrownText([&] {
                       CompilationUnit* unit = compileSchematicText(compiler, body, "/p/h.tvs");
                       CompilerMessages deep;
                       unit->nodes.at(0)->checkRecursive(deep);
                   }),
-                  "no exception");
+                  "(nothing thrown)");
     }
     EXPECT_GT(compiler.getMessages().errorCount(), 0u);
 }

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 using namespace testing_nodes;
 using namespace testing_passes;
 
@@ -134,7 +132,7 @@ TEST(Flatten, ProgrammingFaultsThrow) {
         node.addInput("x");
         c.build(node);
         CompilerMessages messages;
-        EXPECT_EQ(thrownText([&] { node.flatten(messages); }), c.text);
+        EXPECT_EQ(thrownText([&] { (void)node.flatten(messages); }), c.text);
     }
 }
 
@@ -154,10 +152,10 @@ TEST(Flatten, RefusesAHierarchyBeyondTheLimit) {
         callNode(*level, *levels.back(), "b", {{"x", "m"}}, {{"y", "y"}});
         levels.push_back(std::move(level));
     }
-    auto started = std::chrono::steady_clock::now();
+    // The refusal comes from counting, before anything is copied
+    // (BM_FlattenRefusesHugeHierarchy times it).
     CompilerMessages messages;
     EXPECT_FALSE(levels.back()->flatten(messages));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     EXPECT_EQ(messageLines(messages),
               std::vector<std::string>{"2015 Node L24 is too large to flatten: its calls expand to more than "
                                        "2000000 equations or signals. [L24||]"});

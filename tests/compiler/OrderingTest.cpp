@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 
 using namespace testing_nodes;
@@ -101,7 +100,7 @@ TEST(CausalitySort, PutsPreviousValuesFirstAndOrdersByData) {
     primitive(node, OP_MULT, "Primitive2", {{"o", "u"}, {"i0", "y"}, {"i1", "y"}});
     primitive(node, OP_PRE, "Pre1", {{"o", "p"}, {"i0", "y"}, {"initial", "0"}});
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_TRUE(node.causalitySort(messages));
     EXPECT_EQ(messages.size(), 0u);
     EXPECT_EQ(dumpText(node), R"(Node n
    Input x : int
@@ -126,7 +125,7 @@ TEST(CausalitySort, ReportsALoopWithItsSignals) {
     primitive(node, OP_ADD, "Primitive2", {{"o", "a"}, {"i0", "b"}, {"i1", "x"}});
     primitive(node, OP_ADD, "Primitive3", {{"o", "b"}, {"i0", "a"}, {"i1", "x"}});
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_FALSE(node.causalitySort(messages));
     EXPECT_EQ(messageLines(messages), (std::vector<std::string>{
                                           "2001 Causality loop involving the following signals: [||]",
                                           "  0  [n||a]",
@@ -146,7 +145,7 @@ TEST(CausalitySort, PlacesANativeCallInALoopWithAWarning) {
     primitive(node, OP_ADD, "Primitive1", {{"o", "y"}, {"i0", "a"}, {"i1", "x"}});
     callNode(node, entity, "ent1", {{"p", "y"}}, {{"q", "a"}});
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_TRUE(node.causalitySort(messages));
     EXPECT_EQ(
         messageLines(messages),
         std::vector<std::string>{"2009 Possible causality loop involving native equation ent1. [n|ent1|]"});
@@ -161,7 +160,7 @@ TEST(CausalitySort, ReportsASecondSource) {
     primitive(node, OP_NOT, "Primitive1", {{"o", "y"}, {"i0", "x"}});
     primitive(node, OP_IDENTITY, "Identity1", {{"o", "y"}, {"i0", "x"}});
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_FALSE(node.causalitySort(messages));
     EXPECT_EQ(messageLines(messages),
               std::vector<std::string>{"3002 Multiple sources for signal y in node n. [n||y]"});
 }
@@ -175,7 +174,7 @@ TEST(CausalitySort, NamesASignalThatNothingDrives) {
     primitive(node, OP_ADD, "Primitive2", {{"o", "z"}, {"i0", "y"}, {"i1", "m"}});
     primitive(node, OP_ADD, "Primitive1", {{"o", "y"}, {"i0", "m"}, {"i1", "x"}});
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_FALSE(node.causalitySort(messages));
     EXPECT_EQ(messageLines(messages),
               std::vector<std::string>{"2013 Signal m is read but never driven in node n. [n|Primitive2|m]"});
     EXPECT_EQ(equationOrder(node), "Primitive2 Primitive1");
@@ -190,7 +189,7 @@ TEST(CausalitySort, ReportsASelfIdentityAsALoop) {
     primitive(node, OP_ADD, "Primitive1", {{"o", "y"}, {"i0", "k"}, {"i1", "x"}});
     node.removeIdentities();
     CompilerMessages messages;
-    node.causalitySort(messages);
+    EXPECT_FALSE(node.causalitySort(messages));
     EXPECT_EQ(messageLines(messages), (std::vector<std::string>{
                                           "2001 Causality loop involving the following signals: [||]",
                                           "  0  [n||k]",
@@ -218,10 +217,9 @@ TEST(CausalitySort, LoopSearchExpandsEachEquationOnce) {
     declare(node, "b", VariableKind::Local, "int");
     primitive(node, OP_ADD, "A", {{"o", "a"}, {"i0", "b"}, {"i1", "x"}});
     primitive(node, OP_ADD, "B", {{"o", "b"}, {"i0", "a"}, {"i1", "x"}});
-    auto started = std::chrono::steady_clock::now();
+    // BM_LoopSearchThroughDiamonds times it.
     CompilerMessages messages;
-    node.causalitySort(messages);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_FALSE(node.causalitySort(messages));
     EXPECT_EQ(messageLines(messages), (std::vector<std::string>{
                                           "2001 Causality loop involving the following signals: [||]",
                                           "  0  [n||a]",
@@ -241,10 +239,9 @@ TEST(CausalitySort, ReverseChainOfManyEquations) {
         primitive(node, OP_NOT, "E" + std::to_string(i),
                   {{"o", "s" + std::to_string(i)}, {"i0", "s" + std::to_string(i - 1)}});
     }
-    auto started = std::chrono::steady_clock::now();
+    // BM_SortReverseChain times it.
     CompilerMessages messages;
-    node.causalitySort(messages);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_TRUE(node.causalitySort(messages));
     EXPECT_EQ(messages.size(), 0u);
     for (int i = 0; i < count; ++i) {
         ASSERT_EQ(node.getEquation(i)->getName(), "E" + std::to_string(i + 1));
@@ -305,7 +302,7 @@ void plainSort(Node& node, CompilerMessages& messages) {
             Equation* equation = node.getEquation(native);
             messages.addWarning(
                 2009, "Possible causality loop involving native equation " + equation->getName() + ".", &node,
-                equation, nullptr);
+                equation);
             equation->addAllOutputsToVector(known, &messages);
             node.swapEquations(native, p++);
             placed = true;
@@ -382,7 +379,7 @@ TEST(CausalitySort, SameOrderAndMessagesAsThePlainSort) {
         CompilerMessages plainMessages;
         CompilerMessages indexedMessages;
         plainSort(plain, plainMessages);
-        indexed.causalitySort(indexedMessages);
+        ASSERT_EQ(indexed.causalitySort(indexedMessages), plainMessages.errorCount() == 0);
         ASSERT_EQ(equationOrder(indexed), equationOrder(plain));
         ASSERT_EQ(messageLines(indexedMessages), messageLines(plainMessages));
         loops += plainMessages.errorCount() > 0;

@@ -23,7 +23,7 @@ TEST(Scalarize, SplitsArraySignalsAndTheirDrivers) {
     primitive(node, OP_ADD, "Primitive1", {{"o", "c"}, {"i0", "a"}, {"i1", "b"}});
     primitive(node, OP_PRE, "Pre1", {{"o", "h"}, {"i0", "g"}, {"initial", "0"}});
     CompilerMessages messages;
-    node.scalarize(messages);
+    EXPECT_TRUE(node.scalarize(messages));
     EXPECT_EQ(messages.size(), 0u);
     EXPECT_FALSE(node.isTypeInfoValid());
     EXPECT_EQ(dumpText(node), R"(Node n
@@ -76,7 +76,7 @@ TEST(Scalarize, ArrayOperationsBecomeElementCopies) {
     primitive(node, OP_SLICE, "Slice1", {{"o", "row"}, {"i0", "m"}, {"index", "1"}});
     primitive(node, OP_SLICE, "Slice2", {{"o", "s"}, {"i0", "p"}, {"index", "1"}});
     CompilerMessages messages;
-    node.scalarize(messages);
+    EXPECT_TRUE(node.scalarize(messages));
     EXPECT_EQ(messages.size(), 0u);
     std::string equations = dumpText(node);
     equations = equations.substr(equations.find("   Equation"));
@@ -108,7 +108,7 @@ TEST(Scalarize, EqualityOfBoolsBecomesExclusiveOrAndNegation) {
     EXPECT_EQ(thrownText([&] { node.getEquation(0)->getSimpleOperation(); }),
               "Internal error in Equation::getSimpleOperation(): Type incompatible with operation.");
     CompilerMessages messages;
-    node.scalarize(messages);
+    EXPECT_TRUE(node.scalarize(messages));
     EXPECT_EQ(dumpText(node), R"(Node n
    Input a : bool
    Input b : bool
@@ -153,7 +153,7 @@ TEST(Scalarize, IllegalDimensionsAreReportedAndChangeNothing) {
         primitive(node, OP_IDENTITY, "Identity1", {{"o", "v"}, {"i0", "a"}});
         const std::string before = dumpText(node);
         CompilerMessages messages;
-        node.scalarize(messages);
+        EXPECT_FALSE(node.scalarize(messages));
         EXPECT_EQ(messageLines(messages), std::vector<std::string>{c.expected});
         EXPECT_EQ(dumpText(node), before);
     }
@@ -169,7 +169,7 @@ TEST(Scalarize, AnElementNameTakenByAnotherSignalIsReportedAndChangesNothing) {
         primitive(node, OP_VALUE, "Value1", {{"o", "x[1]"}, {"value", "1"}});
         const std::string before = dumpText(node);
         CompilerMessages messages;
-        node.scalarize(messages);
+        EXPECT_FALSE(node.scalarize(messages));
         EXPECT_EQ(messageLines(messages),
                   std::vector<std::string>{
                       "2014 Array signal x of node n cannot be split: another signal is named x[1]. [n||x]"});
@@ -246,7 +246,7 @@ TEST(Scalarize, ArrayUsesThatCannotBeSplitAreReportedAndChangeNothing) {
         };
         const std::string before = dumpText(node);
         CompilerMessages messages;
-        node.scalarize(messages);
+        EXPECT_FALSE(node.scalarize(messages));
         EXPECT_EQ(messageLines(messages),
                   std::vector<std::string>{"2014 Unsupported use of arrays in equation E of node n: " +
                                            std::string(c.reason) + ". [n|E|]"});

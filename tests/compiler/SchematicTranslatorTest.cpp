@@ -4,6 +4,8 @@
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -29,12 +31,7 @@ std::string translate(const std::string& body) {
 }
 
 std::string translationError(const std::string& body) {
-    try {
-        translate(body);
-    } catch (const ApplicationException& e) {
-        return e.message;
-    }
-    return "no exception";
+    return thrownText([&] { translate(body); });
 }
 
 } // namespace

@@ -16,14 +16,6 @@ std::unique_ptr<XmlNode> parse(const std::string& text) {
     return XmlParser(std::string_view(text)).parse();
 }
 
-std::unique_ptr<XmlElement> parseElement(const std::string& text) {
-    std::unique_ptr<XmlNode> node = parse(text);
-    if (!node || !node->isElement()) {
-        return nullptr;
-    }
-    return std::unique_ptr<XmlElement>(static_cast<XmlElement*>(node.release()));
-}
-
 std::string written(const XmlNode& node, bool pretty) {
     std::ostringstream out;
     node.write(out, "", pretty);
@@ -71,7 +63,7 @@ private:
 // ---------------------------------------------------------------- Tree queries
 
 TEST(XmlTree, GetChildMatchesByNameAndStar) {
-    auto a = parseElement("<a>x<b/></a>");
+    auto a = parseXmlElement("<a>x<b/></a>");
     ASSERT_TRUE(a);
     XmlNode* b = a->getChild("*", 1);
     ASSERT_TRUE(b);
@@ -89,8 +81,8 @@ TEST(XmlTree, GetChildMatchesByNameAndStar) {
 }
 
 TEST(XmlTree, GetValueReadsAttributesAndChildTexts) {
-    auto a =
-        parseElement(R"(<a w="7"><width>120</width><item><p>1</p><q>2</q></item><item><p>3</p></item></a>)");
+    auto a = parseXmlElement(
+        R"(<a w="7"><width>120</width><item><p>1</p><q>2</q></item><item><p>3</p></item></a>)");
     ASSERT_TRUE(a);
     EXPECT_EQ(a->getValue("@w"), "7");
     EXPECT_EQ(a->getValue("width"), "120");
@@ -112,7 +104,7 @@ TEST(XmlTree, GetValueReadsAttributesAndChildTexts) {
 }
 
 TEST(XmlTree, GetTextConcatenatesAllTextBelow) {
-    auto a = parseElement("<a>x<b>y</b>z</a>");
+    auto a = parseXmlElement("<a>x<b>y</b>z</a>");
     ASSERT_TRUE(a);
     EXPECT_EQ(a->getText(), "xyz");
     EXPECT_EQ(a->getChild("*", 0)->getText(), "x");
@@ -120,8 +112,8 @@ TEST(XmlTree, GetTextConcatenatesAllTextBelow) {
 }
 
 TEST(XmlTree, TypedGettersFollowTheCLibraryRules) {
-    auto a = parseElement(R"(<a t="true" f="false" T="TRUE" one="1" e="" d=" 1.5e3x" i=" -42abc" n="abc")"
-                          R"( big="99999999999" small="-99999999999" comma="2,5"><k> 17 </k></a>)");
+    auto a = parseXmlElement(R"(<a t="true" f="false" T="TRUE" one="1" e="" d=" 1.5e3x" i=" -42abc" n="abc")"
+                             R"( big="99999999999" small="-99999999999" comma="2,5"><k> 17 </k></a>)");
     ASSERT_TRUE(a);
     struct BoolCase {
         const char* path;
@@ -176,8 +168,8 @@ TEST(XmlTree, AddChildKeepsOrderPastGrowth) {
 // ---------------------------------------------------------------- Writing
 
 TEST(XmlWriter, PrettyAndInlineLayout) {
-    auto root = parseElement(R"(<root z="1" a="2"><list><item k="v"/><item/></list>)"
-                             R"(<mixed>t<b><c/></b></mixed><leaf>text</leaf></root>)");
+    auto root = parseXmlElement(R"(<root z="1" a="2"><list><item k="v"/><item/></list>)"
+                                R"(<mixed>t<b><c/></b></mixed><leaf>text</leaf></root>)");
     ASSERT_TRUE(root);
     EXPECT_EQ(written(*root, true), "<root a=\"2\" z=\"1\">\n"
                                     "  <list>\n"
@@ -204,7 +196,7 @@ TEST(XmlWriter, EscapedValuesReadBackUnchanged) {
     EXPECT_EQ(xmlUnescape(xmlEscape(value)), value);
     for (bool pretty : {false, true}) {
         SCOPED_TRACE(pretty);
-        auto back = parseElement(written(e, pretty));
+        auto back = parseXmlElement(written(e, pretty));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->getValue("@v"), value);
         EXPECT_EQ(back->getText(), value);
@@ -214,12 +206,12 @@ TEST(XmlWriter, EscapedValuesReadBackUnchanged) {
 // ---------------------------------------------------------------- Reading
 
 TEST(XmlReader, ReadsElementsAttributesAndText) {
-    auto root = parseElement("<?xml version=\"1.0\"?>\n<!-- a comment -->\n"
-                             "<doc  a=\"1\" b = \" x > < / = \n y \" a=\"last\">\n"
-                             "   <name>\n  spaced value\n</name>\n"
-                             "   <t>a/b=c!d?e\"f</t>\n"
-                             "   < empty / >\n"
-                             "</ doc >trailing <never/>");
+    auto root = parseXmlElement("<?xml version=\"1.0\"?>\n<!-- a comment -->\n"
+                                "<doc  a=\"1\" b = \" x > < / = \n y \" a=\"last\">\n"
+                                "   <name>\n  spaced value\n</name>\n"
+                                "   <t>a/b=c!d?e\"f</t>\n"
+                                "   < empty / >\n"
+                                "</ doc >trailing <never/>");
     ASSERT_TRUE(root);
     EXPECT_EQ(root->getName(), "doc");
     EXPECT_EQ(root->getValue("@a"), "last");
@@ -239,7 +231,7 @@ TEST(XmlReader, AttributesComeOutSortedAndTheLastRepeatWins) {
             text += " k" + std::to_string(100 + i) + "=\"" + std::to_string(i) + "\"";
         }
         text += " k101=\"again\" k101=\"last\"/>";
-        auto root = parseElement(text);
+        auto root = parseXmlElement(text);
         ASSERT_TRUE(root);
         const auto attributes = root->attributes();
         ASSERT_EQ(attributes.size(), static_cast<size_t>(count));
@@ -252,8 +244,8 @@ TEST(XmlReader, AttributesComeOutSortedAndTheLastRepeatWins) {
 }
 
 TEST(XmlReader, DecodesThePredefinedEntitiesAndNumericReferences) {
-    auto root = parseElement(R"(<a v="&lt;&amp;&gt;&quot;&apos; &amp;lt; &unknown; & &#65;">)"
-                             R"(x &lt; y &amp;&amp; &quot;q&quot; &apos;s&apos; &nbsp; &</a>)");
+    auto root = parseXmlElement(R"(<a v="&lt;&amp;&gt;&quot;&apos; &amp;lt; &unknown; & &#65;">)"
+                                R"(x &lt; y &amp;&amp; &quot;q&quot; &apos;s&apos; &nbsp; &</a>)");
     ASSERT_TRUE(root);
     EXPECT_EQ(root->getValue("@v"), "<&>\"' &lt; &unknown; & A");
     EXPECT_EQ(root->getText(), "x < y && \"q\" 's' &nbsp; &");
@@ -272,7 +264,7 @@ TEST(XmlReader, DecodesThePredefinedEntitiesAndNumericReferences) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(xmlUnescape(c.text), c.decoded);
-        auto element = parseElement(std::string("<a v=\"") + c.text + "\">" + c.text + "</a>");
+        auto element = parseXmlElement(std::string("<a v=\"") + c.text + "\">" + c.text + "</a>");
         ASSERT_TRUE(element);
         EXPECT_EQ(element->getValue("@v"), c.decoded);
         EXPECT_EQ(element->getText(), c.decoded);
@@ -303,11 +295,11 @@ TEST(XmlWriter, CarriageReturnsAndControlCharactersSurviveASave) {
         original.setAttribute("v", text);
         original.addChild(std::make_unique<XmlTextNode>(text));
         const bool pretty = round % 2 == 0;
-        auto back = parseElement(written(original, pretty));
+        auto back = parseXmlElement(written(original, pretty));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->getValue("@v"), text);
         EXPECT_EQ(back->getText(), text);
-        auto again = parseElement(written(*back, pretty));
+        auto again = parseXmlElement(written(*back, pretty));
         ASSERT_TRUE(again);
         EXPECT_EQ(again->getValue("@v"), text);
         EXPECT_EQ(xmlUnescape(xmlEscape(text)), text);
@@ -326,7 +318,7 @@ TEST(XmlReader, PreKeepsItsFirstRunOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        auto root = parseElement(c.input);
+        auto root = parseXmlElement(c.input);
         ASSERT_TRUE(root);
         EXPECT_EQ(root->children().size(), c.children);
         EXPECT_EQ(root->getText(), c.text);
@@ -379,7 +371,7 @@ TEST(XmlReader, ErrorTextsWithLineAndColumn) {
 }
 
 TEST(XmlReader, CrLfReadsAsLf) {
-    auto root = parseElement("<a v=\"1\r\n2\r3\">\r\n  x\r\n  y\r</a>");
+    auto root = parseXmlElement("<a v=\"1\r\n2\r3\">\r\n  x\r\n  y\r</a>");
     ASSERT_TRUE(root);
     EXPECT_EQ(root->getValue("@v"), "1\n2\r3");
     EXPECT_EQ(root->getText(), "\n  x\n  y\r");

@@ -14,14 +14,9 @@
 
 namespace {
 
-std::unique_ptr<XmlNode> parseFragment(const std::string& text) {
-    std::istringstream in(text);
-    return XmlParser(in).parse();
-}
-
 std::unique_ptr<Block> readBlock(const std::string& text, BlockKind kind = BlockKind::User) {
-    const auto root = parseFragment(text);
-    return std::make_unique<Block>(*root->asElement(), kind);
+    const auto root = parseXmlElement(text);
+    return std::make_unique<Block>(*root, kind);
 }
 
 std::string writeBlock(const Block& block) {

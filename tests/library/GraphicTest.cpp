@@ -6,6 +6,8 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/ScreenDpi.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,18 +20,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::unique_ptr<XmlElement> parseElement(const std::string& text) {
-    std::istringstream in(text);
-    XmlParser parser(in);
-    std::unique_ptr<XmlNode> root = parser.parse();
-    if (!root || !root->isElement()) {
-        return nullptr;
-    }
-    return std::unique_ptr<XmlElement>(static_cast<XmlElement*>(root.release()));
-}
-
 std::unique_ptr<Graphic> readGraphic(const std::string& text) {
-    return Graphic::fromXml(*parseElement(text));
+    return Graphic::fromXml(*parseXmlElement(text));
 }
 
 std::string written(const Graphic& graphic, const std::string& indent = "") {
@@ -422,7 +414,7 @@ TEST(GraphicXml, EveryKindWritesBackTheTextItWasReadFrom) {
    <graphic class="text" x="4" y="5" height="10" s="plain" dir="up"/>
    <graphic class="text" x="4" y="5" height="10" s="centred"/>
 )";
-    const std::unique_ptr<XmlElement> root = parseElement("<root>\n" + golden + "</root>");
+    const std::unique_ptr<XmlElement> root = parseXmlElement("<root>\n" + golden + "</root>");
     std::string rewritten;
     for (const auto& child : root->children()) {
         if (child->isElement()) {

@@ -46,13 +46,6 @@ std::string errorOf(const std::string& text) {
     return thrownText([&] { readMetafileHex(text); });
 }
 
-std::unique_ptr<XmlElement> parseElement(const std::string& text) {
-    std::istringstream in(text);
-    XmlParser parser(in);
-    std::unique_ptr<XmlNode> root = parser.parse();
-    return std::unique_ptr<XmlElement>(static_cast<XmlElement*>(root.release()));
-}
-
 } // namespace
 
 TEST(MetafileHex, ByteToHex) {
@@ -115,7 +108,7 @@ TEST(GMeta, WritesItsPayloadAndReadsItBack) {
     EXPECT_EQ(text, "   <graphic class=\"meta\" x1=\"1\" y1=\"2\" x2=\"30\" y2=\"40\">\n" +
                         hexOf(windowsMetafile(44)) + "   </graphic>\n");
 
-    const std::unique_ptr<Graphic> back = Graphic::fromXml(*parseElement(text));
+    const std::unique_ptr<Graphic> back = Graphic::fromXml(*parseXmlElement(text));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->getBounds(), (Rect{1, 2, 30, 40}));
     EXPECT_EQ(dynamic_cast<const GMeta&>(*back).getPicture().getBytes(), windowsMetafile(44));
@@ -135,9 +128,9 @@ TEST(GMeta, BadPayloadRaisesOutOfTheReader) {
     const std::string odd = R"(<graphic class="meta" x1="0" y1="0" x2="1" y2="1">ABC</graphic>)";
     const std::string noPicture = R"(<graphic class="meta" x1="0" y1="0" x2="1" y2="1">ABCD</graphic>)";
     const std::string empty = R"(<graphic class="meta" x1="0" y1="0" x2="1" y2="1"/>)";
-    EXPECT_THROW(Graphic::fromXml(*parseElement(odd)), ApplicationException);
+    EXPECT_THROW(Graphic::fromXml(*parseXmlElement(odd)), ApplicationException);
     for (const std::string& xml : {noPicture, empty}) {
         SCOPED_TRACE(xml);
-        EXPECT_EQ(thrownText([&] { Graphic::fromXml(*parseElement(xml)); }), "Illegal metafile data.");
+        EXPECT_EQ(thrownText([&] { Graphic::fromXml(*parseXmlElement(xml)); }), "Illegal metafile data.");
     }
 }

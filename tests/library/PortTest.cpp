@@ -14,14 +14,9 @@
 
 namespace {
 
-std::unique_ptr<XmlNode> parseFragment(const std::string& text) {
-    std::istringstream in(text);
-    return XmlParser(in).parse();
-}
-
 Port readPort(const std::string& text) {
-    const auto root = parseFragment(text);
-    return Port(*root->asElement());
+    const auto root = parseXmlElement(text);
+    return Port(*root);
 }
 
 std::string writePort(const Port& port, const std::string& indent = "  ") {

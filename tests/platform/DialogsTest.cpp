@@ -85,13 +85,13 @@ TEST_F(DialogsTest, ErrorBoxWithoutDialogsOnlyLogs) {
 TEST_F(DialogsTest, QuestionBoxesMapButtonsToAnswers) {
     struct Case {
         const char* name;
-        int button;
+        DialogButton button;
         unsigned flags;
         int expected;
         int (*ask)();
     };
     const Case cases[] = {
-        {"info", IDOK, MB_ICONINFORMATION | MB_OK, IDOK, [] { return showInfo("Caption", "Text"); }},
+        {"info", IDOK, MB_ICONINFORMATION | MB_OK, IDOK, []() -> int { return showInfo("Caption", "Text"); }},
         {"ok", IDOK, MB_ICONQUESTION | MB_OKCANCEL, 1,
          [] { return int(confirmOkCancel("Caption", "Text")); }},
         {"cancel", IDCANCEL, MB_ICONQUESTION | MB_OKCANCEL, 0,
@@ -99,11 +99,11 @@ TEST_F(DialogsTest, QuestionBoxesMapButtonsToAnswers) {
         {"yes", IDYES, MB_ICONQUESTION | MB_YESNO, 1, [] { return int(askYesNo("Caption", "Text")); }},
         {"no", IDNO, MB_ICONQUESTION | MB_YESNO, 0, [] { return int(askYesNo("Caption", "Text")); }},
         {"yes of three", IDYES, MB_ICONQUESTION | MB_YESNOCANCEL, IDYES,
-         [] { return askYesNoCancel("Caption", "Text"); }},
+         []() -> int { return askYesNoCancel("Caption", "Text"); }},
         {"no of three", IDNO, MB_ICONQUESTION | MB_YESNOCANCEL, IDNO,
-         [] { return askYesNoCancel("Caption", "Text"); }},
+         []() -> int { return askYesNoCancel("Caption", "Text"); }},
         {"cancel of three", IDCANCEL, MB_ICONQUESTION | MB_YESNOCANCEL, IDCANCEL,
-         [] { return askYesNoCancel("Caption", "Text"); }},
+         []() -> int { return askYesNoCancel("Caption", "Text"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,12 +3,13 @@
 #include "foundation/Log.h"
 #include "schematic/BlockInstance.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 using fixtures::makeBlock;
-using fixtures::parseElement;
 
 namespace {
 
@@ -19,7 +20,7 @@ std::string written(const BlockInstance& instance) {
 }
 
 std::unique_ptr<BlockInstance> readInstance(std::string_view xml, std::shared_ptr<Block> block) {
-    auto element = parseElement(xml);
+    auto element = parseXmlElement(xml);
     return std::make_unique<BlockInstance>(*element, element->getValue("@name"), std::move(block));
 }
 
@@ -61,12 +62,8 @@ TEST(BlockInstance, CopiesPortsConstantsAndDisplayFromTheBlock) {
 }
 
 TEST(BlockInstance, NullBlockIsAnInternalError) {
-    try {
-        BlockInstance instance("a", nullptr, 0, 0);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Internal error in BlockInstance::BlockInstance(): No block.");
-    }
+    EXPECT_EQ(thrownText([&] { BlockInstance instance("a", nullptr, 0, 0); }),
+              "Internal error in BlockInstance::BlockInstance(): No block.");
 }
 
 TEST(BlockInstanceXml, GoldenTexts) {
@@ -226,13 +223,9 @@ TEST(BlockInstance, InheritedPortsFollowTheBlock) {
     EXPECT_EQ(instance.findPort("o")->getDir(), Position::Down);
 
     block->getPorts().pop_back();
-    try {
-        instance.updateInheritedPorts();
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message,
-                  "Internal error in BlockInstance::updateInheritedPorts(): Port o not found in block Add.");
-    }
+    const std::string thrown = thrownText([&] { instance.updateInheritedPorts(); });
+    EXPECT_EQ(thrown,
+              "Internal error in BlockInstance::updateInheritedPorts(): Port o not found in block Add.");
 
     auto inputBlock = makeBlock(fixtures::inputBlock);
     BlockInstance input("in", inputBlock, 0, 0);

@@ -8,7 +8,6 @@
 #include <sstream>
 
 using fixtures::makeBlock;
-using fixtures::parseElement;
 
 namespace {
 
@@ -110,16 +109,6 @@ TEST(WireRouter, TableOfShapes) {
     }
 }
 
-TEST(WireRouter, QuarterTurns) {
-    using P = Position;
-    EXPECT_EQ(Connection::turnClockwise(P::Up), P::Right);
-    EXPECT_EQ(Connection::turnClockwise(P::Left), P::Up);
-    EXPECT_EQ(Connection::turnCounterClockwise(P::Up), P::Left);
-    EXPECT_EQ(Connection::turnCounterClockwise(P::Down), P::Right);
-    EXPECT_EQ(Connection::turnClockwise(P::Middle), P::Free);
-    EXPECT_EQ(Connection::turnCounterClockwise(P::UpRight), P::Free);
-}
-
 TEST(ConnectionRoute, KeepsASlidSegmentWhileTheShapeHolds) {
     Sheet sheet;
     PortInstance* from = sheet.pinAt("r", 32, 16);
@@ -206,11 +195,11 @@ TEST(ConnectionXml, RoundTripAndStoredPoints) {
    </connection>
 )";
     EXPECT_EQ(written(connection), golden);
-    const Connection again(*parseElement(golden), "a<b", from, to);
+    const Connection again(*parseXmlElement(golden), "a<b", from, to);
     EXPECT_EQ(written(again), golden) << "stored points stay while the shape holds";
 
     // A stored route of another length is routed afresh; a ninth point is ignored.
-    const Connection other(*parseElement(R"(<connection>
+    const Connection other(*parseXmlElement(R"(<connection>
         <point x="1" y="1"/><point x="2" y="2"/><point x="3" y="3"/><point x="4" y="4"/>
         <point x="5" y="5"/><point x="6" y="6"/><point x="7" y="7"/><point x="8" y="8"/>
         <point x="9" y="9"/></connection>)"),
@@ -222,7 +211,7 @@ TEST(ConnectionXml, WithoutStoredPointsIsRoutedAndStillClosed) {
     Sheet sheet;
     PortInstance* from = sheet.pinAt("r", 32, 16);
     PortInstance* to = sheet.pinAt("l", 100, 16);
-    const Connection empty(*parseElement("<connection/>"), "n", from, to);
+    const Connection empty(*parseXmlElement("<connection/>"), "n", from, to);
     EXPECT_EQ(text(pointsOf(empty)), "(32,16)(100,16)");
     EXPECT_EQ(written(empty), "   <connection name=\"n\" port1=\"b0.r\" port2=\"b1.l\">\n"
                               "      <point x=\"32\" y=\"16\"/>\n      <point x=\"100\" y=\"16\"/>\n"

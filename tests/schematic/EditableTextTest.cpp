@@ -5,11 +5,12 @@
 #include "platform/ScreenDpi.h"
 #include "schematic/EditableText.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-using fixtures::parseElement;
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string written(const EditableText& text) {
 }
 
 std::unique_ptr<EditableText> readText(std::string_view xml) {
-    return std::make_unique<EditableText>(nullptr, *parseElement(xml));
+    return std::make_unique<EditableText>(nullptr, *parseXmlElement(xml));
 }
 
 } // namespace
@@ -176,15 +177,13 @@ TEST(EditableTextHit, UsesTheLastDrawnBoxAndOnlyWhileVisible) {
 }
 
 TEST(SchematicElement, RefusesAnEmptyName) {
-    try {
-        struct Probe : SchematicElement {
-            Probe() : SchematicElement("") {}
-            SchematicElement* hitTest(int32_t, int32_t) override { return nullptr; }
-            void draw(Canvas&, const SchematicDrawParams&) override {}
-        } probe;
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Missing name in schematic element. If you are opening a file, then the file is "
-                             "invalid. Otherwise, this indicates an internal error - please report it.");
-    }
+    EXPECT_EQ(thrownText([&] {
+                  struct Probe : SchematicElement {
+                      Probe() : SchematicElement("") {}
+                      SchematicElement* hitTest(int32_t, int32_t) override { return nullptr; }
+                      void draw(Canvas&, const SchematicDrawParams&) override {}
+                  } probe;
+              }),
+              "Missing name in schematic element. If you are opening a file, then the file is "
+              "invalid. Otherwise, this indicates an internal error - please report it.");
 }

@@ -3,6 +3,7 @@
 
 #include "foundation/Xml.h"
 #include "library/Block.h"
+#include "support/TestSupport.h"
 
 #include <memory>
 #include <string>
@@ -11,17 +12,8 @@
 namespace fixtures {
 
 /// The root element of an XML text (no document header needed).
-inline std::unique_ptr<XmlElement> parseElement(std::string_view text) {
-    XmlParser parser(text);
-    std::unique_ptr<XmlNode> root = parser.parse();
-    if (root == nullptr || !root->isElement()) {
-        return nullptr;
-    }
-    return std::unique_ptr<XmlElement>(static_cast<XmlElement*>(root.release()));
-}
-
 inline std::shared_ptr<Block> makeBlock(std::string_view xml) {
-    return std::make_shared<Block>(*parseElement(xml), BlockKind::Primitive);
+    return std::make_shared<Block>(*parseXmlElement(xml), BlockKind::Primitive);
 }
 
 /// A 32 × 32 block with two inputs on the left, one output on the right and

@@ -4,13 +4,14 @@
 #include "schematic/BlockInstance.h"
 #include "schematic/PortInstance.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <sstream>
 
 using fixtures::makeBlock;
-using fixtures::parseElement;
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(ConnectionRules, TableOfPairs) {
     }
     // A kind word the reader does not know gives kind 4.
     ports["odd"] =
-        std::make_unique<PortInstance>(*parseElement(R"(<pinstance x="0" y="0" kind="sideways"/>)"), "odd",
+        std::make_unique<PortInstance>(*parseXmlElement(R"(<pinstance x="0" y="0" kind="sideways"/>)"), "odd",
                                        block->findPort("inInt"), nullptr);
     ASSERT_EQ(ports["odd"]->getKind(), unknownPortKind);
 
@@ -85,7 +86,7 @@ TEST(PortInstanceXml, WritesOnlyWhatDiffersFromThePort) {
 
     const char* changed =
         R"(<pinstance name="a&lt;b" port="outAny" x="40" y="8" conx="0" cony="12" type="real^2" kind="sideways" dir="diagonal"/>)";
-    const PortInstance port(*parseElement(changed), "a<b", block->findPort("outAny"), nullptr);
+    const PortInstance port(*parseXmlElement(changed), "a<b", block->findPort("outAny"), nullptr);
     EXPECT_EQ(port.getConX(), 0) << "a wire end at 0 is kept";
     EXPECT_EQ(port.getConY(), 12);
     EXPECT_EQ(port.getType(), "real^2");
@@ -93,13 +94,13 @@ TEST(PortInstanceXml, WritesOnlyWhatDiffersFromThePort) {
     EXPECT_EQ(written(port),
               "   <pinstance name=\"a&lt;b\" port=\"outAny\" x=\"40\" y=\"8\" conx=\"0\" cony=\"12\" "
               "type=\"real^2\" kind=\"unknown\" dir=\"free\"/>\n");
-    const PortInstance again(*parseElement(written(port)), "a<b", block->findPort("outAny"), nullptr);
+    const PortInstance again(*parseXmlElement(written(port)), "a<b", block->findPort("outAny"), nullptr);
     EXPECT_EQ(written(again), written(port));
 }
 
 TEST(PortInstanceXml, MissingAttributesComeFromThePort) {
     auto block = makeBlock(kindsBlock);
-    const PortInstance port(*parseElement(R"(<pinstance x="5" y="7" type="" dir="" kind=""/>)"), "p",
+    const PortInstance port(*parseXmlElement(R"(<pinstance x="5" y="7" type="" dir="" kind=""/>)"), "p",
                             block->findPort("outReal"), nullptr);
     EXPECT_EQ(port.getConX(), 5);
     EXPECT_EQ(port.getConY(), 7);
@@ -146,26 +147,14 @@ TEST(PortInstance, TypeChangesOnlyOnGenericInputsAndOutputs) {
     EXPECT_EQ(input.getPortType(), "real^4");
 
     BlockInstance add("Add1", makeBlock(fixtures::addBlock), 0, 0);
-    try {
-        add.setPortType("real");
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "PortInstance::setType(): Only allowed on Input and Output.");
-    }
+    EXPECT_EQ(thrownText([&] { add.setPortType("real"); }),
+              "PortInstance::setType(): Only allowed on Input and Output.");
     EXPECT_EQ(add.getPortType(), "int");
 }
 
 TEST(PortInstance, NullPortIsAnInternalError) {
-    try {
-        PortInstance port("p", nullptr, nullptr);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Internal error in PortInstance::PortInstance(string...): port is null.");
-    }
-    try {
-        PortInstance port(*parseElement("<pinstance/>"), "p", nullptr, nullptr);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Internal error in PortInstance::PortInstance(XmlNode*...): port is null.");
-    }
+    EXPECT_EQ(thrownText([&] { PortInstance port("p", nullptr, nullptr); }),
+              "Internal error in PortInstance::PortInstance(string...): port is null.");
+    EXPECT_EQ(thrownText([&] { PortInstance port(*parseXmlElement("<pinstance/>"), "p", nullptr, nullptr); }),
+              "Internal error in PortInstance::PortInstance(XmlNode*...): port is null.");
 }

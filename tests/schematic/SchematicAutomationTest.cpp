@@ -166,14 +166,14 @@ TEST(SchematicValueBlocks, WithoutAValueBlockTheSchematicStillOpens) {
             const size_t port = text.find(R"(<port name="o")", value);
             text.replace(port, 14, R"(<port name="q")");
         }
-        library->loadPrimitives(*docfix::parse(text));
+        library->loadPrimitives(*parseXmlElement(text));
         if (!c.withValue) {
             library->remove("Value");
         }
         Options options = docfix::quietOptions();
         Schematic doc(
             "/p/sheet.tvs", *library, options,
-            *docfix::parse(sheetWith(valuing, R"(<binstance name="g" block="Gain" x="200" y="84"/>)")));
+            *parseXmlElement(sheetWith(valuing, R"(<binstance name="g" block="Gain" x="200" y="84"/>)")));
         doc.update();
         doc.update();
         EXPECT_EQ(doc.getInstances().size(), 1u);

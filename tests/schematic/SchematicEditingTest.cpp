@@ -10,7 +10,6 @@
 #include <functional>
 
 using docfix::Document;
-using docfix::parse;
 using docfix::written;
 
 namespace {

@@ -6,6 +6,7 @@
 #include "foundation/Xml.h"
 #include "library/Library.h"
 #include "schematic/Schematic.h"
+#include "support/TestSupport.h"
 
 #include <memory>
 #include <sstream>
@@ -92,25 +93,16 @@ constexpr const char* libraryXml = R"(<quentafile version="1.0">
 </block>
 </quentafile>)";
 
-inline std::unique_ptr<XmlElement> parse(std::string_view text) {
-    XmlParser parser(text);
-    std::unique_ptr<XmlNode> root = parser.parse();
-    if (root == nullptr || !root->isElement()) {
-        return nullptr;
-    }
-    return std::unique_ptr<XmlElement>(static_cast<XmlElement*>(root.release()));
-}
-
 inline std::unique_ptr<Library> makeLibrary(bool withValue = true) {
     auto library = std::make_unique<Library>();
-    auto root = parse(libraryXml);
+    auto root = parseXmlElement(libraryXml);
     if (!withValue) {
         // The same library without the Value block.
         std::string text = libraryXml;
         const size_t start = text.find("<block name=\"Value\"");
         const size_t end = text.find("</block>", start) + 8;
         text.erase(start, end - start);
-        root = parse(text);
+        root = parseXmlElement(text);
     }
     library->loadPrimitives(*root);
     return library;
@@ -153,7 +145,7 @@ struct Document {
 
     Document() : schematic(std::make_unique<Schematic>("/p/sheet.tvs", *library, options)) {}
     explicit Document(std::string_view xml, Options opts = quietOptions()) : options(opts) {
-        schematic = std::make_unique<Schematic>("/p/sheet.tvs", *library, options, *parse(xml));
+        schematic = std::make_unique<Schematic>("/p/sheet.tvs", *library, options, *parseXmlElement(xml));
     }
     Schematic* operator->() const { return schematic.get(); }
     Schematic& operator*() const { return *schematic; }

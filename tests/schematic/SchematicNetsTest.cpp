@@ -213,7 +213,7 @@ TEST(SchematicNetNames, AgreesWithThePairwiseRuleOnRandomSheets) {
                  << a->getName() << "\" port2=\"" << b->getInstanceName() << "." << b->getName() << "\"/>";
         }
         more << "</schematic>";
-        doc->readXml(*docfix::parse(more.str()), false);
+        doc->readXml(*parseXmlElement(more.str()), false);
         // Names as a user might leave them, then the rule applied once more.
         for (const auto& connection : doc->getConnections()) {
             doc->setText(connection.get(), pool[pick(std::size(pool))]);

@@ -16,7 +16,7 @@ TEST(SchematicRender, WiredSheetWithFrameAndJunction) {
     docfix::Document doc;
     Schematic schematic(path, *doc.library, doc.options, *root->getChildElement("schematic"));
     // A second reader of gain's output makes a junction on its net.
-    schematic.readXml(*docfix::parse(R"(<schematic partial="true">
+    schematic.readXml(*parseXmlElement(R"(<schematic partial="true">
    <binstance name="probe" block="Gain" x="240" y="176"/>
    <connection name="p" port1="gain.o" port2="probe.i"/>
 </schematic>)"),

@@ -7,6 +7,8 @@
 #include "platform/MemoryClipboard.h"
 #include "platform/qt/QtClipboard.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -396,12 +398,8 @@ TEST(SchematicClipboard, MalformedTextIsAnErrorBeforeAnyChange) {
     board.put("<schematic partial=\"true\">\n   <binstance name=\"h\"\n");
     doc->findBlockInstance("Gain1")->setSelected(true);
     const std::string before = written(*doc);
-    try {
-        doc->paste(board.clipboard);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "XML Parse error in clipboard: (3,2): Expected text, '>', or '/'.");
-    }
+    EXPECT_EQ(thrownText([&] { doc->paste(board.clipboard); }),
+              "XML Parse error in clipboard: (3,2): Expected text, '>', or '/'.");
     EXPECT_EQ(written(*doc), before);
     EXPECT_FALSE(doc->canUndo());
     EXPECT_EQ(selected(*doc), Names{"Gain1"});
@@ -418,12 +416,8 @@ TEST(SchematicClipboard, AReadErrorLeavesNoStep) {
    <binstance block="Gain" x="300" y="200"/>
 </schematic>
 )");
-    try {
-        doc->paste(board.clipboard);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message.rfind("Missing name in schematic element.", 0), 0u) << e.message;
-    }
+    const std::string thrown = thrownText([&] { doc->paste(board.clipboard); });
+    EXPECT_EQ(thrown.rfind("Missing name in schematic element.", 0), 0u) << thrown;
     EXPECT_EQ(written(*doc), before);
     EXPECT_FALSE(doc->canUndo()) << "no \"Paste\" that changes nothing";
     EXPECT_EQ(doc->getRedoText(), "Size");
@@ -444,24 +438,14 @@ TEST(SchematicClipboard, ClipboardFailuresAreErrors) {
     EXPECT_THROW(doc->copy(board.clipboard), ApplicationException);
 
     // A cut whose copy failed deletes nothing and records nothing.
-    try {
-        doc->cut(board.clipboard);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, "Clipboard operation failed.");
-    }
+    EXPECT_EQ(thrownText([&] { doc->cut(board.clipboard); }), "Clipboard operation failed.");
     EXPECT_EQ(written(*doc), original);
     EXPECT_FALSE(doc->canUndo());
     EXPECT_FALSE(doc->isModified());
 
     board.store->setRefuseStore(false);
     board.store->setAvailable(false);
-    try {
-        doc->paste(board.clipboard);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message, Clipboard::unavailableText);
-    }
+    EXPECT_EQ(thrownText([&] { doc->paste(board.clipboard); }), Clipboard::unavailableText);
     EXPECT_EQ(written(*doc), original);
     EXPECT_FALSE(doc->canUndo());
 

@@ -1,11 +1,13 @@
 #include "SchematicFixtures.h"
 
 #include "platform/MemoryClipboard.h"
+#include "schematic/SchematicCommit.h"
+
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 using docfix::Document;
-using docfix::parse;
 using docfix::written;
 
 namespace {
@@ -164,7 +166,7 @@ TEST(SchematicUndo, ANewFrameClearsTheHistory) {
     doc->setText(doc->getFrameTexts()[0].get(), "Edited");
     doc->undo();
     ASSERT_TRUE(doc->canRedo());
-    doc->setFrame("new.tvf", *parse(R"(<frame><editable x="1" y="1" height="10">New</editable>
+    doc->setFrame("new.tvf", *parseXmlElement(R"(<frame><editable x="1" y="1" height="10">New</editable>
    <graphic class="line" x1="0" y1="0" x2="9" y2="9"/></frame>)"));
     EXPECT_FALSE(doc->canUndo());
     EXPECT_FALSE(doc->canRedo());
@@ -175,12 +177,8 @@ TEST(SchematicUndo, AnUnreadableEntryLeavesDocumentAndPositionAsTheyWere) {
     Document doc(sheet);
     UndoEntry broken{"Broken", "<schematic><binstance"};
     const std::string before = written(*doc);
-    try {
-        doc->applyUndo(broken);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message.rfind("XML Parse error in undo: (1,", 0), 0u) << e.message;
-    }
+    const std::string thrown = thrownText([&] { doc->applyUndo(broken); });
+    EXPECT_EQ(thrown.rfind("XML Parse error in undo: (1,", 0), 0u) << thrown;
     EXPECT_EQ(written(*doc), before);
     EXPECT_EQ(broken.xml, "<schematic><binstance");
 
@@ -237,13 +235,9 @@ TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
     const size_t entries = doc->getUndoCount();
     const std::string before = written(*doc);
     clipboard.putText(CLIPBOARD_SCHEMATIC, "<schematic><binstance");
-    try {
-        doc->paste(clipboard);
-        FAIL() << "no exception";
-    } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.message.rfind("XML Parse error in clipboard: ", 0), 0u);
-        EXPECT_EQ(e.message.back(), '.');
-    }
+    const std::string thrown = thrownText([&] { doc->paste(clipboard); });
+    EXPECT_EQ(thrown.rfind("XML Parse error in clipboard: ", 0), 0u);
+    EXPECT_EQ(thrown.back(), '.');
     EXPECT_EQ(written(*doc), before);
     EXPECT_EQ(doc->getUndoCount(), entries);
     // Blanks only: nothing to add, nothing recorded.
@@ -251,4 +245,58 @@ TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
     doc->paste(clipboard);
     EXPECT_EQ(written(*doc), before);
     EXPECT_EQ(doc->getUndoCount(), entries);
+}
+
+TEST(SchematicCommit, RecordsWhenPushedAndRestoresWhenTheEditThrows) {
+    Document doc(sheet);
+    const std::string before = snapshot(*doc);
+    BlockInstance* a = doc->findBlockInstance("a");
+
+    // Returned without a push: nothing recorded.
+    { SchematicCommit commit(*doc, "Move"); }
+    EXPECT_EQ(doc->getUndoCount(), 0u);
+
+    // Thrown half-way: the document is read back as it was, nothing recorded.
+    EXPECT_THROW(
+        {
+            SchematicCommit commit(*doc, "Move");
+            a->move(16, 16);
+            throw ApplicationException("Disk full.");
+        },
+        ApplicationException);
+    EXPECT_EQ(snapshot(*doc), before);
+    EXPECT_EQ(doc->getUndoCount(), 0u);
+
+    // Thrown before any change: the elements stay the same objects.
+    a = doc->findBlockInstance("a");
+    EXPECT_THROW(
+        {
+            SchematicCommit commit(*doc, "Move");
+            throw ApplicationException("Disk full.");
+        },
+        ApplicationException);
+    EXPECT_EQ(doc->findBlockInstance("a"), a);
+
+    {
+        SchematicCommit commit(*doc, "Move");
+        a->move(16, 16);
+        commit.push();
+    }
+    EXPECT_EQ(doc->getUndoText(), "Move");
+    doc->undo();
+    EXPECT_EQ(snapshot(*doc), before);
+}
+
+TEST(SchematicCommit, AGestureRecordsItsFirstStepOnlyUntilItEnds) {
+    Document doc(sheet);
+    for (int step = 0; step < 3; ++step) {
+        SchematicCommit commit(*doc, "Move", SchematicCommit::Kind::GestureStep);
+        commit.push();
+    }
+    EXPECT_EQ(doc->getUndoCount(), 1u);
+    doc->endGesture();
+    SchematicCommit commit(*doc, "Resize Block", SchematicCommit::Kind::GestureStep);
+    commit.push();
+    EXPECT_EQ(doc->getUndoCount(), 2u);
+    EXPECT_EQ(doc->getUndoText(), "Resize Block");
 }

@@ -2,11 +2,12 @@
 
 #include "foundation/Utilities.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using docfix::Document;
 using docfix::LogCapture;
-using docfix::parse;
 using docfix::written;
 
 namespace {
@@ -140,7 +141,7 @@ TEST(SchematicFile, PartsWriteTheirSections) {
         EXPECT_TRUE(text.ends_with("  </schematic>\n"));
     }
     // A snapshot read back adds frame texts, never graphics.
-    const auto snapshot = parse(written(*doc, SchematicPart::Snapshot));
+    const auto snapshot = parseXmlElement(written(*doc, SchematicPart::Snapshot));
     doc->readFrame(*snapshot->getChildElement("frame"));
     EXPECT_EQ(doc->getFrameTexts().size(), 2u);
     EXPECT_EQ(doc->getFrameGraphics().size(), 1u);
@@ -194,7 +195,7 @@ TEST(SchematicFile, WritersEscapeUserTexts) {
 TEST(SchematicMerge, ClashingInstancesAreRenamedAndTheirWiresFollow) {
     Document doc(twoAdds);
     LogCapture log;
-    doc->readXml(*parse(R"(<schematic partial="true">
+    doc->readXml(*parseXmlElement(R"(<schematic partial="true">
    <binstance name="Gain1" block="Add" x="100" y="200"/>
    <binstance name="lost" block="Nothing" x="100" y="200"/>
    <connection name="w" port1="Gain1.o" port2="other.i1"/>
@@ -338,12 +339,7 @@ TEST(SchematicMerge, AFailingReadLeavesTheDocumentAsItWas) {
         SCOPED_TRACE(c.xml);
         Document doc(twoAdds);
         const std::string before = written(*doc);
-        try {
-            doc->readXml(*parse(c.xml), true);
-            FAIL() << "no exception";
-        } catch (const ApplicationException& e) {
-            EXPECT_EQ(e.message, c.error);
-        }
+        EXPECT_EQ(thrownText([&] { doc->readXml(*parseXmlElement(c.xml), true); }), c.error);
         EXPECT_EQ(written(*doc), before);
         EXPECT_EQ(doc->findBlockInstance("c"), nullptr);
         EXPECT_EQ(doc->makeUniqueName("c", false), "c");
@@ -366,7 +362,7 @@ TEST(SchematicFrame, FrameFileReplacesTheFrame) {
 
     // A frame file with an unknown graphic leaves the frame as it was.
     const std::string before = written(*doc);
-    EXPECT_THROW(doc->setFrame("bad.tvf", *parse(R"(<frame><editable x="1" y="1">X</editable>
+    EXPECT_THROW(doc->setFrame("bad.tvf", *parseXmlElement(R"(<frame><editable x="1" y="1">X</editable>
 <graphic class="rect"/><graphic class="blob"/></frame>)")),
                  ApplicationException);
     EXPECT_EQ(written(*doc), before);

@@ -1,15 +1,18 @@
 #pragma once
 // Helpers shared by the test programs: the text of what an action throws,
-// and a fresh folder on disk for one test.
+// the element of an XML text, and a fresh folder on disk for one test.
 
 #include "foundation/Log.h"
+#include "foundation/Xml.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 /// The message of the ApplicationException that `action` throws, or
@@ -21,6 +24,16 @@ inline std::string thrownText(const std::function<void()>& action) {
         return e.message;
     }
     return "(nothing thrown)";
+}
+
+/// The root element of an XML text, or null when the text holds none (a
+/// text that does not parse throws the reader's error).
+inline std::unique_ptr<XmlElement> parseXmlElement(std::string_view text) {
+    std::unique_ptr<XmlNode> root = XmlParser(text).parse();
+    if (root == nullptr || !root->isElement()) {
+        return nullptr;
+    }
+    return std::unique_ptr<XmlElement>(static_cast<XmlElement*>(root.release()));
 }
 
 /// An empty folder below the system's temporary folder, named after the

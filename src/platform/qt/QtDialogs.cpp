@@ -8,9 +8,11 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
-int buttonId(QMessageBox::StandardButton button) {
+std::optional<DialogButton> buttonId(QMessageBox::StandardButton button) {
     switch (button) {
     case QMessageBox::Ok:
         return IDOK;
@@ -21,7 +23,7 @@ int buttonId(QMessageBox::StandardButton button) {
     case QMessageBox::No:
         return IDNO;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -35,7 +37,7 @@ QWidget* QtDialogs::parentWidget() const {
     return m_mainWindow ? m_mainWindow : QApplication::activeWindow();
 }
 
-int QtDialogs::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
+DialogButton QtDialogs::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (flags & MB_ICONMASK) {
     case MB_ICONERROR:
@@ -73,8 +75,8 @@ int QtDialogs::messageBox(const std::string& text, const std::string& caption, u
     box.setTextFormat(Qt::PlainText);
     box.setEscapeButton(closing);
     box.exec();
-    int id = buttonId(box.standardButton(box.clickedButton()));
-    return id != 0 ? id : buttonId(closing);
+    // Closing the box by its frame presses no button: it answers as Escape does.
+    return buttonId(box.standardButton(box.clickedButton())).value_or(*buttonId(closing));
 }
 
 TTextInputDialog& QtDialogs::textInputDialog() {

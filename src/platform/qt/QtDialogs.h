@@ -23,7 +23,7 @@ public:
     explicit QtDialogs(QWidget* mainWindow = nullptr);
     ~QtDialogs() override;
 
-    int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    DialogButton messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     bool inputText(const std::string& caption, const std::string& prompt, std::string& text) override;
     bool fileDialog(FileDialogKind kind, FileDialogSetup& setup) override;
 

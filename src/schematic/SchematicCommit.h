@@ -1,0 +1,47 @@
+#pragma once
+/// One undoable edit of a schematic. The commit takes the document's
+/// snapshot when the edit begins, records it under the edit's description
+/// when the edit ends (`push`), and puts the document back as it was when the
+/// edit throws before that. An edit that returns without pushing records
+/// nothing.
+///
+/// A drag is one step: a commit of `Kind::GestureStep` records at the first
+/// step of the gesture and leaves the gesture open, so that its later steps
+/// take no snapshot and record nothing until `Schematic::endGesture` closes
+/// it.
+///
+///     void Schematic::setGridSize(int32_t size) {
+///         SchematicCommit commit(*this, "Grid Size");
+///         m_gridSize = std::clamp(size, 2, 1024);
+///         setModified();
+///         commit.push();
+///     }
+
+#include <string>
+
+class Schematic;
+
+class SchematicCommit {
+public:
+    enum class Kind { Step, GestureStep };
+
+    SchematicCommit(Schematic& document, std::string description, Kind kind = Kind::Step);
+    /// Restores the snapshot when an exception leaves the edit before `push`
+    /// and the document changed; a failed restore leaves it as the edit did.
+    ~SchematicCommit();
+    SchematicCommit(const SchematicCommit&) = delete;
+    SchematicCommit& operator=(const SchematicCommit&) = delete;
+
+    /// Records the step (once); a later step of an open gesture records nothing.
+    void push();
+
+private:
+    Schematic& m_document;
+    std::string m_description;
+    std::string m_before;
+    Kind m_kind;
+    /// False for a later step of an open gesture: nothing to record or restore.
+    bool m_active;
+    bool m_pushed = false;
+    int m_uncaught;
+};
