@@ -19,6 +19,7 @@
 #include "foundation/Project.h"
 #include "library/Library.h"
 #include "shell/OpenDocument.h"
+#include "shell/SimulatorSeam.h"
 
 #include <array>
 #include <memory>

@@ -1,0 +1,217 @@
+// The main window on the offscreen platform: start-up, the blocks tree with
+// its pictures, document tabs and their close glyph, message links, help.
+
+#include "support/TestSupport.h"
+
+#include "foundation/Utilities.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/qt/QtCanvas.h"
+#include "shell/ui/TAboutDialog.h"
+#include "shell/ui/THelpWindow.h"
+#include "shell/ui/TMainForm.h"
+#include "shell/ui/TMessagePane.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const char* const schematic = R"(<quentafile version="1.0">
+   <schematic name="NAME" width="480" height="240">
+      <binstance name="speed" block="IntInput" x="96" y="56"/>
+      <binstance name="offset" block="IntInput" x="96" y="120"/>
+      <binstance name="sum" block="Add" x="224" y="80"/>
+      <binstance name="delay" block="Pre" x="224" y="160"/>
+      <binstance name="result" block="IntOutput" x="384" y="88"/>
+      <connection name="speed" port1="speed.o" port2="sum.i0">
+         <point x="128" y="64"/><point x="176" y="64"/><point x="176" y="88"/><point x="224" y="88"/>
+      </connection>
+      <connection name="offset" port1="offset.o" port2="sum.i1">
+         <point x="128" y="128"/><point x="176" y="128"/><point x="176" y="104"/><point x="224" y="104"/>
+      </connection>
+      <connection name="result" port1="sum.o" port2="result.i0">
+         <point x="256" y="96"/><point x="384" y="96"/>
+      </connection>
+   </schematic>
+</quentafile>
+)";
+
+class MainFormTest : public ::testing::Test {
+protected:
+    MainFormTest() : files("shell-ui") {
+        Dialogs::install(&dialogs);
+        installQtScratchCanvas();
+    }
+    ~MainFormTest() override {
+        form.reset();
+        Dialogs::install(nullptr);
+    }
+
+    std::string schematicFile(const std::string& name) {
+        std::string text = schematic;
+        text.replace(text.find("NAME"), 4, name);
+        files.write(name + ".tvs", text);
+        return files.path(name + ".tvs");
+    }
+    TMainForm& shown(std::vector<std::string> commandLine = {"quenta"}) {
+        ControllerSetup setup;
+        setup.commandLine = std::move(commandLine);
+        setup.optionsPath = files.path("config/Options.xml");
+        form = std::make_unique<TMainForm>(std::move(setup));
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return *form;
+    }
+    QStringList tabCaptions() const {
+        QStringList captions;
+        for (int i = 0; i < form->mainPageControl()->count(); ++i) {
+            captions << form->mainPageControl()->tabText(i);
+        }
+        return captions;
+    }
+    void clickCloseGlyph(int tab) {
+        QTabBar* bar = form->mainPageControl()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).topLeft() + QPoint(12, 9));
+    }
+
+    ScratchFolder files;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TMainForm> form;
+};
+
+/// Whether the icon's picture has some opaque pixel that is not white.
+bool hasDrawing(const QIcon& icon) {
+    const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) > 0 && (pixel & 0xFFFFFF) != 0xFFFFFF) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(MainFormTest, StartsWithTheBlocksTreeAndTheSchematicOfTheCommandLine) {
+    const std::string path = schematicFile("Counter");
+    TMainForm& window = shown({"quenta", path});
+    EXPECT_TRUE(window.isStarted());
+    EXPECT_EQ(window.windowTitle(), "Quenta - Unnamed Project");
+    EXPECT_EQ(tabCaptions(), QStringList{"Counter.tvs"});
+    EXPECT_EQ(window.mainPageControl()->currentWidget()->objectName(), "TS1");
+
+    // Folders first, each block with a picture of its symbol.
+    QTreeWidgetItem* root = window.blocksTree()->topLevelItem(0);
+    ASSERT_GT(root->childCount(), 0);
+    EXPECT_TRUE(root->isExpanded());
+    QList<QTreeWidgetItem*> add =
+        window.blocksTree()->findItems("Add", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(add.size(), 1);
+    EXPECT_TRUE(hasDrawing(add[0]->icon(0)));
+    QList<QTreeWidgetItem*> input =
+        window.blocksTree()->findItems("Input", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(input.size(), 1);
+    EXPECT_TRUE(hasDrawing(input[0]->icon(0)));
+    EXPECT_NE(add[0]->icon(0).cacheKey(), input[0]->icon(0).cacheKey());
+
+    // A second fill reuses the nodes and the pictures.
+    const int images = window.blockImageIndex(*window.getController().getLibrary().findBlock("Add"));
+    window.updateBlocksTree();
+    EXPECT_EQ(window.blockImageIndex(*window.getController().getLibrary().findBlock("Add")), images);
+    EXPECT_EQ(window.blocksTree()->findItems("Add", Qt::MatchExactly | Qt::MatchRecursive)[0], add[0]);
+
+    // For a person to look at.
+    window.resize(1000, 640);
+    window.findChild<QTabWidget*>("TreePageControl")->setCurrentIndex(1);
+    for (const char* folder : {"Arithmetic", "Time"}) {
+        window.blocksTree()->findItems(folder, Qt::MatchExactly | Qt::MatchRecursive)[0]->setExpanded(true);
+    }
+    QTest::qWait(20);
+    const std::string shot = std::string(QUENTA_BUILD_DIR) + "/screenshots/main-window.png";
+    std::filesystem::create_directories(std::string(QUENTA_BUILD_DIR) + "/screenshots");
+    saveImage(window.grab().toImage(), shot, ImageFormat::Png);
+
+    window.close();
+    EXPECT_TRUE(fileExists(files.path("config/Options.xml")));
+}
+
+TEST_F(MainFormTest, CloseGlyphClosesTabsAndTheLastActiveComesBack) {
+    TMainForm& window = shown();
+    Controller& controller = window.getController();
+    for (const char* name : {"A", "B", "C"}) {
+        controller.openFile(schematicFile(name));
+    }
+    EXPECT_EQ(tabCaptions(), (QStringList{"A.tvs", "B.tvs", "C.tvs"}));
+    // The user activates A, then C; closing C brings back A, not B.
+    window.mainPageControl()->setCurrentIndex(0);
+    window.mainPageControl()->setCurrentIndex(2);
+    EXPECT_EQ(window.activeTabIndex(), 3);
+    clickCloseGlyph(2);
+    EXPECT_EQ(tabCaptions(), (QStringList{"A.tvs", "B.tvs"}));
+    EXPECT_EQ(window.activeTabIndex(), 1);
+    EXPECT_EQ(controller.getDocument(3).kind, DocumentKind::Empty);
+
+    // A click beside the glyph only switches tabs.
+    QTabBar* bar = window.mainPageControl()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center() + QPoint(20, 0));
+    EXPECT_EQ(window.mainPageControl()->count(), 2);
+    EXPECT_EQ(window.activeTabIndex(), 2);
+
+    // Opening an open file brings its tab to the front.
+    controller.openFile(files.path("A.tvs"));
+    EXPECT_EQ(window.activeTabIndex(), 1);
+    EXPECT_EQ(window.mainPageControl()->count(), 2);
+}
+
+TEST_F(MainFormTest, MessageLinksOpenTheirLocationWithoutTakingTheFocus) {
+    TMainForm& window = shown();
+    const std::string path = schematicFile("Linked");
+    window.projectTree()->setFocus();
+    Log::error("<" + path + ":3,5> [1005] a wire to a port that does not exist");
+    TMessagePane* pane = window.messagePane();
+    EXPECT_FALSE(pane->hasFocus());
+    const QTextBlock last = pane->document()->lastBlock();
+    EXPECT_EQ(last.text().toStdString(), "<" + path + ":3,5> [1005] a wire to a port that does not exist");
+    // The location is blue, the text after it is not.
+    EXPECT_EQ(last.begin().fragment().charFormat().foreground().color(), QColor(0, 0, 255));
+
+    QTextCursor cursor(last);
+    cursor.setPosition(last.position() + 2);
+    const QPoint onLink = pane->cursorRect(cursor).center();
+    ASSERT_TRUE(pane->linkAtPoint(onLink).has_value());
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, onLink);
+    EXPECT_EQ(tabCaptions(), QStringList{"Linked.tvs"});
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(MainFormTest, F1OpensTheUserGuide) {
+    TMainForm& window = shown();
+    QTest::keyClick(&window, Qt::Key_F1);
+    THelpWindow* help = window.helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->browser()->documentTitle(), "Quenta User Guide");
+    EXPECT_TRUE(help->browser()->toPlainText().contains("A first model, step by step"));
+}
+
+TEST(AboutBox, ShowsTheVersionAndTheBuildDate) {
+    TAboutDialog about;
+    EXPECT_EQ(about.windowTitle(), "About Quenta");
+    const QString text = about.versionLabel()->text();
+    EXPECT_TRUE(text.startsWith("v1.1.1 (")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(")"));
+    EXPECT_EQ(text.size(), QString("v1.1.1 (Feb  4 2013)").size());
+}
+
+} // namespace
