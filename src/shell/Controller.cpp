@@ -30,7 +30,7 @@ Controller::~Controller() {
 
 MainView& Controller::view() {
     if (m_mainForm == nullptr) {
-        throw internalError("Controller::view()", "No main window");
+        throw internalError("Controller::view()", "No main window.");
     }
     return *m_mainForm;
 }
@@ -125,4 +125,34 @@ std::shared_ptr<Block> Controller::getSelectedLibraryBlock() {
 std::string Controller::currentFileName() {
     const OpenDocument& document = m_documents[std::size_t(view().activeTabIndex())];
     return document.source ? document.source->getFilename() : std::string();
+}
+
+GenericPlugin& Controller::pluginOfTag(int tag, const std::string& where) {
+    const int index = tag / 65536;
+    if (unsigned(index) >= m_plugins.size()) {
+        throw internalError(where, "Illegal tag " + std::to_string(tag) + ".");
+    }
+    return *m_plugins[std::size_t(index)];
+}
+
+bool Controller::isDynamicMenuEnabled(int tag) {
+    return pluginOfTag(tag, "Controller::isDynamicMenuEnabled()").isActionEnabled(tag & 0xFFFF);
+}
+
+void Controller::handleDynamicItem(int tag) {
+    GenericPlugin& plugin = pluginOfTag(tag, "Controller::handleDynamicItem()");
+    Log::debug("Plugin action " + std::to_string(tag) + ", plugin=" + std::to_string(tag / 65536));
+    plugin.executeAction(tag & 0xFFFF);
+}
+
+void Controller::addProjectTreeItem(int pluginIndex, const std::string& path, int imageIndex, int action,
+                                    QMenu* menu) {
+    if (action > 65535) {
+        throw internalError("Controller::addProjectTreeItem()", "Action number too large.");
+    }
+    view().addProjectTreeItem(path, imageIndex, pluginIndex * 65536 + action, menu);
+}
+
+void Controller::removeProjectTreeItem(const std::string& path) {
+    view().removeProjectTreeItem(path);
 }

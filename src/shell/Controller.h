@@ -31,6 +31,7 @@ class CompilerMessage;
 class FrameFactory;
 class MainView;
 class ProcessRunner;
+class QMenu;
 class SimulatorSeam;
 
 /// What the controller is built with. Empty texts take the program's own
@@ -110,11 +111,21 @@ public:
     /// The main window reports that another tab became active.
     void tabChanged();
 
+    // ---- Plugin items: tag = plugin index * 65536 + action number ----
+    bool isDynamicMenuEnabled(int tag);
+    void handleDynamicItem(int tag);
+    /// A project-tree item of a plugin; the action number must fit in 16 bits.
+    void addProjectTreeItem(int pluginIndex, const std::string& path, int imageIndex, int action,
+                            QMenu* menu);
+    void removeProjectTreeItem(const std::string& path);
+
     // ---- Files and projects ----
     /// Opens any file by its extension, or brings its tab to the front.
     bool openFile(const std::string& name);
     bool openSchematic(const std::string& path);
     bool openProject(const std::string& path);
+    /// The project tree's Open: group 0 is the project's file list.
+    void openByProjectTreeIndex(int group, int index);
     /// Opens the file a message-pane link names: a block location
     /// ("block:element.port") or a file location ("path:line,column").
     void openLocation(const std::string& locator);
@@ -144,6 +155,7 @@ public:
 
 private:
     MainView& view();
+    GenericPlugin& pluginOfTag(int tag, const std::string& where);
     std::string projectName() const;
 
     std::array<OpenDocument, documentCount> m_documents;

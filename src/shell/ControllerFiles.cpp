@@ -50,7 +50,7 @@ bool Controller::openSchematic(const std::string& path) {
         throw ApplicationException("Maximum number of open files exceeded.");
     }
     if (m_frames == nullptr) {
-        throw internalError("Controller::openSchematic()", "No frame factory");
+        throw internalError("Controller::openSchematic()", "No frame factory.");
     }
     const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
     const XmlElement* element = root->getChildElement("schematic");
@@ -128,6 +128,16 @@ bool Controller::openProject(const std::string& path) {
     return true;
 }
 
+void Controller::openByProjectTreeIndex(int group, int index) {
+    if (group != 0) {
+        return;
+    }
+    if (index < 0 || index >= m_project.getFileCount()) {
+        throw internalError("Controller::openByProjectTreeIndex()", "Invalid tree index.");
+    }
+    openFile(m_project.getFile(index));
+}
+
 bool Controller::compileFile(const std::string& path) {
     const uint32_t errorsBefore = m_compiler.getMessages().errorCount();
     CompilationUnit* unit = m_compiler.compileFile(path);
@@ -178,7 +188,7 @@ bool Controller::saveSource(Source& source, const std::string& fileName) {
     auto* schematic = dynamic_cast<Schematic*>(&source);
     if (schematic == nullptr) {
         // The text and symbol editors save their own documents when they join.
-        throw internalError("Controller::saveSource()", "Unknown source type");
+        throw internalError("Controller::saveSource()", "Unknown source type.");
     }
     std::ostringstream out;
     out << xmlDocumentStart << '\n';

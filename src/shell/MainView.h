@@ -17,6 +17,7 @@
 class Block;
 class Clipboard;
 class DocumentFrame;
+class QMenu;
 
 /// Commands that the start-up takes out of the user interface.
 enum class WithdrawnCommand { NewLustreFile, Tune, BlocksEditSymbol };
@@ -35,6 +36,10 @@ public:
     virtual void expandBlocksTree() = 0;
     /// The library block of the blocks-tree node last pressed, or null.
     virtual std::shared_ptr<Block> selectedLibraryBlock() = 0;
+    /// Adds a project-tree item below the root along a "/"-separated path;
+    /// a double click runs `command`, a right click opens `menu` (may be null).
+    virtual void addProjectTreeItem(const std::string& path, int imageIndex, int command, QMenu* menu) = 0;
+    virtual void removeProjectTreeItem(const std::string& path) = 0;
 
     /// The document-table index of the active tab; 0 when no tab is active.
     virtual int activeTabIndex() = 0;

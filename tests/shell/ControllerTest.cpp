@@ -349,4 +349,18 @@ TEST_F(ControllerTest, DestructionClosesFramesAndStopsListening) {
     EXPECT_EQ(view.messages.size(), lines);
 }
 
+TEST_F(ControllerTest, PluginTagsNeedARegisteredPlugin) {
+    started();
+    EXPECT_EQ(thrownText([&] { controller->isDynamicMenuEnabled(5); }),
+              "Internal error in Controller::isDynamicMenuEnabled(): Illegal tag 5.");
+    EXPECT_EQ(thrownText([&] { controller->handleDynamicItem(-1); }),
+              "Internal error in Controller::handleDynamicItem(): Illegal tag -1.");
+    controller->addProjectTreeItem(1, "Experiments/Run 1", 4, 7, nullptr);
+    EXPECT_EQ(view.treeItems.at("Experiments/Run 1"), 65543);
+    EXPECT_EQ(thrownText([&] { controller->addProjectTreeItem(0, "X", 4, 65536, nullptr); }),
+              "Internal error in Controller::addProjectTreeItem(): Action number too large.");
+    controller->removeProjectTreeItem("Experiments/Run 1");
+    EXPECT_TRUE(view.treeItems.empty());
+}
+
 } // namespace

@@ -50,6 +50,10 @@ public:
     void updateBlocksTree() override { ++blocksTreeUpdates; }
     void expandBlocksTree() override {}
     std::shared_ptr<Block> selectedLibraryBlock() override { return nullptr; }
+    void addProjectTreeItem(const std::string& path, int, int command, QMenu*) override {
+        treeItems[path] = command;
+    }
+    void removeProjectTreeItem(const std::string& path) override { treeItems.erase(path); }
 
     int activeTabIndex() override { return active; }
     void addTab(DocumentFrame* frame, int index, const std::string& caption) override {
@@ -120,6 +124,7 @@ public:
     std::vector<DocumentFrame*> closed;
     std::vector<DocumentFrame*> detached;
     std::vector<std::string> messages;
+    std::map<std::string, int> treeItems;
     std::vector<WithdrawnCommand> withdrawn;
     std::string helpFile;
     WindowPlacement placement{10, 20, 800, 600, false};

@@ -12,9 +12,12 @@
 QuentaApplication::QuentaApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool QuentaApplication::notify(QObject* receiver, QEvent* event) {
-    const bool paint = event->type() == QEvent::Paint;
+    return deliver([&] { return QApplication::notify(receiver, event); }, event->type() == QEvent::Paint);
+}
+
+bool QuentaApplication::deliver(const std::function<bool()>& delivery, bool paint) {
     try {
-        return QApplication::notify(receiver, event);
+        return delivery();
     } catch (const ApplicationException& e) {
         reportError(e.message, paint);
     } catch (const std::exception& e) {

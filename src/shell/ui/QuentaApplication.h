@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <string>
 
 class QuentaApplication : public QApplication {
@@ -14,6 +15,10 @@ public:
     QuentaApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    /// Runs an event's delivery and shows what escapes it; false when
+    /// something escaped.
+    static bool deliver(const std::function<bool()>& delivery, bool duringPaint);
 
     /// The error box, now or (during a paint event) queued.
     static void reportError(const std::string& text, bool duringPaint);

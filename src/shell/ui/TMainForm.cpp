@@ -3,6 +3,7 @@
 #include "foundation/DocumentFrame.h"
 #include "foundation/Source.h"
 #include "foundation/Utilities.h"
+#include "foundation/ui/BlockDrag.h"
 #include "foundation/ui/TTabFrame.h"
 #include "library/DrawParams.h"
 #include "platform/Dialogs.h"
@@ -73,6 +74,23 @@ QString fileNameText(const std::string& path) {
     return toQString(fileNameOf(path));
 }
 
+/// The blocks tree: a block node drags its block's name to a schematic.
+class BlocksTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QStringList mimeTypes() const override { return {blockMimeType}; }
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
+        if (items.isEmpty()) {
+            return nullptr;
+        }
+        auto* data = new QMimeData;
+        data->setData(blockMimeType, items.first()->text(0).toUtf8());
+        return data;
+    }
+};
+
 } // namespace
 
 template <typename F> void TMainForm::guarded(F&& action) {
@@ -115,26 +133,40 @@ void TMainForm::createTrees() {
     m_projectTree = new QTreeWidget(m_treePageControl);
     m_projectTree->setObjectName("ProjectTree");
     m_projectTree->setHeaderHidden(true);
-    m_blocksTree = new QTreeWidget(m_treePageControl);
+    m_blocksTree = new BlocksTree(m_treePageControl);
     m_blocksTree->setObjectName("BlocksTree");
+    m_blocksTree->setDragEnabled(true);
+    m_blocksTree->setDragDropMode(QAbstractItemView::DragOnly);
+    m_blocksTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_projectTree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_blocksTree->setHeaderHidden(true);
     m_blocksTree->setIconSize(QSize(blockImageSize, blockImageSize));
     m_treePageControl->addTab(m_projectTree, "Project");
     m_treePageControl->addTab(m_blocksTree, "Blocks");
     auto* root = new QTreeWidgetItem(m_projectTree, QStringList("Unnamed Project"));
     root->setData(0, imageRole, 0);
-    new QTreeWidgetItem(m_blocksTree, QStringList("Blocks"));
+    auto* blocksRoot = new QTreeWidgetItem(m_blocksTree, QStringList("Blocks"));
+    blocksRoot->setFlags(blocksRoot->flags() & ~Qt::ItemIsDragEnabled);
 
+    connect(m_projectTree, &QTreeWidget::itemPressed, this,
+            [this](QTreeWidgetItem* item) { projectTreePressed(item); });
     connect(m_projectTree, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { projectTreeDoubleClicked(item); });
+    connect(m_projectTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) { projectTreeContextMenu(point); });
     connect(m_blocksTree, &QTreeWidget::itemPressed, this,
             [this](QTreeWidgetItem* item) { m_pressedBlockNode = item; });
+    connect(m_blocksTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) { blocksTreeContextMenu(point); });
 
     m_mainPageControl = new QTabWidget(this);
     m_mainPageControl->setObjectName("MainPageControl");
     m_mainPageControl->setIconSize(QSize(12, 12));
     m_mainPageControl->tabBar()->setMouseTracking(true);
     m_mainPageControl->tabBar()->installEventFilter(this);
+    m_mainPageControl->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_mainPageControl->tabBar(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) { tabStripContextMenu(point); });
     connect(m_mainPageControl, &QTabWidget::currentChanged, this, [this](int) {
         QWidget* sheet = m_mainPageControl->currentWidget();
         // Programmatic changes report themselves; this is the user's.
@@ -279,6 +311,10 @@ void TMainForm::updateProjectTree() {
     root->setText(0, toQString(title));
 
     m_projectTree->setUpdatesEnabled(false);
+    // File nodes are made anew.
+    m_pressedProjectNode = nullptr;
+    m_projectItemKind = -1;
+    m_projectItemIndex = -1;
     std::map<std::string, bool> expand;
     for (int i = 0; i < root->childCount(); ++i) {
         QTreeWidgetItem* group = root->child(i);
@@ -319,18 +355,113 @@ void TMainForm::updateProjectTree() {
     root->setExpanded(true);
 }
 
-void TMainForm::projectTreeDoubleClicked(QTreeWidgetItem* item) {
-    if (item == nullptr || item->parent() == nullptr || item->parent()->parent() == nullptr) {
-        return; // the root and the groups open nothing
+void TMainForm::projectTreePressed(QTreeWidgetItem* item) {
+    m_pressedProjectNode = item;
+    m_projectItemKind = -1;
+    m_projectItemIndex = -1;
+    QTreeWidgetItem* group = item != nullptr ? item->parent() : nullptr;
+    if (group != nullptr && group->parent() != nullptr && group->parent()->parent() == nullptr &&
+        m_dynamicTreeItems.count(item) == 0) {
+        m_projectItemIndex = group->indexOfChild(item);
+        m_projectItemKind = group->parent()->indexOfChild(group);
     }
-    const int index = item->data(0, fileIndexRole).toInt();
+}
+
+void TMainForm::projectTreeDoubleClicked(QTreeWidgetItem* item) {
+    projectTreePressed(item);
     guarded([&] {
-        const Project& project = m_controller.getProject();
-        if (index < 0 || index >= project.getFileCount()) {
-            throw internalError("TMainForm::projectTreeDoubleClicked()", "Invalid tree index");
+        if (const auto it = m_dynamicTreeItems.find(item); it != m_dynamicTreeItems.end()) {
+            item->setExpanded(true);
+            m_controller.handleDynamicItem(it->second.command);
+        } else if (m_projectItemKind >= 0 && m_projectItemIndex >= 0) {
+            // The project's file list is group 0; the node keeps its file index.
+            item->setExpanded(true);
+            m_controller.openByProjectTreeIndex(0, item->data(0, fileIndexRole).toInt());
         }
-        m_controller.openFile(project.getFile(index));
     });
+}
+
+void TMainForm::projectTreeContextMenu(const QPoint& point) {
+    QTreeWidgetItem* item = m_projectTree->itemAt(point);
+    if (item == nullptr) {
+        return;
+    }
+    projectTreePressed(item);
+    m_projectTree->setCurrentItem(item);
+    const QPoint global = m_projectTree->viewport()->mapToGlobal(point);
+    if (const auto it = m_dynamicTreeItems.find(item); it != m_dynamicTreeItems.end()) {
+        if (it->second.menu != nullptr) {
+            it->second.menu->setProperty("tag", it->second.command);
+            it->second.menu->popup(global);
+        }
+        return;
+    }
+    if (m_projectItemKind < 0) {
+        return;
+    }
+    // The file pop-up; removing and compiling join it with their commands.
+    auto* menu = new QMenu(this);
+    menu->setObjectName("FileMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int fileIndex = item->data(0, fileIndexRole).toInt();
+    connect(menu->addAction("Open"), &QAction::triggered, this,
+            [this, fileIndex] { guarded([&] { m_controller.openByProjectTreeIndex(0, fileIndex); }); });
+    menu->popup(global);
+}
+
+QTreeWidgetItem* TMainForm::projectTreePath(const std::string& path, bool create) {
+    QTreeWidgetItem* node = m_projectTree->topLevelItem(0);
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const QString part = toQString(path.substr(start, end - start));
+        QTreeWidgetItem* child = nullptr;
+        for (int i = 0; i < node->childCount() && child == nullptr; ++i) {
+            if (node->child(i)->text(0) == part) {
+                child = node->child(i);
+            }
+        }
+        if (child == nullptr) {
+            if (!create) {
+                return nullptr;
+            }
+            child = new QTreeWidgetItem(node, QStringList(part));
+            child->setIcon(0, m_blockImages[folderImage]);
+            child->setData(0, imageRole, folderImage);
+        }
+        if (create) {
+            node->setExpanded(true);
+        }
+        node = child;
+        start = end + 1;
+    }
+    return node;
+}
+
+void TMainForm::addProjectTreeItem(const std::string& path, int imageIndex, int command, QMenu* menu) {
+    QTreeWidgetItem* node = projectTreePath(path, true);
+    node->setData(0, imageRole, imageIndex);
+    m_dynamicTreeItems[node] = {command, menu};
+}
+
+void TMainForm::removeProjectTreeItem(const std::string& path) {
+    QTreeWidgetItem* node = projectTreePath(path, false);
+    if (node == nullptr) {
+        return;
+    }
+    auto within = [node](QTreeWidgetItem* item) {
+        for (; item != nullptr; item = item->parent()) {
+            if (item == node) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::erase_if(m_dynamicTreeItems, [&](const auto& entry) { return within(entry.first); });
+    if (within(m_pressedProjectNode)) {
+        m_pressedProjectNode = nullptr;
+    }
+    delete node;
 }
 
 // ---- Blocks tree ----
@@ -361,12 +492,14 @@ void TMainForm::fillBlocksFolder(QTreeWidgetItem* node, const std::string& folde
     };
     for (const std::string& name : subFolders) {
         QTreeWidgetItem* child = next(name);
+        child->setFlags(child->flags() & ~Qt::ItemIsDragEnabled);
         child->setIcon(0, m_blockImages[folderImage]);
         child->setData(0, imageRole, folderImage);
         fillBlocksFolder(child, folder + name + "\\");
     }
     for (const std::shared_ptr<Block>& block : blocks) {
         QTreeWidgetItem* child = next(block->getName());
+        child->setFlags(child->flags() | Qt::ItemIsDragEnabled);
         const int image = blockImageIndex(*block);
         child->setIcon(0, m_blockImages[std::size_t(image)]);
         child->setData(0, imageRole, image);
@@ -416,6 +549,29 @@ int TMainForm::blockImageIndex(const Block& block) {
     return it != m_blockImageMap.end() ? it->second : renderBlockImage(block);
 }
 
+void TMainForm::blocksTreeContextMenu(const QPoint& point) {
+    QTreeWidgetItem* item = m_blocksTree->itemAt(point);
+    m_pressedBlockNode = item;
+    const std::shared_ptr<Block> block = selectedLibraryBlock();
+    if (item != nullptr) {
+        m_blocksTree->setCurrentItem(item);
+    }
+    auto* menu = new QMenu(this);
+    menu->setObjectName("BlocksMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Adding to a schematic joins with the schematic editor.
+    menu->addAction("Add to Schematic")->setEnabled(false);
+    const std::string source = block ? m_controller.getLibrary().getBlockPath(block->getName()) : "";
+    QAction* editSource = menu->addAction("Edit Source");
+    editSource->setEnabled(!source.empty());
+    connect(editSource, &QAction::triggered, this,
+            [this, source] { guarded([&] { m_controller.openFile(source); }); });
+    if (m_withdrawn.count(WithdrawnCommand::BlocksEditSymbol) == 0) {
+        menu->addAction("Edit Symbol")->setEnabled(false);
+    }
+    menu->popup(m_blocksTree->viewport()->mapToGlobal(point));
+}
+
 std::shared_ptr<Block> TMainForm::selectedLibraryBlock() {
     if (m_pressedBlockNode == nullptr || m_pressedBlockNode->data(0, imageRole).toInt() == folderImage) {
         return nullptr;
@@ -453,7 +609,7 @@ void TMainForm::activateSheet(QWidget* sheet) {
 void TMainForm::addTab(DocumentFrame* frame, int index, const std::string& caption) {
     auto* widget = dynamic_cast<QWidget*>(frame);
     if (widget == nullptr) {
-        throw internalError("TMainForm::addTab()", "Frame is no widget");
+        throw internalError("TMainForm::addTab()", "Frame is no widget.");
     }
     auto* sheet = new QWidget;
     sheet->setObjectName(QString("TS%1").arg(index));
@@ -507,7 +663,7 @@ void TMainForm::removeSheet(QWidget* sheet) {
 void TMainForm::close(DocumentFrame* frame) {
     QWidget* sheet = sheetOf(frame);
     if (sheet == nullptr) {
-        throw internalError("TMainForm::close()", "Parent was not TTabSheet");
+        throw internalError("TMainForm::close()", "Parent was not TTabSheet.");
     }
     removeSheet(sheet);
 }
@@ -516,7 +672,7 @@ void TMainForm::detach(DocumentFrame* frame) {
     static int detachedCount = 0;
     QWidget* sheet = sheetOf(frame);
     if (sheet == nullptr) {
-        throw internalError("TMainForm::close()", "Parent was not TTabSheet");
+        throw internalError("TMainForm::close()", "Parent was not TTabSheet.");
     }
     auto* widget = dynamic_cast<QWidget*>(frame);
     widget->hide();
@@ -561,6 +717,35 @@ void TMainForm::tabBarMouse(QEvent* event) {
         m_hoveredGlyph = -2;
         guarded([&] { m_controller.closeTab(index, true); });
     }
+}
+
+void TMainForm::tabStripContextMenu(const QPoint& point) {
+    QTabBar* bar = m_mainPageControl->tabBar();
+    const int tab = bar->tabAt(point);
+    if (tab < 0) {
+        return;
+    }
+    QWidget* sheet = m_mainPageControl->widget(tab);
+    if (m_mainPageControl->currentWidget() != sheet) {
+        activateSheet(sheet);
+        guarded([&] { m_controller.tabChanged(); });
+    }
+    // Close and Close All; they become the shared actions with the menus.
+    auto* menu = new QMenu(this);
+    menu->setObjectName("TabMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction("Close"), &QAction::triggered, this,
+            [this] { guarded([&] { m_controller.closeTab(activeTabIndex(), true); }); });
+    connect(menu->addAction("Close All"), &QAction::triggered, this, [this] {
+        guarded([&] {
+            if (m_controller.closeProject()) {
+                m_controller.reloadLibrary();
+                updateProjectTree();
+                updateBlocksTree();
+            }
+        });
+    });
+    menu->popup(bar->mapToGlobal(point));
 }
 
 // ---- Message pane, placement, dialogs ----

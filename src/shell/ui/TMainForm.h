@@ -49,6 +49,8 @@ public:
     void updateBlocksTree() override;
     void expandBlocksTree() override;
     std::shared_ptr<Block> selectedLibraryBlock() override;
+    void addProjectTreeItem(const std::string& path, int imageIndex, int command, QMenu* menu) override;
+    void removeProjectTreeItem(const std::string& path) override;
     int activeTabIndex() override;
     void addTab(DocumentFrame* frame, int index, const std::string& caption) override;
     void activateTab(DocumentFrame* frame, const std::string& caption) override;
@@ -105,7 +107,14 @@ private:
     void activateSheet(QWidget* sheet);
     void touch(QWidget* sheet);
     void tabBarMouse(QEvent* event);
+    void projectTreePressed(QTreeWidgetItem* item);
     void projectTreeDoubleClicked(QTreeWidgetItem* item);
+    void projectTreeContextMenu(const QPoint& point);
+    void blocksTreeContextMenu(const QPoint& point);
+    void tabStripContextMenu(const QPoint& point);
+    /// The node of each "/"-separated part of `path` below the root, made
+    /// when missing unless `create` is false (then null for a missing part).
+    QTreeWidgetItem* projectTreePath(const std::string& path, bool create);
     void openRecent(const std::string& path);
     /// Runs a handler, showing an ApplicationException in the error box.
     template <typename F> void guarded(F&& action);
@@ -124,6 +133,16 @@ private:
     QTreeWidget* m_projectTree = nullptr;
     QTreeWidget* m_blocksTree = nullptr;
     QTreeWidgetItem* m_pressedBlockNode = nullptr;
+    QTreeWidgetItem* m_pressedProjectNode = nullptr;
+    /// The pressed file node's group position and its position in the group; -1 for other nodes.
+    int m_projectItemKind = -1;
+    int m_projectItemIndex = -1;
+    /// Project-tree items of plugins: command number and pop-up menu.
+    struct NodeEntry {
+        int command = 0;
+        QMenu* menu = nullptr;
+    };
+    std::map<QTreeWidgetItem*, NodeEntry> m_dynamicTreeItems;
     QTabWidget* m_treePageControl = nullptr;
     QTabWidget* m_mainPageControl = nullptr;
     TMessagePane* m_messageEdit = nullptr;

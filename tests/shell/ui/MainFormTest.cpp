@@ -4,8 +4,10 @@
 #include "support/TestSupport.h"
 
 #include "foundation/Utilities.h"
+#include "foundation/ui/BlockDrag.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
+#include "shell/ui/QuentaApplication.h"
 #include "shell/ui/TAboutDialog.h"
 #include "shell/ui/THelpWindow.h"
 #include "shell/ui/TMainForm.h"
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMimeData>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -88,6 +92,12 @@ protected:
     ScriptedDialogs dialogs;
     std::unique_ptr<TMainForm> form;
 };
+
+/// A double click as a user makes it: the view opens only what the press chose.
+void doubleClick(QTreeWidget* tree, const QPoint& point) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
+}
 
 /// Whether the icon's picture has some opaque pixel that is not white.
 bool hasDrawing(const QIcon& icon) {
@@ -205,6 +215,62 @@ TEST_F(MainFormTest, F1OpensTheUserGuide) {
     EXPECT_TRUE(help->browser()->toPlainText().contains("A first model, step by step"));
 }
 
+TEST_F(MainFormTest, ProjectTreeGroupsTheFilesAndOpensThemOnDoubleClick) {
+    TMainForm& window = shown();
+    schematicFile("Beta");
+    schematicFile("Alpha");
+    files.write("log.csv", "t;x\n0;1\n");
+    files.write("demo.tvp",
+                "<quentafile version=\"1.0\">\n   <project>\n      <file filename=\"Beta.tvs\"/>\n"
+                "      <file filename=\"log.csv\"/>\n      <file filename=\"Alpha.tvs\"/>\n"
+                "   </project>\n</quentafile>\n");
+    window.getController().openFile(files.path("demo.tvp"));
+    EXPECT_EQ(window.windowTitle(), "Quenta - demo.tvp");
+    QTreeWidgetItem* root = window.projectTree()->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "demo.tvp");
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem* sources = root->child(0);
+    EXPECT_EQ(sources->text(0), "Source Files");
+    ASSERT_EQ(sources->childCount(), 2);
+    EXPECT_EQ(sources->child(1)->text(0), "Beta.tvs");
+    EXPECT_EQ(root->child(1)->text(0), "Data Files");
+
+    // A collapsed group stays collapsed when the tree is rebuilt; a group opens nothing.
+    sources->setExpanded(false);
+    window.updateProjectTree();
+    sources = root->child(0);
+    EXPECT_FALSE(sources->isExpanded());
+    const QRect groupRect = window.projectTree()->visualItemRect(sources);
+    doubleClick(window.projectTree(), groupRect.center());
+    EXPECT_EQ(window.mainPageControl()->count(), 0);
+
+    sources->setExpanded(true);
+    const QRect fileRect = window.projectTree()->visualItemRect(sources->child(1));
+    doubleClick(window.projectTree(), fileRect.center());
+    EXPECT_EQ(tabCaptions(), QStringList{"Beta.tvs"});
+
+    // Plugin items hang below the root and go again without touching the groups.
+    window.addProjectTreeItem("Experiments/Run 1", 4, 7, nullptr);
+    ASSERT_EQ(root->childCount(), 3);
+    EXPECT_EQ(root->child(2)->child(0)->text(0), "Run 1");
+    window.updateProjectTree();
+    EXPECT_EQ(root->childCount(), 3);
+    window.removeProjectTreeItem("Experiments/Nothing");
+    window.removeProjectTreeItem("Experiments");
+    EXPECT_EQ(root->childCount(), 2);
+}
+
+TEST_F(MainFormTest, BlockNodesDragTheirBlockName) {
+    TMainForm& window = shown();
+    QTreeWidgetItem* add = window.blocksTree()->findItems("Add", Qt::MatchExactly | Qt::MatchRecursive)[0];
+    EXPECT_TRUE(add->flags() & Qt::ItemIsDragEnabled);
+    EXPECT_FALSE(add->parent()->flags() & Qt::ItemIsDragEnabled);
+    QMimeData* data = window.blocksTree()->model()->mimeData({window.blocksTree()->indexFromItem(add)});
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(blockMimeType), QByteArray("Add"));
+    delete data;
+}
+
 TEST(AboutBox, ShowsTheVersionAndTheBuildDate) {
     TAboutDialog about;
     EXPECT_EQ(about.windowTitle(), "About Quenta");
@@ -212,6 +278,39 @@ TEST(AboutBox, ShowsTheVersionAndTheBuildDate) {
     EXPECT_TRUE(text.startsWith("v1.1.1 (")) << text.toStdString();
     EXPECT_TRUE(text.endsWith(")"));
     EXPECT_EQ(text.size(), QString("v1.1.1 (Feb  4 2013)").size());
+}
+
+TEST(QuentaApplication, ShowsWhatEscapesAnEventHandlerButNeverInsideAPaint) {
+    ScriptedDialogs dialogs;
+    Dialogs::install(&dialogs);
+    struct Case {
+        std::function<bool()> handler;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {[]() -> bool { throw ApplicationException("File x.tvs is read-only."); },
+         "File x.tvs is read-only."},
+        {[]() -> bool { throw std::runtime_error("bad_alloc"); }, "C++ error: bad_alloc"},
+        {[]() -> bool { throw 42; }, "Unknown error."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        dialogs.clear();
+        EXPECT_FALSE(QuentaApplication::deliver(c.handler, false));
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].text, c.shown);
+        EXPECT_EQ(dialogs.shown()[0].caption, "Error");
+    }
+    EXPECT_TRUE(QuentaApplication::deliver([] { return true; }, false));
+
+    // During a paint the box waits until the event loop is back.
+    dialogs.clear();
+    EXPECT_FALSE(QuentaApplication::deliver(cases[0].handler, true));
+    EXPECT_TRUE(dialogs.shown().empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "File x.tvs is read-only.");
+    Dialogs::install(nullptr);
 }
 
 } // namespace
