@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtCursors.h"
 #include "platform/qt/QtText.h"
 #include "shell/WindowPlacement.h"
 #include "shell/ui/TAboutDialog.h"
@@ -240,6 +241,7 @@ void TMainForm::start() {
     try {
         m_projectTree->expandAll();
         m_controller.init(*this);
+        installScreenCursors();
     } catch (const ApplicationException& e) {
         showError(e);
     } catch (const std::exception& e) {

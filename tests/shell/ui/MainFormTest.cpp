@@ -7,6 +7,7 @@
 #include "foundation/ui/BlockDrag.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtText.h"
 #include "shell/ui/QuentaApplication.h"
 #include "shell/ui/TAboutDialog.h"
 #include "shell/ui/THelpWindow.h"
@@ -14,6 +15,7 @@
 #include "shell/ui/TMessagePane.h"
 
 #include <QAction>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QTabBar>
@@ -269,6 +271,22 @@ TEST_F(MainFormTest, BlockNodesDragTheirBlockName) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data(blockMimeType), QByteArray("Add"));
     delete data;
+}
+
+TEST_F(MainFormTest, ADropStopsAtTheFirstFileThatFails) {
+    TMainForm& window = shown();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(toQString(schematicFile("First"))),
+                  QUrl::fromLocalFile(toQString(files.path("notes.txt"))),
+                  QUrl::fromLocalFile(toQString(schematicFile("Third")))});
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(tabCaptions(), QStringList{"First.tvs"});
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, files.path("notes.txt") + ": Unknown file type.");
 }
 
 TEST(AboutBox, ShowsTheVersionAndTheBuildDate) {
