@@ -3,6 +3,8 @@
 /// tab, the source edited in it, the data model it shows and who owns the
 /// frame.
 
+#include "simulation/DatafileModel.h"
+
 #include <memory>
 #include <string>
 
@@ -19,20 +21,13 @@ enum class DocumentKind : int {
 /// What kind of tab holds the frame, for the rules that treat editors apart.
 enum class FrameType { Other, Schematic, Text, Symbol, Signals };
 
-/// The recorded data a data-file tab shows; the entry owns it.
-class DocumentData {
-public:
-    virtual ~DocumentData() = default;
-    /// The file the data was read from.
-    virtual std::string getFileName() const = 0;
-};
-
 struct OpenDocument {
     DocumentFrame* frame = nullptr;
     /// Shared by the entries of one document (a schematic and its symbol
     /// tab); the last entry to close lets it go.
     std::shared_ptr<Source> source;
-    std::unique_ptr<DocumentData> dataModel;
+    /// The recorded data a data-file tab shows; the entry owns it.
+    std::unique_ptr<DatafileModel> dataModel;
     DocumentKind kind = DocumentKind::Empty;
     FrameType frameType = FrameType::Other;
 
