@@ -13,7 +13,8 @@ Controller::Controller(ControllerSetup setup)
     : m_simulator(setup.simulator ? std::move(setup.simulator) : makeSimulator()),
       m_commandLine(std::move(setup.commandLine)),
       m_optionsPath(setup.optionsPath.empty() ? getOptionsFilePath() : setup.optionsPath),
-      m_frames(setup.frames), m_processes(setup.processes) {
+      m_frames(setup.frames), m_processes(setup.processes),
+      m_generatorPanels(std::move(setup.generatorPanels)) {
     Log::setListener(this);
     setLevel(LOG_NOTE);
     m_applicationFolder = setup.programFolder.empty() ? getProgramFolder() : setup.programFolder;
@@ -46,7 +47,7 @@ void Controller::init(MainView& mainForm) {
     mainForm.withdraw(WithdrawnCommand::Tune);
     mainForm.setHelpFile(m_applicationFolder + "help/index.html");
     mainForm.withdraw(WithdrawnCommand::BlocksEditSymbol);
-    for (std::unique_ptr<CodeGenerator>& generator : makeCodeGenerators()) {
+    for (std::unique_ptr<CodeGenerator>& generator : makeCodeGenerators(m_generatorPanels)) {
         m_compiler.addCodeGenerator(std::move(generator));
     }
 

@@ -19,6 +19,7 @@
 #include "foundation/Project.h"
 #include "library/Library.h"
 #include "shell/OpenDocument.h"
+#include "shell/ShellSeams.h"
 #include "shell/SimulatorSeam.h"
 
 #include <array>
@@ -45,6 +46,8 @@ struct ControllerSetup {
     ProcessRunner* processes = nullptr;
     /// Replaces the simulator that `makeSimulator` builds.
     std::unique_ptr<SimulatorSeam> simulator;
+    /// The generators' settings pages.
+    CodeGeneratorPanels generatorPanels;
 };
 
 class Controller : public LogListener {
@@ -175,4 +178,5 @@ private:
     std::string m_optionsPath;
     FrameFactory* m_frames = nullptr;
     ProcessRunner* m_processes = nullptr;
+    CodeGeneratorPanels m_generatorPanels;
 };

@@ -84,6 +84,8 @@ TEST_F(ControllerTest, StartsWithDefaultsWhenThereIsNoOptionsFile) {
     // Replaced primitives are offered only by the standard library.
     EXPECT_EQ(c.getLibrary().findBlock("Input"), nullptr);
     EXPECT_EQ(simulator->inits, 1);
+    ASSERT_EQ(c.getCompiler().getCodeGeneratorCount(), 1u);
+    EXPECT_EQ(c.getCompiler().getCodeGenerator(0)->getName(), "C/C++/Java");
     EXPECT_EQ(view.withdrawn,
               (std::vector<WithdrawnCommand>{WithdrawnCommand::NewLustreFile, WithdrawnCommand::Tune,
                                              WithdrawnCommand::BlocksEditSymbol}));

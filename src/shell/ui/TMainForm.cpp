@@ -1,5 +1,6 @@
 #include "shell/ui/TMainForm.h"
 
+#include "codegen/ui/TCGeneratorSettingsFrame.h"
 #include "foundation/DocumentFrame.h"
 #include "foundation/Source.h"
 #include "foundation/Utilities.h"
@@ -287,7 +288,8 @@ void TMainForm::dropEvent(QDropEvent* event) {
 void TMainForm::updateRecentMenu() {
     m_openRecent->clear();
     for (const std::string& path : m_controller.getOptions().recentproject) {
-        QAction* item = m_openRecent->addAction(toQString(path));
+        // A "&" in a path is no accelerator mark.
+        QAction* item = m_openRecent->addAction(toQString(path).replace("&", "&&"));
         connect(item, &QAction::triggered, this, [this, path] { openRecent(path); });
     }
     m_openRecent->setEnabled(!m_controller.getOptions().recentproject.empty());

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QTabBar>
 #include <QTabWidget>
@@ -174,6 +175,15 @@ TEST_F(MainFormTest, CloseGlyphClosesTabsAndTheLastActiveComesBack) {
     EXPECT_EQ(window.activeTabIndex(), 1);
     EXPECT_EQ(controller.getDocument(3).kind, DocumentKind::Empty);
 
+    // The glyph lights up under the pointer and goes dark when it leaves.
+    QTabBar* strip = window.mainPageControl()->tabBar();
+    const qint64 plain = strip->tabIcon(0).cacheKey();
+    QTest::mouseMove(strip, strip->tabRect(1).topLeft() + QPoint(12, 9));
+    EXPECT_NE(strip->tabIcon(1).cacheKey(), plain);
+    EXPECT_EQ(strip->tabIcon(0).cacheKey(), plain);
+    QTest::mouseMove(strip, strip->tabRect(1).topLeft() + QPoint(30, 9));
+    EXPECT_EQ(strip->tabIcon(1).cacheKey(), plain);
+
     // A click beside the glyph only switches tabs.
     QTabBar* bar = window.mainPageControl()->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center() + QPoint(20, 0));
@@ -202,6 +212,8 @@ TEST_F(MainFormTest, MessageLinksOpenTheirLocationWithoutTakingTheFocus) {
     cursor.setPosition(last.position() + 2);
     const QPoint onLink = pane->cursorRect(cursor).center();
     ASSERT_TRUE(pane->linkAtPoint(onLink).has_value());
+    QTest::mouseMove(pane->viewport(), onLink);
+    EXPECT_EQ(pane->viewport()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, onLink);
     EXPECT_EQ(tabCaptions(), QStringList{"Linked.tvs"});
     EXPECT_TRUE(dialogs.shown().empty());
@@ -271,6 +283,22 @@ TEST_F(MainFormTest, BlockNodesDragTheirBlockName) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data(blockMimeType), QByteArray("Add"));
     delete data;
+}
+
+TEST_F(MainFormTest, ARecentProjectThatIsGoneLeavesTheRecentMenu) {
+    TMainForm& window = shown();
+    Options& options = window.getController().getOptions();
+    options.addRecentProject(files.path("gone.tvp"));
+    options.addRecentProject(files.path("other.tvp"));
+    window.updateRecentMenu();
+    ASSERT_TRUE(window.recentMenu()->isEnabled());
+    ASSERT_EQ(window.recentMenu()->actions().size(), 2);
+    window.recentMenu()->actions()[1]->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Error");
+    EXPECT_EQ(options.recentproject, std::vector<std::string>{files.path("other.tvp")});
+    ASSERT_EQ(window.recentMenu()->actions().size(), 1);
+    EXPECT_EQ(window.recentMenu()->actions()[0]->text().toStdString(), files.path("other.tvp"));
 }
 
 TEST_F(MainFormTest, ADropStopsAtTheFirstFileThatFails) {
