@@ -106,6 +106,7 @@ template <typename F> void TMainForm::guarded(F&& action) {
 TMainForm::TMainForm(ControllerSetup setup, QWidget* parent)
     : QMainWindow(parent), m_clipboard(std::make_unique<QtClipboardStore>()), m_controller([&] {
           setup.frames = this;
+          setup.generatorPanels.cFamily = &TCGeneratorSettingsFrame::create;
           return std::move(setup);
       }()),
       m_closeGlyph(closeGlyph(false)), m_closeGlyphHot(closeGlyph(true)) {

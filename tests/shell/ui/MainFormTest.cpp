@@ -144,6 +144,11 @@ TEST_F(MainFormTest, StartsWithTheBlocksTreeAndTheSchematicOfTheCommandLine) {
     EXPECT_EQ(window.blockImageIndex(*window.getController().getLibrary().findBlock("Add")), images);
     EXPECT_EQ(window.blocksTree()->findItems("Add", Qt::MatchExactly | Qt::MatchRecursive)[0], add[0]);
 
+    // The C-family generator shows its settings on a page of the window's widgets.
+    auto* page = new QWidget(&window);
+    CodeGenerator* generator = window.getController().getCompiler().getCodeGenerator(0);
+    EXPECT_NE(dynamic_cast<QWidget*>(generator->getSettingsFrame(PanelOwner{page})), nullptr);
+
     // For a person to look at.
     window.resize(1000, 640);
     window.findChild<QTabWidget*>("TreePageControl")->setCurrentIndex(1);
