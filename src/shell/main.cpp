@@ -1,9 +1,36 @@
-#include <cstdio>
+#include "platform/Dialogs.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtDialogs.h"
+#include "shell/ui/QuentaApplication.h"
+#include "shell/ui/TMainForm.h"
 
-// The application window arrives with the shell; until then the program says
-// plainly what it cannot do yet.
-int main() {
-    std::puts("Quenta: the model libraries are built and tested, but the main window does not exist yet.\n"
-              "Run scripts/test.sh to build and run the tests.");
-    return 0;
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (!hasDisplay()) {
+        std::fputs("Quenta needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set. Start it with "
+                   "xvfb-run, or with QT_QPA_PLATFORM=offscreen to run without showing a window.\n",
+                   stderr);
+        return 1;
+    }
+    QuentaApplication application(argc, argv);
+    QApplication::setApplicationName("Quenta");
+    QtDialogs dialogs;
+    Dialogs::install(&dialogs);
+    installQtScratchCanvas();
+    installQtScreenDpi();
+
+    int status = 0;
+    {
+        // Qt has taken its own options out of argv by now.
+        ControllerSetup setup;
+        setup.commandLine.assign(argv, argv + argc);
+        TMainForm mainForm(std::move(setup));
+        mainForm.show();
+        status = QApplication::exec();
+    }
+    Dialogs::install(nullptr);
+    return status;
 }

@@ -10,8 +10,11 @@
 /// through Qt's parent chain; the tab itself is owned by the main window's
 /// tab widget.
 ///
-/// These operations are called by the controller, never directly by Qt: what
-/// they throw reaches the controller's handler, which shows it.
+/// These operations (those of `DocumentFrame`) are called by the controller,
+/// never directly by Qt: what they throw reaches the controller's handler,
+/// which shows it.
+
+#include "foundation/DocumentFrame.h"
 
 #include <QFrame>
 
@@ -19,7 +22,7 @@
 
 class Block;
 
-class TTabFrame : public QFrame {
+class TTabFrame : public QFrame, public DocumentFrame {
     Q_OBJECT
 
 public:
@@ -27,24 +30,24 @@ public:
     ~TTabFrame() override;
 
     /// Whether the tab's main control has the input focus.
-    virtual bool isFocused() = 0;
+    bool isFocused() override = 0;
     /// Gives the tab's main control the input focus. QWidget's own overloads
     /// stay reachable.
     using QFrame::setFocus;
-    virtual void setFocus() = 0;
+    void setFocus() override = 0;
     /// Asked during idle-time action updates: whether the command is possible now.
-    virtual bool isCommandEnabled(int id) = 0;
+    bool isCommandEnabled(int id) override = 0;
     /// Description of the next undo step for the Undo caption; empty means none.
     /// The reference stays valid until the tab changes.
-    virtual const std::string& undoText();
+    const std::string& undoText() override;
     /// Description of the next redo step, as `undoText`.
-    virtual const std::string& redoText();
-    virtual void executeCommand(int id) = 0;
+    const std::string& redoText() override;
+    void executeCommand(int id) override = 0;
     /// A key (a `Qt::Key` value) that reached the main window and that the
     /// main window passes on; Esc and Enter never come here.
-    virtual void keyDown(int key) = 0;
+    void keyDown(int key) override = 0;
     /// Repaints the tab.
-    virtual void refresh() = 0;
+    void refresh() override = 0;
     /// The definition of `block` was recompiled; the base ignores it.
-    virtual void blockChanged(Block* block);
+    void blockChanged(Block* block) override;
 };

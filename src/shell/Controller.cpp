@@ -1,0 +1,159 @@
+#include "shell/Controller.h"
+
+#include "compiler/CodeGenerator.h"
+#include "foundation/DocumentFrame.h"
+#include "foundation/Source.h"
+#include "foundation/Utilities.h"
+#include "platform/Dialogs.h"
+#include "shell/MainView.h"
+#include "shell/ShellSeams.h"
+#include "shell/SimulatorSeam.h"
+
+Controller::Controller(ControllerSetup setup)
+    : m_simulator(setup.simulator ? std::move(setup.simulator) : makeSimulator()),
+      m_commandLine(std::move(setup.commandLine)),
+      m_optionsPath(setup.optionsPath.empty() ? getOptionsFilePath() : setup.optionsPath),
+      m_frames(setup.frames), m_processes(setup.processes),
+      m_generatorPanels(std::move(setup.generatorPanels)) {
+    Log::setListener(this);
+    setLevel(LOG_NOTE);
+    m_applicationFolder = setup.programFolder.empty() ? getProgramFolder() : setup.programFolder;
+    // An untitled project lives in the program folder.
+    m_project.setDirectory(m_applicationFolder);
+}
+
+Controller::~Controller() {
+    if (Log::getListener() == this) {
+        Log::setListener(nullptr);
+    }
+    closeFrames();
+}
+
+MainView& Controller::view() {
+    if (m_mainForm == nullptr) {
+        throw internalError("Controller::view()", "No main window.");
+    }
+    return *m_mainForm;
+}
+
+void Controller::init(MainView& mainForm) {
+    Log::debug("Started");
+    m_mainForm = &mainForm;
+    m_clipboard = &mainForm.getClipboard();
+    reloadLibrary();
+    m_simulator->init(*this);
+    // Lustre files and tuning stay complete but unreachable from the user interface.
+    mainForm.withdraw(WithdrawnCommand::NewLustreFile);
+    mainForm.withdraw(WithdrawnCommand::Tune);
+    mainForm.setHelpFile(m_applicationFolder + "help/index.html");
+    mainForm.withdraw(WithdrawnCommand::BlocksEditSymbol);
+    for (std::unique_ptr<CodeGenerator>& generator : makeCodeGenerators(m_generatorPanels)) {
+        m_compiler.addCodeGenerator(std::move(generator));
+    }
+
+    if (loadOptionsFile(m_options, m_optionsPath)) {
+        if (m_options.windowwidth > 0 && m_options.windowheight > 0) {
+            mainForm.setPlacement({m_options.windowx, m_options.windowy, m_options.windowwidth,
+                                   m_options.windowheight, m_options.windowmaximized});
+        }
+        mainForm.updateRecentMenu();
+    }
+
+    // A file named on the command line wins over the last project.
+    if (m_commandLine.size() > 1) {
+        openFile(m_commandLine[1]);
+    } else if (m_options.openlastproject && !m_options.lastprojectfilename.empty()) {
+        openFile(m_options.lastprojectfilename);
+    }
+    mainForm.updateProjectTree();
+}
+
+bool Controller::shutdown() {
+    try {
+        m_options.lastprojectfilename = m_project.getFilename();
+        const WindowPlacement placement = view().getPlacement();
+        m_options.windowx = placement.x;
+        m_options.windowy = placement.y;
+        m_options.windowwidth = placement.width;
+        m_options.windowheight = placement.height;
+        m_options.windowmaximized = placement.maximized;
+        if (!closeProject()) {
+            return false;
+        }
+        try {
+            saveOptionsFile(m_options, m_optionsPath);
+        } catch (const ApplicationException& e) {
+            // The next start uses the older file or the defaults; the user is
+            // leaving and cannot act on a message now.
+            Log::debug(e.message);
+        }
+        return true;
+    } catch (const ApplicationException& e) {
+        showError(e);
+        return false;
+    }
+}
+
+void Controller::closeFrames() {
+    if (m_mainForm == nullptr) {
+        return;
+    }
+    for (int i = 1; i < documentCount; ++i) {
+        OpenDocument& document = m_documents[std::size_t(i)];
+        if (document.frame != nullptr) {
+            if (document.kind == DocumentKind::Borrowed) {
+                m_mainForm->detach(document.frame);
+            } else {
+                m_mainForm->close(document.frame);
+            }
+        }
+        document = OpenDocument();
+    }
+    m_mainForm = nullptr;
+    m_clipboard = nullptr;
+}
+
+void Controller::receive(int level, const std::string& text) {
+    if (level <= getLevel() && m_mainForm != nullptr) {
+        m_mainForm->appendMessage(text);
+    }
+}
+
+std::shared_ptr<Block> Controller::getSelectedLibraryBlock() {
+    return view().selectedLibraryBlock();
+}
+
+std::string Controller::currentFileName() {
+    const OpenDocument& document = m_documents[std::size_t(view().activeTabIndex())];
+    return document.source ? document.source->getFilename() : std::string();
+}
+
+GenericPlugin& Controller::pluginOfTag(int tag, const std::string& where) {
+    const int index = tag / 65536;
+    if (unsigned(index) >= m_plugins.size()) {
+        throw internalError(where, "Illegal tag " + std::to_string(tag) + ".");
+    }
+    return *m_plugins[std::size_t(index)];
+}
+
+bool Controller::isDynamicMenuEnabled(int tag) {
+    return pluginOfTag(tag, "Controller::isDynamicMenuEnabled()").isActionEnabled(tag & 0xFFFF);
+}
+
+void Controller::handleDynamicItem(int tag) {
+    GenericPlugin& plugin = pluginOfTag(tag, "Controller::handleDynamicItem()");
+    Log::debug("Plugin action " + std::to_string(tag) + ", plugin=" + std::to_string(tag / 65536));
+    plugin.executeAction(tag & 0xFFFF);
+}
+
+void Controller::addProjectTreeItem(int pluginIndex, const std::string& path, int imageIndex, int action,
+                                    QMenu* menu) {
+    if (action > 65535) {
+        throw internalError("Controller::addProjectTreeItem()", "Action number too large.");
+    }
+    view().addProjectTreeItem(path, imageIndex, pluginIndex * 65536 + action, menu);
+}
+
+void Controller::removeProjectTreeItem(const std::string& path) {
+    view().removeProjectTreeItem(path);
+}

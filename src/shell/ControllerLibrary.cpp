@@ -1,0 +1,102 @@
+#include "compiler/CompilerMessages.h"
+#include "foundation/Utilities.h"
+#include "foundation/Xml.h"
+#include "platform/Dialogs.h"
+#include "shell/Controller.h"
+#include "shell/MainView.h"
+
+namespace {
+
+/// Primitives whose standard-library definitions are the ones offered.
+const char* const replacedPrimitives[] = {"Input",       "Output",        "Concat",
+                                          "ConcatRight", "Slice",         "MatrixSlice",
+                                          "MatrixMult",  "MatrixInverse", "MatrixTranspose"};
+
+} // namespace
+
+void Controller::reloadLibrary() {
+    m_compiler.clear();
+    m_compiler.setProjectFolder(m_project.getDirectory());
+    m_library.clear();
+    try {
+        m_library.loadPrimitives(*loadXmlDocument(m_applicationFolder + "Primitive.xml"));
+    } catch (const ApplicationException& e) {
+        showError(e);
+    }
+    for (const char* name : replacedPrimitives) {
+        m_library.remove(name);
+    }
+    scanLibraryFolder(m_applicationFolder, m_applicationFolder + "Standard/", ".tvs", BlockKind::Standard);
+    view().updateBlocksTree();
+    view().expandBlocksTree();
+}
+
+void Controller::scanLibraryFolder(const std::string& base, const std::string& folder,
+                                   const std::string& suffix, BlockKind kind) {
+    for (const std::string& name : listFiles(folder, suffix)) {
+        const std::string path = folder + name;
+        try {
+            m_library.loadBlockFile(*loadXmlDocument(path), path, base, kind);
+            m_compiler.compileFile(path);
+        } catch (const ApplicationException& e) {
+            Log::error(e.message);
+        }
+    }
+    for (const std::string& name : listSubFolders(folder)) {
+        scanLibraryFolder(base, folder + name + "/", suffix, kind);
+    }
+}
+
+std::string Controller::formatCompilerMessage(const CompilerMessage& message) const {
+    std::string node = message.nodeName;
+    std::string equation = message.equationName;
+    std::string variable = message.variableName;
+    if (!variable.empty()) {
+        m_compiler.simplifyLocation(node, variable);
+    }
+    if (!equation.empty()) {
+        node = message.nodeName;
+        m_compiler.simplifyLocation(node, equation);
+    }
+    std::string text;
+    if (!node.empty()) {
+        text += "<" + node;
+        if (!equation.empty()) {
+            text += ":" + equation;
+        }
+        if (!variable.empty()) {
+            text += "." + variable;
+        }
+        text += "> ";
+    }
+    if (!message.fileName.empty()) {
+        text += "<" + message.fileName;
+        if (message.line > 0) {
+            text += ":" + std::to_string(message.line);
+        }
+        if (message.column > 0) {
+            text += "," + std::to_string(message.column);
+        }
+        text += "> ";
+    }
+    return text;
+}
+
+void Controller::showCompilerMessages() {
+    const CompilerMessages& messages = m_compiler.getMessages();
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const CompilerMessage& message = *messages.get(i);
+        const std::string location = formatCompilerMessage(message);
+        if (message.kind == MessageKind::Info) {
+            Log::note(message.text);
+        } else if (message.kind == MessageKind::Warning) {
+            Log::warning(location + "[" + std::to_string(message.id) + "] Warning: " + message.text);
+        } else {
+            Log::error(location + "[" + std::to_string(message.id) + "] " + message.text);
+        }
+        for (const std::unique_ptr<CompilerMessage>& detail : message.details) {
+            Log::error("   " + formatCompilerMessage(*detail) + detail->text);
+        }
+    }
+    m_compiler.clearMessages();
+}

@@ -1,0 +1,41 @@
+#pragma once
+/// How the message pane reads its lines: a line that starts with a location
+/// in angle brackets (or with three blanks and one, as find-usages lines do)
+/// is a link from its start to the first ">", and a click there opens the
+/// location between the brackets.
+///
+///     "<Counter:add1> [2009] Warning: ..."  link head "<Counter:add1>", locator "Counter:add1"
+///     "   <Top:c1>"                          link head "   <Top:c1>", locator "Top:c1"
+///     "Started"                              no link
+
+#include <optional>
+#include <string>
+
+/// The first character is "<", or the fourth is (lines shorter than four
+/// characters are judged by the first alone).
+bool isLinkLine(const std::string& line);
+
+/// A link line split after its first ">": the head in the link colour, the
+/// rest in plain text. A link line without ">" has an empty head.
+struct LinkLineParts {
+    std::string head;
+    std::string rest;
+};
+LinkLineParts splitLinkLine(const std::string& line);
+
+/// The locator of the link under `column` (0-based) of `line`: the text
+/// between the "<" and the first ">", when the line is a link line with a
+/// ">" and the column is at or before it.
+std::optional<std::string> linkAt(const std::string& line, int column);
+
+/// A file location as the compiler writes it, "path", "path:line",
+/// "path,column" or "path:line,column". Line and column are 0 when absent.
+struct FileLocation {
+    std::string path;
+    int line = 0;
+    int column = 0;
+};
+/// Reads a locator as a file location: the trailing ":line" and ",column"
+/// numbers are taken off. None when what is left does not look like a file
+/// path (no "/" and no "." in it).
+std::optional<FileLocation> parseFileLocation(const std::string& locator);

@@ -1,0 +1,831 @@
+#include "shell/ui/TMainForm.h"
+
+#include "codegen/ui/TCGeneratorSettingsFrame.h"
+#include "foundation/DocumentFrame.h"
+#include "foundation/Source.h"
+#include "foundation/Utilities.h"
+#include "foundation/ui/BlockDrag.h"
+#include "foundation/ui/TTabFrame.h"
+#include "library/DrawParams.h"
+#include "platform/Dialogs.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtCursors.h"
+#include "platform/qt/QtText.h"
+#include "shell/WindowPlacement.h"
+#include "shell/ui/TAboutDialog.h"
+#include "shell/ui/THelpWindow.h"
+#include "shell/ui/TMessagePane.h"
+#include "shell/ui/TSchematicViewFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+/// Item data: the picture index (1 for folders and groups, 2 and up for blocks).
+constexpr int imageRole = Qt::UserRole + 1;
+/// Item data: a file node's index in the project's file list.
+constexpr int fileIndexRole = Qt::UserRole + 2;
+constexpr int folderImage = 1;
+constexpr int blockImageSize = 16;
+
+QIcon closeGlyph(bool hot) {
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (hot) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xc4, 0x2b, 0x1c));
+        painter.drawRoundedRect(QRectF(0, 0, 12, 12), 2, 2);
+    }
+    painter.setPen(QPen(hot ? Qt::white : QColor(0x50, 0x50, 0x50), 1.6));
+    painter.drawLine(QPointF(3, 3), QPointF(9, 9));
+    painter.drawLine(QPointF(9, 3), QPointF(3, 9));
+    return QIcon(pixmap);
+}
+
+/// The table index in a tab page's name "TS12".
+int indexOfSheet(const QWidget* sheet) {
+    return sheet ? sheet->objectName().mid(2).toInt() : 0;
+}
+
+QString fileNameText(const std::string& path) {
+    return toQString(fileNameOf(path));
+}
+
+/// The blocks tree: a block node drags its block's name to a schematic.
+class BlocksTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QStringList mimeTypes() const override { return {blockMimeType}; }
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
+        if (items.isEmpty()) {
+            return nullptr;
+        }
+        auto* data = new QMimeData;
+        data->setData(blockMimeType, items.first()->text(0).toUtf8());
+        return data;
+    }
+};
+
+} // namespace
+
+template <typename F> void TMainForm::guarded(F&& action) {
+    try {
+        action();
+    } catch (const ApplicationException& e) {
+        showError(e);
+    }
+}
+
+TMainForm::TMainForm(ControllerSetup setup, QWidget* parent)
+    : QMainWindow(parent), m_clipboard(std::make_unique<QtClipboardStore>()), m_controller([&] {
+          setup.frames = this;
+          setup.generatorPanels.cFamily = &TCGeneratorSettingsFrame::create;
+          return std::move(setup);
+      }()),
+      m_closeGlyph(closeGlyph(false)), m_closeGlyphHot(closeGlyph(true)) {
+    setObjectName("MainForm");
+    setWindowTitle("Quenta - Unnamed Project");
+    resize(851, 542);
+    setAcceptDrops(true);
+
+    // Images 0 and 1 of the blocks tree are stock pictures; block pictures follow.
+    m_blockImages.push_back(style()->standardIcon(QStyle::SP_FileIcon));
+    m_blockImages.push_back(style()->standardIcon(QStyle::SP_DirIcon));
+
+    createTrees();
+    createMenus();
+    statusBar()->setFixedHeight(22);
+}
+
+TMainForm::~TMainForm() {
+    // Frames go before the controller and the models they show.
+    m_controller.closeFrames();
+}
+
+void TMainForm::createTrees() {
+    m_treePageControl = new QTabWidget(this);
+    m_treePageControl->setObjectName("TreePageControl");
+    m_treePageControl->setTabPosition(QTabWidget::South);
+    m_projectTree = new QTreeWidget(m_treePageControl);
+    m_projectTree->setObjectName("ProjectTree");
+    m_projectTree->setHeaderHidden(true);
+    m_blocksTree = new BlocksTree(m_treePageControl);
+    m_blocksTree->setObjectName("BlocksTree");
+    m_blocksTree->setDragEnabled(true);
+    m_blocksTree->setDragDropMode(QAbstractItemView::DragOnly);
+    m_blocksTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_projectTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_blocksTree->setHeaderHidden(true);
+    m_blocksTree->setIconSize(QSize(blockImageSize, blockImageSize));
+    m_treePageControl->addTab(m_projectTree, "Project");
+    m_treePageControl->addTab(m_blocksTree, "Blocks");
+    auto* root = new QTreeWidgetItem(m_projectTree, QStringList("Unnamed Project"));
+    root->setData(0, imageRole, 0);
+    auto* blocksRoot = new QTreeWidgetItem(m_blocksTree, QStringList("Blocks"));
+    blocksRoot->setFlags(blocksRoot->flags() & ~Qt::ItemIsDragEnabled);
+
+    connect(m_projectTree, &QTreeWidget::itemPressed, this,
+            [this](QTreeWidgetItem* item) { projectTreePressed(item); });
+    connect(m_projectTree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { projectTreeDoubleClicked(item); });
+    connect(m_projectTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) { projectTreeContextMenu(point); });
+    connect(m_blocksTree, &QTreeWidget::itemPressed, this,
+            [this](QTreeWidgetItem* item) { m_pressedBlockNode = item; });
+    connect(m_blocksTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) { blocksTreeContextMenu(point); });
+
+    m_mainPageControl = new QTabWidget(this);
+    m_mainPageControl->setObjectName("MainPageControl");
+    m_mainPageControl->setIconSize(QSize(12, 12));
+    m_mainPageControl->tabBar()->setMouseTracking(true);
+    m_mainPageControl->tabBar()->installEventFilter(this);
+    m_mainPageControl->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_mainPageControl->tabBar(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) { tabStripContextMenu(point); });
+    connect(m_mainPageControl, &QTabWidget::currentChanged, this, [this](int) {
+        QWidget* sheet = m_mainPageControl->currentWidget();
+        // Programmatic changes report themselves; this is the user's.
+        if (sheet != nullptr && !m_tabActivation.empty() && m_tabActivation.back() != sheet) {
+            guarded([&] { m_controller.tabChanged(); });
+            touch(sheet);
+        }
+    });
+
+    m_messageEdit = new TMessagePane(this);
+    m_messageEdit->locationClicked = [this](const std::string& locator) {
+        guarded([&] { m_controller.openLocation(locator); });
+    };
+
+    auto* top = new QSplitter(Qt::Horizontal);
+    top->addWidget(m_treePageControl);
+    top->addWidget(m_mainPageControl);
+    top->setStretchFactor(1, 1);
+    top->setSizes({185, 666});
+    auto* main = new QSplitter(Qt::Vertical);
+    main->setObjectName("MainPanel");
+    main->addWidget(top);
+    main->addWidget(m_messageEdit);
+    main->setStretchFactor(0, 1);
+    main->setSizes({420, 100});
+    setCentralWidget(main);
+}
+
+void TMainForm::createMenus() {
+    // The commands join these menus with the controller's dispatch; the
+    // start-up withdraws what must stay out of reach.
+    QMenu* file = menuBar()->addMenu("&File");
+    QAction* open = file->addAction("&Open...");
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, this, [this] {
+        std::string name;
+        if (openFileDialog("Open", "Project Files|*.tvp|Schematic Files|*.tvs", name)) {
+            guarded([&] { m_controller.openFile(name); });
+        }
+    });
+    m_openRecent = file->addMenu("Open Recent");
+    m_openRecent->setObjectName("OpenRecent1");
+    m_openRecent->setEnabled(false);
+    file->addSeparator();
+    QAction* exit = file->addAction("E&xit");
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    QAction* helpAction = help->addAction("Help");
+    helpAction->setObjectName("HelpHelp1");
+    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    helpAction->setShortcutContext(Qt::ApplicationShortcut);
+    connect(helpAction, &QAction::triggered, this, &TMainForm::showHelp);
+    help->addSeparator();
+    QAction* about = help->addAction("About Quenta...");
+    about->setObjectName("HelpAbout1");
+    connect(about, &QAction::triggered, this, &TMainForm::showAbout);
+}
+
+// ---- Start and close ----
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        start();
+    }
+}
+
+void TMainForm::start() {
+    try {
+        m_projectTree->expandAll();
+        m_controller.init(*this);
+        installScreenCursors();
+    } catch (const ApplicationException& e) {
+        showError(e);
+    } catch (const std::exception& e) {
+        showError(std::string("C++ error: ") + e.what());
+    } catch (...) {
+        showError("Unknown error.");
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (m_controller.shutdown()) {
+        if (m_helpWindow != nullptr) {
+            m_helpWindow->close();
+        }
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    try {
+        for (const QUrl& url : event->mimeData()->urls()) {
+            if (url.isLocalFile()) {
+                m_controller.openFile(toStdString(url.toLocalFile()));
+            }
+        }
+    } catch (const ApplicationException& e) {
+        // The files after the failing one are not opened.
+        showError(e);
+    }
+    event->acceptProposedAction();
+}
+
+// ---- Recent projects ----
+
+void TMainForm::updateRecentMenu() {
+    m_openRecent->clear();
+    for (const std::string& path : m_controller.getOptions().recentproject) {
+        // A "&" in a path is no accelerator mark.
+        QAction* item = m_openRecent->addAction(toQString(path).replace("&", "&&"));
+        connect(item, &QAction::triggered, this, [this, path] { openRecent(path); });
+    }
+    m_openRecent->setEnabled(!m_controller.getOptions().recentproject.empty());
+}
+
+void TMainForm::openRecent(const std::string& path) {
+    try {
+        m_controller.openFile(path);
+    } catch (const ApplicationException& e) {
+        showError(e);
+        m_controller.getOptions().removeRecentProject(path);
+        updateRecentMenu();
+    }
+}
+
+// ---- Project tree ----
+
+void TMainForm::updateProjectTree() {
+    const Project& project = m_controller.getProject();
+    const std::string title = project.isUntitled() ? "Unnamed Project" : fileNameOf(project.getFilename());
+    setWindowTitle(toQString("Quenta - " + title));
+    QTreeWidgetItem* root = m_projectTree->topLevelItem(0);
+    root->setText(0, toQString(title));
+
+    m_projectTree->setUpdatesEnabled(false);
+    // File nodes are made anew.
+    m_pressedProjectNode = nullptr;
+    m_projectItemKind = -1;
+    m_projectItemIndex = -1;
+    std::map<std::string, bool> expand;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem* group = root->child(i);
+        const std::string name = toStdString(group->text(0));
+        if (Project::isGroupName(name)) {
+            expand[name] = group->isExpanded() || group->childCount() == 0;
+            qDeleteAll(group->takeChildren());
+        }
+    }
+    for (int i = 0; i < project.getFileCount(); ++i) {
+        const QString groupName = toQString(project.getGroupName(i));
+        QTreeWidgetItem* group = nullptr;
+        for (int g = 0; g < root->childCount() && group == nullptr; ++g) {
+            if (root->child(g)->text(0) == groupName) {
+                group = root->child(g);
+            }
+        }
+        if (group == nullptr) {
+            group = new QTreeWidgetItem(root, QStringList(groupName));
+            group->setIcon(0, m_blockImages[folderImage]);
+            group->setData(0, imageRole, folderImage);
+            expand[project.getGroupName(i)] = true;
+        }
+        auto* file = new QTreeWidgetItem(group, QStringList(fileNameText(project.getFile(i))));
+        const int image = project.getImageIndex(i);
+        file->setIcon(
+            0, style()->standardIcon(image == 3 ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileIcon));
+        file->setData(0, imageRole, image);
+        file->setData(0, fileIndexRole, i);
+    }
+    m_projectTree->setUpdatesEnabled(true);
+    for (int i = 0; i < root->childCount(); ++i) {
+        const auto it = expand.find(toStdString(root->child(i)->text(0)));
+        if (it != expand.end()) {
+            root->child(i)->setExpanded(it->second);
+        }
+    }
+    root->setExpanded(true);
+}
+
+void TMainForm::projectTreePressed(QTreeWidgetItem* item) {
+    m_pressedProjectNode = item;
+    m_projectItemKind = -1;
+    m_projectItemIndex = -1;
+    QTreeWidgetItem* group = item != nullptr ? item->parent() : nullptr;
+    if (group != nullptr && group->parent() != nullptr && group->parent()->parent() == nullptr &&
+        m_dynamicTreeItems.count(item) == 0) {
+        m_projectItemIndex = group->indexOfChild(item);
+        m_projectItemKind = group->parent()->indexOfChild(group);
+    }
+}
+
+void TMainForm::projectTreeDoubleClicked(QTreeWidgetItem* item) {
+    projectTreePressed(item);
+    guarded([&] {
+        if (const auto it = m_dynamicTreeItems.find(item); it != m_dynamicTreeItems.end()) {
+            item->setExpanded(true);
+            m_controller.handleDynamicItem(it->second.command);
+        } else if (m_projectItemKind >= 0 && m_projectItemIndex >= 0) {
+            // The project's file list is group 0; the node keeps its file index.
+            item->setExpanded(true);
+            m_controller.openByProjectTreeIndex(0, item->data(0, fileIndexRole).toInt());
+        }
+    });
+}
+
+void TMainForm::projectTreeContextMenu(const QPoint& point) {
+    QTreeWidgetItem* item = m_projectTree->itemAt(point);
+    if (item == nullptr) {
+        return;
+    }
+    projectTreePressed(item);
+    m_projectTree->setCurrentItem(item);
+    const QPoint global = m_projectTree->viewport()->mapToGlobal(point);
+    if (const auto it = m_dynamicTreeItems.find(item); it != m_dynamicTreeItems.end()) {
+        if (it->second.menu != nullptr) {
+            it->second.menu->setProperty("tag", it->second.command);
+            it->second.menu->popup(global);
+        }
+        return;
+    }
+    if (m_projectItemKind < 0) {
+        return;
+    }
+    // The file pop-up; removing and compiling join it with their commands.
+    auto* menu = new QMenu(this);
+    menu->setObjectName("FileMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int fileIndex = item->data(0, fileIndexRole).toInt();
+    connect(menu->addAction("Open"), &QAction::triggered, this,
+            [this, fileIndex] { guarded([&] { m_controller.openByProjectTreeIndex(0, fileIndex); }); });
+    menu->popup(global);
+}
+
+QTreeWidgetItem* TMainForm::projectTreePath(const std::string& path, bool create) {
+    QTreeWidgetItem* node = m_projectTree->topLevelItem(0);
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const QString part = toQString(path.substr(start, end - start));
+        QTreeWidgetItem* child = nullptr;
+        for (int i = 0; i < node->childCount() && child == nullptr; ++i) {
+            if (node->child(i)->text(0) == part) {
+                child = node->child(i);
+            }
+        }
+        if (child == nullptr) {
+            if (!create) {
+                return nullptr;
+            }
+            child = new QTreeWidgetItem(node, QStringList(part));
+            child->setIcon(0, m_blockImages[folderImage]);
+            child->setData(0, imageRole, folderImage);
+        }
+        if (create) {
+            node->setExpanded(true);
+        }
+        node = child;
+        start = end + 1;
+    }
+    return node;
+}
+
+void TMainForm::addProjectTreeItem(const std::string& path, int imageIndex, int command, QMenu* menu) {
+    QTreeWidgetItem* node = projectTreePath(path, true);
+    node->setData(0, imageRole, imageIndex);
+    m_dynamicTreeItems[node] = {command, menu};
+}
+
+void TMainForm::removeProjectTreeItem(const std::string& path) {
+    QTreeWidgetItem* node = projectTreePath(path, false);
+    if (node == nullptr) {
+        return;
+    }
+    auto within = [node](QTreeWidgetItem* item) {
+        for (; item != nullptr; item = item->parent()) {
+            if (item == node) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::erase_if(m_dynamicTreeItems, [&](const auto& entry) { return within(entry.first); });
+    if (within(m_pressedProjectNode)) {
+        m_pressedProjectNode = nullptr;
+    }
+    delete node;
+}
+
+// ---- Blocks tree ----
+
+void TMainForm::updateBlocksTree() {
+    m_blocksTree->setUpdatesEnabled(false);
+    fillBlocksFolder(m_blocksTree->topLevelItem(0), "");
+    m_blocksTree->setUpdatesEnabled(true);
+    m_pressedBlockNode = nullptr;
+}
+
+void TMainForm::fillBlocksFolder(QTreeWidgetItem* node, const std::string& folder) {
+    const Library& library = m_controller.getLibrary();
+    Library::BlockList blocks;
+    library.getBlocksInFolder(folder, blocks);
+    std::vector<std::string> subFolders;
+    library.getSubFolders(folder, subFolders);
+
+    // Existing children are reused in order, so folders that stay keep their expansion.
+    int used = 0;
+    auto next = [&](const std::string& text) {
+        QTreeWidgetItem* child = used < node->childCount() ? node->child(used) : new QTreeWidgetItem(node);
+        ++used;
+        if (child->text(0) != toQString(text)) {
+            child->setText(0, toQString(text));
+        }
+        return child;
+    };
+    for (const std::string& name : subFolders) {
+        QTreeWidgetItem* child = next(name);
+        child->setFlags(child->flags() & ~Qt::ItemIsDragEnabled);
+        child->setIcon(0, m_blockImages[folderImage]);
+        child->setData(0, imageRole, folderImage);
+        fillBlocksFolder(child, folder + name + "\\");
+    }
+    for (const std::shared_ptr<Block>& block : blocks) {
+        QTreeWidgetItem* child = next(block->getName());
+        child->setFlags(child->flags() | Qt::ItemIsDragEnabled);
+        const int image = blockImageIndex(*block);
+        child->setIcon(0, m_blockImages[std::size_t(image)]);
+        child->setData(0, imageRole, image);
+        qDeleteAll(child->takeChildren());
+    }
+    while (node->childCount() > used) {
+        delete node->takeChild(node->childCount() - 1);
+    }
+}
+
+void TMainForm::expandBlocksTree() {
+    QTreeWidgetItem* root = m_blocksTree->topLevelItem(0);
+    root->setExpanded(true);
+    for (int i = 0; i < root->childCount(); ++i) {
+        root->child(i)->setExpanded(true);
+    }
+}
+
+int TMainForm::renderBlockImage(const Block& block) {
+    QtImageCanvas image(blockImageSize, blockImageSize, 0xFFFFFF);
+    image.canvas().setFontName("Microsoft Sans Serif");
+    DrawParams params;
+    params.scaleX = float(blockImageSize) / float(std::max(block.getWidth(), 1)) * 0.75f;
+    params.scaleY = float(blockImageSize) / float(std::max(block.getHeight(), 1)) * 0.75f;
+    params.unitScale = 0.5f;
+    params.offsetX = 2;
+    params.offsetY = 2;
+    block.drawGraphics(image.canvas(), params);
+    block.drawPorts(image.canvas(), params);
+    QPixmap pixmap = QPixmap::fromImage(image.image());
+    // White is the transparent colour.
+    pixmap.setMask(pixmap.createMaskFromColor(Qt::white));
+    const QIcon icon(pixmap);
+    const auto it = m_blockImageMap.find(block.getName());
+    if (it == m_blockImageMap.end()) {
+        m_blockImages.push_back(icon);
+        const int index = int(m_blockImages.size()) - 1;
+        m_blockImageMap[block.getName()] = index;
+        return index;
+    }
+    m_blockImages[std::size_t(it->second)] = icon;
+    return it->second;
+}
+
+int TMainForm::blockImageIndex(const Block& block) {
+    const auto it = m_blockImageMap.find(block.getName());
+    return it != m_blockImageMap.end() ? it->second : renderBlockImage(block);
+}
+
+void TMainForm::blocksTreeContextMenu(const QPoint& point) {
+    QTreeWidgetItem* item = m_blocksTree->itemAt(point);
+    m_pressedBlockNode = item;
+    const std::shared_ptr<Block> block = selectedLibraryBlock();
+    if (item != nullptr) {
+        m_blocksTree->setCurrentItem(item);
+    }
+    auto* menu = new QMenu(this);
+    menu->setObjectName("BlocksMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Adding to a schematic joins with the schematic editor.
+    menu->addAction("Add to Schematic")->setEnabled(false);
+    const std::string source = block ? m_controller.getLibrary().getBlockPath(block->getName()) : "";
+    QAction* editSource = menu->addAction("Edit Source");
+    editSource->setEnabled(!source.empty());
+    connect(editSource, &QAction::triggered, this,
+            [this, source] { guarded([&] { m_controller.openFile(source); }); });
+    if (m_withdrawn.count(WithdrawnCommand::BlocksEditSymbol) == 0) {
+        menu->addAction("Edit Symbol")->setEnabled(false);
+    }
+    menu->popup(m_blocksTree->viewport()->mapToGlobal(point));
+}
+
+std::shared_ptr<Block> TMainForm::selectedLibraryBlock() {
+    if (m_pressedBlockNode == nullptr || m_pressedBlockNode->data(0, imageRole).toInt() == folderImage) {
+        return nullptr;
+    }
+    return m_controller.getLibrary().findBlock(toStdString(m_pressedBlockNode->text(0)));
+}
+
+// ---- Document tabs ----
+
+QWidget* TMainForm::sheetOf(DocumentFrame* frame) const {
+    auto* widget = dynamic_cast<QWidget*>(frame);
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    QWidget* sheet = widget->parentWidget();
+    return sheet != nullptr && m_mainPageControl->indexOf(sheet) >= 0 ? sheet : nullptr;
+}
+
+int TMainForm::activeTabIndex() {
+    return indexOfSheet(m_mainPageControl->currentWidget());
+}
+
+void TMainForm::touch(QWidget* sheet) {
+    m_tabActivation.erase(std::remove(m_tabActivation.begin(), m_tabActivation.end(), sheet),
+                          m_tabActivation.end());
+    m_tabActivation.push_back(sheet);
+}
+
+void TMainForm::activateSheet(QWidget* sheet) {
+    // Recorded first, so that the change handler knows it is not the user's.
+    touch(sheet);
+    m_mainPageControl->setCurrentWidget(sheet);
+}
+
+void TMainForm::addTab(DocumentFrame* frame, int index, const std::string& caption) {
+    auto* widget = dynamic_cast<QWidget*>(frame);
+    if (widget == nullptr) {
+        throw internalError("TMainForm::addTab()", "Frame is no widget.");
+    }
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QString("TS%1").arg(index));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    widget->setObjectName(QString("SF%1").arg(index));
+    layout->addWidget(widget);
+    touch(sheet);
+    m_mainPageControl->addTab(sheet, m_closeGlyph, toQString(caption));
+    m_mainPageControl->setCurrentWidget(sheet);
+    m_controller.tabChanged();
+}
+
+void TMainForm::activateTab(DocumentFrame* frame, const std::string& caption) {
+    QWidget* sheet = sheetOf(frame);
+    if (sheet == nullptr) {
+        return;
+    }
+    if (m_mainPageControl->currentWidget() != sheet) {
+        activateSheet(sheet);
+        m_controller.tabChanged();
+    }
+    if (!caption.empty()) {
+        setTabCaption(frame, caption);
+    }
+    touch(sheet);
+}
+
+void TMainForm::setTabCaption(DocumentFrame* frame, const std::string& caption) {
+    if (QWidget* sheet = sheetOf(frame)) {
+        m_mainPageControl->setTabText(m_mainPageControl->indexOf(sheet), toQString(caption));
+    }
+}
+
+std::string TMainForm::tabCaption(DocumentFrame* frame) {
+    QWidget* sheet = sheetOf(frame);
+    return sheet ? toStdString(m_mainPageControl->tabText(m_mainPageControl->indexOf(sheet))) : std::string();
+}
+
+void TMainForm::removeSheet(QWidget* sheet) {
+    m_tabActivation.erase(std::remove(m_tabActivation.begin(), m_tabActivation.end(), sheet),
+                          m_tabActivation.end());
+    // The tab active before this one comes back, not the neighbour on the strip.
+    if (!m_tabActivation.empty()) {
+        activateSheet(m_tabActivation.back());
+    }
+    m_mainPageControl->removeTab(m_mainPageControl->indexOf(sheet));
+    delete sheet;
+}
+
+void TMainForm::close(DocumentFrame* frame) {
+    QWidget* sheet = sheetOf(frame);
+    if (sheet == nullptr) {
+        throw internalError("TMainForm::close()", "Parent was not TTabSheet.");
+    }
+    removeSheet(sheet);
+}
+
+void TMainForm::detach(DocumentFrame* frame) {
+    static int detachedCount = 0;
+    QWidget* sheet = sheetOf(frame);
+    if (sheet == nullptr) {
+        throw internalError("TMainForm::close()", "Parent was not TTabSheet.");
+    }
+    auto* widget = dynamic_cast<QWidget*>(frame);
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->setObjectName(QString("CF%1").arg(detachedCount++));
+    removeSheet(sheet);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_mainPageControl->tabBar() &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::Leave)) {
+        tabBarMouse(event);
+        if (event->type() == QEvent::MouseButtonPress && m_hoveredGlyph == -2) {
+            m_hoveredGlyph = -1;
+            return true; // the press closed a tab
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::tabBarMouse(QEvent* event) {
+    QTabBar* bar = m_mainPageControl->tabBar();
+    int onGlyph = -1;
+    if (event->type() != QEvent::Leave) {
+        const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const int tab = bar->tabAt(point);
+        if (tab >= 0) {
+            const QRect rect = bar->tabRect(tab);
+            if (isOnCloseGlyph(point.x() - rect.left(), point.y() - rect.top())) {
+                onGlyph = tab;
+            }
+        }
+    }
+    for (int i = 0; i < bar->count(); ++i) {
+        bar->setTabIcon(i, i == onGlyph ? m_closeGlyphHot : m_closeGlyph);
+    }
+    m_hoveredGlyph = onGlyph;
+    if (event->type() == QEvent::MouseButtonPress && onGlyph >= 0 &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const int index = indexOfSheet(m_mainPageControl->widget(onGlyph));
+        m_hoveredGlyph = -2;
+        guarded([&] { m_controller.closeTab(index, true); });
+    }
+}
+
+void TMainForm::tabStripContextMenu(const QPoint& point) {
+    QTabBar* bar = m_mainPageControl->tabBar();
+    const int tab = bar->tabAt(point);
+    if (tab < 0) {
+        return;
+    }
+    QWidget* sheet = m_mainPageControl->widget(tab);
+    if (m_mainPageControl->currentWidget() != sheet) {
+        activateSheet(sheet);
+        guarded([&] { m_controller.tabChanged(); });
+    }
+    // Close and Close All; they become the shared actions with the menus.
+    auto* menu = new QMenu(this);
+    menu->setObjectName("TabMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction("Close"), &QAction::triggered, this,
+            [this] { guarded([&] { m_controller.closeTab(activeTabIndex(), true); }); });
+    connect(menu->addAction("Close All"), &QAction::triggered, this, [this] {
+        guarded([&] {
+            if (m_controller.closeProject()) {
+                m_controller.reloadLibrary();
+                updateProjectTree();
+                updateBlocksTree();
+            }
+        });
+    });
+    menu->popup(bar->mapToGlobal(point));
+}
+
+// ---- Message pane, placement, dialogs ----
+
+void TMainForm::appendMessage(const std::string& line) {
+    m_messageEdit->appendMessage(line);
+}
+
+WindowPlacement TMainForm::getPlacement() {
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    return {normal.x(), normal.y(), normal.width(), normal.height(), isMaximized()};
+}
+
+void TMainForm::setPlacement(const WindowPlacement& placement) {
+    if (placement.maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    QScreen* screen = QGuiApplication::screenAt(
+        QPoint(placement.x + placement.width / 2, placement.y + placement.height / 2));
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    WindowPlacement clamped = placement;
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        clamped = clampToScreen(placement, {area.x(), area.y(), area.width(), area.height()});
+    }
+    setGeometry(clamped.x, clamped.y, clamped.width, clamped.height);
+}
+
+void TMainForm::withdraw(WithdrawnCommand command) {
+    m_withdrawn.insert(command);
+}
+
+bool TMainForm::runSaveFilesDialog(const std::vector<std::string>& files, std::vector<bool>& checked) {
+    QDialog dialog(this);
+    dialog.setWindowTitle("Save Files");
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel("Save changes to the following files?", &dialog));
+    auto* list = new QListWidget(&dialog);
+    for (const std::string& file : files) {
+        auto* item = new QListWidgetItem(toQString(file), list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    checked.clear();
+    for (int i = 0; i < list->count(); ++i) {
+        checked.push_back(list->item(i)->checkState() == Qt::Checked);
+    }
+    return ok;
+}
+
+DocumentFrame* TMainForm::createSchematicFrame(Schematic& schematic, Clipboard&) {
+    return new TSchematicViewFrame(schematic, this);
+}
+
+void TMainForm::showHelp() {
+    if (m_helpWindow == nullptr) {
+        m_helpWindow = new THelpWindow(this);
+    }
+    m_helpWindow->showPage(m_helpFile);
+    m_helpWindow->show();
+    m_helpWindow->raise();
+}
+
+void TMainForm::showAbout() {
+    if (m_aboutDialog == nullptr) {
+        m_aboutDialog = new TAboutDialog(this);
+    }
+    m_aboutDialog->exec();
+}

@@ -1,0 +1,368 @@
+#include "ShellFakes.h"
+#include "support/TestSupport.h"
+
+#include "foundation/Source.h"
+#include "foundation/Utilities.h"
+#include "platform/ScriptedDialogs.h"
+#include "shell/Controller.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const char* const smallSchematic = R"(<quentafile version="1.0">
+   <schematic name="NAME" width="320" height="200">
+      <binstance name="x" block="IntInput" x="32" y="56"/>
+   </schematic>
+</quentafile>
+)";
+
+std::string schematicText(const std::string& name) {
+    std::string text = smallSchematic;
+    text.replace(text.find("NAME"), 4, name);
+    return text;
+}
+
+/// A program folder with the primitives and an empty standard library, the
+/// options file in a scratch place, scripted dialogs, a fake window.
+class ControllerTest : public ::testing::Test {
+protected:
+    ControllerTest() : program("shell-program"), files("shell-files") {
+        std::filesystem::copy_file(std::string(QUENTA_SOURCE_DIR) + "/resources/Primitive.xml",
+                                   program.path("Primitive.xml"));
+        std::filesystem::create_directory(program.path("Standard"));
+        Dialogs::install(&dialogs);
+    }
+    ~ControllerTest() override {
+        controller.reset();
+        Dialogs::install(nullptr);
+    }
+
+    Controller& make(std::vector<std::string> commandLine = {"quenta"}) {
+        ControllerSetup setup;
+        setup.commandLine = std::move(commandLine);
+        setup.programFolder = program.folder();
+        setup.optionsPath = files.path("config/Quenta/Options.xml");
+        setup.frames = &view;
+        auto simulator = std::make_unique<FakeSimulator>();
+        this->simulator = simulator.get();
+        setup.simulator = std::move(simulator);
+        controller = std::make_unique<Controller>(std::move(setup));
+        return *controller;
+    }
+    Controller& started(std::vector<std::string> commandLine = {"quenta"}) {
+        make(std::move(commandLine)).init(view);
+        return *controller;
+    }
+    void writeOptions(const std::string& keys) {
+        std::filesystem::create_directories(files.path("config/Quenta"));
+        files.write("config/Quenta/Options.xml",
+                    "<quentafile version=\"1.0\">\n   <options>\n" + keys + "   </options>\n</quentafile>\n");
+    }
+    std::string schematicFile(const std::string& name) {
+        files.write(name + ".tvs", schematicText(name));
+        return files.path(name + ".tvs");
+    }
+    int openedSlot(const std::string& path) {
+        EXPECT_TRUE(controller->openFile(path));
+        return controller->slotOfFile(path);
+    }
+
+    ScratchFolder program;
+    ScratchFolder files;
+    ScriptedDialogs dialogs;
+    FakeView view;
+    FakeSimulator* simulator = nullptr;
+    std::unique_ptr<Controller> controller;
+};
+
+TEST_F(ControllerTest, StartsWithDefaultsWhenThereIsNoOptionsFile) {
+    Controller& c = started();
+    EXPECT_NE(c.getLibrary().findBlock("Add"), nullptr);
+    // Replaced primitives are offered only by the standard library.
+    EXPECT_EQ(c.getLibrary().findBlock("Input"), nullptr);
+    EXPECT_EQ(simulator->inits, 1);
+    ASSERT_EQ(c.getCompiler().getCodeGeneratorCount(), 1u);
+    EXPECT_EQ(c.getCompiler().getCodeGenerator(0)->getName(), "C/C++/Java");
+    EXPECT_EQ(view.withdrawn,
+              (std::vector<WithdrawnCommand>{WithdrawnCommand::NewLustreFile, WithdrawnCommand::Tune,
+                                             WithdrawnCommand::BlocksEditSymbol}));
+    EXPECT_EQ(view.helpFile, program.folder() + "help/index.html");
+    EXPECT_EQ(view.placementsApplied, 0);
+    EXPECT_EQ(view.recentMenuUpdates, 0);
+    EXPECT_TRUE(view.tabs.empty());
+    EXPECT_EQ(view.projectTreeUpdates, 1);
+    EXPECT_EQ(c.getProject().getDirectory(), program.folder());
+    EXPECT_EQ(c.getDocument(0).kind, DocumentKind::Empty);
+}
+
+TEST_F(ControllerTest, LoadsTheStandardLibraryOfTheProgramFolder) {
+    ControllerSetup setup;
+    setup.programFolder = std::string(QUENTA_SOURCE_DIR) + "/resources/";
+    setup.optionsPath = files.path("Options.xml");
+    Controller c(std::move(setup));
+    c.init(view);
+    ASSERT_NE(c.getLibrary().findBlock("Input"), nullptr);
+    EXPECT_EQ(c.getLibrary().findBlock("Input")->getKind(), BlockKind::Standard);
+    EXPECT_NE(c.getCompiler().findNode("Input"), nullptr);
+    c.closeFrames();
+}
+
+TEST_F(ControllerTest, CommandLineFileWinsOverTheLastProject) {
+    const std::string path = schematicFile("Alpha");
+    writeOptions("      <openlastproject>1</openlastproject>\n"
+                 "      <lastprojectfilename>" +
+                 files.path("missing.tvp") + "</lastprojectfilename>\n");
+    started({"quenta", path});
+    ASSERT_EQ(view.tabs.size(), 1u);
+    EXPECT_EQ(view.tabs[0].caption, "Alpha.tvs");
+    EXPECT_EQ(view.tabs[0].index, 1);
+    EXPECT_EQ(controller->currentFileName(), path);
+    EXPECT_EQ(controller->getDocument(1).kind, DocumentKind::Owned);
+}
+
+TEST_F(ControllerTest, OpensTheLastProjectWhenTheOptionsSaySo) {
+    files.write("demo.tvp", "<quentafile version=\"1.0\">\n   <project>\n   </project>\n</quentafile>\n");
+    struct Case {
+        const char* openLast;
+        bool opened;
+    };
+    for (const Case& c : {Case{"1", true}, Case{"0", false}}) {
+        SCOPED_TRACE(c.openLast);
+        writeOptions(std::string("      <openlastproject>") + c.openLast +
+                     "</openlastproject>\n      <lastprojectfilename>" + files.path("demo.tvp") +
+                     "</lastprojectfilename>\n");
+        started();
+        EXPECT_EQ(controller->getProject().getFilename(), c.opened ? files.path("demo.tvp") : "");
+        controller.reset();
+    }
+}
+
+TEST_F(ControllerTest, RestoresThePlacementOnlyWhenWidthAndHeightArePositive) {
+    struct Case {
+        const char* keys;
+        int applied;
+        bool maximized;
+    };
+    const Case cases[] = {
+        {"<windowx>5</windowx><windowy>6</windowy><windowwidth>700</windowwidth><windowheight>500</"
+         "windowheight>",
+         1, false},
+        {"<windowwidth>0</windowwidth><windowheight>500</windowheight><windowmaximized>1</windowmaximized>",
+         0, false},
+        {"<windowwidth>700</windowwidth><windowheight>-1</windowheight>", 0, false},
+        {"<windowwidth>700</windowwidth><windowheight>500</windowheight><windowmaximized>1</windowmaximized>",
+         1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        view.placementsApplied = 0;
+        writeOptions(std::string("      ") + c.keys + "\n");
+        started();
+        EXPECT_EQ(view.placementsApplied, c.applied);
+        EXPECT_EQ(view.recentMenuUpdates > 0, true);
+        if (c.applied) {
+            EXPECT_EQ(view.placement.maximized, c.maximized);
+            EXPECT_EQ(view.placement.width, 700);
+        }
+        controller->closeFrames();
+        controller.reset();
+        view.recentMenuUpdates = 0;
+    }
+}
+
+TEST_F(ControllerTest, AnOptionsFileWithoutOptionsStopsTheStartUp) {
+    std::filesystem::create_directories(files.path("config/Quenta"));
+    files.write("config/Quenta/Options.xml", "<quentafile version=\"1.0\">\n</quentafile>\n");
+    make();
+    EXPECT_EQ(thrownText([&] { controller->init(view); }),
+              files.path("config/Quenta/Options.xml") + " contains no options.");
+    EXPECT_NE(controller->getLibrary().findBlock("Add"), nullptr);
+    EXPECT_EQ(view.projectTreeUpdates, 0);
+}
+
+TEST_F(ControllerTest, ShutdownWritesTheOptionsAndCreatesTheirFolder) {
+    started();
+    view.placement = {40, 50, 900, 700, true};
+    ASSERT_TRUE(controller->shutdown());
+
+    Options written;
+    ASSERT_TRUE(loadOptionsFile(written, controller->getOptionsPath()));
+    EXPECT_EQ(written.lastprojectfilename, "");
+    EXPECT_EQ(written.windowx, 40);
+    EXPECT_EQ(written.windowy, 50);
+    EXPECT_EQ(written.windowwidth, 900);
+    EXPECT_EQ(written.windowheight, 700);
+    EXPECT_TRUE(written.windowmaximized);
+}
+
+TEST_F(ControllerTest, CancelledSaveQuestionKeepsTheProgramAndWritesNoOptions) {
+    started();
+    const int slot = openedSlot(schematicFile("Alpha"));
+    controller->getDocument(slot).source->setModified();
+
+    dialogs.answerButton(IDCANCEL);
+    EXPECT_FALSE(controller->shutdown());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Save File");
+    EXPECT_EQ(dialogs.shown()[0].text, "Save " + files.path("Alpha.tvs") + " before closing?");
+    EXPECT_FALSE(fileExists(controller->getOptionsPath()));
+    EXPECT_EQ(view.tabs.size(), 1u);
+    // The placement is kept in the options all the same.
+    EXPECT_EQ(controller->getOptions().windowwidth, 800);
+}
+
+TEST_F(ControllerTest, CloseQuestionAnswers) {
+    struct Case {
+        int answer;
+        bool closed;
+        bool saved;
+    };
+    const Case cases[] = {{IDYES, true, true}, {IDNO, true, false}, {IDCANCEL, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        started();
+        const std::string path = schematicFile("Alpha");
+        const int slot = openedSlot(path);
+        std::shared_ptr<Source> source = controller->getDocument(slot).source;
+        source->setName("Renamed");
+        dialogs.answerButton(c.answer);
+        EXPECT_EQ(controller->closeTab(slot, true), c.closed);
+        EXPECT_EQ(controller->getDocument(slot).frame == nullptr, c.closed);
+        EXPECT_EQ(readTextFile(path).find("Renamed") != std::string::npos, c.saved);
+        controller->closeFrames();
+        controller.reset();
+    }
+}
+
+TEST_F(ControllerTest, SharedSourceIsAskedAboutOnlyByItsLastTab) {
+    started();
+    const int slot = openedSlot(schematicFile("Alpha"));
+    controller->getDocument(slot).source->setModified();
+    // A second tab of the same document: closing the first asks nothing.
+    FakeFrame symbol("symbol");
+    controller->showFrame(&symbol, "Alpha symbol", FrameType::Symbol);
+    EXPECT_EQ(controller->getDocument(slot + 1).frame, &symbol);
+    EXPECT_EQ(controller->slotOfFile(files.path("Alpha.tvs")), slot);
+    EXPECT_TRUE(controller->closeTab(slot + 1, true));
+    EXPECT_TRUE(dialogs.shown().empty());
+    // Borrowed frames are only detached.
+    EXPECT_EQ(view.detached, std::vector<DocumentFrame*>{&symbol});
+}
+
+TEST_F(ControllerTest, ClosingTheSignalsTabStopsTheSimulation) {
+    started();
+    simulator->running = true;
+    controller->showFrame(simulator->getSignalsFrame(), "Simulator");
+    EXPECT_EQ(view.tabs.back().caption, "Simulator");
+    // Showing it again only brings it to the front.
+    controller->showFrame(simulator->getSignalsFrame(), "");
+    EXPECT_EQ(view.tabs.size(), 1u);
+    EXPECT_TRUE(controller->closeTab(1, true));
+    EXPECT_FALSE(simulator->running);
+    EXPECT_EQ(view.detached.size(), 1u);
+    EXPECT_TRUE(view.closed.empty());
+}
+
+TEST_F(ControllerTest, TableHoldsAtMost127DocumentsAndReusesFreedEntries) {
+    started();
+    std::vector<std::unique_ptr<FakeFrame>> frames;
+    for (int i = 1; i < Controller::documentCount; ++i) {
+        frames.push_back(std::make_unique<FakeFrame>());
+        controller->showFrame(frames.back().get(), "F");
+    }
+    EXPECT_EQ(controller->findFreeSlot(), Controller::documentCount);
+    FakeFrame extra;
+    EXPECT_EQ(thrownText([&] { controller->showFrame(&extra, "X"); }),
+              "Maximum number of open frames exceeded.");
+    const std::string path = schematicFile("Alpha");
+    EXPECT_EQ(thrownText([&] { controller->openFile(path); }), "Maximum number of open files exceeded.");
+    EXPECT_EQ(view.tabs.size(), 127u);
+
+    EXPECT_TRUE(controller->closeTab(5, true));
+    EXPECT_EQ(controller->findFreeSlot(), 5);
+    EXPECT_EQ(openedSlot(path), 5);
+    controller->closeFrames();
+}
+
+TEST_F(ControllerTest, LooksFilesUpExactlyAndActivatesAnOpenOne) {
+    started();
+    const std::string lower = schematicFile("alpha");
+    const std::string upper = schematicFile("Alpha");
+    const int first = openedSlot(lower);
+    const int second = openedSlot(upper);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(controller->openFile(lower));
+    EXPECT_EQ(view.tabs.size(), 2u);
+    EXPECT_EQ(view.active, first);
+    EXPECT_EQ(controller->slotOfSource(files.path("ALPHA.tvs")), 0);
+    EXPECT_FALSE(controller->isAnythingModified());
+    controller->getDocument(second).source->setModified();
+    EXPECT_TRUE(controller->isAnythingModified());
+    EXPECT_EQ(thrownText([&] { controller->openFile(files.path("notes")); }),
+              files.path("notes") + ": Unknown file type.");
+}
+
+TEST_F(ControllerTest, TabChangeFocusesTheActiveFrame) {
+    started();
+    const int slot = openedSlot(schematicFile("Alpha"));
+    auto* frame = static_cast<FakeFrame*>(controller->getDocument(slot).frame);
+    controller->tabChanged();
+    EXPECT_EQ(frame->focusCalls, 1);
+    EXPECT_EQ(frame->refreshCalls, 1);
+    view.active = 0;
+    controller->tabChanged();
+    EXPECT_EQ(frame->focusCalls, 1);
+}
+
+TEST_F(ControllerTest, MessagePaneGetsLinesUpToNotes) {
+    started();
+    view.messages.clear();
+    Log::error("an error");
+    Log::note("a note");
+    Log::debug("a debug line");
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"an error", "a note"}));
+}
+
+TEST_F(ControllerTest, FileLocationLinksOpenTheFile) {
+    started();
+    const std::string path = schematicFile("Alpha");
+    for (const std::string& locator : {path + ":3,5", path + ",7", path}) {
+        SCOPED_TRACE(locator);
+        EXPECT_EQ(thrownText([&] { controller->openLocation(locator); }), "(nothing thrown)");
+        EXPECT_EQ(view.tabs.size(), 1u);
+    }
+    EXPECT_EQ(thrownText([&] { controller->openLocation("Nowhere:x"); }), "Could not locate <Nowhere:x>.");
+    // A primitive has no file to open.
+    EXPECT_EQ(thrownText([&] { controller->openLocation("Add"); }), "Could not locate <Add>.");
+}
+
+TEST_F(ControllerTest, DestructionClosesFramesAndStopsListening) {
+    started();
+    const int slot = openedSlot(schematicFile("Alpha"));
+    DocumentFrame* frame = controller->getDocument(slot).frame;
+    controller.reset();
+    EXPECT_EQ(view.closed, std::vector<DocumentFrame*>{frame});
+    EXPECT_EQ(Log::getListener(), nullptr);
+    const std::size_t lines = view.messages.size();
+    Log::error("after the controller");
+    EXPECT_EQ(view.messages.size(), lines);
+}
+
+TEST_F(ControllerTest, PluginTagsNeedARegisteredPlugin) {
+    started();
+    EXPECT_EQ(thrownText([&] { controller->isDynamicMenuEnabled(5); }),
+              "Internal error in Controller::isDynamicMenuEnabled(): Illegal tag 5.");
+    EXPECT_EQ(thrownText([&] { controller->handleDynamicItem(-1); }),
+              "Internal error in Controller::handleDynamicItem(): Illegal tag -1.");
+    controller->addProjectTreeItem(1, "Experiments/Run 1", 4, 7, nullptr);
+    EXPECT_EQ(view.treeItems.at("Experiments/Run 1"), 65543);
+    EXPECT_EQ(thrownText([&] { controller->addProjectTreeItem(0, "X", 4, 65536, nullptr); }),
+              "Internal error in Controller::addProjectTreeItem(): Action number too large.");
+    controller->removeProjectTreeItem("Experiments/Run 1");
+    EXPECT_TRUE(view.treeItems.empty());
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#pragma once
+// Doubles of the main window, the editor frames and the simulator, recording
+// what the controller asks of them.
+
+#include "foundation/DocumentFrame.h"
+#include "platform/Clipboard.h"
+#include "platform/MemoryClipboard.h"
+#include "shell/FrameFactory.h"
+#include "shell/MainView.h"
+#include "shell/SimulatorSeam.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FakeFrame : public DocumentFrame {
+public:
+    explicit FakeFrame(std::string name = "") : name(std::move(name)) {}
+    bool isFocused() override { return false; }
+    void setFocus() override { ++focusCalls; }
+    bool isCommandEnabled(int) override { return false; }
+    const std::string& undoText() override { return none; }
+    const std::string& redoText() override { return none; }
+    void executeCommand(int) override {}
+    void keyDown(int) override {}
+    void refresh() override { ++refreshCalls; }
+    void blockChanged(Block*) override {}
+
+    std::string name;
+    int focusCalls = 0;
+    int refreshCalls = 0;
+    std::string none;
+};
+
+class FakeView : public MainView, public FrameFactory {
+public:
+    struct Tab {
+        DocumentFrame* frame;
+        int index;
+        std::string caption;
+    };
+
+    FakeView() : clipboard(std::make_unique<MemoryClipboardStore>()) {}
+
+    Clipboard& getClipboard() override { return clipboard; }
+    void updateRecentMenu() override { ++recentMenuUpdates; }
+    void updateProjectTree() override { ++projectTreeUpdates; }
+    void updateBlocksTree() override { ++blocksTreeUpdates; }
+    void expandBlocksTree() override {}
+    std::shared_ptr<Block> selectedLibraryBlock() override { return nullptr; }
+    void addProjectTreeItem(const std::string& path, int, int command, QMenu*) override {
+        treeItems[path] = command;
+    }
+    void removeProjectTreeItem(const std::string& path) override { treeItems.erase(path); }
+
+    int activeTabIndex() override { return active; }
+    void addTab(DocumentFrame* frame, int index, const std::string& caption) override {
+        tabs.push_back({frame, index, caption});
+        active = index;
+    }
+    void activateTab(DocumentFrame* frame, const std::string& caption) override {
+        Tab* tab = find(frame);
+        active = tab->index;
+        if (!caption.empty()) {
+            tab->caption = caption;
+        }
+    }
+    void setTabCaption(DocumentFrame* frame, const std::string& caption) override {
+        find(frame)->caption = caption;
+    }
+    std::string tabCaption(DocumentFrame* frame) override {
+        Tab* tab = find(frame);
+        return tab ? tab->caption : "";
+    }
+    void close(DocumentFrame* frame) override {
+        closed.push_back(frame);
+        drop(frame);
+        owned.erase(std::remove_if(owned.begin(), owned.end(), [&](auto& f) { return f.get() == frame; }),
+                    owned.end());
+    }
+    void detach(DocumentFrame* frame) override {
+        detached.push_back(frame);
+        drop(frame);
+    }
+    void appendMessage(const std::string& line) override { messages.push_back(line); }
+    WindowPlacement getPlacement() override { return placement; }
+    void setPlacement(const WindowPlacement& value) override {
+        placement = value;
+        ++placementsApplied;
+    }
+    void withdraw(WithdrawnCommand command) override { withdrawn.push_back(command); }
+    void setHelpFile(const std::string& path) override { helpFile = path; }
+    bool runSaveFilesDialog(const std::vector<std::string>& files, std::vector<bool>& checked) override {
+        saveFilesListed = files;
+        checked.assign(files.size(), saveFilesTick);
+        return saveFilesOk;
+    }
+
+    DocumentFrame* createSchematicFrame(Schematic&, Clipboard&) override {
+        owned.push_back(std::make_unique<FakeFrame>("schematic"));
+        return owned.back().get();
+    }
+
+    Tab* find(DocumentFrame* frame) {
+        for (Tab& tab : tabs) {
+            if (tab.frame == frame) {
+                return &tab;
+            }
+        }
+        return nullptr;
+    }
+    void drop(DocumentFrame* frame) {
+        tabs.erase(std::remove_if(tabs.begin(), tabs.end(), [&](const Tab& t) { return t.frame == frame; }),
+                   tabs.end());
+        active = tabs.empty() ? 0 : tabs.back().index;
+    }
+
+    Clipboard clipboard;
+    std::vector<std::unique_ptr<FakeFrame>> owned;
+    std::vector<Tab> tabs;
+    int active = 0;
+    std::vector<DocumentFrame*> closed;
+    std::vector<DocumentFrame*> detached;
+    std::vector<std::string> messages;
+    std::map<std::string, int> treeItems;
+    std::vector<WithdrawnCommand> withdrawn;
+    std::string helpFile;
+    WindowPlacement placement{10, 20, 800, 600, false};
+    int placementsApplied = 0;
+    int recentMenuUpdates = 0;
+    int projectTreeUpdates = 0;
+    int blocksTreeUpdates = 0;
+    std::vector<std::string> saveFilesListed;
+    bool saveFilesOk = true;
+    bool saveFilesTick = true;
+};
+
+class FakeSimulator : public SimulatorSeam {
+public:
+    void init(Controller&) override { ++inits; }
+    DocumentFrame* getSignalsFrame() override { return &frame; }
+    bool isRunning() override { return running; }
+    void stop() override { running = false; }
+    void clearModelFiles() override { running = false; }
+
+    FakeFrame frame{"signals"};
+    bool running = false;
+    int inits = 0;
+};
