@@ -404,7 +404,16 @@ void VhdlGenerator::writeSignalDeclarations(Node& flat, std::string& output, con
     for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
         const Variable& variable = *flat.getVariable(i);
         const std::string& name = getMappedName(variable.getName());
-        std::string declaration = "signal " + name + " : " + typeName(variable.getType()) + ";";
+        // Every signal starts at zero, as in the simulator's initial row, so that
+        // the first delta cycles compute with values (integer'low overflows).
+        const std::string& type = variable.getType();
+        const std::string zero = type == "bool"      ? "'0'"
+                                 : type == "int"     ? "0"
+                                 : type == "real"    ? "to_float(0.0)"
+                                 : isBoolArray(type) ? "(others => '0')"
+                                                     : "";
+        std::string declaration =
+            "signal " + name + " : " + typeName(type) + (zero.empty() ? "" : " := " + zero) + ";";
         writeBlockLine(output, line, position,
                        blockItem(declaration, name == variable.getName() ? "" : variable.getName()));
     }

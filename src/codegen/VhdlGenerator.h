@@ -30,6 +30,10 @@
 /// bool, (-4) for a negative int, to_float(2.5) for a real, with a legal
 /// real literal (1.0e-07, never 1e-07).
 ///
+/// Signals are declared with the simulator's start value, zero ('0', 0,
+/// to_float(0.0)), so a simulation of the design starts where the
+/// simulator's initial row does.
+///
 /// Messages (errors; attached to the top-level node unless an equation is
 /// named): 4101 template, 4102 output open, 4104 output write, 4107
 /// operation without a VHDL form, 4108 formal not bound, 4109 frequency not

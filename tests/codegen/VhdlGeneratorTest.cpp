@@ -69,15 +69,15 @@ entity design is
 end design;
 
 architecture dataflow of design is
-  signal clear_1 : std_logic;-- clear
-  signal step_1 : integer; -- step
-  signal count_1 : integer;-- count
-  signal big_1 : std_logic;-- big
-  signal last : integer;
-  signal Primitive1_o : integer;
-  signal Value1_o : integer;
-  signal Value2_o : integer;
-  signal pre1 : integer;
+  signal clear_1 : std_logic := '0';-- clear
+  signal step_1 : integer := 0;-- step
+  signal count_1 : integer := 0;-- count
+  signal big_1 : std_logic := '0';-- big
+  signal last : integer := 0;
+  signal Primitive1_o : integer := 0;
+  signal Value1_o : integer := 0;
+  signal Value2_o : integer := 0;
+  signal pre1 : integer := 0;
 begin
   clear_1 <= clear;
   step_1 <= step;
@@ -132,13 +132,13 @@ entity design is
 end design;
 
 architecture dataflow of design is
-  signal u_1 : float32;
-  signal v_1 : float32;
-  signal w_1 : float32;
-  signal Value1_o : integer;
-  signal Value2_o : std_logic;
-  signal Value3_o : float32;
-  signal Primitive1_o : float32;
+  signal u_1 : float32 := to_float(0.0);
+  signal v_1 : float32 := to_float(0.0);
+  signal w_1 : float32 := to_float(0.0);
+  signal Value1_o : integer := 0;
+  signal Value2_o : std_logic := '0';
+  signal Value3_o : float32 := to_float(0.0);
+  signal Primitive1_o : float32 := to_float(0.0);
   component scale
     port (
       x : in float32;
