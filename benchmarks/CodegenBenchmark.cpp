@@ -8,6 +8,7 @@
 // previous values.
 
 #include "codegen/CGenerator.h"
+#include "codegen/VhdlGenerator.h"
 #include "compiler/BackEnd.h"
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
@@ -117,7 +118,8 @@ struct BenchFolder {
     std::string path(const std::string& name) const { return (dir / name).string(); }
 };
 
-bool generate(CGenerator& generator, Node& node, const BenchFolder& folder, const std::string& templateText) {
+bool generate(CodeGenerator& generator, Node& node, const BenchFolder& folder,
+              const std::string& templateText) {
     writeFileSafely(folder.path("bench.tpl"), templateText);
     generator.getSettingsFrame(PanelOwner{});
     generator.loadSettings(
@@ -148,6 +150,28 @@ void BM_GenerateC(benchmark::State& state) {
     state.counters["equations"] = equations;
 }
 BENCHMARK(BM_GenerateC)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The VHDL generator on the same node: names for every signal, one statement per equation.
+void BM_GenerateVhdl(benchmark::State& state) {
+    const int equations = int(state.range(0));
+    std::unique_ptr<Node> node = filterChain(equations);
+    BenchFolder folder;
+    VhdlGenerator generator;
+    const std::string text = "entity chain is port (\n    %ALL_PORTS%\n  );\nend chain;\n"
+                             "architecture a of chain is\n  %ALL_SIGNALS%\nbegin\n  %INPUT_MAP%\n"
+                             "  %OUTPUT_MAP%\n  %OUTPUT_UPDATE_EQUATIONS%\n  process (clk, rst) begin\n"
+                             "    if rst = '1' then\n      %INITIAL_EQUATIONS%\n"
+                             "    elsif rising_edge(clk) then\n      %STATE_UPDATE_EQUATIONS%\n"
+                             "    end if;\n  end process;\nend a;\n";
+    for (auto _ : state) {
+        if (!generate(generator, *node, folder, text)) {
+            state.SkipWithError("generation failed");
+            break;
+        }
+    }
+    state.counters["equations"] = equations;
+}
+BENCHMARK(BM_GenerateVhdl)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The preparation the generator shares with the simulator (flattened copy,
 // identities removed, ordered), to tell its share of a generation.

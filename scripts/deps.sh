@@ -11,6 +11,8 @@ quenta_packages=(
   default-jdk-headless
   # the layout test of the standard schematics measures their labels in this font
   fonts-dejavu-core
+  # the VHDL back-to-back test analyses and runs generated designs
+  ghdl
 )
 
 quenta_install_deps() {

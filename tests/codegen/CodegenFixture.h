@@ -48,12 +48,12 @@ inline Equation* primitive(Node& node, Operation operation, const std::string& n
     return node.addEquation(std::move(equation));
 }
 
-/// A compiled Lustre text and one C-family generator working in a scratch
-/// folder; `run` writes the template, generates the named node and returns the
-/// output text ("(no file)" when none was written).
-class GeneratorRun {
+/// A compiled Lustre text and one generator working in a scratch folder;
+/// `run` writes the template, generates the named node and returns the output
+/// text ("(no file)" when none was written).
+template <class Generator> class GeneratorRunOf {
 public:
-    explicit GeneratorRun(const std::string& lustre) : m_folder("quenta-codegen") {
+    explicit GeneratorRunOf(const std::string& lustre) : m_folder("quenta-codegen") {
         m_compiler.compileLustre(lustre, m_folder.path("test.lus"));
         m_compileMessages = messageLines(m_compiler.getMessages());
         m_compiler.clearMessages();
@@ -90,7 +90,7 @@ public:
     /// The messages of compiling the Lustre text (expected empty).
     const std::vector<std::string>& compileMessages() const { return m_compileMessages; }
 
-    CGenerator& generator() { return m_generator; }
+    Generator& generator() { return m_generator; }
     Compiler& compiler() { return m_compiler; }
     const ScratchFolder& folder() const { return m_folder; }
 
@@ -98,7 +98,9 @@ private:
     ScratchFolder m_folder;
     Compiler m_compiler;
     std::vector<std::string> m_compileMessages;
-    CGenerator m_generator;
+    Generator m_generator;
 };
+
+using GeneratorRun = GeneratorRunOf<CGenerator>;
 
 } // namespace testing_codegen

@@ -1,0 +1,720 @@
+#include "codegen/VhdlGenerator.h"
+
+#include "codegen/CGeneratorSettings.h"
+#include "compiler/BackEnd.h"
+#include "compiler/CompilerMessages.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr TemplateMessageIds vhdlMessageIds{4101, 4102, 4104, 4110};
+
+/// Statements shorter than this are padded so that their comments line up.
+constexpr std::size_t commentColumn = 25;
+
+struct TypeColumn {
+    const char* type;
+    const char* key;
+};
+constexpr TypeColumn typeColumns[] = {{"bool", "BOOL"}, {"int", "INT"}, {"real", "REAL"}};
+
+const std::unordered_set<std::string>& reservedWords() {
+    static const std::unordered_set<std::string> words = {
+        // VHDL-2008
+        "abs", "access", "after", "alias", "all", "and", "architecture", "array", "assert", "assume",
+        "assume_guarantee", "attribute", "begin", "block", "body", "buffer", "bus", "case", "component",
+        "configuration", "constant", "context", "cover", "default", "disconnect", "downto", "else", "elsif",
+        "end", "entity", "exit", "fairness", "file", "for", "force", "function", "generate", "generic",
+        "group", "guarded", "if", "impure", "in", "inertial", "inout", "is", "label", "library", "linkage",
+        "literal", "loop", "map", "mod", "nand", "new", "next", "nor", "not", "null", "of", "on", "open",
+        "or", "others", "out", "package", "parameter", "port", "postponed", "procedure", "process",
+        "property", "protected", "pure", "range", "record", "register", "reject", "release", "rem", "report",
+        "restrict", "restrict_guarantee", "return", "rol", "ror", "select", "sequence", "severity", "shared",
+        "signal", "sla", "sll", "sra", "srl", "strong", "subtype", "then", "to", "transport", "type",
+        "unaffected", "units", "until", "use", "variable", "vmode", "vprop", "vunit", "wait", "when", "while",
+        "with", "xnor", "xor",
+        // Names of the libraries, types and functions that the generated text uses.
+        "ieee", "std", "work", "std_logic", "std_ulogic", "std_logic_vector", "signed", "unsigned", "integer",
+        "natural", "boolean", "bit", "real", "float32", "to_float", "to_integer", "round_zero", "shift_left",
+        "shift_right", "sqrt", "sin", "cos", "tan", "atan", "atan2", "log", "exp"};
+    return words;
+}
+
+bool isComparison(Operation operation) {
+    return operation >= OP_LESS && operation <= OP_GREATEREQUAL;
+}
+
+bool isBoolArray(const std::string& type) {
+    return type.size() >= 5 && type.compare(0, 5, "bool^") == 0;
+}
+
+/// The type of the signal bound to `formal`; empty for a constant or nothing.
+std::string typeOf(Equation& equation, const std::string& formal, CompilerMessages* messages) {
+    BindingKind kind = BindingKind::Unresolved;
+    equation.getActualName(formal, kind);
+    if (kind != BindingKind::Input && kind != BindingKind::Output) {
+        return "";
+    }
+    Variable* variable = equation.getVariable(formal, messages);
+    return variable ? variable->getType() : "";
+}
+
+/// The type a constant's own text suggests, for a constant that meets no signal.
+std::string literalType(const std::string& text) {
+    return text.find_first_of(".eE") != std::string::npos ? "real" : "int";
+}
+
+/// Clears the generator's borrowed message list when a run ends, also by an exception.
+class RunScope {
+public:
+    explicit RunScope(CompilerMessages*& messages) : m_messages(messages) {}
+    ~RunScope() { m_messages = nullptr; }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    CompilerMessages*& m_messages;
+};
+
+} // namespace
+
+VhdlGenerator::VhdlGenerator(PanelFactory panelFactory) : m_panelFactory(std::move(panelFactory)) {}
+
+VhdlGenerator::~VhdlGenerator() = default;
+
+void VhdlGenerator::setProjectFolder(const std::string& folder) {
+    CodeGenerator::setProjectFolder(folder);
+    if (m_settingsFrame) {
+        m_settingsFrame->setProjectFolder(folder);
+    }
+}
+
+SettingsPanel* VhdlGenerator::getSettingsFrame(PanelOwner owner) {
+    if (!m_settingsFrame) {
+        if (m_panelFactory) {
+            m_settingsFrame = m_panelFactory(owner);
+        } else {
+            m_ownPanel = std::make_unique<MemorySettingsPanel>();
+            m_settingsFrame = m_ownPanel.get();
+        }
+        m_settingsFrame->setProjectFolder(m_projectFolder);
+        m_settings.show(*m_settingsFrame);
+    }
+    return m_settingsFrame;
+}
+
+void VhdlGenerator::storeSettings(CodeGeneratorSettings& settings) {
+    if (m_settingsFrame) {
+        VhdlGeneratorSettings::store(*m_settingsFrame, settings);
+        return;
+    }
+    // Without a panel the settings themselves are what a panel would show.
+    MemorySettingsPanel shown;
+    m_settings.show(shown);
+    VhdlGeneratorSettings::store(shown, settings);
+}
+
+void VhdlGenerator::loadSettings(const CodeGeneratorSettings& settings) {
+    MemorySettingsPanel unshown;
+    m_settings.load(settings, m_settingsFrame ? *m_settingsFrame : unshown);
+}
+
+std::string VhdlGenerator::typeName(const std::string& type) {
+    if (type == "bool") {
+        return "std_logic";
+    }
+    if (type == "int") {
+        return "integer";
+    }
+    if (type == "real") {
+        return "float32";
+    }
+    if (isBoolArray(type)) {
+        long n = 0;
+        const std::string size = type.substr(5);
+        std::from_chars(size.data(), size.data() + size.size(), n);
+        return "std_logic_vector(" + std::to_string(n - 1) + " downto 0)";
+    }
+    return type;
+}
+
+bool VhdlGenerator::isReservedWord(const std::string& name) {
+    return reservedWords().count(toLowerCase(name)) != 0;
+}
+
+std::string VhdlGenerator::legalName(const std::string& name) {
+    std::string legal;
+    legal.reserve(name.size() + 1);
+    for (char c : name) {
+        if (isAsciiLetter(c) || isAsciiDigit(c)) {
+            legal += c;
+        } else if (!legal.empty() && legal.back() != '_') {
+            legal += '_';
+        }
+    }
+    if (!legal.empty() && legal.back() == '_') {
+        legal.pop_back();
+    }
+    if (legal.empty() || isAsciiDigit(legal.front())) {
+        legal.insert(legal.begin(), 'x');
+    }
+    return legal;
+}
+
+std::string VhdlGenerator::realLiteral(double value) {
+    if (std::isnan(value)) {
+        return "0.0";
+    }
+    if (std::isinf(value)) {
+        // Beyond the largest float: the conversion gives infinity.
+        return value > 0 ? "1.0e39" : "-1.0e39";
+    }
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, result.ptr);
+    std::size_t exponent = text.find('e');
+    std::string mantissa = text.substr(0, exponent);
+    if (mantissa.find('.') == std::string::npos) {
+        mantissa += ".0";
+    }
+    return exponent == std::string::npos ? mantissa : mantissa + text.substr(exponent);
+}
+
+const std::string& VhdlGenerator::getMappedName(const std::string& signal) const {
+    auto found = m_signalNames.find(signal);
+    if (found == m_signalNames.end()) {
+        throw internalError("VhdlGenerator::getMappedName()", "Variable " + signal + " has no mapped name.");
+    }
+    return found->second;
+}
+
+const std::string& VhdlGenerator::getPortName(const std::string& port) const {
+    auto found = m_portNames.find(port);
+    if (found == m_portNames.end()) {
+        throw internalError("VhdlGenerator::getPortName()", "Port " + port + " has no mapped name.");
+    }
+    return found->second;
+}
+
+const std::string& VhdlGenerator::getMappedNodeName(const std::string& node) const {
+    auto found = m_componentNames.find(node);
+    if (found == m_componentNames.end()) {
+        throw internalError("VhdlGenerator::getMappedNodeName()", "Node " + node + " has no mapped name.");
+    }
+    return found->second;
+}
+
+bool VhdlGenerator::generate(Node& top, CompilerMessages& messages) {
+    m_messages = &messages;
+    RunScope scope(m_messages);
+    messages.setNode(&top);
+    m_signalNames.clear();
+    m_portNames.clear();
+    m_componentNames.clear();
+    m_instanceLabels.clear();
+    m_declaredComponents.clear();
+    std::unique_ptr<Node> flat = prepareFlatNode(
+        top, messages, m_settings.optimizeVariables ? IdentityRemoval::Remove : IdentityRemoval::Keep,
+        Scalarization::Skip);
+    if (!flat) {
+        return false;
+    }
+    addRegisters(*flat);
+    flat->computeTypeInfo();
+    nameEverything(*flat);
+    TemplateRun run(m_projectFolder, vhdlMessageIds, messages);
+    run.openTemplate(m_settings.templateFile);
+    if (messages.errorCount() > 0) {
+        return false;
+    }
+    run.expand(buildKeys(*flat));
+    return run.finish(m_settings.outputFile, m_protectedFiles);
+}
+
+void VhdlGenerator::addRegisters(Node& flat) {
+    for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
+        Equation& equation = *flat.getEquation(i);
+        if (equation.getOperation() != OP_PRE) {
+            continue;
+        }
+        Variable* input = equation.getVariable("i0", m_messages);
+        if (!input) {
+            m_messages->addError(4112, "i not bound in equation " + equation.getName() + ".", nullptr,
+                                 &equation, nullptr);
+            continue;
+        }
+        Variable* state = flat.addAuxiliary(equation.getName());
+        state->setType(input->getType());
+        state->setDeclaredType(input->getType());
+    }
+}
+
+std::string VhdlGenerator::claimName(const std::string& name) {
+    const std::string base = legalName(name);
+    const std::string lower = toLowerCase(base);
+    if (!isReservedWord(lower) && m_taken.insert(lower).second) {
+        return base;
+    }
+    // The counter per base keeps a thousand clashes of one name linear.
+    uint64_t& next = m_nextSuffix[lower];
+    for (next = std::max<uint64_t>(next, 1);; ++next) {
+        std::string suffix = "_" + std::to_string(next);
+        if (m_taken.insert(lower + suffix).second) {
+            ++next;
+            return base + suffix;
+        }
+    }
+}
+
+void VhdlGenerator::nameEverything(Node& flat) {
+    m_taken.clear();
+    m_nextSuffix.clear();
+    // Components first: an instance binds to the entity of its component's
+    // name, so that name is never changed and no signal may take it.
+    for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
+        const Equation& equation = *flat.getEquation(i);
+        const Node* called = equation.getCalledNode();
+        if (equation.getOperation() == OP_NODE && called && !m_componentNames.count(called->getName())) {
+            std::string name = legalName(called->getName());
+            m_componentNames[called->getName()] = name;
+            m_taken.insert(toLowerCase(name));
+        }
+    }
+    for (std::size_t i = 0; i < flat.getInputCount(); ++i) {
+        m_portNames[flat.getInput(i)->getName()] = claimName(flat.getInput(i)->getName());
+    }
+    for (std::size_t i = 0; i < flat.getOutputCount(); ++i) {
+        m_portNames[flat.getOutput(i)->getName()] = claimName(flat.getOutput(i)->getName());
+    }
+    m_signalNames.reserve(flat.getVariableCount());
+    for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
+        const std::string& name = flat.getVariable(i)->getName();
+        m_signalNames[name] = claimName(name);
+    }
+    for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
+        const Equation& equation = *flat.getEquation(i);
+        if (equation.getOperation() == OP_NODE) {
+            m_instanceLabels[&equation] = claimName(equation.getName());
+        }
+    }
+}
+
+TemplateKeyTable VhdlGenerator::buildKeys(Node& flat) {
+    TemplateKeyTable keys;
+    using Writer = TemplateKey::BlockWriter;
+    auto block = [&](const char* key, Writer writer) { keys[key] = TemplateKey::blockOf(std::move(writer)); };
+    for (const TypeColumn& column : typeColumns) {
+        std::string type = column.type;
+        std::string key = column.key;
+        keys["%IF_HAS_" + key + "%"] =
+            TemplateKey::conditional(flat.countVariables(type, allVariableKinds) > 0);
+        const std::pair<const char*, int> lists[] = {{"_INPUT_NAMES%", int(VariableKind::Input)},
+                                                     {"_OUTPUT_NAMES%", int(VariableKind::Output)},
+                                                     {"_SIGNALS%", allVariableKinds}};
+        for (const auto& [suffix, kind] : lists) {
+            const bool ports = kind != allVariableKinds;
+            keys["%" + key + suffix] =
+                TemplateKey::blockOf([this, &flat, type, kind,
+                                      ports](std::string& output, const std::string& line, std::size_t p) {
+                    writeTypedNames(flat, type, kind, ports, output, line, p);
+                });
+        }
+    }
+    block("%ALL_PORTS%", [this, &flat](std::string& output, const std::string& line, std::size_t p) {
+        writePorts(flat, false, output, line, p);
+    });
+    block("%ALL_SIGNALS%", [this, &flat](std::string& output, const std::string& line, std::size_t p) {
+        writeSignalDeclarations(flat, output, line, p);
+    });
+    block("%COMPONENTS%", [this, &flat](std::string& output, const std::string& line, std::size_t p) {
+        writeComponents(flat, output, line, p);
+    });
+    block("%INPUT_MAP%", [this, &flat](std::string& output, const std::string& line, std::size_t p) {
+        writeMap(flat, true, output, line, p);
+    });
+    block("%OUTPUT_MAP%", [this, &flat](std::string& output, const std::string& line, std::size_t p) {
+        writeMap(flat, false, output, line, p);
+    });
+    block("%INITIAL_EQUATIONS%", [this, &flat](std::string& output, const std::string& line, std::size_t p) {
+        writeRegisterEquations(flat, "initial", output, line, p);
+    });
+    block("%OUTPUT_UPDATE_EQUATIONS%",
+          [this, &flat](std::string& output, const std::string& line, std::size_t p) {
+              writeOutputUpdateEquations(flat, output, line, p);
+          });
+    block("%STATE_UPDATE_EQUATIONS%",
+          [this, &flat](std::string& output, const std::string& line, std::size_t p) {
+              writeRegisterEquations(flat, "i0", output, line, p);
+          });
+    keys["%FREQUENCY_MHZ%"] = TemplateKey::inlineText(toString(m_settings.frequency));
+    keys["%VHDL_DECLARATIONS%"] = TemplateKey::empty();
+    return keys;
+}
+
+void VhdlGenerator::writeTypedNames(Node& flat, const std::string& type, int kind, bool portNames,
+                                    std::string& output, const std::string& line,
+                                    std::size_t position) const {
+    for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
+        const Variable& variable = *flat.getVariable(i);
+        if (variable.getType() != type || (kind != allVariableKinds && int(variable.getKind()) != kind)) {
+            continue;
+        }
+        writeBlockLine(output, line, position,
+                       portNames ? getPortName(variable.getName()) : getMappedName(variable.getName()));
+    }
+}
+
+std::string VhdlGenerator::blockItem(const std::string& statement, const std::string& comment) const {
+    if (!m_settings.generateComments || comment.empty()) {
+        return statement;
+    }
+    std::string item = statement;
+    if (statement.size() < commentColumn) {
+        item.append(commentColumn - statement.size(), ' ');
+    }
+    return item + "-- " + comment;
+}
+
+void VhdlGenerator::writePorts(Node& node, bool calledNode, std::string& output, const std::string& line,
+                               std::size_t position) const {
+    auto write = [&](const Variable& port, const char* direction, bool last) {
+        const std::string& own = port.getName();
+        const std::string& name = calledNode ? own : getPortName(own);
+        std::string entry = name + direction + typeName(port.getType()) + (last ? "" : ";");
+        writeBlockLine(output, line, position, blockItem(entry, name == own ? "" : own));
+    };
+    const std::size_t inputs = node.getInputCount();
+    const std::size_t outputs = node.getOutputCount();
+    for (std::size_t i = 0; i < inputs; ++i) {
+        write(*node.getInput(i), " : in ", outputs == 0 && i + 1 == inputs);
+    }
+    for (std::size_t i = 0; i < outputs; ++i) {
+        write(*node.getOutput(i), " : out ", i + 1 == outputs);
+    }
+}
+
+void VhdlGenerator::writeSignalDeclarations(Node& flat, std::string& output, const std::string& line,
+                                            std::size_t position) const {
+    for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
+        const Variable& variable = *flat.getVariable(i);
+        const std::string& name = getMappedName(variable.getName());
+        // Every signal starts at zero, as in the simulator's initial row, so that
+        // the first delta cycles compute with values (integer'low overflows).
+        const std::string& type = variable.getType();
+        const std::string zero = type == "bool"      ? "'0'"
+                                 : type == "int"     ? "0"
+                                 : type == "real"    ? "to_float(0.0)"
+                                 : isBoolArray(type) ? "(others => '0')"
+                                                     : "";
+        std::string declaration =
+            "signal " + name + " : " + typeName(type) + (zero.empty() ? "" : " := " + zero) + ";";
+        writeBlockLine(output, line, position,
+                       blockItem(declaration, name == variable.getName() ? "" : variable.getName()));
+    }
+}
+
+void VhdlGenerator::writeComponents(Node& flat, std::string& output, const std::string& line,
+                                    std::size_t position) {
+    const std::string prefix = line.substr(0, position);
+    const std::string suffix = line.substr(position);
+    for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
+        const Equation& equation = *flat.getEquation(i);
+        Node* called = equation.getCalledNode();
+        if (equation.getOperation() != OP_NODE || !called ||
+            !m_declaredComponents.insert(called->getName()).second) {
+            continue;
+        }
+        writeBlockLine(output, line, position, "component " + getMappedNodeName(called->getName()));
+        writeBlockLine(output, line, position, "  port (");
+        writePorts(*called, true, output, prefix + "    " + suffix, position + 4);
+        writeBlockLine(output, line, position, "  );");
+        writeBlockLine(output, line, position, "end component;");
+    }
+}
+
+void VhdlGenerator::writeMap(Node& flat, bool inputs, std::string& output, const std::string& line,
+                             std::size_t position) const {
+    for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
+        const Variable& variable = *flat.getVariable(i);
+        const VariableKind kind = variable.getKind();
+        const bool wanted = inputs ? kind == VariableKind::Input || kind == VariableKind::Constant
+                                   : kind == VariableKind::Output;
+        if (!wanted) {
+            continue;
+        }
+        const std::string& port = getPortName(variable.getName());
+        const std::string& internal = getMappedName(variable.getName());
+        writeBlockLine(output, line, position,
+                       inputs ? internal + " <= " + port + ";" : port + " <= " + internal + ";");
+    }
+}
+
+void VhdlGenerator::writeRegisterEquations(Node& flat, const std::string& formal, std::string& output,
+                                           const std::string& line, std::size_t position) {
+    for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
+        Equation& equation = *flat.getEquation(i);
+        if (equation.getOperation() != OP_PRE) {
+            continue;
+        }
+        std::string statement =
+            getMappedName(equation.getName()) + " <= " + writeBinding(equation, formal, false) + ";";
+        std::string comment;
+        if (m_settings.generateComments) {
+            comment = equation.getName() + " <= " + writeBinding(equation, formal, true) + ";";
+        }
+        writeBlockLine(output, line, position, blockItem(statement, comment));
+    }
+}
+
+void VhdlGenerator::writeOutputUpdateEquations(Node& flat, std::string& output, const std::string& line,
+                                               std::size_t position) {
+    for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
+        Equation& equation = *flat.getEquation(i);
+        if (equation.getOperation() == OP_NODE) {
+            writeInstance(equation, output, line, position);
+            continue;
+        }
+        std::string statement = writeEquation(equation, false);
+        if (statement.empty()) {
+            continue;
+        }
+        std::string comment = m_settings.generateComments ? writeEquation(equation, true) : std::string();
+        writeBlockLine(output, line, position, blockItem(statement, comment));
+    }
+}
+
+void VhdlGenerator::writeInstance(Equation& equation, std::string& output, const std::string& line,
+                                  std::size_t position) {
+    Node* called = equation.getCalledNode();
+    if (!called) {
+        throw internalError("VhdlGenerator::writeInstance()",
+                            "Call " + equation.getName() + " is not bound.");
+    }
+    writeBlockLine(output, line, position,
+                   m_instanceLabels.at(&equation) + " : " + getMappedNodeName(called->getName()));
+    writeBlockLine(output, line, position, "  port map (");
+    const std::size_t count = equation.getBindingCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Binding& binding = equation.getBinding(i);
+        std::string actual;
+        if (binding.kind == BindingKind::Constant) {
+            // A constant argument is written in the type of the port it meets.
+            const Variable* port = called->findVariable(binding.formal);
+            actual = writeConstant(binding.actual, port ? port->getType() : literalType(binding.actual));
+        } else {
+            actual = getMappedName(binding.actual);
+        }
+        writeBlockLine(output, line, position,
+                       "    " + binding.formal + " => " + actual + (i + 1 < count ? "," : ""));
+    }
+    writeBlockLine(output, line, position, ");");
+}
+
+std::string VhdlGenerator::constantType(Equation& equation, const std::string& formal) {
+    const Operation operation = equation.getOperation();
+    std::string type;
+    if (isComparison(operation)) {
+        type = typeOf(equation, formal == "i0" ? "i1" : "i0", m_messages);
+    } else if (operation == OP_IF && formal == "i2") {
+        type = "bool";
+    } else if (operation == OP_BOOL || operation == OP_INT || operation == OP_REAL) {
+        type = "";
+    } else if ((operation == OP_LEFTSHIFT || operation == OP_RIGHTSHIFT) && formal == "i1") {
+        type = "int";
+    } else if (operation == OP_GAIN) {
+        type = typeOf(equation, "i0", m_messages);
+        if (type.empty()) {
+            type = typeOf(equation, "o", m_messages);
+        }
+    } else {
+        type = typeOf(equation, "o", m_messages);
+    }
+    return type.empty() ? literalType(equation.getActualName(formal)) : type;
+}
+
+std::string VhdlGenerator::writeConstant(const std::string& text, const std::string& type) const {
+    if (type == "bool") {
+        const bool on = text == "true" || (text != "false" && parseLong(text) != 0);
+        return on ? "'1'" : "'0'";
+    }
+    if (isBoolArray(type)) {
+        return "\"" + text + "\"";
+    }
+    if (type == "int") {
+        const int32_t value = parseLong(text);
+        // A negative literal after an operator needs parentheses in VHDL.
+        return value < 0 ? "(" + std::to_string(value) + ")" : std::to_string(value);
+    }
+    if (type == "real") {
+        return "to_float(" + realLiteral(parseDouble(text)) + ")";
+    }
+    return text;
+}
+
+std::string VhdlGenerator::writeBinding(Equation& equation, const std::string& formal, bool commentForm) {
+    BindingKind kind = BindingKind::Unresolved;
+    const std::string& actual = equation.getActualName(formal, kind);
+    if (kind == BindingKind::Input || kind == BindingKind::Output) {
+        return commentForm ? actual : getMappedName(actual);
+    }
+    if (kind == BindingKind::Constant) {
+        return writeConstant(actual, constantType(equation, formal));
+    }
+    m_messages->addError(4108, formal + " not bound in equation " + equation.getName() + ".", nullptr,
+                         &equation, nullptr);
+    return "";
+}
+
+std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
+    auto operand = [&](const char* formal) { return writeBinding(equation, formal, commentForm); };
+    auto binary = [&](const char* op) { return operand("i0") + op + operand("i1"); };
+    auto function = [&](const char* name) { return std::string(name) + "(" + operand("i0") + ")"; };
+    auto comparison = [&](const char* op) { return "'1' when " + binary(op) + " else '0'"; };
+    auto inputType = [&] {
+        std::string type = typeOf(equation, "i0", m_messages);
+        return type.empty() ? literalType(equation.getActualName("i0")) : type;
+    };
+
+    std::string value;
+    switch (equation.getOperation()) {
+    case OP_BOOL:
+        value = inputType() == "bool" ? operand("i0") : "'1' when " + operand("i0") + " /= 0 else '0'";
+        break;
+    case OP_INT: {
+        const std::string type = inputType();
+        // The simulator truncates toward zero; the float package rounds to nearest unless told.
+        value = type == "bool"   ? "1 when " + operand("i0") + " = '1' else 0"
+                : type == "real" ? "to_integer(" + operand("i0") + ", round_zero)"
+                                 : operand("i0");
+        break;
+    }
+    case OP_REAL: {
+        const std::string type = inputType();
+        value = type == "bool"   ? "to_float(1) when " + operand("i0") + " = '1' else to_float(0)"
+                : type == "real" ? operand("i0")
+                                 : "to_float(" + operand("i0") + ")";
+        break;
+    }
+    case OP_IF:
+        value = operand("i1") + " when " + operand("i2") + " = '1' else " + operand("i0");
+        break;
+    case OP_NOT:
+        value = "not " + operand("i0");
+        break;
+    case OP_AND:
+        value = binary(" and ");
+        break;
+    case OP_OR:
+        value = binary(" or ");
+        break;
+    case OP_XOR:
+        value = binary(" xor ");
+        break;
+    case OP_ADD:
+        value = binary(" + ");
+        break;
+    case OP_SUB:
+        value = binary(" - ");
+        break;
+    case OP_MULT:
+        value = binary(" * ");
+        break;
+    case OP_DIV:
+        value = binary(" / ");
+        break;
+    case OP_MOD:
+        // The simulator's remainder takes the sign of the dividend, as "rem" does ("mod" that of the
+        // divisor).
+        value = binary(" rem ");
+        break;
+    case OP_SQRT:
+        value = function("sqrt");
+        break;
+    case OP_LEFTSHIFT:
+        value = "shift_left(" + binary(", ") + ")";
+        break;
+    case OP_RIGHTSHIFT:
+        value = "shift_right(" + binary(", ") + ")";
+        break;
+    case OP_LESS:
+        value = comparison(" < ");
+        break;
+    case OP_LESSEQUAL:
+        value = comparison(" <= ");
+        break;
+    case OP_EQUAL:
+        value = comparison(" = ");
+        break;
+    case OP_NOTEQUAL:
+        value = comparison(" /= ");
+        break;
+    case OP_GREATER:
+        value = comparison(" > ");
+        break;
+    case OP_GREATEREQUAL:
+        value = comparison(" >= ");
+        break;
+    case OP_GAIN:
+        value = operand("gain") + " * " + operand("i0");
+        break;
+    case OP_IDENTITY:
+        value = operand("i0");
+        break;
+    case OP_VALUE:
+        value = operand("value");
+        break;
+    case OP_PRE:
+        value = commentForm ? equation.getName() : getMappedName(equation.getName());
+        break;
+    case OP_FOLLOWEDBY:
+        m_messages->addError(4113, "Code generation of '->' not implemented.", nullptr, &equation, nullptr);
+        break;
+    case OP_DT:
+        if (m_settings.frequency > 0) {
+            value = writeConstant(toString(1.0 / double(m_settings.frequency) * 0.000001), "real");
+        } else {
+            m_messages->addError(4109, "Clock frequency must be positive.", nullptr, &equation, nullptr);
+        }
+        break;
+    case OP_SIN:
+        value = function("sin");
+        break;
+    case OP_COS:
+        value = function("cos");
+        break;
+    case OP_TAN:
+        value = function("tan");
+        break;
+    case OP_ARCTAN:
+        value = function("atan");
+        break;
+    case OP_ARCTAN2:
+        value = "atan2(" + operand("i0") + "," + operand("i1") + ")";
+        break;
+    case OP_LN:
+        value = function("log");
+        break;
+    case OP_EXP:
+        value = function("exp");
+        break;
+    case OP_POW:
+        value = binary(" ** ");
+        break;
+    default:
+        m_messages->addError(4107,
+                             "Illegal operation " + std::to_string(int(equation.getOperation())) +
+                                 " for equation " + equation.getName() + ".",
+                             nullptr, &equation, nullptr);
+        break;
+    }
+    if (value.empty()) {
+        return "";
+    }
+    return operand("o") + " <= " + value + ";";
+}

@@ -1,0 +1,138 @@
+#pragma once
+/// The code generator displayed as "VHDL": writes the top-level node as the
+/// body of a VHDL design through a user template. The template holds the
+/// libraries, the entity and architecture frame, the clock and the reset;
+/// the generator fills in what depends on the node: ports, signal and
+/// component declarations, the maps between ports and internal signals, and
+/// one statement per equation.
+///
+/// Every equation is one assignment. A previous value (Pre) becomes a
+/// register: a signal named like the equation, written by three lists that
+/// the template places (typically the reset branch and the clock edge of a
+/// process):
+///
+///     initial        p <= 0;                   (register of "p = 0 -> pre(y)")
+///     output update  y_1 <= a_1 + b;           -- y = a + b;
+///                    s <= p;                   -- s = p;
+///     state update   p <= y_1;                 -- p = y;
+///
+/// Names: every signal gets a legal VHDL identifier, unique without regard
+/// to letter case. Illegal characters (the "/" of flattened call paths among
+/// them) become "_", runs of "_" become one, leading and trailing ones go,
+/// a leading digit gets "x" before it; a reserved word, a port's name or a
+/// name already given gets the first free suffix "_1", "_2", ... Ports keep
+/// their names when those are legal; the internal signal of port a is a_1.
+/// Components keep their entities' names, so that instances bind. The
+/// mapping depends only on the node's signal order, and a declaration whose
+/// name changed says the original name in its comment.
+///
+/// Constants are written in the type of the operand they meet: '1' for a
+/// bool, (-4) for a negative int, to_float(2.5) for a real, with a legal
+/// real literal (1.0e-07, never 1e-07).
+///
+/// Signals are declared with the simulator's start value, zero ('0', 0,
+/// to_float(0.0)), so a simulation of the design starts where the
+/// simulator's initial row does.
+///
+/// Messages (errors; attached to the top-level node unless an equation is
+/// named): 4101 template, 4102 output open, 4104 output write, 4107
+/// operation without a VHDL form, 4108 formal not bound, 4109 frequency not
+/// positive, 4110 unknown key, 4112 Pre input not bound, 4113 "->". The
+/// output is written only when the list holds no error.
+
+#include "codegen/CodeTemplate.h"
+#include "codegen/VhdlGeneratorSettings.h"
+#include "compiler/CodeGenerator.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+class Equation;
+class Node;
+
+class VhdlGenerator : public CodeGenerator {
+public:
+    /// Creates the settings panel on the owner; the owner keeps it.
+    using PanelFactory = std::function<SettingsPanel*(PanelOwner owner)>;
+
+    /// Without a factory the generator keeps a panel without widgets of its own.
+    explicit VhdlGenerator(PanelFactory panelFactory = {});
+    ~VhdlGenerator() override;
+
+    void setProjectFolder(const std::string& folder) override;
+    SettingsPanel* getSettingsFrame(PanelOwner owner) override;
+    std::string getName() const override { return "VHDL"; }
+    void storeSettings(CodeGeneratorSettings& settings) override;
+    void loadSettings(const CodeGeneratorSettings& settings) override;
+    bool generate(Node& top, CompilerMessages& messages) override;
+
+    const VhdlGeneratorSettings& getSettings() const { return m_settings; }
+
+    /// "bool" std_logic, "int" integer, "real" float32, "bool^N" std_logic_vector(N-1 downto 0);
+    /// any other type unchanged.
+    static std::string typeName(const std::string& type);
+    /// A reserved word of VHDL-2008 or a name the generated text uses, in any letter case.
+    static bool isReservedWord(const std::string& name);
+    /// The name made a legal VHDL basic identifier ("sub/x" -> "sub_x", "3x" -> "x3x").
+    static std::string legalName(const std::string& name);
+    /// A real value as a legal VHDL real literal: 2.5, 1.0e-07, -3.0.
+    static std::string realLiteral(double value);
+
+    /// The VHDL name of a signal (or a port's internal signal) of the latest
+    /// run; a signal without one throws an internal error.
+    const std::string& getMappedName(const std::string& signal) const;
+    /// The VHDL name of a port of the latest run's top-level node.
+    const std::string& getPortName(const std::string& port) const;
+    /// The component name of a called native node of the latest run.
+    const std::string& getMappedNodeName(const std::string& node) const;
+
+    /// The output update statement of one equation ("o <= value;"), or empty when it has none.
+    std::string writeEquation(Equation& equation, bool commentForm);
+    /// The operand text of one formal: a VHDL name (the own name in the comment form) or a constant.
+    std::string writeBinding(Equation& equation, const std::string& formal, bool commentForm);
+
+private:
+    void addRegisters(Node& flat);
+    void nameEverything(Node& flat);
+    /// `name` made legal and free, and taken.
+    std::string claimName(const std::string& name);
+    TemplateKeyTable buildKeys(Node& flat);
+    void writeTypedNames(Node& flat, const std::string& type, int kind, bool portNames, std::string& output,
+                         const std::string& line, std::size_t position) const;
+    void writePorts(Node& node, bool calledNode, std::string& output, const std::string& line,
+                    std::size_t position) const;
+    void writeSignalDeclarations(Node& flat, std::string& output, const std::string& line,
+                                 std::size_t position) const;
+    void writeComponents(Node& flat, std::string& output, const std::string& line, std::size_t position);
+    void writeMap(Node& flat, bool inputs, std::string& output, const std::string& line,
+                  std::size_t position) const;
+    void writeRegisterEquations(Node& flat, const std::string& formal, std::string& output,
+                                const std::string& line, std::size_t position);
+    void writeOutputUpdateEquations(Node& flat, std::string& output, const std::string& line,
+                                    std::size_t position);
+    void writeInstance(Equation& equation, std::string& output, const std::string& line,
+                       std::size_t position);
+    /// Statement, fill and comment as one block item.
+    std::string blockItem(const std::string& statement, const std::string& comment) const;
+    /// The type a constant on `formal` is written in: that of the operand it meets.
+    std::string constantType(Equation& equation, const std::string& formal);
+    std::string writeConstant(const std::string& text, const std::string& type) const;
+
+    std::unordered_map<std::string, std::string> m_signalNames;
+    std::unordered_map<std::string, std::string> m_portNames;
+    std::unordered_map<std::string, std::string> m_componentNames;
+    std::unordered_map<const Equation*, std::string> m_instanceLabels;
+    /// Lower-case forms of every name given in this run.
+    std::unordered_set<std::string> m_taken;
+    /// Per lower-case base: the suffixes below this are taken.
+    std::unordered_map<std::string, uint64_t> m_nextSuffix;
+    std::unordered_set<std::string> m_declaredComponents;
+    CompilerMessages* m_messages = nullptr;
+    SettingsPanel* m_settingsFrame = nullptr;
+    VhdlGeneratorSettings m_settings;
+    PanelFactory m_panelFactory;
+    std::unique_ptr<SettingsPanel> m_ownPanel;
+};

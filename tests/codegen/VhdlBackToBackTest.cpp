@@ -1,0 +1,289 @@
+// The VHDL generator against the simulator: each program of the table runs
+// in SimulatorModel and, generated through the test bench template, in GHDL
+// with the same inputs; every signal that both have is compared at every
+// instant, reals bit for bit.
+//
+// The table keeps to what VHDL computes as the simulator does: no int
+// overflow (VHDL integers do not wrap), no division (every statement is
+// computed once with the start values, zero, before the first instant, and a
+// zero divisor stops GHDL), reals on a grid
+// of eighths so that sums, differences and products are exact, and none of
+// the mathematical functions, which the template supplies.
+
+#include "BackToBack.h"
+#include "CodegenFixture.h"
+#include "codegen/VhdlGenerator.h"
+#include "simulation/SimulationFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <sstream>
+
+namespace {
+
+constexpr int instants = 30;
+
+struct Program {
+    const char* name;
+    const char* lustre; ///< the top-level node is the last one
+    /// Inclusive bounds of the int and real inputs by name; others draw from [-1000, 1000].
+    std::map<std::string, std::pair<int, int>> ranges;
+};
+
+const Program programs[] = {
+    {"intArithmetic",
+     R"(
+node intArithmetic(a, b, k : int) returns (s, d, m, ls, rs : int);
+let
+  s = a + b;
+  d = a - b;
+  m = a * b;
+  ls = a << k;
+  rs = a >> k;
+tel
+)",
+     {{"a", {-30000, 30000}}, {"b", {-30000, 30000}}, {"k", {0, 40}}}},
+    {"logic",
+     R"(
+node logic(p, q : bool, a, b : int) returns (n, c, o, e, lt, le, eq, ne, gt, ge, bq : bool);
+let
+  n = not p;
+  c = p and q;
+  o = p or q;
+  e = p xor q;
+  lt = a < b;
+  le = a <= b;
+  eq = a = b;
+  ne = a <> b;
+  gt = a > b;
+  ge = a => b;
+  bq = p = q;
+tel
+)",
+     {{"a", {-3, 3}}, {"b", {-3, 3}}}},
+    {"state",
+     R"(
+node state(reset : bool, step : int) returns (count : int, edge : bool, mode : int);
+var last : int; var before : bool;
+let
+  last = 0 -> pre(count);
+  count = if reset then 0 else last + step;
+  before = false -> pre(reset);
+  edge = reset and not before;
+  mode = if count > 100 then (if step > 0 then 2 else 3) else (if reset then 4 else 5);
+tel
+)",
+     {{"step", {-10, 40}}}},
+    {"calls",
+     R"(
+node integrate(x : real, k : real) returns (y : real);
+var p : real;
+let
+  p = 0.0 -> pre(y);
+  y = p + k * x;
+tel
+node limit(v, lo, hi : int) returns (w : int);
+let
+  w = if v < lo then lo else if v > hi then hi else v;
+tel
+node calls(x : real, n : int) returns (i1, i2 : real, w : int);
+let
+  i1 = integrate(x, 0.5);
+  i2 = integrate(i1, 0.125);
+  w = limit(n, 0 - 5, 5) + limit(n * 2, 0, 3);
+tel
+)",
+     {{"x", {-4, 4}}, {"n", {-9, 9}}}},
+    {"conversions",
+     R"(
+node conversions(p : bool, a : int, x : real) returns (ia, ba, ip, bp : int, ra, rp : real, bx : bool);
+let
+  ia = int(x);
+  ba = if bool(a) then 1 else 0;
+  ip = int(p);
+  bp = if bool(ip) then 5 else 6;
+  ra = real(a);
+  rp = real(p);
+  bx = bool(x);
+tel
+)",
+     {{"a", {-2, 2}}, {"x", {-3, 3}}}},
+    {"realExact",
+     R"(
+node realExact(p : bool, x, y : real) returns (s, d, m, h, sel : real, lt, ge, eq : bool);
+let
+  s = x + y;
+  d = x - y;
+  m = x * y;
+  h = x / 4.0 + 0.25;
+  sel = if p then x else y;
+  lt = x < y;
+  ge = x => 1.5;
+  eq = x = y;
+tel
+)",
+     {{"x", {-3, 3}}, {"y", {-3, 3}}}},
+};
+
+/// One program: its simulation, its generated test bench and the inputs both read.
+struct Prepared {
+    std::unique_ptr<SimulationFixture> sim = std::make_unique<SimulationFixture>();
+    std::unique_ptr<VhdlGenerator> generator = std::make_unique<VhdlGenerator>();
+    std::string folder;
+};
+
+/// Draws the inputs of `top`, feeds them to the simulation, and writes them
+/// as the bench reads them: bools, ints, reals, each type in port order.
+std::string feedInputs(const Program& program, Node& top, SimulationFixture& sim, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<std::vector<std::string>> rows(instants);
+    for (const char* type : {"bool", "int", "real"}) {
+        for (std::size_t i = 0; i < top.getInputCount(); ++i) {
+            const Variable& input = *top.getInput(i);
+            if (input.getType() != type) {
+                continue;
+            }
+            auto found = program.ranges.find(input.getName());
+            auto [low, high] = found != program.ranges.end() ? found->second : std::make_pair(-1000, 1000);
+            std::vector<double> values;
+            for (int n = 0; n < instants; ++n) {
+                double value = 0;
+                std::string text;
+                if (input.getType() == "bool") {
+                    value = double(random() & 1);
+                    text = value != 0 ? "1" : "0";
+                } else if (input.getType() == "int") {
+                    value = double(std::uniform_int_distribution<int>(low, high)(random));
+                    text = std::to_string(int(value));
+                } else {
+                    value = std::uniform_int_distribution<int>(low * 8, high * 8)(random) / 8.0;
+                    text = VhdlGenerator::realLiteral(value);
+                }
+                values.push_back(value);
+                rows[std::size_t(n)].push_back(text);
+            }
+            sim.feed(input.getName(), values);
+        }
+    }
+    std::string text;
+    for (const std::vector<std::string>& row : rows) {
+        for (const std::string& value : row) {
+            text += value + " ";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+/// The bench's output: a header of VHDL names, then one row of values per instant.
+struct BenchTrace {
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> rows;
+};
+
+BenchTrace readBench(const std::string& path) {
+    BenchTrace trace;
+    std::istringstream lines(fileExists(path) ? readBinaryFile(path) : std::string());
+    std::string line;
+    bool header = true;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> row{std::istream_iterator<std::string>(words), {}};
+        if (header) {
+            trace.names = row;
+            header = false;
+        } else {
+            trace.rows.push_back(row);
+        }
+    }
+    return trace;
+}
+
+/// Differences between the simulation and the bench, one text per value, at most `limit`.
+std::vector<std::string> compare(Prepared& prepared, const BenchTrace& bench, std::size_t limit = 10) {
+    std::vector<std::string> differences;
+    const SimulatorModel& model = prepared.sim->model;
+    if (bench.rows.size() != std::size_t(instants)) {
+        differences.push_back("instants: " + std::to_string(bench.rows.size()) + " computed");
+        return differences;
+    }
+    int compared = 0;
+    for (int32_t i = 0; i < model.getSignalCount(); ++i) {
+        std::string vhdlName;
+        try {
+            vhdlName = prepared.generator->getMappedName(model.getFullName(i));
+        } catch (const ApplicationException&) {
+            continue; // a signal that the generated design does not keep
+        }
+        auto column = std::find(bench.names.begin(), bench.names.end(), vhdlName);
+        if (column == bench.names.end()) {
+            differences.push_back(model.getFullName(i) + ": no column " + vhdlName);
+            continue;
+        }
+        ++compared;
+        const std::size_t k = std::size_t(column - bench.names.begin());
+        for (int32_t n = 0; n < instants && differences.size() < limit; ++n) {
+            std::string want = model.getType(i) == "real"
+                                   ? back_to_back::realText(model.getFloatValueAt(i, n))
+                                   : model.getValueAt(i, n);
+            std::string got =
+                k < bench.rows[std::size_t(n)].size() ? bench.rows[std::size_t(n)][k] : "(none)";
+            std::transform(got.begin(), got.end(), got.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            if (want != got) {
+                differences.push_back(model.getFullName(i) + " at " + std::to_string(n) + ": " + want +
+                                      " simulated, " + got + " in VHDL");
+            }
+        }
+    }
+    if (compared < model.getSignalCount() / 2) {
+        differences.push_back("only " + std::to_string(compared) + " signals compared");
+    }
+    return differences;
+}
+
+TEST(VhdlBackToBack, GhdlComputesWhatTheSimulatorComputes) {
+    std::string log;
+    if (!back_to_back::runCommand("ghdl --version", log)) {
+        GTEST_SKIP() << "ghdl is not installed";
+    }
+    ScratchFolder folder("quenta-vhdl-backtoback");
+    std::vector<Prepared> prepared(std::size(programs));
+    std::string folders;
+    uint32_t seed = 1;
+    for (std::size_t n = 0; n < std::size(programs); ++n) {
+        const Program& program = programs[n];
+        SCOPED_TRACE(program.name);
+        Prepared& p = prepared[n];
+        ASSERT_TRUE(p.sim->start(program.lustre, program.name)) << p.sim->messageText();
+        Node* top = p.sim->compiler.findNode(program.name);
+        p.folder = folder.path(program.name) + "/";
+        createFolder(p.folder);
+        writeFileSafely(p.folder + "inputs.txt", feedInputs(program, *top, *p.sim, seed++));
+        p.sim->run(instants);
+        ASSERT_EQ(p.sim->model.getInstantCount(), instants);
+        p.generator->getSettingsFrame(PanelOwner{});
+        p.generator->loadSettings({{"templatefile", getProgramFolder() + "templates/testbench.vhd"},
+                                   {"outputfile", p.folder + "model.vhd"}});
+        CompilerMessages messages;
+        ASSERT_TRUE(p.generator->generate(*top, messages))
+            << ::testing::PrintToString(testing_codegen::messageLines(messages));
+        folders += " '" + p.folder + "'";
+    }
+    // One analysis, elaboration and run per program, two at a time.
+    ASSERT_TRUE(back_to_back::runCommand("printf '%s\\n'" + folders +
+                                             " | xargs -P 2 -I{} sh -c 'cd \"{}\" && ghdl -c --std=08 "
+                                             "model.vhd -r model_tb'",
+                                         log))
+        << log;
+    for (std::size_t n = 0; n < std::size(programs); ++n) {
+        SCOPED_TRACE(programs[n].name);
+        EXPECT_EQ(compare(prepared[n], readBench(prepared[n].folder + "outputs.txt")),
+                  std::vector<std::string>{});
+    }
+}
+
+} // namespace
