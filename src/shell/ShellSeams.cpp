@@ -1,9 +1,10 @@
 #include "shell/ShellSeams.h"
 
 #include "codegen/CGenerator.h"
+#include "codegen/VhdlGenerator.h"
 #include "shell/SimulatorSeam.h"
 
-// The simulator and the VHDL generator join here when their subsystems exist.
+// The simulator joins here when its subsystem exists.
 
 std::unique_ptr<SimulatorSeam> makeSimulator() {
     return std::make_unique<NoSimulator>();
@@ -12,5 +13,6 @@ std::unique_ptr<SimulatorSeam> makeSimulator() {
 std::vector<std::unique_ptr<CodeGenerator>> makeCodeGenerators(const CodeGeneratorPanels& panels) {
     std::vector<std::unique_ptr<CodeGenerator>> generators;
     generators.push_back(std::make_unique<CGenerator>(panels.cFamily));
+    generators.push_back(std::make_unique<VhdlGenerator>(panels.vhdl));
     return generators;
 }

@@ -15,6 +15,7 @@ class SimulatorSeam;
 /// frames; without a factory a generator keeps a page without widgets.
 struct CodeGeneratorPanels {
     std::function<SettingsPanel*(PanelOwner)> cFamily;
+    std::function<SettingsPanel*(PanelOwner)> vhdl;
 };
 
 std::unique_ptr<SimulatorSeam> makeSimulator();

@@ -86,6 +86,7 @@ TEST_F(ControllerTest, StartsWithDefaultsWhenThereIsNoOptionsFile) {
     EXPECT_EQ(simulator->inits, 1);
     ASSERT_EQ(c.getCompiler().getCodeGeneratorCount(), 1u);
     EXPECT_EQ(c.getCompiler().getCodeGenerator(0)->getName(), "C/C++/Java");
+    EXPECT_EQ(c.getCompiler().getCodeGenerator(1)->getName(), "VHDL");
     EXPECT_EQ(view.withdrawn,
               (std::vector<WithdrawnCommand>{WithdrawnCommand::NewLustreFile, WithdrawnCommand::Tune,
                                              WithdrawnCommand::BlocksEditSymbol}));

@@ -1,6 +1,7 @@
 #include "shell/ui/TMainForm.h"
 
 #include "codegen/ui/TCGeneratorSettingsFrame.h"
+#include "codegen/ui/TVhdlGeneratorSettingsFrame.h"
 #include "foundation/DocumentFrame.h"
 #include "foundation/Source.h"
 #include "foundation/Utilities.h"
@@ -107,6 +108,7 @@ TMainForm::TMainForm(ControllerSetup setup, QWidget* parent)
     : QMainWindow(parent), m_clipboard(std::make_unique<QtClipboardStore>()), m_controller([&] {
           setup.frames = this;
           setup.generatorPanels.cFamily = &TCGeneratorSettingsFrame::create;
+          setup.generatorPanels.vhdl = &TVhdlGeneratorSettingsFrame::create;
           return std::move(setup);
       }()),
       m_closeGlyph(closeGlyph(false)), m_closeGlyphHot(closeGlyph(true)) {
