@@ -1,0 +1,73 @@
+#include "simulation/CsvExport.h"
+
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+
+#include <charconv>
+#include <cmath>
+#include <unistd.h>
+
+std::string csvNumber(float value) {
+    const std::string text = toString(double(value));
+    float back = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), back);
+    if (!std::isfinite(value) || (read.ec == std::errc() && back == value)) {
+        return text;
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string csvText(const CsvSource& source, const CsvOptions& options) {
+    std::string text;
+    auto field = [&](bool& first, const std::string& value) {
+        if (!first) {
+            text += options.separator;
+        }
+        first = false;
+        text += value;
+    };
+    if (options.header) {
+        bool first = true;
+        if (options.timeColumn) {
+            field(first, "Time");
+        }
+        for (const std::string& name : source.names) {
+            field(first, name);
+        }
+        text += '\n';
+    }
+    for (int32_t i = 0; i < source.instantCount; ++i) {
+        bool first = true;
+        if (options.timeColumn) {
+            switch (source.time) {
+            case CsvTime::FirstSignal:
+                field(first, csvNumber(source.timeValue(i)));
+                break;
+            case CsvTime::SampleTime:
+                field(first, csvNumber(float(i) * source.sampleTime));
+                break;
+            case CsvTime::Instant:
+                field(first, std::to_string(i));
+                break;
+            }
+        }
+        for (std::size_t c = 0; c < source.names.size(); ++c) {
+            field(first, csvNumber(source.value(c, i)));
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+void writeCsvFile(const std::string& path, const CsvSource& source, const CsvOptions& options) {
+    const std::string text = csvText(source, options);
+    if (fileExists(path) && ::access(path.c_str(), W_OK) != 0) {
+        throw ApplicationException("File " + path + " is read-only.");
+    }
+    std::string reason;
+    if (!tryWriteFileSafely(path, text, reason)) {
+        throw ApplicationException("Failed to open " + path + " for writing: " + reason);
+    }
+}

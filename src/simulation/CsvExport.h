@@ -1,0 +1,51 @@
+#pragma once
+/// The delimited text export of a signals tab: one line per instant, one
+/// column per exported signal, an optional header line ("Time" and the short
+/// names) and an optional time column.
+///
+/// Reals are 32-bit floats. A value keeps the six-significant-digit text
+/// ("%g": 0.5, 1e-07, 42) whenever that text reads back to the same float;
+/// otherwise it is written as the shortest text that does (1000.001, not
+/// 1000), so that long runs and fine values lose nothing.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+/// Choices of the export options dialog.
+struct CsvOptions {
+    bool header = true;
+    bool timeColumn = true;
+    char separator = '\t';
+};
+
+/// How the time column counts.
+enum class CsvTime {
+    Instant,     ///< the instant number
+    SampleTime,  ///< instant × sample time, as a 32-bit float
+    FirstSignal, ///< the values of a time signal of the data (not among the columns)
+};
+
+/// What the export reads of a tab.
+struct CsvSource {
+    std::vector<std::string> names; ///< short names of the exported signals, in list order
+    int32_t instantCount = 0;
+    /// Value of exported signal `column` at `instant`; may throw.
+    std::function<float(std::size_t column, int32_t instant)> value;
+    CsvTime time = CsvTime::Instant;
+    float sampleTime = 0;
+    /// The time signal's value at an instant, for `CsvTime::FirstSignal`.
+    std::function<float(int32_t instant)> timeValue;
+};
+
+/// The text of a 32-bit float as the export writes it.
+std::string csvNumber(float value);
+
+/// The whole file text.
+std::string csvText(const CsvSource& source, const CsvOptions& options);
+
+/// Writes the file safely (a temporary file renamed over it, so a failed
+/// export leaves an older file whole). Throws "File NAME is read-only." or
+/// "Failed to open NAME for writing: REASON".
+void writeCsvFile(const std::string& path, const CsvSource& source, const CsvOptions& options);

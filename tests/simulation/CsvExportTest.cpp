@@ -1,0 +1,86 @@
+#include "simulation/CsvExport.h"
+
+#include "foundation/Log.h"
+#include "foundation/Utilities.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+TEST(CsvExport, NumbersKeepTheirShortTextOrReadBackExactly) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.5f, "0.5"},           {1e-07f, "1e-07"},           {42.0f, "42"},
+        {-3.25f, "-3.25"},       {1e+06f, "1e+06"},           {0.0f, "0"},
+        {1000.001f, "1000.001"}, {1000.002f, "1000.002"},     {1234567.0f, "1234567"},
+        {0.1f, "0.1"},           {1.0f / 3.0f, "0.33333334"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(csvNumber(c.value), c.text);
+    }
+    // Every text reads back to its float, including the awkward ones.
+    for (float v : {std::numeric_limits<float>::min(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::denorm_min(), 16777217.0f, 3.14159274f}) {
+        const std::string text = csvNumber(v);
+        float back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(back, v) << text;
+    }
+    EXPECT_EQ(csvNumber(INFINITY), "inf");
+}
+
+TEST(CsvExport, TextOfAShortRun) {
+    CsvSource source;
+    source.names = {"flag", "x"};
+    source.instantCount = 3;
+    const float x[] = {0.5f, 1000.001f, -2.0f};
+    source.value = [&](std::size_t column, int32_t i) { return column == 0 ? float(i % 2) : x[i]; };
+    source.time = CsvTime::SampleTime;
+    source.sampleTime = 0.001f;
+
+    EXPECT_EQ(csvText(source, {}), "Time\tflag\tx\n0\t0\t0.5\n0.001\t1\t1000.001\n0.002\t0\t-2\n");
+    EXPECT_EQ(csvText(source, {false, false, ';'}), "0;0.5\n1;1000.001\n0;-2\n");
+
+    source.time = CsvTime::Instant;
+    EXPECT_EQ(csvText(source, {true, true, ','}), "Time,flag,x\n0,0,0.5\n1,1,1000.001\n2,0,-2\n");
+
+    source.time = CsvTime::FirstSignal;
+    source.timeValue = [](int32_t i) { return 10.0f + float(i); };
+    source.names.clear();
+    EXPECT_EQ(csvText(source, {}), "Time\n10\n11\n12\n");
+
+    source.instantCount = 0;
+    EXPECT_EQ(csvText(source, {}), "Time\n");
+    EXPECT_EQ(csvText(source, {false, true, ','}), "");
+}
+
+TEST(CsvExport, FileIsWrittenWholeOrNotAtAll) {
+    ScratchFolder folder("quenta-csv");
+    CsvSource source;
+    source.names = {"x"};
+    source.instantCount = 2;
+    source.value = [](std::size_t, int32_t i) { return float(i); };
+    const std::string path = folder.path("out.csv");
+    writeCsvFile(path, source, {});
+    EXPECT_EQ(readTextFile(path), "Time\tx\n0\t0\n1\t1\n");
+
+    // A value the model cannot give fails before the old file is touched.
+    source.value = [](std::size_t, int32_t) -> float { throw ApplicationException("no value"); };
+    EXPECT_THROW(writeCsvFile(path, source, {}), ApplicationException);
+    EXPECT_EQ(readTextFile(path), "Time\tx\n0\t0\n1\t1\n");
+
+    try {
+        writeCsvFile(folder.path("missing/out.csv"), CsvSource{}, {});
+        ADD_FAILURE() << "wrote into a missing folder";
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.what().rfind("Failed to open " + folder.path("missing/out.csv") + " for writing: ", 0),
+                  0u)
+            << e.what();
+    }
+}

@@ -1,0 +1,138 @@
+#include "simulation/Simulator.h"
+
+#include "compiler/Compiler.h"
+#include "compiler/CompilerMessages.h"
+#include "foundation/Log.h"
+#include "foundation/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FakeView : SimulatorView {
+    std::vector<std::string>* calls;
+    explicit FakeView(std::vector<std::string>* calls) : calls(calls) {}
+    void setTimeAxis(bool showTime, double scale, bool timeColumn, double startTime) override {
+        calls->push_back("axis " + std::string(showTime ? "time " : "instants ") + std::to_string(scale) +
+                         (timeColumn ? " column " : " ") + std::to_string(startTime));
+    }
+    void update() override { calls->push_back("update"); }
+    void setCursor(int32_t instant) override { calls->push_back("cursor " + std::to_string(instant)); }
+    void reset(bool ask) override { calls->push_back(ask ? "reset asking" : "reset"); }
+    void reloadPath() override { calls->push_back("reload"); }
+};
+
+struct Warnings : LogListener {
+    std::vector<std::string> texts;
+    void receive(int level, const std::string& text) override {
+        if (level == LOG_WARNING) {
+            texts.push_back(text);
+        }
+    }
+};
+
+class SimulatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        simulator.init(std::make_unique<FakeView>(&calls), &options);
+        Log::setListener(&warnings);
+    }
+    void TearDown() override { Log::setListener(nullptr); }
+
+    void start(const std::string& lustre, float sampleTime) {
+        compiler.clear();
+        compiler.compileLustre(lustre, "test.lus");
+        Node* node = compiler.findNode("n");
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(simulator.start(*node, sampleTime, compiler.getMessages()));
+        calls.clear();
+    }
+
+    std::vector<std::string> calls;
+    Warnings warnings;
+    Options options;
+    Compiler compiler;
+    Simulator simulator;
+};
+
+const char* counter = "node n() returns (y : int); let y = 0 -> pre(y) + 1; tel";
+
+} // namespace
+
+TEST_F(SimulatorTest, RunCommandTextGivesInstantsAndAxis) {
+    const std::string warning = "WARNING: Sample time is non-positive; ignoring requested simulation time.";
+    struct Case {
+        const char* text;
+        float sampleTime;
+        int32_t instants;
+        bool timeAxis;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"10", 0.001f, 10, false, false},   {"", 0.001f, 1, false, false},
+        {"abc", 0.001f, 1, false, false},   {"-3", 0.001f, 1, false, false},
+        {"2.9", 0.001f, 2, false, false},   {"10   ", 0.001f, 10, false, false},
+        {"1s", 0.001f, 1000, true, false},  {"10ms", 0.001f, 10, true, false},
+        {"10 ms", 0.001f, 10, true, false}, {"2.6 ms", 0.001f, 3, true, false},
+        {"0,5s", 0.001f, 500, true, false}, {"400us", 0.001f, 1, true, false},
+        {"1500ns", 0.001f, 1, true, false}, {"2.5ms", 0.001f, 2, true, false},
+        {"s", 0.001f, 1, false, false},     {"ms", 0.001f, 1, false, false},
+        {"5S", 0.001f, 5, false, false},    {"5 sec", 0.001f, 5, false, false},
+        {"nan s", 0.001f, 1, false, false}, {"1s", 0.0f, 1, false, true},
+        {"25ms", 0.0f, 25, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\" at " + std::to_string(c.sampleTime));
+        start(counter, c.sampleTime);
+        warnings.texts.clear();
+        simulator.run(c.text);
+        EXPECT_EQ(simulator.getModel().getInstantCount(), c.instants);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].rfind(c.timeAxis ? "axis time " : "axis instants 1.000000", 0), 0u) << calls[0];
+        EXPECT_EQ(calls[1], "update");
+        EXPECT_EQ(warnings.texts, c.warned ? std::vector<std::string>{warning} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(SimulatorTest, HugeOrInfiniteSpansSaturateTheCount) {
+    for (const char* text : {"1e30s", "inf s", "1e300 s"}) {
+        EXPECT_EQ(parseRunCommand(text, 0.001f).instants, std::numeric_limits<int32_t>::max()) << text;
+    }
+    // The buffer limit then ends the run with its own message, and the tab shows what was computed.
+    options.maxsimulatordatasize = 1 << 16;
+    start(counter, 0.001f);
+    try {
+        simulator.run("inf s");
+        ADD_FAILURE() << "the run ended without the buffer limit";
+    } catch (const ApplicationException& e) {
+        EXPECT_NE(e.what().find("buffer"), std::string::npos) << e.what();
+    }
+    EXPECT_GT(simulator.getModel().getInstantCount(), 0);
+    EXPECT_EQ(calls.back(), "update");
+}
+
+TEST_F(SimulatorTest, FailedRunStillUpdatesTheTab) {
+    start("node n() returns (y : int); var c : int; let c = 0 -> pre(c) + 1; y = 10 / (3 - c); tel", 0.001f);
+    EXPECT_THROW(simulator.run("10"), ApplicationException);
+    EXPECT_EQ(simulator.getModel().getInstantCount(), 3);
+    EXPECT_EQ(calls.back(), "update");
+}
+
+TEST_F(SimulatorTest, StartResetsTheTabAndCursorIsClamped) {
+    calls.clear();
+    compiler.compileLustre(counter, "test.lus");
+    ASSERT_TRUE(simulator.start(*compiler.findNode("n"), 0.001f, compiler.getMessages()));
+    EXPECT_EQ(calls, (std::vector<std::string>{"reset asking", "reload"}));
+    simulator.run("4");
+    calls.clear();
+    for (int32_t instant : {-5, 2, 4, 100}) {
+        simulator.setCursor(instant);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"cursor 0", "cursor 2", "cursor 3", "cursor 3"}));
+    simulator.clearModelFiles();
+    EXPECT_FALSE(simulator.isRunning());
+}
