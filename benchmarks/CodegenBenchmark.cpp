@@ -154,7 +154,7 @@ BENCHMARK(BM_GenerateC)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // The VHDL generator on the same node: names for every signal, one statement per equation.
 void BM_GenerateVhdl(benchmark::State& state) {
     const int equations = int(state.range(0));
-    std::unique_ptr<Node> node = filterChain(equations);
+    std::unique_ptr<Node> node = mixedNode(equations);
     BenchFolder folder;
     VhdlGenerator generator;
     const std::string text = "entity chain is port (\n    %ALL_PORTS%\n  );\nend chain;\n"

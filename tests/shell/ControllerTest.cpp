@@ -84,7 +84,7 @@ TEST_F(ControllerTest, StartsWithDefaultsWhenThereIsNoOptionsFile) {
     // Replaced primitives are offered only by the standard library.
     EXPECT_EQ(c.getLibrary().findBlock("Input"), nullptr);
     EXPECT_EQ(simulator->inits, 1);
-    ASSERT_EQ(c.getCompiler().getCodeGeneratorCount(), 1u);
+    ASSERT_EQ(c.getCompiler().getCodeGeneratorCount(), 2u);
     EXPECT_EQ(c.getCompiler().getCodeGenerator(0)->getName(), "C/C++/Java");
     EXPECT_EQ(c.getCompiler().getCodeGenerator(1)->getName(), "VHDL");
     EXPECT_EQ(view.withdrawn,
@@ -217,7 +217,7 @@ TEST_F(ControllerTest, CancelledSaveQuestionKeepsTheProgramAndWritesNoOptions) {
 
 TEST_F(ControllerTest, CloseQuestionAnswers) {
     struct Case {
-        int answer;
+        DialogButton answer;
         bool closed;
         bool saved;
     };

@@ -79,7 +79,7 @@ TEST(CsvExport, FileIsWrittenWholeOrNotAtAll) {
         writeCsvFile(folder.path("missing/out.csv"), CsvSource{}, {});
         ADD_FAILURE() << "wrote into a missing folder";
     } catch (const ApplicationException& e) {
-        EXPECT_EQ(e.what().rfind("Failed to open " + folder.path("missing/out.csv") + " for writing: ", 0),
+        EXPECT_EQ(std::string(e.what()).rfind("Failed to open " + folder.path("missing/out.csv") + " for writing: ", 0),
                   0u)
             << e.what();
     }

@@ -109,7 +109,7 @@ TEST_F(SimulatorTest, HugeOrInfiniteSpansSaturateTheCount) {
         simulator.run("inf s");
         ADD_FAILURE() << "the run ended without the buffer limit";
     } catch (const ApplicationException& e) {
-        EXPECT_NE(e.what().find("buffer"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("buffer"), std::string::npos) << e.what();
     }
     EXPECT_GT(simulator.getModel().getInstantCount(), 0);
     EXPECT_EQ(calls.back(), "update");
