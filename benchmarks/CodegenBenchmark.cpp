@@ -7,6 +7,7 @@
 // through int, real and bool arithmetic, comparisons, selections and
 // previous values.
 
+#include "MixedNode.h"
 #include "codegen/CGenerator.h"
 #include "codegen/VhdlGenerator.h"
 #include "compiler/BackEnd.h"
@@ -28,83 +29,7 @@
 
 namespace {
 
-void bind(Node& node, Operation operation, const std::string& name,
-          const std::vector<std::pair<std::string, std::string>>& bindings) {
-    testing_nodes::primitive(node, operation, name, bindings);
-}
-
-void declare(Node& node, const std::string& name, const char* type, VariableKind kind = VariableKind::Local) {
-    testing_nodes::declare(node, name, kind, type);
-}
-
-/// A counter, its real copy, then `count` equations cycling through int,
-/// real and bool arithmetic, comparisons, selections and previous values,
-/// each reading the latest signals of its types. Every value stays finite.
-std::unique_ptr<Node> mixedNode(int count) {
-    auto node = std::make_unique<Node>("mixed");
-    declare(*node, "cnt", "int", VariableKind::Output);
-    declare(*node, "pcnt", "int");
-    declare(*node, "one", "int");
-    declare(*node, "seed", "real");
-    bind(*node, OP_VALUE, "One", {{"o", "one"}, {"value", "1"}});
-    bind(*node, OP_PRE, "PreCnt", {{"o", "pcnt"}, {"i0", "cnt"}, {"initial", "0"}});
-    bind(*node, OP_ADD, "Cnt", {{"o", "cnt"}, {"i0", "pcnt"}, {"i1", "one"}});
-    bind(*node, OP_REAL, "Seed", {{"o", "seed"}, {"i0", "cnt"}});
-    std::string i1 = "cnt", i2 = "pcnt", r = "seed", b = "b0";
-    declare(*node, b, "bool");
-    bind(*node, OP_LESS, "B0", {{"o", b}, {"i0", "pcnt"}, {"i1", "cnt"}});
-    for (int k = 0; k < count; ++k) {
-        const std::string name = "s" + std::to_string(k);
-        const std::string eq = "e" + std::to_string(k);
-        switch (k % 10) {
-        case 0:
-        case 1:
-        case 6:
-        case 8:
-        case 9: {
-            declare(*node, name, "int");
-            if (k % 10 == 0) {
-                bind(*node, OP_ADD, eq, {{"o", name}, {"i0", i1}, {"i1", "cnt"}});
-            } else if (k % 10 == 1) {
-                bind(*node, OP_SUB, eq, {{"o", name}, {"i0", i1}, {"i1", i2}});
-            } else if (k % 10 == 6) {
-                bind(*node, OP_IF, eq, {{"o", name}, {"i0", "cnt"}, {"i1", i1}, {"i2", b}});
-            } else if (k % 10 == 8) {
-                bind(*node, OP_PRE, eq, {{"o", name}, {"i0", i1}, {"initial", "3"}});
-            } else {
-                bind(*node, OP_MULT, eq, {{"o", name}, {"i0", i1}, {"i1", i2}});
-            }
-            i2 = i1;
-            i1 = name;
-            break;
-        }
-        case 2:
-        case 3:
-        case 7: {
-            declare(*node, name, "real");
-            if (k % 10 == 2) {
-                bind(*node, OP_GAIN, eq, {{"o", name}, {"i0", r}, {"gain", "0.5"}});
-            } else if (k % 10 == 3) {
-                bind(*node, OP_ADD, eq, {{"o", name}, {"i0", r}, {"i1", "seed"}});
-            } else {
-                bind(*node, OP_IF, eq, {{"o", name}, {"i0", "seed"}, {"i1", r}, {"i2", b}});
-            }
-            r = name;
-            break;
-        }
-        default: {
-            declare(*node, name, "bool");
-            if (k % 10 == 4) {
-                bind(*node, OP_LESS, eq, {{"o", name}, {"i0", i1}, {"i1", "cnt"}});
-            } else {
-                bind(*node, OP_GREATER, eq, {{"o", name}, {"i0", r}, {"i1", "seed"}});
-            }
-            b = name;
-        }
-        }
-    }
-    return node;
-}
+using bench_nodes::mixedNode;
 
 /// A folder of its own below the temporary folder, removed with the object.
 struct BenchFolder {
