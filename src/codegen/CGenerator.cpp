@@ -72,46 +72,9 @@ private:
 
 } // namespace
 
-CGenerator::CGenerator(PanelFactory panelFactory) : m_panelFactory(std::move(panelFactory)) {}
+CGenerator::CGenerator(PanelFactory panelFactory) : SettingsPageGenerator(std::move(panelFactory)) {}
 
 CGenerator::~CGenerator() = default;
-
-void CGenerator::setProjectFolder(const std::string& folder) {
-    CodeGenerator::setProjectFolder(folder);
-    if (m_settingsFrame) {
-        m_settingsFrame->setProjectFolder(folder);
-    }
-}
-
-SettingsPanel* CGenerator::getSettingsFrame(PanelOwner owner) {
-    if (!m_settingsFrame) {
-        if (m_panelFactory) {
-            m_settingsFrame = m_panelFactory(owner);
-        } else {
-            m_ownPanel = std::make_unique<MemorySettingsPanel>();
-            m_settingsFrame = m_ownPanel.get();
-        }
-        m_settingsFrame->setProjectFolder(m_projectFolder);
-        m_settings.show(*m_settingsFrame);
-    }
-    return m_settingsFrame;
-}
-
-void CGenerator::storeSettings(CodeGeneratorSettings& settings) {
-    if (m_settingsFrame) {
-        CGeneratorSettings::store(*m_settingsFrame, settings);
-        return;
-    }
-    // Without a panel the settings themselves are what a panel would show.
-    MemorySettingsPanel shown;
-    m_settings.show(shown);
-    CGeneratorSettings::store(shown, settings);
-}
-
-void CGenerator::loadSettings(const CodeGeneratorSettings& settings) {
-    MemorySettingsPanel unshown;
-    m_settings.load(settings, m_settingsFrame ? *m_settingsFrame : unshown);
-}
 
 const std::string& CGenerator::getCell(const std::string& name) const {
     auto found = m_cells.find(name);

@@ -31,6 +31,7 @@
 
 #include "codegen/CGeneratorSettings.h"
 #include "codegen/CodeTemplate.h"
+#include "codegen/SettingsPageGenerator.h"
 #include "compiler/CodeGenerator.h"
 
 #include <functional>
@@ -42,23 +43,14 @@
 class Equation;
 class Node;
 
-class CGenerator : public CodeGenerator {
+class CGenerator : public SettingsPageGenerator<CGeneratorSettings> {
 public:
-    /// Creates the settings panel on the owner; the owner keeps it.
-    using PanelFactory = std::function<SettingsPanel*(PanelOwner owner)>;
-
     /// Without a factory the generator keeps a panel without widgets of its own.
     explicit CGenerator(PanelFactory panelFactory = {});
     ~CGenerator() override;
 
-    void setProjectFolder(const std::string& folder) override;
-    SettingsPanel* getSettingsFrame(PanelOwner owner) override;
     std::string getName() const override { return "C/C++/Java"; }
-    void storeSettings(CodeGeneratorSettings& settings) override;
-    void loadSettings(const CodeGeneratorSettings& settings) override;
     bool generate(Node& top, CompilerMessages& messages) override;
-
-    const CGeneratorSettings& getSettings() const { return m_settings; }
 
     /// The cell of a signal of the latest run; a signal without one throws an internal error.
     const std::string& getCell(const std::string& name) const;
@@ -95,8 +87,4 @@ private:
     /// During a run: the cell of each signal of the flattened node, by position (none for an illegal type).
     std::vector<const std::string*> m_cellOfSignal;
     CompilerMessages* m_messages = nullptr;
-    SettingsPanel* m_settingsFrame = nullptr;
-    CGeneratorSettings m_settings;
-    PanelFactory m_panelFactory;
-    std::unique_ptr<SettingsPanel> m_ownPanel;
 };

@@ -84,46 +84,9 @@ private:
 
 } // namespace
 
-VhdlGenerator::VhdlGenerator(PanelFactory panelFactory) : m_panelFactory(std::move(panelFactory)) {}
+VhdlGenerator::VhdlGenerator(PanelFactory panelFactory) : SettingsPageGenerator(std::move(panelFactory)) {}
 
 VhdlGenerator::~VhdlGenerator() = default;
-
-void VhdlGenerator::setProjectFolder(const std::string& folder) {
-    CodeGenerator::setProjectFolder(folder);
-    if (m_settingsFrame) {
-        m_settingsFrame->setProjectFolder(folder);
-    }
-}
-
-SettingsPanel* VhdlGenerator::getSettingsFrame(PanelOwner owner) {
-    if (!m_settingsFrame) {
-        if (m_panelFactory) {
-            m_settingsFrame = m_panelFactory(owner);
-        } else {
-            m_ownPanel = std::make_unique<MemorySettingsPanel>();
-            m_settingsFrame = m_ownPanel.get();
-        }
-        m_settingsFrame->setProjectFolder(m_projectFolder);
-        m_settings.show(*m_settingsFrame);
-    }
-    return m_settingsFrame;
-}
-
-void VhdlGenerator::storeSettings(CodeGeneratorSettings& settings) {
-    if (m_settingsFrame) {
-        VhdlGeneratorSettings::store(*m_settingsFrame, settings);
-        return;
-    }
-    // Without a panel the settings themselves are what a panel would show.
-    MemorySettingsPanel shown;
-    m_settings.show(shown);
-    VhdlGeneratorSettings::store(shown, settings);
-}
-
-void VhdlGenerator::loadSettings(const CodeGeneratorSettings& settings) {
-    MemorySettingsPanel unshown;
-    m_settings.load(settings, m_settingsFrame ? *m_settingsFrame : unshown);
-}
 
 std::string VhdlGenerator::typeName(const std::string& type) {
     if (type == "bool") {

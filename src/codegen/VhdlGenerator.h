@@ -41,6 +41,7 @@
 /// output is written only when the list holds no error.
 
 #include "codegen/CodeTemplate.h"
+#include "codegen/SettingsPageGenerator.h"
 #include "codegen/VhdlGeneratorSettings.h"
 #include "compiler/CodeGenerator.h"
 
@@ -53,23 +54,14 @@
 class Equation;
 class Node;
 
-class VhdlGenerator : public CodeGenerator {
+class VhdlGenerator : public SettingsPageGenerator<VhdlGeneratorSettings> {
 public:
-    /// Creates the settings panel on the owner; the owner keeps it.
-    using PanelFactory = std::function<SettingsPanel*(PanelOwner owner)>;
-
     /// Without a factory the generator keeps a panel without widgets of its own.
     explicit VhdlGenerator(PanelFactory panelFactory = {});
     ~VhdlGenerator() override;
 
-    void setProjectFolder(const std::string& folder) override;
-    SettingsPanel* getSettingsFrame(PanelOwner owner) override;
     std::string getName() const override { return "VHDL"; }
-    void storeSettings(CodeGeneratorSettings& settings) override;
-    void loadSettings(const CodeGeneratorSettings& settings) override;
     bool generate(Node& top, CompilerMessages& messages) override;
-
-    const VhdlGeneratorSettings& getSettings() const { return m_settings; }
 
     /// "bool" std_logic, "int" integer, "real" float32, "bool^N" std_logic_vector(N-1 downto 0);
     /// any other type unchanged.
@@ -131,8 +123,4 @@ private:
     std::unordered_map<std::string, uint64_t> m_nextSuffix;
     std::unordered_set<std::string> m_declaredComponents;
     CompilerMessages* m_messages = nullptr;
-    SettingsPanel* m_settingsFrame = nullptr;
-    VhdlGeneratorSettings m_settings;
-    PanelFactory m_panelFactory;
-    std::unique_ptr<SettingsPanel> m_ownPanel;
 };
