@@ -5,13 +5,13 @@
 #include "foundation/Source.h"
 #include "foundation/Utilities.h"
 #include "platform/Dialogs.h"
+#include "shell/FrameFactory.h"
 #include "shell/MainView.h"
 #include "shell/ShellSeams.h"
-#include "shell/SimulatorSeam.h"
+#include "simulation/SignalsTab.h"
 
 Controller::Controller(ControllerSetup setup)
-    : m_simulator(setup.simulator ? std::move(setup.simulator) : makeSimulator()),
-      m_commandLine(std::move(setup.commandLine)),
+    : m_commandLine(std::move(setup.commandLine)),
       m_optionsPath(setup.optionsPath.empty() ? getOptionsFilePath() : setup.optionsPath),
       m_frames(setup.frames), m_processes(setup.processes),
       m_generatorPanels(std::move(setup.generatorPanels)) {
@@ -29,6 +29,11 @@ Controller::~Controller() {
     closeFrames();
 }
 
+DocumentFrame* Controller::simulatorSignalsFrame() {
+    SignalsTab* tab = m_simulator.getSignalsFrame();
+    return tab == nullptr ? nullptr : tab->frame();
+}
+
 MainView& Controller::view() {
     if (m_mainForm == nullptr) {
         throw internalError("Controller::view()", "No main window.");
@@ -41,7 +46,9 @@ void Controller::init(MainView& mainForm) {
     m_mainForm = &mainForm;
     m_clipboard = &mainForm.getClipboard();
     reloadLibrary();
-    m_simulator->init(*this);
+    if (m_frames != nullptr) {
+        m_simulator.init(m_frames->createSimulatorSignalsTab(), &m_options);
+    }
     // Lustre files and tuning stay complete but unreachable from the user interface.
     mainForm.withdraw(WithdrawnCommand::NewLustreFile);
     mainForm.withdraw(WithdrawnCommand::Tune);

@@ -20,7 +20,7 @@
 #include "library/Library.h"
 #include "shell/OpenDocument.h"
 #include "shell/ShellSeams.h"
-#include "shell/SimulatorSeam.h"
+#include "simulation/Simulator.h"
 
 #include <array>
 #include <memory>
@@ -33,7 +33,6 @@ class FrameFactory;
 class MainView;
 class ProcessRunner;
 class QMenu;
-class SimulatorSeam;
 
 /// What the controller is built with. Empty texts take the program's own
 /// values (`getProgramFolder`, `getOptionsFilePath`); tests name scratch places.
@@ -44,8 +43,6 @@ struct ControllerSetup {
     std::string optionsPath;
     FrameFactory* frames = nullptr;
     ProcessRunner* processes = nullptr;
-    /// Replaces the simulator that `makeSimulator` builds.
-    std::unique_ptr<SimulatorSeam> simulator;
     /// The generators' settings pages.
     CodeGeneratorPanels generatorPanels;
 };
@@ -83,7 +80,9 @@ public:
     Library& getLibrary() { return m_library; }
     Compiler& getCompiler() { return m_compiler; }
     Options& getOptions() { return m_options; }
-    SimulatorSeam& getSimulator() { return *m_simulator; }
+    Simulator& getSimulator() { return m_simulator; }
+    /// The simulation's signals tab as the document table sees it; null before `init`.
+    DocumentFrame* simulatorSignalsFrame();
     MainView* getMainForm() { return m_mainForm; }
     const std::string& getApplicationFolder() const { return m_applicationFolder; }
     const std::string& getOptionsPath() const { return m_optionsPath; }
@@ -168,7 +167,7 @@ private:
     Project m_project;
     Library m_library;
     Compiler m_compiler;
-    std::unique_ptr<SimulatorSeam> m_simulator;
+    Simulator m_simulator;
     std::vector<std::unique_ptr<GenericPlugin>> m_plugins;
     Options m_options;
     bool m_askRestartSimulation = true;

@@ -4,7 +4,6 @@
 #include "schematic/Schematic.h"
 #include "shell/Controller.h"
 #include "shell/MainView.h"
-#include "shell/SimulatorSeam.h"
 
 int Controller::findFreeSlot() const {
     for (int i = 1; i < documentCount; ++i) {
@@ -115,8 +114,8 @@ bool Controller::closeTab(int index, bool ask) {
         }
         document.source.reset();
     }
-    if (document.frame == m_simulator->getSignalsFrame()) {
-        m_simulator->stop();
+    if (document.frame != nullptr && document.frame == simulatorSignalsFrame()) {
+        m_simulator.stop();
     }
     if (document.kind == DocumentKind::Borrowed) {
         view().detach(document.frame);

@@ -8,7 +8,6 @@
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
 #include "shell/MessageLinks.h"
-#include "shell/SimulatorSeam.h"
 
 #include <algorithm>
 #include <sstream>
@@ -284,7 +283,7 @@ bool Controller::closeProject() {
     }
     m_project.clear();
     m_project.setDirectory(m_applicationFolder);
-    m_simulator->clearModelFiles();
+    m_simulator.clearModelFiles();
     for (const std::unique_ptr<GenericPlugin>& plugin : m_plugins) {
         plugin->projectClosed();
     }

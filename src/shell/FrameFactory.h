@@ -7,9 +7,12 @@
 /// Each kind of document tab adds its own operation here when its editor
 /// exists; controller tests answer with plain doubles.
 
+#include <memory>
+
 class Clipboard;
 class DocumentFrame;
 class Schematic;
+class SignalsTab;
 
 class FrameFactory {
 public:
@@ -17,4 +20,7 @@ public:
 
     /// A frame that shows and edits the schematic; the schematic outlives it.
     virtual DocumentFrame* createSchematicFrame(Schematic& schematic, Clipboard& clipboard) = 0;
+    /// The simulation's signals tab (named "SimulatorSignalsFrame"), made once
+    /// at start-up; the simulator owns it and lends its frame to the tabs.
+    virtual std::unique_ptr<SignalsTab> createSimulatorSignalsTab() = 0;
 };

@@ -2,14 +2,6 @@
 
 #include "codegen/CGenerator.h"
 #include "codegen/VhdlGenerator.h"
-#include "shell/SimulatorSeam.h"
-
-// The simulator joins here when its subsystem exists.
-
-std::unique_ptr<SimulatorSeam> makeSimulator() {
-    return std::make_unique<NoSimulator>();
-}
-
 std::vector<std::unique_ptr<CodeGenerator>> makeCodeGenerators(const CodeGeneratorPanels& panels) {
     std::vector<std::unique_ptr<CodeGenerator>> generators;
     generators.push_back(std::make_unique<CGenerator>(panels.cFamily));

@@ -1,15 +1,13 @@
 #pragma once
 /// The objects the controller builds at start-up from subsystems of their
-/// own: the simulator and the code generators (the C-family generator first,
-/// then the VHDL generator; the order is the order users see them in).
+/// own: the code generators (the C-family generator first, then the VHDL
+/// generator; the order is the order users see them in).
 
 #include "compiler/CodeGenerator.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-class SimulatorSeam;
 
 /// How the generators make their settings pages: the window supplies the Qt
 /// frames; without a factory a generator keeps a page without widgets.
@@ -18,5 +16,4 @@ struct CodeGeneratorPanels {
     std::function<SettingsPanel*(PanelOwner)> vhdl;
 };
 
-std::unique_ptr<SimulatorSeam> makeSimulator();
 std::vector<std::unique_ptr<CodeGenerator>> makeCodeGenerators(const CodeGeneratorPanels& panels);

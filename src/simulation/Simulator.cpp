@@ -1,5 +1,7 @@
 #include "simulation/Simulator.h"
 
+#include "simulation/SignalsTab.h"
+
 #include "foundation/Log.h"
 #include "foundation/Utilities.h"
 
@@ -53,7 +55,7 @@ Simulator::~Simulator() {
     m_view.reset();
 }
 
-void Simulator::init(std::unique_ptr<SimulatorView> view, Options* options) {
+void Simulator::init(std::unique_ptr<SignalsTab> view, Options* options) {
     m_view = std::move(view);
     m_model.setOptions(options);
     m_modelManager.setOptions(options);

@@ -2,7 +2,7 @@
 /// The one object through which the controller drives simulation: it owns
 /// the simulation model, the model manager of data files the simulation may
 /// read, and the signals tab that shows the simulation. The tab is reached
-/// through `SimulatorView`, so that everything here runs without a window;
+/// through `SignalsTab`, so that everything here runs without a window;
 /// the controller hands in the real tab (named "SimulatorSignalsFrame")
 /// wrapped in that interface.
 ///
@@ -22,6 +22,7 @@
 class CompilerMessages;
 class Node;
 class Options;
+class SignalsTab;
 
 /// What the simulator needs of its signals tab.
 class SimulatorView {
@@ -56,10 +57,10 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     /// Replaces the signals tab and gives the model and the model manager the options.
-    void init(std::unique_ptr<SimulatorView> view, Options* options);
+    void init(std::unique_ptr<SignalsTab> view, Options* options);
 
     bool isRunning() const { return m_model.isRunning(); }
-    SimulatorView* getSignalsFrame() const { return m_view.get(); }
+    SignalsTab* getSignalsFrame() const { return m_view.get(); }
     SimulatorModel& getModel() { return m_model; }
     ModelManager& getModelManager() { return m_modelManager; }
 
@@ -79,7 +80,7 @@ public:
     void updateOptions() { m_model.updateBufferLimits(); }
 
 private:
-    std::unique_ptr<SimulatorView> m_view;
+    std::unique_ptr<SignalsTab> m_view;
     SimulatorModel m_model;
     ModelManager m_modelManager;
 };

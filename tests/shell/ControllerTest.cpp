@@ -46,9 +46,6 @@ protected:
         setup.programFolder = program.folder();
         setup.optionsPath = files.path("config/Quenta/Options.xml");
         setup.frames = &view;
-        auto simulator = std::make_unique<FakeSimulator>();
-        this->simulator = simulator.get();
-        setup.simulator = std::move(simulator);
         controller = std::make_unique<Controller>(std::move(setup));
         return *controller;
     }
@@ -74,7 +71,6 @@ protected:
     ScratchFolder files;
     ScriptedDialogs dialogs;
     FakeView view;
-    FakeSimulator* simulator = nullptr;
     std::unique_ptr<Controller> controller;
 };
 
@@ -83,7 +79,8 @@ TEST_F(ControllerTest, StartsWithDefaultsWhenThereIsNoOptionsFile) {
     EXPECT_NE(c.getLibrary().findBlock("Add"), nullptr);
     // Replaced primitives are offered only by the standard library.
     EXPECT_EQ(c.getLibrary().findBlock("Input"), nullptr);
-    EXPECT_EQ(simulator->inits, 1);
+    ASSERT_NE(view.signalsTab, nullptr);
+    EXPECT_EQ(c.getSimulator().getSignalsFrame(), view.signalsTab);
     ASSERT_EQ(c.getCompiler().getCodeGeneratorCount(), 2u);
     EXPECT_EQ(c.getCompiler().getCodeGenerator(0)->getName(), "C/C++/Java");
     EXPECT_EQ(c.getCompiler().getCodeGenerator(1)->getName(), "VHDL");
@@ -254,15 +251,19 @@ TEST_F(ControllerTest, SharedSourceIsAskedAboutOnlyByItsLastTab) {
 }
 
 TEST_F(ControllerTest, ClosingTheSignalsTabStopsTheSimulation) {
-    started();
-    simulator->running = true;
-    controller->showFrame(simulator->getSignalsFrame(), "Simulator");
+    Controller& c = started();
+    c.getCompiler().compileLustre("node n() returns (y : int); let y = 0 -> pre(y) + 1; tel", "n.lus");
+    Node* node = c.getCompiler().findNode("n");
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(c.getSimulator().start(*node, 0.01f, c.getCompiler().getMessages()));
+    DocumentFrame* signals = c.simulatorSignalsFrame();
+    controller->showFrame(signals, "Simulator");
     EXPECT_EQ(view.tabs.back().caption, "Simulator");
     // Showing it again only brings it to the front.
-    controller->showFrame(simulator->getSignalsFrame(), "");
+    controller->showFrame(signals, "");
     EXPECT_EQ(view.tabs.size(), 1u);
     EXPECT_TRUE(controller->closeTab(1, true));
-    EXPECT_FALSE(simulator->running);
+    EXPECT_FALSE(c.getSimulator().isRunning());
     EXPECT_EQ(view.detached.size(), 1u);
     EXPECT_TRUE(view.closed.empty());
 }

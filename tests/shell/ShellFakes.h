@@ -1,5 +1,5 @@
 #pragma once
-// Doubles of the main window, the editor frames and the simulator, recording
+// Doubles of the main window, the editor frames and the signals tab, recording
 // what the controller asks of them.
 
 #include "foundation/DocumentFrame.h"
@@ -7,13 +7,15 @@
 #include "platform/MemoryClipboard.h"
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
-#include "shell/SimulatorSeam.h"
+#include "simulation/SignalsTab.h"
 
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+class FakeSignalsTab;
 
 class FakeFrame : public DocumentFrame {
 public:
@@ -102,6 +104,7 @@ public:
         owned.push_back(std::make_unique<FakeFrame>("schematic"));
         return owned.back().get();
     }
+    std::unique_ptr<SignalsTab> createSimulatorSignalsTab() override;
 
     Tab* find(DocumentFrame* frame) {
         for (Tab& tab : tabs) {
@@ -135,17 +138,33 @@ public:
     std::vector<std::string> saveFilesListed;
     bool saveFilesOk = true;
     bool saveFilesTick = true;
+    /// The simulation's signals tab once start-up made it (owned by the simulator).
+    FakeSignalsTab* signalsTab = nullptr;
 };
 
-class FakeSimulator : public SimulatorSeam {
+/// The simulation's signals tab: records the simulator's calls.
+class FakeSignalsTab : public SignalsTab {
 public:
-    void init(Controller&) override { ++inits; }
-    DocumentFrame* getSignalsFrame() override { return &frame; }
-    bool isRunning() override { return running; }
-    void stop() override { running = false; }
-    void clearModelFiles() override { running = false; }
+    void setTimeAxis(bool, double, bool, double) override {}
+    void update() override { ++updates; }
+    void setCursor(int32_t instant) override { cursor = instant; }
+    void reset(bool) override {}
+    void reloadPath() override {}
+    DocumentFrame* frame() override { return &signalsFrame; }
+    void setModel(SignalsModel*) override {}
+    void setJointView() override {}
+    void setPath(const std::string&) override {}
+    void zoomOutCompletely() override {}
+    int32_t getCursor() override { return cursor; }
+    void readSettings(const XmlElement&) override {}
 
-    FakeFrame frame{"signals"};
-    bool running = false;
-    int inits = 0;
+    FakeFrame signalsFrame{"signals"};
+    int32_t cursor = 0;
+    int updates = 0;
 };
+
+inline std::unique_ptr<SignalsTab> FakeView::createSimulatorSignalsTab() {
+    auto tab = std::make_unique<FakeSignalsTab>();
+    signalsTab = tab.get();
+    return tab;
+}

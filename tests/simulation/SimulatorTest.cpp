@@ -1,5 +1,7 @@
 #include "simulation/Simulator.h"
 
+#include "simulation/SignalsTab.h"
+
 #include "compiler/Compiler.h"
 #include "compiler/CompilerMessages.h"
 #include "foundation/Log.h"
@@ -13,7 +15,7 @@
 
 namespace {
 
-struct FakeView : SimulatorView {
+struct FakeView : SignalsTab {
     std::vector<std::string>* calls;
     explicit FakeView(std::vector<std::string>* calls) : calls(calls) {}
     void setTimeAxis(bool showTime, double scale, bool timeColumn, double startTime) override {
@@ -24,6 +26,13 @@ struct FakeView : SimulatorView {
     void setCursor(int32_t instant) override { calls->push_back("cursor " + std::to_string(instant)); }
     void reset(bool ask) override { calls->push_back(ask ? "reset asking" : "reset"); }
     void reloadPath() override { calls->push_back("reload"); }
+    DocumentFrame* frame() override { return nullptr; }
+    void setModel(SignalsModel*) override {}
+    void setJointView() override {}
+    void setPath(const std::string&) override {}
+    void zoomOutCompletely() override {}
+    int32_t getCursor() override { return 0; }
+    void readSettings(const XmlElement&) override {}
 };
 
 struct Warnings : LogListener {

@@ -18,6 +18,8 @@
 #include "shell/ui/THelpWindow.h"
 #include "shell/ui/TMessagePane.h"
 #include "shell/ui/TSchematicViewFrame.h"
+#include "simulation/ui/TSignalsFrame.h"
+#include "simulation/ui/TSignalsTab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -814,6 +816,12 @@ bool TMainForm::runSaveFilesDialog(const std::vector<std::string>& files, std::v
 
 DocumentFrame* TMainForm::createSchematicFrame(Schematic& schematic, Clipboard&) {
     return new TSchematicViewFrame(schematic, this);
+}
+
+std::unique_ptr<SignalsTab> TMainForm::createSimulatorSignalsTab() {
+    auto* frame = new TSignalsFrame();
+    frame->setObjectName("SimulatorSignalsFrame");
+    return std::make_unique<TSignalsTab>(frame);
 }
 
 void TMainForm::showHelp() {

@@ -69,6 +69,7 @@ public:
 
     // ---- FrameFactory ----
     DocumentFrame* createSchematicFrame(Schematic& schematic, Clipboard& clipboard) override;
+    std::unique_ptr<SignalsTab> createSimulatorSignalsTab() override;
 
     /// Draws the block's picture into the block images and returns its index.
     int renderBlockImage(const Block& block);
