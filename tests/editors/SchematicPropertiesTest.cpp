@@ -3,57 +3,23 @@
 // conversions, the frame file, and the pointers it must drop.
 
 #include "editors/SchematicProperties.h"
-#include "editors/PropertiesHost.h"
+#include "editors/PropertiesFixtures.h"
 #include "platform/ScreenDpi.h"
 #include "platform/ScriptedDialogs.h"
 #include "schematic/SchematicFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using docfix::Document;
 using docfix::written;
 
 namespace {
 
-constexpr const char* sheet = R"(<schematic name="Sheet" width="903" height="400">
-   <editor gridsize="16" alignports="false" autovalue="false"/>
-   <binstance name="x" block="Input" x="32" y="40"/>
-   <binstance name="n" block="IntInput" x="32" y="104"/>
-   <binstance name="free" block="Input" x="32" y="200"/>
-   <binstance name="g" block="Gain" x="128" y="32"/>
-   <binstance name="a" block="Add" x="240" y="104"/>
-   <binstance name="y" block="Output" x="384" y="112"/>
-   <binstance name="z" block="Output" x="384" y="200"/>
-   <connection name="x" port1="x.o" port2="g.i"/>
-   <connection name="n" port1="n.o" port2="a.i0"/>
-   <frame><editable x="10" y="-20" height="10">Title</editable></frame>
-</schematic>)";
-
-/// The controller: records the renames it is asked for and answers as told.
-struct FakeHost : PropertiesHost {
-    bool answer = true;
-    std::vector<std::string> calls;
-    bool renameBlock(const std::string& oldName, const std::string& newName) override {
-        calls.push_back("block " + oldName + " " + newName);
-        return answer;
-    }
-    bool renamePort(const std::string& block, const std::string& oldName,
-                    const std::string& newName) override {
-        calls.push_back("port " + block + "." + oldName + " " + newName);
-        return answer;
-    }
-};
-
-struct FakeFrame : PropertiesFrame {
-    std::vector<std::string> calls;
-    void refresh() override { calls.push_back("refresh"); }
-    void updateCanvasSize() override { calls.push_back("canvas"); }
-};
+using propfix::FakeFrame;
+using propfix::FakeHost;
 
 struct Fixture {
-    Document doc{sheet};
+    Document doc{propfix::sheet};
     FakeHost host;
     FakeFrame frame;
     ScriptedDialogs dialogs;

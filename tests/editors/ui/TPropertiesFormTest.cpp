@@ -4,7 +4,7 @@
 // tab is forgotten, and each page is rendered for a look.
 
 #include "editors/ui/TPropertiesForm.h"
-#include "editors/PropertiesHost.h"
+#include "editors/PropertiesFixtures.h"
 #include "platform/ScreenDpi.h"
 #include "platform/ScriptedDialogs.h"
 #include "schematic/SchematicFixtures.h"
@@ -28,46 +28,19 @@ using docfix::written;
 
 namespace {
 
-constexpr const char* sheet = R"(<schematic name="Sheet" width="903" height="400">
-   <editor gridsize="16" alignports="false" autovalue="false"/>
-   <binstance name="x" block="Input" x="32" y="40"/>
-   <binstance name="free" block="Input" x="32" y="200"/>
-   <binstance name="g" block="Gain" x="128" y="32"/>
-   <binstance name="y" block="Output" x="384" y="112"/>
-   <connection name="x" port1="x.o" port2="g.i"/>
-</schematic>)";
-
-struct Host : PropertiesHost {
-    TPropertiesForm* form = nullptr;
-    std::vector<std::string> calls;
-    bool renameBlock(const std::string& oldName, const std::string& newName) override {
-        calls.push_back(oldName + " " + newName + (form->isVisible() ? " (window shown)" : ""));
-        return true;
-    }
-    bool renamePort(const std::string& block, const std::string& oldName,
-                    const std::string& newName) override {
-        calls.push_back(block + "." + oldName + " " + newName + (form->isVisible() ? " (window shown)" : ""));
-        return true;
-    }
-};
-
-struct Frame : PropertiesFrame {
-    int refreshes = 0;
-    void refresh() override { ++refreshes; }
-    void updateCanvasSize() override {}
-};
+using propfix::FakeFrame;
 
 struct Fixture {
-    Document doc{sheet};
+    Document doc{propfix::sheet};
     ScriptedDialogs dialogs;
-    Host host;
-    Frame frame;
+    propfix::FakeHost host;
+    FakeFrame frame;
     TPropertiesForm form;
 
     Fixture() {
         Dialogs::install(&dialogs);
         ScreenDpi::setFixed(96);
-        host.form = &form;
+        host.windowShown = [this] { return form.isVisible(); };
     }
     ~Fixture() {
         Dialogs::install(nullptr);
@@ -115,7 +88,7 @@ TEST(TPropertiesForm, ANameTypedAndConfirmedRenamesTheSelectedInstance) {
     EXPECT_NE(written(*f.doc).find(R"(<binstance name="amplifier" block="Gain")"), std::string::npos);
     EXPECT_EQ(f.doc->getUndoText(), "Rename");
     EXPECT_EQ(f.doc->findBlockInstance("amplifier")->getConstants()[0]->getValue(), "7");
-    EXPECT_EQ(f.frame.refreshes, 1);
+    EXPECT_EQ(f.frame.calls, (std::vector<std::string>{"refresh"}));
 
     // An input block: the controller is asked with the window out of the way.
     f.show("free");
@@ -123,7 +96,7 @@ TEST(TPropertiesForm, ANameTypedAndConfirmedRenamesTheSelectedInstance) {
     f.typeName("speed");
     f.click("ApplyButton");
     EXPECT_TRUE(f.form.isVisible());
-    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"Sheet.free speed"}));
+    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"port Sheet.free speed"}));
     EXPECT_NE(f.doc->findBlockInstance("speed"), nullptr);
 }
 
@@ -171,7 +144,7 @@ TEST(TPropertiesForm, ControlsFollowTheSelectionAndTheOverrideBox) {
     auto* inputs = f.child<QListWidget>("InputListBox");
     inputs->setCurrentRow(0);
     f.click("InputDownButton");
-    EXPECT_EQ(inputs->item(0)->text(), "free");
+    EXPECT_EQ(inputs->item(0)->text(), "n");
     EXPECT_EQ(inputs->currentRow(), 1);
     f.saveShot("properties-schematic.png");
     f.child<QTabWidget>("SchemPageControl")->setCurrentIndex(2);
@@ -197,7 +170,7 @@ TEST(TPropertiesForm, AnApplyErrorShowsABoxAndKeepsTheWindowOpen) {
 TEST(TPropertiesForm, ForgetsAndHidesWhenItsTabCloses) {
     Fixture f;
     f.show("g");
-    Frame other;
+    FakeFrame other;
     f.form.frameClosed(&other);
     EXPECT_TRUE(f.form.isVisible());
     f.form.frameClosed(&f.frame);
