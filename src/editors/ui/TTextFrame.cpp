@@ -105,18 +105,10 @@ void TTextFrame::selectAll() {
 }
 
 void TTextFrame::print(const std::string& title) {
-    if (!m_printer) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (m_printer == nullptr) {
+        m_ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer = m_ownPrinter.get();
     }
-    printOn(*m_printer, title);
-}
-
-void TTextFrame::print(QPrinter& printer) {
-    TextSource* source = m_state.getSource();
-    printOn(printer, source != nullptr ? source->getFilename() : std::string());
-}
-
-void TTextFrame::printOn(QPrinter& printer, const std::string& title) {
-    printer.setDocName(toQString(title));
-    m_textEdit->print(&printer);
+    m_printer->setDocName(toQString(title));
+    m_textEdit->print(m_printer);
 }

@@ -29,9 +29,10 @@ public:
     /// clipboard serves cut, copy and paste.
     void setup(TextSource& source, Clipboard& clipboard);
 
+    /// The printer the Print command uses (the main window's, which it
+    /// outlives); without one the tab makes its own.
+    void setPrinter(QPrinter* printer) { m_printer = printer; }
     QPlainTextEdit* textEdit() const { return m_textEdit; }
-    /// Prints the text on `printer` with the source's file name as the title.
-    void print(QPrinter& printer);
 
     bool isFocused() override;
     void setFocus() override;
@@ -54,10 +55,10 @@ private:
     void selectAll() override;
     void print(const std::string& title) override;
 
-    void printOn(QPrinter& printer, const std::string& title);
     void TextEditChange();
 
     QPlainTextEdit* m_textEdit;
     TextFrameState m_state{*this};
-    std::unique_ptr<QPrinter> m_printer;
+    QPrinter* m_printer = nullptr;
+    std::unique_ptr<QPrinter> m_ownPrinter;
 };

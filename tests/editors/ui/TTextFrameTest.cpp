@@ -124,7 +124,9 @@ TEST(TTextFrame, PrintsToPdfAndRendersForALook) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = QString::fromStdString(folder.path("smooth.pdf"));
     printer.setOutputFileName(pdf);
-    f.frame.print(printer);
+    f.frame.setPrinter(&printer);
+    ASSERT_TRUE(f.frame.isCommandEnabled(CA_PRINT));
+    f.frame.executeCommand(CA_PRINT);
     EXPECT_EQ(printer.docName(), QString::fromStdString(folder.path("smooth.lus")));
     const std::string printed = readBinaryFile(pdf.toStdString());
     EXPECT_EQ(printed.substr(0, 5), "%PDF-");
