@@ -1,0 +1,555 @@
+#include "editors/SchematicProperties.h"
+
+#include "codegen/CGeneratorSettings.h"
+#include "compiler/Types.h"
+#include "editors/PropertiesHost.h"
+#include "foundation/ApplicationException.h"
+#include "foundation/Utilities.h"
+#include "foundation/Xml.h"
+#include "platform/Dialogs.h"
+#include "platform/ScreenDpi.h"
+#include "schematic/Schematic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double centimetresPerInch = 0.39370078740157479763; // inches per centimetre
+
+/// A real in whole pixels: NaN is 0, and what the 32-bit range cannot hold
+/// saturates, so that no text typed into a box converts out of range.
+int saturate(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    constexpr double low = std::numeric_limits<int32_t>::min();
+    constexpr double high = std::numeric_limits<int32_t>::max();
+    return int(std::clamp(std::trunc(value), low, high));
+}
+
+/// Hundredths shown as a number: round(hundredths) × 0.01.
+std::string hundredthsText(double hundredths) {
+    return toString(std::round(hundredths) * 0.01);
+}
+
+} // namespace
+
+const std::vector<std::string>& SchematicProperties::typeItems() {
+    static const std::vector<std::string> items = {"bool", "int", "real", "numeric", "any"};
+    return items;
+}
+
+// ---- Units ----
+
+std::string SchematicProperties::sizeText(int pixels, SizeUnit unit, int ppi) {
+    return convertSize(toString(pixels), SizeUnit::Pixels, unit, ppi);
+}
+
+std::string SchematicProperties::convertSize(const std::string& text, SizeUnit from, SizeUnit to, int ppi) {
+    if (from == to) {
+        return text;
+    }
+    const double v = parseReal(text);
+    switch (to) {
+    case SizeUnit::Pixels:
+        return toString(sizeInPixels(text, from, ppi));
+    case SizeUnit::Inches:
+        return hundredthsText(from == SizeUnit::Pixels ? v * 100 / ppi : v * 100 * centimetresPerInch);
+    case SizeUnit::Centimetres:
+        return hundredthsText(from == SizeUnit::Pixels ? v * 254 / ppi : v * 254);
+    }
+    return text;
+}
+
+int SchematicProperties::sizeInPixels(const std::string& text, SizeUnit unit, int ppi) {
+    const double v = parseReal(text);
+    switch (unit) {
+    case SizeUnit::Pixels:
+        return saturate(v);
+    case SizeUnit::Inches:
+        return saturate(std::round(ppi * v));
+    case SizeUnit::Centimetres:
+        return saturate(std::round(ppi * v * centimetresPerInch));
+    }
+    return 0;
+}
+
+// ---- Showing ----
+
+void SchematicProperties::setup(PropertiesHost* controller, Schematic* source, PropertiesFrame* frame,
+                                SchematicElement* element) {
+    if (controller == m_controller && source == m_source && frame == m_frame && element == m_element) {
+        return;
+    }
+    m_controller = controller;
+    m_source = source;
+    m_frame = frame;
+    m_element = element;
+    fill();
+}
+
+void SchematicProperties::frameClosed(PropertiesFrame* frame) {
+    if (frame != nullptr && frame == m_frame) {
+        clearShown();
+    }
+}
+
+void SchematicProperties::schematicReloaded(Schematic* source) {
+    if (source != nullptr && source == m_source) {
+        m_element = nullptr;
+        fill();
+    }
+}
+
+void SchematicProperties::clearShown() {
+    m_controller = nullptr;
+    m_source = nullptr;
+    m_frame = nullptr;
+    m_element = nullptr;
+    const SizeUnit widthUnit = m_values.widthUnit;
+    const SizeUnit heightUnit = m_values.heightUnit;
+    m_values = PropertiesValues();
+    m_values.widthUnit = widthUnit;
+    m_values.heightUnit = heightUnit;
+    m_modified = false;
+    m_frameChanged = false;
+}
+
+void SchematicProperties::fill() {
+    if (auto* instance = dynamic_cast<BlockInstance*>(m_element)) {
+        if (instance->isInput() || instance->isOutput()) {
+            fillPort(*instance);
+        } else {
+            fillInstance(*instance);
+        }
+    } else if (auto* connection = dynamic_cast<Connection*>(m_element)) {
+        m_values.caption = "Connection Properties";
+        m_values.page = PropertiesPage::Connection;
+        m_values.name = connection->getName();
+    } else if (m_source != nullptr) {
+        fillSchematic();
+    } else {
+        m_values.caption = "Properties";
+        m_values.page = PropertiesPage::None;
+    }
+    m_modified = false;
+}
+
+void SchematicProperties::fillPort(const BlockInstance& instance) {
+    m_values.caption = "Port Properties";
+    m_values.page = PropertiesPage::Port;
+    m_values.name = instance.getName();
+    const bool generic = instance.isGenericInput() || instance.isGenericOutput();
+    if (generic && m_source != nullptr && m_source->isInstanceConnected(&instance)) {
+        m_values.typeText = "Type can not be changed on connected ports - remove connection first.";
+        m_values.typeControlsShown = false;
+        return;
+    }
+    if (!generic) {
+        m_values.typeText = "Type can not be changed on " + instance.getBlock().getName() + " ports.";
+        m_values.typeControlsShown = false;
+        return;
+    }
+    m_values.typeText = "Base Type";
+    m_values.typeControlsShown = true;
+    std::string base;
+    std::vector<std::string> dimensions;
+    splitType(instance.getPortType(), base, dimensions);
+    const auto& items = typeItems();
+    const auto found = std::find(items.begin(), items.end(), base);
+    if (found == items.end()) {
+        showError(internalError("TPropertiesForm::setup()", "Illegal type " + base + "."));
+    } else {
+        m_values.typeIndex = int(found - items.begin());
+    }
+    if (dimensions.empty()) {
+        m_values.dimensions = TypeDimensions::Single;
+    } else if (dimensions.size() == 1) {
+        m_values.dimensions = TypeDimensions::Vector;
+        m_values.vectorSize = dimensions[0];
+    } else if (dimensions.size() == 2) {
+        m_values.dimensions = TypeDimensions::Matrix;
+        m_values.matrixRows = dimensions[0];
+        m_values.matrixColumns = dimensions[1];
+    }
+}
+
+void SchematicProperties::fillInstance(const BlockInstance& instance) {
+    m_values.caption = "Block Instance Properties";
+    m_values.page = PropertiesPage::Instance;
+    m_values.name = instance.getName();
+    m_values.overrideDisplay = !instance.usesBlockDisplay();
+    m_values.showName = instance.getShowName();
+    m_values.nameAbove = instance.getNamePosition() == Position::Up;
+    m_values.nameBelow = instance.getNamePosition() == Position::Down;
+    m_values.showBlockName = instance.getShowBlockName();
+    m_values.blockNameAbove = instance.getBlockNamePosition() == Position::Up;
+    m_values.blockNameBelow = instance.getBlockNamePosition() == Position::Down;
+    m_values.showPortNames = instance.getShowPortNames();
+    m_values.portNamesInside = instance.getPortNamesInside();
+    m_values.portNamesOutside = !instance.getPortNamesInside();
+    m_values.constants.clear();
+    for (auto constant = instance.constantsBegin(); constant != instance.constantsEnd(); ++constant) {
+        m_values.constants.emplace_back((*constant)->getName(), (*constant)->getValue());
+    }
+    m_values.constantsEnabled = !m_values.constants.empty();
+    if (m_values.constants.empty()) {
+        m_values.constants.emplace_back();
+    }
+}
+
+void SchematicProperties::fillSchematic() {
+    m_values.caption = "Schematic Properties";
+    m_values.page = PropertiesPage::Schematic;
+    m_values.name = m_source->getName();
+    const int ppi = ScreenDpi::get();
+    m_values.width = sizeText(m_source->getWidth(), m_values.widthUnit, ppi);
+    m_values.height = sizeText(m_source->getHeight(), m_values.heightUnit, ppi);
+    m_values.gridSize = toString(m_source->getGridSize());
+    m_values.frameText = m_source->getFrameSource().empty() ? noFrameText : m_source->getFrameSource();
+    m_values.alignPorts = m_source->getAlignPorts();
+    m_values.autoValue = m_source->getAutoValue();
+    m_values.inputs.clear();
+    m_values.outputs.clear();
+    std::vector<BlockInstance*> io;
+    m_source->getIoInstances(io);
+    for (const BlockInstance* instance : io) {
+        (instance->isOutput() ? m_values.outputs : m_values.inputs).push_back(instance->getName());
+    }
+}
+
+// ---- Control changes ----
+
+void SchematicProperties::setName(const std::string& text) {
+    m_values.name = text;
+    change();
+}
+
+void SchematicProperties::setOverrideDisplay(bool checked) {
+    m_values.overrideDisplay = checked;
+    change();
+}
+
+void SchematicProperties::setShowName(bool checked) {
+    m_values.showName = checked;
+    change();
+}
+
+void SchematicProperties::setNameAbove(bool above) {
+    m_values.nameAbove = above;
+    m_values.nameBelow = !above;
+    change();
+}
+
+void SchematicProperties::setShowBlockName(bool checked) {
+    m_values.showBlockName = checked;
+    change();
+}
+
+void SchematicProperties::setBlockNameAbove(bool above) {
+    m_values.blockNameAbove = above;
+    m_values.blockNameBelow = !above;
+    change();
+}
+
+void SchematicProperties::setShowPortNames(bool checked) {
+    m_values.showPortNames = checked;
+    change();
+}
+
+void SchematicProperties::setPortNamesInside(bool inside) {
+    m_values.portNamesInside = inside;
+    m_values.portNamesOutside = !inside;
+    change();
+}
+
+void SchematicProperties::setConstantValue(std::size_t row, const std::string& value) {
+    if (row < m_values.constants.size()) {
+        m_values.constants[row].second = value;
+        change();
+    }
+}
+
+void SchematicProperties::setTypeIndex(int index) {
+    m_values.typeIndex = index;
+    change();
+}
+
+void SchematicProperties::setDimensions(TypeDimensions dimensions) {
+    m_values.dimensions = dimensions;
+    change();
+}
+
+void SchematicProperties::setVectorSize(const std::string& text) {
+    m_values.vectorSize = text;
+    change();
+}
+
+void SchematicProperties::setMatrixRows(const std::string& text) {
+    m_values.matrixRows = text;
+    change();
+}
+
+void SchematicProperties::setMatrixColumns(const std::string& text) {
+    m_values.matrixColumns = text;
+    change();
+}
+
+void SchematicProperties::setWidth(const std::string& text) {
+    m_values.width = text;
+    change();
+}
+
+void SchematicProperties::setHeight(const std::string& text) {
+    m_values.height = text;
+    change();
+}
+
+void SchematicProperties::setGridSize(const std::string& text) {
+    m_values.gridSize = text;
+    change();
+}
+
+void SchematicProperties::setAlignPorts(bool checked) {
+    m_values.alignPorts = checked;
+    change();
+}
+
+void SchematicProperties::setAutoValue(bool checked) {
+    m_values.autoValue = checked;
+    change();
+}
+
+void SchematicProperties::setWidthUnit(SizeUnit unit) {
+    m_values.width = convertSize(m_values.width, m_values.widthUnit, unit, ScreenDpi::get());
+    m_values.widthUnit = unit;
+}
+
+void SchematicProperties::setHeightUnit(SizeUnit unit) {
+    m_values.height = convertSize(m_values.height, m_values.heightUnit, unit, ScreenDpi::get());
+    m_values.heightUnit = unit;
+}
+
+bool SchematicProperties::browseFrame() {
+    const std::string& shown = m_values.frameText;
+    std::string file = shown == noFrameText    ? m_projectDirectory + "Frame.tvf"
+                       : isAbsolutePath(shown) ? shown
+                                               : m_projectDirectory + shown;
+    if (!openFileDialog("Select Frame File", "Frame files (*.tvf)|*.tvf|All files (*.*)|*.*", file)) {
+        return false;
+    }
+    m_values.frameText = relativeToProjectFolder(file, m_projectDirectory);
+    m_frameChanged = true;
+    return true;
+}
+
+int SchematicProperties::moveItem(std::vector<std::string>& list, int index, int step) {
+    const int target = index + step;
+    if (index < 0 || index >= int(list.size()) || target < 0 || target >= int(list.size())) {
+        return index;
+    }
+    std::swap(list[std::size_t(index)], list[std::size_t(target)]);
+    change();
+    return target;
+}
+
+// ---- Writing back ----
+
+namespace {
+
+/// The owned element that `element` points at, found by address alone: a
+/// pointer the schematic has since freed is never dereferenced.
+template <typename List>
+auto findOwned(const List& list, const SchematicElement* element) -> decltype(list.front().get()) {
+    for (const auto& own : list) {
+        if (static_cast<const SchematicElement*>(own.get()) == element) {
+            return own.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+BlockInstance* SchematicProperties::shownInstance() const {
+    return m_source != nullptr && m_element != nullptr ? findOwned(m_source->getInstances(), m_element)
+                                                       : nullptr;
+}
+
+Connection* SchematicProperties::shownConnection() const {
+    return m_source != nullptr && m_element != nullptr ? findOwned(m_source->getConnections(), m_element)
+                                                       : nullptr;
+}
+
+bool SchematicProperties::askController(const std::function<bool()>& call) {
+    if (m_controller == nullptr) {
+        return true;
+    }
+    if (showWindow) {
+        showWindow(false);
+    }
+    bool answer = false;
+    try {
+        answer = call();
+    } catch (...) {
+        if (showWindow) {
+            showWindow(true);
+        }
+        throw;
+    }
+    if (showWindow) {
+        showWindow(true);
+    }
+    return answer;
+}
+
+bool SchematicProperties::apply() {
+    if (m_frameChanged && m_source != nullptr) {
+        if (!m_source->getFrameSource().empty() &&
+            !confirmOkCancel("Replace Frame", "Replace frame of schematic " + m_source->getName() +
+                                                  "? Values of editable fields in the frame will be lost.")) {
+            return false;
+        }
+        applyFrame();
+    }
+    if (!m_modified) {
+        return true;
+    }
+    switch (m_values.page) {
+    case PropertiesPage::Port:
+        if (BlockInstance* instance = shownInstance(); instance != nullptr && !applyPort(*instance)) {
+            return false;
+        }
+        break;
+    case PropertiesPage::Instance:
+        if (BlockInstance* instance = shownInstance()) {
+            applyInstance(*instance);
+        }
+        break;
+    case PropertiesPage::Connection:
+        if (Connection* connection = shownConnection()) {
+            m_source->rename(connection, m_values.name);
+            m_values.name = connection->getName();
+        }
+        break;
+    case PropertiesPage::Schematic:
+        if (!applySchematic()) {
+            return false;
+        }
+        break;
+    case PropertiesPage::None:
+        break;
+    }
+    if (m_frame != nullptr) {
+        m_frame->refresh();
+    }
+    if (m_source != nullptr) {
+        m_source->setModified();
+    }
+    m_modified = false;
+    return true;
+}
+
+void SchematicProperties::applyFrame() {
+    const std::string& shown = m_values.frameText;
+    const std::string path = isAbsolutePath(shown) ? shown : m_projectDirectory + shown;
+    const std::unique_ptr<XmlElement> document = loadXmlDocument(path);
+    const XmlElement* frame = document->getChildElement("frame");
+    if (frame == nullptr) {
+        throw ApplicationException(path + " contains no frame.");
+    }
+    m_source->setFrame(shown, *frame);
+    m_frameChanged = false;
+    // The frame's texts were made anew; a selected one is gone.
+    if (m_values.page == PropertiesPage::Schematic) {
+        m_element = nullptr;
+    }
+    if (m_frame != nullptr) {
+        m_frame->refresh();
+    }
+}
+
+bool SchematicProperties::applyPort(BlockInstance& instance) {
+    const std::string oldName = instance.getName();
+    if (m_values.name != oldName) {
+        // The controller is asked before the instance changes, so that a
+        // refused rename leaves the block's port and the instance alike.
+        const std::string newName = m_source->makeUniqueName(makeIdentifier(m_values.name), false);
+        if (newName != oldName) {
+            const std::string blockName = m_source->getName();
+            if (!askController([&] { return m_controller->renamePort(blockName, oldName, newName); })) {
+                m_values.name = oldName;
+                return false;
+            }
+            m_source->rename(&instance, newName);
+        }
+    }
+    m_values.name = instance.getName();
+    if (m_values.typeControlsShown) {
+        instance.setPortType(portTypeText());
+    }
+    return true;
+}
+
+std::string SchematicProperties::portTypeText() const {
+    const auto& items = typeItems();
+    if (m_values.typeIndex < 0 || m_values.typeIndex >= int(items.size())) {
+        throw ApplicationException("TPropertiesForm::apply(): Illegal item in TypeBox.");
+    }
+    std::string type = items[std::size_t(m_values.typeIndex)];
+    if (m_values.dimensions == TypeDimensions::Vector) {
+        type += "^" + m_values.vectorSize;
+    } else if (m_values.dimensions == TypeDimensions::Matrix) {
+        type += "^" + m_values.matrixRows + "^" + m_values.matrixColumns;
+    }
+    return type;
+}
+
+void SchematicProperties::applyInstance(BlockInstance& instance) {
+    m_source->rename(&instance, m_values.name);
+    m_values.name = instance.getName();
+    const bool custom = m_values.overrideDisplay;
+    const Block& block = instance.getBlock();
+    instance.setUseBlockDisplay(!custom);
+    const auto place = [](bool above) { return above ? Position::Up : Position::Down; };
+    instance.setShowName(custom ? m_values.showName : block.getShowInstanceName());
+    instance.setNamePosition(custom ? place(m_values.nameAbove) : block.getInstanceNamePosition());
+    instance.setShowBlockName(custom ? m_values.showBlockName : block.getShowBlockName());
+    instance.setBlockNamePosition(custom ? place(m_values.blockNameAbove) : block.getBlockNamePosition());
+    instance.setShowPortNames(custom ? m_values.showPortNames : block.getShowPortNames());
+    instance.setPortNamesInside(custom ? m_values.portNamesInside : block.getPortNamesInside());
+    std::size_t row = 0;
+    for (auto constant = instance.constantsBegin(); constant != instance.constantsEnd(); ++constant, ++row) {
+        if (row < m_values.constants.size()) {
+            (*constant)->setValue(m_values.constants[row].second);
+        }
+    }
+}
+
+bool SchematicProperties::applySchematic() {
+    const std::string oldName = m_source->getName();
+    const std::string newName = m_values.name;
+    if (newName != oldName) {
+        if (!askController([&] { return m_controller->renameBlock(oldName, newName); })) {
+            return false;
+        }
+        m_source->setName(newName);
+    }
+    m_values.name = m_source->getName();
+    const int ppi = ScreenDpi::get();
+    m_source->setSize(sizeInPixels(m_values.width, m_values.widthUnit, ppi),
+                      sizeInPixels(m_values.height, m_values.heightUnit, ppi));
+    if (m_frame != nullptr) {
+        m_frame->updateCanvasSize();
+    }
+    m_source->setGridSize(parseLong(m_values.gridSize));
+    m_source->setAlignPorts(m_values.alignPorts);
+    m_source->setAutoValue(m_values.autoValue);
+    m_source->reorderInstances(m_values.inputs, m_values.outputs);
+    m_source->update();
+    // The automation may have deleted what a port or label pointer showed.
+    m_element = nullptr;
+    return true;
+}

@@ -1,0 +1,200 @@
+#pragma once
+/// The state and rules of the schematic editor's properties window, without
+/// widgets: what the window shows for the selected element (an input or
+/// output block, another block instance, a wire, or else the schematic
+/// itself), which controls are enabled, the unit conversions of the sheet
+/// size, the port-order lists, and what Apply writes back.
+///
+/// The window shows one element of one schematic of one tab at a time
+/// (`setup`). It owns nothing: the schematic, the element, the tab and the
+/// controller are borrowed. Element pointers die with undo, redo, paste and
+/// reload, and the tab with its close, so the tab reports both
+/// (`schematicReloaded`, `frameClosed`) and the window forgets what it held;
+/// `apply` also checks that the element still belongs to the schematic.
+///
+/// Every control change marks the values modified, except the unit boxes and
+/// the frame-file choice; `apply` writes only when something was modified or
+/// a frame file was chosen.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class BlockInstance;
+class Connection;
+class PropertiesFrame;
+class PropertiesHost;
+class Schematic;
+class SchematicElement;
+
+/// The page the window shows; `None` before the first set-up and after the
+/// shown tab went away.
+enum class PropertiesPage { None, Port, Instance, Connection, Schematic };
+
+/// Sheet size units, in the order of the unit boxes.
+enum class SizeUnit : int { Pixels = 0, Inches = 1, Centimetres = 2 };
+
+/// Dimension choice of a generic input or output's type.
+enum class TypeDimensions { Single, Vector, Matrix };
+
+/// What the controls show; the window copies it into its widgets.
+struct PropertiesValues {
+    std::string caption = "Properties";
+    PropertiesPage page = PropertiesPage::None;
+    std::string name;
+
+    // Block instance: label display and constants (name, value).
+    bool overrideDisplay = false;
+    bool showName = false;
+    bool nameAbove = false;
+    bool nameBelow = false;
+    bool showBlockName = false;
+    bool blockNameAbove = false;
+    bool blockNameBelow = false;
+    bool showPortNames = false;
+    bool portNamesInside = false;
+    bool portNamesOutside = false;
+    std::vector<std::pair<std::string, std::string>> constants;
+    bool constantsEnabled = false;
+
+    // Input or output block: its type.
+    std::string typeText = "Base Type";
+    bool typeControlsShown = true;
+    int typeIndex = -1; ///< into `typeItems`; -1 selects nothing
+    TypeDimensions dimensions = TypeDimensions::Single;
+    std::string vectorSize = "1";
+    std::string matrixRows = "1";
+    std::string matrixColumns = "1";
+
+    // Schematic: sheet, automation and the port order of its block.
+    std::string width;
+    std::string height;
+    SizeUnit widthUnit = SizeUnit::Pixels;
+    SizeUnit heightUnit = SizeUnit::Pixels;
+    std::string gridSize;
+    std::string frameText;
+    bool alignPorts = false;
+    bool autoValue = false;
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+};
+
+class SchematicProperties {
+public:
+    /// The base types the type box offers, in its order.
+    static const std::vector<std::string>& typeItems();
+    static constexpr const char* noFrameText = "No frame";
+
+    const PropertiesValues& values() const { return m_values; }
+    bool isModified() const { return m_modified; }
+    bool isFrameChanged() const { return m_frameChanged; }
+
+    /// The folder frame files are taken against, ending in a separator.
+    void setProjectDirectory(const std::string& folder) { m_projectDirectory = folder; }
+    const std::string& getProjectDirectory() const { return m_projectDirectory; }
+
+    /// Shows the element, or the schematic when it is neither a block
+    /// instance nor a wire; nothing happens when all four equal what is
+    /// shown. An input block of an unknown base type shows the error box.
+    void setup(PropertiesHost* controller, Schematic* source, PropertiesFrame* frame,
+               SchematicElement* element);
+    /// The tab closed: when it is the shown one, the window forgets the tab,
+    /// its schematic and element, and shows nothing.
+    void frameClosed(PropertiesFrame* frame);
+    /// The schematic made its elements anew: the shown element is forgotten
+    /// (the schematic stays shown) until the tab sets the window up again.
+    void schematicReloaded(Schematic* source);
+
+    PropertiesHost* shownController() const { return m_controller; }
+    Schematic* shownSource() const { return m_source; }
+    PropertiesFrame* shownFrame() const { return m_frame; }
+    SchematicElement* shownElement() const { return m_element; }
+
+    // ---- Control changes ----
+    void setName(const std::string& text);
+    void setOverrideDisplay(bool checked);
+    void setShowName(bool checked);
+    void setNameAbove(bool above);
+    void setShowBlockName(bool checked);
+    void setBlockNameAbove(bool above);
+    void setShowPortNames(bool checked);
+    void setPortNamesInside(bool inside);
+    /// Row 0 is the first constant (the grid's header row not counted).
+    void setConstantValue(std::size_t row, const std::string& value);
+    void setTypeIndex(int index);
+    void setDimensions(TypeDimensions dimensions);
+    void setVectorSize(const std::string& text);
+    void setMatrixRows(const std::string& text);
+    void setMatrixColumns(const std::string& text);
+    void setWidth(const std::string& text);
+    void setHeight(const std::string& text);
+    void setGridSize(const std::string& text);
+    void setAlignPorts(bool checked);
+    void setAutoValue(bool checked);
+    /// Converts the box's value to the new unit; does not mark modified.
+    void setWidthUnit(SizeUnit unit);
+    void setHeightUnit(SizeUnit unit);
+    /// Asks for a frame file; true when one was chosen (then shown below the
+    /// project folder relative to it).
+    bool browseFrame();
+    /// Moves the item at `index` of a port-order list one place up (down);
+    /// the item's new index, or `index` when it cannot move (-1: none selected).
+    int moveInputUp(int index) { return moveItem(m_values.inputs, index, -1); }
+    int moveInputDown(int index) { return moveItem(m_values.inputs, index, 1); }
+    int moveOutputUp(int index) { return moveItem(m_values.outputs, index, -1); }
+    int moveOutputDown(int index) { return moveItem(m_values.outputs, index, 1); }
+
+    // ---- Enabling ----
+    bool labelBoxesEnabled() const { return m_values.overrideDisplay; }
+    bool nameButtonsEnabled() const { return m_values.overrideDisplay && m_values.showName; }
+    bool blockNameButtonsEnabled() const { return m_values.overrideDisplay && m_values.showBlockName; }
+    bool portNamesButtonsEnabled() const { return m_values.overrideDisplay && m_values.showPortNames; }
+    bool vectorEditEnabled() const { return m_values.dimensions == TypeDimensions::Vector; }
+    bool matrixEditsEnabled() const { return m_values.dimensions == TypeDimensions::Matrix; }
+
+    /// Writes the shown values back; false when the user cancelled a question
+    /// or the controller refused a new name (the shown name is then restored).
+    /// ApplicationExceptions pass on; what was written before them stays.
+    bool apply();
+
+    /// Hides (false) and shows again (true) the window around a controller
+    /// call that may ask the user something; empty in tests.
+    std::function<void(bool)> showWindow;
+
+    /// A size in pixels as the box shows it in `unit`, at `ppi`.
+    static std::string sizeText(int pixels, SizeUnit unit, int ppi);
+    /// The box's text `text`, read in `from`, as shown in `to`.
+    static std::string convertSize(const std::string& text, SizeUnit from, SizeUnit to, int ppi);
+    /// The box's text read in `unit`, in whole pixels (saturated to 32 bits).
+    static int sizeInPixels(const std::string& text, SizeUnit unit, int ppi);
+
+private:
+    void fill();
+    void fillPort(const BlockInstance& instance);
+    void fillInstance(const BlockInstance& instance);
+    void fillSchematic();
+    void clearShown();
+    /// The shown element when it is still one of the schematic's instances
+    /// (connections) and of that kind; null otherwise.
+    BlockInstance* shownInstance() const;
+    Connection* shownConnection() const;
+    void applyFrame();
+    bool applyPort(BlockInstance& instance);
+    void applyInstance(BlockInstance& instance);
+    bool applySchematic();
+    std::string portTypeText() const;
+    /// Runs a controller call with the window hidden.
+    bool askController(const std::function<bool()>& call);
+    int moveItem(std::vector<std::string>& list, int index, int step);
+    void change() { m_modified = true; }
+
+    PropertiesValues m_values;
+    PropertiesHost* m_controller = nullptr;
+    Schematic* m_source = nullptr;
+    PropertiesFrame* m_frame = nullptr;
+    SchematicElement* m_element = nullptr;
+    std::string m_projectDirectory;
+    bool m_modified = false;
+    bool m_frameChanged = false;
+};

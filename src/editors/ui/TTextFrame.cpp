@@ -1,0 +1,114 @@
+#include "editors/ui/TTextFrame.h"
+
+#include "platform/qt/QtText.h"
+
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+TTextFrame::TTextFrame(QWidget* parent) : TTabFrame(parent), m_textEdit(new QPlainTextEdit(this)) {
+    setObjectName("TextFrame");
+    resize(531, 352);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_textEdit);
+    m_textEdit->setObjectName("TextEdit");
+    // "Courier New" at 13 pixels is the system's monospace font here.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(13);
+    m_textEdit->setFont(font);
+    m_textEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    connect(m_textEdit, &QPlainTextEdit::textChanged, this, &TTextFrame::TextEditChange);
+}
+
+TTextFrame::~TTextFrame() {
+    // The source outlives the tab in the document table; it must not reach
+    // the edit control once the tab is gone.
+    if (TextSource* source = m_state.getSource(); source != nullptr && source->getFrame() == this) {
+        source->setFrame(nullptr);
+    }
+}
+
+void TTextFrame::setup(TextSource& source, Clipboard& clipboard) {
+    m_state.setup(&source, &clipboard);
+    source.setFrame(this);
+}
+
+void TTextFrame::TextEditChange() {
+    m_state.textChanged();
+}
+
+// ---- TTabFrame ----
+
+bool TTextFrame::isFocused() {
+    return m_textEdit->hasFocus();
+}
+
+void TTextFrame::setFocus() {
+    m_textEdit->setFocus();
+}
+
+bool TTextFrame::isCommandEnabled(int id) {
+    return m_state.isCommandEnabled(id);
+}
+
+void TTextFrame::executeCommand(int id) {
+    m_state.executeCommand(id);
+}
+
+// ---- TextEditor ----
+
+std::string TTextFrame::getText() const {
+    return toStdString(m_textEdit->toPlainText());
+}
+
+void TTextFrame::setText(const std::string& text) {
+    m_textEdit->setPlainText(toQString(text));
+}
+
+// ---- TextEditControl ----
+
+bool TTextFrame::canUndo() const {
+    return m_textEdit->document()->isUndoAvailable();
+}
+
+bool TTextFrame::hasSelection() const {
+    return m_textEdit->textCursor().hasSelection();
+}
+
+std::string TTextFrame::selectedText() const {
+    // The cursor marks line breaks inside a selection as paragraph separators.
+    QString text = m_textEdit->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return toStdString(text);
+}
+
+void TTextFrame::undo() {
+    m_textEdit->undo();
+}
+
+void TTextFrame::replaceSelection(const std::string& text) {
+    QTextCursor cursor = m_textEdit->textCursor();
+    if (text.empty()) {
+        cursor.removeSelectedText();
+    } else {
+        cursor.insertText(toQString(text));
+    }
+    m_textEdit->setTextCursor(cursor);
+}
+
+void TTextFrame::selectAll() {
+    m_textEdit->selectAll();
+}
+
+void TTextFrame::print(const std::string& title) {
+    if (m_printer == nullptr) {
+        m_ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer = m_ownPrinter.get();
+    }
+    m_printer->setDocName(toQString(title));
+    m_textEdit->print(m_printer);
+}

@@ -1,0 +1,386 @@
+// The properties window's rules against a real schematic: what each
+// selection shows, what Apply writes (and what it leaves alone), the unit
+// conversions, the frame file, and the pointers it must drop.
+
+#include "editors/SchematicProperties.h"
+#include "editors/PropertiesFixtures.h"
+#include "platform/ScreenDpi.h"
+#include "platform/ScriptedDialogs.h"
+#include "schematic/SchematicFixtures.h"
+
+#include <gtest/gtest.h>
+
+using docfix::Document;
+using docfix::written;
+
+namespace {
+
+using propfix::FakeFrame;
+using propfix::FakeHost;
+
+struct Fixture {
+    Document doc{propfix::sheet};
+    FakeHost host;
+    FakeFrame frame;
+    ScriptedDialogs dialogs;
+    SchematicProperties properties;
+    std::vector<std::string> window;
+
+    Fixture() {
+        Dialogs::install(&dialogs);
+        ScreenDpi::setFixed(96);
+        properties.showWindow = [this](bool shown) { window.push_back(shown ? "show" : "hide"); };
+    }
+    ~Fixture() {
+        Dialogs::install(nullptr);
+        ScreenDpi::setSource({});
+    }
+    BlockInstance* instance(const char* name) const { return doc->findBlockInstance(name); }
+    void show(SchematicElement* element) { properties.setup(&host, doc.schematic.get(), &frame, element); }
+    const PropertiesValues& values() const { return properties.values(); }
+};
+
+} // namespace
+
+TEST(SchematicProperties, ShowsOnePageForEachKindOfSelection) {
+    Fixture f;
+    BlockInstance* gain = f.instance("g");
+    struct Case {
+        const char* what;
+        SchematicElement* element;
+        const char* caption;
+        PropertiesPage page;
+        const char* name;
+    } cases[] = {
+        {"instance", gain, "Block Instance Properties", PropertiesPage::Instance, "g"},
+        {"input block", f.instance("x"), "Port Properties", PropertiesPage::Port, "x"},
+        {"wire", f.doc->findConnection("n"), "Connection Properties", PropertiesPage::Connection, "n"},
+        {"port instance", gain->getFirstPort(), "Schematic Properties", PropertiesPage::Schematic, "Sheet"},
+        {"size box", gain->getSizeBox(), "Schematic Properties", PropertiesPage::Schematic, "Sheet"},
+        {"frame text", f.doc->getFrameTexts().front().get(), "Schematic Properties",
+         PropertiesPage::Schematic, "Sheet"},
+        {"nothing", nullptr, "Schematic Properties", PropertiesPage::Schematic, "Sheet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.show(c.element);
+        EXPECT_EQ(f.values().caption, c.caption);
+        EXPECT_EQ(f.values().page, c.page);
+        EXPECT_EQ(f.values().name, c.name);
+        EXPECT_FALSE(f.properties.isModified());
+    }
+    // The schematic page: sheet, grid, frame, switches and the port order.
+    EXPECT_EQ(f.values().width, "903");
+    EXPECT_EQ(f.values().gridSize, "16");
+    EXPECT_EQ(f.values().frameText, "No frame");
+    EXPECT_EQ(f.values().inputs, (std::vector<std::string>{"x", "n", "free"}));
+    EXPECT_EQ(f.values().outputs, (std::vector<std::string>{"y", "z"}));
+    // The constants of an instance, and one empty disabled row without any.
+    f.show(gain);
+    EXPECT_EQ(f.values().constants, (std::vector<std::pair<std::string, std::string>>{{"k", "2"}}));
+    EXPECT_TRUE(f.values().constantsEnabled);
+    f.show(f.instance("a"));
+    EXPECT_EQ(f.values().constants.size(), 1u);
+    EXPECT_FALSE(f.values().constantsEnabled);
+}
+
+TEST(SchematicProperties, OffersTypeControlsOnlyForUnwiredGenericPorts) {
+    Fixture f;
+    f.show(f.instance("n"));
+    EXPECT_EQ(f.values().typeText, "Type can not be changed on IntInput ports.");
+    EXPECT_FALSE(f.values().typeControlsShown);
+    f.show(f.instance("x"));
+    EXPECT_EQ(f.values().typeText, "Type can not be changed on connected ports - remove connection first.");
+    EXPECT_FALSE(f.values().typeControlsShown);
+
+    struct Case {
+        const char* type;
+        int index;
+        TypeDimensions dimensions;
+        const char* sizes;
+    } cases[] = {{"any", 4, TypeDimensions::Single, ""},
+                 {"int^3", 1, TypeDimensions::Vector, "3"},
+                 {"real^2^4", 2, TypeDimensions::Matrix, "2x4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        f.instance("free")->setPortType(c.type);
+        f.show(nullptr);
+        f.show(f.instance("free"));
+        EXPECT_EQ(f.values().typeText, "Base Type");
+        EXPECT_TRUE(f.values().typeControlsShown);
+        EXPECT_EQ(f.values().typeIndex, c.index);
+        EXPECT_EQ(f.values().dimensions, c.dimensions);
+        const std::string sizes = c.dimensions == TypeDimensions::Vector ? f.values().vectorSize
+                                  : c.dimensions == TypeDimensions::Matrix
+                                      ? f.values().matrixRows + "x" + f.values().matrixColumns
+                                      : "";
+        EXPECT_EQ(sizes, c.sizes);
+    }
+    // A base the box does not offer is a programming fault, shown and not thrown.
+    f.instance("free")->setPortType("word");
+    f.show(nullptr);
+    f.show(f.instance("free"));
+    ASSERT_EQ(f.dialogs.shown().size(), 1u);
+    EXPECT_EQ(f.dialogs.shown()[0].text, "Internal error in TPropertiesForm::setup(): Illegal type word.");
+}
+
+TEST(SchematicProperties, AppliesAnInstanceNameDisplayAndConstants) {
+    Fixture f;
+    BlockInstance* gain = f.instance("g");
+    gain->setNamePosition(Position::Left);
+    f.show(gain);
+    // A position that is neither up nor down checks neither button.
+    EXPECT_FALSE(f.values().nameAbove);
+    EXPECT_FALSE(f.values().nameBelow);
+
+    f.properties.setName("amplifier");
+    f.properties.setOverrideDisplay(true);
+    f.properties.setShowName(true);
+    f.properties.setConstantValue(0, "5");
+    ASSERT_TRUE(f.properties.apply());
+
+    EXPECT_EQ(gain->getName(), "amplifier");
+    EXPECT_EQ(f.values().name, "amplifier");
+    EXPECT_FALSE(gain->usesBlockDisplay());
+    EXPECT_EQ(gain->getNamePosition(), Position::Down);
+    EXPECT_EQ(gain->getConstants()[0]->getValue(), "5");
+    EXPECT_EQ(f.doc->getUndoText(), "Rename");
+    EXPECT_TRUE(f.doc->isModified());
+    EXPECT_EQ(f.frame.calls, (std::vector<std::string>{"refresh"}));
+    EXPECT_NE(written(*f.doc).find(R"(<binstance name="amplifier" block="Gain")"), std::string::npos);
+
+    // Back to the block's display: the block's own settings return.
+    f.properties.setOverrideDisplay(false);
+    ASSERT_TRUE(f.properties.apply());
+    EXPECT_TRUE(gain->usesBlockDisplay());
+    EXPECT_EQ(gain->getNamePosition(), gain->getBlock().getInstanceNamePosition());
+}
+
+TEST(SchematicProperties, ApplyWithoutChangesLeavesTheDocumentAlone) {
+    for (const char* name : {"g", "x", "n", ""}) {
+        SCOPED_TRACE(name);
+        Fixture f;
+        f.show(*name ? f.instance(name) : nullptr);
+        const std::string before = written(*f.doc);
+        EXPECT_TRUE(f.properties.apply());
+        EXPECT_EQ(written(*f.doc), before);
+        EXPECT_FALSE(f.doc->canUndo());
+        EXPECT_TRUE(f.host.calls.empty());
+    }
+}
+
+TEST(SchematicProperties, RenamesAPortThroughTheControllerAndRestoresARefusedName) {
+    Fixture f;
+    BlockInstance* input = f.instance("free");
+    f.show(input);
+    f.properties.setTypeIndex(1);
+    f.properties.setDimensions(TypeDimensions::Vector);
+    f.properties.setVectorSize("3");
+
+    f.host.answer = false;
+    f.properties.setName("speed");
+    EXPECT_FALSE(f.properties.apply());
+    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"port Sheet.free speed"}));
+    EXPECT_EQ(f.window, (std::vector<std::string>{"hide", "show"}));
+    EXPECT_EQ(input->getName(), "free");
+    EXPECT_EQ(f.values().name, "free");
+    EXPECT_EQ(input->getPortType(), "any") << "a refused rename stops the apply";
+    EXPECT_FALSE(f.doc->canUndo());
+
+    f.host.answer = true;
+    f.properties.setName("speed");
+    EXPECT_TRUE(f.properties.apply());
+    EXPECT_EQ(input->getName(), "speed");
+    EXPECT_EQ(input->getPortType(), "int^3");
+
+    // A name the schematic must number is asked for as it will be given.
+    f.host.calls.clear();
+    f.properties.setName("x");
+    EXPECT_TRUE(f.properties.apply());
+    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"port Sheet.speed x1"}));
+    EXPECT_EQ(input->getName(), "x1");
+}
+
+TEST(SchematicProperties, AppliesTheSchematicOnlyAfterTheControllerAcceptsItsName) {
+    Fixture f;
+    f.show(nullptr);
+    f.properties.setName("Renamed");
+    f.properties.setWidth("1000");
+    f.properties.setGridSize("8");
+    f.properties.moveInputDown(0); // n, x, free
+    f.properties.moveOutputUp(1);  // z, y
+
+    f.host.answer = false;
+    EXPECT_FALSE(f.properties.apply());
+    EXPECT_EQ(f.doc->getName(), "Sheet");
+    EXPECT_EQ(f.doc->getWidth(), 903);
+    EXPECT_EQ(f.doc->getGridSize(), 16);
+
+    f.host.answer = true;
+    EXPECT_TRUE(f.properties.apply());
+    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"block Sheet Renamed", "block Sheet Renamed"}));
+    EXPECT_EQ(f.doc->getName(), "Renamed");
+    EXPECT_EQ(f.doc->getWidth(), 1000);
+    EXPECT_EQ(f.doc->getGridSize(), 8);
+    std::vector<BlockInstance*> io;
+    f.doc->getIoInstances(io);
+    std::vector<std::string> order;
+    for (const BlockInstance* instance : io) {
+        order.push_back(instance->getName());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"n", "x", "free", "z", "y"}));
+    EXPECT_EQ(f.frame.calls, (std::vector<std::string>{"canvas", "refresh"}));
+
+    // Numbers that are no numbers: the schematic's limits apply.
+    f.properties.setWidth("wide");
+    f.properties.setGridSize("99999");
+    EXPECT_TRUE(f.properties.apply());
+    EXPECT_EQ(f.doc->getWidth(), 32);
+    EXPECT_EQ(f.doc->getGridSize(), 1024);
+}
+
+TEST(SchematicProperties, ConvertsSheetSizesBetweenUnits) {
+    struct Case {
+        const char* text;
+        SizeUnit from;
+        SizeUnit to;
+        const char* expected;
+    } cases[] = {
+        {"903", SizeUnit::Pixels, SizeUnit::Inches, "9.41"},
+        {"9.41", SizeUnit::Inches, SizeUnit::Pixels, "903"},
+        {"930", SizeUnit::Pixels, SizeUnit::Inches, "9.69"},
+        {"9.69", SizeUnit::Inches, SizeUnit::Pixels, "930"},
+        {"9,41", SizeUnit::Inches, SizeUnit::Centimetres, "23.9"},
+        {"23.9", SizeUnit::Centimetres, SizeUnit::Inches, "9.41"},
+        {"903", SizeUnit::Pixels, SizeUnit::Centimetres, "23.89"},
+        {"23.89", SizeUnit::Centimetres, SizeUnit::Pixels, "903"},
+        {"junk", SizeUnit::Pixels, SizeUnit::Pixels, "junk"},
+        {"junk", SizeUnit::Pixels, SizeUnit::Inches, "0"},
+        {"1e300", SizeUnit::Inches, SizeUnit::Pixels, "2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SchematicProperties::convertSize(c.text, c.from, c.to, 96), c.expected);
+    }
+    // The boxes convert in place and are not a change.
+    Fixture f;
+    f.show(nullptr);
+    f.properties.setWidthUnit(SizeUnit::Inches);
+    EXPECT_EQ(f.values().width, "9.41");
+    EXPECT_FALSE(f.properties.isModified());
+    f.properties.setWidthUnit(SizeUnit::Pixels);
+    EXPECT_EQ(f.values().width, "903");
+}
+
+TEST(SchematicProperties, ReplacesTheFrameFromAFileBelowTheProjectFolder) {
+    ScratchFolder folder("properties-frame");
+    folder.write("A4.tvf", std::string(xmlDocumentStart) +
+                               R"(<frame><editable x="4" y="4" height="10">Drawn by</editable></frame>)" +
+                               xmlDocumentEnd);
+    folder.write("empty.tvf", std::string(xmlDocumentStart) + xmlDocumentEnd);
+    Fixture f;
+    f.properties.setProjectDirectory(folder.folder());
+    f.show(f.doc->getFrameTexts().front().get());
+
+    f.dialogs.answerFile(true, folder.path("A4.tvf"));
+    ASSERT_TRUE(f.properties.browseFrame());
+    EXPECT_EQ(f.dialogs.shown()[0].caption, "Select Frame File");
+    EXPECT_EQ(f.dialogs.shown()[0].setup.fileName, "Frame.tvf");
+    EXPECT_EQ(f.values().frameText, "A4.tvf");
+    EXPECT_FALSE(f.properties.isModified());
+
+    ASSERT_TRUE(f.properties.apply());
+    EXPECT_EQ(f.doc->getFrameSource(), "A4.tvf");
+    EXPECT_EQ(f.doc->getFrameTexts().front()->getName(), "Drawn by");
+    EXPECT_EQ(f.properties.shownElement(), nullptr) << "the old frame text is gone";
+
+    // A schematic with a frame asks first; Cancel applies nothing at all.
+    f.show(nullptr);
+    f.dialogs.answerFile(true, folder.path("empty.tvf"));
+    f.properties.browseFrame();
+    f.properties.setGridSize("32");
+    f.dialogs.answerButton(IDCANCEL);
+    EXPECT_FALSE(f.properties.apply());
+    EXPECT_EQ(f.dialogs.shown().back().caption, "Replace Frame");
+    EXPECT_EQ(f.dialogs.shown().back().text,
+              "Replace frame of schematic Sheet? Values of editable fields in the frame will be lost.");
+    EXPECT_EQ(f.doc->getGridSize(), 16);
+
+    f.dialogs.answerButton(IDOK);
+    EXPECT_EQ(thrownText([&] { f.properties.apply(); }), folder.path("empty.tvf") + " contains no frame.");
+    EXPECT_EQ(f.doc->getFrameSource(), "A4.tvf");
+}
+
+TEST(SchematicProperties, MovesPortOrderItemsWithinTheList) {
+    Fixture f;
+    f.show(nullptr);
+    struct Case {
+        const char* what;
+        int (SchematicProperties::*move)(int);
+        int index;
+        int result;
+        bool modified;
+    } cases[] = {
+        {"down without selection", &SchematicProperties::moveInputDown, -1, -1, false},
+        {"up from the top", &SchematicProperties::moveInputUp, 0, 0, false},
+        {"down from the bottom", &SchematicProperties::moveInputDown, 2, 2, false},
+        {"down", &SchematicProperties::moveInputDown, 1, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ((f.properties.*c.move)(c.index), c.result);
+        EXPECT_EQ(f.properties.isModified(), c.modified);
+    }
+    EXPECT_EQ(f.values().inputs, (std::vector<std::string>{"x", "free", "n"}));
+}
+
+TEST(SchematicProperties, EnablesLabelControlsByTheOverrideAndTheirBoxes) {
+    Fixture f;
+    f.show(f.instance("g"));
+    f.properties.setShowName(true);
+    f.properties.setShowBlockName(false);
+    f.properties.setDimensions(TypeDimensions::Matrix);
+    f.properties.setOverrideDisplay(false);
+    EXPECT_FALSE(f.properties.labelBoxesEnabled());
+    EXPECT_FALSE(f.properties.nameButtonsEnabled());
+    f.properties.setOverrideDisplay(true);
+    EXPECT_TRUE(f.properties.labelBoxesEnabled());
+    EXPECT_TRUE(f.properties.nameButtonsEnabled());
+    EXPECT_FALSE(f.properties.blockNameButtonsEnabled());
+    EXPECT_TRUE(f.properties.matrixEditsEnabled());
+    EXPECT_FALSE(f.properties.vectorEditEnabled());
+}
+
+TEST(SchematicProperties, ForgetsWhatItShowedWhenTheTabClosesOrTheSchematicReloads) {
+    Fixture f;
+    f.show(f.instance("g"));
+    f.properties.setName("renamed");
+    // Undo makes every instance anew: the shown one is freed.
+    f.doc->selectAll();
+    f.doc->deleteSelection();
+    f.doc->undo();
+    f.properties.schematicReloaded(f.doc.schematic.get());
+    EXPECT_EQ(f.properties.shownElement(), nullptr);
+    EXPECT_EQ(f.values().page, PropertiesPage::Schematic);
+    EXPECT_TRUE(f.properties.apply());
+    EXPECT_NE(f.doc->findBlockInstance("g"), nullptr);
+
+    // Without the report, Apply still never reaches a freed element.
+    f.show(f.instance("g"));
+    f.properties.setName("renamed");
+    f.doc->selectAll();
+    f.doc->deleteSelection();
+    EXPECT_TRUE(f.properties.apply());
+    EXPECT_EQ(f.doc->findBlockInstance("renamed"), nullptr);
+
+    FakeFrame other;
+    f.properties.frameClosed(&other);
+    EXPECT_EQ(f.properties.shownFrame(), &f.frame);
+    f.properties.frameClosed(&f.frame);
+    EXPECT_EQ(f.properties.shownSource(), nullptr);
+    EXPECT_EQ(f.properties.shownFrame(), nullptr);
+    EXPECT_EQ(f.properties.shownController(), nullptr);
+    EXPECT_EQ(f.values().page, PropertiesPage::None);
+    f.properties.setName("late");
+    EXPECT_TRUE(f.properties.apply());
+}
