@@ -111,20 +111,24 @@ def reset_simulator(g):
             g.poly([(13, 3), (6, 8), (13, 13)], GREEN, "#1f6e36")]
 
 
-def undo(g):
+def turn_arrow(g, back):
+    """A U-turn arrow: pointing left for undo, mirrored for redo."""
     s = g.scale
     r = 3.5 * s
-    return [g.poly([(1, 6), (6, 2), (6, 10)], BLUE, BLUE),
-            g.path(f"M {g.line(6)} {g.line(6) - 0.5} H {g.line(10) - 0.5} "
-                   f"a {r} {r} 0 0 1 0 {2 * r} H {g.line(6)}", stroke=BLUE, width=round(2 * s))]
+    tip, base, bend = (1, 6, 10) if back else (15, 10, 6)
+    inner = g.line(bend) - 0.5 if back else g.line(bend) + 0.5
+    sweep = 1 if back else 0
+    return [g.poly([(tip, 6), (base, 2), (base, 10)], BLUE, BLUE),
+            g.path(f"M {g.line(base)} {g.line(6) - 0.5} H {inner} "
+                   f"a {r} {r} 0 0 {sweep} 0 {2 * r} H {g.line(base)}", stroke=BLUE, width=round(2 * s))]
+
+
+def undo(g):
+    return turn_arrow(g, True)
 
 
 def redo(g):
-    s = g.scale
-    r = 3.5 * s
-    return [g.poly([(15, 6), (10, 2), (10, 10)], BLUE, BLUE),
-            g.path(f"M {g.line(10)} {g.line(6) - 0.5} H {g.line(6) + 0.5} "
-                   f"a {r} {r} 0 0 0 0 {2 * r} H {g.line(10)}", stroke=BLUE, width=round(2 * s))]
+    return turn_arrow(g, False)
 
 
 def cut(g):

@@ -4,10 +4,10 @@
 #include "library/Library.h"
 #include "platform/Dialogs.h"
 #include "shell/Controller.h"
+#include "shell/ErrorGuard.h"
 #include "shell/MainView.h"
 #include "simulation/SignalsTab.h"
 
-#include <exception>
 #include <sstream>
 
 namespace {
@@ -31,20 +31,16 @@ OpenDocument& Controller::activeDocument() {
 }
 
 void Controller::doAction(int id) {
-    try {
-        std::string line = "Action " + commandActionName(id);
-        if (const OpenDocument& document = activeDocument(); document.source) {
-            line += "; source=" + document.source->getName();
-        }
-        Log::debug(line);
-        runAction(id);
-    } catch (const ApplicationException& e) {
-        showError(e);
-    } catch (const std::exception& e) {
-        showError(std::string("C++ error: ") + e.what());
-    } catch (...) {
-        showError("Unknown error.");
-    }
+    runGuarded(
+        [&] {
+            std::string line = "Action " + commandActionName(id);
+            if (const OpenDocument& document = activeDocument(); document.source) {
+                line += "; source=" + document.source->getName();
+            }
+            Log::debug(line);
+            runAction(id);
+        },
+        [](const std::string& text) { showError(text); });
 }
 
 void Controller::runAction(int id) {

@@ -16,6 +16,7 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtPictureWriter.h"
 #include "platform/qt/QtText.h"
+#include "shell/ErrorGuard.h"
 #include "shell/WindowPlacement.h"
 #include "shell/ui/TAboutDialog.h"
 #include "shell/ui/THelpWindow.h"
@@ -267,17 +268,13 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::start() {
-    try {
-        m_projectTree->expandAll();
-        m_controller.init(*this);
-        installScreenCursors();
-    } catch (const ApplicationException& e) {
-        showError(e);
-    } catch (const std::exception& e) {
-        showError(std::string("C++ error: ") + e.what());
-    } catch (...) {
-        showError("Unknown error.");
-    }
+    runGuarded(
+        [&] {
+            m_projectTree->expandAll();
+            m_controller.init(*this);
+            installScreenCursors();
+        },
+        [](const std::string& text) { showError(text); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
