@@ -352,6 +352,13 @@ TEST_F(ControllerCommandsTest, DumpLogAsksFirstAndSavesTheLogWithTheCompilerStat
     EXPECT_EQ(dialogs.shown()[0].text,
               "You have invoked the hidden command 'Dump Log'. Click OK to continue.");
 
+    // Confirmed, then no file chosen: the compiler state is in the log all the same.
+    dialogs.answerButton(IDOK);
+    dialogs.answerFile(false, "");
+    Log::clearText();
+    controller->doAction(CA_DUMPLOG);
+    EXPECT_NE(Log::getText().find("-------- COMPILER STATE --------"), std::string::npos);
+
     dialogs.clear();
     view.messages.clear();
     dialogs.answerButton(IDOK);

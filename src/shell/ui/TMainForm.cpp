@@ -731,12 +731,15 @@ void TMainForm::detach(DocumentFrame* frame) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
-        // Keys reach the controller (and through it the active tab) from the
-        // tabs and the trees; typing in the step box or the message pane is no command.
+        // Keys typed in a document tab reach the controller and through it the
+        // tab; in the blocks tree only Enter does (it places the block). Moving
+        // through a tree or typing in the step box never edits a document.
         auto* widget = static_cast<QWidget*>(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (widget->window() == this &&
-            (m_mainPageControl->isAncestorOf(widget) || m_treePageControl->isAncestorOf(widget))) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
+            (m_mainPageControl->isAncestorOf(widget) ||
+             (enter && (widget == m_blocksTree || m_blocksTree->isAncestorOf(widget))))) {
             try {
                 m_controller.keyPressed(key);
             } catch (const ApplicationException& e) {

@@ -16,6 +16,8 @@
 #include "shell/ui/TMessagePane.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,8 +25,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +43,7 @@ public:
     RecordingTab() { setFocusPolicy(Qt::StrongFocus); }
     bool isFocused() override { return hasFocus(); }
     void setFocus() override { QWidget::setFocus(Qt::OtherFocusReason); }
-    bool isCommandEnabled(int id) override { return id == CA_UNDO || id == CA_REDO; }
+    bool isCommandEnabled(int id) override { return id == CA_UNDO || id == CA_REDO || id == CA_PRINT; }
     const std::string& undoText() override { return undo; }
     const std::string& redoText() override { return redo; }
     void executeCommand(int id) override { executed.push_back(id); }
@@ -199,6 +203,25 @@ TEST_F(MainWindowActionsTest, ShortcutsHintsAndTheToolBar) {
     }
 }
 
+TEST_F(MainWindowActionsTest, ConvertMetaFileWritesItsTextIntoTheCurrentFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(files.dir());
+    const std::string picture = std::string(QUENTA_SOURCE_DIR) + "/tests/fuzz/seeds/metafile/placeable.wmf";
+    // Cancelled at the confirmation: nothing is written.
+    dialogs.answerFile(true, picture);
+    dialogs.answerButton(IDCANCEL);
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(fileExists(files.path("metafile.txt")));
+    dialogs.answerFile(true, picture);
+    dialogs.answerButton(IDOK);
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    std::filesystem::current_path(before);
+    ASSERT_EQ(dialogs.shown().size(), 4u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Convert Meta File To Text");
+    EXPECT_EQ(dialogs.shown()[1].caption, "Convert Meta File");
+    EXPECT_FALSE(readTextFile(files.path("metafile.txt")).empty());
+}
+
 TEST_F(MainWindowActionsTest, UndoAndRedoCaptionsFollowTheActiveTab) {
     Controller& controller = form->getController();
     form->updateActions();
@@ -231,12 +254,24 @@ TEST_F(MainWindowActionsTest, UndoAndRedoCaptionsFollowTheActiveTab) {
     EXPECT_EQ(first->executed, (std::vector<int>{CA_REDO, CA_REDO}));
 
     // Keys typed in the tab reach it through the controller; those typed in
-    // the step box do not.
+    // the step box or a tree do not.
     first->setFocus();
     QTest::keyClick(first, Qt::Key_Delete);
     form->stepsEdit()->setFocus();
     QTest::keyClick(form->stepsEdit(), Qt::Key_Delete);
+    form->projectTree()->setFocus();
+    QTest::keyClick(form->projectTree(), Qt::Key_Down);
     EXPECT_EQ(first->keys, std::vector<int>{Qt::Key_Delete});
+
+    // Print asks for the printer first; a cancelled dialog sends nothing.
+    form->updateActions();
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    });
+    form->action("FilePrint1")->trigger();
+    EXPECT_EQ(first->executed, (std::vector<int>{CA_REDO, CA_REDO}));
 
     controller.closeTab(1, false);
     controller.closeTab(2, false);
