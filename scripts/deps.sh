@@ -7,6 +7,8 @@ quenta_packages=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
   qt6-base-dev libgl-dev
+  # the main window draws its tool-bar icons from SVG
+  qt6-svg-dev
   python3-pyftpdlib
   default-jdk-headless
   # the layout test of the standard schematics measures their labels in this font

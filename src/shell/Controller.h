@@ -29,6 +29,9 @@
 
 class Clipboard;
 class CompilerMessage;
+class PictureWriter;
+class SignalsModel;
+class Source;
 class FrameFactory;
 class MainView;
 class ProcessRunner;
@@ -45,6 +48,10 @@ struct ControllerSetup {
     ProcessRunner* processes = nullptr;
     /// The generators' settings pages.
     CodeGeneratorPanels generatorPanels;
+
+    // ---- Commands ----
+    /// Draws the block pictures of the block documentation.
+    PictureWriter* pictures = nullptr;
 };
 
 class Controller : public LogListener {
@@ -155,8 +162,56 @@ public:
     /// "<file:line,column> ", each part only when it has a name.
     std::string formatCompilerMessage(const CompilerMessage& message) const;
 
+    // ---- Commands ----
+    /// Runs one command of the main window, itself or through the active tab.
+    /// Every error is shown in the error box here; nothing is thrown.
+    void doAction(int id);
+    /// Whether the main window offers the command now. The window does not
+    /// ask for the commands that are always there (new, open, add files,
+    /// options, the hidden ones); for those the answer is false.
+    bool isActionEnabled(int id);
+    /// The active tab's description of its next undo (redo) step; empty
+    /// without one or without a tab.
+    std::string undoText();
+    std::string redoText();
+    /// A key (a `Qt::Key` value) that reached the main window: Enter in the
+    /// blocks tree places the block, every key goes on to the active tab, and
+    /// Control with Left or Right steps the probe instant of a running simulation.
+    void keyPressed(int key);
+    /// A block definition changed (null: some went away): symbol-editor tabs
+    /// close, every other tab hears of it and repaints.
+    void blockChanged(Block* block);
+    /// The hidden command that saves the log with the compiler's state.
+    void dumpLog();
+    /// The hidden command that writes the HTML page of every library block.
+    void generateDocumentation();
+
+    // ---- operations built elsewhere (declared for dispatch) ----
+    bool newSchematic();
+    bool newLustreFile();
+    bool saveAll();
+    bool addFileToProject(const std::string& fileName, bool updateTree);
+    bool removeFileFromProject(const std::string& fileName);
+    bool compileSource(Source& source);
+    void simulate();
+    bool generateCode();
+    void findUsages(const std::string& name);
+    void findUnusedNodes();
+    void addSelectedBlock();
+    void updateSimulationValues(SignalsModel* model, int instant);
+    /// The tuner on the simulation's top-level node.
+    void tune();
+    /// The project-settings dialog on the project, modal.
+    void editProjectSettings();
+    /// The options dialog, modal, then the simulator takes the new options.
+    void editOptions();
+    // ---- end of operations built elsewhere ----
+
 private:
     MainView& view();
+    /// The active entry of the document table (entry 0 when no tab is active).
+    OpenDocument& activeDocument();
+    void runAction(int id);
     GenericPlugin& pluginOfTag(int tag, const std::string& where);
     std::string projectName() const;
 
@@ -178,4 +233,5 @@ private:
     FrameFactory* m_frames = nullptr;
     ProcessRunner* m_processes = nullptr;
     CodeGeneratorPanels m_generatorPanels;
+    PictureWriter* m_pictures = nullptr;
 };

@@ -1,7 +1,10 @@
 #include "compiler/CompilerMessages.h"
+#include "foundation/DocumentFrame.h"
+#include "foundation/Source.h"
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
 #include "platform/Dialogs.h"
+#include "schematic/Schematic.h"
 #include "shell/Controller.h"
 #include "shell/MainView.h"
 
@@ -29,6 +32,34 @@ void Controller::reloadLibrary() {
     scanLibraryFolder(m_applicationFolder, m_applicationFolder + "Standard/", ".tvs", BlockKind::Standard);
     view().updateBlocksTree();
     view().expandBlocksTree();
+    // The definitions the open schematics point at are gone: they take the
+    // library's new ones, and every tab hears of it.
+    bool anyOpen = false;
+    for (OpenDocument& document : m_documents) {
+        if (auto* schematic = dynamic_cast<Schematic*>(document.source.get())) {
+            schematic->reload();
+        }
+        anyOpen = anyOpen || document.frame != nullptr;
+    }
+    if (anyOpen) {
+        blockChanged(nullptr);
+    }
+}
+
+void Controller::blockChanged(Block* block) {
+    for (int i = 0; i < documentCount; ++i) {
+        OpenDocument& document = m_documents[std::size_t(i)];
+        if (document.frame == nullptr) {
+            continue;
+        }
+        // A symbol editor may show the very object that changed: it closes.
+        if (document.frameType == FrameType::Symbol) {
+            closeTab(i, true);
+        } else {
+            document.frame->blockChanged(block);
+            document.frame->refresh();
+        }
+    }
 }
 
 void Controller::scanLibraryFolder(const std::string& base, const std::string& folder,
@@ -51,12 +82,20 @@ std::string Controller::formatCompilerMessage(const CompilerMessage& message) co
     std::string node = message.nodeName;
     std::string equation = message.equationName;
     std::string variable = message.variableName;
-    if (!variable.empty()) {
-        m_compiler.simplifyLocation(node, variable);
-    }
-    if (!equation.empty()) {
+    try {
+        if (!variable.empty()) {
+            m_compiler.simplifyLocation(node, variable);
+        }
+        if (!equation.empty()) {
+            node = message.nodeName;
+            m_compiler.simplifyLocation(node, equation);
+        }
+    } catch (const ApplicationException&) {
+        // A node or equation the compiler no longer knows: the location stays
+        // as the message gives it, and the message is shown all the same.
         node = message.nodeName;
-        m_compiler.simplifyLocation(node, equation);
+        equation = message.equationName;
+        variable = message.variableName;
     }
     std::string text;
     if (!node.empty()) {

@@ -18,6 +18,7 @@ class Block;
 class Clipboard;
 class DocumentFrame;
 class QMenu;
+struct FileDialogSetup;
 
 /// Commands that the start-up takes out of the user interface.
 enum class WithdrawnCommand { NewLustreFile, Tune, BlocksEditSymbol };
@@ -69,4 +70,15 @@ public:
     /// The save-files dialog: `files` are listed ticked; afterwards `checked`
     /// holds the user's choice per file. False when the user did not press OK.
     virtual bool runSaveFilesDialog(const std::vector<std::string>& files, std::vector<bool>& checked) = 0;
+
+    // ---- Commands ----
+    /// Whether the blocks tree has the keyboard focus.
+    virtual bool blocksTreeHasFocus() = 0;
+    /// Whether the Control key is held at this moment.
+    virtual bool isControlKeyDown() = 0;
+    /// The text of the tool bar's step box: the run command of the next Simulate.
+    virtual std::string stepCommand() = 0;
+    /// An open dialog that takes several files; `files` gets them in the
+    /// dialog's order. False when the user cancelled.
+    virtual bool openFilesDialog(const FileDialogSetup& setup, std::vector<std::string>& files) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/DocumentFrame.h"
 #include "platform/Clipboard.h"
+#include "platform/Dialogs.h"
 #include "platform/MemoryClipboard.h"
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,18 +24,27 @@ public:
     explicit FakeFrame(std::string name = "") : name(std::move(name)) {}
     bool isFocused() override { return false; }
     void setFocus() override { ++focusCalls; }
-    bool isCommandEnabled(int) override { return false; }
-    const std::string& undoText() override { return none; }
-    const std::string& redoText() override { return none; }
-    void executeCommand(int) override {}
-    void keyDown(int) override {}
+    bool isCommandEnabled(int id) override { return enabled.count(id) != 0; }
+    const std::string& undoText() override { return undo; }
+    const std::string& redoText() override { return redo; }
+    void executeCommand(int id) override { executed.push_back(id); }
+    void keyDown(int key) override { keys.push_back(key); }
     void refresh() override { ++refreshCalls; }
-    void blockChanged(Block*) override {}
+    void blockChanged(Block* block) override { changedBlocks.push_back(block); }
 
     std::string name;
     int focusCalls = 0;
     int refreshCalls = 0;
     std::string none;
+
+    // ---- Commands ----
+    /// The command ids the frame says it can run now.
+    std::set<int> enabled;
+    std::string undo;
+    std::string redo;
+    std::vector<int> executed;
+    std::vector<int> keys;
+    std::vector<Block*> changedBlocks;
 };
 
 class FakeView : public MainView, public FrameFactory {
@@ -105,6 +116,21 @@ public:
         return owned.back().get();
     }
     std::unique_ptr<SignalsTab> createSimulatorSignalsTab() override;
+
+    // ---- Commands ----
+    bool blocksTreeHasFocus() override { return blocksTreeFocused; }
+    bool isControlKeyDown() override { return controlDown; }
+    std::string stepCommand() override { return steps; }
+    bool openFilesDialog(const FileDialogSetup& setup, std::vector<std::string>& files) override {
+        addFilesTitle = setup.title;
+        files = filesToAdd;
+        return !filesToAdd.empty();
+    }
+    bool blocksTreeFocused = false;
+    bool controlDown = false;
+    std::string steps = "1";
+    std::string addFilesTitle;
+    std::vector<std::string> filesToAdd;
 
     Tab* find(DocumentFrame* frame) {
         for (Tab& tab : tabs) {

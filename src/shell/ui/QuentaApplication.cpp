@@ -2,12 +2,12 @@
 
 #include "foundation/Log.h"
 #include "platform/Dialogs.h"
+#include "shell/ErrorGuard.h"
 
 #include <QEvent>
 #include <QTimer>
 
 #include <cstdlib>
-#include <exception>
 
 QuentaApplication::QuentaApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -16,16 +16,9 @@ bool QuentaApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 bool QuentaApplication::deliver(const std::function<bool()>& delivery, bool paint) {
-    try {
-        return delivery();
-    } catch (const ApplicationException& e) {
-        reportError(e.message, paint);
-    } catch (const std::exception& e) {
-        reportError(std::string("C++ error: ") + e.what(), paint);
-    } catch (...) {
-        reportError("Unknown error.", paint);
-    }
-    return false;
+    bool result = false;
+    runGuarded([&] { result = delivery(); }, [paint](const std::string& text) { reportError(text, paint); });
+    return result;
 }
 
 void QuentaApplication::reportError(const std::string& text, bool duringPaint) {

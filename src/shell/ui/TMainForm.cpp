@@ -2,6 +2,7 @@
 
 #include "codegen/ui/TCGeneratorSettingsFrame.h"
 #include "codegen/ui/TVhdlGeneratorSettingsFrame.h"
+#include "foundation/CommandAction.h"
 #include "foundation/DocumentFrame.h"
 #include "foundation/Source.h"
 #include "foundation/Utilities.h"
@@ -12,7 +13,10 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtCursors.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtPictureWriter.h"
 #include "platform/qt/QtText.h"
+#include "shell/ErrorGuard.h"
 #include "shell/WindowPlacement.h"
 #include "shell/ui/TAboutDialog.h"
 #include "shell/ui/THelpWindow.h"
@@ -27,13 +31,16 @@
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -111,6 +118,9 @@ TMainForm::TMainForm(ControllerSetup setup, QWidget* parent)
           setup.frames = this;
           setup.generatorPanels.cFamily = &TCGeneratorSettingsFrame::create;
           setup.generatorPanels.vhdl = &TVhdlGeneratorSettingsFrame::create;
+          if (setup.pictures == nullptr) {
+              setup.pictures = &m_pictureWriter;
+          }
           return std::move(setup);
       }()),
       m_closeGlyph(closeGlyph(false)), m_closeGlyphHot(closeGlyph(true)) {
@@ -124,11 +134,16 @@ TMainForm::TMainForm(ControllerSetup setup, QWidget* parent)
     m_blockImages.push_back(style()->standardIcon(QStyle::SP_DirIcon));
 
     createTrees();
+    createActions();
     createMenus();
+    createToolBar();
     statusBar()->setFixedHeight(22);
+    // The window sees every key first, as a form with key preview does.
+    qApp->installEventFilter(this);
 }
 
 TMainForm::~TMainForm() {
+    qApp->removeEventFilter(this);
     // Frames go before the controller and the models they show.
     m_controller.closeFrames();
 }
@@ -203,34 +218,43 @@ void TMainForm::createTrees() {
 }
 
 void TMainForm::createMenus() {
-    // The commands join these menus with the controller's dispatch; the
-    // start-up withdraws what must stay out of reach.
-    QMenu* file = menuBar()->addMenu("&File");
-    QAction* open = file->addAction("&Open...");
-    open->setShortcut(QKeySequence::Open);
-    connect(open, &QAction::triggered, this, [this] {
-        std::string name;
-        if (openFileDialog("Open", "Project Files|*.tvp|Schematic Files|*.tvs", name)) {
-            guarded([&] { m_controller.openFile(name); });
+    auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (name == nullptr) {
+                menu->addSeparator();
+            } else {
+                menu->addAction(action(name));
+            }
         }
-    });
+    };
+    QMenu* file = menuBar()->addMenu("&File");
+    file->setObjectName("File1");
+    add(file, {"FileNewSchematic1", "FileNewLustreFile1", "FileOpen1"});
     m_openRecent = file->addMenu("Open Recent");
     m_openRecent->setObjectName("OpenRecent1");
     m_openRecent->setEnabled(false);
-    file->addSeparator();
-    QAction* exit = file->addAction("E&xit");
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-
+    add(file, {nullptr, "FileSave1", "FileSaveAs1", "FileSaveProjectAs1", "FileSaveAll1", "FileClose1",
+               "FileCloseAll1", nullptr, "FileExportCsv1", nullptr, "FilePrintSetup1", "FilePrint1", nullptr,
+               "FileExit1"});
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    edit->setObjectName("Edit1");
+    add(edit, {"EditUndo1", "EditRedo1", nullptr, "EditCut1", "EditCopy1", "EditPaste1", nullptr,
+               "EditSelectAll1", "EditDelete1", nullptr, "EditProperties1"});
+    QMenu* project = menuBar()->addMenu("&Project");
+    project->setObjectName("Project1");
+    add(project, {"ProjectAddFiles1", "ProjectRemoveFile1", nullptr, "ProjectCompile1", "ProjectRunStep1",
+                  "ProjectResetSimulator1", "ProjectGenerateCode1", "ProjectTune1", nullptr,
+                  "ProjectFindUsages1", "ProjectFindUnusedNodes1", nullptr, "ProjectSettings1"});
+    QMenu* tools = menuBar()->addMenu("&Tools");
+    tools->setObjectName("Tools1");
+    add(tools, {"ToolsOptions1"});
     QMenu* help = menuBar()->addMenu("&Help");
-    QAction* helpAction = help->addAction("Help");
-    helpAction->setObjectName("HelpHelp1");
-    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
-    helpAction->setShortcutContext(Qt::ApplicationShortcut);
-    connect(helpAction, &QAction::triggered, this, &TMainForm::showHelp);
-    help->addSeparator();
-    QAction* about = help->addAction("About Quenta...");
-    about->setObjectName("HelpAbout1");
-    connect(about, &QAction::triggered, this, &TMainForm::showAbout);
+    help->setObjectName("Help1");
+    add(help, {"HelpHelp1", nullptr, "HelpAbout1"});
+    // A menu shows what is possible at the moment it opens.
+    for (QMenu* menu : {file, edit, project}) {
+        connect(menu, &QMenu::aboutToShow, this, &TMainForm::updateActions);
+    }
 }
 
 // ---- Start and close ----
@@ -244,17 +268,13 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::start() {
-    try {
-        m_projectTree->expandAll();
-        m_controller.init(*this);
-        installScreenCursors();
-    } catch (const ApplicationException& e) {
-        showError(e);
-    } catch (const std::exception& e) {
-        showError(std::string("C++ error: ") + e.what());
-    } catch (...) {
-        showError("Unknown error.");
-    }
+    runGuarded(
+        [&] {
+            m_projectTree->expandAll();
+            m_controller.init(*this);
+            installScreenCursors();
+        },
+        [](const std::string& text) { showError(text); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -403,6 +423,22 @@ void TMainForm::projectTreeContextMenu(const QPoint& point) {
             it->second.menu->setProperty("tag", it->second.command);
             it->second.menu->popup(global);
         }
+        return;
+    }
+    if (item == m_projectTree->topLevelItem(0)) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName("ProjectMenu");
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        updateActions();
+        for (const char* name :
+             {"ProjectAddFiles1", "", "ProjectRunStep1", "ProjectGenerateCode1", "", "ProjectSettings1"}) {
+            if (*name == 0) {
+                menu->addSeparator();
+            } else {
+                menu->addAction(action(name));
+            }
+        }
+        menu->popup(global);
         return;
     }
     if (m_projectItemKind < 0) {
@@ -568,8 +604,11 @@ void TMainForm::blocksTreeContextMenu(const QPoint& point) {
     auto* menu = new QMenu(this);
     menu->setObjectName("BlocksMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // Adding to a schematic joins with the schematic editor.
-    menu->addAction("Add to Schematic")->setEnabled(false);
+    QAction* addToSchematic = menu->addAction("Add to Schematic");
+    bool canAdd = false;
+    guarded([&] { canAdd = block != nullptr && m_controller.isActionEnabled(CA_ADDBLOCK); });
+    addToSchematic->setEnabled(canAdd);
+    connect(addToSchematic, &QAction::triggered, this, [this] { m_controller.doAction(CA_ADDBLOCK); });
     const std::string source = block ? m_controller.getLibrary().getBlockPath(block->getName()) : "";
     QAction* editSource = menu->addAction("Edit Source");
     editSource->setEnabled(!source.empty());
@@ -691,6 +730,23 @@ void TMainForm::detach(DocumentFrame* frame) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
+        // Keys typed in a document tab reach the controller and through it the
+        // tab; in the blocks tree only Enter does (it places the block). Moving
+        // through a tree or typing in the step box never edits a document.
+        auto* widget = static_cast<QWidget*>(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (widget->window() == this &&
+            (m_mainPageControl->isAncestorOf(widget) ||
+             (enter && (widget == m_blocksTree || m_blocksTree->isAncestorOf(widget))))) {
+            try {
+                m_controller.keyPressed(key);
+            } catch (const ApplicationException& e) {
+                showError(e);
+            }
+        }
+    }
     if (watched == m_mainPageControl->tabBar() &&
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress ||
          event->type() == QEvent::Leave)) {
@@ -739,21 +795,12 @@ void TMainForm::tabStripContextMenu(const QPoint& point) {
         activateSheet(sheet);
         guarded([&] { m_controller.tabChanged(); });
     }
-    // Close and Close All; they become the shared actions with the menus.
     auto* menu = new QMenu(this);
     menu->setObjectName("TabMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    connect(menu->addAction("Close"), &QAction::triggered, this,
-            [this] { guarded([&] { m_controller.closeTab(activeTabIndex(), true); }); });
-    connect(menu->addAction("Close All"), &QAction::triggered, this, [this] {
-        guarded([&] {
-            if (m_controller.closeProject()) {
-                m_controller.reloadLibrary();
-                updateProjectTree();
-                updateBlocksTree();
-            }
-        });
-    });
+    updateActions();
+    menu->addAction(action("FileClose1"));
+    menu->addAction(action("FileCloseAll1"));
     menu->popup(bar->mapToGlobal(point));
 }
 
@@ -788,6 +835,14 @@ void TMainForm::setPlacement(const WindowPlacement& placement) {
 
 void TMainForm::withdraw(WithdrawnCommand command) {
     m_withdrawn.insert(command);
+    // Hidden and disabled: neither a menu nor a shortcut reaches it.
+    const char* name = command == WithdrawnCommand::NewLustreFile ? "FileNewLustreFile1"
+                       : command == WithdrawnCommand::Tune        ? "ProjectTune1"
+                                                                  : nullptr;
+    if (QAction* item = name != nullptr ? action(name) : nullptr) {
+        item->setVisible(false);
+        item->setEnabled(false);
+    }
 }
 
 bool TMainForm::runSaveFilesDialog(const std::vector<std::string>& files, std::vector<bool>& checked) {

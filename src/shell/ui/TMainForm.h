@@ -12,6 +12,7 @@
 /// stays usable.
 
 #include "platform/Clipboard.h"
+#include "platform/qt/QtPictureWriter.h"
 #include "shell/Controller.h"
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
@@ -24,8 +25,13 @@
 #include <string>
 #include <vector>
 
+class QAction;
+class QLineEdit;
 class QMenu;
+class QPrinter;
 class QTabWidget;
+class QTimer;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAboutDialog;
@@ -66,6 +72,10 @@ public:
     void withdraw(WithdrawnCommand command) override;
     void setHelpFile(const std::string& path) override { m_helpFile = path; }
     bool runSaveFilesDialog(const std::vector<std::string>& files, std::vector<bool>& checked) override;
+    bool blocksTreeHasFocus() override;
+    bool isControlKeyDown() override;
+    std::string stepCommand() override;
+    bool openFilesDialog(const FileDialogSetup& setup, std::vector<std::string>& files) override;
 
     // ---- FrameFactory ----
     DocumentFrame* createSchematicFrame(Schematic& schematic, Clipboard& clipboard) override;
@@ -90,6 +100,18 @@ public:
     /// Whether start-up ran (on the first show).
     bool isStarted() const { return m_started; }
 
+    // ---- Actions ----
+    /// The action of that name (as "FileSave1"); null when there is none.
+    QAction* action(const char* name) const;
+    QToolBar* mainToolBar() const { return m_mainToolBar; }
+    QLineEdit* stepsEdit() const { return m_stepsEdit; }
+    /// What the idle-time updates do: each action's enabled state from the
+    /// controller, and the Undo and Redo captions from the active tab.
+    void updateActions();
+    /// The hidden command that writes a metafile as text to "metafile.txt"
+    /// in the current folder, after the user chose the file and confirmed.
+    void convertMetaFile();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -99,6 +121,10 @@ protected:
 
 private:
     void createMenus();
+    void createActions();
+    void createToolBar();
+    void printActiveTab();
+    void printSetup();
     void createTrees();
     void start();
     void fillBlocksFolder(QTreeWidgetItem* node, const std::string& folder);
@@ -122,6 +148,8 @@ private:
 
     std::map<std::string, int> m_blockImageMap;
     std::vector<QIcon> m_blockImages;
+    /// The block documentation's pictures; before the controller, which uses it.
+    QtPictureWriter m_pictureWriter;
     Clipboard m_clipboard;
     Controller m_controller;
     /// Most recently activated last.
@@ -152,4 +180,14 @@ private:
     TAboutDialog* m_aboutDialog = nullptr;
     QIcon m_closeGlyph;
     QIcon m_closeGlyphHot;
+
+    // ---- Actions ----
+    /// Every action of the window by name; the window owns them.
+    std::map<std::string, QAction*> m_actions;
+    /// The actions whose enabled state the controller decides, with their command ids.
+    std::vector<std::pair<QAction*, int>> m_updatedActions;
+    QToolBar* m_mainToolBar = nullptr;
+    QLineEdit* m_stepsEdit = nullptr;
+    QTimer* m_idleTimer = nullptr;
+    std::unique_ptr<QPrinter> m_printer;
 };

@@ -1,0 +1,290 @@
+#include "foundation/CommandAction.h"
+#include "foundation/DocumentFrame.h"
+#include "foundation/Source.h"
+#include "library/Library.h"
+#include "platform/Dialogs.h"
+#include "shell/Controller.h"
+#include "shell/ErrorGuard.h"
+#include "shell/MainView.h"
+#include "simulation/SignalsTab.h"
+
+#include <sstream>
+
+namespace {
+
+// The keys the controller looks at, as their `Qt::Key` values (the
+// controller knows no Qt).
+constexpr int keyEscape = 0x01000000;
+constexpr int keyReturn = 0x01000004;
+constexpr int keyEnter = 0x01000005;
+constexpr int keyLeft = 0x01000012;
+constexpr int keyRight = 0x01000014;
+
+bool isEnterKey(int key) {
+    return key == keyReturn || key == keyEnter;
+}
+
+} // namespace
+
+OpenDocument& Controller::activeDocument() {
+    return m_documents.at(std::size_t(view().activeTabIndex()));
+}
+
+void Controller::doAction(int id) {
+    runGuarded(
+        [&] {
+            std::string line = "Action " + commandActionName(id);
+            if (const OpenDocument& document = activeDocument(); document.source) {
+                line += "; source=" + document.source->getName();
+            }
+            Log::debug(line);
+            runAction(id);
+        },
+        [](const std::string& text) { showError(text); });
+}
+
+void Controller::runAction(int id) {
+    const OpenDocument& document = activeDocument();
+    DocumentFrame* frame = document.frame;
+    // Kept alive while the command runs, whatever it closes.
+    const std::shared_ptr<Source> source = document.source;
+    const bool inProject = source && m_project.containsFile(source->getFilename());
+
+    switch (id) {
+    case CA_NEWSCHEMATIC:
+        newSchematic();
+        break;
+    case CA_NEWLUSTREFILE:
+        newLustreFile();
+        break;
+    case CA_OPEN: {
+        std::string name;
+        if (openFileDialog("Open", "Project Files|*.tvp|Schematic Files|*.tvs", name)) {
+            openFile(name);
+        }
+        break;
+    }
+    case CA_SAVE:
+        // No editor of this program saves itself, but one that says it can does.
+        if (frame != nullptr && frame->isCommandEnabled(CA_SAVE)) {
+            frame->executeCommand(CA_SAVE);
+        } else if (source) {
+            saveSource(*source, "");
+        }
+        break;
+    case CA_SAVEAS:
+        if (source) {
+            std::string name = source->getFilename();
+            if (saveFileDialog("Save As", "Schematic Files|*.tvs", name)) {
+                saveSource(*source, name);
+            }
+        }
+        break;
+    case CA_SAVEPROJECTAS: {
+        std::string name = m_project.getFilename();
+        if (saveFileDialog("Save Project As", "Project Files|*.tvp", name)) {
+            saveProject(name);
+        }
+        break;
+    }
+    case CA_SAVEALL:
+        saveAll();
+        break;
+    case CA_CLOSE:
+        closeTab(view().activeTabIndex(), true);
+        break;
+    case CA_CLOSEALL:
+        if (closeProject()) {
+            reloadLibrary();
+            view().updateProjectTree();
+            view().updateBlocksTree();
+        }
+        break;
+    case CA_ADDFILES: {
+        FileDialogSetup setup{"Add Files to Project", "Schematic Files|*.tvs|All Files|*.*", "", ""};
+        std::vector<std::string> files;
+        if (!view().openFilesDialog(setup, files)) {
+            break;
+        }
+        try {
+            for (const std::string& file : files) {
+                try {
+                    addFileToProject(file, false);
+                } catch (const ApplicationException& e) {
+                    showError(e);
+                }
+            }
+        } catch (...) {
+            view().updateProjectTree();
+            view().updateBlocksTree();
+            throw;
+        }
+        view().updateProjectTree();
+        view().updateBlocksTree();
+        break;
+    }
+    case CA_REMOVEFILE:
+        if (inProject) {
+            removeFileFromProject(source->getFilename());
+        }
+        break;
+    case CA_COMPILE:
+        if (inProject && source->isCompilable()) {
+            m_compiler.clearMessages();
+            compileSource(*source);
+        }
+        break;
+    case CA_RUNSTEP:
+        simulate();
+        break;
+    case CA_RESET:
+        m_simulator.stop();
+        simulate();
+        break;
+    case CA_TUNE:
+        tune();
+        break;
+    case CA_GENERATECODE:
+        generateCode();
+        break;
+    case CA_FINDUSAGES:
+        if (inProject && source->isCompilable()) {
+            findUsages(source->getName());
+        }
+        break;
+    case CA_FINDUNUSEDNODES:
+        findUnusedNodes();
+        break;
+    case CA_SETTINGS:
+        editProjectSettings();
+        break;
+    case CA_OPTIONS:
+        editOptions();
+        break;
+    case CA_ADDBLOCK:
+        addSelectedBlock();
+        break;
+    case CA_DUMPLOG:
+        dumpLog();
+        break;
+    case CA_GENERATEDOC:
+        generateDocumentation();
+        break;
+    default:
+        // The tab's own commands; the symbol editor's ids (34 and up) never
+        // come through here.
+        if (id >= CA_EXPORTCSV && id <= CA_PROPERTIES && frame != nullptr) {
+            frame->executeCommand(id);
+        }
+        break;
+    }
+}
+
+bool Controller::isActionEnabled(int id) {
+    const OpenDocument& document = activeDocument();
+    DocumentFrame* frame = document.frame;
+    const Source* source = document.source.get();
+    const bool inProject = source != nullptr && m_project.containsFile(source->getFilename());
+    const bool hasFiles = m_project.getFileCount() > 0;
+
+    switch (id) {
+    case CA_SAVE:
+        return (source != nullptr && source->isModified()) ||
+               (frame != nullptr && frame->isCommandEnabled(CA_SAVE));
+    case CA_SAVEAS:
+        return source != nullptr;
+    case CA_SAVEALL:
+        return isAnythingModified();
+    case CA_CLOSE:
+        return frame != nullptr;
+    case CA_CLOSEALL:
+        return frame != nullptr || hasFiles;
+    case CA_REMOVEFILE:
+        return inProject;
+    case CA_COMPILE:
+    case CA_FINDUSAGES:
+        return inProject && source->isCompilable();
+    case CA_RUNSTEP:
+    case CA_GENERATECODE:
+    case CA_FINDUNUSEDNODES:
+        return hasFiles;
+    case CA_RESET:
+    case CA_TUNE:
+        return hasFiles && m_simulator.isRunning();
+    case CA_SETTINGS:
+        return true;
+    case CA_ADDBLOCK:
+        return frame != nullptr && document.frameType == FrameType::Schematic;
+    default:
+        if (id >= CA_EXPORTCSV && id <= CA_PROPERTIES) {
+            return frame != nullptr && frame->isCommandEnabled(id);
+        }
+        // The window keeps the always-present commands enabled on its own.
+        return false;
+    }
+}
+
+std::string Controller::undoText() {
+    DocumentFrame* frame = activeDocument().frame;
+    return frame != nullptr ? frame->undoText() : std::string();
+}
+
+std::string Controller::redoText() {
+    DocumentFrame* frame = activeDocument().frame;
+    return frame != nullptr ? frame->redoText() : std::string();
+}
+
+void Controller::keyPressed(int key) {
+    if (isEnterKey(key) && view().blocksTreeHasFocus()) {
+        addSelectedBlock();
+    }
+    const OpenDocument& document = activeDocument();
+    DocumentFrame* frame = document.frame;
+    if (frame == nullptr) {
+        return;
+    }
+    // Tabs take neither Enter nor Escape: those belong to the window's dialogs.
+    if (!isEnterKey(key) && key != keyEscape) {
+        frame->keyDown(key);
+    }
+    if (view().isControlKeyDown() && m_simulator.isRunning() && document.frameType == FrameType::Schematic) {
+        if (SignalsTab* signals = m_simulator.getSignalsFrame()) {
+            if (key == keyLeft) {
+                m_simulator.setCursor(signals->getCursor() - 1);
+            } else if (key == keyRight) {
+                m_simulator.setCursor(signals->getCursor() + 1);
+            }
+            updateSimulationValues(&m_simulator.getModel(), signals->getCursor());
+        }
+    }
+}
+
+void Controller::dumpLog() {
+    if (!confirmOkCancel("Dump Log",
+                         "You have invoked the hidden command 'Dump Log'. Click OK to continue.")) {
+        return;
+    }
+    std::ostringstream text;
+    text << "\n\n-------- COMPILER STATE --------\n";
+    m_compiler.dumpNodes(text);
+    Log::debug(text.str());
+    std::string name = "Log.txt";
+    if (saveFileDialog("Save Log", "Text Files|*.txt", name)) {
+        Log::save(name);
+    }
+}
+
+void Controller::generateDocumentation() {
+    if (!confirmOkCancel(
+            "Generate Documentation",
+            "You have invoked the hidden command 'Generate Documentation'. Click OK to continue.")) {
+        return;
+    }
+    std::string name = "Doc.html";
+    if (saveFileDialog("Save Documentation", "HTML Files|*.html", name)) {
+        if (m_pictures == nullptr) {
+            throw internalError("Controller::generateDocumentation()", "No picture writer.");
+        }
+        m_library.writeBlockDocumentation(name, *m_pictures);
+    }
+}

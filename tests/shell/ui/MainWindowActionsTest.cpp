@@ -1,0 +1,399 @@
+// The main window's actions on the offscreen platform: menus, shortcuts and
+// tool bar, captions that follow the active tab, keys that reach it, a
+// library reload under an open schematic, and compiler messages as links.
+
+#include "support/TestSupport.h"
+
+#include "foundation/CommandAction.h"
+#include "foundation/Utilities.h"
+#include "foundation/ui/TTabFrame.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtText.h"
+#include "schematic/BlockInstance.h"
+#include "schematic/Schematic.h"
+#include "shell/ui/TMainForm.h"
+#include "shell/ui/TMessagePane.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+/// A document tab that answers the Undo and Redo texts it is given and
+/// records the commands and keys that reach it.
+class RecordingTab : public TTabFrame {
+public:
+    RecordingTab() { setFocusPolicy(Qt::StrongFocus); }
+    bool isFocused() override { return hasFocus(); }
+    void setFocus() override { QWidget::setFocus(Qt::OtherFocusReason); }
+    bool isCommandEnabled(int id) override { return id == CA_UNDO || id == CA_REDO || id == CA_PRINT; }
+    const std::string& undoText() override { return undo; }
+    const std::string& redoText() override { return redo; }
+    void executeCommand(int id) override { executed.push_back(id); }
+    void keyDown(int key) override { keys.push_back(key); }
+    void refresh() override {}
+    void blockChanged(Block*) override {}
+
+    std::string undo;
+    std::string redo;
+    std::vector<int> executed;
+    std::vector<int> keys;
+};
+
+class MainWindowActionsTest : public ::testing::Test {
+protected:
+    MainWindowActionsTest() : files("shell-actions") {
+        Dialogs::install(&dialogs);
+        installQtScratchCanvas();
+        ControllerSetup setup;
+        setup.commandLine = {"quenta"};
+        setup.optionsPath = files.path("Options.xml");
+        form = std::make_unique<TMainForm>(std::move(setup));
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // Window shortcuts and key routing need the active window, as a user has.
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    ~MainWindowActionsTest() override {
+        form.reset();
+        Dialogs::install(nullptr);
+    }
+
+    QMenu* menu(const char* name) const { return form->menuBar()->findChild<QMenu*>(name); }
+    /// The visible entries of a menu, "-" for a separator, without accelerator marks.
+    static QStringList entries(QMenu* menu) {
+        QStringList texts;
+        for (QAction* item : menu->actions()) {
+            if (item->isVisible()) {
+                texts << (item->isSeparator() ? QString("-") : item->text().remove('&'));
+            }
+        }
+        return texts;
+    }
+
+    ScratchFolder files;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainWindowActionsTest, MenusHoldTheirEntriesAndHideTheWithdrawnOnes) {
+    struct Case {
+        const char* menu;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {"File1",
+         {"New Schematic", "Open...", "Open Recent", "-", "Save", "Save As...", "Save Project As...",
+          "Save All", "Close", "Close All", "-", "Export CSV...", "-", "Print Setup...", "Print...", "-",
+          "Exit"}},
+        {"Edit1",
+         {"Undo ", "Redo ", "-", "Cut", "Copy", "Paste", "-", "Select All", "Delete", "-", "Properties..."}},
+        {"Project1",
+         {"Add Files...", "Remove File...", "-", "Compile", "Simulate", "Reset Simulator", "Generate Code",
+          "-", "Find Usages", "Find Unused Blocks", "-", "Settings..."}},
+        {"Tools1", {"Options..."}},
+        {"Help1", {"Help", "-", "About Quenta..."}},
+    };
+    form->updateActions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ASSERT_NE(menu(c.menu), nullptr);
+        EXPECT_EQ(entries(menu(c.menu)), c.entries);
+    }
+    // Withdrawn at start-up: in the menus but hidden, and out of reach.
+    for (const char* name : {"FileNewLustreFile1", "ProjectTune1"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(form->action(name)->isVisible());
+        EXPECT_FALSE(form->action(name)->isEnabled());
+    }
+    EXPECT_EQ(menu("File1")->actions()[1], form->action("FileNewLustreFile1"));
+}
+
+TEST_F(MainWindowActionsTest, ShortcutsHintsAndTheToolBar) {
+    struct Case {
+        const char* action;
+        const char* shortcuts;
+    };
+    const Case cases[] = {
+        {"FileNewSchematic1", "Ctrl+N"},
+        {"FileOpen1", "Ctrl+O"},
+        {"FileSave1", "Ctrl+S"},
+        {"FileClose1", "Ctrl+F4"},
+        {"FilePrint1", "Ctrl+P"},
+        {"EditUndo1", "Ctrl+Z"},
+        {"EditRedo1", "Ctrl+Alt+Z; Ctrl+Shift+Z"},
+        {"EditCut1", "Ctrl+X"},
+        {"EditCopy1", "Ctrl+C"},
+        {"EditPaste1", "Ctrl+V"},
+        {"EditSelectAll1", "Ctrl+A"},
+        {"EditSymbol1", "Ctrl+E"},
+        {"EditProperties1", "Alt+Return; Alt+Enter"},
+        {"ProjectAddFiles1", "Ctrl+=; Ctrl++"},
+        {"ProjectCompile1", "F11"},
+        {"ProjectRunStep1", "F9"},
+        {"ProjectGenerateCode1", "F10"},
+        {"ProjectFindUsages1", "Ctrl+U"},
+        {"DumpLog", "Ctrl+Alt+L"},
+        {"GenerateDoc", "Ctrl+Alt+D"},
+        {"HelpHelp1", "F1"},
+        {"ConvertMetaFile", "Ctrl+Alt+M"},
+        {"FileSaveAll1", ""},
+        {"ProjectSettings1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        QAction* item = form->action(c.action);
+        ASSERT_NE(item, nullptr);
+        QStringList shortcuts;
+        for (const QKeySequence& sequence : item->shortcuts()) {
+            shortcuts << sequence.toString();
+        }
+        EXPECT_EQ(shortcuts.join("; "), QString(c.shortcuts));
+    }
+    EXPECT_EQ(form->action("ProjectAddFiles1")->toolTip(), "Add Files");
+    EXPECT_EQ(form->action("ProjectAddFiles1")->statusTip(), "Adds existing files to the project");
+    EXPECT_EQ(form->action("FileSave1")->statusTip(), "Saves the active file");
+
+    // The hidden commands are in no menu; their shortcuts reach them all the same.
+    for (QMenu* each : form->menuBar()->findChildren<QMenu*>()) {
+        for (const char* hidden : {"EditSymbol1", "DumpLog", "GenerateDoc", "ConvertMetaFile"}) {
+            EXPECT_FALSE(each->actions().contains(form->action(hidden))) << hidden;
+        }
+    }
+    dialogs.answerButton(IDCANCEL);
+    QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Dump Log");
+
+    QToolBar* bar = form->mainToolBar();
+    QStringList buttons;
+    for (QAction* item : bar->actions()) {
+        QWidget* widget = bar->widgetForAction(item);
+        buttons << (item->isSeparator() ? QString("-") : widget->objectName());
+    }
+    EXPECT_EQ(buttons, (QStringList{"NewButton", "OpenButton", "SaveButton", "SaveAllButton", "PrintButton",
+                                    "-", "SimulateButton", "StepsEdit", "ResetButton"}));
+    EXPECT_EQ(form->stepsEdit()->text(), "1");
+    EXPECT_EQ(form->stepsEdit()->width(), 41);
+    EXPECT_EQ(form->stepCommand(), "1");
+    // Every tool button has a picture at both sizes.
+    for (const char* name : {"FileNewSchematic1", "FileOpen1", "FileSave1", "FileSaveAll1", "FilePrint1",
+                             "ProjectRunStep1", "ProjectResetSimulator1"}) {
+        SCOPED_TRACE(name);
+        const QList<QSize> sizes = form->action(name)->icon().availableSizes();
+        EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(24, 24)));
+    }
+}
+
+TEST_F(MainWindowActionsTest, ConvertMetaFileWritesItsTextIntoTheCurrentFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(files.dir());
+    const std::string picture = std::string(QUENTA_SOURCE_DIR) + "/tests/fuzz/seeds/metafile/placeable.wmf";
+    // Cancelled at the confirmation: nothing is written.
+    dialogs.answerFile(true, picture);
+    dialogs.answerButton(IDCANCEL);
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(fileExists(files.path("metafile.txt")));
+    dialogs.answerFile(true, picture);
+    dialogs.answerButton(IDOK);
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    std::filesystem::current_path(before);
+    ASSERT_EQ(dialogs.shown().size(), 4u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Convert Meta File To Text");
+    EXPECT_EQ(dialogs.shown()[1].caption, "Convert Meta File");
+    EXPECT_FALSE(readTextFile(files.path("metafile.txt")).empty());
+}
+
+TEST_F(MainWindowActionsTest, UndoAndRedoCaptionsFollowTheActiveTab) {
+    Controller& controller = form->getController();
+    form->updateActions();
+    EXPECT_EQ(form->action("EditUndo1")->text(), "Undo ");
+    EXPECT_FALSE(form->action("EditUndo1")->isEnabled());
+    EXPECT_FALSE(form->action("FileClose1")->isEnabled());
+
+    auto* first = new RecordingTab;
+    first->undo = "Move sum";
+    auto* second = new RecordingTab;
+    second->undo = "Delete wire";
+    second->redo = "Rename";
+    controller.showFrame(first, "First");
+    controller.showFrame(second, "Second");
+    form->updateActions();
+    EXPECT_EQ(form->action("EditUndo1")->text(), "Undo Delete wire");
+    EXPECT_EQ(form->action("EditRedo1")->text(), "Redo Rename");
+    EXPECT_TRUE(form->action("EditUndo1")->isEnabled());
+    EXPECT_TRUE(form->action("FileClose1")->isEnabled());
+    EXPECT_FALSE(form->action("EditCut1")->isEnabled());
+
+    form->mainPageControl()->setCurrentIndex(0);
+    form->updateActions();
+    EXPECT_EQ(form->action("EditUndo1")->text(), "Undo Move sum");
+    EXPECT_EQ(form->action("EditRedo1")->text(), "Redo ");
+
+    // Both redo shortcuts reach the active tab.
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(first->executed, (std::vector<int>{CA_REDO, CA_REDO}));
+
+    // Keys typed in the tab reach it through the controller; those typed in
+    // the step box or a tree do not.
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Delete);
+    form->stepsEdit()->setFocus();
+    QTest::keyClick(form->stepsEdit(), Qt::Key_Delete);
+    form->projectTree()->setFocus();
+    QTest::keyClick(form->projectTree(), Qt::Key_Down);
+    EXPECT_EQ(first->keys, std::vector<int>{Qt::Key_Delete});
+
+    // Print asks for the printer first; a cancelled dialog sends nothing.
+    form->updateActions();
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    });
+    form->action("FilePrint1")->trigger();
+    EXPECT_EQ(first->executed, (std::vector<int>{CA_REDO, CA_REDO}));
+
+    controller.closeTab(1, false);
+    controller.closeTab(2, false);
+    delete first;
+    delete second;
+}
+
+TEST_F(MainWindowActionsTest, ALibraryReloadUpdatesAnOpenSchematic) {
+    files.write("Sum.tvs", R"(<quentafile version="1.0">
+   <schematic name="Sum" width="320" height="200">
+      <binstance name="sum" block="Add" x="96" y="56"/>
+   </schematic>
+</quentafile>
+)");
+    Controller& controller = form->getController();
+    ASSERT_TRUE(controller.openFile(files.path("Sum.tvs")));
+    auto& schematic = dynamic_cast<Schematic&>(*controller.getDocument(form->activeTabIndex()).source);
+    const Block* before = &schematic.getInstances()[0]->getBlock();
+    controller.reloadLibrary();
+    EXPECT_NE(&schematic.getInstances()[0]->getBlock(), before);
+    EXPECT_EQ(&schematic.getInstances()[0]->getBlock(), controller.getLibrary().findBlock("Add").get());
+    EXPECT_EQ(form->mainPageControl()->count(), 1);
+}
+
+TEST_F(MainWindowActionsTest, CompilerMessagesOfABrokenLustreFileAreLinks) {
+    files.write("broken.lus", "node Broken(a : int) returns (b : int);\nlet\n  b = a + ;\ntel\n");
+    const std::string path = files.path("broken.lus");
+    Controller& controller = form->getController();
+    EXPECT_FALSE(controller.compileFile(path));
+
+    TMessagePane* pane = form->messagePane();
+    QTextBlock line;
+    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.text().startsWith(toQString("<" + path + ":3,"))) {
+            line = block;
+        }
+    }
+    ASSERT_TRUE(line.isValid()) << pane->toPlainText().toStdString();
+    EXPECT_EQ(line.begin().fragment().charFormat().foreground().color(), QColor(0, 0, 255));
+    QTextCursor cursor(line);
+    cursor.setPosition(line.position() + 3);
+    const QPoint onLink = pane->cursorRect(cursor).center();
+    const std::optional<std::string> locator = pane->linkAtPoint(onLink);
+    ASSERT_TRUE(locator.has_value());
+    EXPECT_EQ(locator->rfind(path + ":3,", 0), 0u);
+    QTest::mouseMove(pane->viewport(), onLink);
+    EXPECT_EQ(pane->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    // A click hands the place to the controller, which opens the file there.
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, onLink);
+    EXPECT_NE(Log::getText().find("Opening " + path), std::string::npos);
+}
+
+TEST_F(MainWindowActionsTest, ScreenshotsOfTheWindowTheMenusAndTheIcons) {
+    files.write("Counter.tvs", R"(<quentafile version="1.0">
+   <schematic name="Counter" width="480" height="240">
+      <binstance name="step" block="IntInput" x="96" y="56"/>
+      <binstance name="sum" block="Add" x="224" y="80"/>
+      <binstance name="count" block="IntOutput" x="384" y="88"/>
+   </schematic>
+</quentafile>
+)");
+    form->getController().openFile(files.path("Counter.tvs"));
+    form->resize(1000, 640);
+    form->updateActions();
+    QTest::qWait(20);
+    const std::string folder = std::string(QUENTA_BUILD_DIR) + "/screenshots/";
+    std::filesystem::create_directories(folder);
+    saveImage(form->grab().toImage(), folder + "main-window-actions.png", ImageFormat::Png);
+
+    // The menus side by side as they open.
+    QList<QPixmap> shots;
+    for (const char* name : {"File1", "Edit1", "Project1", "Tools1", "Help1"}) {
+        QMenu* each = menu(name);
+        each->popup(QPoint(0, 0));
+        QTest::qWait(10);
+        shots << each->grab();
+        each->hide();
+    }
+    int width = 0;
+    int height = 0;
+    for (const QPixmap& shot : shots) {
+        width += shot.width() + 8;
+        height = std::max(height, shot.height());
+    }
+    QImage menus(width, height, QImage::Format_ARGB32);
+    menus.fill(Qt::white);
+    QPainter painter(&menus);
+    int x = 0;
+    for (const QPixmap& shot : shots) {
+        painter.drawPixmap(x, 0, shot);
+        x += shot.width() + 8;
+    }
+    painter.end();
+    saveImage(menus, folder + "main-window-menus.png", ImageFormat::Png);
+
+    // Every action picture at 16 and 24 pixels and at twice those.
+    QList<QIcon> icons;
+    for (QAction* item : form->actions()) {
+        if (!item->icon().isNull()) {
+            icons << item->icon();
+        }
+    }
+    ASSERT_EQ(icons.size(), 13);
+    QImage sheet(icons.size() * 56, 4 * 52, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter sheetPainter(&sheet);
+    for (int i = 0; i < icons.size(); ++i) {
+        int y = 2;
+        for (const int size : {16, 24}) {
+            sheetPainter.drawPixmap(i * 56 + 4, y, icons[i].pixmap(size, size));
+            y += size + 4;
+        }
+        for (const int size : {16, 24}) {
+            QPixmap doubled = icons[i].pixmap(QSize(size, size), 2.0);
+            doubled.setDevicePixelRatio(1.0);
+            sheetPainter.drawPixmap(i * 56 + 4, y, doubled);
+            y += 2 * size + 4;
+        }
+    }
+    sheetPainter.end();
+    saveImage(sheet, folder + "action-icons.png", ImageFormat::Png);
+    EXPECT_TRUE(fileExists(folder + "action-icons.png"));
+}
+
+} // namespace
