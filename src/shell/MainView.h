@@ -18,6 +18,7 @@ class Block;
 class Clipboard;
 class DocumentFrame;
 class QMenu;
+class SaveFilesList;
 
 /// Commands that the start-up takes out of the user interface.
 enum class WithdrawnCommand { NewLustreFile, Tune, BlocksEditSymbol };
@@ -66,7 +67,7 @@ public:
     /// The page that Help opens.
     virtual void setHelpFile(const std::string& path) = 0;
 
-    /// The save-files dialog: `files` are listed ticked; afterwards `checked`
-    /// holds the user's choice per file. False when the user did not press OK.
-    virtual bool runSaveFilesDialog(const std::vector<std::string>& files, std::vector<bool>& checked) = 0;
+    /// The save-files dialog over `files`: afterwards their check marks hold
+    /// the user's choice. False when the user did not press OK.
+    virtual bool runSaveFilesDialog(SaveFilesList& files) = 0;
 };

@@ -31,6 +31,7 @@ class QTreeWidgetItem;
 class TAboutDialog;
 class THelpWindow;
 class TMessagePane;
+class TSaveFilesDialog;
 
 class TMainForm : public QMainWindow, public MainView, public FrameFactory {
     Q_OBJECT
@@ -65,11 +66,21 @@ public:
     void setPlacement(const WindowPlacement& placement) override;
     void withdraw(WithdrawnCommand command) override;
     void setHelpFile(const std::string& path) override { m_helpFile = path; }
-    bool runSaveFilesDialog(const std::vector<std::string>& files, std::vector<bool>& checked) override;
+    bool runSaveFilesDialog(SaveFilesList& files) override;
 
     // ---- FrameFactory ----
     DocumentFrame* createSchematicFrame(Schematic& schematic, Clipboard& clipboard) override;
     std::unique_ptr<SignalsTab> createSimulatorSignalsTab() override;
+
+    // ---- Lustre text, symbol and data-file tabs; the save-files dialog ----
+    DocumentFrame* createTextFrame(TextSource& source, Clipboard& clipboard) override;
+    DocumentFrame* createSymbolFrame(std::shared_ptr<Block> block, std::shared_ptr<Source> source,
+                                     Clipboard& clipboard) override;
+    std::unique_ptr<SignalsTab> createDataFileSignalsTab() override;
+    void setSchematicContext(DocumentFrame* frame, const std::string& contextPath,
+                             const std::string& parentFile) override;
+    /// The one save-files dialog, made on first use and kept.
+    TSaveFilesDialog* saveFilesDialog();
 
     /// Draws the block's picture into the block images and returns its index.
     int renderBlockImage(const Block& block);
@@ -152,4 +163,7 @@ private:
     TAboutDialog* m_aboutDialog = nullptr;
     QIcon m_closeGlyph;
     QIcon m_closeGlyphHot;
+
+    // ---- The save-files dialog ----
+    TSaveFilesDialog* m_saveFilesDialog = nullptr;
 };
