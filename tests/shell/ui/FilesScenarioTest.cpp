@@ -65,7 +65,7 @@ TEST(SaveFilesDialog, ListsEachFileOnceAndKeepsTheChoice) {
     // Full paths change the texts only.
     dialog.filesListBox()->item(1)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(dialog.isChecked("/p/A.tvs"));
-    QTest::mouseClick(dialog.fullPathBox(), Qt::LeftButton);
+    QTest::mouseClick(dialog.fullPathBox(), Qt::LeftButton, {}, QPoint(6, dialog.fullPathBox()->height() / 2));
     EXPECT_EQ(lines(dialog.filesListBox()), (QStringList{"/p/a.tvs", "/p/A.tvs", "b.tvs"}));
     EXPECT_EQ(checkedLines(dialog.filesListBox()), 2);
     EXPECT_TRUE(dialog.isChecked("/p/a.tvs"));
