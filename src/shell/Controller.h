@@ -24,6 +24,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,9 @@ private:
     /// The free entry a new document takes; throws "Maximum number of open
     /// files exceeded." (or `frames` for symbol tabs) when there is none.
     int freeSlotFor(const char* what) const;
+    /// The file of a project-tree node: group 0 is the project's file list,
+    /// other groups stand for none. A bad index is an internal error.
+    std::optional<std::string> projectTreeFile(int group, int index, const char* where) const;
     FrameFactory& frames();
     /// Fills a free entry with an owned frame and puts it on a tab.
     void placeDocument(int slot, DocumentFrame* frame, std::shared_ptr<Source> source, FrameType type,

@@ -126,13 +126,10 @@ bool Controller::openProject(const std::string& path) {
 }
 
 void Controller::openByProjectTreeIndex(int group, int index) {
-    if (group != 0) {
-        return;
+    if (const std::optional<std::string> file =
+            projectTreeFile(group, index, "Controller::openByProjectTreeIndex()")) {
+        openFile(*file);
     }
-    if (index < 0 || index >= m_project.getFileCount()) {
-        throw internalError("Controller::openByProjectTreeIndex()", "Invalid tree index.");
-    }
-    openFile(m_project.getFile(index));
 }
 
 bool Controller::compileFile(const std::string& path) {

@@ -52,14 +52,22 @@ bool Controller::removeFileFromProject(const std::string& name) {
     return true;
 }
 
-void Controller::removeByProjectTreeIndex(int group, int index) {
+std::optional<std::string> Controller::projectTreeFile(int group, int index, const char* where) const {
     if (group != 0) {
-        return;
+        return std::nullopt;
     }
     if (index < 0 || index >= m_project.getFileCount()) {
-        throw internalError("Controller::removeByProjectTreeIndex()", "Invalid tree index.");
+        throw internalError(where, "Invalid tree index.");
     }
-    removeFileFromProject(m_project.getFile(index));
+    // A copy: opening a project or removing the file changes the list.
+    return m_project.getFile(index);
+}
+
+void Controller::removeByProjectTreeIndex(int group, int index) {
+    if (const std::optional<std::string> file =
+            projectTreeFile(group, index, "Controller::removeByProjectTreeIndex()")) {
+        removeFileFromProject(*file);
+    }
 }
 
 bool Controller::projectNeedsCompile() const {
