@@ -618,6 +618,38 @@ TEST_F(ControllerFilesTest, RenamedSourceTakesItsBlocksAlongAndCallersFollowAPor
     EXPECT_TRUE(source(files.path("Side.tvs"))->isModified());
 }
 
+/// The source that stands for the primitives file.
+class PrimitivesSource : public Source {
+public:
+    using Source::Source;
+    bool isCompilable() const override { return false; }
+    void clearSelection() override {}
+    void selectLocation(const std::string&) override {}
+    void blockRenamed(const std::string&, const std::string&) override {}
+    void portRenamed(const std::string&, const std::string&, const std::string&) override {}
+};
+
+TEST_F(ControllerFilesTest, ThePrimitivesFileIsSavedOnlyAfterAWarning) {
+    PrimitivesSource primitives(files.path("Primitive.xml"));
+    primitives.setName("Primitive.xml");
+    dialogs.answerButton(IDCANCEL);
+    EXPECT_FALSE(controller->saveSource(primitives, files.path("elsewhere.tvs")));
+    EXPECT_TRUE(primitives.isModified());
+    EXPECT_FALSE(fileExists(files.path("Primitive.xml")));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Save");
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "WARNING: You are about to save Primitive.xml, which is an application "
+              "file. You should make a backup of Primtive.xml before clicking OK.");
+
+    // The name given is ignored: the library writes its primitives to the source's file.
+    dialogs.answerButton(IDOK);
+    EXPECT_TRUE(controller->saveSource(primitives, files.path("elsewhere.tvs")));
+    EXPECT_FALSE(primitives.isModified());
+    EXPECT_FALSE(fileExists(files.path("elsewhere.tvs")));
+    EXPECT_NE(readTextFile(files.path("Primitive.xml")).find("<block name=\"Add\""), std::string::npos);
+}
+
 TEST_F(ControllerFilesTest, SaveAllSavesTheSourcesBeforeTheProject) {
     controller->newSchematic();
     source(program.path("Unnamed1.tvs"))->setModified();
@@ -745,6 +777,11 @@ TEST_F(ControllerFilesTest, SymbolEditorsOfSourcesAndLibraryBlocks) {
     EXPECT_EQ(view.active, symbolSlot);
     controller->editBlockSymbol(*opened);
     EXPECT_EQ(view.tabs.size(), 2u);
+
+    // With only its symbol tab left, the file opens again in a schematic tab.
+    EXPECT_TRUE(controller->closeTab(controller->slotOfFile(alpha), true));
+    ASSERT_TRUE(controller->openFile(alpha));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Alpha Symbol", "Alpha.tvs"}));
 
     const std::string plain = schematic("Plain");
     ASSERT_TRUE(controller->openFile(plain));
