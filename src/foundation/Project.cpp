@@ -281,7 +281,7 @@ void Project::load(const std::string& path, const std::vector<GenericPlugin*>& p
     }
 }
 
-void Project::save(const std::string& path, const std::vector<GenericPlugin*>& plugins) {
+std::string Project::fileText(const std::string& path, const std::vector<GenericPlugin*>& plugins) const {
     std::ostringstream out;
     out << xmlDocumentStart << '\n';
     write(out, "   ", folderOf(path));
@@ -291,7 +291,11 @@ void Project::save(const std::string& path, const std::vector<GenericPlugin*>& p
         out << "   </plugin>\n";
     }
     out << xmlDocumentEnd << '\n';
-    writeFileSafely(path, out.str());
+    return out.str();
+}
+
+void Project::save(const std::string& path, const std::vector<GenericPlugin*>& plugins) {
+    writeFileSafely(path, fileText(path, plugins));
     if (path != m_filename) {
         setFilename(path);
     }

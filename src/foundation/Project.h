@@ -102,6 +102,8 @@ public:
     /// A failure raises ApplicationException "Could not write PATH: REASON" and
     /// leaves the project as it was (still modified).
     void save(const std::string& path, const std::vector<GenericPlugin*>& plugins = {});
+    /// The whole project file as `save` writes it to `path`.
+    std::string fileText(const std::string& path, const std::vector<GenericPlugin*>& plugins = {}) const;
 
 private:
     bool m_modified = false;

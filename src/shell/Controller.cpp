@@ -5,6 +5,7 @@
 #include "foundation/Source.h"
 #include "foundation/Utilities.h"
 #include "platform/Dialogs.h"
+#include "shell/FileWriter.h"
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
 #include "shell/ShellSeams.h"
@@ -20,6 +21,7 @@ Controller::Controller(ControllerSetup setup)
     m_applicationFolder = setup.programFolder.empty() ? getProgramFolder() : setup.programFolder;
     // An untitled project lives in the program folder.
     m_project.setDirectory(m_applicationFolder);
+    m_writer = setup.writer != nullptr ? setup.writer : &systemFileWriter();
 }
 
 Controller::~Controller() {
@@ -55,6 +57,8 @@ void Controller::init(MainView& mainForm) {
     mainForm.setHelpFile(m_applicationFolder + "help/index.html");
     mainForm.withdraw(WithdrawnCommand::BlocksEditSymbol);
     for (std::unique_ptr<CodeGenerator>& generator : makeCodeGenerators(m_generatorPanels)) {
+        // What a fresh generator holds is what a project without settings shows.
+        generator->storeSettings(m_generatorDefaults.emplace_back());
         m_compiler.addCodeGenerator(std::move(generator));
     }
 

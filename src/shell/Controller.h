@@ -24,6 +24,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,13 @@ class CompilerMessage;
 class PictureWriter;
 class SignalsModel;
 class Source;
+class FileWriter;
 class FrameFactory;
 class MainView;
 class ProcessRunner;
 class QMenu;
+class Schematic;
+class SignalsTab;
 
 /// What the controller is built with. Empty texts take the program's own
 /// values (`getProgramFolder`, `getOptionsFilePath`); tests name scratch places.
@@ -52,6 +56,8 @@ struct ControllerSetup {
     // ---- Commands ----
     /// Draws the block pictures of the block documentation.
     PictureWriter* pictures = nullptr;
+    /// How documents and projects reach the disk; null: the system's safe writer.
+    FileWriter* writer = nullptr;
 };
 
 class Controller : public LogListener {
@@ -149,6 +155,49 @@ public:
     /// Compiles a project file and registers its nodes as blocks; true when no error arose.
     bool compileFile(const std::string& path);
 
+    // ---- Opening by type, members, new and saved sources ----
+    bool openLustreFile(const std::string& path);
+    /// A binary log, named by its ".dat" data file or its ".ms" description.
+    bool openDataFile(const std::string& path);
+    bool openCsvFile(const std::string& path);
+    /// Applies a ".tvg" file to the active signals tab (after a question) or
+    /// to the simulation's tab, starting a simulation when none runs.
+    bool openSignalSettings(const std::string& path);
+    /// The schematic editor's double click on an instance: opens the block's
+    /// file and tells its tab where in the simulated hierarchy it stands.
+    void openBlockSource(const std::string& blockName, const std::string& contextPath,
+                         const std::string& parentFile);
+    /// Always true; a file already listed is left alone (not even compiled).
+    bool addFileToProject(const std::string& name, bool updateTree);
+    /// False when the user declined. The file's blocks leave the library; an
+    /// open tab of it stays open.
+    bool removeFileFromProject(const std::string& name);
+    void removeByProjectTreeIndex(int group, int index);
+    bool projectNeedsCompile() const;
+    void newSchematic();
+    void newLustreFile();
+    /// The project folder + "Unnamed" + the first number no member and no
+    /// open document uses + "." + `extension`.
+    std::string makeUnnamedFileName(const std::string& extension) const;
+    /// Saves every modified source, then the project that lists them; stops
+    /// at the first cancel or failure.
+    /// The library's block of the source's name, else the source's own; null when neither.
+    std::shared_ptr<Block> getBlock(const Source& source) const;
+    /// Symbol editor of the block an open source defines.
+    void editBlockSymbol(Source& source);
+    void editSymbolByName(const std::string& blockName);
+    /// An open, never saved document called `name` moves to a fresh generated name.
+    void renameOpenFile(const std::string& name);
+    /// Library, project and the first open document follow a file to its new name.
+    void updateFileNames(const std::string& oldName, const std::string& newName);
+    /// For renaming across a project: every schematic of `files` goes to
+    /// `all`, open ones as they are, the others read from disk into `loaded`
+    /// (which owns them). Files of other types are skipped.
+    void loadProjectSchematics(const std::vector<std::string>& files, std::vector<Schematic*>& all,
+                               std::vector<std::unique_ptr<Schematic>>& loaded);
+    /// Saves each schematic of `list` under its own name (errors are shown,
+    /// not thrown) and frees it; the list ends empty.
+    void saveRenamedFiles(std::vector<std::unique_ptr<Schematic>>& list);
     // ---- Library ----
     /// The primitives, the standard library folder, then the blocks tree.
     void reloadLibrary();
@@ -187,11 +236,7 @@ public:
     void generateDocumentation();
 
     // ---- operations built elsewhere (declared for dispatch) ----
-    bool newSchematic();
-    bool newLustreFile();
     bool saveAll();
-    bool addFileToProject(const std::string& fileName, bool updateTree);
-    bool removeFileFromProject(const std::string& fileName);
     bool compileSource(Source& source);
     void simulate();
     bool generateCode();
@@ -214,6 +259,34 @@ private:
     void runAction(int id);
     GenericPlugin& pluginOfTag(int tag, const std::string& where);
     std::string projectName() const;
+
+    // ---- Files ----
+    /// The free entry a new document takes; throws "Maximum number of open
+    /// files exceeded." (or `frames` for symbol tabs) when there is none.
+    int freeSlotFor(const char* what) const;
+    /// The file of a project-tree node: group 0 is the project's file list,
+    /// other groups stand for none. A bad index is an internal error.
+    std::optional<std::string> projectTreeFile(int group, int index, const char* where) const;
+    FrameFactory& frames();
+    /// Fills a free entry with an owned frame and puts it on a tab.
+    void placeDocument(int slot, DocumentFrame* frame, std::shared_ptr<Source> source, FrameType type,
+                       const std::string& caption);
+    /// Puts a safely written file in place, with the user's texts for a
+    /// read-only file and for any failure.
+    void writeDocument(const std::string& path, const std::string& content);
+    std::string sourceFileText(Source& source, const std::string& path);
+    /// The signals tab an entry shows (its own or the simulation's); null for other tabs.
+    SignalsTab* signalsTabOf(const OpenDocument& document);
+    bool openSignalsTab(int slot, const std::string& path, std::unique_ptr<DatafileModel> model,
+                        bool timeAxis);
+    void addSymbolTab(std::shared_ptr<Block> block, std::shared_ptr<Source> source);
+    /// The source that stands for the primitives file in a symbol tab.
+    std::shared_ptr<Source> makePrimitivesSource();
+    /// Every generator back to its own defaults, so that no setting of the
+    /// previous project shows in the next one.
+    void resetGeneratorSettings();
+    std::vector<CodeGeneratorSettings> m_generatorDefaults;
+    FileWriter* m_writer = nullptr;
 
     std::array<OpenDocument, documentCount> m_documents;
     MainView* m_mainForm = nullptr;

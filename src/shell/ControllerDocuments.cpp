@@ -126,6 +126,9 @@ bool Controller::closeTab(int index, bool ask) {
     document.kind = DocumentKind::Empty;
     document.frameType = FrameType::Other;
     doomed.reset();
+    // The adapter and the model go after the frame that shows them.
+    document.signalsTab.reset();
+    document.symbolBlock.reset();
     document.dataModel.reset();
     return true;
 }

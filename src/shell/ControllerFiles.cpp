@@ -8,9 +8,7 @@
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
 #include "shell/MessageLinks.h"
-
-#include <algorithm>
-#include <sstream>
+#include "shell/SaveFilesList.h"
 
 namespace {
 
@@ -32,25 +30,28 @@ bool Controller::openFile(const std::string& name) {
         }
         return true;
     }
+    using Opener = bool (Controller::*)(const std::string&);
+    struct FileType {
+        const char* extension;
+        Opener opener;
+    };
+    static const FileType fileTypes[] = {
+        {"tvp", &Controller::openProject},        {"tvs", &Controller::openSchematic},
+        {"lus", &Controller::openLustreFile},     {"dat", &Controller::openDataFile},
+        {"ms", &Controller::openDataFile},        {"csv", &Controller::openCsvFile},
+        {"tvg", &Controller::openSignalSettings},
+    };
     const std::string extension = Project::getExtension(name);
-    if (extension == "tvp") {
-        return openProject(name);
+    for (const FileType& type : fileTypes) {
+        if (extension == type.extension) {
+            return (this->*type.opener)(name);
+        }
     }
-    if (extension == "tvs") {
-        return openSchematic(name);
-    }
-    // The Lustre, data-file and signal-settings tabs join here with their editors.
     throw ApplicationException(name + ": Unknown file type.");
 }
 
 bool Controller::openSchematic(const std::string& path) {
-    const int slot = findFreeSlot();
-    if (slot == documentCount) {
-        throw ApplicationException("Maximum number of open files exceeded.");
-    }
-    if (m_frames == nullptr) {
-        throw internalError("Controller::openSchematic()", "No frame factory.");
-    }
+    const int slot = freeSlotFor("files");
     const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
     const XmlElement* element = root->getChildElement("schematic");
     if (element == nullptr) {
@@ -67,13 +68,8 @@ bool Controller::openSchematic(const std::string& path) {
             schematic->setBlock(std::make_shared<Block>(*block, BlockKind::Unspecified));
         }
     }
-    DocumentFrame* frame = m_frames->createSchematicFrame(*schematic, *m_clipboard);
-    OpenDocument& document = m_documents[std::size_t(slot)];
-    document.frame = frame;
-    document.source = std::move(schematic);
-    document.kind = DocumentKind::Owned;
-    document.frameType = FrameType::Schematic;
-    view().addTab(frame, slot, fileNameOf(path));
+    DocumentFrame* frame = frames().createSchematicFrame(*schematic, *m_clipboard);
+    placeDocument(slot, frame, std::move(schematic), FrameType::Schematic, fileNameOf(path));
     return true;
 }
 
@@ -118,6 +114,8 @@ bool Controller::openProject(const std::string& path) {
             } catch (const ApplicationException& e) {
                 showError(e);
             }
+        } else if (Project::getExtension(file) == "csv") {
+            m_simulator.addModelFile(file);
         }
         ++i;
     }
@@ -128,13 +126,10 @@ bool Controller::openProject(const std::string& path) {
 }
 
 void Controller::openByProjectTreeIndex(int group, int index) {
-    if (group != 0) {
-        return;
+    if (const std::optional<std::string> file =
+            projectTreeFile(group, index, "Controller::openByProjectTreeIndex()")) {
+        openFile(*file);
     }
-    if (index < 0 || index >= m_project.getFileCount()) {
-        throw internalError("Controller::openByProjectTreeIndex()", "Invalid tree index.");
-    }
-    openFile(m_project.getFile(index));
 }
 
 bool Controller::compileFile(const std::string& path) {
@@ -178,33 +173,55 @@ void Controller::openLocation(const std::string& locator) {
 }
 
 bool Controller::saveSource(Source& source, const std::string& fileName) {
-    std::string path = fileName.empty() ? source.getFilename() : fileName;
-    if (fileName.empty() && source.isNew()) {
-        if (!saveFileDialog("Save As", "Schematic Files|*.tvs", path)) {
+    if (source.getName() == "Primitive.xml") {
+        if (!confirmOkCancel("Save", "WARNING: You are about to save Primitive.xml, which is an application "
+                                     "file. You should make a backup of Primtive.xml before clicking OK.")) {
             return false;
         }
+        if (!m_library.writePrimitives(source.getFilename())) {
+            return false;
+        }
+        source.markSaved();
+        return true;
     }
-    auto* schematic = dynamic_cast<Schematic*>(&source);
-    if (schematic == nullptr) {
-        // The text and symbol editors save their own documents when they join.
-        throw internalError("Controller::saveSource()", "Unknown source type.");
+    std::string name = fileName;
+    if (name.empty() && !source.isNew()) {
+        name = source.getFilename();
+    } else {
+        if (name.empty()) {
+            name = source.getFilename();
+            if (!saveFileDialog("Save As", "Schematic Files|*.tvs", name)) {
+                return false;
+            }
+        }
+        if (dynamic_cast<Schematic*>(&source) != nullptr && Project::getExtension(name) != "tvs") {
+            name += ".tvs";
+        }
     }
-    std::ostringstream out;
-    out << xmlDocumentStart << '\n';
-    if (const std::shared_ptr<Block>& block = schematic->getBlock()) {
-        block->writeXml(out, "   ");
+    const std::string oldName = source.getFilename();
+    if (name != oldName) {
+        renameOpenFile(name);
+        if (isSourceOpen(name)) {
+            throw ApplicationException("Another file with this name is open - please close it first.");
+        }
     }
-    schematic->writeDocument(out, "   ");
-    out << xmlDocumentEnd << '\n';
-    writeFileSafely(path, out.str());
-    source.setFilename(path);
+    // The new name is taken on only once its file is complete, so a failed
+    // Save As leaves the document, the project and the library as they were.
+    writeDocument(name, sourceFileText(source, name));
+    if (name != oldName) {
+        updateFileNames(oldName, name);
+        if (source.getFilename() != name) {
+            source.setFilename(name);
+        }
+    }
     source.markSaved();
     return true;
 }
 
 bool Controller::saveProject(const std::string& fileName) {
     std::string name = fileName;
-    if (!name.empty() || m_project.isUntitled()) {
+    const bool saveAs = !name.empty() || m_project.isUntitled();
+    if (saveAs) {
         if (name.empty()) {
             name = m_project.getFilename();
             if (!saveFileDialog("Save Project As", "Project Files|*.tvp", name)) {
@@ -214,13 +231,18 @@ bool Controller::saveProject(const std::string& fileName) {
         if (Project::getExtension(name) != "tvp") {
             name += ".tvp";
         }
-        m_project.setFilename(name);
-        m_compiler.setProjectFolder(m_project.getDirectory());
-        view().updateProjectTree();
     } else {
         name = m_project.getFilename();
     }
-    m_project.save(name, pluginList(m_plugins));
+    // Members are written relative to the new file's folder; the project
+    // moves there only once the file is complete.
+    writeDocument(name, m_project.fileText(name, pluginList(m_plugins)));
+    if (saveAs) {
+        m_project.setFilename(name);
+        m_compiler.setProjectFolder(m_project.getDirectory());
+        view().updateProjectTree();
+    }
+    m_project.clearModified();
     return true;
 }
 
@@ -235,38 +257,27 @@ bool Controller::closeProject() {
         }
     }
     const std::string project = projectName();
-    std::vector<std::string> files;
-    auto list = [&files](const std::string& file) {
-        if (std::find(files.begin(), files.end(), file) == files.end()) {
-            files.push_back(file);
-        }
-    };
+    SaveFilesList files;
     if (isProjectModified()) {
-        list(project);
+        files.addFile(project);
     }
     for (const OpenDocument& document : m_documents) {
         if (document.source && document.source->isModified()) {
-            list(document.source->getFilename());
+            files.addFile(document.source->getFilename());
         }
     }
-    const bool useDialog = int(files.size()) >= m_options.savefilesdialogminfiles;
+    const bool useDialog = files.getFileCount() >= m_options.savefilesdialogminfiles;
     if (useDialog) {
-        std::vector<bool> checked;
-        if (!view().runSaveFilesDialog(files, checked)) {
+        if (!view().runSaveFilesDialog(files)) {
             return false;
         }
-        auto isChecked = [&](const std::string& file) {
-            const auto at = std::find(files.begin(), files.end(), file);
-            return at != files.end() && std::size_t(at - files.begin()) < checked.size() &&
-                   checked[std::size_t(at - files.begin())];
-        };
         for (const OpenDocument& document : m_documents) {
             if (document.source && document.source->isModified() &&
-                isChecked(document.source->getFilename()) && !saveSource(*document.source, "")) {
+                files.isChecked(document.source->getFilename()) && !saveSource(*document.source, "")) {
                 return false;
             }
         }
-        if (isProjectModified() && isChecked(project) && !saveProject("")) {
+        if (isProjectModified() && files.isChecked(project) && !saveProject("")) {
             return false;
         }
     }
@@ -284,6 +295,7 @@ bool Controller::closeProject() {
     m_project.clear();
     m_project.setDirectory(m_applicationFolder);
     m_simulator.clearModelFiles();
+    resetGeneratorSettings();
     for (const std::unique_ptr<GenericPlugin>& plugin : m_plugins) {
         plugin->projectClosed();
     }

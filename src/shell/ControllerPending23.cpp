@@ -11,21 +11,6 @@ namespace {
 
 } // namespace
 
-bool Controller::newSchematic() {
-    notYet();
-}
-bool Controller::newLustreFile() {
-    notYet();
-}
-bool Controller::saveAll() {
-    notYet();
-}
-bool Controller::addFileToProject(const std::string&, bool) {
-    notYet();
-}
-bool Controller::removeFileFromProject(const std::string&) {
-    notYet();
-}
 bool Controller::compileSource(Source&) {
     notYet();
 }

@@ -19,6 +19,7 @@ class Clipboard;
 class DocumentFrame;
 class QMenu;
 struct FileDialogSetup;
+class SaveFilesList;
 
 /// Commands that the start-up takes out of the user interface.
 enum class WithdrawnCommand { NewLustreFile, Tune, BlocksEditSymbol };
@@ -67,9 +68,6 @@ public:
     /// The page that Help opens.
     virtual void setHelpFile(const std::string& path) = 0;
 
-    /// The save-files dialog: `files` are listed ticked; afterwards `checked`
-    /// holds the user's choice per file. False when the user did not press OK.
-    virtual bool runSaveFilesDialog(const std::vector<std::string>& files, std::vector<bool>& checked) = 0;
 
     // ---- Commands ----
     /// Whether the blocks tree has the keyboard focus.
@@ -81,4 +79,7 @@ public:
     /// An open dialog that takes several files; `files` gets them in the
     /// dialog's order. False when the user cancelled.
     virtual bool openFilesDialog(const FileDialogSetup& setup, std::vector<std::string>& files) = 0;
+    /// The save-files dialog over `files`: afterwards their check marks hold
+    /// the user's choice. False when the user did not press OK.
+    virtual bool runSaveFilesDialog(SaveFilesList& files) = 0;
 };

@@ -4,10 +4,12 @@
 /// frame.
 
 #include "simulation/DatafileModel.h"
+#include "simulation/SignalsTab.h"
 
 #include <memory>
 #include <string>
 
+class Block;
 class DocumentFrame;
 class Source;
 
@@ -30,6 +32,14 @@ struct OpenDocument {
     std::unique_ptr<DatafileModel> dataModel;
     DocumentKind kind = DocumentKind::Empty;
     FrameType frameType = FrameType::Other;
+
+    // ---- Data-file and symbol tabs ----
+    /// The signals tab of a data file, whose frame is this entry's frame;
+    /// the entry owns the adapter, the main window the frame.
+    std::unique_ptr<SignalsTab> signalsTab;
+    /// The block a symbol-editor tab edits, so that a second request for it
+    /// only brings the tab to the front.
+    std::shared_ptr<Block> symbolBlock;
 
     bool isFree() const { return frame == nullptr && source == nullptr; }
 };

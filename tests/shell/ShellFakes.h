@@ -3,11 +3,14 @@
 // what the controller asks of them.
 
 #include "foundation/DocumentFrame.h"
+#include "foundation/TextSource.h"
+#include "library/Block.h"
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryClipboard.h"
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
+#include "shell/SaveFilesList.h"
 #include "simulation/SignalsTab.h"
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <vector>
 
 class FakeSignalsTab;
+class FakeDataTab;
 
 class FakeFrame : public DocumentFrame {
 public:
@@ -105,9 +109,12 @@ public:
     }
     void withdraw(WithdrawnCommand command) override { withdrawn.push_back(command); }
     void setHelpFile(const std::string& path) override { helpFile = path; }
-    bool runSaveFilesDialog(const std::vector<std::string>& files, std::vector<bool>& checked) override {
-        saveFilesListed = files;
-        checked.assign(files.size(), saveFilesTick);
+    bool runSaveFilesDialog(SaveFilesList& files) override {
+        saveFilesListed.clear();
+        for (int i = 0; i < files.getFileCount(); ++i) {
+            saveFilesListed.push_back(files.getFile(i));
+        }
+        files.setAllChecked(saveFilesTick);
         return saveFilesOk;
     }
 
@@ -131,6 +138,22 @@ public:
     std::string steps = "1";
     std::string addFilesTitle;
     std::vector<std::string> filesToAdd;
+    // ---- Lustre text, symbol and data-file tabs ----
+    DocumentFrame* createTextFrame(TextSource& source, Clipboard&) override;
+    DocumentFrame* createSymbolFrame(std::shared_ptr<Block> block, std::shared_ptr<Source>,
+                                     Clipboard&) override {
+        owned.push_back(std::make_unique<FakeFrame>("symbol " + block->getName()));
+        return owned.back().get();
+    }
+    std::unique_ptr<SignalsTab> createDataFileSignalsTab() override;
+    void setSchematicContext(DocumentFrame* frame, const std::string& contextPath,
+                             const std::string& parentFile) override {
+        contexts[frame] = {contextPath, parentFile};
+    }
+    /// Context path and parent file per schematic frame.
+    std::map<DocumentFrame*, std::pair<std::string, std::string>> contexts;
+    /// The last data-file tab made (owned by its document entry).
+    FakeDataTab* dataTab = nullptr;
 
     Tab* find(DocumentFrame* frame) {
         for (Tab& tab : tabs) {
@@ -192,5 +215,51 @@ public:
 inline std::unique_ptr<SignalsTab> FakeView::createSimulatorSignalsTab() {
     auto tab = std::make_unique<FakeSignalsTab>();
     signalsTab = tab.get();
+    return tab;
+}
+
+// ---- Lustre text, symbol and data-file tabs ----
+
+/// A text tab: holds the text it is given through its source.
+class FakeTextFrame : public FakeFrame, public TextEditor {
+public:
+    FakeTextFrame() : FakeFrame("text") {}
+    std::string getText() const override { return text; }
+    void setText(const std::string& value) override { text = value; }
+    std::string text;
+};
+
+inline DocumentFrame* FakeView::createTextFrame(TextSource& source, Clipboard&) {
+    auto frame = std::make_unique<FakeTextFrame>();
+    source.setFrame(frame.get());
+    owned.push_back(std::move(frame));
+    return owned.back().get();
+}
+
+/// A data file's signals tab: records how the controller set it up.
+class FakeDataTab : public FakeSignalsTab {
+public:
+    void setTimeAxis(bool show, double scale, bool timeColumn, double start) override {
+        timeAxis = show && timeColumn;
+        step = scale;
+        startTime = start;
+    }
+    void setModel(SignalsModel* value) override { model = value; }
+    void setPath(const std::string& value) override { path = value; }
+    void zoomOutCompletely() override { ++zooms; }
+    void readSettings(const XmlElement&) override { ++settingsRead; }
+
+    bool timeAxis = false;
+    double step = 0;
+    double startTime = 0;
+    SignalsModel* model = nullptr;
+    std::string path;
+    int zooms = 0;
+    int settingsRead = 0;
+};
+
+inline std::unique_ptr<SignalsTab> FakeView::createDataFileSignalsTab() {
+    auto tab = std::make_unique<FakeDataTab>();
+    dataTab = tab.get();
     return tab;
 }

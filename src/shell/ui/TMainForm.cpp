@@ -21,21 +21,22 @@
 #include "shell/ui/TAboutDialog.h"
 #include "shell/ui/THelpWindow.h"
 #include "shell/ui/TMessagePane.h"
+#include "shell/ui/TSaveFilesDialog.h"
 #include "shell/ui/TSchematicViewFrame.h"
+#include "shell/ui/TSymbolViewFrame.h"
+#include "shell/ui/TTextViewFrame.h"
 #include "simulation/ui/TSignalsFrame.h"
 #include "simulation/ui/TSignalsTab.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -845,28 +846,8 @@ void TMainForm::withdraw(WithdrawnCommand command) {
     }
 }
 
-bool TMainForm::runSaveFilesDialog(const std::vector<std::string>& files, std::vector<bool>& checked) {
-    QDialog dialog(this);
-    dialog.setWindowTitle("Save Files");
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel("Save changes to the following files?", &dialog));
-    auto* list = new QListWidget(&dialog);
-    for (const std::string& file : files) {
-        auto* item = new QListWidgetItem(toQString(file), list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-    }
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    checked.clear();
-    for (int i = 0; i < list->count(); ++i) {
-        checked.push_back(list->item(i)->checkState() == Qt::Checked);
-    }
-    return ok;
+bool TMainForm::runSaveFilesDialog(SaveFilesList& files) {
+    return saveFilesDialog()->run(files);
 }
 
 DocumentFrame* TMainForm::createSchematicFrame(Schematic& schematic, Clipboard&) {
@@ -877,6 +858,36 @@ std::unique_ptr<SignalsTab> TMainForm::createSimulatorSignalsTab() {
     auto* frame = new TSignalsFrame();
     frame->setObjectName("SimulatorSignalsFrame");
     return std::make_unique<TSignalsTab>(frame);
+}
+
+// ---- Lustre text, symbol and data-file tabs; the save-files dialog ----
+
+DocumentFrame* TMainForm::createTextFrame(TextSource& source, Clipboard&) {
+    return new TTextViewFrame(source, this);
+}
+
+DocumentFrame* TMainForm::createSymbolFrame(std::shared_ptr<Block> block, std::shared_ptr<Source>,
+                                            Clipboard&) {
+    return new TSymbolViewFrame(std::move(block), this);
+}
+
+std::unique_ptr<SignalsTab> TMainForm::createDataFileSignalsTab() {
+    return std::make_unique<TSignalsTab>(new TSignalsFrame());
+}
+
+void TMainForm::setSchematicContext(DocumentFrame* frame, const std::string& contextPath,
+                                    const std::string& parentFile) {
+    if (auto* widget = dynamic_cast<QWidget*>(frame)) {
+        widget->setProperty("contextPath", toQString(contextPath));
+        widget->setProperty("parentFile", toQString(parentFile));
+    }
+}
+
+TSaveFilesDialog* TMainForm::saveFilesDialog() {
+    if (m_saveFilesDialog == nullptr) {
+        m_saveFilesDialog = new TSaveFilesDialog(this);
+    }
+    return m_saveFilesDialog;
 }
 
 void TMainForm::showHelp() {

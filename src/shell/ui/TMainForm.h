@@ -37,6 +37,7 @@ class QTreeWidgetItem;
 class TAboutDialog;
 class THelpWindow;
 class TMessagePane;
+class TSaveFilesDialog;
 
 class TMainForm : public QMainWindow, public MainView, public FrameFactory {
     Q_OBJECT
@@ -71,15 +72,25 @@ public:
     void setPlacement(const WindowPlacement& placement) override;
     void withdraw(WithdrawnCommand command) override;
     void setHelpFile(const std::string& path) override { m_helpFile = path; }
-    bool runSaveFilesDialog(const std::vector<std::string>& files, std::vector<bool>& checked) override;
     bool blocksTreeHasFocus() override;
     bool isControlKeyDown() override;
     std::string stepCommand() override;
     bool openFilesDialog(const FileDialogSetup& setup, std::vector<std::string>& files) override;
+    bool runSaveFilesDialog(SaveFilesList& files) override;
 
     // ---- FrameFactory ----
     DocumentFrame* createSchematicFrame(Schematic& schematic, Clipboard& clipboard) override;
     std::unique_ptr<SignalsTab> createSimulatorSignalsTab() override;
+
+    // ---- Lustre text, symbol and data-file tabs; the save-files dialog ----
+    DocumentFrame* createTextFrame(TextSource& source, Clipboard& clipboard) override;
+    DocumentFrame* createSymbolFrame(std::shared_ptr<Block> block, std::shared_ptr<Source> source,
+                                     Clipboard& clipboard) override;
+    std::unique_ptr<SignalsTab> createDataFileSignalsTab() override;
+    void setSchematicContext(DocumentFrame* frame, const std::string& contextPath,
+                             const std::string& parentFile) override;
+    /// The one save-files dialog, made on first use and kept.
+    TSaveFilesDialog* saveFilesDialog();
 
     /// Draws the block's picture into the block images and returns its index.
     int renderBlockImage(const Block& block);
@@ -190,4 +201,6 @@ private:
     QLineEdit* m_stepsEdit = nullptr;
     QTimer* m_idleTimer = nullptr;
     std::unique_ptr<QPrinter> m_printer;
+    // ---- The save-files dialog ----
+    TSaveFilesDialog* m_saveFilesDialog = nullptr;
 };

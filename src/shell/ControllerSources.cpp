@@ -1,0 +1,243 @@
+#include "foundation/DocumentFrame.h"
+#include "foundation/TextSource.h"
+#include "foundation/Utilities.h"
+#include "foundation/Xml.h"
+#include "platform/Dialogs.h"
+#include "shell/DefaultSource.h"
+#include "schematic/Schematic.h"
+#include "shell/Controller.h"
+
+#include "shell/DefaultSource.h"
+#include "shell/FileWriter.h"
+#include "shell/FrameFactory.h"
+#include "shell/MainView.h"
+
+#include <sstream>
+
+namespace {
+
+/// The `schematic` element of a schematic file; throws PATH + " contains no schematic.".
+std::unique_ptr<Schematic> readSchematicFile(const std::string& path, Library& library,
+                                             const Options& options) {
+    const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
+    const XmlElement* element = root->getChildElement("schematic");
+    if (element == nullptr) {
+        throw ApplicationException(path + " contains no schematic.");
+    }
+    return std::make_unique<Schematic>(path, library, options, *element);
+}
+
+} // namespace
+
+std::string Controller::makeUnnamedFileName(const std::string& extension) const {
+    for (int n = 1;; ++n) {
+        const std::string name = m_project.getDirectory() + "Unnamed" + std::to_string(n) + "." + extension;
+        if (!m_project.containsFile(name) && !isSourceOpen(name)) {
+            return name;
+        }
+    }
+}
+
+void Controller::newSchematic() {
+    const int slot = freeSlotFor("files");
+    const std::string name = makeUnnamedFileName("tvs");
+    auto schematic = std::make_shared<Schematic>(name, m_library, m_options);
+    DocumentFrame* frame = frames().createSchematicFrame(*schematic, *m_clipboard);
+    placeDocument(slot, frame, std::move(schematic), FrameType::Schematic, fileNameOf(name));
+    // A member from the start; closing it unsaved takes it out again.
+    m_project.addFile(name);
+    view().updateProjectTree();
+}
+
+void Controller::newLustreFile() {
+    const int slot = freeSlotFor("files");
+    const std::string name = makeUnnamedFileName("lus");
+    auto source = std::make_shared<TextSource>(name);
+    DocumentFrame* frame = frames().createTextFrame(*source, *m_clipboard);
+    placeDocument(slot, frame, std::move(source), FrameType::Text, fileNameOf(name));
+    m_project.addFile(name);
+    view().updateProjectTree();
+}
+
+void Controller::writeDocument(const std::string& path, const std::string& content) {
+    if (m_writer->isReadOnly(path)) {
+        throw ApplicationException("File " + path + " is read-only.");
+    }
+    std::string reason;
+    if (!m_writer->write(path, content, reason)) {
+        throw ApplicationException("Failed to open " + path + " for writing: " + reason);
+    }
+}
+
+std::string Controller::sourceFileText(Source& source, const std::string& path) {
+    if (auto* text = dynamic_cast<TextSource*>(&source)) {
+        return text->getText();
+    }
+    auto* schematic = dynamic_cast<Schematic*>(&source);
+    if (schematic == nullptr) {
+        throw ApplicationException("Can't save " + path + ".");
+    }
+    // Written as the document will be called once saved: a name that
+    // follows the file name follows the new one.
+    const std::string oldPath = source.getFilename();
+    source.setFilename(path);
+    std::ostringstream out;
+    try {
+        out << xmlDocumentStart << '\n';
+        if (const std::shared_ptr<Block> block = getBlock(source)) {
+            block->writeXml(out, "   ");
+        }
+        schematic->writeDocument(out, "   ");
+        out << xmlDocumentEnd << '\n';
+    } catch (...) {
+        source.setFilename(oldPath);
+        throw;
+    }
+    source.setFilename(oldPath);
+    return out.str();
+}
+
+bool Controller::saveAll() {
+    // Sources first: saving a new one under a name renames its project member.
+    bool result = true;
+    for (int i = 0; i < documentCount && result; ++i) {
+        const std::shared_ptr<Source> source = m_documents[std::size_t(i)].source;
+        if (source && source->isModified()) {
+            result = saveSource(*source, "");
+        }
+    }
+    if (result && isProjectModified()) {
+        result = saveProject("");
+    }
+    return result;
+}
+
+std::shared_ptr<Block> Controller::getBlock(const Source& source) const {
+    std::shared_ptr<Block> block = m_library.findBlock(source.getName());
+    if (block && source.getBlock()) {
+        throw internalError("Controller::getBlock()",
+                            "Block for " + source.getName() + " in both library and source.");
+    }
+    return block ? block : source.getBlock();
+}
+
+void Controller::addSymbolTab(std::shared_ptr<Block> block, std::shared_ptr<Source> source) {
+    const int slot = freeSlotFor("frames");
+    DocumentFrame* frame = frames().createSymbolFrame(block, source, *m_clipboard);
+    m_documents[std::size_t(slot)].symbolBlock = block;
+    placeDocument(slot, frame, std::move(source), FrameType::Symbol, block->getName() + " Symbol");
+}
+
+void Controller::editBlockSymbol(Source& source) {
+    std::shared_ptr<Block> block = getBlock(source);
+    if (!block) {
+        throw ApplicationException("No block found for " + source.getFilename() +
+                                   ". Add the file to a project, compile it and try again.");
+    }
+    std::shared_ptr<Source> shared;
+    for (const OpenDocument& document : m_documents) {
+        if (document.frameType == FrameType::Symbol && document.symbolBlock == block) {
+            view().activateTab(document.frame, "");
+            return;
+        }
+        if (document.source.get() == &source) {
+            shared = document.source;
+        }
+    }
+    if (!shared) {
+        throw internalError("Controller::editBlockSymbol()", "Source is not open.");
+    }
+    addSymbolTab(std::move(block), std::move(shared));
+}
+
+void Controller::editSymbolByName(const std::string& blockName) {
+    std::shared_ptr<Block> block = m_library.findBlock(blockName);
+    if (!block) {
+        throw ApplicationException("Block " + blockName + " is not in the library.");
+    }
+    std::shared_ptr<Source> named;
+    std::shared_ptr<Source> primitives;
+    for (const OpenDocument& document : m_documents) {
+        if (document.frameType == FrameType::Symbol && document.symbolBlock == block) {
+            view().activateTab(document.frame, "");
+            return;
+        }
+        if (document.source && document.source->getName() == blockName) {
+            named = document.source;
+        }
+        if (document.source && document.source->getName() == "Primitive.xml") {
+            primitives = document.source;
+        }
+    }
+    freeSlotFor("frames");
+    std::shared_ptr<Source> source = named;
+    if (!source) {
+        const std::string path = m_library.getBlockPath(blockName);
+        if (!path.empty()) {
+            source = readSchematicFile(path, m_library, m_options);
+        } else {
+            // A primitive: all of them share the one primitives source.
+            source = primitives ? primitives : makePrimitivesSource();
+        }
+    }
+    addSymbolTab(std::move(block), std::move(source));
+}
+
+void Controller::renameOpenFile(const std::string& name) {
+    const std::shared_ptr<Source>& source = m_documents[std::size_t(slotOfSource(name))].source;
+    if (source && source->isNew()) {
+        const std::string fresh = makeUnnamedFileName(Project::getExtension(name));
+        updateFileNames(name, fresh);
+        Log::note("Renaming " + name + " to " + fresh + ".");
+    }
+}
+
+void Controller::updateFileNames(const std::string& oldName, const std::string& newName) {
+    m_library.renamePath(oldName, newName);
+    m_project.renameFile(oldName, newName);
+    view().updateProjectTree();
+    const int slot = slotOfSource(oldName);
+    if (slot == 0) {
+        return;
+    }
+    OpenDocument& document = m_documents[std::size_t(slot)];
+    if (document.source) {
+        document.source->setFilename(newName);
+    }
+    if (document.frame != nullptr) {
+        view().setTabCaption(document.frame, fileNameOf(newName));
+    }
+}
+
+void Controller::loadProjectSchematics(const std::vector<std::string>& files, std::vector<Schematic*>& all,
+                                       std::vector<std::unique_ptr<Schematic>>& loaded) {
+    for (const std::string& file : files) {
+        const int slot = slotOfSource(file);
+        if (Source* source = m_documents[std::size_t(slot)].source.get(); slot != 0 && source != nullptr) {
+            if (auto* schematic = dynamic_cast<Schematic*>(source)) {
+                all.push_back(schematic);
+            }
+        } else if (Project::getExtension(file) == "tvs") {
+            loaded.push_back(readSchematicFile(file, m_library, m_options));
+            all.push_back(loaded.back().get());
+        }
+    }
+}
+
+void Controller::saveRenamedFiles(std::vector<std::unique_ptr<Schematic>>& list) {
+    for (std::unique_ptr<Schematic>& schematic : list) {
+        try {
+            saveSource(*schematic, "");
+        } catch (const ApplicationException& e) {
+            showError(e);
+        } catch (...) {
+            showError("Unknown error when saving " + schematic->getFilename() + ".");
+        }
+        schematic.reset();
+    }
+    list.clear();
+}
+
+std::shared_ptr<Source> Controller::makePrimitivesSource() {
+    return std::make_shared<DefaultSource>(m_applicationFolder + "Primitive.xml");
+}

@@ -1,0 +1,794 @@
+// Opening files by type, projects and their members, new and saved sources,
+// with a fake window, scripted dialogs and a file writer that can fail.
+
+#include "ShellFakes.h"
+#include "support/TestSupport.h"
+
+#include "foundation/Source.h"
+#include "foundation/TextSource.h"
+#include "foundation/Utilities.h"
+#include "platform/ScriptedDialogs.h"
+#include "schematic/Schematic.h"
+#include "shell/Controller.h"
+#include "shell/FileWriter.h"
+#include "shell/TimeAxis.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+/// One input wired to one output: compiles into a block of the file's name.
+const char* const passSchematic = R"(<quentafile version="1.0">
+   <schematic name="NAME" width="320" height="200">
+      <binstance name="x" block="IntInput" x="32" y="56"/>
+      <binstance name="y" block="IntOutput" x="160" y="56"/>
+      <connection name="x" port1="x.o" port2="y.i0">
+         <point x="64" y="64"/><point x="160" y="64"/>
+      </connection>
+   </schematic>
+</quentafile>
+)";
+
+/// A caller of Alpha.
+const char* const topSchematic = R"(<quentafile version="1.0">
+   <schematic name="Top" width="480" height="200">
+      <binstance name="in" block="IntInput" x="32" y="56"/>
+      <binstance name="a1" block="Alpha" x="160" y="48"/>
+      <binstance name="out" block="IntOutput" x="320" y="56"/>
+      <connection name="in" port1="in.o" port2="a1.x">
+         <point x="64" y="64"/><point x="160" y="64"/>
+      </connection>
+      <connection name="mid" port1="a1.y" port2="out.i0">
+         <point x="192" y="64"/><point x="320" y="64"/>
+      </connection>
+   </schematic>
+</quentafile>
+)";
+
+std::string named(const char* text, const std::string& name) {
+    std::string result = text;
+    if (const std::size_t at = result.find("NAME"); at != std::string::npos) {
+        result.replace(at, 4, name);
+    }
+    return result;
+}
+
+/// The system's writer, unless told to fail or to call a file read-only.
+class ScriptedWriter : public FileWriter {
+public:
+    bool isReadOnly(const std::string& path) override {
+        return readOnly || systemFileWriter().isReadOnly(path);
+    }
+    bool write(const std::string& path, const std::string& content, std::string& reason) override {
+        if (!failure.empty()) {
+            reason = failure;
+            return false;
+        }
+        return systemFileWriter().write(path, content, reason);
+    }
+    bool readOnly = false;
+    std::string failure;
+};
+
+class ControllerFilesTest : public ::testing::Test {
+protected:
+    ControllerFilesTest() : program("files-program"), files("files-docs") {
+        std::filesystem::copy_file(std::string(QUENTA_SOURCE_DIR) + "/resources/Primitive.xml",
+                                   program.path("Primitive.xml"));
+        std::filesystem::create_directory(program.path("Standard"));
+        Dialogs::install(&dialogs);
+        ControllerSetup setup;
+        setup.programFolder = program.folder();
+        setup.optionsPath = files.path("Options.xml");
+        setup.frames = &view;
+        setup.writer = &writer;
+        controller = std::make_unique<Controller>(std::move(setup));
+        controller->init(view);
+        view.messages.clear();
+    }
+    ~ControllerFilesTest() override {
+        controller.reset();
+        Dialogs::install(nullptr);
+    }
+
+    /// Writes a file into the documents folder and returns its path.
+    std::string file(const std::string& name, const std::string& content) {
+        files.write(name, content);
+        return files.path(name);
+    }
+    std::string schematic(const std::string& name) { return file(name + ".tvs", named(passSchematic, name)); }
+    std::string project(const std::string& name, const std::string& members) {
+        return file(name + ".tvp", "<quentafile version=\"1.0\">\n   <project>\n" + members +
+                                       "   </project>\n</quentafile>\n");
+    }
+    const OpenDocument& document(const std::string& path) {
+        return controller->getDocument(controller->slotOfFile(path));
+    }
+    std::shared_ptr<Source> source(const std::string& path) { return document(path).source; }
+    std::vector<std::string> captions() const {
+        std::vector<std::string> list;
+        for (const FakeView::Tab& tab : view.tabs) {
+            list.push_back(tab.caption);
+        }
+        return list;
+    }
+    std::vector<std::string> shownCaptions() const {
+        std::vector<std::string> list;
+        for (const ScriptedDialogs::Shown& shown : dialogs.shown()) {
+            list.push_back(shown.caption);
+        }
+        return list;
+    }
+
+    ScratchFolder program;
+    ScratchFolder files;
+    ScriptedDialogs dialogs;
+    ScriptedWriter writer;
+    FakeView view;
+    std::unique_ptr<Controller> controller;
+};
+
+// ---- Opening by type ----
+
+TEST_F(ControllerFilesTest, OpensEachFileTypeIntoItsKindOfTab) {
+    struct Case {
+        const char* name;
+        std::string content;
+        FrameType type;
+    };
+    const Case cases[] = {
+        {"Alpha.tvs", named(passSchematic, "Alpha"), FrameType::Schematic},
+        // The extension is compared in lower case.
+        {"Beta.TVS", named(passSchematic, "Beta"), FrameType::Schematic},
+        {"n.lus", "node n() returns (y : int); let y = 1; tel\n", FrameType::Text},
+        {"log.csv", "time,x\n0,1\n0.5,2\n1,3\n", FrameType::Signals},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.name, c.content);
+        ASSERT_TRUE(controller->openFile(path));
+        const OpenDocument& opened = document(path);
+        EXPECT_EQ(opened.frameType, c.type);
+        EXPECT_EQ(opened.kind, DocumentKind::Owned);
+        EXPECT_EQ(view.tabs.back().caption, c.name);
+        EXPECT_EQ(view.active, controller->slotOfFile(path));
+        if (opened.source) {
+            EXPECT_FALSE(opened.source->isModified());
+            EXPECT_FALSE(opened.source->isNew());
+        }
+    }
+    // Loading a text is no change, and the text is the file's.
+    auto* text = dynamic_cast<TextSource*>(source(files.path("n.lus")).get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getText(), cases[2].content);
+    // A delimited table gets no time axis.
+    EXPECT_FALSE(view.dataTab->timeAxis);
+    EXPECT_EQ(view.dataTab->path, "/");
+    EXPECT_EQ(view.dataTab->zooms, 1);
+    EXPECT_EQ(view.dataTab->model, document(files.path("log.csv")).dataModel.get());
+
+    // A second open only brings the tab to the front.
+    ASSERT_TRUE(controller->openFile(files.path("Alpha.tvs")));
+    EXPECT_EQ(view.tabs.size(), 4u);
+    EXPECT_EQ(view.active, controller->slotOfFile(files.path("Alpha.tvs")));
+    ASSERT_TRUE(controller->openFile(files.path("log.csv")));
+    EXPECT_EQ(view.tabs.size(), 4u);
+    // Closing a data file's tab lets its model and adapter go.
+    EXPECT_TRUE(controller->closeTab(controller->slotOfFile(files.path("log.csv")), true));
+    EXPECT_EQ(controller->slotOfFile(files.path("log.csv")), 0);
+}
+
+TEST_F(ControllerFilesTest, RefusesUnknownAndEmptyFiles) {
+    struct Case {
+        const char* name;
+        const char* content;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"notes", "x", files.path("notes") + ": Unknown file type."},
+        {"notes.txt", "x", files.path("notes.txt") + ": Unknown file type."},
+        {"empty.lus", "", "File empty: " + files.path("empty.lus") + "."},
+        {"plain.tvs", "<quentafile version=\"1.0\">\n</quentafile>\n",
+         files.path("plain.tvs") + " contains no schematic."},
+        {"lonely.ms", "names(1) = \"time\";\n", "Data file " + files.path("lonely.dat") + " not found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(thrownText([&] { controller->openFile(file(c.name, c.content)); }), c.expected);
+    }
+    EXPECT_TRUE(view.tabs.empty());
+}
+
+TEST_F(ControllerFilesTest, DataLogWithoutDescriptionAsksForTheSignalCount) {
+    // Three instants of (time, value): the time advances by 0.0345.
+    const float samples[] = {0.0f, 7.0f, 0.0345f, 8.0f, 0.069f, 9.0f};
+    std::string bytes(sizeof samples, '\0');
+    std::memcpy(bytes.data(), samples, sizeof samples);
+    const std::string path = file("run.dat", bytes);
+
+    struct Refusal {
+        bool ok;
+        const char* text;
+    };
+    for (const Refusal& r : {Refusal{true, "0"}, Refusal{true, "many"}, Refusal{false, "2"}}) {
+        SCOPED_TRACE(r.text);
+        dialogs.answerText(r.ok, r.text);
+        EXPECT_FALSE(controller->openFile(path));
+    }
+    EXPECT_TRUE(view.tabs.empty());
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Open Log File");
+    EXPECT_EQ(dialogs.shown()[0].prompt, "No .ms file found. Enter the number of signals in the file:");
+    EXPECT_EQ(dialogs.shown()[0].text, "0");
+
+    dialogs.answerText(true, " 2 signals");
+    ASSERT_TRUE(controller->openFile(path));
+    EXPECT_EQ(view.tabs.back().caption, "run.dat");
+    EXPECT_EQ(document(path).dataModel->getSignalCount(), 2);
+    EXPECT_TRUE(view.dataTab->timeAxis);
+    EXPECT_FLOAT_EQ(float(view.dataTab->step), 0.035f);
+    EXPECT_EQ(view.dataTab->startTime, 0.0);
+}
+
+TEST_F(ControllerFilesTest, TimeStepKeepsTheDigitsAScaleCanShow) {
+    struct Case {
+        float first;
+        float last;
+        int32_t count;
+        std::optional<float> step;
+    };
+    const Case cases[] = {
+        {0.0f, 0.009f, 10, 0.001f},
+        {1.0f, 1.0f + 0.0123456f * 4, 5, 0.0123f},
+        {0.0f, 0.0345f * 2, 3, 0.035f},
+        {0.0f, 250.0f, 2, 250.0f},
+        // One instant, or a time that does not increase: no axis.
+        {0.0f, 0.0f, 1, std::nullopt},
+        {2.0f, 2.0f, 5, std::nullopt},
+        {2.0f, 1.0f, 5, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " .. " << c.last << " over " << c.count);
+        const std::optional<float> step = dataFileTimeStep(c.first, c.last, c.count);
+        ASSERT_EQ(step.has_value(), c.step.has_value());
+        if (step) {
+            EXPECT_FLOAT_EQ(*step, *c.step);
+        }
+    }
+}
+
+TEST_F(ControllerFilesTest, SignalSettingsGoToTheActiveSignalsTabAfterAQuestion) {
+    const std::string table = file("log.csv", "time,x\n0,1\n1,2\n");
+    const std::string settings =
+        file("view.tvg", "<quentafile version=\"1.0\">\n   <signalsettings/>\n</quentafile>\n");
+    ASSERT_TRUE(controller->openFile(table));
+    FakeDataTab* tab = view.dataTab;
+
+    dialogs.answerButton(IDCANCEL);
+    EXPECT_FALSE(controller->openFile(settings));
+    EXPECT_EQ(tab->settingsRead, 0);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Open Signal Settings");
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "Apply settings from " + settings + " to log.csv? Existing setup will be lost.");
+
+    dialogs.answerButton(IDOK);
+    EXPECT_TRUE(controller->openFile(settings));
+    EXPECT_EQ(tab->settingsRead, 1);
+    // The settings file gets no tab of its own.
+    EXPECT_EQ(view.tabs.size(), 1u);
+
+    const std::string broken = file("broken.tvg", "<quentafile version=\"1.0\">\n</quentafile>\n");
+    EXPECT_EQ(thrownText([&] { controller->openFile(broken); }), broken + " contains no signal settings.");
+}
+
+TEST_F(ControllerFilesTest, BlockSourceOpensWithItsContext) {
+    const std::string alpha = schematic("Alpha");
+    controller->addFileToProject(alpha, true);
+    controller->openBlockSource("Alpha", "/Top/a1/", files.path("Top.tvs"));
+    const OpenDocument& opened = document(alpha);
+    ASSERT_NE(opened.frame, nullptr);
+    EXPECT_EQ(view.contexts.at(opened.frame), std::make_pair(std::string("/Top/a1/"), files.path("Top.tvs")));
+    // Primitives have no file.
+    EXPECT_EQ(thrownText([&] { controller->openBlockSource("Add", "/", ""); }),
+              "Could not find source for block Add.");
+    EXPECT_EQ(thrownText([&] { controller->openBlockSource("", "/", ""); }),
+              "Could not find source for block .");
+}
+
+// ---- Projects ----
+
+TEST_F(ControllerFilesTest, ProjectOpenCompilesMembersInOrderAndDropsMissingOnes) {
+    file("a.lus", "node A(x : int) returns (y : int); let y = x + 1; tel\n");
+    // B calls A: compiled after it, the call is resolved at once.
+    file("b.lus", "node B(x : int) returns (y : int); let y = A(x) * 2; tel\n");
+    file("data.csv", "time,x\n0,1\n1,2\n");
+    const std::string path =
+        project("demo", "      <file filename=\"b.lus\"/>\n      <file filename=\"missing.lus\"/>\n"
+                        "      <file filename=\"a.lus\"/>\n      <file filename=\"data.csv\"/>\n");
+    ASSERT_TRUE(controller->openFile(path));
+
+    Project& opened = controller->getProject();
+    EXPECT_EQ(opened.getFilename(), path);
+    EXPECT_EQ(opened.getFiles(),
+              (std::vector<std::string>{files.path("a.lus"), files.path("b.lus"), files.path("data.csv")}));
+    EXPECT_EQ(view.messages,
+              std::vector<std::string>{files.path("missing.lus") +
+                                       " could not be found and was removed from the project."});
+    EXPECT_TRUE(controller->isProjectModified());
+    Library::BlockList blocks;
+    controller->getLibrary().getUserBlocks(blocks);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0]->getName(), "A");
+    EXPECT_EQ(blocks[1]->getName(), "B");
+    EXPECT_EQ(controller->getSimulator().getModelManager().getFileCount(), 1u);
+    EXPECT_EQ(controller->getOptions().recentproject, std::vector<std::string>{path});
+
+    const std::string other = file("other.tvp", "<quentafile version=\"1.0\">\n</quentafile>\n");
+    dialogs.answerButton(IDNO);
+    EXPECT_EQ(thrownText([&] { controller->openFile(other); }), other + " contains no project.");
+    // Nothing was closed or asked.
+    EXPECT_EQ(controller->getProject().getFilename(), path);
+    EXPECT_EQ(dialogs.pendingAnswers(), 1u);
+}
+
+TEST_F(ControllerFilesTest, ProjectSettingsStartFromTheOpenedProject) {
+    const std::string first =
+        file("first.tvp",
+             "<quentafile version=\"1.0\">\n   <project>\n"
+             "      <simulator toplevelnode=\"A\" sampletime=\"0.5\"/>\n"
+             "      <codegen generator=\"C/C++/Java\" toplevelnode=\"A\" postgeneratecommand=\"make\">\n"
+             "         <setting name=\"outputfile\" value=\"first.c\"/>\n"
+             "      </codegen>\n   </project>\n</quentafile>\n");
+    const std::string second = project("second", "");
+    CodeGenerator* generator = controller->getCompiler().getCodeGenerator(0);
+    CodeGeneratorSettings before;
+    generator->storeSettings(before);
+
+    ASSERT_TRUE(controller->openFile(first));
+    // What the settings dialog and Generate Code do with the project's map.
+    generator->loadSettings(controller->getProject().getCodegenSettings());
+    CodeGeneratorSettings shown;
+    generator->storeSettings(shown);
+    EXPECT_EQ(shown.at("outputfile"), "first.c");
+
+    ASSERT_TRUE(controller->openFile(second));
+    const Project& opened = controller->getProject();
+    EXPECT_EQ(opened.getSimulatorTopLevelNode(), "");
+    EXPECT_FLOAT_EQ(opened.getSampleTime(), 0.001f);
+    EXPECT_EQ(opened.getCodeGenerator(), "");
+    EXPECT_EQ(opened.getPostGenerateCommand(), "");
+    generator->loadSettings(opened.getCodegenSettings());
+    generator->storeSettings(shown);
+    EXPECT_EQ(shown, before);
+}
+
+TEST_F(ControllerFilesTest, CloseWithTheSaveFilesDialog) {
+    struct Case {
+        bool ok;
+        bool tick;
+        bool closed;
+        bool saved;
+    };
+    const Case cases[] = {{true, true, true, true}, {true, false, true, false}, {false, true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ok " << c.ok << ", ticked " << c.tick);
+        const std::string path = project("demo", "");
+        ASSERT_TRUE(controller->openFile(path));
+        const std::string alpha = schematic("Alpha");
+        const std::string beta = schematic("Beta");
+        controller->addFileToProject(alpha, true);
+        for (const std::string& member : {alpha, beta}) {
+            ASSERT_TRUE(controller->openFile(member));
+            source(member)->setName(fileNameOf(member) == "Alpha.tvs" ? "Renamed" : "Other");
+        }
+        view.saveFilesOk = c.ok;
+        view.saveFilesTick = c.tick;
+
+        EXPECT_EQ(controller->closeProject(), c.closed);
+        EXPECT_EQ(view.saveFilesListed, (std::vector<std::string>{path, alpha, beta}));
+        // The dialog replaces every question.
+        EXPECT_TRUE(dialogs.shown().empty());
+        EXPECT_EQ(view.tabs.empty(), c.closed);
+        EXPECT_EQ(controller->getProject().isUntitled(), c.closed);
+        EXPECT_EQ(readTextFile(alpha).find("Renamed") != std::string::npos, c.saved);
+        EXPECT_EQ(readTextFile(path).find("Alpha.tvs") != std::string::npos, c.saved);
+        view.saveFilesListed.clear();
+    }
+}
+
+TEST_F(ControllerFilesTest, FewUnsavedFilesAreAskedAboutOneByOne) {
+    const std::string path = project("demo", "");
+    ASSERT_TRUE(controller->openFile(path));
+    const std::string alpha = schematic("Alpha");
+    controller->addFileToProject(alpha, true);
+    ASSERT_TRUE(controller->openFile(alpha));
+    source(alpha)->setName("Renamed");
+
+    // Two items: the file and the project. Cancel at the project keeps it open,
+    // but the tab is gone already.
+    dialogs.answerButton(IDNO);
+    dialogs.answerButton(IDCANCEL);
+    EXPECT_FALSE(controller->closeProject());
+    EXPECT_TRUE(view.saveFilesListed.empty());
+    EXPECT_EQ(shownCaptions(), (std::vector<std::string>{"Save File", "Save Project"}));
+    EXPECT_EQ(dialogs.shown()[1].text, "Save project " + path + " before closing?");
+    EXPECT_TRUE(view.tabs.empty());
+    EXPECT_EQ(controller->getProject().getFilename(), path);
+    EXPECT_EQ(readTextFile(alpha), named(passSchematic, "Alpha"));
+
+    // With the dialog asked for always, it comes even with nothing to save.
+    dialogs.clear();
+    controller->getOptions().savefilesdialogminfiles = 0;
+    view.saveFilesOk = true;
+    view.saveFilesTick = false;
+    EXPECT_TRUE(controller->closeProject());
+    EXPECT_EQ(view.saveFilesListed, std::vector<std::string>{path});
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(ControllerFilesTest, AnUntouchedNewSchematicClosesWithoutQuestions) {
+    controller->newSchematic();
+    EXPECT_EQ(controller->getProject().getFileCount(), 1);
+    EXPECT_TRUE(controller->closeProject());
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(view.saveFilesListed.empty());
+    EXPECT_EQ(controller->getProject().getFileCount(), 0);
+    EXPECT_TRUE(view.tabs.empty());
+}
+
+TEST_F(ControllerFilesTest, MembersComeAndGoWithTheirBlocks) {
+    const std::string alpha = schematic("Alpha");
+    const std::string table = file("data.csv", "time,x\n0,1\n");
+    EXPECT_TRUE(controller->addFileToProject(alpha, true));
+    EXPECT_TRUE(controller->addFileToProject(table, false));
+    EXPECT_NE(controller->getLibrary().findBlock("Alpha"), nullptr);
+    EXPECT_EQ(controller->getSimulator().getModelManager().getFileCount(), 1u);
+    // A second add does nothing, not even a compile.
+    controller->getLibrary().remove("Alpha");
+    EXPECT_TRUE(controller->addFileToProject(alpha, true));
+    EXPECT_EQ(controller->getLibrary().findBlock("Alpha"), nullptr);
+    controller->compileFile(alpha);
+
+    ASSERT_TRUE(controller->openFile(alpha));
+    controller->editSymbolByName("Alpha");
+    ASSERT_EQ(captions(), (std::vector<std::string>{"Alpha.tvs", "Alpha Symbol"}));
+    controller->getProject().setSimulatorSettings("Alpha", 0.01f);
+
+    dialogs.answerButton(IDCANCEL);
+    EXPECT_FALSE(controller->removeFileFromProject(alpha));
+    EXPECT_TRUE(controller->getProject().containsFile(alpha));
+    EXPECT_EQ(dialogs.shown()[0].caption, "Remove File from Project");
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "Remove " + alpha +
+                  " from project? Notice that any usages of its blocks will be removed from other files in "
+                  "the project. This operation can not be undone.");
+
+    dialogs.answerButton(IDOK);
+    EXPECT_TRUE(controller->removeFileFromProject(alpha));
+    EXPECT_FALSE(controller->getProject().containsFile(alpha));
+    EXPECT_EQ(controller->getLibrary().findBlock("Alpha"), nullptr);
+    EXPECT_EQ(controller->getCompiler().findNode("Alpha"), nullptr);
+    EXPECT_EQ(controller->getProject().getSimulatorTopLevelNode(), "");
+    // The symbol tab is closed, the file's own tab stays.
+    EXPECT_EQ(captions(), std::vector<std::string>{"Alpha.tvs"});
+
+    // A data file asks nothing.
+    EXPECT_TRUE(controller->removeFileFromProject(table));
+    EXPECT_FALSE(controller->getProject().containsFile(table));
+    EXPECT_EQ(thrownText([&] { controller->removeByProjectTreeIndex(0, 0); }),
+              "Internal error in Controller::removeByProjectTreeIndex(): Invalid tree index.");
+    controller->removeByProjectTreeIndex(1, 0);
+}
+
+// ---- New, saved and renamed sources ----
+
+TEST_F(ControllerFilesTest, NewSchematicsTakeTheFirstUnusedName) {
+    const std::string folder = program.folder();
+    controller->getProject().addFile(folder + "Unnamed1.tvs");
+    program.write("Unnamed2.tvs", named(passSchematic, "Unnamed2"));
+    ASSERT_TRUE(controller->openFile(folder + "Unnamed2.tvs"));
+
+    controller->newSchematic();
+    const std::string third = folder + "Unnamed3.tvs";
+    EXPECT_EQ(view.tabs.back().caption, "Unnamed3.tvs");
+    EXPECT_TRUE(controller->getProject().containsFile(third));
+    const std::shared_ptr<Source> created = source(third);
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(created->isNew());
+    EXPECT_FALSE(created->isModified());
+    EXPECT_EQ(controller->makeUnnamedFileName("lus"), folder + "Unnamed1.lus");
+    EXPECT_EQ(controller->makeUnnamedFileName("tvs"), folder + "Unnamed4.tvs");
+
+    // Closed unsaved, it leaves the project and its name is free again.
+    EXPECT_TRUE(controller->closeTab(controller->slotOfFile(third), true));
+    EXPECT_FALSE(controller->getProject().containsFile(third));
+    EXPECT_EQ(controller->makeUnnamedFileName("tvs"), third);
+}
+
+TEST_F(ControllerFilesTest, SaveAsNamesTheFileAndMovesTheMember) {
+    struct Case {
+        const char* chosen;
+        const char* saved;
+    };
+    for (const Case& c : {Case{"Counter", "Counter.tvs"}, Case{"Gauge.TVS", "Gauge.TVS"}}) {
+        SCOPED_TRACE(c.chosen);
+        controller->newSchematic();
+        const std::string unnamed = program.path("Unnamed1.tvs");
+        std::shared_ptr<Source> created = source(unnamed);
+        created->setModified();
+
+        dialogs.answerFile(false, "");
+        EXPECT_FALSE(controller->saveSource(*created, ""));
+        EXPECT_TRUE(created->isModified());
+
+        dialogs.answerFile(true, files.path(c.chosen));
+        ASSERT_TRUE(controller->saveSource(*created, ""));
+        const std::string saved = files.path(c.saved);
+        EXPECT_EQ(dialogs.shown().back().caption, "Save As");
+        EXPECT_EQ(dialogs.shown().back().setup.fileName, "Unnamed1.tvs");
+        EXPECT_EQ(created->getFilename(), saved);
+        EXPECT_FALSE(created->isNew());
+        EXPECT_FALSE(created->isModified());
+        EXPECT_EQ(view.tabs.back().caption, c.saved);
+        EXPECT_EQ(controller->getProject().getFiles(), std::vector<std::string>{saved});
+        const std::string text = readTextFile(saved);
+        EXPECT_EQ(text.rfind("<quentafile version=\"1.0\">\n   <schematic", 0), 0u) << text;
+
+        dialogs.answerButton(IDNO);
+        EXPECT_TRUE(controller->closeProject());
+        dialogs.clear();
+    }
+}
+
+TEST_F(ControllerFilesTest, LustreTextIsSavedAsItStands) {
+    controller->newLustreFile();
+    const std::string unnamed = program.path("Unnamed1.lus");
+    EXPECT_EQ(document(unnamed).frameType, FrameType::Text);
+    auto* text = dynamic_cast<TextSource*>(source(unnamed).get());
+    ASSERT_NE(text, nullptr);
+    text->setText("node n() returns (y : int);\nlet y = 1; tel");
+    const std::string path = files.path("n.lus");
+    ASSERT_TRUE(controller->saveSource(*text, path));
+    EXPECT_EQ(readBinaryFile(path), "node n() returns (y : int);\nlet y = 1; tel");
+    EXPECT_EQ(view.tabs.back().caption, "n.lus");
+}
+
+TEST_F(ControllerFilesTest, SavingUnderAnOpenDocumentsName) {
+    const std::string alpha = schematic("Alpha");
+    ASSERT_TRUE(controller->openFile(alpha));
+    controller->newSchematic();
+    const std::string first = program.path("Unnamed1.tvs");
+    std::shared_ptr<Source> created = source(first);
+
+    EXPECT_EQ(thrownText([&] { controller->saveSource(*created, alpha); }),
+              "Another file with this name is open - please close it first.");
+    EXPECT_TRUE(created->isNew());
+
+    // A never saved document that carries the name makes way.
+    controller->newSchematic();
+    const std::string second = program.path("Unnamed2.tvs");
+    std::shared_ptr<Source> other = source(second);
+    ASSERT_TRUE(controller->saveSource(*other, first));
+    EXPECT_EQ(created->getFilename(), program.path("Unnamed3.tvs"));
+    EXPECT_EQ(other->getFilename(), first);
+    EXPECT_EQ(view.messages.back(), "Renaming " + first + " to " + program.path("Unnamed3.tvs") + ".");
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Alpha.tvs", "Unnamed3.tvs", "Unnamed1.tvs"}));
+}
+
+TEST_F(ControllerFilesTest, RenamedSourceTakesItsBlocksAlongAndCallersFollowAPortRename) {
+    const std::string alpha = schematic("Alpha");
+    const std::string top = file("Top.tvs", topSchematic);
+    std::string side = topSchematic;
+    side.replace(side.find("\"Top\""), 5, "\"Side\"");
+    file("Side.tvs", side);
+    controller->addFileToProject(alpha, true);
+    controller->addFileToProject(top, true);
+
+    // Save As: the library, the project and the tab follow the new name.
+    ASSERT_TRUE(controller->openFile(alpha));
+    const std::string renamed = files.path("Renamed.tvs");
+    ASSERT_TRUE(controller->saveSource(*source(alpha), renamed));
+    EXPECT_EQ(controller->getLibrary().getBlockPath("Alpha"), renamed);
+    EXPECT_EQ(controller->getProject().getFiles(), (std::vector<std::string>{renamed, top}));
+    EXPECT_EQ(view.tabs.back().caption, "Renamed.tvs");
+    EXPECT_TRUE(fileExists(alpha));
+
+    // Renaming a port of Alpha: every caller is loaded (open ones as they
+    // are), changed, and the ones that were not open are saved.
+    ASSERT_TRUE(controller->openFile(files.path("Side.tvs")));
+    std::vector<Schematic*> all;
+    std::vector<std::unique_ptr<Schematic>> loaded;
+    controller->loadProjectSchematics({top, files.path("Side.tvs"), files.path("notes.lus")}, all, loaded);
+    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(all[0], loaded[0].get());
+    EXPECT_EQ(all[1], source(files.path("Side.tvs")).get());
+    for (Schematic* caller : all) {
+        caller->portRenamed("Alpha", "y", "result");
+    }
+    controller->saveRenamedFiles(loaded);
+    EXPECT_TRUE(loaded.empty());
+    EXPECT_NE(readTextFile(top).find("port1=\"a1.result\""), std::string::npos) << readTextFile(top);
+    EXPECT_EQ(readTextFile(files.path("Side.tvs")).find("a1.result"), std::string::npos);
+    EXPECT_TRUE(source(files.path("Side.tvs"))->isModified());
+}
+
+/// The source that stands for the primitives file.
+class PrimitivesSource : public Source {
+public:
+    using Source::Source;
+    bool isCompilable() const override { return false; }
+    void clearSelection() override {}
+    void selectLocation(const std::string&) override {}
+    void blockRenamed(const std::string&, const std::string&) override {}
+    void portRenamed(const std::string&, const std::string&, const std::string&) override {}
+};
+
+TEST_F(ControllerFilesTest, ThePrimitivesFileIsSavedOnlyAfterAWarning) {
+    PrimitivesSource primitives(files.path("Primitive.xml"));
+    primitives.setName("Primitive.xml");
+    dialogs.answerButton(IDCANCEL);
+    EXPECT_FALSE(controller->saveSource(primitives, files.path("elsewhere.tvs")));
+    EXPECT_TRUE(primitives.isModified());
+    EXPECT_FALSE(fileExists(files.path("Primitive.xml")));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Save");
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "WARNING: You are about to save Primitive.xml, which is an application "
+              "file. You should make a backup of Primtive.xml before clicking OK.");
+
+    // The name given is ignored: the library writes its primitives to the source's file.
+    dialogs.answerButton(IDOK);
+    EXPECT_TRUE(controller->saveSource(primitives, files.path("elsewhere.tvs")));
+    EXPECT_FALSE(primitives.isModified());
+    EXPECT_FALSE(fileExists(files.path("elsewhere.tvs")));
+    EXPECT_NE(readTextFile(files.path("Primitive.xml")).find("<block name=\"Add\""), std::string::npos);
+}
+
+TEST_F(ControllerFilesTest, SaveAllSavesTheSourcesBeforeTheProject) {
+    controller->newSchematic();
+    source(program.path("Unnamed1.tvs"))->setModified();
+    dialogs.answerFile(true, files.path("Counter.tvs"));
+    dialogs.answerFile(true, files.path("demo"));
+    ASSERT_TRUE(controller->saveAll());
+    EXPECT_EQ(shownCaptions(), (std::vector<std::string>{"Save As", "Save Project As"}));
+    // The project lists the source under its saved name.
+    EXPECT_NE(readTextFile(files.path("demo.tvp")).find("<file filename=\"Counter.tvs\"/>"),
+              std::string::npos);
+    EXPECT_FALSE(controller->isAnythingModified());
+
+    // A cancel stops the rest; new files now go to the project's folder.
+    controller->newSchematic();
+    source(files.path("Unnamed1.tvs"))->setModified();
+    controller->getProject().setModified();
+    dialogs.answerFile(false, "");
+    EXPECT_FALSE(controller->saveAll());
+    EXPECT_TRUE(controller->isProjectModified());
+}
+
+TEST_F(ControllerFilesTest, FailedSaveKeepsTheOldFileAndTheDocumentAsTheyWere) {
+    const std::string alpha = schematic("Alpha");
+    const std::string path = project("demo", "      <file filename=\"Alpha.tvs\"/>\n");
+    ASSERT_TRUE(controller->openFile(path));
+    ASSERT_TRUE(controller->openFile(alpha));
+    std::shared_ptr<Source> opened = source(alpha);
+    opened->setName("Renamed");
+    controller->getProject().setModified();
+    const std::string before = readBinaryFile(alpha);
+
+    struct Case {
+        bool readOnly;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {false, "Failed to open " + alpha + " for writing: No space left on device"},
+        {true, "File " + alpha + " is read-only."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        writer.readOnly = c.readOnly;
+        writer.failure = c.readOnly ? "" : "No space left on device";
+        EXPECT_EQ(thrownText([&] { controller->saveSource(*opened, ""); }), c.expected);
+        EXPECT_EQ(readBinaryFile(alpha), before);
+        EXPECT_TRUE(opened->isModified());
+    }
+
+    // Save As to a new name that cannot be written: nothing moves.
+    writer.readOnly = false;
+    writer.failure = "Permission denied";
+    const std::string other = files.path("Other.tvs");
+    EXPECT_EQ(thrownText([&] { controller->saveSource(*opened, other); }),
+              "Failed to open " + other + " for writing: Permission denied");
+    EXPECT_EQ(opened->getFilename(), alpha);
+    EXPECT_EQ(opened->getName(), "Renamed");
+    EXPECT_EQ(controller->getProject().getFiles(), std::vector<std::string>{alpha});
+    EXPECT_EQ(view.tabs.back().caption, "Alpha.tvs");
+
+    const std::string projectBefore = readBinaryFile(path);
+    EXPECT_EQ(thrownText([&] { controller->saveProject(""); }),
+              "Failed to open " + path + " for writing: Permission denied");
+    EXPECT_EQ(thrownText([&] { controller->saveProject(files.path("moved")); }),
+              "Failed to open " + files.path("moved.tvp") + " for writing: Permission denied");
+    EXPECT_EQ(readBinaryFile(path), projectBefore);
+    EXPECT_EQ(controller->getProject().getFilename(), path);
+    EXPECT_TRUE(controller->isProjectModified());
+}
+
+TEST_F(ControllerFilesTest, SaveIntoAReadOnlyFolderReportsTheSystemsReason) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "a read-only folder does not stop the superuser";
+    }
+    const std::string alpha = schematic("Alpha");
+    ASSERT_TRUE(controller->openFile(alpha));
+    source(alpha)->setName("Renamed");
+    const std::string before = readBinaryFile(alpha);
+    std::filesystem::permissions(files.dir(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    const std::string error = thrownText([&] { controller->saveSource(*source(alpha), ""); });
+    std::filesystem::permissions(files.dir(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(error, "Failed to open " + alpha + " for writing: Permission denied");
+    EXPECT_EQ(readBinaryFile(alpha), before);
+    EXPECT_TRUE(source(alpha)->isModified());
+}
+
+TEST_F(ControllerFilesTest, ProjectSaveAsAppendsTheExtension) {
+    struct Case {
+        const char* chosen;
+        const char* saved;
+    };
+    for (const Case& c : {Case{"demo", "demo.tvp"}, Case{"Plan.TVP", "Plan.TVP"}}) {
+        SCOPED_TRACE(c.chosen);
+        ASSERT_TRUE(controller->saveProject(files.path(c.chosen)));
+        EXPECT_EQ(controller->getProject().getFilename(), files.path(c.saved));
+        EXPECT_EQ(controller->getCompiler().getCodeGenerator(0)->getProjectFolder(), files.folder());
+        EXPECT_TRUE(fileExists(files.path(c.saved)));
+    }
+    // An untitled project asks for a name; Cancel writes nothing.
+    ASSERT_TRUE(controller->closeProject());
+    dialogs.answerFile(false, "");
+    EXPECT_FALSE(controller->saveProject(""));
+    EXPECT_EQ(dialogs.shown().back().caption, "Save Project As");
+    EXPECT_TRUE(controller->getProject().isUntitled());
+}
+
+TEST_F(ControllerFilesTest, SymbolEditorsOfSourcesAndLibraryBlocks) {
+    const std::string alpha = schematic("Alpha");
+    controller->addFileToProject(alpha, true);
+    ASSERT_TRUE(controller->openFile(alpha));
+    std::shared_ptr<Source> opened = source(alpha);
+
+    controller->editBlockSymbol(*opened);
+    const int symbolSlot = view.active;
+    EXPECT_EQ(controller->getDocument(symbolSlot).frameType, FrameType::Symbol);
+    EXPECT_EQ(controller->getDocument(symbolSlot).source, opened);
+    EXPECT_EQ(view.tabs.back().caption, "Alpha Symbol");
+    // The file is still open in its schematic tab only.
+    EXPECT_NE(controller->slotOfFile(alpha), symbolSlot);
+
+    // Asked again, by source or by name, the tab comes to the front.
+    view.active = controller->slotOfFile(alpha);
+    controller->editSymbolByName("Alpha");
+    EXPECT_EQ(view.active, symbolSlot);
+    controller->editBlockSymbol(*opened);
+    EXPECT_EQ(view.tabs.size(), 2u);
+
+    // With only its symbol tab left, the file opens again in a schematic tab.
+    EXPECT_TRUE(controller->closeTab(controller->slotOfFile(alpha), true));
+    ASSERT_TRUE(controller->openFile(alpha));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Alpha Symbol", "Alpha.tvs"}));
+
+    const std::string plain = schematic("Plain");
+    ASSERT_TRUE(controller->openFile(plain));
+    EXPECT_EQ(thrownText([&] { controller->editBlockSymbol(*source(plain)); }),
+              "No block found for " + plain + ". Add the file to a project, compile it and try again.");
+    EXPECT_EQ(thrownText([&] { controller->editSymbolByName("Nothing"); }),
+              "Block Nothing is not in the library.");
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// Files and projects on the real main window, offscreen: the save-files
+// dialog, dropped files of every kind, and a schematic that goes through a
+// project's save, close and reopen.
+
+#include "support/TestSupport.h"
+
+#include "foundation/Source.h"
+#include "foundation/Utilities.h"
+#include "foundation/Xml.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtText.h"
+#include "schematic/Schematic.h"
+#include "shell/SaveFilesList.h"
+#include "shell/ui/TMainForm.h"
+#include "shell/ui/TSaveFilesDialog.h"
+#include "shell/ui/TSchematicViewFrame.h"
+#include "simulation/ui/TSignalsFrame.h"
+
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+QStringList lines(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->item(i)->text();
+    }
+    return texts;
+}
+
+int checkedLines(const QListWidget* list) {
+    int count = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        count += list->item(i)->checkState() == Qt::Checked ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(SaveFilesDialog, ListsEachFileOnceAndKeepsTheChoice) {
+    TSaveFilesDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Save Files");
+    EXPECT_TRUE(dialog.okButton()->isDefault());
+    dialog.addFile("/p/a.tvs");
+    dialog.addFile("/p/a.tvs");
+    dialog.addFile("/p/A.tvs");
+    dialog.addFile("b.tvs");
+    EXPECT_EQ(dialog.getFileCount(), 3);
+    EXPECT_EQ(lines(dialog.filesListBox()), (QStringList{"a.tvs", "A.tvs", "b.tvs"}));
+    EXPECT_EQ(checkedLines(dialog.filesListBox()), 3);
+
+    // Full paths change the texts only.
+    dialog.filesListBox()->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(dialog.isChecked("/p/A.tvs"));
+    QTest::mouseClick(dialog.fullPathBox(), Qt::LeftButton, {}, QPoint(6, dialog.fullPathBox()->height() / 2));
+    EXPECT_EQ(lines(dialog.filesListBox()), (QStringList{"/p/a.tvs", "/p/A.tvs", "b.tvs"}));
+    EXPECT_EQ(checkedLines(dialog.filesListBox()), 2);
+    EXPECT_TRUE(dialog.isChecked("/p/a.tvs"));
+
+    QTest::mouseClick(dialog.deselectAllButton(), Qt::LeftButton);
+    EXPECT_EQ(checkedLines(dialog.filesListBox()), 0);
+    EXPECT_FALSE(dialog.isChecked("/p/a.tvs"));
+    QTest::mouseClick(dialog.selectAllButton(), Qt::LeftButton);
+    EXPECT_EQ(checkedLines(dialog.filesListBox()), 3);
+    EXPECT_TRUE(dialog.isChecked("b.tvs"));
+
+    // Shown modally: Deselect All and OK saves nothing; Cancel answers false.
+    SaveFilesList files;
+    files.addFile("/p/demo.tvp");
+    files.addFile("/p/Speedo.tvs");
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(lines(dialog.filesListBox()), (QStringList{"/p/demo.tvp", "/p/Speedo.tvs"}));
+        QTest::mouseClick(dialog.deselectAllButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(dialog.run(files));
+    EXPECT_FALSE(files.isChecked("/p/demo.tvp"));
+    EXPECT_FALSE(files.isChecked("/p/Speedo.tvs"));
+    // The full-path choice stays for the next use.
+    EXPECT_TRUE(dialog.fullPathBox()->isChecked());
+
+    QTimer::singleShot(0, &dialog, [&] { QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); });
+    EXPECT_FALSE(dialog.run(files));
+    EXPECT_TRUE(files.isChecked("/p/demo.tvp"));
+}
+
+class FilesScenarioTest : public ::testing::Test {
+protected:
+    FilesScenarioTest() : files("files-scenario") {
+        Dialogs::install(&dialogs);
+        installQtScratchCanvas();
+        ControllerSetup setup;
+        setup.optionsPath = files.path("config/Options.xml");
+        form = std::make_unique<TMainForm>(std::move(setup));
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    ~FilesScenarioTest() override {
+        form.reset();
+        Dialogs::install(nullptr);
+    }
+
+    Controller& controller() { return form->getController(); }
+    QStringList tabCaptions() const {
+        QStringList captions;
+        for (int i = 0; i < form->mainPageControl()->count(); ++i) {
+            captions << form->mainPageControl()->tabText(i);
+        }
+        return captions;
+    }
+    QWidget* activeFrame() const {
+        return form->mainPageControl()->currentWidget()->findChild<QWidget*>(
+            form->mainPageControl()->currentWidget()->objectName().replace("TS", "SF"));
+    }
+    void drop(const std::vector<std::string>& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& path : paths) {
+            urls << QUrl::fromLocalFile(toQString(path));
+        }
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &enter);
+        QDropEvent event(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &event);
+    }
+
+    ScratchFolder files;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(FilesScenarioTest, DroppedFilesOpenInTheirKindsOfTab) {
+    files.write("n.lus", "node n() returns (y : int);\nlet y = 1; tel\n");
+    files.write("log.csv", "time,x\n0,1\n1,2\n");
+    drop({files.path("n.lus"), files.path("log.csv")});
+    EXPECT_EQ(tabCaptions(), (QStringList{"n.lus", "log.csv"}));
+    EXPECT_NE(qobject_cast<TSignalsFrame*>(activeFrame()), nullptr);
+    form->mainPageControl()->setCurrentIndex(0);
+    auto* text = activeFrame()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText(), "node n() returns (y : int);\nlet y = 1; tel\n");
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(FilesScenarioTest, ASchematicComesBackFromItsProjectByteForByte) {
+    // A new schematic in the untitled project, with something in it.
+    controller().newSchematic();
+    EXPECT_EQ(tabCaptions(), QStringList{"Unnamed1.tvs"});
+    ASSERT_NE(qobject_cast<TSchematicViewFrame*>(activeFrame()), nullptr);
+    ASSERT_EQ(controller().getProject().getFileCount(), 1);
+    std::shared_ptr<Source> source =
+        controller().getDocument(controller().slotOfFile(controller().getProject().getFile(0))).source;
+    auto* schematic = dynamic_cast<Schematic*>(source.get());
+    ASSERT_NE(schematic, nullptr);
+    const std::unique_ptr<XmlElement> content = parseXmlElement(R"(<schematic>
+      <binstance name="speed" block="IntInput" x="96" y="56"/>
+      <binstance name="result" block="IntOutput" x="384" y="56"/>
+      <connection name="speed" port1="speed.o" port2="result.i0">
+         <point x="128" y="64"/><point x="384" y="64"/>
+      </connection>
+   </schematic>)");
+    schematic->readXml(*content, false);
+    schematic->setModified();
+
+    // Save the schematic and the project, each under a name the user chooses.
+    dialogs.answerFile(true, files.path("Speedo"));
+    ASSERT_TRUE(controller().saveSource(*source, ""));
+    dialogs.answerFile(true, files.path("demo"));
+    ASSERT_TRUE(controller().saveProject(""));
+    EXPECT_EQ(form->windowTitle(), "Quenta - demo.tvp");
+    EXPECT_EQ(tabCaptions(), QStringList{"Speedo.tvs"});
+
+    // One more change, then Close All: the save-files dialog offers it.
+    schematic->readXml(*parseXmlElement(R"(<schematic>
+      <binstance name="offset" block="IntInput" x="96" y="120"/>
+   </schematic>)"),
+                       false);
+    schematic->setModified();
+    std::ostringstream saved;
+    schematic->writeDocument(saved, "   ");
+    controller().getOptions().savefilesdialogminfiles = 1;
+    QTimer::singleShot(0, form.get(), [&] {
+        TSaveFilesDialog* dialog = form->saveFilesDialog();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(lines(dialog->filesListBox()), QStringList{"Speedo.tvs"});
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    source.reset();
+    ASSERT_TRUE(controller().closeProject());
+    controller().reloadLibrary();
+    EXPECT_TRUE(tabCaptions().isEmpty());
+    EXPECT_TRUE(controller().getProject().isUntitled());
+    const std::string speedo = files.path("Speedo.tvs");
+    EXPECT_EQ(readBinaryFile(speedo),
+              std::string(xmlDocumentStart) + "\n" + saved.str() + xmlDocumentEnd + "\n");
+
+    // Reopen the project and the schematic from the project tree.
+    ASSERT_TRUE(controller().openFile(files.path("demo.tvp")));
+    EXPECT_NE(controller().getLibrary().findBlock("Speedo"), nullptr);
+    QTreeWidgetItem* node =
+        form->projectTree()->findItems("Speedo.tvs", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(node, nullptr);
+    const QPoint point = form->projectTree()->visualItemRect(node).center();
+    QTest::mouseClick(form->projectTree()->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(form->projectTree()->viewport(), Qt::LeftButton, {}, point);
+    EXPECT_EQ(tabCaptions(), QStringList{"Speedo.tvs"});
+    auto* reopened =
+        dynamic_cast<Schematic*>(controller().getDocument(controller().slotOfFile(speedo)).source.get());
+    ASSERT_NE(reopened, nullptr);
+    std::ostringstream back;
+    reopened->writeDocument(back, "   ");
+    EXPECT_EQ(back.str(), saved.str());
+    EXPECT_FALSE(reopened->isModified());
+    // The two file dialogs were all the program asked.
+    EXPECT_EQ(dialogs.shown().size(), 2u);
+}
+
+} // namespace
