@@ -534,10 +534,10 @@ void SchematicEditor::executeCommand(int id) {
     default:
         break;
     }
-    afterCommand();
+    commandDone();
 }
 
-void SchematicEditor::afterCommand() {
+void SchematicEditor::commandDone() {
     m_ui.refreshProperties(m_schematic->getFirstSelected());
     m_ui.invalidate();
 }

@@ -114,6 +114,9 @@ public:
     /// Ids 13 to 15 while the in-place editor is open are the tab's.
     bool isCommandEnabled(int id) const;
     void executeCommand(int id);
+    /// After every command, the tab's own included: the properties window
+    /// shows the first selected element and the canvas repaints.
+    void commandDone();
     /// Drops every element pointer of the gesture in progress.
     void cancelInteraction();
     /// A block definition changed: the document is rebuilt against the library.
@@ -169,7 +172,6 @@ private:
     void renameFromText(EditableText& text, const std::string& typed);
     void prepareView();
     void paintPreview(Canvas& canvas);
-    void afterCommand();
 
     SchematicEditorView& m_ui;
     SchematicEditorHost& m_host;
