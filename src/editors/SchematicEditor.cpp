@@ -749,7 +749,11 @@ void SchematicEditor::paint(Canvas& canvas, const Rect& clip, Color background) 
     canvas.lineTo(m_view.toScreenX(w) - 1, m_view.toScreenY(h) - 1);
     canvas.lineTo(m_view.toScreenX(w) - 1, m_view.toScreenY(0));
 
-    m_schematic->draw(canvas, m_view);
+    const Rect visible{truncated(std::floor(clip.left / double{m_zoom})),
+                       truncated(std::floor(clip.top / double{m_zoom})),
+                       truncated(std::ceil(clip.right / double{m_zoom})) + 1,
+                       truncated(std::ceil(clip.bottom / double{m_zoom})) + 1};
+    m_schematic->draw(canvas, m_view, visible);
     if (m_buttonDown || m_wiringPending) {
         paintPreview(canvas);
     }

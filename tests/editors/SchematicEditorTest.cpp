@@ -242,3 +242,22 @@ TEST(SchematicPrinting, TheSheetFillsThePrintableWidthWithinAnInchOfMargin) {
     EXPECT_EQ(layout.params.toScreenX(1000), 2700);
     EXPECT_EQ(layout.params.toScreenY(500), 1500) << "the lower part of the page stays empty";
 }
+
+TEST(SchematicPainting, OnlyElementsNearTheExposedRectangleAreDrawn) {
+    EditorFixture f;
+    f.place("Gain", "near", 96, 96);
+    f.place("Gain", "far", 800, 500);
+    const auto drawsName = [&](const Rect& clip, const std::string& name) {
+        RecordingCanvas canvas;
+        f.editor.paint(canvas, clip, 0xFFFFFF);
+        const auto& lines = canvas.lines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.ends_with(" " + name); });
+    };
+    EXPECT_TRUE(drawsName({0, 0, 200, 200}, "near"));
+    EXPECT_FALSE(drawsName({0, 0, 200, 200}, "far"));
+    EXPECT_TRUE(drawsName({0, 0, 903, 602}, "far"));
+    // At 25% the same pixels show the whole sheet.
+    f.editor.setZoom(0.25f, -1, -1);
+    EXPECT_TRUE(drawsName({0, 0, 226, 151}, "far"));
+}
