@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -221,5 +223,11 @@ TEST(SchematicFrame, PaintsASmallSchematicAtTwoZoomSteps) {
         if (!folder.isEmpty()) {
             image.save(folder + QString("/schematic-%1.png").arg(step));
         }
+    }
+    if (!folder.isEmpty()) {
+        auto* scrollBox = f.frame.findChild<QScrollArea*>("SchematicScrollBox");
+        scrollBox->horizontalScrollBar()->setValue(0);
+        scrollBox->verticalScrollBar()->setValue(0);
+        f.frame.grab().save(folder + "/frame.png");
     }
 }
