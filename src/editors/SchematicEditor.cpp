@@ -616,33 +616,30 @@ void SchematicEditor::setZoom(float zoom, int centreX, int centreY) {
 
 void SchematicEditor::zoomIn(int x, int y) {
     const auto next = std::find_if(zoomLevels.begin(), zoomLevels.end(), [&](float z) { return z > m_zoom; });
-    if (next == zoomLevels.end()) {
-        return;
+    if (next != zoomLevels.end()) {
+        zoomStep(*next, x, y);
     }
-    const float factor = m_zoom / *next;
-    if (x >= 0) {
-        x = truncated(x - factor * double(x - m_ui.getScrollX() - m_ui.getClientWidth() / 2));
-    }
-    if (y >= 0) {
-        y = truncated(y - factor * double(y - m_ui.getScrollY() - m_ui.getClientHeight() / 2));
-    }
-    setZoom(*next, x, y);
 }
 
 void SchematicEditor::zoomOut(int x, int y) {
     const auto next =
         std::find_if(zoomLevels.rbegin(), zoomLevels.rend(), [&](float z) { return z < m_zoom; });
-    if (next == zoomLevels.rend()) {
-        return;
+    if (next != zoomLevels.rend()) {
+        zoomStep(*next, x, y);
     }
-    const float factor = m_zoom / *next;
+}
+
+void SchematicEditor::zoomStep(float zoom, int x, int y) {
+    // The centre that setZoom puts in the middle of the view so that the
+    // canvas point (x, y) stays under the pointer.
+    const float factor = m_zoom / zoom;
     if (x >= 0) {
         x = truncated(x - factor * double(x - m_ui.getScrollX() - m_ui.getClientWidth() / 2));
     }
     if (y >= 0) {
         y = truncated(y - factor * double(y - m_ui.getScrollY() - m_ui.getClientHeight() / 2));
     }
-    setZoom(*next, x, y);
+    setZoom(zoom, x, y);
 }
 
 void SchematicEditor::zoomItemChosen(int index) {

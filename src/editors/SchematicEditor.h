@@ -168,6 +168,7 @@ private:
     void hoverIdle();
     void releaseWiring(SchematicElement* hit);
     void releaseZoomRectangle();
+    void zoomStep(float zoom, int x, int y);
     void unhighlightHover();
     void renameFromText(EditableText& text, const std::string& typed);
     void prepareView();

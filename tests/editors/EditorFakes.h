@@ -124,12 +124,28 @@ struct EditorFixture {
         editor.mouseMove(x2, y2, ctrl);
         editor.mouseUp(x2, y2, ctrl);
     }
+    /// Lays the labels out and clicks the name label of the instance, which
+    /// opens the in-place editor on it.
+    const EditableText& clickNameOf(const std::string& instance) {
+        layOut();
+        const EditableText& label = doc->findBlockInstance(instance)->getNameLabel();
+        click(label.getLeft() + 1, label.getTop() + 1);
+        return label;
+    }
     void click(int32_t x, int32_t y, bool ctrl = false) {
         editor.mouseDown(x, y, ctrl);
         editor.mouseUp(x, y, ctrl);
     }
     std::string text() const { return docfix::written(*doc, SchematicPart::Snapshot); }
 };
+
+/// A block of the user's own, "Filter", whose source a double click opens.
+inline std::shared_ptr<Block> userBlock() {
+    return std::make_shared<Block>(
+        *parseXmlElement(R"(<block name="Filter" folder="User\" width="32" height="32">
+        <graphic class="rect" x1="0" y1="0" x2="32" y2="32"/></block>)"),
+        BlockKind::User);
+}
 
 inline int32_t conX(const PortInstance* port) {
     return port->getConnectionX();

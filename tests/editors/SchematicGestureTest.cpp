@@ -216,9 +216,7 @@ TEST(SchematicGestures, AValueBlockDroppedOnAnAutomaticSheetIsRefused) {
 TEST(SchematicGestures, InPlaceRenameOfAnInstance) {
     EditorFixture f;
     f.place("Gain", "g", 96, 96);
-    f.layOut();
-    const EditableText& label = f.doc->findBlockInstance("g")->getNameLabel();
-    f.click(label.getLeft() + 1, label.getTop() + 1);
+    const EditableText& label = f.clickNameOf("g");
     ASSERT_TRUE(f.view.editorVisible);
     EXPECT_EQ(f.view.editorText, "g");
     EXPECT_EQ(f.view.editorX, label.getLeft());
@@ -235,9 +233,7 @@ TEST(SchematicGestures, InPlaceRenameOfAnInstance) {
 TEST(SchematicGestures, RenamingAnInterfaceBlockAsksTheHostFirst) {
     EditorFixture f;
     f.place("Input", "x", 96, 96);
-    f.layOut();
-    const EditableText& label = f.doc->findBlockInstance("x")->getNameLabel();
-    f.click(label.getLeft() + 1, label.getTop() + 1);
+    f.clickNameOf("x");
     f.host.renameAnswer = false;
     f.editor.textEntered("y");
     EXPECT_EQ(f.host.calls, std::vector<std::string>{"renamePort sheet x y"});
@@ -265,11 +261,7 @@ TEST(SchematicGestures, PressingALabelAndMovingMovesItsInstance) {
 
 TEST(SchematicGestures, DoubleClickOpensTheSourceOfANonPrimitiveBlock) {
     EditorFixture f;
-    auto user = std::make_shared<Block>(
-        *parseXmlElement(R"(<block name="Filter" folder="User\" width="32" height="32">
-        <graphic class="rect" x1="0" y1="0" x2="32" y2="32"/></block>)"),
-        BlockKind::User);
-    f.doc->addBlock(std::make_unique<BlockInstance>("f", user, 96, 96));
+    f.doc->addBlock(std::make_unique<BlockInstance>("f", userBlock(), 96, 96));
     f.place("Gain", "g", 288, 96);
     f.editor.setContextPath("top/");
     for (int32_t x : {100, 290}) {

@@ -103,11 +103,7 @@ TEST(SchematicFrame, PlaceTwoBlocksWireThemMoveOneUndoAndRedo) {
 
 TEST(SchematicFrame, DoubleClickOpensABlockSource) {
     FrameFixture f;
-    auto user = std::make_shared<Block>(
-        *parseXmlElement(R"(<block name="Filter" folder="User\" width="32" height="32">
-        <graphic class="rect" x1="0" y1="0" x2="32" y2="32"/></block>)"),
-        BlockKind::User);
-    f.doc->addBlock(std::make_unique<BlockInstance>("f", user, 96, 96));
+    f.doc->addBlock(std::make_unique<BlockInstance>("f", userBlock(), 96, 96));
     QTest::mouseClick(f.canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QTest::mouseDClick(f.canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     EXPECT_EQ(f.host.calls, std::vector<std::string>{"openBlockSource Filter f/ /p/sheet.tvs"});
