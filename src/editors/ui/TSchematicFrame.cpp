@@ -433,6 +433,11 @@ void TSchematicFrame::keyDown(int key) {
     }
 }
 
+void TSchematicFrame::showEvent(QShowEvent* event) {
+    applyViewOptions();
+    TTabFrame::showEvent(event);
+}
+
 void TSchematicFrame::keyPressEvent(QKeyEvent* event) {
     // Esc does not reach keyDown through the main window; it ends a pending wire here.
     if (event->key() == Qt::Key_Escape && !isTextEditorVisible()) {

@@ -82,6 +82,8 @@ public:
     void blockChanged(Block* block) override;
 
 protected:
+    /// The tab became the shown one: a view switch changed in another tab shows here too.
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -167,6 +167,11 @@ TEST(SchematicFrame, KeysAndTheZoomBox) {
     f.frame.keyDown(Qt::Key_G);
     EXPECT_FALSE(f.host.options.showgrid);
     EXPECT_FALSE(f.frame.findChild<QToolButton*>("ShowGridButton")->isChecked());
+    // Switched in another tab, the option shows when this tab is shown again.
+    f.frame.hide();
+    f.host.options.showgrid = true;
+    f.frame.show();
+    EXPECT_TRUE(f.frame.findChild<QToolButton*>("ShowGridButton")->isChecked());
     f.frame.keyDown(Qt::Key_Z);
     EXPECT_EQ(f.frame.editor().getTool(), SchematicTool::Zoom);
     EXPECT_TRUE(f.frame.findChild<QToolButton*>("ZoomToolButton")->isChecked());
