@@ -242,9 +242,19 @@ void Schematic::drawElements(Canvas& canvas, const SchematicDrawParams& params, 
         return area == nullptr ||
                (left <= area->right && right >= area->left && top <= area->bottom && bottom >= area->top);
     };
+    // A label keeps the box of its last draw for hit tests; the labels of an
+    // element left out are hidden, so that a box left behind by a move out of
+    // the rectangle is never hit. The next draw shows them again.
     for (const auto& instance : m_instances) {
         if (shown(instance->getX(), instance->getY(), instance->getRight(), instance->getBottom())) {
             instance->draw(canvas, params);
+        } else {
+            instance->getNameLabel().setVisible(false);
+            for (const auto& constant : instance->getConstants()) {
+                if (constant->getLabel() != nullptr) {
+                    constant->getLabel()->setVisible(false);
+                }
+            }
         }
     }
     if (!m_junctions.empty()) {
@@ -286,10 +296,14 @@ void Schematic::drawElements(Canvas& canvas, const SchematicDrawParams& params, 
         }
         if (connectionShown(*connection)) {
             connection->draw(canvas, params);
+        } else {
+            connection->getLabel().setVisible(false);
         }
     }
     if (highlighted != nullptr && connectionShown(*highlighted)) {
         highlighted->draw(canvas, params);
+    } else if (highlighted != nullptr) {
+        highlighted->getLabel().setVisible(false);
     }
 }
 

@@ -138,7 +138,7 @@ public:
     void draw(Canvas& canvas, const SchematicDrawParams& params);
     /// `draw` of what can show inside `visible` (schematic units, with room
     /// for labels): the frame always, instances, junctions and wires near the
-    /// rectangle. Labels of elements left out keep the boxes of their last draw.
+    /// rectangle. Labels of elements left out are hidden until drawn again.
     void draw(Canvas& canvas, const SchematicDrawParams& params, const Rect& visible);
 
     /// Writes the `schematic` element of a part (see the .cpp for the layout).

@@ -261,3 +261,20 @@ TEST(SchematicPainting, OnlyElementsNearTheExposedRectangleAreDrawn) {
     f.editor.setZoom(0.25f, -1, -1);
     EXPECT_TRUE(drawsName({0, 0, 226, 151}, "far"));
 }
+
+TEST(SchematicPainting, ALabelLeftOutOfThePaintIsNotHitWhereItWas) {
+    EditorFixture f;
+    f.place("Gain", "g", 96, 96);
+    f.layOut();
+    const EditableText& label = f.doc->findBlockInstance("g")->getNameLabel();
+    const int32_t x = label.getLeft() + 1;
+    const int32_t y = label.getTop() + 1;
+    ASSERT_EQ(f.doc->elementAt(x, y), &label);
+    f.doc->findBlockInstance("g")->setSelected(true);
+    f.doc->moveSelection(700, 400);
+    RecordingCanvas canvas;
+    f.editor.paint(canvas, {0, 0, 200, 200}, 0xFFFFFF);
+    EXPECT_EQ(f.doc->elementAt(x, y), nullptr);
+    f.layOut();
+    EXPECT_EQ(f.doc->elementAt(label.getLeft() + 1, label.getTop() + 1), &label) << "drawn again, it is hit";
+}
