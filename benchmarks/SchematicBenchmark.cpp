@@ -7,6 +7,7 @@
 // Aim: each figure well under a second for loading and writing, well under
 // 100 ms for each step of the edit cycle.
 
+#include "BigSchematic.h"
 #include "foundation/Options.h"
 #include "foundation/Xml.h"
 #include "library/Library.h"
@@ -20,48 +21,7 @@
 
 namespace {
 
-constexpr const char* libraryXml = R"(<quentafile version="1.0">
-<block name="Add" folder="Primitive\" width="32" height="32">
-   <resize constrainprop="false" allow="false"/>
-   <graphic class="rect" x1="0" y1="0" x2="32" y2="32"/>
-   <port name="i0" type="int" x="0" y="8" kind="input" dir="left"/>
-   <port name="i1" type="int" x="0" y="24" kind="input" dir="left"/>
-   <port name="o" type="int" x="32" y="16" kind="output" dir="right"/>
-   <constant name="k" value="1" show="true" x="16" y="16"/>
-</block>
-</quentafile>)";
-
-constexpr int instanceCount = 2000;
-constexpr int columns = 50;
-
-std::unique_ptr<XmlElement> parseText(const std::string& text) {
-    XmlParser parser(text);
-    std::unique_ptr<XmlNode> root = parser.parse();
-    return std::unique_ptr<XmlElement>(static_cast<XmlElement*>(root.release()));
-}
-
-/// Instance i feeds input i0 of instance i + 1 and, for the first 1,001,
-/// input i1 of instance i + 2: 1,999 + 1,001 = 3,000 wires.
-std::string generatedSchematic() {
-    std::ostringstream out;
-    out << "<schematic name=\"Big\" width=\"" << columns * 96 + 96 << "\" height=\""
-        << (instanceCount / columns) * 96 + 96 << "\">\n";
-    out << "   <editor gridsize=\"16\" alignports=\"true\" autovalue=\"false\"/>\n";
-    for (int i = 0; i < instanceCount; ++i) {
-        out << "   <binstance name=\"a" << i << "\" block=\"Add\" x=\"" << 48 + (i % columns) * 96
-            << "\" y=\"" << 48 + (i / columns) * 96 << "\"/>\n";
-    }
-    for (int i = 1; i < instanceCount; ++i) {
-        out << "   <connection name=\"n" << i << "\" port1=\"a" << i - 1 << ".o\" port2=\"a" << i
-            << ".i0\"/>\n";
-    }
-    for (int i = 2; i <= 1002; ++i) {
-        out << "   <connection name=\"m" << i << "\" port1=\"a" << i - 2 << ".o\" port2=\"a" << i
-            << ".i1\"/>\n";
-    }
-    out << "</schematic>\n";
-    return out.str();
-}
+using namespace bench_schematic;
 
 struct Fixture {
     Library library;

@@ -213,6 +213,20 @@ void Schematic::clear(SchematicPart part) {
 // ---- Drawing ----
 
 void Schematic::draw(Canvas& canvas, const SchematicDrawParams& params) {
+    drawElements(canvas, params, nullptr);
+}
+
+void Schematic::draw(Canvas& canvas, const SchematicDrawParams& params, const Rect& visible) {
+    // Labels reach beyond their element's body: a long name centred above a
+    // block, a wire's name beside it. The margin keeps every label that can
+    // show inside the rectangle.
+    constexpr int32_t margin = 256;
+    const Rect area{visible.left - margin, visible.top - margin, visible.right + margin,
+                    visible.bottom + margin};
+    drawElements(canvas, params, &area);
+}
+
+void Schematic::drawElements(Canvas& canvas, const SchematicDrawParams& params, const Rect* area) {
     if (params.showFrame) {
         SchematicDrawParams sheet = params;
         sheet.width = m_width;
@@ -224,8 +238,24 @@ void Schematic::draw(Canvas& canvas, const SchematicDrawParams& params) {
             text->draw(canvas, sheet);
         }
     }
+    const auto shown = [area](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        return area == nullptr ||
+               (left <= area->right && right >= area->left && top <= area->bottom && bottom >= area->top);
+    };
+    // A label keeps the box of its last draw for hit tests; the labels of an
+    // element left out are hidden, so that a box left behind by a move out of
+    // the rectangle is never hit. The next draw shows them again.
     for (const auto& instance : m_instances) {
-        instance->draw(canvas, params);
+        if (shown(instance->getX(), instance->getY(), instance->getRight(), instance->getBottom())) {
+            instance->draw(canvas, params);
+        } else {
+            instance->getNameLabel().setVisible(false);
+            for (const auto& constant : instance->getConstants()) {
+                if (constant->getLabel() != nullptr) {
+                    constant->getLabel()->setVisible(false);
+                }
+            }
+        }
     }
     if (!m_junctions.empty()) {
         canvas.setPenStyle(PenStyle::Solid);
@@ -235,22 +265,45 @@ void Schematic::draw(Canvas& canvas, const SchematicDrawParams& params) {
         canvas.setBrushColor(schematicBlack);
         const double u = params.unitScale;
         for (const Point& junction : m_junctions) {
+            if (!shown(junction.x, junction.y, junction.x, junction.y)) {
+                continue;
+            }
             const double sx = params.toScreenX(junction.x);
             const double sy = params.toScreenY(junction.y);
             canvas.ellipse(truncateToInt(sx - 2 * u), truncateToInt(sy - 2 * u),
                            truncateToInt(sx + 2 * u + 1), truncateToInt(sy + 2 * u + 1));
         }
     }
+    const auto connectionShown = [&shown](const Connection& connection) {
+        if (connection.getCount() == 0) {
+            return true;
+        }
+        Rect box{connection.getPointX(0), connection.getPointY(0), connection.getPointX(0),
+                 connection.getPointY(0)};
+        for (int i = 1; i < connection.getCount(); ++i) {
+            box.left = std::min(box.left, connection.getPointX(i));
+            box.top = std::min(box.top, connection.getPointY(i));
+            box.right = std::max(box.right, connection.getPointX(i));
+            box.bottom = std::max(box.bottom, connection.getPointY(i));
+        }
+        return shown(box.left, box.top, box.right, box.bottom);
+    };
     Connection* highlighted = nullptr;
     for (const auto& connection : m_connections) {
         if (connection->isHighlighted() && highlighted == nullptr) {
             highlighted = connection.get();
             continue;
         }
-        connection->draw(canvas, params);
+        if (connectionShown(*connection)) {
+            connection->draw(canvas, params);
+        } else {
+            connection->getLabel().setVisible(false);
+        }
     }
-    if (highlighted != nullptr) {
+    if (highlighted != nullptr && connectionShown(*highlighted)) {
         highlighted->draw(canvas, params);
+    } else if (highlighted != nullptr) {
+        highlighted->getLabel().setVisible(false);
     }
 }
 

@@ -136,6 +136,10 @@ public:
     /// highlighted connection last. Frame graphics and texts are drawn against
     /// the sheet's size, so negative coordinates hug its right and bottom edges.
     void draw(Canvas& canvas, const SchematicDrawParams& params);
+    /// `draw` of what can show inside `visible` (schematic units, with room
+    /// for labels): the frame always, instances, junctions and wires near the
+    /// rectangle. Labels of elements left out are hidden until drawn again.
+    void draw(Canvas& canvas, const SchematicDrawParams& params, const Rect& visible);
 
     /// Writes the `schematic` element of a part (see the .cpp for the layout).
     void writeXml(std::ostream& out, const std::string& indent, SchematicPart part) const;
@@ -295,6 +299,8 @@ private:
     /// Deletes every instance (connection) from position `first` on.
     void truncateInstances(size_t first);
     void truncateConnections(size_t first);
+    /// Both `draw`s: everything when `area` is null.
+    void drawElements(Canvas& canvas, const SchematicDrawParams& params, const Rect* area);
     void writeFrame(std::ostream& out, const std::string& indent, bool graphics) const;
     void readContent(const XmlElement& element, bool select);
     /// The root of a text (null for a text without one); a text that does not
