@@ -33,6 +33,8 @@ class FrameFactory;
 class MainView;
 class ProcessRunner;
 class QMenu;
+class SettingsDialogs;
+class SignalsModel;
 
 /// What the controller is built with. Empty texts take the program's own
 /// values (`getProgramFolder`, `getOptionsFilePath`); tests name scratch places.
@@ -45,6 +47,9 @@ struct ControllerSetup {
     ProcessRunner* processes = nullptr;
     /// The generators' settings pages.
     CodeGeneratorPanels generatorPanels;
+    /// The options and project-settings dialogs; without them the commands
+    /// that need one throw.
+    SettingsDialogs* settingsDialogs = nullptr;
 };
 
 class Controller : public LogListener {
@@ -155,7 +160,73 @@ public:
     /// "<file:line,column> ", each part only when it has a name.
     std::string formatCompilerMessage(const CompilerMessage& message) const;
 
+    // ---- Compile, simulate and generate ----
+    /// Compiles the modified open project sources and the units left
+    /// unresolved; true when none of these compiles added an error.
+    bool compileProject();
+    /// Compiles an open document's source, asking for a block name first when
+    /// the name still follows the file. False on an error, a cancelled
+    /// question or nothing compiled.
+    bool compileSource(Source* source);
+    /// The project tree's Compile: kind 0 is the project's file list.
+    void compileByProjectTreeIndex(int kind, int index);
+    /// Starts the simulation of the project's top-level node (one instant),
+    /// or runs the step box's command on the running one, offering a restart
+    /// when the project changed since the start.
+    void simulate();
+    /// Generates code for the project's code-generation node, then runs the
+    /// project's post-generate command in the project folder. True when code
+    /// was generated without error and the command (if any) succeeded.
+    bool generateCode();
+    /// The project-settings dialog on `page` (0 simulation, 1 code
+    /// generation, -1 as it was); true when the user pressed OK.
+    bool openProjectSettingsDialog(int page);
+    /// The options dialog, then the simulator takes the new buffer limits.
+    void openOptionsDialog();
+
+    // ---- Renaming, searches and probe values ----
+    bool renameBlock(const std::string& oldName, const std::string& newName);
+    bool renamePort(const std::string& blockName, const std::string& oldName, const std::string& newName);
+    /// Logs the equations that call the node, each as a link.
+    void findUsages(const std::string& name);
+    /// Logs the user blocks that nothing calls.
+    void findUnusedNodes();
+    /// Places the blocks tree's selected block into the active schematic tab.
+    void addSelectedBlock();
+    /// Writes the model's values at `instant` (-1: the current ones) into
+    /// the wires of every open schematic tab.
+    void updateSimulationValues(SignalsModel* model, int instant);
+
+    // ---- Used by the operations above; they belong to the file operations ----
+    /// Fills `all` with the open or loaded schematics of `files` and `loaded`
+    /// with those read from disk for a rename (owned by the caller).
+    void loadProjectSchematics(const std::vector<std::string>& files, std::vector<Source*>& all,
+                               std::vector<std::unique_ptr<Source>>& loaded);
+    /// Saves and drops each loaded schematic; a failure is shown and the rest are still saved.
+    void saveRenamedFiles(std::vector<std::unique_ptr<Source>>& loaded);
+    /// Moves a never-saved source's file name to `newPath` everywhere it is used.
+    void updateFileNames(const std::string& oldPath, const std::string& newPath);
+    /// Whether the project or an open project source waits for a compile.
+    bool projectNeedsCompile() const;
+    /// A library block's definition changed: symbol tabs close, the others are told.
+    void blockChanged(Block* block);
+
 private:
+    /// Registers the nodes of a compiled unit as user blocks defined in
+    /// `path`; `storedBlocks` lets a schematic file's own block definition
+    /// (its drawn symbol) become the block.
+    void registerUnit(const CompilationUnit& unit, const std::string& path, bool storedBlocks);
+    /// Asks for a block name until the answer is an identifier; false on Cancel.
+    static bool askBlockName(const std::string& prompt, std::string& name);
+    /// The simulation's start after the project compiled: find, check, start, one instant.
+    void startSimulation();
+    /// Runs the post-generate command; false when it failed to start or exited non-zero.
+    bool runPostGenerateCommand();
+    /// The files a rename changes, one a line: below the project folder
+    /// relative to it, elsewhere in full.
+    std::string displayedPaths(const std::vector<std::string>& paths) const;
+    SettingsDialogs& settingsDialogs();
+
     MainView& view();
     GenericPlugin& pluginOfTag(int tag, const std::string& where);
     std::string projectName() const;
@@ -178,4 +249,5 @@ private:
     FrameFactory* m_frames = nullptr;
     ProcessRunner* m_processes = nullptr;
     CodeGeneratorPanels m_generatorPanels;
+    SettingsDialogs* m_settingsDialogs = nullptr;
 };

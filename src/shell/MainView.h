@@ -69,4 +69,17 @@ public:
     /// The save-files dialog: `files` are listed ticked; afterwards `checked`
     /// holds the user's choice per file. False when the user did not press OK.
     virtual bool runSaveFilesDialog(const std::vector<std::string>& files, std::vector<bool>& checked) = 0;
+
+    /// The run command typed in the tool bar's step box.
+    virtual std::string getStepsText() { return "1"; }
+    /// Lets the schematic tab place a new instance of the block.
+    virtual void addBlockToSchematic(DocumentFrame* frame, Block& block) {
+        (void)frame;
+        (void)block;
+    }
+    /// The instance path that a schematic tab shows ("/" for the top level).
+    virtual std::string schematicContextPath(DocumentFrame* frame) {
+        (void)frame;
+        return "/";
+    }
 };
