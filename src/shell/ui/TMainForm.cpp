@@ -109,6 +109,7 @@ template <typename F> void TMainForm::guarded(F&& action) {
 TMainForm::TMainForm(ControllerSetup setup, QWidget* parent)
     : QMainWindow(parent), m_clipboard(std::make_unique<QtClipboardStore>()), m_controller([&] {
           setup.frames = this;
+          setup.settingsDialogs = &m_settingsDialogs;
           setup.generatorPanels.cFamily = &TCGeneratorSettingsFrame::create;
           setup.generatorPanels.vhdl = &TVhdlGeneratorSettingsFrame::create;
           return std::move(setup);

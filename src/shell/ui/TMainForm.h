@@ -15,6 +15,7 @@
 #include "shell/Controller.h"
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
+#include "shell/ui/TSettingsDialogs.h"
 
 #include <QMainWindow>
 
@@ -122,6 +123,8 @@ private:
 
     std::map<std::string, int> m_blockImageMap;
     std::vector<QIcon> m_blockImages;
+    /// Made before the controller, which keeps a pointer to it.
+    TSettingsDialogs m_settingsDialogs{this};
     Clipboard m_clipboard;
     Controller m_controller;
     /// Most recently activated last.
