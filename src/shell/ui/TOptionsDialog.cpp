@@ -58,15 +58,18 @@ TOptionsDialog::TOptionsDialog(QWidget* parent) : QDialog(parent) {
     auto* general = new QWidget(PageControl1);
     general->setObjectName("GeneralSheet");
     auto* generalForm = new QFormLayout(general);
-    SimulatorSizeEdit = rangedBox(general, "SimulatorSizeEdit", Model::minBufferMegabytes, Model::maxBufferMegabytes);
+    SimulatorSizeEdit =
+        rangedBox(general, "SimulatorSizeEdit", Model::minBufferMegabytes, Model::maxBufferMegabytes);
     UndoSizeEdit = rangedBox(general, "UndoSizeEdit", Model::minUndoKilobytes, Model::maxUndoKilobytes);
     SaveFilesEdit = rangedBox(general, "SaveFilesEdit", Model::minSaveFiles, Model::maxSaveFiles);
     OpenLastProjectBox = new QCheckBox("Open last project when Quenta starts", general);
     OpenLastProjectBox->setObjectName("OpenLastProjectBox");
     generalForm->addRow("Maximum signals data buffer size",
                         withUnit(general, SimulatorSizeEdit, new QLabel("MB", general)));
-    generalForm->addRow("Maximum undo stack size", withUnit(general, UndoSizeEdit, new QLabel("KB", general)));
-    generalForm->addRow("Minimum files in common save dialog", withUnit(general, SaveFilesEdit, new QWidget(general)));
+    generalForm->addRow("Maximum undo stack size",
+                        withUnit(general, UndoSizeEdit, new QLabel("KB", general)));
+    generalForm->addRow("Minimum files in common save dialog",
+                        withUnit(general, SaveFilesEdit, new QWidget(general)));
     generalForm->addRow(OpenLastProjectBox);
     PageControl1->addTab(general, "General");
 

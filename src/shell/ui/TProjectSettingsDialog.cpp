@@ -94,11 +94,13 @@ TProjectSettingsDialog::TProjectSettingsDialog(QWidget* parent) : QDialog(parent
     layout->addLayout(buttons);
     resize(481, 482);
 
-    connect(CodeGeneratorBox, &QComboBox::currentIndexChanged, this, &TProjectSettingsDialog::CodeGeneratorBoxChange);
+    connect(CodeGeneratorBox, &QComboBox::currentIndexChanged, this,
+            &TProjectSettingsDialog::CodeGeneratorBoxChange);
     connect(OkButton, &QPushButton::clicked, this, &TProjectSettingsDialog::OkButtonClick);
     connect(ApplyButton, &QPushButton::clicked, this, [this] { apply(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(CommandBrowseButton, &QPushButton::clicked, this, &TProjectSettingsDialog::CommandBrowseButtonClick);
+    connect(CommandBrowseButton, &QPushButton::clicked, this,
+            &TProjectSettingsDialog::CommandBrowseButtonClick);
 }
 
 void TProjectSettingsDialog::setup(Project& project, Compiler& compiler, Library& library) {
