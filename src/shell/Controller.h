@@ -222,9 +222,11 @@ private:
     void startSimulation();
     /// Runs the post-generate command; false when it failed to start or exited non-zero.
     bool runPostGenerateCommand();
-    /// The files a rename changes, one a line: below the project folder
-    /// relative to it, elsewhere in full.
-    std::string displayedPaths(const std::vector<std::string>& paths) const;
+    /// Asks OK/Cancel before a rename of a "block" or "port" that changes
+    /// `paths`, listed below the project folder relative to it, elsewhere in
+    /// full. True when there is nothing to ask or the user pressed OK.
+    bool confirmRename(const std::string& kind, const std::string& oldName, const std::string& newName,
+                       const std::vector<std::string>& paths) const;
     SettingsDialogs& settingsDialogs();
 
     MainView& view();

@@ -20,17 +20,22 @@ std::vector<std::string> unitPaths(const std::vector<const CompilationUnit*>& un
 
 } // namespace
 
-std::string Controller::displayedPaths(const std::vector<std::string>& paths) const {
+bool Controller::confirmRename(const std::string& kind, const std::string& oldName,
+                               const std::string& newName, const std::vector<std::string>& paths) const {
+    if (paths.empty()) {
+        return true;
+    }
     const std::string folder = toLowerCase(m_project.getDirectory());
     std::string lines;
     for (const std::string& path : paths) {
         const bool below = !folder.empty() && toLowerCase(path.substr(0, folder.size())) == folder;
         lines += (below ? path.substr(folder.size()) : path) + "\n";
     }
-    if (!lines.empty()) {
-        lines.pop_back();
-    }
-    return lines;
+    lines.pop_back();
+    const std::string caption = "Rename " + kind;
+    return confirmOkCancel(caption, "The " + kind + " " + oldName + " will be renamed to " + newName +
+                                        ". The following files contain references to this " + kind +
+                                        " and will be modified:\n\n" + lines);
 }
 
 bool Controller::renameBlock(const std::string& oldName, const std::string& newName) {
@@ -48,12 +53,7 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
     std::vector<const CompilationUnit*> units;
     m_compiler.findUnitsUsing(oldName, units);
     const std::vector<std::string> paths = unitPaths(units);
-    if (!paths.empty() &&
-        !confirmOkCancel("Rename block",
-                         "The block " + oldName + " will be renamed to " + newName +
-                             ". The following files contain references to this block and will be "
-                             "modified:\n\n" +
-                             displayedPaths(paths))) {
+    if (!confirmRename("block", oldName, newName, paths)) {
         return false;
     }
     std::vector<Source*> all;
@@ -94,12 +94,7 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
                   fileNameOf(m_library.getBlockPath(blockName)) + " first.");
         return false;
     }
-    if (!paths.empty() &&
-        !confirmOkCancel("Rename port",
-                         "The port " + blockName + "." + oldName + " will be renamed to " + newName +
-                             ". The following files contain references to this port and will be "
-                             "modified:\n\n" +
-                             displayedPaths(paths))) {
+    if (!confirmRename("port", blockName + "." + oldName, newName, paths)) {
         return false;
     }
     std::vector<Source*> all;
