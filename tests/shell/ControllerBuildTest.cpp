@@ -199,6 +199,8 @@ TEST_F(ControllerBuildTest, ARejectedStepCommandStillShowsTheValuesInTheSchemati
     view.steps = "100000";
     EXPECT_NE(thrownText([&] { c.simulate(); }), "(nothing thrown)");
     EXPECT_EQ(frame->refreshCalls, refreshes + 1);
+    // Probe values go only to schematic tabs.
+    EXPECT_EQ(view.signalsTab->signalsFrame.refreshCalls, 0);
 }
 
 TEST_F(ControllerBuildTest, GeneratesCodeThenRunsThePostGenerateCommand) {
