@@ -108,10 +108,12 @@ void TProjectSettingsDialog::setup(Project& project, Compiler& compiler, Library
         const QSignalBlocker blocker(CodeGeneratorBox);
         CodeGeneratorBox->clear();
         CodeGeneratorBox->addItem(ProjectSettingsModel::noGenerator);
+        // The pages of the previous compiler's generators stay hidden children of
+        // the dialog: those generators may still point at their frames.
         while (CodeGenPageControl->count() > 1) {
             QWidget* page = CodeGenPageControl->widget(1);
             CodeGenPageControl->removeWidget(page);
-            delete page;
+            page->hide();
         }
         for (std::size_t i = 0; i < compiler.getCodeGeneratorCount(); ++i) {
             addCodeGenerator(*compiler.getCodeGenerator(i));

@@ -15,6 +15,7 @@
 #include "shell/ShellSeams.h"
 #include "shell/ui/TOptionsDialog.h"
 #include "shell/ui/TProjectSettingsDialog.h"
+#include "shell/ui/TSettingsDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,26 @@ TEST_F(ProjectSettingsDialogTest, OkStaysOpenAfterARefusedNode) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(project.getPostGenerateCommand(), "true");
     EXPECT_EQ(project.getCodegenSettings().at("templatefile"), "templates/c.tpl");
+}
+
+TEST_F(ProjectSettingsDialogTest, TheControllersOpenersRunTheDialogsModally) {
+    QWidget window;
+    TSettingsDialogs settings(&window);
+    // Pressed once the modal loop runs.
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(settings.projectSettingsDialog().PageControl->currentIndex(), 1);
+        settings.projectSettingsDialog().CancelButton->click();
+    });
+    EXPECT_FALSE(settings.runProjectSettings(project, compiler, library, 1));
+
+    Options options;
+    QTimer::singleShot(0, [&] {
+        settings.optionsDialog().UndoSizeEdit->setValue(2048);
+        settings.optionsDialog().OkButton->click();
+    });
+    EXPECT_TRUE(settings.runOptions(options));
+    EXPECT_EQ(options.maxundostacksize, 2048 << 10);
+    EXPECT_EQ(settings.optionsDialog().parentWidget(), &window);
 }
 
 } // namespace
