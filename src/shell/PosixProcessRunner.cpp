@@ -1,11 +1,16 @@
 #include "shell/PosixProcessRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+/// What is kept of a command's output; the rest is read and dropped, so a
+/// chatty command neither fills the memory nor blocks on a full pipe.
+constexpr std::size_t maxOutput = std::size_t(1) << 20;
 
 void closeBoth(int fds[2]) {
     ::close(fds[0]);
@@ -50,15 +55,21 @@ ProcessResult PosixProcessRunner::run(const std::string& command, const std::str
     ::close(output[1]);
     ::close(failure[1]);
     char buffer[4096];
+    bool dropped = false;
     for (;;) {
         const ssize_t count = ::read(output[0], buffer, sizeof buffer);
         if (count > 0) {
-            result.output.append(buffer, std::size_t(count));
+            const std::size_t room = maxOutput - result.output.size();
+            result.output.append(buffer, std::min(room, std::size_t(count)));
+            dropped = dropped || std::size_t(count) > room;
         } else if (count == 0 || errno != EINTR) {
             break;
         }
     }
     ::close(output[0]);
+    if (dropped) {
+        result.output += "\n(output beyond 1 MB dropped)\n";
+    }
     int error = 0;
     ssize_t failed = 0;
     do {

@@ -33,6 +33,15 @@ TEST(PosixProcessRunner, RunsTheShellInTheGivenFolderAndReportsTheStatus) {
     EXPECT_EQ(std::filesystem::current_path(), before);
 }
 
+TEST(PosixProcessRunner, KeepsTheFirstMegabyteOfAChattyCommand) {
+    PosixProcessRunner runner;
+    const ProcessResult result = runner.run("head -c 3000000 /dev/zero | tr '\\0' a; exit 4", "");
+    EXPECT_EQ(result.exitStatus, 4);
+    EXPECT_EQ(result.output.substr(0, 4), "aaaa");
+    EXPECT_EQ(result.output.size(),
+              (std::size_t(1) << 20) + std::string("\n(output beyond 1 MB dropped)\n").size());
+}
+
 TEST(PosixProcessRunner, AMissingWorkingFolderMeansNotStarted) {
     PosixProcessRunner runner;
     const ProcessResult result = runner.run("true", "/no/such/folder/");
