@@ -798,9 +798,9 @@ void SchematicEditor::paintPreview(Canvas& canvas) {
     }
 }
 
-PrintLayout SchematicEditor::printLayout(int32_t pageWidth, int32_t pageHeight, int32_t dpiX,
+SchematicPrintLayout SchematicEditor::printLayout(int32_t pageWidth, int32_t pageHeight, int32_t dpiX,
                                          int32_t dpiY) const {
-    PrintLayout layout;
+    SchematicPrintLayout layout;
     if (m_schematic == nullptr) {
         return layout;
     }
@@ -830,7 +830,7 @@ PrintLayout SchematicEditor::printLayout(int32_t pageWidth, int32_t pageHeight, 
     return layout;
 }
 
-void SchematicEditor::print(Canvas& canvas, const PrintLayout& layout) {
+void SchematicEditor::print(Canvas& canvas, const SchematicPrintLayout& layout) {
     if (m_schematic == nullptr) {
         return;
     }

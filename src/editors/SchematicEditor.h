@@ -60,7 +60,7 @@ enum class SchematicEditMode : int32_t {
 enum class ViewSwitch { SignalNames, Values, PortNames, Frame, Grid, SnapToGrid };
 
 /// Where a printed page draws: the drawing record and the clip box in printer pixels.
-struct PrintLayout {
+struct SchematicPrintLayout {
     SchematicDrawParams params;
     Rect clip;
 };
@@ -150,8 +150,8 @@ public:
     /// edge, the document, then the preview of the gesture in progress.
     void paint(Canvas& canvas, const Rect& clip, Color background);
     /// The page layout for a printable page of that size and resolution.
-    PrintLayout printLayout(int32_t pageWidth, int32_t pageHeight, int32_t dpiX, int32_t dpiY) const;
-    void print(Canvas& canvas, const PrintLayout& layout);
+    SchematicPrintLayout printLayout(int32_t pageWidth, int32_t pageHeight, int32_t dpiX, int32_t dpiY) const;
+    void print(Canvas& canvas, const SchematicPrintLayout& layout);
 
     // ---- State, for the tab's painting and for tests ----
     SchematicEditMode getMode() const { return m_mode; }

@@ -62,6 +62,9 @@ public:
     void addGraphic(std::unique_ptr<Graphic> graphic);
     void addPort(std::shared_ptr<Port> port);
     void addConstant(std::unique_ptr<Constant> constant);
+    /// Only the library renames a block it holds (`Library::renameBlock`), so
+    /// that its name index stays right.
+    void setName(const std::string& name) { m_name = name; }
 
     const std::string& getName() const { return m_name; }
     const std::string& getFolder() const { return m_folder; }

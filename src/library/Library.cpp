@@ -240,6 +240,16 @@ bool Library::remove(const std::string& text) {
     return true;
 }
 
+bool Library::renameBlock(const std::string& oldName, const std::string& newName) {
+    const BlockEntry* entry = findEntry(oldName);
+    if (entry == nullptr) {
+        return false;
+    }
+    entry->block->setName(newName);
+    rebuildIndex();
+    return true;
+}
+
 void Library::renamePath(const std::string& oldPath, const std::string& newPath) {
     for (auto& entry : m_entries) {
         if (entry.path == oldPath) {

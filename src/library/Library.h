@@ -64,6 +64,8 @@ public:
     /// Drops the first entry whose block name or path is `text`.
     bool remove(const std::string& text);
     void renamePath(const std::string& oldPath, const std::string& newPath);
+    /// The first block named `oldName` takes `newName`; false when there is none.
+    bool renameBlock(const std::string& oldName, const std::string& newName);
     /// `Block::syncPorts` on the block named like the node; false when there is none.
     bool updateBlockFromNode(const Node& node);
 
@@ -87,6 +89,6 @@ private:
 
     std::vector<BlockEntry> m_entries;
     /// Name -> position of the first entry with that name. A block's name
-    /// changes only through `updateBlockFromNode`, which keeps it.
+    /// changes only through `updateBlockFromNode`, which keeps it, and `renameBlock`.
     std::unordered_map<std::string, std::size_t> m_byName;
 };

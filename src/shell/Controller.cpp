@@ -15,7 +15,8 @@ Controller::Controller(ControllerSetup setup)
     : m_commandLine(std::move(setup.commandLine)),
       m_optionsPath(setup.optionsPath.empty() ? getOptionsFilePath() : setup.optionsPath),
       m_frames(setup.frames), m_processes(setup.processes),
-      m_generatorPanels(std::move(setup.generatorPanels)), m_pictures(setup.pictures) {
+      m_generatorPanels(std::move(setup.generatorPanels)), m_pictures(setup.pictures),
+      m_settingsDialogs(setup.settingsDialogs) {
     Log::setListener(this);
     setLevel(LOG_NOTE);
     m_applicationFolder = setup.programFolder.empty() ? getProgramFolder() : setup.programFolder;

@@ -40,6 +40,8 @@ class ProcessRunner;
 class QMenu;
 class Schematic;
 class SignalsTab;
+class SettingsDialogs;
+class SignalsModel;
 
 /// What the controller is built with. Empty texts take the program's own
 /// values (`getProgramFolder`, `getOptionsFilePath`); tests name scratch places.
@@ -58,6 +60,9 @@ struct ControllerSetup {
     PictureWriter* pictures = nullptr;
     /// How documents and projects reach the disk; null: the system's safe writer.
     FileWriter* writer = nullptr;
+    /// The options and project-settings dialogs; without them the commands
+    /// that need one throw.
+    SettingsDialogs* settingsDialogs = nullptr;
 };
 
 class Controller : public LogListener {
@@ -181,6 +186,7 @@ public:
     std::string makeUnnamedFileName(const std::string& extension) const;
     /// Saves every modified source, then the project that lists them; stops
     /// at the first cancel or failure.
+    bool saveAll();
     /// The library's block of the source's name, else the source's own; null when neither.
     std::shared_ptr<Block> getBlock(const Source& source) const;
     /// Symbol editor of the block an open source defines.
@@ -190,14 +196,15 @@ public:
     void renameOpenFile(const std::string& name);
     /// Library, project and the first open document follow a file to its new name.
     void updateFileNames(const std::string& oldName, const std::string& newName);
-    /// For renaming across a project: every schematic of `files` goes to
-    /// `all`, open ones as they are, the others read from disk into `loaded`
-    /// (which owns them). Files of other types are skipped.
-    void loadProjectSchematics(const std::vector<std::string>& files, std::vector<Schematic*>& all,
-                               std::vector<std::unique_ptr<Schematic>>& loaded);
-    /// Saves each schematic of `list` under its own name (errors are shown,
+    /// For renaming across a project: the open sources of `files` go to
+    /// `all` as they are; the schematic files among the others are read from
+    /// disk into `loaded` (which owns them) and go to `all` too.
+    void loadProjectSchematics(const std::vector<std::string>& files, std::vector<Source*>& all,
+                               std::vector<std::unique_ptr<Source>>& loaded);
+    /// Saves each source of `loaded` under its own name (errors are shown,
     /// not thrown) and frees it; the list ends empty.
-    void saveRenamedFiles(std::vector<std::unique_ptr<Schematic>>& list);
+    void saveRenamedFiles(std::vector<std::unique_ptr<Source>>& loaded);
+
     // ---- Library ----
     /// The primitives, the standard library folder, then the blocks tree.
     void reloadLibrary();
@@ -232,27 +239,66 @@ public:
     void blockChanged(Block* block);
     /// The hidden command that saves the log with the compiler's state.
     void dumpLog();
+    /// The tuner on the simulation's top-level node.
+    void tune();
     /// The hidden command that writes the HTML page of every library block.
     void generateDocumentation();
 
-    // ---- operations built elsewhere (declared for dispatch) ----
-    bool saveAll();
-    bool compileSource(Source& source);
+    // ---- Compile, simulate and generate ----
+    /// Compiles the modified open project sources and the units left
+    /// unresolved; true when none of these compiles added an error.
+    bool compileProject();
+    /// Compiles an open document's source, asking for a block name first when
+    /// the name still follows the file. False on an error, a cancelled
+    /// question or nothing compiled.
+    bool compileSource(Source* source);
+    /// The project tree's Compile: kind 0 is the project's file list.
+    void compileByProjectTreeIndex(int kind, int index);
+    /// Starts the simulation of the project's top-level node (one instant),
+    /// or runs the step box's command on the running one, offering a restart
+    /// when the project changed since the start.
     void simulate();
+    /// Generates code for the project's code-generation node, then runs the
+    /// project's post-generate command in the project folder. True when code
+    /// was generated without error and the command (if any) succeeded.
     bool generateCode();
+    /// The project-settings dialog on `page` (0 simulation, 1 code
+    /// generation, -1 as it was); true when the user pressed OK.
+    bool openProjectSettingsDialog(int page);
+    /// The options dialog, then the simulator takes the new buffer limits.
+    void openOptionsDialog();
+
+    // ---- Renaming, searches and probe values ----
+    bool renameBlock(const std::string& oldName, const std::string& newName);
+    bool renamePort(const std::string& blockName, const std::string& oldName, const std::string& newName);
+    /// Logs the equations that call the node, each as a link.
     void findUsages(const std::string& name);
+    /// Logs the user blocks that nothing calls.
     void findUnusedNodes();
+    /// Places the blocks tree's selected block into the active schematic tab.
     void addSelectedBlock();
+    /// Writes the model's values at `instant` (-1: the current ones) into
+    /// the wires of every open schematic tab.
     void updateSimulationValues(SignalsModel* model, int instant);
-    /// The tuner on the simulation's top-level node.
-    void tune();
-    /// The project-settings dialog on the project, modal.
-    void editProjectSettings();
-    /// The options dialog, modal, then the simulator takes the new options.
-    void editOptions();
-    // ---- end of operations built elsewhere ----
 
 private:
+    /// Registers the nodes of a compiled unit as user blocks defined in
+    /// `path`; `storedBlocks` lets a schematic file's own block definition
+    /// (its drawn symbol) become the block.
+    void registerUnit(const CompilationUnit& unit, const std::string& path, bool storedBlocks);
+    /// Asks for a block name until the answer is an identifier; false on Cancel.
+    static bool askBlockName(const std::string& prompt, std::string& name);
+    /// The simulation's start after the project compiled: find, check, start, one instant.
+    void startSimulation();
+    /// Runs the post-generate command; false when it failed to start or exited non-zero.
+    bool runPostGenerateCommand();
+    /// Asks OK/Cancel before a rename of a "block" or "port" that changes
+    /// `paths`, listed below the project folder relative to it, elsewhere in
+    /// full. True when there is nothing to ask or the user pressed OK.
+    bool confirmRename(const std::string& kind, const std::string& oldName, const std::string& newName,
+                       const std::vector<std::string>& paths) const;
+    SettingsDialogs& settingsDialogs();
+
     MainView& view();
     /// The active entry of the document table (entry 0 when no tab is active).
     OpenDocument& activeDocument();
@@ -307,4 +353,5 @@ private:
     ProcessRunner* m_processes = nullptr;
     CodeGeneratorPanels m_generatorPanels;
     PictureWriter* m_pictures = nullptr;
+    SettingsDialogs* m_settingsDialogs = nullptr;
 };

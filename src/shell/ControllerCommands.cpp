@@ -131,7 +131,7 @@ void Controller::runAction(int id) {
     case CA_COMPILE:
         if (inProject && source->isCompilable()) {
             m_compiler.clearMessages();
-            compileSource(*source);
+            compileSource(source.get());
         }
         break;
     case CA_RUNSTEP:
@@ -156,10 +156,10 @@ void Controller::runAction(int id) {
         findUnusedNodes();
         break;
     case CA_SETTINGS:
-        editProjectSettings();
+        openProjectSettingsDialog(-1);
         break;
     case CA_OPTIONS:
-        editOptions();
+        openOptionsDialog();
         break;
     case CA_ADDBLOCK:
         addSelectedBlock();

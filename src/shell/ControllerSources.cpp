@@ -209,33 +209,47 @@ void Controller::updateFileNames(const std::string& oldName, const std::string& 
     }
 }
 
-void Controller::loadProjectSchematics(const std::vector<std::string>& files, std::vector<Schematic*>& all,
-                                       std::vector<std::unique_ptr<Schematic>>& loaded) {
+void Controller::loadProjectSchematics(const std::vector<std::string>& files, std::vector<Source*>& all,
+                                       std::vector<std::unique_ptr<Source>>& loaded) {
     for (const std::string& file : files) {
-        const int slot = slotOfSource(file);
-        if (Source* source = m_documents[std::size_t(slot)].source.get(); slot != 0 && source != nullptr) {
-            if (auto* schematic = dynamic_cast<Schematic*>(source)) {
-                all.push_back(schematic);
-            }
-        } else if (Project::getExtension(file) == "tvs") {
-            loaded.push_back(readSchematicFile(file, m_library, m_options));
-            all.push_back(loaded.back().get());
+        if (const int slot = slotOfSource(file); slot != 0) {
+            all.push_back(m_documents[std::size_t(slot)].source.get());
+            continue;
         }
+        if (Project::getExtension(file) != "tvs") {
+            continue;
+        }
+        const std::unique_ptr<XmlElement> root = loadXmlDocument(file);
+        const XmlElement* element = root->getChildElement("schematic");
+        if (element == nullptr) {
+            throw ApplicationException(file + " contains no schematic.");
+        }
+        auto schematic = std::make_unique<Schematic>(file, m_library, m_options, *element);
+        // Written back with the file, the block drawn in it must survive.
+        const XmlElement* block = root->getChildElement("block");
+        if (block == nullptr) {
+            block = root->getChildElement("component");
+        }
+        if (block != nullptr) {
+            schematic->setBlock(std::make_shared<Block>(*block, BlockKind::Unspecified));
+        }
+        all.push_back(schematic.get());
+        loaded.push_back(std::move(schematic));
     }
 }
 
-void Controller::saveRenamedFiles(std::vector<std::unique_ptr<Schematic>>& list) {
-    for (std::unique_ptr<Schematic>& schematic : list) {
+void Controller::saveRenamedFiles(std::vector<std::unique_ptr<Source>>& loaded) {
+    for (std::unique_ptr<Source>& source : loaded) {
         try {
-            saveSource(*schematic, "");
+            saveSource(*source, "");
         } catch (const ApplicationException& e) {
             showError(e);
         } catch (...) {
-            showError("Unknown error when saving " + schematic->getFilename() + ".");
+            showError("Unknown error when saving " + source->getFilename() + ".");
         }
-        schematic.reset();
+        source.reset();
     }
-    list.clear();
+    loaded.clear();
 }
 
 std::shared_ptr<Source> Controller::makePrimitivesSource() {

@@ -68,7 +68,6 @@ public:
     /// The page that Help opens.
     virtual void setHelpFile(const std::string& path) = 0;
 
-
     // ---- Commands ----
     /// Whether the blocks tree has the keyboard focus.
     virtual bool blocksTreeHasFocus() = 0;
@@ -82,4 +81,9 @@ public:
     /// The save-files dialog over `files`: afterwards their check marks hold
     /// the user's choice. False when the user did not press OK.
     virtual bool runSaveFilesDialog(SaveFilesList& files) = 0;
+
+    /// Lets the schematic tab place a new instance of the block.
+    virtual void addBlockToSchematic(DocumentFrame* frame, Block& block) = 0;
+    /// The instance path that a schematic tab shows ("/" for the top level).
+    virtual std::string schematicContextPath(DocumentFrame* frame) = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtDialogs.h"
+#include "shell/PosixProcessRunner.h"
 #include "shell/ui/QuentaApplication.h"
 #include "shell/ui/TMainForm.h"
 
@@ -23,10 +24,12 @@ int main(int argc, char** argv) {
     installQtScreenDpi();
 
     int status = 0;
+    PosixProcessRunner processes;
     {
         // Qt has taken its own options out of argv by now.
         ControllerSetup setup;
         setup.commandLine.assign(argv, argv + argc);
+        setup.processes = &processes;
         TMainForm mainForm(std::move(setup));
         mainForm.show();
         status = QApplication::exec();

@@ -232,7 +232,7 @@ TEST(SchematicPrinting, TheSheetFillsThePrintableWidthWithinAnInchOfMargin) {
     EditorFixture f;
     f.doc->setSize(1000, 500);
     // A square printable area of 10 inches at 300 dots per inch.
-    const PrintLayout layout = f.editor.printLayout(3000, 3000, 300, 300);
+    const SchematicPrintLayout layout = f.editor.printLayout(3000, 3000, 300, 300);
     EXPECT_FLOAT_EQ(layout.params.scaleX, 2.4f);
     EXPECT_FLOAT_EQ(layout.params.scaleY, 2.4f);
     EXPECT_FLOAT_EQ(layout.params.offsetX, 300.0f);

@@ -601,14 +601,14 @@ TEST_F(ControllerFilesTest, RenamedSourceTakesItsBlocksAlongAndCallersFollowAPor
     // Renaming a port of Alpha: every caller is loaded (open ones as they
     // are), changed, and the ones that were not open are saved.
     ASSERT_TRUE(controller->openFile(files.path("Side.tvs")));
-    std::vector<Schematic*> all;
-    std::vector<std::unique_ptr<Schematic>> loaded;
+    std::vector<Source*> all;
+    std::vector<std::unique_ptr<Source>> loaded;
     controller->loadProjectSchematics({top, files.path("Side.tvs"), files.path("notes.lus")}, all, loaded);
     ASSERT_EQ(all.size(), 2u);
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(all[0], loaded[0].get());
     EXPECT_EQ(all[1], source(files.path("Side.tvs")).get());
-    for (Schematic* caller : all) {
+    for (Source* caller : all) {
         caller->portRenamed("Alpha", "y", "result");
     }
     controller->saveRenamedFiles(loaded);

@@ -136,6 +136,12 @@ public:
     bool blocksTreeFocused = false;
     bool controlDown = false;
     std::string steps = "1";
+    void addBlockToSchematic(DocumentFrame* frame, Block& block) override {
+        placedBlocks.emplace_back(frame, block.getName());
+    }
+    std::string schematicContextPath(DocumentFrame*) override { return "/"; }
+    /// The blocks placed into schematic tabs, in order.
+    std::vector<std::pair<DocumentFrame*, std::string>> placedBlocks;
     std::string addFilesTitle;
     std::vector<std::string> filesToAdd;
     // ---- Lustre text, symbol and data-file tabs ----

@@ -306,7 +306,7 @@ void TSchematicFrame::print() {
         }
         printer = m_ownPrinter.get();
     }
-    const PrintLayout layout = m_editor.printLayout(printer->width(), printer->height(),
+    const SchematicPrintLayout layout = m_editor.printLayout(printer->width(), printer->height(),
                                                     printer->logicalDpiX(), printer->logicalDpiY());
     QPainter painter;
     if (!painter.begin(printer)) {

@@ -12,6 +12,7 @@
 /// schematic tabs is reached through `SchematicPropertiesHook`, which is
 /// told when the tab closes so that the window drops its pointers.
 
+#include "editors/PropertiesHost.h"
 #include "editors/SchematicEditor.h"
 #include "editors/SchematicEditorView.h"
 #include "foundation/ui/TTabFrame.h"
@@ -42,7 +43,7 @@ struct SchematicPropertiesHook {
     std::function<void(TSchematicFrame& frame)> frameClosed;
 };
 
-class TSchematicFrame : public TTabFrame, private SchematicEditorView {
+class TSchematicFrame : public TTabFrame, public PropertiesFrame, private SchematicEditorView {
     Q_OBJECT
 
 public:
@@ -60,7 +61,7 @@ public:
     void setParentFile(const std::string& file);
     /// The six view buttons follow the shared options.
     void applyViewOptions();
-    void updateCanvasSize();
+    void updateCanvasSize() override;
     /// Places an instance of a library block at a free place.
     void addBlock(const std::shared_ptr<Block>& block);
     /// Prints the whole sheet on one page of the printer.

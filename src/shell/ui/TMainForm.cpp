@@ -2,6 +2,9 @@
 
 #include "codegen/ui/TCGeneratorSettingsFrame.h"
 #include "codegen/ui/TVhdlGeneratorSettingsFrame.h"
+#include "editors/ui/TPropertiesForm.h"
+#include "editors/ui/TSchematicFrame.h"
+#include "editors/ui/TTextFrame.h"
 #include "foundation/CommandAction.h"
 #include "foundation/DocumentFrame.h"
 #include "foundation/Source.h"
@@ -22,9 +25,7 @@
 #include "shell/ui/THelpWindow.h"
 #include "shell/ui/TMessagePane.h"
 #include "shell/ui/TSaveFilesDialog.h"
-#include "shell/ui/TSchematicViewFrame.h"
 #include "shell/ui/TSymbolViewFrame.h"
-#include "shell/ui/TTextViewFrame.h"
 #include "simulation/ui/TSignalsFrame.h"
 #include "simulation/ui/TSignalsTab.h"
 
@@ -117,6 +118,7 @@ template <typename F> void TMainForm::guarded(F&& action) {
 TMainForm::TMainForm(ControllerSetup setup, QWidget* parent)
     : QMainWindow(parent), m_clipboard(std::make_unique<QtClipboardStore>()), m_controller([&] {
           setup.frames = this;
+          setup.settingsDialogs = &m_settingsDialogs;
           setup.generatorPanels.cFamily = &TCGeneratorSettingsFrame::create;
           setup.generatorPanels.vhdl = &TVhdlGeneratorSettingsFrame::create;
           if (setup.pictures == nullptr) {
@@ -850,8 +852,48 @@ bool TMainForm::runSaveFilesDialog(SaveFilesList& files) {
     return saveFilesDialog()->run(files);
 }
 
-DocumentFrame* TMainForm::createSchematicFrame(Schematic& schematic, Clipboard&) {
-    return new TSchematicViewFrame(schematic, this);
+DocumentFrame* TMainForm::createSchematicFrame(Schematic& schematic, Clipboard& clipboard) {
+    auto* frame = new TSchematicFrame(m_editorHost, this);
+    frame->setPropertiesHook({[this](TSchematicFrame& tab, Schematic& shown, SchematicElement* element) {
+                                  TPropertiesForm& form = propertiesForm();
+                                  form.setProjectDirectory(m_controller.getProject().getDirectory());
+                                  form.setup(&m_editorHost, &shown, &tab, element);
+                              },
+                              [this] {
+                                  TPropertiesForm& form = propertiesForm();
+                                  form.show();
+                                  form.raise();
+                              },
+                              [this](TSchematicFrame& tab) {
+                                  if (m_propertiesForm != nullptr) {
+                                      m_propertiesForm->frameClosed(&tab);
+                                  }
+                              }});
+    frame->setPrinter(&printer());
+    frame->setup(schematic, clipboard);
+    return frame;
+}
+
+TPropertiesForm& TMainForm::propertiesForm() {
+    if (m_propertiesForm == nullptr) {
+        m_propertiesForm = new TPropertiesForm(this);
+    }
+    return *m_propertiesForm;
+}
+
+void TMainForm::addBlockToSchematic(DocumentFrame* frame, Block& block) {
+    if (auto* schematicFrame = dynamic_cast<TSchematicFrame*>(frame)) {
+        if (std::shared_ptr<Block> shared = m_controller.getLibrary().findBlock(block.getName())) {
+            schematicFrame->addBlock(shared);
+        }
+    }
+}
+
+std::string TMainForm::schematicContextPath(DocumentFrame* frame) {
+    if (auto* schematicFrame = dynamic_cast<TSchematicFrame*>(frame)) {
+        return schematicFrame->getContextPath();
+    }
+    return "/";
 }
 
 std::unique_ptr<SignalsTab> TMainForm::createSimulatorSignalsTab() {
@@ -862,8 +904,11 @@ std::unique_ptr<SignalsTab> TMainForm::createSimulatorSignalsTab() {
 
 // ---- Lustre text, symbol and data-file tabs; the save-files dialog ----
 
-DocumentFrame* TMainForm::createTextFrame(TextSource& source, Clipboard&) {
-    return new TTextViewFrame(source, this);
+DocumentFrame* TMainForm::createTextFrame(TextSource& source, Clipboard& clipboard) {
+    auto* frame = new TTextFrame(this);
+    frame->setup(source, clipboard);
+    frame->setPrinter(&printer());
+    return frame;
 }
 
 DocumentFrame* TMainForm::createSymbolFrame(std::shared_ptr<Block> block, std::shared_ptr<Source>,
@@ -877,9 +922,9 @@ std::unique_ptr<SignalsTab> TMainForm::createDataFileSignalsTab() {
 
 void TMainForm::setSchematicContext(DocumentFrame* frame, const std::string& contextPath,
                                     const std::string& parentFile) {
-    if (auto* widget = dynamic_cast<QWidget*>(frame)) {
-        widget->setProperty("contextPath", toQString(contextPath));
-        widget->setProperty("parentFile", toQString(parentFile));
+    if (auto* schematicFrame = dynamic_cast<TSchematicFrame*>(frame)) {
+        schematicFrame->setContextPath(contextPath);
+        schematicFrame->setParentFile(parentFile);
     }
 }
 

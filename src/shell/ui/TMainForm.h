@@ -16,6 +16,8 @@
 #include "shell/Controller.h"
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
+#include "shell/ui/TEditorHost.h"
+#include "shell/ui/TSettingsDialogs.h"
 
 #include <QMainWindow>
 
@@ -37,6 +39,7 @@ class QTreeWidgetItem;
 class TAboutDialog;
 class THelpWindow;
 class TMessagePane;
+class TPropertiesForm;
 class TSaveFilesDialog;
 
 class TMainForm : public QMainWindow, public MainView, public FrameFactory {
@@ -87,6 +90,8 @@ public:
     DocumentFrame* createSymbolFrame(std::shared_ptr<Block> block, std::shared_ptr<Source> source,
                                      Clipboard& clipboard) override;
     std::unique_ptr<SignalsTab> createDataFileSignalsTab() override;
+    void addBlockToSchematic(DocumentFrame* frame, Block& block) override;
+    std::string schematicContextPath(DocumentFrame* frame) override;
     void setSchematicContext(DocumentFrame* frame, const std::string& contextPath,
                              const std::string& parentFile) override;
     /// The one save-files dialog, made on first use and kept.
@@ -161,8 +166,12 @@ private:
     std::vector<QIcon> m_blockImages;
     /// The block documentation's pictures; before the controller, which uses it.
     QtPictureWriter m_pictureWriter;
+    /// Made before the controller, which keeps a pointer to it.
+    TSettingsDialogs m_settingsDialogs{this};
     Clipboard m_clipboard;
     Controller m_controller;
+    /// The controller's services as the editor tabs call them.
+    TEditorHost m_editorHost{m_controller};
     /// Most recently activated last.
     std::vector<QWidget*> m_tabActivation;
     std::set<WithdrawnCommand> m_withdrawn;
@@ -203,4 +212,11 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     // ---- The save-files dialog ----
     TSaveFilesDialog* m_saveFilesDialog = nullptr;
+
+    // ---- Editor tabs ----
+    /// The printer every tab prints on; Print and Print Setup choose its settings.
+    QPrinter& printer();
+    /// The one properties window of the schematic tabs, made when first asked for.
+    TPropertiesForm& propertiesForm();
+    TPropertiesForm* m_propertiesForm = nullptr;
 };

@@ -271,23 +271,23 @@ void TMainForm::updateActions() {
     }
 }
 
-void TMainForm::printActiveTab() {
+QPrinter& TMainForm::printer() {
     if (!m_printer) {
         m_printer = std::make_unique<QPrinter>();
         m_printer->setPageOrientation(QPageLayout::Landscape);
     }
-    QPrintDialog dialog(m_printer.get(), this);
+    return *m_printer;
+}
+
+void TMainForm::printActiveTab() {
+    QPrintDialog dialog(&printer(), this);
     if (dialog.exec() == QDialog::Accepted) {
         m_controller.doAction(CA_PRINT);
     }
 }
 
 void TMainForm::printSetup() {
-    if (!m_printer) {
-        m_printer = std::make_unique<QPrinter>();
-        m_printer->setPageOrientation(QPageLayout::Landscape);
-    }
-    QPageSetupDialog dialog(m_printer.get(), this);
+    QPageSetupDialog dialog(&printer(), this);
     dialog.exec();
 }
 

@@ -14,7 +14,7 @@
 #include "shell/SaveFilesList.h"
 #include "shell/ui/TMainForm.h"
 #include "shell/ui/TSaveFilesDialog.h"
-#include "shell/ui/TSchematicViewFrame.h"
+#include "editors/ui/TSchematicFrame.h"
 #include "simulation/ui/TSignalsFrame.h"
 
 #include <QCheckBox>
@@ -160,7 +160,7 @@ TEST_F(FilesScenarioTest, ASchematicComesBackFromItsProjectByteForByte) {
     // A new schematic in the untitled project, with something in it.
     controller().newSchematic();
     EXPECT_EQ(tabCaptions(), QStringList{"Unnamed1.tvs"});
-    ASSERT_NE(qobject_cast<TSchematicViewFrame*>(activeFrame()), nullptr);
+    ASSERT_NE(qobject_cast<TSchematicFrame*>(activeFrame()), nullptr);
     ASSERT_EQ(controller().getProject().getFileCount(), 1);
     std::shared_ptr<Source> source =
         controller().getDocument(controller().slotOfFile(controller().getProject().getFile(0))).source;

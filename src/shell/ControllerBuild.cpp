@@ -1,0 +1,314 @@
+#include "compiler/CompilerMessages.h"
+#include "compiler/Node.h"
+#include "foundation/DocumentFrame.h"
+#include "foundation/Source.h"
+#include "foundation/Utilities.h"
+#include "foundation/Xml.h"
+#include "platform/Dialogs.h"
+#include "shell/Controller.h"
+#include "shell/MainView.h"
+#include "shell/ProcessRunner.h"
+#include "shell/SettingsDialogs.h"
+
+#include <cstddef>
+#include <sstream>
+
+namespace {
+
+/// The text after the last full stop of the file name, letter case kept.
+std::string extensionOf(const std::string& path) {
+    const std::string name = fileNameOf(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+/// One word for the shell, whatever characters the path holds.
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+} // namespace
+
+SettingsDialogs& Controller::settingsDialogs() {
+    if (m_settingsDialogs == nullptr) {
+        throw internalError("Controller::settingsDialogs()", "No settings dialogs.");
+    }
+    return *m_settingsDialogs;
+}
+
+bool Controller::openProjectSettingsDialog(int page) {
+    return settingsDialogs().runProjectSettings(m_project, m_compiler, m_library, page);
+}
+
+void Controller::openOptionsDialog() {
+    settingsDialogs().runOptions(m_options);
+    m_simulator.updateOptions();
+}
+
+// ---- Compiling ----
+
+bool Controller::compileProject() {
+    bool clean = true;
+    for (int i = 0; i < documentCount; ++i) {
+        // Held here: a compile may close tabs that share the source.
+        const std::shared_ptr<Source> source = m_documents[std::size_t(i)].source;
+        if (source && m_project.containsFile(source->getFilename()) && source->needsCompile() &&
+            source->isCompilable() && !compileSource(source.get())) {
+            clean = false;
+        }
+    }
+    std::vector<std::string> paths;
+    m_compiler.getUnitsToRecompile(paths);
+    for (const std::string& path : paths) {
+        if (!compileFile(path)) {
+            clean = false;
+        }
+    }
+    if (clean) {
+        m_project.clearNeedsCompile();
+    }
+    return clean;
+}
+
+bool Controller::askBlockName(const std::string& prompt, std::string& name) {
+    for (;;) {
+        if (!inputText("Name block", prompt, name)) {
+            return false;
+        }
+        const std::string identifier = makeIdentifier(name);
+        if (identifier == name) {
+            return true;
+        }
+        name = identifier;
+    }
+}
+
+bool Controller::compileSource(Source* source) {
+    if (source == nullptr) {
+        return false;
+    }
+    std::string path = source->getFilename();
+    std::string name = source->getName();
+    if (source->isNameFromFilename() && !askBlockName("Enter a name for block defined in " + path, name)) {
+        return false;
+    }
+    // A block of that name defined by this very file is no clash.
+    while (m_library.findBlock(name) != nullptr && m_library.getBlockPath(name) != path) {
+        if (!askBlockName("Block " + name +
+                              " already exists in the library.|Enter a new name for the block defined in " +
+                              path,
+                          name)) {
+            return false;
+        }
+    }
+    m_modifiedSinceSimulationStart = true;
+    source->setName(name);
+    if (source->isNew()) {
+        const std::string candidate = m_project.getDirectory() + name + "." + extensionOf(path);
+        if (!m_project.containsFile(candidate) && !isSourceOpen(candidate) && candidate != path) {
+            updateFileNames(path, candidate);
+            path = candidate;
+        }
+    }
+    Log::note("Compiling " + fileNameOf(path));
+    const uint32_t errorsBefore = m_compiler.getMessages().errorCount();
+    CompilationUnit* unit = m_compiler.compileSource(source);
+    const bool clean = m_compiler.getMessages().errorCount() == errorsBefore;
+    showCompilerMessages();
+    if (unit == nullptr || unit->nodes.empty()) {
+        return false;
+    }
+    if (source->getBlock()) {
+        m_library.addBlock(source->releaseBlock(), path, m_project.getDirectory());
+    }
+    registerUnit(*unit, path, false);
+    if (clean) {
+        source->markCompiled();
+    }
+    return clean;
+}
+
+void Controller::registerUnit(const CompilationUnit& unit, const std::string& path, bool storedBlocks) {
+    for (const Node* node : unit.nodes) {
+        if (std::shared_ptr<Block> block = m_library.findBlock(node->getName())) {
+            m_library.updateBlockFromNode(*node);
+            blockChanged(block.get());
+            continue;
+        }
+        bool stored = false;
+        if (storedBlocks && Project::getExtension(path) == "tvs") {
+            // A schematic file keeps the symbol drawn for its block.
+            const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
+            if (root->getChildElement("block") != nullptr || root->getChildElement("component") != nullptr) {
+                m_library.loadBlockFile(*root, path, m_project.getDirectory(), BlockKind::User);
+                m_library.updateBlockFromNode(*node);
+                stored = true;
+            }
+        }
+        if (!stored) {
+            m_library.addBlock(std::make_shared<Block>(*node, BlockKind::User), path,
+                               m_project.getDirectory());
+        }
+    }
+    view().updateBlocksTree();
+}
+
+void Controller::compileByProjectTreeIndex(int kind, int index) {
+    if (kind != 0) {
+        return;
+    }
+    if (index < 0 || index >= m_project.getFileCount()) {
+        throw internalError("Controller::compileByProjectTreeIndex()", "Invalid tree index.");
+    }
+    compileFile(m_project.getFile(index));
+}
+
+// ---- Simulating ----
+
+void Controller::simulate() {
+    if (!m_simulator.isRunning()) {
+        startSimulation();
+        return;
+    }
+    if (m_askRestartSimulation && (m_modifiedSinceSimulationStart || projectNeedsCompile())) {
+        const DialogButton answer = askYesNoCancel(
+            "Step", "Project has been modified since simulation was started. Would you like to "
+                    "apply the changes and restart the simulator?");
+        if (answer == IDCANCEL) {
+            return;
+        }
+        if (answer == IDYES) {
+            m_simulator.stop();
+            startSimulation();
+            return;
+        }
+        m_askRestartSimulation = false;
+    }
+    try {
+        m_simulator.run(view().stepCommand());
+    } catch (...) {
+        // The wires show how far the run got before the error box opens.
+        updateSimulationValues(&m_simulator.getModel(), -1);
+        throw;
+    }
+    updateSimulationValues(&m_simulator.getModel(), -1);
+}
+
+void Controller::startSimulation() {
+    m_askRestartSimulation = true;
+    if (!compileProject()) {
+        showCompilerMessages();
+        return;
+    }
+    m_modifiedSinceSimulationStart = false;
+    Node* node = nullptr;
+    while ((node = m_compiler.findNode(m_project.getSimulatorTopLevelNode())) == nullptr) {
+        if (m_library.countUserBlocks() == 0) {
+            showInfo("Simulate",
+                     "There is nothing to simulate. Either create and compile a new schematic or open "
+                     "an existing project. See the tutorials in the help for details.");
+            return;
+        }
+        if (!confirmOkCancel("Simulate", "Simulator settings are not complete. Would you like to open the "
+                                         "Project Settings dialog to set up simulation?") ||
+            !openProjectSettingsDialog(0)) {
+            return;
+        }
+        if (!compileProject()) {
+            showCompilerMessages();
+            return;
+        }
+    }
+    node->checkRecursive(m_compiler.getMessages());
+    if (m_compiler.getMessages().errorCount() > 0) {
+        showCompilerMessages();
+        return;
+    }
+    if (m_simulator.start(*node, m_project.getSampleTime(), m_compiler.getMessages())) {
+        m_simulator.run("1");
+        if (DocumentFrame* frame = simulatorSignalsFrame()) {
+            showFrame(frame, "Simulator", FrameType::Signals);
+        }
+        updateSimulationValues(&m_simulator.getModel(), -1);
+    }
+    showCompilerMessages();
+}
+
+// ---- Generating code ----
+
+bool Controller::generateCode() {
+    if (!compileProject()) {
+        showCompilerMessages();
+        return false;
+    }
+    Node* node = m_compiler.findNode(m_project.getCodegenTopLevelNode());
+    CodeGenerator* generator = m_compiler.findCodeGenerator(m_project.getCodeGenerator());
+    while (node == nullptr || generator == nullptr) {
+        if (!confirmOkCancel("Generate Code",
+                             "Code generation settings are not complete. Would you like to open "
+                             "the Project Settings dialog to set up code generation?") ||
+            !openProjectSettingsDialog(1)) {
+            return false;
+        }
+        if (!compileProject()) {
+            showCompilerMessages();
+            return false;
+        }
+        node = m_compiler.findNode(m_project.getCodegenTopLevelNode());
+        generator = m_compiler.findCodeGenerator(m_project.getCodeGenerator());
+    }
+    node->checkRecursive(m_compiler.getMessages());
+    if (m_compiler.getMessages().errorCount() > 0) {
+        showCompilerMessages();
+        return false;
+    }
+    // The settings page belongs to the project-settings dialog, which makes
+    // it; loading works with or without it.
+    generator->loadSettings(m_project.getCodegenSettings());
+    generator->setProtectedFiles(m_project.getFiles());
+    generator->generate(*node, m_compiler.getMessages());
+    if (m_compiler.getMessages().errorCount() > 0) {
+        showCompilerMessages();
+        return false;
+    }
+    const bool commandSucceeded = runPostGenerateCommand();
+    showCompilerMessages();
+    return commandSucceeded;
+}
+
+bool Controller::runPostGenerateCommand() {
+    std::string command = m_project.getPostGenerateCommand();
+    if (command.empty()) {
+        return true;
+    }
+    // A bare file name of the project folder runs from there by its full
+    // path, as stored projects expect; any other command line goes to the
+    // shell as it stands, in the project folder.
+    if (command[0] != '/' && command[0] != '\\' && command.find(':') == std::string::npos &&
+        fileExists(m_project.getDirectory() + command)) {
+        command = shellQuoted(m_project.getDirectory() + command);
+    }
+    Log::note(command);
+    if (m_processes == nullptr) {
+        throw internalError("Controller::runPostGenerateCommand()", "No process runner.");
+    }
+    const ProcessResult result = m_processes->run(command, m_project.getDirectory());
+    std::istringstream output(result.output);
+    for (std::string line; std::getline(output, line);) {
+        Log::note(line);
+    }
+    if (!result.started) {
+        Log::error("The post-generate command could not be started.");
+        return false;
+    }
+    if (result.exitStatus != 0) {
+        Log::error("The post-generate command failed with exit status " + std::to_string(result.exitStatus) +
+                   ".");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,165 @@
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "foundation/DocumentFrame.h"
+#include "foundation/Source.h"
+#include "foundation/Utilities.h"
+#include "platform/Dialogs.h"
+#include "schematic/Schematic.h"
+#include "shell/Controller.h"
+#include "shell/MainView.h"
+
+namespace {
+
+std::vector<std::string> unitPaths(const std::vector<const CompilationUnit*>& units) {
+    std::vector<std::string> paths;
+    for (const CompilationUnit* unit : units) {
+        paths.push_back(unit->path);
+    }
+    return paths;
+}
+
+} // namespace
+
+bool Controller::confirmRename(const std::string& kind, const std::string& oldName,
+                               const std::string& newName, const std::vector<std::string>& paths) const {
+    if (paths.empty()) {
+        return true;
+    }
+    const std::string folder = toLowerCase(m_project.getDirectory());
+    std::string lines;
+    for (const std::string& path : paths) {
+        const bool below = !folder.empty() && toLowerCase(path.substr(0, folder.size())) == folder;
+        lines += (below ? path.substr(folder.size()) : path) + "\n";
+    }
+    lines.pop_back();
+    const std::string caption = "Rename " + kind;
+    return confirmOkCancel(caption, "The " + kind + " " + oldName + " will be renamed to " + newName +
+                                        ". The following files contain references to this " + kind +
+                                        " and will be modified:\n\n" + lines);
+}
+
+bool Controller::renameBlock(const std::string& oldName, const std::string& newName) {
+    if (!isIdentifier(newName)) {
+        showError("\"" + newName + "\" is not a valid identifier.");
+        return false;
+    }
+    if (m_library.findBlock(newName) != nullptr) {
+        showError("Block " + newName + " already exists in the library.");
+        return false;
+    }
+    if (m_library.findBlock(oldName) == nullptr) {
+        return true;
+    }
+    std::vector<const CompilationUnit*> units;
+    m_compiler.findUnitsUsing(oldName, units);
+    const std::vector<std::string> paths = unitPaths(units);
+    if (!confirmRename("block", oldName, newName, paths)) {
+        return false;
+    }
+    std::vector<Source*> all;
+    std::vector<std::unique_ptr<Source>> loaded;
+    loadProjectSchematics(paths, all, loaded);
+
+    m_library.renameBlock(oldName, newName);
+    m_compiler.renameNode(oldName, newName);
+    for (Source* source : all) {
+        source->blockRenamed(oldName, newName);
+    }
+    saveRenamedFiles(loaded);
+    if (m_project.getSimulatorTopLevelNode() == oldName) {
+        m_project.setSimulatorSettings(newName, m_project.getSampleTime());
+    }
+    if (m_project.getCodegenTopLevelNode() == oldName) {
+        m_project.setCodegenTopLevelNode(newName);
+    }
+    view().updateBlocksTree();
+    return true;
+}
+
+bool Controller::renamePort(const std::string& blockName, const std::string& oldName,
+                            const std::string& newName) {
+    const std::shared_ptr<Block> block = m_library.findBlock(blockName);
+    if (block == nullptr) {
+        return true;
+    }
+    std::vector<const CompilationUnit*> units;
+    m_compiler.findUnitsUsing(blockName, units);
+    const std::vector<std::string> paths = unitPaths(units);
+    const std::shared_ptr<Port> port = block->findPort(oldName);
+    if (port == nullptr) {
+        if (paths.empty()) {
+            return true;
+        }
+        showError("Can't rename port " + blockName + "." + oldName + " - please compile " +
+                  fileNameOf(m_library.getBlockPath(blockName)) + " first.");
+        return false;
+    }
+    if (!confirmRename("port", blockName + "." + oldName, newName, paths)) {
+        return false;
+    }
+    std::vector<Source*> all;
+    std::vector<std::unique_ptr<Source>> loaded;
+    loadProjectSchematics(paths, all, loaded);
+
+    port->setName(newName);
+    m_compiler.renamePort(blockName, oldName, newName);
+    for (Source* source : all) {
+        source->portRenamed(blockName, oldName, newName);
+        // The caller's node is rebuilt against the new port name; its
+        // messages stay for the next report.
+        m_compiler.compileSource(source);
+    }
+    saveRenamedFiles(loaded);
+    return true;
+}
+
+void Controller::findUsages(const std::string& name) {
+    std::vector<const Equation*> calls;
+    m_compiler.findUsages(name, calls);
+    Log::note("Found " + std::to_string(calls.size()) + " usages of node " + name +
+              (calls.empty() ? "." : ":"));
+    for (const Equation* call : calls) {
+        Log::note("   <" + call->getOwner()->getName() + ":" + call->getName() + ">");
+    }
+}
+
+void Controller::findUnusedNodes() {
+    Log::note("Unused nodes in project:");
+    Library::BlockList blocks;
+    m_library.getUserBlocks(blocks);
+    for (const std::shared_ptr<Block>& block : blocks) {
+        std::vector<const Equation*> calls;
+        m_compiler.findUsages(block->getName(), calls);
+        if (calls.empty()) {
+            Log::note("   <" + block->getName() + ">");
+        }
+    }
+}
+
+void Controller::addSelectedBlock() {
+    const OpenDocument& document = m_documents[std::size_t(view().activeTabIndex())];
+    if (document.frame == nullptr || document.frameType != FrameType::Schematic) {
+        return;
+    }
+    // A folder node names no block.
+    const std::shared_ptr<Block> block = view().selectedLibraryBlock();
+    if (block == nullptr) {
+        return;
+    }
+    view().addBlockToSchematic(document.frame, *block);
+}
+
+void Controller::updateSimulationValues(SignalsModel* model, int instant) {
+    if (model == nullptr || m_mainForm == nullptr) {
+        return;
+    }
+    for (int i = 1; i < documentCount; ++i) {
+        const OpenDocument& document = m_documents[std::size_t(i)];
+        auto* schematic = dynamic_cast<Schematic*>(document.source.get());
+        if (schematic == nullptr || document.frame == nullptr || document.frameType != FrameType::Schematic) {
+            continue;
+        }
+        schematic->showValues(*model, m_mainForm->schematicContextPath(document.frame), instant);
+        document.frame->refresh();
+    }
+}

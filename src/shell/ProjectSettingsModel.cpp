@@ -1,0 +1,87 @@
+#include "shell/ProjectSettingsModel.h"
+
+#include "compiler/CodeGenerator.h"
+#include "compiler/Compiler.h"
+#include "foundation/Project.h"
+#include "foundation/Utilities.h"
+#include "library/Library.h"
+#include "platform/Dialogs.h"
+
+bool ProjectSettingsModel::setup(Project& project, Compiler& compiler, Library& library) {
+    const bool rebuilt = &compiler != m_compiler;
+    if (rebuilt) {
+        m_generatorItems.assign(1, noGenerator);
+        for (std::size_t i = 0; i < compiler.getCodeGeneratorCount(); ++i) {
+            m_generatorItems.push_back(compiler.getCodeGenerator(i)->getName());
+        }
+    }
+    m_project = &project;
+    m_compiler = &compiler;
+    m_library = &library;
+    sampleTime = toString(project.getSampleTime());
+    generatorIndex = 0;
+    if (CodeGenerator* generator = compiler.findCodeGenerator(project.getCodeGenerator())) {
+        for (std::size_t i = 1; i < m_generatorItems.size(); ++i) {
+            if (m_generatorItems[i] == project.getCodeGenerator()) {
+                generatorIndex = int(i);
+            }
+        }
+        generator->loadSettings(project.getCodegenSettings());
+        command = project.getPostGenerateCommand();
+    }
+    m_nodeNames.clear();
+    Library::BlockList blocks;
+    library.getUserBlocks(blocks);
+    for (const std::shared_ptr<Block>& block : blocks) {
+        m_nodeNames.push_back(block->getName());
+    }
+    codegenTopLevel = project.getCodegenTopLevelNode();
+    simulatorTopLevel = project.getSimulatorTopLevelNode();
+    return rebuilt;
+}
+
+std::string ProjectSettingsModel::groupCaption() const {
+    return generatorIndex <= 0 ? std::string("No code generator selected")
+                               : m_generatorItems.at(std::size_t(generatorIndex));
+}
+
+bool ProjectSettingsModel::apply() {
+    if (m_project == nullptr || m_compiler == nullptr) {
+        return true;
+    }
+    if (!simulatorTopLevel.empty() && m_compiler->findNode(simulatorTopLevel) == nullptr) {
+        showError("Node " + simulatorTopLevel + " doesn't exist.");
+        return false;
+    }
+    m_project->setSimulatorSettings(simulatorTopLevel, float(parseReal(sampleTime)));
+    const std::string generatorName = m_generatorItems.at(std::size_t(generatorIndex));
+    m_project->setCodeGenerator(generatorName);
+    if (!codegenTopLevel.empty() && m_compiler->findNode(codegenTopLevel) == nullptr) {
+        showError("Node " + codegenTopLevel + " doesn't exist.");
+        return false;
+    }
+    m_project->setCodegenTopLevelNode(codegenTopLevel);
+    if (CodeGenerator* generator = m_compiler->findCodeGenerator(generatorName)) {
+        CodeGeneratorSettings settings;
+        generator->storeSettings(settings);
+        m_project->setCodegenSettings(settings);
+    }
+    m_project->setPostGenerateCommand(command);
+    return true;
+}
+
+void ProjectSettingsModel::browseCommand() {
+    if (m_project == nullptr) {
+        return;
+    }
+    const std::string folder = m_project->getDirectory();
+    std::string file;
+    if (!command.empty()) {
+        file = isAbsolutePath(command) ? command : folder + command;
+    }
+    if (!openFileDialog("Post-Generate Command", "Scripts|*.sh|All Files|*", file)) {
+        return;
+    }
+    const bool below = toLowerCase(file.substr(0, folder.size())) == toLowerCase(folder);
+    command = below ? file.substr(folder.size()) : file;
+}

@@ -1,0 +1,39 @@
+#include "shell/ui/TEditorHost.h"
+
+#include "platform/Dialogs.h"
+#include "schematic/Schematic.h"
+#include "shell/Controller.h"
+
+Options& TEditorHost::getOptions() {
+    return m_controller.getOptions();
+}
+
+void TEditorHost::openBlockSource(const std::string& blockName, const std::string& contextPath,
+                                  const std::string& parentFile) {
+    m_controller.openBlockSource(blockName, contextPath, parentFile);
+}
+
+void TEditorHost::openFile(const std::string& name) {
+    m_controller.openFile(name);
+}
+
+bool TEditorHost::renamePort(const std::string& blockName, const std::string& oldName,
+                             const std::string& newName) {
+    return m_controller.renamePort(blockName, oldName, newName);
+}
+
+void TEditorHost::editBlockSymbol(Schematic& schematic) {
+    m_controller.editBlockSymbol(schematic);
+}
+
+std::shared_ptr<Block> TEditorHost::getSelectedLibraryBlock() {
+    return m_controller.getSelectedLibraryBlock();
+}
+
+void TEditorHost::showError(const std::string& text) {
+    ::showError(text);
+}
+
+bool TEditorHost::renameBlock(const std::string& oldName, const std::string& newName) {
+    return m_controller.renameBlock(oldName, newName);
+}

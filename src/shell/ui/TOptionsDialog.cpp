@@ -1,0 +1,174 @@
+#include "shell/ui/TOptionsDialog.h"
+
+#include "foundation/ApplicationException.h"
+#include "platform/Dialogs.h"
+#include "platform/qt/QtText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QSpinBox* rangedBox(QWidget* parent, const char* name, int low, int high) {
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(low, high);
+    box->setMinimumWidth(100);
+    return box;
+}
+
+QComboBox* unitBox(QWidget* parent, const char* name) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->addItems({"pixels", "inches", "cm"});
+    return box;
+}
+
+/// A box with its unit label after it.
+QWidget* withUnit(QWidget* parent, QWidget* box, QWidget* unit) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box);
+    layout->addWidget(unit);
+    layout->addStretch();
+    return row;
+}
+
+} // namespace
+
+TOptionsDialog::TOptionsDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("OptionsDialog");
+    setWindowTitle("Options");
+    using Model = OptionsDialogModel;
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setStyleSheet("QTabBar::tab { min-width: 120px; }");
+
+    auto* general = new QWidget(PageControl1);
+    general->setObjectName("GeneralSheet");
+    auto* generalForm = new QFormLayout(general);
+    SimulatorSizeEdit =
+        rangedBox(general, "SimulatorSizeEdit", Model::minBufferMegabytes, Model::maxBufferMegabytes);
+    UndoSizeEdit = rangedBox(general, "UndoSizeEdit", Model::minUndoKilobytes, Model::maxUndoKilobytes);
+    SaveFilesEdit = rangedBox(general, "SaveFilesEdit", Model::minSaveFiles, Model::maxSaveFiles);
+    OpenLastProjectBox = new QCheckBox("Open last project when Quenta starts", general);
+    OpenLastProjectBox->setObjectName("OpenLastProjectBox");
+    generalForm->addRow("Maximum signals data buffer size",
+                        withUnit(general, SimulatorSizeEdit, new QLabel("MB", general)));
+    generalForm->addRow("Maximum undo stack size",
+                        withUnit(general, UndoSizeEdit, new QLabel("KB", general)));
+    generalForm->addRow("Minimum files in common save dialog",
+                        withUnit(general, SaveFilesEdit, new QWidget(general)));
+    generalForm->addRow(OpenLastProjectBox);
+    PageControl1->addTab(general, "General");
+
+    auto* schematicSheet = new QWidget(PageControl1);
+    schematicSheet->setObjectName("SchematicSheet");
+    auto* sheetLayout = new QVBoxLayout(schematicSheet);
+    auto* group = new QGroupBox("Default properties for new schematics", schematicSheet);
+    group->setObjectName("GroupBox1");
+    auto* groupForm = new QFormLayout(group);
+    WidthEdit = new QLineEdit(group);
+    WidthEdit->setObjectName("WidthEdit");
+    WidthUnitBox = unitBox(group, "WidthUnitBox");
+    HeightEdit = new QLineEdit(group);
+    HeightEdit->setObjectName("HeightEdit");
+    HeightUnitBox = unitBox(group, "HeightUnitBox");
+    GridSizeEdit = rangedBox(group, "GridSizeEdit", Model::minGridSize, Model::maxGridSize);
+    AlignPortsBox = new QCheckBox("Align ports vertically with blocks", group);
+    AlignPortsBox->setObjectName("AlignPortsBox");
+    AutoValueBox = new QCheckBox("Add and remove Value blocks automatically", group);
+    AutoValueBox->setObjectName("AutoValueBox");
+    groupForm->addRow("Width", withUnit(group, WidthEdit, WidthUnitBox));
+    groupForm->addRow("Height", withUnit(group, HeightEdit, HeightUnitBox));
+    groupForm->addRow("Grid Size", withUnit(group, GridSizeEdit, new QWidget(group)));
+    groupForm->addRow(AlignPortsBox);
+    groupForm->addRow(AutoValueBox);
+    sheetLayout->addWidget(group);
+    sheetLayout->addStretch();
+    PageControl1->addTab(schematicSheet, "Schematic Editor");
+
+    OkButton = new QPushButton("OK", this);
+    OkButton->setObjectName("OkButton");
+    OkButton->setDefault(true);
+    CancelButton = new QPushButton("Cancel", this);
+    CancelButton->setObjectName("CancelButton");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkButton);
+    buttons->addWidget(CancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addLayout(buttons);
+    resize(472, 392);
+
+    connect(OkButton, &QPushButton::clicked, this, &TOptionsDialog::OkButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(WidthUnitBox, &QComboBox::currentIndexChanged, this, &TOptionsDialog::WidthUnitBoxChange);
+    connect(HeightUnitBox, &QComboBox::currentIndexChanged, this, &TOptionsDialog::HeightUnitBoxChange);
+}
+
+void TOptionsDialog::setup(Options& options) {
+    m_model.setup(options);
+    fill();
+}
+
+void TOptionsDialog::read() {
+    m_model.simulatorSize = toStdString(QString::number(SimulatorSizeEdit->value()));
+    m_model.undoSize = toStdString(QString::number(UndoSizeEdit->value()));
+    m_model.saveFiles = toStdString(QString::number(SaveFilesEdit->value()));
+    m_model.openLastProject = OpenLastProjectBox->isChecked();
+    m_model.width = toStdString(WidthEdit->text());
+    m_model.height = toStdString(HeightEdit->text());
+    m_model.gridSize = toStdString(QString::number(GridSizeEdit->value()));
+    m_model.alignPorts = AlignPortsBox->isChecked();
+    m_model.autoValue = AutoValueBox->isChecked();
+}
+
+void TOptionsDialog::fill() {
+    // A record holding a number outside a box's range shows the nearest
+    // allowed one, and OK stores that.
+    SimulatorSizeEdit->setValue(QString::fromStdString(m_model.simulatorSize).toInt());
+    UndoSizeEdit->setValue(QString::fromStdString(m_model.undoSize).toInt());
+    SaveFilesEdit->setValue(QString::fromStdString(m_model.saveFiles).toInt());
+    OpenLastProjectBox->setChecked(m_model.openLastProject);
+    WidthEdit->setText(toQString(m_model.width));
+    HeightEdit->setText(toQString(m_model.height));
+    GridSizeEdit->setValue(QString::fromStdString(m_model.gridSize).toInt());
+    AlignPortsBox->setChecked(m_model.alignPorts);
+    AutoValueBox->setChecked(m_model.autoValue);
+}
+
+void TOptionsDialog::OkButtonClick() {
+    read();
+    try {
+        m_model.ok();
+    } catch (const ApplicationException& e) {
+        showError(e);
+        return;
+    }
+    accept();
+}
+
+void TOptionsDialog::WidthUnitBoxChange(int index) {
+    m_model.width = toStdString(WidthEdit->text());
+    m_model.setWidthUnit(SizeUnit(index));
+    WidthEdit->setText(toQString(m_model.width));
+}
+
+void TOptionsDialog::HeightUnitBoxChange(int index) {
+    m_model.height = toStdString(HeightEdit->text());
+    m_model.setHeightUnit(SizeUnit(index));
+    HeightEdit->setText(toQString(m_model.height));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Doubles of the process runner and the settings dialogs, recording what the
+// controller asks of them and answering from a script.
+
+#include "shell/ProcessRunner.h"
+#include "shell/SettingsDialogs.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class FakeProcessRunner : public ProcessRunner {
+public:
+    struct Call {
+        std::string command;
+        std::string workingFolder;
+    };
+    ProcessResult run(const std::string& command, const std::string& workingFolder) override {
+        calls.push_back({command, workingFolder});
+        return answer;
+    }
+    std::vector<Call> calls;
+    ProcessResult answer{true, 0, ""};
+};
+
+/// Each run records its page, lets `edit` play the user, and answers `ok`.
+class ScriptedSettingsDialogs : public SettingsDialogs {
+public:
+    bool runProjectSettings(Project& project, Compiler&, Library&, int page) override {
+        projectPages.push_back(page);
+        if (editProject) {
+            editProject(project);
+        }
+        return ok;
+    }
+    bool runOptions(Options&) override {
+        ++optionsRuns;
+        return ok;
+    }
+    std::vector<int> projectPages;
+    std::function<void(Project&)> editProject;
+    int optionsRuns = 0;
+    bool ok = true;
+};

@@ -1,0 +1,418 @@
+#include "BuildFakes.h"
+#include "ShellFakes.h"
+#include "support/TestSupport.h"
+
+#include "foundation/Source.h"
+#include "foundation/Utilities.h"
+#include "platform/ScriptedDialogs.h"
+#include "schematic/Schematic.h"
+#include "shell/Controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+/// A program folder with the primitives, a project folder, scripted boxes,
+/// settings dialogs and processes, and a started controller.
+class ControllerBuildTest : public ::testing::Test {
+protected:
+    ControllerBuildTest() : program("build-program"), files("build-files") {
+        std::filesystem::copy_file(std::string(QUENTA_SOURCE_DIR) + "/resources/Primitive.xml",
+                                   program.path("Primitive.xml"));
+        std::filesystem::create_directory(program.path("Standard"));
+        Dialogs::install(&dialogs);
+        ControllerSetup setup;
+        setup.commandLine = {"quenta"};
+        setup.programFolder = program.folder();
+        setup.optionsPath = files.path("Options.xml");
+        setup.frames = &view;
+        setup.processes = &processes;
+        setup.settingsDialogs = &settings;
+        controller = std::make_unique<Controller>(std::move(setup));
+        controller->init(view);
+    }
+    ~ControllerBuildTest() override {
+        controller.reset();
+        Dialogs::install(nullptr);
+    }
+
+    /// Copies the sample project (a Lustre node inside a schematic inside a
+    /// schematic) into the project folder and opens it.
+    void openSample() {
+        std::filesystem::copy(std::string(QUENTA_TEST_DATA) + "/sample", files.dir());
+        ASSERT_TRUE(controller->openFile(files.path("sample.tvp")));
+    }
+    /// The message pane's lines from `first` on.
+    std::vector<std::string> messagesFrom(std::size_t first) const {
+        return {view.messages.begin() + std::ptrdiff_t(std::min(first, view.messages.size())),
+                view.messages.end()};
+    }
+    std::string value(const std::string& signal, int instant) {
+        SimulatorModel& model = controller->getSimulator().getModel();
+        const int32_t index = model.findSignal(signal);
+        return index < 0 ? "(no signal " + signal + ")" : model.getValueAt(index, instant);
+    }
+    Source& openSource(const std::string& name) {
+        EXPECT_TRUE(controller->openFile(files.path(name)));
+        return *controller->getDocument(controller->slotOfFile(files.path(name))).source;
+    }
+
+    ScratchFolder program;
+    ScratchFolder files;
+    ScriptedDialogs dialogs;
+    FakeView view;
+    FakeProcessRunner processes;
+    ScriptedSettingsDialogs settings;
+    std::unique_ptr<Controller> controller;
+};
+
+TEST_F(ControllerBuildTest, TheSampleProjectCompilesAndSimulates) {
+    openSample();
+    Controller& c = *controller;
+    EXPECT_TRUE(c.compileProject());
+    ASSERT_NE(c.getCompiler().findNode("top"), nullptr);
+    EXPECT_NE(c.getLibrary().findBlock("inner"), nullptr);
+    EXPECT_NE(c.getLibrary().findBlock("acc"), nullptr);
+
+    c.simulate();
+    Simulator& simulator = c.getSimulator();
+    ASSERT_TRUE(simulator.isRunning());
+    EXPECT_EQ(simulator.getModel().getInstantCount(), 1);
+    ASSERT_NE(view.find(c.simulatorSignalsFrame()), nullptr);
+    EXPECT_EQ(view.find(c.simulatorSignalsFrame())->caption, "Simulator");
+
+    // The running sum of the forced input passes both levels.
+    SimulatorModel& model = simulator.getModel();
+    ASSERT_GE(model.findSignal("speed"), 0);
+    EXPECT_TRUE(model.force(model.findSignal("speed"), "3"));
+    view.steps = "100";
+    c.simulate();
+    EXPECT_EQ(model.getInstantCount(), 101);
+    // Forcing recomputes the instant shown, so the sum counts from instant 0.
+    EXPECT_EQ(value("total", 0), "3");
+    EXPECT_EQ(value("total", 100), "303");
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(ControllerBuildTest, CompileErrorsGoToTheMessagePaneAndStopTheSimulation) {
+    openSample();
+    // The inner schematic now feeds a real into the int node.
+    std::string text = readTextFile(files.path("inner.tvs"));
+    text.replace(text.find("IntInput"), 8, "RealInput");
+    files.write("inner.tvs", text);
+    Controller& c = *controller;
+    c.compileFile(files.path("inner.tvs"));
+    const std::size_t before = view.messages.size();
+    c.simulate();
+    EXPECT_FALSE(c.getSimulator().isRunning());
+    const std::vector<std::string> lines = messagesFrom(before);
+    ASSERT_FALSE(lines.empty());
+    bool numberedError = false;
+    for (const std::string& line : lines) {
+        numberedError =
+            numberedError || (line.find("] ") != std::string::npos && line.find("[") != std::string::npos);
+    }
+    EXPECT_TRUE(numberedError) << lines[0];
+    EXPECT_EQ(c.getCompiler().getMessages().size(), 0u);
+}
+
+TEST_F(ControllerBuildTest, AChangedProjectAsksBeforeTheNextStep) {
+    openSample();
+    Controller& c = *controller;
+    struct Case {
+        DialogButton answer;
+        int32_t instantsAfter;
+        bool asksAgain;
+    };
+    // Yes restarts at the first instant; No steps on and stops asking;
+    // Cancel does nothing.
+    for (const Case& k : {Case{IDYES, 1, true}, Case{IDNO, 3, false}, Case{IDCANCEL, 1, true}}) {
+        SCOPED_TRACE(int(k.answer));
+        c.getSimulator().stop();
+        view.steps = "2";
+        c.simulate();
+        ASSERT_EQ(c.getSimulator().getModel().getInstantCount(), 1);
+        openSource("top.tvs").setModified();
+        dialogs.clear();
+        dialogs.answerButton(k.answer);
+        c.simulate();
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].caption, "Step");
+        EXPECT_EQ(dialogs.shown()[0].text,
+                  "Project has been modified since simulation was started. Would you "
+                  "like to apply the changes and restart the simulator?");
+        EXPECT_EQ(c.getSimulator().getModel().getInstantCount(), k.instantsAfter);
+        EXPECT_TRUE(c.getSimulator().isRunning());
+        if (!k.asksAgain) {
+            c.simulate();
+            EXPECT_EQ(dialogs.shown().size(), 1u);
+            EXPECT_EQ(c.getSimulator().getModel().getInstantCount(), 5);
+        }
+        c.closeTab(c.slotOfFile(files.path("top.tvs")), false);
+    }
+}
+
+TEST_F(ControllerBuildTest, SimulateWithoutTopLevelNodeLeadsToTheSettings) {
+    Controller& c = *controller;
+    // Nothing compiled: nothing to simulate.
+    c.simulate();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Simulate");
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "There is nothing to simulate. Either create and compile a new schematic "
+              "or open an existing project. See the tutorials in the help for details.");
+    EXPECT_FALSE(c.getSimulator().isRunning());
+
+    openSample();
+    c.getProject().setSimulatorSettings("", 0.01f);
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    settings.editProject = [](Project& project) { project.setSimulatorSettings("inner", 0.01f); };
+    c.simulate();
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "Simulator settings are not complete. Would you like to open the Project "
+              "Settings dialog to set up simulation?");
+    EXPECT_EQ(settings.projectPages, std::vector<int>{0});
+    EXPECT_TRUE(c.getSimulator().isRunning());
+}
+
+TEST_F(ControllerBuildTest, ARejectedStepCommandStillShowsTheValuesInTheSchematics) {
+    openSample();
+    Controller& c = *controller;
+    openSource("top.tvs");
+    auto* frame = static_cast<FakeFrame*>(c.getDocument(c.slotOfFile(files.path("top.tvs"))).frame);
+    c.simulate();
+    const int refreshes = frame->refreshCalls;
+    // A run past the buffer limit ends with an error.
+    c.getOptions().maxsimulatordatasize = 1 << 16;
+    c.getSimulator().updateOptions();
+    view.steps = "100000";
+    EXPECT_NE(thrownText([&] { c.simulate(); }), "(nothing thrown)");
+    EXPECT_EQ(frame->refreshCalls, refreshes + 1);
+    // Probe values go only to schematic tabs.
+    EXPECT_EQ(view.signalsTab->signalsFrame.refreshCalls, 0);
+}
+
+TEST_F(ControllerBuildTest, GeneratesCodeThenRunsThePostGenerateCommand) {
+    openSample();
+    files.write("c.tpl", "int i[%NUMBER_INT%];\n");
+    files.write("build.sh", "exit 0\n");
+    Controller& c = *controller;
+    c.getProject().setCodegenSettings({{"templatefile", "c.tpl"}, {"outputfile", "out/model.c"}});
+    std::filesystem::create_directory(files.path("out"));
+    struct Case {
+        const char* command;
+        ProcessResult result;
+        bool generated;
+        const char* ran; // empty: the command itself
+        const char* lastLine;
+    };
+    const std::string quotedScript = "'" + files.path("build.sh") + "'";
+    for (const Case& k : {
+             Case{"gcc -c out/model.c", {true, 0, "compiled\n"}, true, "", "compiled"},
+             Case{"build.sh", {true, 0, ""}, true, "script", ""},
+             Case{"make",
+                  {true, 3, "make: *** [all] Error 3\n"},
+                  false,
+                  "",
+                  "The post-generate command failed with exit status 3."},
+             Case{"missing", {false, 0, ""}, false, "", "The post-generate command could not be started."},
+         }) {
+        SCOPED_TRACE(k.command);
+        c.getProject().setPostGenerateCommand(k.command);
+        processes.calls.clear();
+        processes.answer = k.result;
+        std::filesystem::remove(files.path("out/model.c"));
+        const std::size_t before = view.messages.size();
+        EXPECT_EQ(c.generateCode(), k.generated);
+        EXPECT_TRUE(fileExists(files.path("out/model.c")));
+        ASSERT_EQ(processes.calls.size(), 1u);
+        const std::string expected = std::string(k.ran) == "script" ? quotedScript : std::string(k.command);
+        EXPECT_EQ(processes.calls[0].command, expected);
+        EXPECT_EQ(processes.calls[0].workingFolder, files.folder());
+        const std::vector<std::string> lines = messagesFrom(before);
+        ASSERT_FALSE(lines.empty());
+        const bool reported = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(k.lastLine) != std::string::npos;
+        });
+        EXPECT_TRUE(reported) << lines.back();
+    }
+    EXPECT_EQ(readTextFile(files.path("out/model.c")), "int i[4];\n");
+}
+
+TEST_F(ControllerBuildTest, AGeneratorErrorSkipsTheCommand) {
+    openSample();
+    Controller& c = *controller;
+    c.getProject().setCodegenSettings({{"templatefile", "none.tpl"}, {"outputfile", "model.c"}});
+    c.getProject().setPostGenerateCommand("true");
+    EXPECT_FALSE(c.generateCode());
+    EXPECT_TRUE(processes.calls.empty());
+}
+
+TEST_F(ControllerBuildTest, GenerateWithoutGeneratorLeadsToTheCodeGenerationPage) {
+    openSample();
+    Controller& c = *controller;
+    c.getProject().setCodeGenerator("None");
+    dialogs.answerButton(IDOK);
+    settings.ok = false;
+    EXPECT_FALSE(c.generateCode());
+    EXPECT_EQ(dialogs.shown()[0].caption, "Generate Code");
+    EXPECT_EQ(settings.projectPages, std::vector<int>{1});
+}
+
+TEST_F(ControllerBuildTest, ANewSourceIsNamedAndMovedBeforeItCompiles) {
+    openSample();
+    Controller& c = *controller;
+    // A never-saved schematic whose name still follows its file.
+    auto schematic = std::make_shared<Schematic>(files.path("Unnamed1.tvs"), c.getLibrary(), c.getOptions());
+    c.getProject().addFile(files.path("Unnamed1.tvs"));
+    dialogs.answerText(true, "my block"); // made an identifier and asked again
+    dialogs.answerText(true, "inner");    // a block of another file
+    dialogs.answerText(false, "");
+    EXPECT_FALSE(c.compileSource(schematic.get()));
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[0].prompt, "Enter a name for block defined in " + files.path("Unnamed1.tvs"));
+    EXPECT_EQ(dialogs.shown()[1].text, "myblock");
+    EXPECT_EQ(dialogs.shown()[2].prompt,
+              "Block inner already exists in the library.|Enter a new name for the "
+              "block defined in " +
+                  files.path("Unnamed1.tvs"));
+    EXPECT_TRUE(schematic->isNameFromFilename());
+
+    // Named, the never-saved source's file moves to the project folder under its block name.
+    dialogs.answerText(true, "fresh");
+    c.compileSource(schematic.get());
+    EXPECT_EQ(schematic->getName(), "fresh");
+    EXPECT_TRUE(c.getProject().containsFile(files.path("fresh.tvs")));
+    EXPECT_FALSE(c.getProject().containsFile(files.path("Unnamed1.tvs")));
+}
+
+// ---- Renaming and searches on three files ----
+
+const char* const caller = R"(<quentafile version="1.0">
+   <schematic name="NAME" width="320" height="200">
+      <binstance name="v" block="IntInput" x="32" y="56"/>
+      <binstance name="b" block="B" x="96" y="48"/>
+      <binstance name="w" block="IntOutput" x="200" y="56"/>
+      <connection name="v" port1="v.o" port2="b.x"/>
+      <connection name="w" port1="b.y" port2="w.i0"/>
+   </schematic>
+</quentafile>
+)";
+
+const char* const callee = R"(<quentafile version="1.0">
+   <schematic name="B" width="320" height="200">
+      <binstance name="x" block="IntInput" x="32" y="56"/>
+      <binstance name="y" block="IntOutput" x="200" y="56"/>
+      <connection name="x" port1="x.o" port2="y.i0"/>
+   </schematic>
+</quentafile>
+)";
+
+class RenameTest : public ControllerBuildTest {
+protected:
+    RenameTest() {
+        for (const char* name : {"A", "C"}) {
+            std::string text = caller;
+            text.replace(text.find("NAME"), 4, name);
+            files.write(std::string(name) + ".tvs", text);
+        }
+        files.write("B.tvs", callee);
+        files.write("three.tvp", R"(<quentafile version="1.0">
+   <project>
+      <file filename="A.tvs"/>
+      <file filename="B.tvs"/>
+      <file filename="C.tvs"/>
+      <simulator toplevelnode="B" sampletime="0.01"/>
+      <codegen generator="C/C++/Java" toplevelnode="B" postgeneratecommand=""/>
+   </project>
+</quentafile>
+)");
+        EXPECT_TRUE(controller->openFile(files.path("three.tvp")));
+        EXPECT_TRUE(controller->compileProject());
+    }
+};
+
+TEST_F(RenameTest, RenamingABlockChangesEveryCallerAndTheTopLevelNodes) {
+    Controller& c = *controller;
+    Source& open = openSource("A.tvs");
+    dialogs.answerButton(IDOK);
+    EXPECT_TRUE(c.renameBlock("B", "Bee"));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Rename block");
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "The block B will be renamed to Bee. The following files contain references "
+              "to this block and will be modified:\n\nA.tvs\nC.tvs");
+    EXPECT_EQ(c.getLibrary().findBlock("B"), nullptr);
+    EXPECT_NE(c.getLibrary().findBlock("Bee"), nullptr);
+    EXPECT_NE(c.getCompiler().findNode("Bee"), nullptr);
+    EXPECT_EQ(c.getProject().getSimulatorTopLevelNode(), "Bee");
+    EXPECT_EQ(c.getProject().getCodegenTopLevelNode(), "Bee");
+    // The open caller stays modified in its tab; the other is written back.
+    EXPECT_TRUE(open.isModified());
+    EXPECT_EQ(readTextFile(files.path("A.tvs")).find("block=\"Bee\""), std::string::npos);
+    EXPECT_NE(readTextFile(files.path("C.tvs")).find("block=\"Bee\""), std::string::npos);
+}
+
+TEST_F(RenameTest, RefusedAndCancelledRenamesChangeNothing) {
+    Controller& c = *controller;
+    struct Case {
+        const char* newName;
+        const char* error; // empty: the question is cancelled
+    };
+    for (const Case& k : {Case{"1B", "\"1B\" is not a valid identifier."},
+                          Case{"A", "Block A already exists in the library."}, Case{"Bee", ""}}) {
+        SCOPED_TRACE(k.newName);
+        dialogs.clear();
+        dialogs.answerButton(*k.error ? IDOK : IDCANCEL);
+        EXPECT_FALSE(c.renameBlock("B", k.newName));
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        if (*k.error) {
+            EXPECT_EQ(dialogs.shown()[0].text, k.error);
+        }
+        EXPECT_NE(c.getLibrary().findBlock("B"), nullptr);
+        EXPECT_NE(readTextFile(files.path("C.tvs")).find("block=\"B\""), std::string::npos);
+    }
+    dialogs.clear();
+    EXPECT_TRUE(c.renameBlock("Missing", "Other"));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(RenameTest, RenamingAPortRewritesTheCallers) {
+    Controller& c = *controller;
+    dialogs.answerButton(IDOK);
+    EXPECT_TRUE(c.renamePort("B", "x", "speed"));
+    EXPECT_EQ(dialogs.shown()[0].caption, "Rename port");
+    EXPECT_EQ(dialogs.shown()[0].text, "The port B.x will be renamed to speed. The following files contain "
+                                       "references to this port and will be modified:\n\nA.tvs\nC.tvs");
+    EXPECT_NE(c.getLibrary().findBlock("B")->findPort("speed"), nullptr);
+    EXPECT_NE(readTextFile(files.path("C.tvs")).find("b.speed"), std::string::npos);
+
+    dialogs.clear();
+    EXPECT_FALSE(c.renamePort("B", "gone", "z"));
+    EXPECT_EQ(dialogs.shown()[0].text, "Can't rename port B.gone - please compile B.tvs first.");
+}
+
+TEST_F(RenameTest, FindUsagesAndUnusedNodesWriteLinks) {
+    Controller& c = *controller;
+    struct Case {
+        const char* node;
+        std::vector<std::string> lines;
+    };
+    for (const Case& k : {Case{"B", {"Found 2 usages of node B:", "   <A:b>", "   <C:b>"}},
+                          Case{"A", {"Found 0 usages of node A."}}}) {
+        SCOPED_TRACE(k.node);
+        const std::size_t before = view.messages.size();
+        c.findUsages(k.node);
+        EXPECT_EQ(messagesFrom(before), k.lines);
+    }
+    const std::size_t before = view.messages.size();
+    c.findUnusedNodes();
+    EXPECT_EQ(messagesFrom(before),
+              (std::vector<std::string>{"Unused nodes in project:", "   <A>", "   <C>"}));
+}
+
+} // namespace

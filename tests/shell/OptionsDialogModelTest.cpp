@@ -1,0 +1,109 @@
+#include "support/TestSupport.h"
+
+#include "foundation/Options.h"
+#include "platform/ScreenDpi.h"
+#include "shell/OptionsDialogModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OptionsDialogModelTest : public ::testing::Test {
+protected:
+    OptionsDialogModelTest() { ScreenDpi::setFixed(96); }
+    ~OptionsDialogModelTest() override { ScreenDpi::setSource({}); }
+    Options options;
+    OptionsDialogModel model;
+};
+
+TEST(SizeUnits, ConvertAsTheSheetSizeBoxesDo) {
+    struct Case {
+        const char* text;
+        SizeUnit from;
+        SizeUnit to;
+        int ppi;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"903", SizeUnit::Pixels, SizeUnit::Inches, 96, "9.41"},
+        {"9.41", SizeUnit::Inches, SizeUnit::Pixels, 96, "903"},
+        {"9,41", SizeUnit::Inches, SizeUnit::Pixels, 96, "903"},
+        {"930", SizeUnit::Pixels, SizeUnit::Inches, 96, "9.69"},
+        {"9.69", SizeUnit::Inches, SizeUnit::Pixels, 96, "930"},
+        {"602", SizeUnit::Pixels, SizeUnit::Centimetres, 96, "15.93"},
+        {"15.93", SizeUnit::Centimetres, SizeUnit::Pixels, 96, "602"},
+        {"1", SizeUnit::Inches, SizeUnit::Centimetres, 96, "2.54"},
+        {"2.54", SizeUnit::Centimetres, SizeUnit::Inches, 96, "1"},
+        {"120", SizeUnit::Pixels, SizeUnit::Inches, 120, "1"},
+        {"1.005", SizeUnit::Inches, SizeUnit::Pixels, 200, "201"}, // halves away from zero
+        {"wide", SizeUnit::Pixels, SizeUnit::Inches, 96, "0"},
+        {"12.5", SizeUnit::Pixels, SizeUnit::Pixels, 96, "12.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(convertSizeText(c.text, c.from, c.to, c.ppi), c.expected);
+    }
+}
+
+TEST_F(OptionsDialogModelTest, ShowsTheDefaultsAndStoresThemBackUnchanged) {
+    model.setup(options);
+    EXPECT_EQ(model.simulatorSize, "192");
+    EXPECT_EQ(model.undoSize, "1024");
+    EXPECT_EQ(model.saveFiles, "3");
+    EXPECT_EQ(model.width, "903");
+    EXPECT_EQ(model.height, "602");
+    EXPECT_EQ(model.gridSize, "16");
+    model.ok();
+    EXPECT_EQ(options.maxsimulatordatasize, 201326592);
+    EXPECT_EQ(options.maxundostacksize, 1048576);
+    EXPECT_EQ(options.defaultschematicwidth, 903);
+    EXPECT_EQ(options.defaultschematicheight, 602);
+}
+
+TEST_F(OptionsDialogModelTest, NumbersAreReadAsWholeNumbersWithinTheirRanges) {
+    struct Case {
+        const char* megabytes;
+        int32_t bytes;
+    };
+    // No buffer of 0 MB, and none that overflows the byte count.
+    for (const Case& c : {Case{"1.5", 1 << 20}, Case{"0", 1 << 20}, Case{"none", 1 << 20},
+                          Case{"2047", 2047 << 20}, Case{"4096", 2047 << 20}}) {
+        SCOPED_TRACE(c.megabytes);
+        model.setup(options);
+        model.simulatorSize = c.megabytes;
+        model.ok();
+        EXPECT_EQ(options.maxsimulatordatasize, c.bytes);
+    }
+    model.undoSize = "3000000";
+    model.gridSize = "1";
+    model.ok();
+    EXPECT_EQ(options.maxundostacksize, 2097151 << 10);
+    EXPECT_EQ(options.defaultgridsize, 2);
+}
+
+TEST_F(OptionsDialogModelTest, UnitsConvertTheBoxAndStayForTheNextUse) {
+    model.setup(options);
+    model.setWidthUnit(SizeUnit::Inches);
+    EXPECT_EQ(model.width, "9.41");
+    model.width = "9,41";
+    model.setHeightUnit(SizeUnit::Centimetres);
+    model.ok();
+    EXPECT_EQ(options.defaultschematicwidth, 903);
+    EXPECT_EQ(options.defaultschematicheight, 602);
+
+    // A later use shows the record in the units chosen before.
+    options.defaultschematicwidth = 960;
+    model.setup(options);
+    EXPECT_EQ(model.width, "10");
+    model.setWidthUnit(SizeUnit::Inches);
+    EXPECT_EQ(model.width, "10");
+    model.setWidthUnit(SizeUnit::Pixels);
+    EXPECT_EQ(model.width, "960");
+}
+
+TEST_F(OptionsDialogModelTest, OkBeforeSetupIsAProgrammingFault) {
+    EXPECT_EQ(thrownText([&] { model.ok(); }),
+              "Internal error in TOptionsDialog::OkButtonClick(): setup() not called.");
+}
+
+} // namespace
