@@ -3,6 +3,7 @@
 #include "foundation/ApplicationException.h"
 #include "foundation/Xml.h"
 
+#include <algorithm>
 #include <sstream>
 
 // ---- ids ----
@@ -83,6 +84,11 @@ GraphicAction::GraphicAction(Graphic& graphic, GraphicCollection& collection, Sf
     : m_id(history.ids().graphicId(&graphic)), m_snapshot(graphicSnapshot(graphic)),
       m_collection(&collection), m_position(collection.find(&graphic)) {}
 
+void GraphicAction::prepare(SfActionHandler& history) {
+    Graphic* current = history.ids().graphic(m_id);
+    m_preparedIndex = current ? m_collection->find(current) : m_collection->size();
+}
+
 void GraphicAction::apply(SfActionHandler& history) {
     SymbolObjectIds& ids = history.ids();
     Graphic* current = ids.graphic(m_id);
@@ -111,7 +117,7 @@ void GraphicAction::apply(SfActionHandler& history) {
         m_hasSnapshot = true;
         ids.forget(current);
         m_collection->remove(current);
-        m_position = p;
+        m_position = m_preparedIndex;
     }
 }
 
@@ -154,8 +160,30 @@ void BlockAction::apply(SfActionHandler&) {
 }
 
 void SfActionEvent::apply(SfActionHandler& history) {
+    std::vector<GraphicAction*> removals, placements;
+    std::vector<TSymbolFrameAction*> blocks;
     for (const std::unique_ptr<TSymbolFrameAction>& action : m_actions) {
-        action->apply(history);
+        if (auto* graphic = dynamic_cast<GraphicAction*>(action.get())) {
+            graphic->prepare(history);
+            (graphic->removes() ? removals : placements).push_back(graphic);
+        } else if (dynamic_cast<BlockAction*>(action.get()) != nullptr) {
+            blocks.push_back(action.get());
+        } else {
+            action->apply(history);
+        }
+    }
+    for (GraphicAction* graphic : removals) {
+        graphic->apply(history);
+    }
+    std::stable_sort(placements.begin(), placements.end(),
+                     [](const GraphicAction* a, const GraphicAction* b) {
+                         return a->targetPosition() < b->targetPosition();
+                     });
+    for (GraphicAction* graphic : placements) {
+        graphic->apply(history);
+    }
+    for (TSymbolFrameAction* block : blocks) {
+        block->apply(history);
     }
 }
 

@@ -64,6 +64,13 @@ public:
     GraphicAction(Graphic& graphic, GraphicCollection& collection, SfActionHandler& history);
     void apply(SfActionHandler& history) override;
 
+    /// Notes where the graphic lies before any record of the event changes the list.
+    void prepare(SfActionHandler& history);
+    /// The exchange takes the graphic out (it was restored by the previous one).
+    bool removes() const { return !m_hasSnapshot; }
+    /// Where the exchange puts the recorded graphic.
+    std::size_t targetPosition() const { return m_position; }
+
 private:
     int m_id;
     /// The graphic's element as written; empty once the graphic was restored.
@@ -71,6 +78,7 @@ private:
     bool m_hasSnapshot = true;
     GraphicCollection* m_collection;
     std::size_t m_position;
+    std::size_t m_preparedIndex = 0;
 };
 
 /// A port's place, pin symbols and direction.
@@ -99,6 +107,13 @@ private:
 };
 
 /// One undoable step: its records in order and the name the captions show.
+///
+/// Applying exchanges the ports' records first, then takes out the graphics
+/// that go, each at the place it had before any of them went, then puts back
+/// the graphics that come, in rising order of their places, and exchanges the
+/// block's size last: every record keeps the state it found before the size
+/// change pulled anything inside, so a step restores exact coordinates and
+/// the exact drawing order however often it is undone and redone.
 class SfActionEvent {
 public:
     explicit SfActionEvent(std::string name) : m_name(std::move(name)) {}

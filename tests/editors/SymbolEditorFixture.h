@@ -6,6 +6,7 @@
 
 #include "editors/SymbolEditor.h"
 #include "editors/SymbolEditorHost.h"
+#include "foundation/CommandAction.h"
 #include "foundation/Source.h"
 #include "foundation/Xml.h"
 #include "library/Block.h"
@@ -120,7 +121,7 @@ inline std::string symbolXml(const Block& block) {
 }
 
 class SymbolEditorTest : public ::testing::Test {
-protected:
+public:
     /// A 64 x 48 block with a frame rectangle, a line, input a at (0, 16) and output o at (64, 16).
     static constexpr const char* defaultBlock = R"(<block name="B" width="64" height="48">
         <graphic class="rect" x1="0" y1="0" x2="64" y2="48"/>
