@@ -267,6 +267,11 @@ void SymbolEditor::rebuildPreview() {
     m_view.setPreviewSize({m_blockWidth + 150, m_blockHeight + 100});
 }
 
+void SymbolEditor::refresh() {
+    rebuildPreview();
+    m_view.repaint();
+}
+
 // ---- Pointer ----
 
 int32_t SymbolEditor::snap(int32_t value) const {

@@ -139,6 +139,8 @@ public:
     /// Brings graphics and ports inside the block after a size change.
     void clampToBlock();
     void rebuildPreview();
+    /// Repaints the canvas and rebuilds the preview.
+    void refresh();
 
     // ---- View ----
     void setZoom(float zoom, int32_t anchorX, int32_t anchorY);
