@@ -90,6 +90,10 @@ void SymbolEditor::setup(std::shared_ptr<Block> block, std::shared_ptr<Source> s
     m_blockWidth = m_block->getWidth();
     m_blockHeight = m_block->getHeight();
     rebuildPreview();
+    zoomToFit();
+}
+
+void SymbolEditor::zoomToFit() {
     // Zoom to fit, with room for the margin; a side of no length does not count.
     const Size outer = m_view.viewportOuterSize();
     float zoom = 0.0f;

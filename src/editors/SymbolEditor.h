@@ -129,6 +129,9 @@ public:
     /// defining source) and `clipboard` may be null.
     void setup(std::shared_ptr<Block> block, std::shared_ptr<Source> source, Clipboard* clipboard);
 
+    /// Zooms so that the block with its margin fills the scroll box.
+    void zoomToFit();
+
     Block* getBlock() const { return m_block.get(); }
     std::string getBlockName() const;
     Source* getSource() const { return m_definingSource.get(); }
@@ -203,6 +206,8 @@ public:
     void textEditorEnter(const std::string& text);
     /// Escape in the text editor.
     void textEditorEscape();
+    /// The text editor lost the focus: what it held is dropped.
+    void textEditorExit() { m_editedText = nullptr; }
     Graphic* getEditedText() const { return m_editedText; }
 
     // ---- Commands ----

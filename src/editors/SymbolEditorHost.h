@@ -28,6 +28,14 @@ public:
     virtual void editorClosed(SymbolEditor* editor) = 0;
 };
 
+/// A document tab that edits a block's symbol: the controller finds the open
+/// symbol tab of a block through it (`dynamic_cast` of its `DocumentFrame`).
+class SymbolEditorFrame {
+public:
+    virtual ~SymbolEditorFrame() = default;
+    virtual Block* getBlock() const = 0;
+};
+
 class SymbolEditorHost {
 public:
     virtual ~SymbolEditorHost() = default;

@@ -7,14 +7,14 @@
 
 namespace {
 
-constexpr PortSymbol outsideTable[] = {PortSymbol::None,     PortSymbol::LowIn,   PortSymbol::LowOut,
-                                       PortSymbol::Analog,   PortSymbol::ArrowIn, PortSymbol::ArrowOut,
-                                       PortSymbol::Digital,  PortSymbol::Circle,  PortSymbol::NonLogic};
-constexpr PortSymbol insideTable[] = {PortSymbol::None,          PortSymbol::Clock,     PortSymbol::HighCurrent,
-                                      PortSymbol::Hiz,           PortSymbol::Collector, PortSymbol::CollectorPull,
-                                      PortSymbol::Emitter,       PortSymbol::EmitterPull, PortSymbol::Open,
-                                      PortSymbol::Postponed,     PortSymbol::Pulse,     PortSymbol::Schmitt,
-                                      PortSymbol::Shift};
+constexpr PortSymbol outsideTable[] = {PortSymbol::None,    PortSymbol::LowIn,   PortSymbol::LowOut,
+                                       PortSymbol::Analog,  PortSymbol::ArrowIn, PortSymbol::ArrowOut,
+                                       PortSymbol::Digital, PortSymbol::Circle,  PortSymbol::NonLogic};
+constexpr PortSymbol insideTable[] = {
+    PortSymbol::None,      PortSymbol::Clock,         PortSymbol::HighCurrent, PortSymbol::Hiz,
+    PortSymbol::Collector, PortSymbol::CollectorPull, PortSymbol::Emitter,     PortSymbol::EmitterPull,
+    PortSymbol::Open,      PortSymbol::Postponed,     PortSymbol::Pulse,       PortSymbol::Schmitt,
+    PortSymbol::Shift};
 
 template <std::size_t N> int indexIn(const PortSymbol (&table)[N], PortSymbol symbol) {
     for (std::size_t i = 0; i < N; ++i) {
@@ -104,8 +104,8 @@ bool SymbolPropertiesState::apply() {
     const int32_t width = (values.widthSteps + 1) * 16, height = (values.heightSteps + 1) * 16;
     // The size is written only when the user changed it to another value, so
     // that applying a label setting never pulls the graphics inside.
-    const bool resize =
-        m_port == nullptr && m_sizeChanged && (width != m_block->getWidth() || height != m_block->getHeight());
+    const bool resize = m_port == nullptr && m_sizeChanged &&
+                        (width != m_block->getWidth() || height != m_block->getHeight());
     if (resize) {
         m_editor->makeUndoEvent(1, "Block Resize");
     }
@@ -118,7 +118,8 @@ bool SymbolPropertiesState::apply() {
         m_block->setConstrainProportions(values.constrainProportions);
         m_editor->setGridSize(truncateToInt(parseReal(values.gridText)));
         m_block->setInstanceNameLabel(values.nameBelow ? Position::Down : Position::Up, values.showName);
-        m_block->setBlockNameLabel(values.blockNameAbove ? Position::Up : Position::Down, values.showBlockName);
+        m_block->setBlockNameLabel(values.blockNameAbove ? Position::Up : Position::Down,
+                                   values.showBlockName);
         m_block->setPortNames(values.portNamesInside, values.showPortNames);
     } else {
         if (values.insideIndex >= 0) {
@@ -157,20 +158,38 @@ void SymbolPropertiesState::drawPortPreview(Canvas& canvas, PortSymbol inside, P
     canvas.setBrushColor(Color(parseHex("DDDDDD")));
     const Position dir = m_port->getDir();
     switch (dir) {
-    case Position::Up: canvas.rectangle(0, 80, 160, 160); break;
-    case Position::Left: canvas.rectangle(80, 0, 160, 160); break;
-    case Position::Right: canvas.rectangle(0, 0, 80, 160); break;
-    case Position::Down: canvas.rectangle(0, 0, 160, 80); break;
-    default: break;
+    case Position::Up:
+        canvas.rectangle(0, 80, 160, 160);
+        break;
+    case Position::Left:
+        canvas.rectangle(80, 0, 160, 160);
+        break;
+    case Position::Right:
+        canvas.rectangle(0, 0, 80, 160);
+        break;
+    case Position::Down:
+        canvas.rectangle(0, 0, 160, 80);
+        break;
+    default:
+        break;
     }
     int32_t cx = 80, cy = 80;
     if (values.outsideIndex > 0) {
         switch (dir) {
-        case Position::Up: cy = 72; break;
-        case Position::Left: cx = 72; break;
-        case Position::Right: cx = 88; break;
-        case Position::Down: cy = 88; break;
-        default: break;
+        case Position::Up:
+            cy = 72;
+            break;
+        case Position::Left:
+            cx = 72;
+            break;
+        case Position::Right:
+            cx = 88;
+            break;
+        case Position::Down:
+            cy = 88;
+            break;
+        default:
+            break;
         }
     }
     DrawParams params;

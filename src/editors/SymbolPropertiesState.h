@@ -46,13 +46,22 @@ struct SymbolPropertiesValues {
 
 class SymbolPropertiesState {
 public:
-    static constexpr std::array<const char*, 9> outsideItems = {
-        "No Symbol",   "Active Low Input", "Active Low Output", "Analog Signal",       "Arrow In",
-        "Arrow Out",   "Digital Signal",   "Dot",               "Not Logic Connection"};
-    static constexpr std::array<const char*, 13> insideItems = {
-        "No Symbol",         "Clock",       "High Current", "Hiz",         "Open Collector",
-        "Open Collector Pull", "Open Emitter", "Opem Emitter Pull", "Open Output", "Postponed Output",
-        "Pulse",             "Schmitt",     "Shift"};
+    static constexpr std::array<const char*, 9> outsideItems = {"No Symbol",
+                                                                "Active Low Input",
+                                                                "Active Low Output",
+                                                                "Analog Signal",
+                                                                "Arrow In",
+                                                                "Arrow Out",
+                                                                "Digital Signal",
+                                                                "Dot",
+                                                                "Not Logic Connection"};
+    static constexpr std::array<const char*, 13> insideItems = {"No Symbol",      "Clock",
+                                                                "High Current",   "Hiz",
+                                                                "Open Collector", "Open Collector Pull",
+                                                                "Open Emitter",   "Opem Emitter Pull",
+                                                                "Open Output",    "Postponed Output",
+                                                                "Pulse",          "Schmitt",
+                                                                "Shift"};
     static constexpr std::array<int, 5> gridSizes = {2, 4, 8, 16, 32};
 
     static PortSymbol outsideSymbol(int index);

@@ -36,7 +36,7 @@ TEST_F(SymbolPropertiesTest, LabelSettingsDoNotTouchAnOddSize) {
         <instancename show="true" position="left"/>
         <blockname show="true" position="left"/>
     </block>)");
-    EXPECT_FALSE(state.values.nameBelow); // left shows "Above block"
+    EXPECT_FALSE(state.values.nameBelow);      // left shows "Above block"
     EXPECT_FALSE(state.values.blockNameAbove); // left shows "Below block"
     state.values.showName = false;
     state.controlChanged();
