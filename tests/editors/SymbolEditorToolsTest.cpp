@@ -1,5 +1,8 @@
 #include "SymbolEditorFixture.h"
 
+#include "foundation/ApplicationException.h"
+#include "platform/MetafilePicture.h"
+
 namespace {
 
 constexpr const char* emptyBlock = R"(<block name="E" width="64" height="48"/>)";
@@ -235,4 +238,37 @@ TEST_F(SymbolToolsTest, FontCommandChangesTheFirstSelectedText) {
     EXPECT_EQ(text.getHeight(), 14);
     EXPECT_EQ(editor->undoText(), "Font Change");
     EXPECT_TRUE(source->isModified());
+}
+
+TEST_F(SymbolToolsTest, ImportsAPictureCutToTheBlock) {
+    open(emptyBlock);
+    view.pictureAnswer = std::string(QUENTA_SOURCE_DIR) + "/tests/fuzz/seeds/metafile/placeable.wmf";
+    editor->importPicture();
+    ASSERT_EQ(block->getGraphics().size(), 1u);
+    const auto& meta = dynamic_cast<const GMeta&>(*block->getGraphics()[0]);
+    const Rect b = meta.getBounds();
+    EXPECT_EQ(b.left, 0);
+    EXPECT_EQ(b.top, 0);
+    EXPECT_EQ(b.right, std::min(64, meta.getPicture().getWidth()));
+    EXPECT_EQ(b.bottom, std::min(48, meta.getPicture().getHeight()));
+    EXPECT_TRUE(editor->selection().empty());
+
+    view.pictureAnswer = std::string(QUENTA_SOURCE_DIR) + "/tests/editors/SymbolEditorFixture.h";
+    EXPECT_THROW(editor->importPicture(), ApplicationException);
+    view.pictureAnswer.reset();
+    editor->importPicture();
+    EXPECT_EQ(block->getGraphics().size(), 1u);
+}
+
+TEST_F(SymbolToolsTest, ZoomToolZoomsAtTheClickAndFitsABox) {
+    open(emptyBlock);
+    editor->selectTool(SymbolTool::ZoomTool);
+    click(10, 10);
+    EXPECT_EQ(editor->getZoom(), 2.0f);
+    editor->mouseDown(40, 40, ModCtrl);
+    editor->mouseUp(40, 40, ModCtrl);
+    EXPECT_EQ(editor->getZoom(), 1.0f);
+    // A box of 2 x 2 units counts as 8 x 8 pixels: 196 / 8 = 24.5.
+    drag(10, 10, 12, 12);
+    EXPECT_FLOAT_EQ(editor->getZoom(), 24.5f);
 }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -109,6 +110,30 @@ TEST_F(TSymbolFrameTest, MovesAPortAndUndoesIt) {
     frame->executeCommand(CA_UNDO);
     EXPECT_EQ(a->getY(), 16);
     EXPECT_EQ(frame->redoText(), "Move Port");
+}
+
+TEST_F(TSymbolFrameTest, RightClickOpensTheMenuForWhatItSelects) {
+    QMenu* menu = frame->popupMenu();
+    auto visible = [&](const char* text) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                return action->isVisible();
+            }
+        }
+        return false;
+    };
+    QTest::mouseClick(frame->paintBox(), Qt::RightButton, {}, at(20, 20));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(visible("Line Style"));
+    EXPECT_TRUE(visible("Arrowheads"));
+    EXPECT_FALSE(visible("Font"));
+    EXPECT_TRUE(visible("Bring to Front"));
+    menu->hide();
+    QTest::mouseClick(frame->paintBox(), Qt::RightButton, {}, at(70, 60));
+    EXPECT_FALSE(visible("Line Style"));
+    EXPECT_FALSE(visible("Bring to Front"));
+    EXPECT_TRUE(visible("Properties..."));
+    menu->hide();
 }
 
 TEST_F(TSymbolFrameTest, ArrowKeysOnTheCanvasMoveTheSelection) {
