@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -162,15 +163,7 @@ void SymbolEditor::setZoom(float zoom, int32_t anchorX, int32_t anchorY) {
 void SymbolEditor::zoomIn(int32_t x, int32_t y) {
     for (float level : symbolZoomLevels) {
         if (level > m_zoomFactor) {
-            const Size client = m_view.viewportClientSize();
-            const Point scroll = m_view.scrollPosition();
-            if (x >= 0) {
-                x = truncateToInt(x - double(m_zoomFactor) / level * (x - scroll.x - client.cx / 2));
-            }
-            if (y >= 0) {
-                y = truncateToInt(y - double(m_zoomFactor) / level * (y - scroll.y - client.cy / 2));
-            }
-            setZoom(level, x, y);
+            zoomToLevel(level, x, y);
             return;
         }
     }
@@ -178,20 +171,24 @@ void SymbolEditor::zoomIn(int32_t x, int32_t y) {
 
 void SymbolEditor::zoomOut(int32_t x, int32_t y) {
     for (std::size_t i = std::size(symbolZoomLevels); i-- > 0;) {
-        const float level = symbolZoomLevels[i];
-        if (level < m_zoomFactor) {
-            const Size client = m_view.viewportClientSize();
-            const Point scroll = m_view.scrollPosition();
-            if (x >= 0) {
-                x = truncateToInt(x - double(m_zoomFactor) / level * (x - scroll.x - client.cx / 2));
-            }
-            if (y >= 0) {
-                y = truncateToInt(y - double(m_zoomFactor) / level * (y - scroll.y - client.cy / 2));
-            }
-            setZoom(level, x, y);
+        if (symbolZoomLevels[i] < m_zoomFactor) {
+            zoomToLevel(symbolZoomLevels[i], x, y);
             return;
         }
     }
+}
+
+void SymbolEditor::zoomToLevel(float level, int32_t x, int32_t y) {
+    // The canvas point under (x, y) stays under it.
+    const Size client = m_view.viewportClientSize();
+    const Point scroll = m_view.scrollPosition();
+    if (x >= 0) {
+        x = truncateToInt(x - double(m_zoomFactor) / level * (x - scroll.x - client.cx / 2));
+    }
+    if (y >= 0) {
+        y = truncateToInt(y - double(m_zoomFactor) / level * (y - scroll.y - client.cy / 2));
+    }
+    setZoom(level, x, y);
 }
 
 void SymbolEditor::zoomBoxChange(int index) {
@@ -1022,31 +1019,26 @@ GText* SymbolEditor::firstText() const {
 }
 
 void SymbolEditor::setLineStyle(LineStyle style) {
-    if (firstLine() == nullptr) {
-        return;
-    }
-    makeUndoEvent(2, "Line Properties");
-    firstLine()->setStyle(style);
-    markModified();
-    m_view.repaint();
+    changeFirstLine([style](GLine& line) { line.setStyle(style); });
 }
 
 void SymbolEditor::toggleArrowStart() {
-    if (GLine* line = firstLine()) {
-        makeUndoEvent(2, "Line Properties");
-        line->setArrowStart(!line->getArrowStart());
-        markModified();
-        m_view.repaint();
-    }
+    changeFirstLine([](GLine& line) { line.setArrowStart(!line.getArrowStart()); });
 }
 
 void SymbolEditor::toggleArrowEnd() {
-    if (GLine* line = firstLine()) {
-        makeUndoEvent(2, "Line Properties");
-        line->setArrowEnd(!line->getArrowEnd());
-        markModified();
-        m_view.repaint();
+    changeFirstLine([](GLine& line) { line.setArrowEnd(!line.getArrowEnd()); });
+}
+
+void SymbolEditor::changeFirstLine(const std::function<void(GLine&)>& change) {
+    GLine* line = firstLine();
+    if (line == nullptr) {
+        return;
     }
+    makeUndoEvent(2, "Line Properties");
+    change(*line);
+    markModified();
+    m_view.repaint();
 }
 
 void SymbolEditor::changeFont() {
@@ -1201,30 +1193,28 @@ void SymbolEditor::forgetEditedTextIfGone(int editedId) {
 }
 
 void SymbolEditor::undo() {
-    if (!m_undoHistory.canUndo()) {
-        return;
-    }
-    if (m_undoHistory.undoText() == "Block Resize" && m_properties != nullptr) {
-        m_properties->requestRefresh();
-    }
-    m_selection.clear();
-    const int editedId = m_editedText ? m_undoHistory.ids().graphicId(m_editedText) : 0;
-    m_undoHistory.undo();
-    rebuildPreview();
-    forgetEditedTextIfGone(editedId);
-    markModified();
+    exchange(true);
 }
 
 void SymbolEditor::redo() {
-    if (!m_undoHistory.canRedo()) {
+    exchange(false);
+}
+
+void SymbolEditor::exchange(bool backwards) {
+    if (backwards ? !m_undoHistory.canUndo() : !m_undoHistory.canRedo()) {
         return;
     }
-    if (m_undoHistory.redoText() == "Block Resize" && m_properties != nullptr) {
+    const std::string& name = backwards ? m_undoHistory.undoText() : m_undoHistory.redoText();
+    if (name == "Block Resize" && m_properties != nullptr) {
         m_properties->requestRefresh();
     }
     m_selection.clear();
     const int editedId = m_editedText ? m_undoHistory.ids().graphicId(m_editedText) : 0;
-    m_undoHistory.redo();
+    if (backwards) {
+        m_undoHistory.undo();
+    } else {
+        m_undoHistory.redo();
+    }
     rebuildPreview();
     forgetEditedTextIfGone(editedId);
     markModified();

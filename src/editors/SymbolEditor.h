@@ -23,6 +23,7 @@
 #include "schematic/SchematicElement.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -242,6 +243,11 @@ public:
 
 private:
     void setPointer(int32_t x, int32_t y);
+    void zoomToLevel(float level, int32_t x, int32_t y);
+    /// Undo (backwards) or redo.
+    void exchange(bool backwards);
+    /// Records "Line Properties" and changes the first selected line, when it is one.
+    void changeFirstLine(const std::function<void(GLine&)>& change);
     bool snapping() const { return m_snapToGrid && m_gridSize > 0; }
     void clampPoint(int32_t& x, int32_t& y) const;
     void clampLine(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const;

@@ -585,24 +585,19 @@ std::optional<std::string> TSymbolFrame::choosePictureFile() {
 // ---- Painting ----
 
 void TSymbolFrame::paintCanvas(QWidget* box, const QRect& clip) {
-    QImage& shared = sharedBitmap();
-    QImage own;
-    QImage* bitmap = &shared;
-    if (clip.width() > shared.width() || clip.height() > shared.height()) {
-        own = QImage(clip.size(), QImage::Format_RGB32);
-        bitmap = &own;
-    }
-    {
-        QtCanvas canvas(bitmap);
-        guarded([&] {
-            m_editor->paint(canvas, {clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1});
-        });
-    }
-    QPainter painter(box);
-    painter.drawImage(clip.topLeft(), *bitmap, QRect(0, 0, clip.width(), clip.height()));
+    paintThroughBitmap(box, clip,
+                       [this](Canvas& canvas, const Rect& area) { m_editor->paint(canvas, area); });
 }
 
 void TSymbolFrame::paintPreview(QWidget* box, const QRect& clip) {
+    const Size size{box->width(), box->height()};
+    paintThroughBitmap(box, clip, [this, size](Canvas& canvas, const Rect& area) {
+        m_editor->paintPreview(canvas, area, size);
+    });
+}
+
+void TSymbolFrame::paintThroughBitmap(QWidget* box, const QRect& clip,
+                                      const std::function<void(Canvas&, const Rect&)>& paint) {
     QImage& shared = sharedBitmap();
     QImage own;
     QImage* bitmap = &shared;
@@ -612,10 +607,7 @@ void TSymbolFrame::paintPreview(QWidget* box, const QRect& clip) {
     }
     {
         QtCanvas canvas(bitmap);
-        guarded([&] {
-            m_editor->paintPreview(canvas, {clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1},
-                                   {box->width(), box->height()});
-        });
+        guarded([&] { paint(canvas, {clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1}); });
     }
     QPainter painter(box);
     painter.drawImage(clip.topLeft(), *bitmap, QRect(0, 0, clip.width(), clip.height()));

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class Canvas;
 class Clipboard;
 class QAction;
 class QComboBox;
@@ -93,6 +94,9 @@ private:
     void updateMenu();
     void paintCanvas(QWidget* box, const QRect& clip);
     void paintPreview(QWidget* box, const QRect& clip);
+    /// Paints the clip area into the shared image and copies it to the box in one go.
+    void paintThroughBitmap(QWidget* box, const QRect& clip,
+                            const std::function<void(Canvas&, const Rect&)>& paint);
 
     SymbolEditorHost& m_host;
     std::unique_ptr<SymbolEditor> m_editor;
