@@ -223,7 +223,12 @@ TSymbolFrame::TSymbolFrame(QWidget* parent, SymbolEditorHost& host) : TTabFrame(
     buildMenu();
 }
 
-TSymbolFrame::~TSymbolFrame() = default;
+TSymbolFrame::~TSymbolFrame() {
+    // The widgets that call the editor go before it does.
+    m_textEdit->removeEventFilter(this);
+    m_scrollBox->removeEventFilter(this);
+    delete m_scrollBox;
+}
 
 void TSymbolFrame::buildToolBars() {
     auto* top = new QToolBar(this);

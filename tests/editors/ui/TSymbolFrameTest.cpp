@@ -196,6 +196,10 @@ TEST_F(TSymbolFrameTest, RendersAnEditedSymbol) {
     EXPECT_EQ(image.pixelColor(5, 5), QColor(0xEE, 0xEE, 0xEE));
     const std::string path = std::string(QUENTA_BUILD_DIR) + "/symbol-editor.png";
     ASSERT_TRUE(image.save(QString::fromStdString(path)));
-    ASSERT_TRUE(
-        frame->grab().save(QString::fromStdString(std::string(QUENTA_BUILD_DIR) + "/symbol-frame.png")));
+    frame->findChild<QAction*>("PreviewButton")->trigger();
+    EXPECT_TRUE(frame->previewBox()->isVisible());
+    EXPECT_EQ(frame->previewBox()->size(), QSize(64 + 150, 48 + 100));
+    EXPECT_EQ(frame->previewBox()->x(), 209);
+    const QString shot = QString::fromStdString(std::string(QUENTA_BUILD_DIR) + "/symbol-frame.png");
+    ASSERT_TRUE(frame->grab().save(shot));
 }
