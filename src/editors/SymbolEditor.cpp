@@ -452,6 +452,9 @@ void SymbolEditor::resizeSelection(int32_t dx, int32_t dy) {
 }
 
 void SymbolEditor::mouseDown(int32_t x, int32_t y, unsigned modifiers) {
+    if (!m_block) {
+        return;
+    }
     m_view.focusCanvas();
     m_editedText = nullptr;
     setPointer(x, y);
@@ -518,6 +521,9 @@ void SymbolEditor::mouseDown(int32_t x, int32_t y, unsigned modifiers) {
 }
 
 void SymbolEditor::mouseMove(int32_t x, int32_t y, unsigned modifiers) {
+    if (!m_block) {
+        return;
+    }
     m_modifierKeys = modifiers;
     m_pixelX = x;
     m_pixelY = y;
@@ -602,6 +608,9 @@ void SymbolEditor::mouseMove(int32_t x, int32_t y, unsigned modifiers) {
 }
 
 void SymbolEditor::mouseUp(int32_t x, int32_t y, unsigned modifiers) {
+    if (!m_block) {
+        return;
+    }
     setPointer(x, y);
     m_mouseHeld = false;
     m_modifierKeys = modifiers;
@@ -1091,6 +1100,9 @@ bool SymbolEditor::isCommandEnabled(int id) const {
 }
 
 void SymbolEditor::executeCommand(int id) {
+    if (!m_block) {
+        return;
+    }
     switch (id) {
     case CA_UNDO:
         undo();
@@ -1302,6 +1314,9 @@ void SymbolEditor::deleteSelection() {
 }
 
 void SymbolEditor::keyDown(int key) {
+    if (!m_block) {
+        return;
+    }
     int32_t dx = 0, dy = 0;
     switch (key) {
     case SymbolKeyLeft:
@@ -1492,6 +1507,13 @@ void SymbolEditor::paintPortNames(Canvas& canvas) const {
 }
 
 void SymbolEditor::paint(Canvas& canvas, const Rect& clip) {
+    if (!m_block) {
+        canvas.setBrushStyle(BrushStyle::Solid);
+        canvas.setBrushColor(backgroundColour);
+        canvas.setPenColor(backgroundColour);
+        canvas.rectangle(0, 0, clip.right - clip.left + 1, clip.bottom - clip.top + 1);
+        return;
+    }
     if (m_block->getWidth() != m_blockWidth || m_block->getHeight() != m_blockHeight) {
         if (m_properties != nullptr) {
             m_properties->requestRefresh();
@@ -1556,6 +1578,9 @@ void SymbolEditor::paint(Canvas& canvas, const Rect& clip) {
 }
 
 void SymbolEditor::paintPreview(Canvas& canvas, const Rect& clip, Size box) {
+    if (!m_block) {
+        return;
+    }
     const int32_t cw = clip.right - clip.left, ch = clip.bottom - clip.top;
     m_previewParams.offsetX = float(box.cx / 2 - m_blockWidth / 2 - clip.left);
     m_previewParams.offsetY = float(box.cy / 2 - m_blockHeight / 2 - clip.top);

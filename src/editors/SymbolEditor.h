@@ -11,6 +11,9 @@
 /// events are pixels of the canvas; symbol points are
 /// trunc((pixel - margin pixels) / zoom).
 ///
+/// Until `setup` the editor paints an empty area and ignores the mouse,
+/// the keys and the commands.
+///
 /// A gesture is a small state machine fed with press, move and release:
 ///
 ///     select tool, press on a selected graphic  -> DragGraphics ("Move Graphic" recorded)

@@ -80,6 +80,17 @@ TEST_F(TSymbolFrameTest, OpensZoomedToFitWithItsControls) {
     }
 }
 
+TEST_F(TSymbolFrameTest, AFrameWithoutBlockPaintsAndIgnoresTheMouse) {
+    TSymbolFrame bare(nullptr, host);
+    bare.resize(300, 200);
+    bare.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bare));
+    QTest::mouseClick(bare.paintBox(), Qt::LeftButton, {}, QPoint(5, 5));
+    bare.executeCommand(CA_SELECTALL);
+    EXPECT_FALSE(bare.grab().isNull());
+    EXPECT_EQ(bare.getBlock(), nullptr);
+}
+
 TEST_F(TSymbolFrameTest, DrawsARectangleAndAText) {
     tool("RectangleToolButton");
     drag(at(40, 30), at(50, 40));
