@@ -33,6 +33,13 @@ TEST_F(SymbolEditorTest, ZoomsToFitAndKeepsItsLimits) {
     EXPECT_EQ(editor->getZoom(), 7.0f);
     EXPECT_FALSE(view.canZoomIn);
 
+    // Choosing the item chosen last works again after another zoom.
+    editor->zoomBoxChange(1);
+    EXPECT_EQ(editor->getZoom(), 2.0f);
+    editor->zoomIn(-1, -1);
+    editor->zoomBoxChange(1);
+    EXPECT_EQ(editor->getZoom(), 2.0f);
+
     // A small block opens above the highest level; Zoom Out goes to 7.
     block = readSymbolBlock(R"(<block name="S" width="10" height="10"/>)");
     editor = std::make_unique<SymbolEditor>(view, &properties);
