@@ -1,6 +1,7 @@
 #include "editors/ui/TSymbolPropertiesForm.h"
 
 #include "foundation/ApplicationException.h"
+#include "foundation/Utilities.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
@@ -21,7 +22,23 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+/// The size box with its up-down: any text is taken, read as a real number
+/// ("," may stand for the decimal point) and truncated into the range.
+class StepSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    int valueFromText(const QString& text) const override {
+        const double value = parseReal(toStdString(text));
+        return std::clamp(truncateToInt(value), minimum(), maximum());
+    }
+    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+};
 
 /// A check box over two exclusive radio buttons that it enables.
 QGroupBox* labelGroup(QWidget* parent, const char* title, QCheckBox*& box, QRadioButton*& first,
@@ -63,9 +80,9 @@ TSymbolPropertiesForm::TSymbolPropertiesForm(QWidget* parent)
     blockTabs->setObjectName("BlockPageControl");
     auto* dimensions = new QWidget;
     auto* form = new QFormLayout(dimensions);
-    m_width = new QSpinBox(dimensions);
+    m_width = new StepSpinBox(dimensions);
     m_width->setObjectName("Edit1");
-    m_height = new QSpinBox(dimensions);
+    m_height = new StepSpinBox(dimensions);
     m_height->setObjectName("Edit2");
     for (QSpinBox* box : {m_width, m_height}) {
         box->setRange(0, 100);

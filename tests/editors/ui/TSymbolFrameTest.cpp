@@ -163,7 +163,10 @@ TEST_F(TSymbolFrameTest, AppliesPropertiesAsAnUndoableResize) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.widthEdit()->value(), 3);
     EXPECT_EQ(form.heightEdit()->value(), 2);
-    form.heightEdit()->setValue(3);
+    form.heightEdit()->selectAll();
+    QTest::keyClicks(form.heightEdit(), "3,7");
+    form.heightEdit()->interpretText();
+    EXPECT_EQ(form.heightEdit()->value(), 3);
     form.findChild<QPushButton*>("ApplyButton")->click();
     EXPECT_EQ(block->getHeight(), 64);
     EXPECT_EQ(frame->undoText(), "Block Resize");
