@@ -558,6 +558,11 @@ void TSymbolFrame::showTextEditor(const Rect& box, const std::string& text) {
 }
 
 std::optional<Color> TSymbolFrame::chooseColor(Color initial) {
+    // The custom colours the form carries: one light blue, the rest white.
+    QColorDialog::setCustomColor(0, toQColor(0xE1C4A6));
+    for (int i = 1; i < QColorDialog::customCount(); ++i) {
+        QColorDialog::setCustomColor(i, Qt::white);
+    }
     const QColor colour =
         QColorDialog::getColor(toQColor(initial), this, QString(), QColorDialog::DontUseNativeDialog);
     if (!colour.isValid()) {
