@@ -1,0 +1,234 @@
+#include "editors/SymbolUndoHistory.h"
+
+#include "foundation/ApplicationException.h"
+#include "foundation/Xml.h"
+
+#include <algorithm>
+#include <sstream>
+
+// ---- ids ----
+
+int SymbolObjectIds::graphicId(const Graphic* graphic) {
+    const auto found = m_graphicIds.find(graphic);
+    if (found != m_graphicIds.end()) {
+        return found->second;
+    }
+    const int id = m_next++;
+    m_graphicIds[graphic] = id;
+    m_graphics[id] = const_cast<Graphic*>(graphic);
+    return id;
+}
+
+Graphic* SymbolObjectIds::graphic(int id) const {
+    const auto found = m_graphics.find(id);
+    return found == m_graphics.end() ? nullptr : found->second;
+}
+
+void SymbolObjectIds::rebind(int id, Graphic* graphic) {
+    if (Graphic* old = this->graphic(id)) {
+        m_graphicIds.erase(old);
+    }
+    m_graphicIds.erase(graphic);
+    m_graphics[id] = graphic;
+    m_graphicIds[graphic] = id;
+}
+
+void SymbolObjectIds::forget(const Graphic* graphic) {
+    const auto found = m_graphicIds.find(graphic);
+    if (found != m_graphicIds.end()) {
+        m_graphics[found->second] = nullptr;
+        m_graphicIds.erase(found);
+    }
+}
+
+int SymbolObjectIds::portId(const std::shared_ptr<Port>& port) {
+    const auto found = m_portIds.find(port.get());
+    if (found != m_portIds.end() && !m_ports[found->second].expired()) {
+        return found->second;
+    }
+    const int id = m_next++;
+    m_portIds[port.get()] = id;
+    m_ports[id] = port;
+    return id;
+}
+
+std::shared_ptr<Port> SymbolObjectIds::port(int id) const {
+    const auto found = m_ports.find(id);
+    return found == m_ports.end() ? nullptr : found->second.lock();
+}
+
+// ---- snapshots ----
+
+std::string graphicSnapshot(const Graphic& graphic) {
+    std::ostringstream out;
+    graphic.writeXml(out, "");
+    return out.str();
+}
+
+std::unique_ptr<Graphic> graphicFromSnapshot(const std::string& snapshot) {
+    XmlParser parser(snapshot);
+    const std::unique_ptr<XmlNode> root = parser.parse();
+    std::unique_ptr<Graphic> graphic;
+    if (root && root->asElement()) {
+        graphic = Graphic::fromXml(*root->asElement());
+    }
+    if (!graphic) {
+        throw internalError("GraphicAction::apply", "Snapshot gives no graphic.");
+    }
+    return graphic;
+}
+
+// ---- records ----
+
+GraphicAction::GraphicAction(Graphic& graphic, GraphicCollection& collection, SfActionHandler& history)
+    : m_id(history.ids().graphicId(&graphic)), m_snapshot(graphicSnapshot(graphic)),
+      m_collection(&collection), m_position(collection.find(&graphic)) {}
+
+void GraphicAction::prepare(SfActionHandler& history) {
+    Graphic* current = history.ids().graphic(m_id);
+    m_preparedIndex = current ? m_collection->find(current) : m_collection->size();
+}
+
+void GraphicAction::apply(SfActionHandler& history) {
+    SymbolObjectIds& ids = history.ids();
+    Graphic* current = ids.graphic(m_id);
+    const std::size_t p = current ? m_collection->find(current) : m_collection->size();
+    const bool present = p < m_collection->size();
+    if (present && m_hasSnapshot) {
+        // Changed since recorded: the recorded graphic comes back in its place.
+        std::string newSnapshot = graphicSnapshot(*current);
+        std::unique_ptr<Graphic> rebuilt = graphicFromSnapshot(m_snapshot);
+        ids.forget(current);
+        m_collection->remove(current);
+        Graphic* raw = m_collection->insert(m_position, std::move(rebuilt));
+        ids.rebind(m_id, raw);
+        m_snapshot = std::move(newSnapshot);
+        m_position = p;
+    } else if (m_hasSnapshot) {
+        // Deleted since recorded: it comes back.
+        std::unique_ptr<Graphic> rebuilt = graphicFromSnapshot(m_snapshot);
+        Graphic* raw = m_collection->insert(m_position, std::move(rebuilt));
+        ids.rebind(m_id, raw);
+        m_snapshot.clear();
+        m_hasSnapshot = false;
+    } else if (present) {
+        // Restored by the previous exchange: it goes again.
+        m_snapshot = graphicSnapshot(*current);
+        m_hasSnapshot = true;
+        ids.forget(current);
+        m_collection->remove(current);
+        m_position = m_preparedIndex;
+    }
+}
+
+PortAction::PortAction(const std::shared_ptr<Port>& port, SfActionHandler& history)
+    : m_id(history.ids().portId(port)), m_x(port->getX()), m_y(port->getY()),
+      m_insideSymbol(port->getSymbol(0)), m_outsideSymbol(port->getSymbol(1)), m_dir(port->getDir()) {}
+
+void PortAction::apply(SfActionHandler& history) {
+    const std::shared_ptr<Port> port = history.ids().port(m_id);
+    if (!port) {
+        return;
+    }
+    const int32_t x = port->getX(), y = port->getY();
+    const PortSymbol inside = port->getSymbol(0), outside = port->getSymbol(1);
+    const Position dir = port->getDir();
+    port->setX(m_x);
+    port->setY(m_y);
+    port->setSymbol(m_insideSymbol, 0);
+    port->setSymbol(m_outsideSymbol, 1);
+    port->setDir(m_dir);
+    m_x = x;
+    m_y = y;
+    m_insideSymbol = inside;
+    m_outsideSymbol = outside;
+    m_dir = dir;
+}
+
+BlockAction::BlockAction(Block& block, std::function<void()> clamp)
+    : m_block(&block), m_width(block.getWidth()), m_height(block.getHeight()), m_clamp(std::move(clamp)) {}
+
+void BlockAction::apply(SfActionHandler&) {
+    const int32_t width = m_block->getWidth(), height = m_block->getHeight();
+    m_block->setWidth(m_width);
+    m_block->setHeight(m_height);
+    m_width = width;
+    m_height = height;
+    if (m_clamp) {
+        m_clamp();
+    }
+}
+
+void SfActionEvent::apply(SfActionHandler& history) {
+    std::vector<GraphicAction*> removals, placements;
+    std::vector<TSymbolFrameAction*> blocks;
+    for (const std::unique_ptr<TSymbolFrameAction>& action : m_actions) {
+        if (auto* graphic = dynamic_cast<GraphicAction*>(action.get())) {
+            graphic->prepare(history);
+            (graphic->removes() ? removals : placements).push_back(graphic);
+        } else if (dynamic_cast<BlockAction*>(action.get()) != nullptr) {
+            blocks.push_back(action.get());
+        } else {
+            action->apply(history);
+        }
+    }
+    for (GraphicAction* graphic : removals) {
+        graphic->apply(history);
+    }
+    std::stable_sort(placements.begin(), placements.end(),
+                     [](const GraphicAction* a, const GraphicAction* b) {
+                         return a->targetPosition() < b->targetPosition();
+                     });
+    for (GraphicAction* graphic : placements) {
+        graphic->apply(history);
+    }
+    for (TSymbolFrameAction* block : blocks) {
+        block->apply(history);
+    }
+}
+
+// ---- history ----
+
+SfActionHandler::SfActionHandler() {
+    m_events.push_back(std::make_unique<SfActionEvent>(""));
+}
+
+void SfActionHandler::add(std::unique_ptr<SfActionEvent> event) {
+    if (m_events.size() >= maxEntries) {
+        m_events.erase(m_events.begin() + 1);
+        m_current = m_current > 1 ? m_current - 1 : 0;
+    }
+    m_events.erase(m_events.begin() + std::ptrdiff_t(m_current + 1), m_events.end());
+    m_events.push_back(std::move(event));
+    m_current = m_events.size() - 1;
+}
+
+void SfActionHandler::undo() {
+    if (!canUndo()) {
+        return;
+    }
+    m_events[m_current]->apply(*this);
+    --m_current;
+}
+
+void SfActionHandler::redo() {
+    if (!canRedo()) {
+        return;
+    }
+    ++m_current;
+    m_events[m_current]->apply(*this);
+}
+
+const std::string& SfActionHandler::undoText() const {
+    return m_events[m_current]->getName();
+}
+
+const std::string& SfActionHandler::redoText() const {
+    static const std::string none;
+    return canRedo() ? m_events[m_current + 1]->getName() : none;
+}
+
+void SfActionHandler::replaceGraphic(const Graphic* oldGraphic, Graphic* newGraphic) {
+    const int id = m_ids.graphicId(oldGraphic);
+    m_ids.rebind(id, newGraphic);
+}

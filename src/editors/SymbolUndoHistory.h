@@ -1,0 +1,163 @@
+#pragma once
+/// The symbol editor's undo history: named events, each a list of records of
+/// the state an edit was about to change. Applying a record exchanges the
+/// recorded state with the current one, so the same call undoes and redoes.
+///
+/// Records name graphics and ports by a stable id (`SymbolObjectIds`), never
+/// by address: undo and redo delete graphics and rebuild them from XML
+/// snapshots, and the rebuilt graphic takes over the id of the one it
+/// replaces, so every older record still finds it. A graphic counts as
+/// present only while the object its id names is in the collection.
+///
+/// The history holds at most 20 entries, the first of which is a sentinel
+/// with the empty name: at most 19 steps can be undone.
+///
+///     history.add(event);   // recorded before the block changes
+///     history.undo();       // exchange: the block as it was
+///     history.redo();       // exchange again: the block as it is now
+
+#include "editors/GraphicCollection.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class SfActionHandler;
+
+/// Stable ids of the graphics and ports that undo records refer to.
+class SymbolObjectIds {
+public:
+    /// The id of the graphic; a graphic seen for the first time gets a new one.
+    int graphicId(const Graphic* graphic);
+    /// The graphic that now carries the id; null while it is deleted.
+    Graphic* graphic(int id) const;
+    /// The id now names `graphic` (a rebuilt graphic takes over its record's id).
+    void rebind(int id, Graphic* graphic);
+    /// The graphic is being deleted: its id names nothing until rebound.
+    void forget(const Graphic* graphic);
+
+    int portId(const std::shared_ptr<Port>& port);
+    std::shared_ptr<Port> port(int id) const;
+
+private:
+    int m_next = 1;
+    std::unordered_map<int, Graphic*> m_graphics;
+    std::unordered_map<const Graphic*, int> m_graphicIds;
+    std::unordered_map<int, std::weak_ptr<Port>> m_ports;
+    std::unordered_map<const Port*, int> m_portIds;
+};
+
+/// One object's recorded state.
+class TSymbolFrameAction {
+public:
+    virtual ~TSymbolFrameAction() = default;
+    /// Exchanges the recorded state with the object's current state.
+    virtual void apply(SfActionHandler& history) = 0;
+};
+
+/// A graphic, recorded as its XML text and its place in the drawing order.
+class GraphicAction : public TSymbolFrameAction {
+public:
+    GraphicAction(Graphic& graphic, GraphicCollection& collection, SfActionHandler& history);
+    void apply(SfActionHandler& history) override;
+
+    /// Notes where the graphic lies before any record of the event changes the list.
+    void prepare(SfActionHandler& history);
+    /// The exchange takes the graphic out (it was restored by the previous one).
+    bool removes() const { return !m_hasSnapshot; }
+    /// Where the exchange puts the recorded graphic.
+    std::size_t targetPosition() const { return m_position; }
+
+private:
+    int m_id;
+    /// The graphic's element as written; empty once the graphic was restored.
+    std::string m_snapshot;
+    bool m_hasSnapshot = true;
+    GraphicCollection* m_collection;
+    std::size_t m_position;
+    std::size_t m_preparedIndex = 0;
+};
+
+/// A port's place, pin symbols and direction.
+class PortAction : public TSymbolFrameAction {
+public:
+    PortAction(const std::shared_ptr<Port>& port, SfActionHandler& history);
+    void apply(SfActionHandler& history) override;
+
+private:
+    int m_id;
+    int32_t m_x, m_y;
+    PortSymbol m_insideSymbol, m_outsideSymbol;
+    Position m_dir;
+};
+
+/// The block's size; after an exchange `clamp` brings graphics and ports inside.
+class BlockAction : public TSymbolFrameAction {
+public:
+    BlockAction(Block& block, std::function<void()> clamp);
+    void apply(SfActionHandler& history) override;
+
+private:
+    Block* m_block;
+    int32_t m_width, m_height;
+    std::function<void()> m_clamp;
+};
+
+/// One undoable step: its records in order and the name the captions show.
+///
+/// Applying exchanges the ports' records first, then takes out the graphics
+/// that go, each at the place it had before any of them went, then puts back
+/// the graphics that come, in rising order of their places, and exchanges the
+/// block's size last: every record keeps the state it found before the size
+/// change pulled anything inside, so a step restores exact coordinates and
+/// the exact drawing order however often it is undone and redone.
+class SfActionEvent {
+public:
+    explicit SfActionEvent(std::string name) : m_name(std::move(name)) {}
+    void add(std::unique_ptr<TSymbolFrameAction> action) { m_actions.push_back(std::move(action)); }
+    void apply(SfActionHandler& history);
+    const std::string& getName() const { return m_name; }
+    std::size_t size() const { return m_actions.size(); }
+
+private:
+    std::string m_name;
+    std::vector<std::unique_ptr<TSymbolFrameAction>> m_actions;
+};
+
+class SfActionHandler {
+public:
+    static constexpr std::size_t maxEntries = 20;
+
+    SfActionHandler();
+
+    /// Takes the event, drops the redo tail (and the oldest event when full)
+    /// and makes it current.
+    void add(std::unique_ptr<SfActionEvent> event);
+    bool canUndo() const { return m_current > 0; }
+    bool canRedo() const { return m_current + 1 < m_events.size(); }
+    void undo();
+    void redo();
+    /// "" at the sentinel.
+    const std::string& undoText() const;
+    /// "" when nothing can be redone.
+    const std::string& redoText() const;
+    /// Every record that names `oldGraphic` names `newGraphic` from now on.
+    void replaceGraphic(const Graphic* oldGraphic, Graphic* newGraphic);
+
+    SymbolObjectIds& ids() { return m_ids; }
+    /// Entries held, the sentinel included.
+    std::size_t size() const { return m_events.size(); }
+
+private:
+    SymbolObjectIds m_ids;
+    std::vector<std::unique_ptr<SfActionEvent>> m_events;
+    std::size_t m_current = 0;
+};
+
+/// The graphic's element as `Graphic::writeXml` writes it with no indent.
+std::string graphicSnapshot(const Graphic& graphic);
+/// A new graphic from such a text (internal error when it gives none).
+std::unique_ptr<Graphic> graphicFromSnapshot(const std::string& snapshot);
