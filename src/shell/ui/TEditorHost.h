@@ -6,10 +6,13 @@
 
 #include "editors/PropertiesHost.h"
 #include "editors/SchematicEditorHost.h"
+#include "editors/SymbolEditorHost.h"
+
+#include <functional>
 
 class Controller;
 
-class TEditorHost : public SchematicEditorHost, public PropertiesHost {
+class TEditorHost : public SchematicEditorHost, public PropertiesHost, public SymbolEditorHost {
 public:
     explicit TEditorHost(Controller& controller) : m_controller(controller) {}
 
@@ -27,6 +30,16 @@ public:
     // ---- PropertiesHost ----
     bool renameBlock(const std::string& oldName, const std::string& newName) override;
 
+    // ---- SymbolEditorHost ----
+    /// The window's one symbol properties window, made when first asked for.
+    void setSymbolPropertiesWindow(std::function<SymbolPropertiesWindow*()> window) {
+        m_symbolWindow = std::move(window);
+    }
+    SymbolPropertiesWindow* symbolPropertiesWindow() override {
+        return m_symbolWindow ? m_symbolWindow() : nullptr;
+    }
+
 private:
     Controller& m_controller;
+    std::function<SymbolPropertiesWindow*()> m_symbolWindow;
 };

@@ -4,6 +4,8 @@
 #include "codegen/ui/TVhdlGeneratorSettingsFrame.h"
 #include "editors/ui/TPropertiesForm.h"
 #include "editors/ui/TSchematicFrame.h"
+#include "editors/ui/TSymbolFrame.h"
+#include "editors/ui/TSymbolPropertiesForm.h"
 #include "editors/ui/TTextFrame.h"
 #include "foundation/CommandAction.h"
 #include "foundation/DocumentFrame.h"
@@ -25,7 +27,6 @@
 #include "shell/ui/THelpWindow.h"
 #include "shell/ui/TMessagePane.h"
 #include "shell/ui/TSaveFilesDialog.h"
-#include "shell/ui/TSymbolViewFrame.h"
 #include "simulation/ui/TSignalsFrame.h"
 #include "simulation/ui/TSignalsTab.h"
 
@@ -131,6 +132,12 @@ TMainForm::TMainForm(ControllerSetup setup, QWidget* parent)
     setWindowTitle("Quenta - Unnamed Project");
     resize(851, 542);
     setAcceptDrops(true);
+    m_editorHost.setSymbolPropertiesWindow([this]() -> SymbolPropertiesWindow* {
+        if (m_symbolPropertiesForm == nullptr) {
+            m_symbolPropertiesForm = new TSymbolPropertiesForm(this);
+        }
+        return m_symbolPropertiesForm;
+    });
 
     // Images 0 and 1 of the blocks tree are stock pictures; block pictures follow.
     m_blockImages.push_back(style()->standardIcon(QStyle::SP_FileIcon));
@@ -911,9 +918,9 @@ DocumentFrame* TMainForm::createTextFrame(TextSource& source, Clipboard& clipboa
     return frame;
 }
 
-DocumentFrame* TMainForm::createSymbolFrame(std::shared_ptr<Block> block, std::shared_ptr<Source>,
-                                            Clipboard&) {
-    return new TSymbolViewFrame(std::move(block), this);
+DocumentFrame* TMainForm::createSymbolFrame(std::shared_ptr<Block> block, std::shared_ptr<Source> source,
+                                            Clipboard& clipboard) {
+    return ::createSymbolFrame(this, m_editorHost, std::move(block), std::move(source), clipboard);
 }
 
 std::unique_ptr<SignalsTab> TMainForm::createDataFileSignalsTab() {

@@ -40,6 +40,7 @@ class TAboutDialog;
 class THelpWindow;
 class TMessagePane;
 class TPropertiesForm;
+class TSymbolPropertiesForm;
 class TSaveFilesDialog;
 
 class TMainForm : public QMainWindow, public MainView, public FrameFactory {
@@ -219,4 +220,5 @@ private:
     /// The one properties window of the schematic tabs, made when first asked for.
     TPropertiesForm& propertiesForm();
     TPropertiesForm* m_propertiesForm = nullptr;
+    TSymbolPropertiesForm* m_symbolPropertiesForm = nullptr;
 };
