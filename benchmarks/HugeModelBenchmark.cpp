@@ -38,8 +38,11 @@ std::string matrixText() {
     return "node m(x : int^1000^1000) returns (y : int^1000^1000); let y = x + x; tel\n";
 }
 
+/// Bytes allocated: from the heap and, for large blocks, mapped on their own
+/// (which blocks are mapped depends on what was freed before, so both count).
 std::size_t heapInUse() {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 /// The thread's processor time: the phases are timed by it, so that other
@@ -80,13 +83,13 @@ void runPhases(benchmark::State& state, const std::string& text, const std::stri
         flatCount = flat->getEquationCount();
         flat->removeIdentities();
         const Clock::time_point t2 = Clock::now();
-        flat->scalarize(messages);
+        const bool scalarized = flat->scalarize(messages);
         const Clock::time_point t3 = Clock::now();
-        flat->causalitySort(messages);
+        const bool sorted = flat->causalitySort(messages);
         const Clock::time_point t4 = Clock::now();
         finalCount = flat->getEquationCount();
         bytes = heapInUse() - heapBefore;
-        if (messages.errorCount() != 0) {
+        if (!scalarized || !sorted || messages.errorCount() != 0) {
             state.SkipWithError("messages");
             return;
         }

@@ -10,16 +10,17 @@
 #include <algorithm>
 #include <ostream>
 
-Equation::Equation(Node* owner, Operation operation, const std::string& name)
-    : m_operation(operation), m_name(name), m_owner(owner) {
+Equation::Equation(Node* owner, Operation operation, std::string name)
+    : m_operation(operation), m_name(std::move(name)), m_owner(owner) {
     if (operation == OP_NODE) {
         throw internalError("Equation::Equation()",
-                            "OP_NODE not allowed in primitive constructor for equation " + name + ".");
+                            "OP_NODE not allowed in primitive constructor for equation " + m_name + ".");
     }
 }
 
-Equation::Equation(Node* owner, const std::string& calleeName, const std::string& name)
-    : m_operation(operationFromName(calleeName)), m_name(name), m_calleeName(calleeName), m_owner(owner) {}
+Equation::Equation(Node* owner, const std::string& calleeName, std::string name)
+    : m_operation(operationFromName(calleeName)), m_name(std::move(name)), m_calleeName(calleeName),
+      m_owner(owner) {}
 
 Operation Equation::operationFromName(const std::string& name) {
     return operationFromBlockName(name);
@@ -36,11 +37,11 @@ const std::string& Equation::ownerName() const {
 
 // ---- Building ----
 
-void Equation::addBinding(const std::string& formal, const std::string& actual, BindingKind kind) {
+bool Equation::isNewBinding(const std::string& formal, const std::string& actual) const {
     std::size_t existing = findFormal(formal);
     if (existing < m_bindings.size()) {
         if (m_bindings[existing].actual == actual) {
-            return;
+            return false;
         }
         throw internalError("Equation::addBinding()",
                             "Formal " + formal + " bound to several variables in node " + ownerName() + ".");
@@ -48,8 +49,21 @@ void Equation::addBinding(const std::string& formal, const std::string& actual, 
     if (actual.empty()) {
         throw internalError("Equation::addBinding()", "actualName is empty for formal " + formal + ".");
     }
-    reserveBindings();
-    m_bindings.push_back(Binding{formal, actual, kind, Binding::byName, nullptr});
+    return true;
+}
+
+void Equation::addBinding(const std::string& formal, const std::string& actual, BindingKind kind) {
+    if (isNewBinding(formal, actual)) {
+        reserveBindings();
+        m_bindings.push_back(Binding{formal, actual, kind, Binding::byName, nullptr});
+    }
+}
+
+void Equation::adoptBinding(const std::string& formal, std::string&& actual, BindingKind kind) {
+    if (isNewBinding(formal, actual)) {
+        reserveBindings();
+        m_bindings.push_back(Binding{formal, std::move(actual), kind, Binding::byName, nullptr});
+    }
 }
 
 void Equation::addBinding(uint32_t position, const std::string& actual, BindingKind kind) {

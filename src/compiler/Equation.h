@@ -68,10 +68,10 @@ private:
 class Equation {
 public:
     /// A primitive given by its operation; `OP_NODE` throws an internal error.
-    Equation(Node* owner, Operation operation, const std::string& name);
+    Equation(Node* owner, Operation operation, std::string name);
     /// A block or node name: a primitive name selects that primitive, any
     /// other name makes a call of the node of that name (`OP_NODE`).
-    Equation(Node* owner, const std::string& calleeName, const std::string& name);
+    Equation(Node* owner, const std::string& calleeName, std::string name);
     Equation(const Equation&) = delete;
     Equation& operator=(const Equation&) = delete;
 
@@ -93,9 +93,13 @@ public:
     const Binding& getBinding(std::size_t i) const { return m_bindings[i]; }
 
     // ---- Building ----
+    /// Room for `count` bindings in one allocation (else the first binding makes room for three).
+    void reserveBindings(std::size_t count) { m_bindings.reserve(count); }
     /// A binding by name. The same formal and actual again changes nothing;
     /// the formal bound to another actual, or an empty actual, throws.
     void addBinding(const std::string& formal, const std::string& actual, BindingKind kind);
+    /// The same, taking over the actual's text (a copy less for builders of long names).
+    void adoptBinding(const std::string& formal, std::string&& actual, BindingKind kind);
     /// A positional binding. The same position and kind with the same actual
     /// changes nothing; with another actual, or an empty actual, it throws.
     void addBinding(uint32_t position, const std::string& actual, BindingKind kind);
@@ -192,6 +196,9 @@ private:
     friend class Node;
 
     void reserveBindings();
+    /// False when `formal` is already bound to `actual`; throws when it is bound to another or `actual` is
+    /// empty.
+    bool isNewBinding(const std::string& formal, const std::string& actual) const;
     const std::string& ownerName() const;
     /// The name that messages 3014 to 3016 give the called node; a primitive's operation name.
     std::string calleeLabel() const;

@@ -8,8 +8,10 @@
 #include "foundation/Log.h"
 #include "foundation/Utilities.h"
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -80,17 +82,34 @@ ExpandedSize expandedSize(const Node& top) {
     return done[&top];
 }
 
+/// `a` + `b` (+ `c`) in one block of exactly its size. The library's `+`
+/// copies `a` and then grows it for `b`: an allocation and a free more, and
+/// up to twice the room, for each of the million long names of a flattened
+/// hierarchy.
+std::string joined(const std::string& a, const std::string& b, std::string_view c = {}) {
+    std::string text;
+    text.reserve(a.size() + b.size() + c.size());
+    text.append(a).append(b).append(c);
+    return text;
+}
+
+/// The copies of one node's signals in the flat node, by the source signal's index.
+using SignalCopies = std::vector<Variable*>;
+
 /// One node of the hierarchy being copied: its equations are walked in order,
 /// and a call it stands for gets its output glue when the walk is done.
 struct CopyFrame {
     Node* source;
     std::string prefix;
+    SignalCopies signals;
     std::size_t next = 0;
     Equation* call = nullptr; ///< the call in the parent that this node stands for
     std::string callerPrefix;
+    const SignalCopies* callerSignals = nullptr;
 };
 
-void copySignals(Node* source, Node* flat, const std::string& prefix) {
+SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix) {
+    SignalCopies copies(source->getVariableCount(), nullptr);
     for (std::size_t i = 0; i < source->getVariableCount(); ++i) {
         const Variable* variable = source->getVariable(i);
         Variable* copy = nullptr;
@@ -107,30 +126,55 @@ void copySignals(Node* source, Node* flat, const std::string& prefix) {
                 throw internalError("Node::addSubNodesRecursive()", "Unknown variable kind.");
             }
         } else {
-            copy = flat->addLocal(prefix + variable->getName());
+            copy = flat->addLocal(joined(prefix, variable->getName()));
             copy->setDeclaredKind(variable->getDeclaredKind());
         }
         copy->setDeclaredType(variable->getType());
         copy->setType(variable->getType());
+        copies[i] = copy;
+    }
+    return copies;
+}
+
+/// The copy of the signal `name` of `source`; null when it names none.
+Variable* copyOf(const Node& source, const SignalCopies& copies, const std::string& name) {
+    const Variable* variable = source.findVariable(name);
+    return variable && variable->getIndex() < copies.size() ? copies[variable->getIndex()] : nullptr;
+}
+
+/// Binds `formal` to `actual` and, when `copy` carries that name, caches it in
+/// the binding, so that removing the identities need not look it up. Only the
+/// glue does this: a copied call lists its bindings' cache in its dump.
+void bindCopy(Equation& equation, const std::string& formal, std::string actual, BindingKind kind,
+              Variable* copy) {
+    equation.adoptBinding(formal, std::move(actual), kind);
+    if (!copy) {
+        return;
+    }
+    Binding& binding = equation.getBinding(equation.findFormal(formal));
+    if (binding.actual == copy->getName()) {
+        binding.variable = copy;
     }
 }
 
-void copyEquation(Equation& equation, Node* flat, const std::string& prefix) {
+void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame) {
+    const std::string& prefix = frame.prefix;
     std::unique_ptr<Equation> copy;
     if (equation.isNativeCall()) {
         copy = std::make_unique<Equation>(flat, equation.getCalledNode()->getName(),
-                                          prefix + equation.getName());
+                                          joined(prefix, equation.getName()));
         copy->setCalledNode(equation.getCalledNode());
     } else {
-        copy = std::make_unique<Equation>(flat, equation.getOperation(), prefix + equation.getName());
+        copy = std::make_unique<Equation>(flat, equation.getOperation(), joined(prefix, equation.getName()));
     }
+    copy->reserveBindings(equation.getBindingCount());
     Equation* added = flat->addEquation(std::move(copy));
     for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
         const Binding& binding = equation.getBinding(i);
         switch (binding.kind) {
         case BindingKind::Input:
         case BindingKind::Output:
-            added->addBinding(binding.formal, prefix + binding.actual, binding.kind);
+            added->adoptBinding(binding.formal, joined(prefix, binding.actual), binding.kind);
             break;
         case BindingKind::Constant:
             added->setConstant(binding.formal, binding.actual);
@@ -143,24 +187,32 @@ void copyEquation(Equation& equation, Node* flat, const std::string& prefix) {
 }
 
 /// A "BindingIdentity" that copies `from` into `to`.
-void addIdentityGlue(Node* flat, const std::string& from, const std::string& to) {
+void addIdentityGlue(Node* flat, std::string from, Variable* fromCopy, std::string to, Variable* toCopy) {
     auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
-    glue->addBinding("i0", from, BindingKind::Input);
-    glue->addBinding("o", to, BindingKind::Output);
+    glue->reserveBindings(2);
+    bindCopy(*glue, "i0", std::move(from), BindingKind::Input, fromCopy);
+    bindCopy(*glue, "o", std::move(to), BindingKind::Output, toCopy);
     flat->addEquation(std::move(glue));
 }
 
-void addInputGlue(Equation& call, Node* flat, const std::string& prefix, const std::string& sub) {
+/// The glue into the callee of `call`: `caller` is the frame that holds the
+/// call, `callee` the frame just opened for it.
+void addInputGlue(Equation& call, Node* flat, const CopyFrame& caller, const CopyFrame& callee) {
     for (std::size_t i = 0; i < call.getBindingCount(); ++i) {
         const Binding& binding = call.getBinding(i);
         switch (binding.kind) {
         case BindingKind::Input:
-            addIdentityGlue(flat, prefix + binding.actual, sub + binding.formal);
+            addIdentityGlue(flat, joined(caller.prefix, binding.actual),
+                            copyOf(*caller.source, caller.signals, binding.actual),
+                            joined(callee.prefix, binding.formal),
+                            copyOf(*callee.source, callee.signals, binding.formal));
             break;
         case BindingKind::Constant: {
             auto glue = std::make_unique<Equation>(flat, OP_VALUE, "BindingConstant");
+            glue->reserveBindings(2);
             glue->setConstant("value", binding.actual);
-            glue->addBinding("o", sub + binding.formal, BindingKind::Output);
+            bindCopy(*glue, "o", joined(callee.prefix, binding.formal), BindingKind::Output,
+                     copyOf(*callee.source, callee.signals, binding.formal));
             flat->addEquation(std::move(glue));
             break;
         }
@@ -173,11 +225,17 @@ void addInputGlue(Equation& call, Node* flat, const std::string& prefix, const s
     }
 }
 
-void addOutputGlue(Equation& call, Node* flat, const std::string& prefix, const std::string& sub) {
+/// The glue out of the callee whose frame `done` is closing.
+void addOutputGlue(Node* flat, const CopyFrame& done) {
+    Equation& call = *done.call;
     for (std::size_t i = 0; i < call.getBindingCount(); ++i) {
         const Binding& binding = call.getBinding(i);
         if (binding.kind == BindingKind::Output) {
-            addIdentityGlue(flat, sub + binding.formal, prefix + binding.actual);
+            const Node& caller = *call.getOwner();
+            addIdentityGlue(flat, joined(done.prefix, binding.formal),
+                            copyOf(*done.source, done.signals, binding.formal),
+                            joined(done.callerPrefix, binding.actual),
+                            copyOf(caller, *done.callerSignals, binding.actual));
         }
     }
 }
@@ -202,6 +260,7 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
         return nullptr;
     }
     auto flat = std::make_unique<Node>(m_name);
+    flat->reserve(size.equations, size.signals);
     addSubNodesRecursive(this, flat.get(), "");
     return flat;
 }
@@ -210,11 +269,11 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
 // node's equations in order, descends into a call after that call's input
 // glue, and adds the call's output glue when the callee's frame is done.
 void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& prefix) {
-    std::vector<CopyFrame> stack;
+    // A deque: each frame points at its caller's signal copies, which must stay in place.
+    std::deque<CopyFrame> stack;
     // The recursion check runs before; this only keeps a missed cycle from copying forever.
     std::unordered_set<const Node*> open{source};
-    copySignals(source, flat, prefix);
-    stack.push_back({source, prefix, 0, nullptr, std::string()});
+    stack.push_back({source, prefix, copySignals(source, flat, prefix), 0, nullptr, std::string(), nullptr});
     while (!stack.empty()) {
         CopyFrame& frame = stack.back();
         if (frame.next == frame.source->getEquationCount()) {
@@ -222,13 +281,13 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
             stack.pop_back();
             open.erase(done.source);
             if (done.call) {
-                addOutputGlue(*done.call, flat, done.callerPrefix, done.prefix);
+                addOutputGlue(flat, done);
             }
             continue;
         }
         Equation& equation = *frame.source->getEquation(frame.next++);
         if (equation.getOperation() != OP_NODE || equation.isNativeCall()) {
-            copyEquation(equation, flat, frame.prefix);
+            copyEquation(equation, flat, frame);
             continue;
         }
         Node* callee = equation.getCalledNode();
@@ -239,10 +298,10 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
             throw internalError("Node::addSubNodesRecursive()",
                                 "Recursive call of node " + callee->getName() + ".");
         }
-        std::string sub = frame.prefix + equation.getName() + "/";
-        addInputGlue(equation, flat, frame.prefix, sub);
-        copySignals(callee, flat, sub);
-        std::string callerPrefix = frame.prefix; // `frame` dangles once the stack grows
-        stack.push_back({callee, sub, 0, &equation, callerPrefix});
+        std::string sub = joined(frame.prefix, equation.getName(), "/");
+        SignalCopies signals = copySignals(callee, flat, sub);
+        stack.push_back(
+            {callee, std::move(sub), std::move(signals), 0, &equation, frame.prefix, &frame.signals});
+        addInputGlue(equation, flat, *(stack.end() - 2), stack.back());
     }
 }

@@ -114,7 +114,11 @@ void NameIndex::erase(Entry* entry) {
 }
 
 void NameIndex::grow() {
-    m_slots.assign(m_slots.empty() ? 16 : m_slots.size() * 2, 0);
+    rebuild(m_slots.empty() ? 16 : m_slots.size() * 2);
+}
+
+void NameIndex::rebuild(std::size_t slots) {
+    m_slots.assign(slots, 0);
     for (std::size_t index = 0; index < m_entries.size(); ++index) {
         place(m_entries[index].hash, index);
     }

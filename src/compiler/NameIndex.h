@@ -41,6 +41,23 @@ public:
     /// Removes an entry that carries nothing any more.
     void erase(Entry* entry);
     std::size_t size() const { return m_entries.size(); }
+    /// Calls `update` on every entry; those it reports empty (true) leave the
+    /// index. One pass, then the table is placed again from the kept hashes:
+    /// for removing many names at once, where erasing each would search for it.
+    template <typename Update> void sweep(Update update) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (!update(m_entries[i])) {
+                m_entries[kept++] = m_entries[i];
+            }
+        }
+        m_entries.resize(kept);
+        std::size_t slots = 16;
+        while (slots < kept * 2) {
+            slots *= 2;
+        }
+        rebuild(slots);
+    }
 
 private:
     static std::string_view keyOf(const Entry& entry);
@@ -48,6 +65,8 @@ private:
     std::size_t slotOf(std::size_t index) const;
     void place(uint64_t hash, std::size_t index);
     void grow();
+    /// Places every entry again in a table of `slots` slots (a power of two).
+    void rebuild(std::size_t slots);
 
     std::vector<uint64_t> m_slots; ///< 0 free, else hash tag << 32 | (entry number + 1)
     std::vector<Entry> m_entries;

@@ -102,9 +102,44 @@ void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
     }
     m_equations.resize(kept);
     renumberEquations(0);
-    for (const std::unique_ptr<Equation>& equation : dropped) {
-        removeEquationName(equation.get());
+    if (!isBulkRemoval(dropped.size())) {
+        for (const std::unique_ptr<Equation>& equation : dropped) {
+            removeEquationName(equation.get());
+        }
+        return;
     }
+    // The kept equations are numbered again; the dropped ones are marked unlisted.
+    for (const std::unique_ptr<Equation>& equation : dropped) {
+        equation->m_index = notListed;
+    }
+    m_names.sweep([this](NameIndex::Entry& entry) {
+        Equation* head = nullptr;
+        Equation* tail = nullptr;
+        Equation* freed = nullptr;
+        for (Equation* equation = entry.equations; equation;) {
+            Equation* next = equation->m_nextSameName;
+            if (equation->m_index == notListed) {
+                freed = equation;
+            } else {
+                equation->m_previousSameName = tail;
+                equation->m_nextSameName = nullptr;
+                (tail ? tail->m_nextSameName : head) = equation;
+                tail = equation;
+            }
+            equation = next;
+        }
+        entry.equations = head;
+        if (head || entry.variable) {
+            return false;
+        }
+        nameFreed(freed->getName());
+        return true;
+    });
+}
+
+bool Node::isBulkRemoval(std::size_t count) const {
+    // One sweep of the whole index costs about as much as this many searches.
+    return count >= 1024 && count * 8 >= m_names.size();
 }
 
 void Node::renumberEquations(std::size_t from) {
@@ -158,6 +193,20 @@ void Node::removeVariableName(Variable* variable) {
 // ---- Signals ----
 
 Variable* Node::addVariable(const std::string& name, VariableKind kind) {
+    return addVariable(name, nullptr, kind);
+}
+
+Variable* Node::addVariable(std::string&& name, VariableKind kind) {
+    return addVariable(name, &name, kind);
+}
+
+void Node::reserve(std::size_t equations, std::size_t signals) {
+    m_equations.reserve(equations);
+    m_variables.reserve(signals);
+}
+
+// `movable`, when given, is `name` itself and may be taken over.
+Variable* Node::addVariable(const std::string& name, std::string* movable, VariableKind kind) {
     if (static_cast<int32_t>(kind) < 0 || static_cast<int32_t>(kind) > 5) {
         throw internalError("Node::addVariable()",
                             "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
@@ -189,11 +238,11 @@ Variable* Node::addVariable(const std::string& name, VariableKind kind) {
             return existing;
         }
     }
-    std::unique_ptr<Variable> created(new Variable(this, name, kind));
+    std::unique_ptr<Variable> created(new Variable(this, movable ? std::move(*movable) : name, kind));
     Variable* variable = created.get();
     variable->m_index = m_variables.size();
     m_variables.push_back(std::move(created));
-    m_names.insert(name, hash).variable = variable;
+    m_names.insert(variable->m_name, hash).variable = variable;
     if (isInputKind(kind)) {
         m_inputs.push_back(variable);
     } else if (kind == VariableKind::Output) {
@@ -246,8 +295,26 @@ void Node::deleteVariables(const std::function<bool(Variable&)>& selected) {
     }
     m_variables.resize(kept);
     renumberVariables(0);
-    for (const std::unique_ptr<Variable>& variable : dropped) {
-        removeVariableName(variable.get());
+    if (!isBulkRemoval(dropped.size())) {
+        for (const std::unique_ptr<Variable>& variable : dropped) {
+            removeVariableName(variable.get());
+        }
+    } else {
+        for (const std::unique_ptr<Variable>& variable : dropped) {
+            variable->m_index = notListed;
+        }
+        m_names.sweep([this](NameIndex::Entry& entry) {
+            if (!entry.variable || entry.variable->m_index != notListed) {
+                return false;
+            }
+            const Variable* freed = entry.variable;
+            entry.variable = nullptr;
+            if (entry.equations) {
+                return false;
+            }
+            nameFreed(freed->getName());
+            return true;
+        });
     }
     m_typeInfoValid = false;
 }

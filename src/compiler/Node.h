@@ -81,9 +81,12 @@ public:
     /// `Hidden` signal into that kind; `Local` and `Hidden` requests return any
     /// existing signal; other clashes throw an internal error.
     Variable* addVariable(const std::string& name, VariableKind kind);
+    /// The same, taking over the name's text when it creates the signal.
+    Variable* addVariable(std::string&& name, VariableKind kind);
     Variable* addInput(const std::string& name) { return addVariable(name, VariableKind::Input); }
     Variable* addOutput(const std::string& name) { return addVariable(name, VariableKind::Output); }
     Variable* addLocal(const std::string& name) { return addVariable(name, VariableKind::Local); }
+    Variable* addLocal(std::string&& name) { return addVariable(std::move(name), VariableKind::Local); }
     Variable* addConstant(const std::string& name) { return addVariable(name, VariableKind::Constant); }
     Variable* addAuxiliary(const std::string& name) { return addVariable(name, VariableKind::Auxiliary); }
     /// Gives a signal a new name; false (and no change) when another signal has it.
@@ -185,11 +188,16 @@ private:
     friend class Variable;
     friend class Equation;
 
+    Variable* addVariable(const std::string& name, std::string* movable, VariableKind kind);
+    /// Room for that many equations and signals without growing the lists and the index.
+    void reserve(std::size_t equations, std::size_t signals);
     void typeChanged(Variable* variable);
     void nameFreed(const std::string& name) const;
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
     void removeVariableName(Variable* variable);
+    /// True when removing that many names is faster in one sweep of the index.
+    bool isBulkRemoval(std::size_t count) const;
     void renumberEquations(std::size_t from);
     void renumberVariables(std::size_t from);
     bool checkCallHierarchy(CompilerMessages& messages, bool deep);

@@ -4,6 +4,7 @@
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
+#include "compiler/PlaceSet.h"
 #include "compiler/Variable.h"
 #include "foundation/Log.h"
 #include "foundation/Utilities.h"
@@ -236,11 +237,10 @@ public:
             progress = false;
             std::size_t cursor = m_placed;
             for (;;) {
-                auto next = m_ready.lower_bound(cursor);
-                if (next == m_ready.end()) {
+                const std::size_t pos = m_ready.firstFrom(cursor);
+                if (pos == PlaceSet::none) {
                     break;
                 }
-                std::size_t pos = *next;
                 place(pos);
                 cursor = pos + 1;
                 progress = true;
@@ -291,6 +291,7 @@ private:
     }
 
     void buildReadyIndex() {
+        m_ready.reset(m_count);
         m_pending.assign(m_count, 0);
         m_native.assign(m_count, 0);
         m_done.assign(m_count, 0);
@@ -328,7 +329,7 @@ private:
         for (std::size_t pos = m_placed; pos < m_count; ++pos) {
             uint32_t id = m_idAt[pos];
             if (m_pending[id] == 0) {
-                m_ready.insert(m_ready.end(), pos);
+                m_ready.insert(pos);
             }
             if (m_byId[id]->isNativeCall()) {
                 m_native[id] = 1;
@@ -443,7 +444,7 @@ private:
     std::vector<uint32_t> m_pending; ///< per id: inputs not known yet
     std::vector<char> m_native;
     std::vector<char> m_done;        ///< per id: placed
-    std::set<std::size_t> m_ready;   ///< places of waiting equations whose inputs are all known
+    PlaceSet m_ready;                ///< places of waiting equations whose inputs are all known
     std::set<std::size_t> m_natives; ///< places of waiting native calls
 };
 

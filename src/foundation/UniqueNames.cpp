@@ -32,6 +32,10 @@ std::string UniqueNames::make(const std::string& name, bool forceNumber, const T
 }
 
 void UniqueNames::freed(const std::string& name) {
+    // Passes free names by the million on flattened models; most never made one.
+    if (m_firstFree.empty()) {
+        return;
+    }
     const std::string base = baseOf(name);
     const size_t digits = name.size() - base.size();
     // Only base + a number written without leading zeros is a name `make` gives.
