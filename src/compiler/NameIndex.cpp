@@ -117,8 +117,8 @@ void NameIndex::grow() {
     rebuild(m_slots.empty() ? 16 : m_slots.size() * 2);
 }
 
-void NameIndex::rebuild(std::size_t slots) {
-    m_slots.assign(slots, 0);
+void NameIndex::rebuild(std::size_t slotCount) {
+    m_slots.assign(slotCount, 0);
     for (std::size_t index = 0; index < m_entries.size(); ++index) {
         place(m_entries[index].hash, index);
     }

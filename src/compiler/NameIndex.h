@@ -52,11 +52,11 @@ public:
             }
         }
         m_entries.resize(kept);
-        std::size_t slots = 16;
-        while (slots < kept * 2) {
-            slots *= 2;
+        std::size_t slotCount = 16;
+        while (slotCount < kept * 2) {
+            slotCount *= 2;
         }
-        rebuild(slots);
+        rebuild(slotCount);
     }
 
 private:
@@ -66,7 +66,7 @@ private:
     void place(uint64_t hash, std::size_t index);
     void grow();
     /// Places every entry again in a table of `slots` slots (a power of two).
-    void rebuild(std::size_t slots);
+    void rebuild(std::size_t slotCount);
 
     std::vector<uint64_t> m_slots; ///< 0 free, else hash tag << 32 | (entry number + 1)
     std::vector<Entry> m_entries;

@@ -200,9 +200,9 @@ Variable* Node::addVariable(std::string&& name, VariableKind kind) {
     return addVariable(name, &name, kind);
 }
 
-void Node::reserve(std::size_t equations, std::size_t signals) {
+void Node::reserve(std::size_t equations, std::size_t signalCount) {
     m_equations.reserve(equations);
-    m_variables.reserve(signals);
+    m_variables.reserve(signalCount);
 }
 
 // `movable`, when given, is `name` itself and may be taken over.

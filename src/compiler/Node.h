@@ -190,7 +190,7 @@ private:
 
     Variable* addVariable(const std::string& name, std::string* movable, VariableKind kind);
     /// Room for that many equations and signals without growing the lists and the index.
-    void reserve(std::size_t equations, std::size_t signals);
+    void reserve(std::size_t equations, std::size_t signalCount);
     void typeChanged(Variable* variable);
     void nameFreed(const std::string& name) const;
     void addEquationName(Equation* equation);
