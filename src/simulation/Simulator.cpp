@@ -115,3 +115,8 @@ void Simulator::setCursor(int32_t instant) {
         m_view->setCursor(instant);
     }
 }
+
+bool Simulator::tune(Node& top) {
+    m_tuner.setup(top, &m_model, m_view.get());
+    return m_tuner.run();
+}

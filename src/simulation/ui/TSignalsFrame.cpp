@@ -554,7 +554,7 @@ void TSignalsFrame::applyChanges() {
         }
     }
     if (changes & SignalsView::ListChanged) {
-        const int height = int(m_view.getRows().size()) * SignalsView::rowHeight;
+        const int height = int(m_view.getRows().size()) * m_view.getRowHeight();
         const int width = m_signalsScrollBox->viewport()->width();
         if (m_signalsBox->height() != height || m_signalsBox->width() != width) {
             m_signalsBox->resize(width, height);
@@ -648,21 +648,21 @@ void TSignalsFrame::paintSignalsBox(QPainter& painter) {
     const bool dynamic = model->isDynamic();
     // Only the rows in sight of the scroll box are drawn.
     const QRect shown = m_signalsBox->visibleRegion().boundingRect();
-    const int firstRow = std::max(0, shown.top() / SignalsView::rowHeight);
-    const int endRow = std::min(int(rows.size()), shown.bottom() / SignalsView::rowHeight + 1);
+    const int firstRow = std::max(0, shown.top() / m_view.getRowHeight());
+    const int endRow = std::min(int(rows.size()), shown.bottom() / m_view.getRowHeight() + 1);
     try {
         for (int r = firstRow; r < endRow; ++r) {
             const SignalLine& row = rows[std::size_t(r)];
-            const int y = r * SignalsView::rowHeight;
+            const int y = r * m_view.getRowHeight();
             if (row.selected) {
-                painter.fillRect(0, y, area.width(), SignalsView::rowHeight,
+                painter.fillRect(0, y, area.width(), m_view.getRowHeight(),
                                  palette().color(QPalette::Highlight));
             }
             painter.setPen(row.selected ? Qt::white : Qt::black);
             int x = 0;
             for (const Column& c : columns) {
                 painter.save();
-                painter.setClipRect(x, y, c.width, SignalsView::rowHeight);
+                painter.setClipRect(x, y, c.width, m_view.getRowHeight());
                 if (row.isFolder) {
                     if (c.type == ColumnType::Signal) {
                         painter.drawPixmap(x + 4, y, m_signalsImages[1]);
