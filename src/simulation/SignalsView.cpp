@@ -356,6 +356,25 @@ void SignalsView::setRowHeight(int32_t height) {
     }
 }
 
+CsvSource SignalsView::csvSource() const {
+    CsvSource source;
+    std::vector<int32_t> exported;
+    for (const SignalLine& row : m_rows) {
+        if (!row.isFolder && row.visible) {
+            exported.push_back(row.signalIndex);
+            source.names.push_back(m_model->getName(row.signalIndex));
+        }
+    }
+    source.instantCount = getInstantCount();
+    source.value = [this, exported](std::size_t column, int32_t instant) {
+        return getFloatValueAt(exported[column], instant);
+    };
+    source.time = m_firstIsTime ? CsvTime::FirstSignal : m_showTime ? CsvTime::SampleTime : CsvTime::Instant;
+    source.sampleTime = m_sampleTime;
+    source.timeValue = [this](int32_t instant) { return getFloatValueAt(0, instant); };
+    return source;
+}
+
 // ---- Forcing ----
 
 std::optional<std::string> SignalsView::startForce(int32_t row) {

@@ -18,6 +18,7 @@
 /// The bound model is not owned. The model's `ApplicationException`s are
 /// caught where the tab shows them, and handed to the error handler.
 
+#include "simulation/CsvExport.h"
 #include "simulation/SignalSummary.h"
 
 #include <cstdint>
@@ -233,6 +234,10 @@ public:
     void unselectAll();
     /// The Value column text of a signal row; may throw the model's error.
     std::string valueText(const SignalLine& row) const;
+
+    /// What a CSV export writes: the displayed signal rows in list order, and
+    /// the time as the time axis counts it.
+    CsvSource csvSource() const;
 
     // ---- Forcing (a dynamic model only) ----
     /// A left click in the Value or Force column of a signal row: a bool
