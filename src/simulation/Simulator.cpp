@@ -57,6 +57,9 @@ Simulator::~Simulator() {
 
 void Simulator::init(std::unique_ptr<SignalsTab> view, Options* options) {
     m_view = std::move(view);
+    if (m_view) {
+        m_view->setModel(&m_model);
+    }
     m_model.setOptions(options);
     m_modelManager.setOptions(options);
 }

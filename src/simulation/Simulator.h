@@ -57,7 +57,8 @@ public:
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
-    /// Replaces the signals tab and gives the model and the model manager the options.
+    /// Replaces the signals tab, binds the simulation to it and gives the model
+    /// and the model manager the options.
     void init(std::unique_ptr<SignalsTab> view, Options* options);
 
     bool isRunning() const { return m_model.isRunning(); }

@@ -907,6 +907,11 @@ bool TSignalsFrame::eventFilter(QObject* watched, QEvent* event) {
         }
         if (event->type() == QEvent::FocusOut) {
             m_forceEdit->hide();
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+                // The press that took the focus reaches the list next: it must only close the edit.
+                m_editClosedByPress = true;
+                QTimer::singleShot(0, this, [this] { m_editClosedByPress = false; });
+            }
         }
     } else if (watched == m_pathEdit) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
@@ -926,7 +931,7 @@ bool TSignalsFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TSignalsFrame::SignalsScrollBoxClick() {
-    if (m_forceEdit->isVisible()) {
+    if (m_forceEdit->isVisible() || std::exchange(m_editClosedByPress, false)) {
         closeForceEdit();
         return;
     }
@@ -958,7 +963,7 @@ void TSignalsFrame::runListClick(int x, int y, MouseButton button) {
 }
 
 void TSignalsFrame::SignalsBoxMouseDown(QMouseEvent* event) {
-    if (m_forceEdit->isVisible()) {
+    if (m_forceEdit->isVisible() || std::exchange(m_editClosedByPress, false)) {
         // A click while a value is typed only closes the edit.
         closeForceEdit();
         m_swallowClick = true;
@@ -1085,16 +1090,27 @@ void TSignalsFrame::applySettings(const SignalViewSettings& settings) {
     // The signal names have no menu entry to bring them back: a file without them keeps them.
     const bool names = std::any_of(settings.columns.begin(), settings.columns.end(),
                                    [](const Column& c) { return c.type == ColumnType::Signal; });
+    std::vector<Column> columns;
     if (!names) {
-        showColumn(ColumnType::Signal, signalColumnWidth);
+        columns.push_back({ColumnType::Signal, signalColumnWidth});
     }
     SignalsModel* model = m_view.getModel();
     for (const Column& column : settings.columns) {
         // A data file has no force values to show.
-        if (column.type != ColumnType::Force || !model || model->isDynamic()) {
-            showColumn(column.type, column.width);
+        const bool shown = std::any_of(columns.begin(), columns.end(),
+                                       [&](const Column& c) { return c.type == column.type; });
+        if (!shown && (column.type != ColumnType::Force || !model || model->isDynamic())) {
+            columns.push_back(column);
         }
     }
+    // The panel is exactly as wide as the columns, so that the last one keeps its width.
+    int width = 0;
+    for (const Column& column : columns) {
+        showColumn(column.type, column.width);
+        width += column.width;
+    }
+    sizes = m_splitter->sizes();
+    m_splitter->setSizes({width, std::max(0, sizes[0] + sizes[1] - width)});
     m_view.settings() = settings.signalSettings;
     m_view.forces = settings.forces;
     if (settings.rowHeight) {

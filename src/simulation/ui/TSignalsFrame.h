@@ -187,6 +187,7 @@ private:
     QLineEdit* m_forceEdit = nullptr;
     /// The press that closed the force edit ends with it; its release clicks nothing.
     bool m_swallowClick = false;
+    bool m_editClosedByPress = false;
 
     QAction* m_upButton = nullptr;
     QAction* m_folderButton = nullptr;
