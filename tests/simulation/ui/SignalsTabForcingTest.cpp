@@ -7,6 +7,8 @@
 #include "foundation/Utilities.h"
 #include "foundation/Xml.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/qt/QtCanvas.h"
+#include "simulation/FakeSignalsModel.h"
 #include "simulation/SignalSettingsFile.h"
 #include "simulation/Simulator.h"
 #include "simulation/ui/TExportCsvDialog.h"
@@ -21,11 +23,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -254,6 +258,21 @@ TEST(SignalsTabForcing, PathNavigationIntoAndOutOfACalledNode) {
     QTest::keyClick(f.frame->pathEdit(), Qt::Key_Escape);
     EXPECT_EQ(f.frame->pathEdit()->text().toStdString(), "/" + folder + "/");
     EXPECT_EQ(f.view().getPath(), "/" + folder + "/");
+
+    // Signals of the called node are forced by their full names like any other.
+    f.typeForce(folder + "/k", "3");
+    EXPECT_EQ(f.view().forces.at(folder + "/k"), "3");
+    f.typeForce(folder + "/u", "5");
+    f.simulator.run("40");
+    QApplication::processEvents();
+    EXPECT_EQ(f.shown(folder + "/v"), "15");
+
+    // For a person to look at: the called node's rows with two forces, and their plots.
+    f.frame->resize(760, 200);
+    QTest::qWait(20);
+    std::filesystem::create_directories(std::string(QUENTA_BUILD_DIR) + "/screenshots");
+    saveImage(f.frame->grab().toImage(), std::string(QUENTA_BUILD_DIR) + "/screenshots/signals-forced.png",
+              ImageFormat::Png);
 }
 
 TEST(SignalsTabForcing, TuneShowsTheUnforcedValueBesideTheForcedOutput) {
@@ -310,6 +329,19 @@ TEST(SignalsTabSettings, WriteReadAndApplyGivesTheSameTab) {
         EXPECT_EQ(other->view().getRows()[r].visible, f.view().getRows()[r].visible) << "row " << r;
     }
     EXPECT_EQ(other->signalsHeader()->count(), f.frame->signalsHeader()->count());
+
+    // The hidden Save button writes the same file, with the extension added when missing.
+    ScratchFolder folder("quenta-tvg");
+    QSignalSpy saved(f.frame, &TSignalsFrame::settingsSaved);
+    f.dialogs.answerFile(true, folder.path("view"));
+    f.dialogs.answerFile(true, folder.path("OTHER.TVG"));
+    f.frame->action("SaveButton")->trigger();
+    f.frame->action("SaveButton")->trigger();
+    EXPECT_EQ(readTextFile(folder.path("view.tvg")), text);
+    EXPECT_TRUE(fileExists(folder.path("OTHER.TVG")));
+    ASSERT_EQ(saved.count(), 2);
+    EXPECT_EQ(saved[0][0].toString().toStdString(), folder.path("view.tvg"));
+    EXPECT_EQ(f.dialogs.shown()[0].setup.title, "Save Signals Frame State");
 }
 
 TEST(SignalsTabSettings, FilesWithoutNamesOrIntoADataTabStayUsable) {
@@ -334,10 +366,23 @@ TEST(SignalsTabSettings, FilesWithoutNamesOrIntoADataTabStayUsable) {
     EXPECT_TRUE(f.sim().isForced(f.sim().findSignal("x")));
     EXPECT_TRUE(f.dialogs.shown().empty());
 
-    // A stopped simulation is still dynamic; a tab without a model drops the forces.
+    // A data file's tab (and a tab without a model) drops the forces, and shows no Force column.
     TSignalsFrame empty;
     empty.readSettings(findSignalSettings(*document, "odd.tvg"));
     EXPECT_TRUE(empty.view().forces.empty());
+    FakeSignalsModel data;
+    data.add("x", "int", 1, {1, 2});
+    TSignalsFrame dataTab;
+    dataTab.setModel(&data);
+    const std::unique_ptr<XmlElement> forced =
+        parseXmlText("<quentafile version=\"1.0\"><signalsettings><column type=\"0\" width=\"100\"/>"
+                     "<column type=\"3\" width=\"60\"/><force name=\"x\" value=\"8\"/>"
+                     "</signalsettings></quentafile>",
+                     "forced.tvg");
+    dataTab.readSettings(findSignalSettings(*forced, "forced.tvg"));
+    EXPECT_TRUE(dataTab.view().forces.empty());
+    ASSERT_EQ(dataTab.view().getColumns().size(), 1u);
+    EXPECT_EQ(dataTab.view().getColumns()[0].width, 100);
 }
 
 TEST(SignalsTabExport, CsvOfAShortSimulation) {
