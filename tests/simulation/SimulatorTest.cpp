@@ -4,6 +4,8 @@
 
 #include "compiler/Compiler.h"
 #include "compiler/CompilerMessages.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
 #include "foundation/Log.h"
 #include "foundation/Options.h"
 
@@ -189,6 +191,11 @@ TEST_F(SimulatorTest, TuneAddsAShadowOutputComputedByTheWriterOfEachForcedOutput
     EXPECT_EQ(valueOf("z"), "6");
     EXPECT_EQ(valueOf("@w"), "(none)") << "w is not forced";
     EXPECT_EQ(simulator.getModel().getKind(simulator.getModel().findSignal("@y")), 2);
+    // The first equation naming y in the copy is the reader z = y * 2, which the tuner passed over.
+    const Node* clone = simulator.getTuner().getClone();
+    const Equation* first = clone->findEquationUsing(clone->findVariable("y"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getActualName("o"), "z");
 
     // A second tune starts from the project's node again, with constants copied as constants.
     start("node n(a : real) returns (y : real); let y = a * 0.5 + 1.0; tel", 0.001f);
