@@ -74,7 +74,7 @@ struct Setup {
         application = std::make_unique<QGuiApplication>(argc, argv);
         view.setModel(&model);
         view.autoScroll = false;
-        view.setGraphSize(plotWidth, signalCount * SignalsView::rowHeight);
+        view.setGraphSize(plotWidth, signalCount * SignalsView::defaultRowHeight);
         view.setPath("/");
         view.zoomOutCompletely();
         plot = QImage(view.plotWidth(), view.contentHeight(), QImage::Format_RGB32);

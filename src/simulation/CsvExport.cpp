@@ -62,7 +62,10 @@ std::string csvText(const CsvSource& source, const CsvOptions& options) {
 }
 
 void writeCsvFile(const std::string& path, const CsvSource& source, const CsvOptions& options) {
-    const std::string text = csvText(source, options);
+    writeExportFile(path, csvText(source, options));
+}
+
+void writeExportFile(const std::string& path, const std::string& text) {
     if (fileExists(path) && ::access(path.c_str(), W_OK) != 0) {
         throw ApplicationException("File " + path + " is read-only.");
     }

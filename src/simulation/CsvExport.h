@@ -49,3 +49,6 @@ std::string csvText(const CsvSource& source, const CsvOptions& options);
 /// export leaves an older file whole). Throws "File NAME is read-only." or
 /// "Failed to open NAME for writing: REASON".
 void writeCsvFile(const std::string& path, const CsvSource& source, const CsvOptions& options);
+
+/// Writes a file the user named for an export, safely, with the messages above.
+void writeExportFile(const std::string& path, const std::string& text);

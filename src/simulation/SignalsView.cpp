@@ -288,7 +288,7 @@ ListClick SignalsView::clickList(int32_t x, int32_t y, MouseButton button) {
         return ListClick::None;
     }
     m_clickedColumn = columnAt(x);
-    const int32_t row = y >= 0 ? y / rowHeight : -1;
+    const int32_t row = y >= 0 ? y / m_rowHeight : -1;
     m_selectedRow = row;
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         m_rows[r].selected = int32_t(r) == row;
@@ -322,7 +322,7 @@ std::string SignalsView::folderToEnter(int32_t x, int32_t y) const {
         m_columns[std::size_t(column)].type != ColumnType::Signal || y < 0) {
         return std::string();
     }
-    const int32_t row = y / rowHeight;
+    const int32_t row = y / m_rowHeight;
     if (row < 0 || row >= int32_t(m_rows.size()) || !m_rows[std::size_t(row)].isFolder) {
         return std::string();
     }
@@ -347,6 +347,134 @@ std::string SignalsView::valueText(const SignalLine& row) const {
     return toString(getFloatValueAt(row.signalIndex, int32_t(m_cursor)));
 }
 
+void SignalsView::setRowHeight(int32_t height) {
+    height = std::clamp(height, 1, maxRowHeight);
+    if (height != m_rowHeight) {
+        m_rowHeight = height;
+        touch(ListChanged);
+        layoutGraph();
+    }
+}
+
+CsvSource SignalsView::csvSource() const {
+    CsvSource source;
+    std::vector<int32_t> exported;
+    for (const SignalLine& row : m_rows) {
+        if (!row.isFolder && row.visible) {
+            exported.push_back(row.signalIndex);
+            source.names.push_back(m_model->getName(row.signalIndex));
+        }
+    }
+    source.instantCount = getInstantCount();
+    source.value = [this, exported](std::size_t column, int32_t instant) {
+        return getFloatValueAt(exported[column], instant);
+    };
+    source.time = m_firstIsTime ? CsvTime::FirstSignal : m_showTime ? CsvTime::SampleTime : CsvTime::Instant;
+    source.sampleTime = m_sampleTime;
+    source.timeValue = [this](int32_t instant) { return getFloatValueAt(0, instant); };
+    return source;
+}
+
+// ---- Forcing ----
+
+std::optional<std::string> SignalsView::startForce(int32_t row) {
+    const int32_t i = m_rows[std::size_t(row)].signalIndex;
+    std::string value;
+    bool forced = false;
+    try {
+        value = m_model->getValue(i);
+        forced = m_model->isForced(i);
+    } catch (const ApplicationException& e) {
+        reportError(e.message);
+    }
+    try {
+        if (m_model->getType(i) == "bool") {
+            const std::string text = value == "1" ? "0" : "1";
+            m_model->force(i, text);
+            forces[fullName(i)] = text;
+            showForcedInstant();
+            return std::nullopt;
+        }
+    } catch (const ApplicationException& e) {
+        reportError(e.message);
+        return std::nullopt;
+    }
+    return forced ? forces[fullName(i)] : value;
+}
+
+void SignalsView::commitForce(const std::string& text) {
+    if (m_selectedRow < 0 || m_selectedRow >= int32_t(m_rows.size()) ||
+        m_rows[std::size_t(m_selectedRow)].isFolder) {
+        return;
+    }
+    const int32_t i = m_rows[std::size_t(m_selectedRow)].signalIndex;
+    m_model->force(i, text);
+    forces[fullName(i)] = text;
+    showForcedInstant();
+}
+
+void SignalsView::showForcedInstant() {
+    // Forcing computes the last instant again: its values may have changed.
+    const int32_t n = getInstantCount();
+    autoscaleRows(n - 1, n);
+    touch(ListChanged);
+    layoutGraph();
+}
+
+bool SignalsView::canUnforce() const {
+    if (!m_model || m_selectedRow < 0 || m_selectedRow >= int32_t(m_rows.size()) ||
+        m_rows[std::size_t(m_selectedRow)].isFolder) {
+        return false;
+    }
+    try {
+        return m_model->isDynamic() && m_model->isForced(m_rows[std::size_t(m_selectedRow)].signalIndex);
+    } catch (const ApplicationException&) {
+        return false;
+    }
+}
+
+void SignalsView::unforceSelected() {
+    if (!canUnforce()) {
+        return;
+    }
+    try {
+        const int32_t i = m_rows[std::size_t(m_selectedRow)].signalIndex;
+        m_model->unforce(i);
+        forces.erase(fullName(i));
+        // Unforcing computes the last instant again; then every range is refitted.
+        const int32_t n = getInstantCount();
+        autoscaleRows(n - 1, n);
+        autoscaleRows(0, n);
+    } catch (const ApplicationException& e) {
+        reportError(e.message);
+        return;
+    }
+    touch(ListChanged);
+    layoutGraph();
+}
+
+void SignalsView::applyStoredForces(const std::function<bool()>& ask) {
+    if (forces.empty()) {
+        return;
+    }
+    if (!m_model || !m_model->isDynamic() || (ask && !ask())) {
+        forces.clear();
+        return;
+    }
+    const int32_t count = m_model->getSignalCount();
+    for (int32_t i = 0; i < count; ++i) {
+        try {
+            auto it = forces.find(fullName(i));
+            if (it != forces.end()) {
+                m_model->force(i, it->second);
+            }
+        } catch (const ApplicationException& e) {
+            reportError(e.message);
+        }
+    }
+    touch(ListChanged | GraphChanged);
+}
+
 // ---- Plot ----
 
 void SignalsView::setGraphSize(int32_t boxWidth, int32_t scrollBoxHeight) {
@@ -359,7 +487,7 @@ void SignalsView::setGraphSize(int32_t boxWidth, int32_t scrollBoxHeight) {
 }
 
 int32_t SignalsView::contentHeight() const {
-    return m_joint ? m_scrollBoxHeight : int32_t(m_rows.size()) * rowHeight;
+    return m_joint ? m_scrollBoxHeight : int32_t(m_rows.size()) * m_rowHeight;
 }
 
 int32_t SignalsView::graphBoxHeight() const {
@@ -839,8 +967,8 @@ ValueMapping SignalsView::splitMapping(int32_t row, const PaintTarget& target) c
         lo -= 1;
         hi += 1;
     }
-    const double sc = (rowHeight - 3) * double(target.verticalFactor) / (lo - hi);
-    const double offset = (double(row) * rowHeight + 1) * target.verticalFactor + target.y0 - hi * sc;
+    const double sc = (m_rowHeight - 3) * double(target.verticalFactor) / (lo - hi);
+    const double offset = (double(row) * m_rowHeight + 1) * target.verticalFactor + target.y0 - hi * sc;
     return {sc, offset};
 }
 

@@ -18,6 +18,7 @@
 /// The bound model is not owned. The model's `ApplicationException`s are
 /// caught where the tab shows them, and handed to the error handler.
 
+#include "simulation/CsvExport.h"
 #include "simulation/SignalSummary.h"
 
 #include <cstdint>
@@ -145,7 +146,9 @@ struct PrintLayout {
 class SignalsView {
 public:
     static constexpr int32_t maxJointRows = 3;
-    static constexpr int32_t rowHeight = 16;
+    static constexpr int32_t defaultRowHeight = 16;
+    /// Row heights read from a settings file are bounded by this.
+    static constexpr int32_t maxRowHeight = 256;
     static constexpr int32_t valueScaleWidth = 48;
     static constexpr float maxZoom = 16.0f;
     static constexpr float minZoom = 1e-6f;
@@ -210,6 +213,10 @@ public:
 
     /// The list's columns, left to right, as the header shows them.
     void setColumns(std::vector<Column> columns) { m_columns = std::move(columns); }
+    /// Pixels per list row and per split-view band.
+    int32_t getRowHeight() const { return m_rowHeight; }
+    /// Heights outside 1 to `maxRowHeight` are brought inside.
+    void setRowHeight(int32_t height);
     const std::vector<Column>& getColumns() const { return m_columns; }
     /// The column index under x, or the column count right of all columns.
     int32_t columnAt(int32_t x) const;
@@ -227,6 +234,28 @@ public:
     void unselectAll();
     /// The Value column text of a signal row; may throw the model's error.
     std::string valueText(const SignalLine& row) const;
+
+    /// What a CSV export writes: the displayed signal rows in list order, and
+    /// the time as the time axis counts it.
+    CsvSource csvSource() const;
+
+    // ---- Forcing (a dynamic model only) ----
+    /// A left click in the Value or Force column of a signal row: a bool
+    /// signal is forced to the other value at once (nullopt); for any other
+    /// type the text the force edit opens with (the stored force of a forced
+    /// signal, else its current value).
+    std::optional<std::string> startForce(int32_t row);
+    /// Forces the signal of the selected row to `text` and remembers it;
+    /// throws the model's ApplicationException (the edit then stays open).
+    void commitForce(const std::string& text);
+    /// "Unforce" of the list's pop-up menu applies to the selected row.
+    bool canUnforce() const;
+    void unforceSelected();
+    /// After `reset`: with a dynamic model, forces every signal that has a
+    /// stored force, unless `ask` is given and answers no, which forgets
+    /// them; without one (or with a model that is not dynamic) they are
+    /// forgotten.
+    void applyStoredForces(const std::function<bool()>& ask);
 
     // ---- Plot ----
     /// The viewport of the graph's scroll box.
@@ -343,6 +372,8 @@ private:
     int32_t firstInstantAtTime(int32_t from, int32_t count, double t) const;
     std::string fullName(int32_t signal) const;
     void updateZoomButtons();
+    /// Refits and redraws after a force changed the last computed instant.
+    void showForcedInstant();
 
     SignalsModel* m_model = nullptr;
     std::function<void(const std::string&)> m_onError;
@@ -353,6 +384,7 @@ private:
     std::map<std::string, SignalSetting> m_settings;
     std::deque<int32_t> m_jointRows;
     std::string m_path = "/";
+    int32_t m_rowHeight = defaultRowHeight;
     bool m_joint = false;
     int32_t m_selectedRow = -1;
     int32_t m_clickedColumn = -1;

@@ -57,6 +57,9 @@ Simulator::~Simulator() {
 
 void Simulator::init(std::unique_ptr<SignalsTab> view, Options* options) {
     m_view = std::move(view);
+    if (m_view) {
+        m_view->setModel(&m_model);
+    }
     m_model.setOptions(options);
     m_modelManager.setOptions(options);
 }
@@ -114,4 +117,9 @@ void Simulator::setCursor(int32_t instant) {
     if (m_view) {
         m_view->setCursor(instant);
     }
+}
+
+bool Simulator::tune(Node& top) {
+    m_tuner.setup(top, &m_model, m_view.get());
+    return m_tuner.run();
 }

@@ -14,6 +14,7 @@
 
 #include "simulation/ModelManager.h"
 #include "simulation/SimulatorModel.h"
+#include "simulation/Tuner.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,7 +57,8 @@ public:
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
-    /// Replaces the signals tab and gives the model and the model manager the options.
+    /// Replaces the signals tab, binds the simulation to it and gives the model
+    /// and the model manager the options.
     void init(std::unique_ptr<SignalsTab> view, Options* options);
 
     bool isRunning() const { return m_model.isRunning(); }
@@ -78,9 +80,14 @@ public:
     /// Moves the tab's cursor, clamped to the computed instants.
     void setCursor(int32_t instant);
     void updateOptions() { m_model.updateBufferLimits(); }
+    /// Restarts the running simulation on a copy of `top` with a shadow
+    /// output beside every forced output (see `Tuner`); true when it restarted.
+    bool tune(Node& top);
+    Tuner& getTuner() { return m_tuner; }
 
 private:
     std::unique_ptr<SignalsTab> m_view;
     SimulatorModel m_model;
     ModelManager m_modelManager;
+    Tuner m_tuner;
 };

@@ -4,6 +4,8 @@
 
 #include "compiler/Compiler.h"
 #include "compiler/CompilerMessages.h"
+#include "compiler/Equation.h"
+#include "compiler/Node.h"
 #include "foundation/Log.h"
 #include "foundation/Options.h"
 
@@ -37,10 +39,12 @@ struct FakeView : SignalsTab {
 
 struct Warnings : LogListener {
     std::vector<std::string> texts;
+    std::vector<std::string> all; ///< every level, as "tag text"
     void receive(int level, const std::string& text) override {
         if (level == LOG_WARNING) {
             texts.push_back(text);
         }
+        all.push_back(std::string(Log::tag(level)) + text);
     }
 };
 
@@ -59,6 +63,23 @@ protected:
         ASSERT_NE(node, nullptr);
         ASSERT_TRUE(simulator.start(*node, sampleTime, compiler.getMessages()));
         calls.clear();
+    }
+
+    /// Forces the signal of that full name in the running simulation.
+    void force(const std::string& name, const std::string& text) {
+        SimulatorModel& model = simulator.getModel();
+        for (int32_t i = 0; i < model.getSignalCount(); ++i) {
+            if (model.getFullName(i) == name) {
+                ASSERT_TRUE(model.force(i, text));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no signal " << name;
+    }
+    std::string valueOf(const std::string& name) {
+        SimulatorModel& model = simulator.getModel();
+        const int32_t i = model.findSignal(name);
+        return i < 0 ? "(none)" : model.getValue(i);
     }
 
     std::vector<std::string> calls;
@@ -144,4 +165,71 @@ TEST_F(SimulatorTest, StartResetsTheTabAndCursorIsClamped) {
     EXPECT_EQ(calls, (std::vector<std::string>{"cursor 0", "cursor 2", "cursor 3", "cursor 3"}));
     simulator.clearModelFiles();
     EXPECT_FALSE(simulator.isRunning());
+}
+
+TEST_F(SimulatorTest, TuneAddsAShadowOutputComputedByTheWriterOfEachForcedOutput) {
+    // z reads y before y's own equation: the shadow must copy the writer, not the reader.
+    const char* lustre =
+        "node n(a, b : int) returns (z, y, w : int); let z = y * 2; y = a + b; w = a - 1; tel";
+    start(lustre, 0.001f);
+    force("a", "2");
+    force("b", "5");
+    simulator.run("3");
+    force("y", "3");
+    calls.clear();
+    ASSERT_TRUE(simulator.tune(*compiler.findNode("n")));
+    EXPECT_EQ(calls, (std::vector<std::string>{"reset asking", "reload"}));
+    EXPECT_TRUE(simulator.isRunning());
+    EXPECT_EQ(simulator.getModel().getInstantCount(), 0);
+    // The tab would apply the stored forces again; here the test does.
+    force("a", "2");
+    force("b", "5");
+    force("y", "3");
+    simulator.run("2");
+    EXPECT_EQ(valueOf("y"), "3");
+    EXPECT_EQ(valueOf("@y"), "7");
+    EXPECT_EQ(valueOf("z"), "6");
+    EXPECT_EQ(valueOf("@w"), "(none)") << "w is not forced";
+    EXPECT_EQ(simulator.getModel().getKind(simulator.getModel().findSignal("@y")), 2);
+    // The first equation naming y in the copy is the reader z = y * 2, which the tuner passed over.
+    const Node* clone = simulator.getTuner().getClone();
+    const Equation* first = clone->findEquationUsing(clone->findVariable("y"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getActualName("o"), "z");
+
+    // A second tune starts from the project's node again, with constants copied as constants.
+    start("node n(a : real) returns (y : real); let y = a * 0.5 + 1.0; tel", 0.001f);
+    force("a", "4");
+    force("y", "0");
+    ASSERT_TRUE(simulator.tune(*compiler.findNode("n")));
+    force("a", "4");
+    simulator.run("1");
+    EXPECT_EQ(valueOf("@y"), "3");
+    EXPECT_EQ(simulator.getTuner().getMessages().errorCount(), 0u);
+}
+
+TEST_F(SimulatorTest, TuneWithoutForcedOutputsRestartsUnchanged) {
+    start(counter, 0.001f);
+    simulator.run("5");
+    const int32_t signals = simulator.getModel().getSignalCount();
+    ASSERT_TRUE(simulator.tune(*compiler.findNode("n")));
+    EXPECT_EQ(simulator.getModel().getSignalCount(), signals);
+    simulator.run("2");
+    EXPECT_EQ(valueOf("y"), "1");
+}
+
+TEST_F(SimulatorTest, TunerMessagesGoToTheLog) {
+    Tuner& tuner = simulator.getTuner();
+    CompilerMessages& messages = tuner.getMessages();
+    messages.addInfo("Flattening n.");
+    messages.addWarning(3017, "Type clash.");
+    messages.addError(2006, "Recursion in node n.");
+    messages.addDetail("called by m");
+    warnings.all.clear();
+    tuner.reportMessages();
+    EXPECT_EQ(warnings.all,
+              (std::vector<std::string>{std::string(Log::tag(LOG_NOTE)) + "Flattening n.",
+                                        std::string(Log::tag(LOG_WARNING)) + "[3017] Warning: Type clash.",
+                                        std::string(Log::tag(LOG_ERROR)) + "[2006] Recursion in node n.",
+                                        std::string(Log::tag(LOG_ERROR)) + "   called by m"}));
 }

@@ -2,11 +2,15 @@
 
 #include "foundation/CommandAction.h"
 #include "foundation/Log.h"
+#include "foundation/Project.h"
+#include "foundation/Xml.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
+#include "simulation/SignalSettingsFile.h"
 #include "simulation/SignalsModel.h"
 #include "simulation/ui/SignalsPainter.h"
+#include "simulation/ui/TExportCsvDialog.h"
 #include "simulation/ui/TQuentaPaintBox.h"
 #include "simulation/ui/TQuentaScrollBox.h"
 
@@ -35,6 +39,8 @@ namespace {
 
 constexpr int listFontPixels = 11;
 constexpr int defaultColumnWidth = 64;
+constexpr int signalColumnWidth = 193;
+constexpr int forceEditHeight = 19;
 
 MouseButton buttonOf(const QMouseEvent* event) {
     switch (event->button()) {
@@ -141,6 +147,7 @@ void TSignalsFrame::buildToolBar() {
         setPath(toStdString(m_pathEdit->text()));
         m_signalsScrollBox->setFocus();
     });
+    m_pathEdit->installEventFilter(this);
     m_toolBar->addSeparator();
     m_folderButton = button("FolderButton", "Sub", "Show Subnodes", true, true);
     m_inputButton = button("InputButton", "In", "Show Inputs", true, true);
@@ -185,6 +192,13 @@ void TSignalsFrame::buildToolBar() {
     m_toolBar->addSeparator()->setVisible(false);
     m_saveButton = button("SaveButton", "Save", "Save Signal Settings", false, false);
     m_saveButton->setVisible(false);
+    connect(m_saveButton, &QAction::triggered, this, [this] {
+        try {
+            saveSettings();
+        } catch (const ApplicationException& e) {
+            showError(e);
+        }
+    });
 }
 
 void TSignalsFrame::buildPanels() {
@@ -232,6 +246,14 @@ void TSignalsFrame::buildPanels() {
     connect(m_signalsBox, &TQuentaPaintBox::mouseReleased, this, &TSignalsFrame::SignalsBoxClick);
     connect(m_signalsBox, &TQuentaPaintBox::mouseDoubleClicked, this, &TSignalsFrame::SignalsBoxDblClick);
     m_signalsScrollBox->viewport()->installEventFilter(this);
+    m_signalsBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_forceEdit = new QLineEdit(m_signalsScrollBox->viewport());
+    m_forceEdit->setObjectName("ForceEdit");
+    m_forceEdit->setFrame(false);
+    m_forceEdit->resize(105, forceEditHeight);
+    m_forceEdit->hide();
+    m_forceEdit->installEventFilter(this);
+    connect(m_forceEdit, &QLineEdit::returnPressed, this, &TSignalsFrame::commitForceEdit);
 
     auto* graphPanel = new QWidget(m_splitter);
     graphPanel->setObjectName("GraphPanel");
@@ -322,6 +344,15 @@ void TSignalsFrame::buildMenus() {
         applyChanges();
     });
     connect(m_graphMenu, &QMenu::aboutToShow, this, &TSignalsFrame::GraphMenuPopup);
+
+    m_signalsMenu = new QMenu(this);
+    m_signalsMenu->setObjectName("SignalsMenu");
+    m_unforceItem = m_signalsMenu->addAction("Unforce", this, &TSignalsFrame::UnforceItemClick);
+    m_unforceItem->setObjectName("UnforceItem");
+    connect(m_signalsMenu, &QMenu::aboutToShow, this,
+            [this] { m_unforceItem->setEnabled(m_view.canUnforce()); });
+    connect(m_signalsBox, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_signalsMenu->popup(m_signalsBox->mapToGlobal(at)); });
     connect(m_graphScrollBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_graphMenu->popup(m_graphScrollBox->mapToGlobal(at)); });
 }
@@ -345,8 +376,14 @@ void TSignalsFrame::setModel(SignalsModel* model, Controller* controller) {
     applyChanges();
 }
 
-void TSignalsFrame::reset(bool) {
+void TSignalsFrame::reset(bool applyForcesWithoutAsking) {
+    closeForceEdit();
     m_view.reset();
+    std::function<bool()> ask;
+    if (!applyForcesWithoutAsking) {
+        ask = [] { return askYesNo("Apply Force Values", "Apply force values from last session?"); };
+    }
+    m_view.applyStoredForces(ask);
     applyChanges();
 }
 
@@ -464,7 +501,7 @@ void TSignalsFrame::SignalsHeaderSectionEndDrag() {
 // ---- Focus and commands ----
 
 bool TSignalsFrame::isFocused() {
-    return m_signalsScrollBox->hasFocus() || m_signalsBox->hasFocus();
+    return m_signalsScrollBox->hasFocus() || m_signalsBox->hasFocus() || m_forceEdit->hasFocus();
 }
 
 void TSignalsFrame::setFocus() {
@@ -472,12 +509,29 @@ void TSignalsFrame::setFocus() {
 }
 
 bool TSignalsFrame::isCommandEnabled(int id) {
+    if (id == CA_CUT || id == CA_COPY || id == CA_PASTE) {
+        return m_forceEdit->isVisible();
+    }
     return id == CA_EXPORTCSV || id == CA_PRINT;
 }
 
 void TSignalsFrame::executeCommand(int id) {
-    if (id == CA_PRINT) {
+    switch (id) {
+    case CA_EXPORTCSV:
+        exportCsv();
+        break;
+    case CA_PRINT:
         print();
+        break;
+    case CA_CUT:
+    case CA_COPY:
+    case CA_PASTE:
+        if (m_forceEdit->isVisible()) {
+            id == CA_CUT ? m_forceEdit->cut() : id == CA_COPY ? m_forceEdit->copy() : m_forceEdit->paste();
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -498,7 +552,53 @@ void TSignalsFrame::refresh() {
     m_graphBox->update();
 }
 
-void TSignalsFrame::forceClicked(int) {}
+// ---- Forcing ----
+
+void TSignalsFrame::forceClicked(int row) {
+    const std::optional<std::string> text = m_view.startForce(row);
+    if (!text) {
+        return; // a bool signal toggled at once
+    }
+    // The edit opens over the first column of the clicked column's type.
+    const std::vector<Column>& columns = m_view.getColumns();
+    const Column clicked = columns[std::size_t(m_view.getClickedColumn())];
+    int first = 0;
+    while (columns[std::size_t(first)].type != clicked.type) {
+        ++first;
+    }
+    const int left = m_view.columnLeft(first) + 4;
+    const int top = row * m_view.getRowHeight() - m_signalsScrollBox->verticalScrollBar()->value();
+    const int width =
+        std::max(32, std::min(clicked.width - 10, m_signalsScrollBox->viewport()->width() - left - 1));
+    m_forceEdit->setGeometry(left, top, width, forceEditHeight);
+    m_forceEdit->setText(toQString(*text));
+    m_forceEdit->show();
+    m_forceEdit->setFocus();
+}
+
+void TSignalsFrame::commitForceEdit() {
+    try {
+        m_view.commitForce(toStdString(m_forceEdit->text()));
+    } catch (const ApplicationException& e) {
+        // The edit stays open for correction.
+        showError(e);
+        return;
+    }
+    closeForceEdit();
+    applyChanges();
+}
+
+void TSignalsFrame::closeForceEdit() {
+    if (m_forceEdit && m_forceEdit->isVisible()) {
+        m_forceEdit->hide();
+        m_signalsScrollBox->setFocus();
+    }
+}
+
+void TSignalsFrame::UnforceItemClick() {
+    m_view.unforceSelected();
+    applyChanges();
+}
 
 // ---- Views and filters ----
 
@@ -554,7 +654,7 @@ void TSignalsFrame::applyChanges() {
         }
     }
     if (changes & SignalsView::ListChanged) {
-        const int height = int(m_view.getRows().size()) * SignalsView::rowHeight;
+        const int height = int(m_view.getRows().size()) * m_view.getRowHeight();
         const int width = m_signalsScrollBox->viewport()->width();
         if (m_signalsBox->height() != height || m_signalsBox->width() != width) {
             m_signalsBox->resize(width, height);
@@ -648,21 +748,21 @@ void TSignalsFrame::paintSignalsBox(QPainter& painter) {
     const bool dynamic = model->isDynamic();
     // Only the rows in sight of the scroll box are drawn.
     const QRect shown = m_signalsBox->visibleRegion().boundingRect();
-    const int firstRow = std::max(0, shown.top() / SignalsView::rowHeight);
-    const int endRow = std::min(int(rows.size()), shown.bottom() / SignalsView::rowHeight + 1);
+    const int firstRow = std::max(0, shown.top() / m_view.getRowHeight());
+    const int endRow = std::min(int(rows.size()), shown.bottom() / m_view.getRowHeight() + 1);
     try {
         for (int r = firstRow; r < endRow; ++r) {
             const SignalLine& row = rows[std::size_t(r)];
-            const int y = r * SignalsView::rowHeight;
+            const int y = r * m_view.getRowHeight();
             if (row.selected) {
-                painter.fillRect(0, y, area.width(), SignalsView::rowHeight,
+                painter.fillRect(0, y, area.width(), m_view.getRowHeight(),
                                  palette().color(QPalette::Highlight));
             }
             painter.setPen(row.selected ? Qt::white : Qt::black);
             int x = 0;
             for (const Column& c : columns) {
                 painter.save();
-                painter.setClipRect(x, y, c.width, SignalsView::rowHeight);
+                painter.setClipRect(x, y, c.width, m_view.getRowHeight());
                 if (row.isFolder) {
                     if (c.type == ColumnType::Signal) {
                         painter.drawPixmap(x + 4, y, m_signalsImages[1]);
@@ -800,6 +900,25 @@ bool TSignalsFrame::eventFilter(QObject* watched, QEvent* event) {
         const QSize size = m_graphScrollBox->viewport()->size();
         m_view.setGraphSize(size.width(), size.height());
         applyChanges();
+    } else if (watched == m_forceEdit) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            closeForceEdit();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            m_forceEdit->hide();
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+                // The press that took the focus reaches the list next: it must only close the edit.
+                m_editClosedByPress = true;
+                QTimer::singleShot(0, this, [this] { m_editClosedByPress = false; });
+            }
+        }
+    } else if (watched == m_pathEdit) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            m_pathEdit->setText(toQString(m_view.getPath()));
+            m_signalsScrollBox->setFocus();
+            return true;
+        }
     } else if (watched == m_signalsScrollBox->viewport()) {
         if (event->type() == QEvent::Resize) {
             m_signalsBox->resize(m_signalsScrollBox->viewport()->width(), m_signalsBox->height());
@@ -812,6 +931,10 @@ bool TSignalsFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TSignalsFrame::SignalsScrollBoxClick() {
+    if (m_forceEdit->isVisible() || std::exchange(m_editClosedByPress, false)) {
+        closeForceEdit();
+        return;
+    }
     m_signalsScrollBox->setFocus();
     m_view.unselectAll();
     applyChanges();
@@ -840,6 +963,12 @@ void TSignalsFrame::runListClick(int x, int y, MouseButton button) {
 }
 
 void TSignalsFrame::SignalsBoxMouseDown(QMouseEvent* event) {
+    if (m_forceEdit->isVisible() || std::exchange(m_editClosedByPress, false)) {
+        // A click while a value is typed only closes the edit.
+        closeForceEdit();
+        m_swallowClick = true;
+        return;
+    }
     m_signalsScrollBox->setFocus();
     if (event->button() != Qt::LeftButton) {
         // A right click selects the row before a pop-up menu opens.
@@ -848,6 +977,9 @@ void TSignalsFrame::SignalsBoxMouseDown(QMouseEvent* event) {
 }
 
 void TSignalsFrame::SignalsBoxClick(QMouseEvent* event) {
+    if (std::exchange(m_swallowClick, false)) {
+        return;
+    }
     if (event->button() == Qt::LeftButton && m_signalsBox->rect().contains(event->position().toPoint())) {
         runListClick(int(event->position().x()), int(event->position().y()), MouseButton::Left);
     }
@@ -918,4 +1050,107 @@ void TSignalsFrame::print(QPrinter& printer) {
     SignalsPainter::paintHorizontalScale(painter, m_view, target);
     painter.end();
     applyChanges();
+}
+
+// ---- Export and settings files ----
+
+bool TSignalsFrame::exportCsv() {
+    if (!m_view.getModel()) {
+        return false;
+    }
+    std::string name;
+    if (!saveFileDialog("Export CSV File", "CSV Files|*.csv", name)) {
+        return false;
+    }
+    if (Project::getExtension(name) != "csv") {
+        name += ".csv";
+    }
+    TExportCsvDialog& dialog = TExportCsvDialog::instance(this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    writeCsvFile(name, m_view.csvSource(), dialog.options());
+    return true;
+}
+
+void TSignalsFrame::readSettings(const XmlElement& settings) {
+    applySettings(readSignalSettings(settings));
+}
+
+void TSignalsFrame::applySettings(const SignalViewSettings& settings) {
+    closeForceEdit();
+    m_headerModel->removeColumns(0, m_headerModel->columnCount());
+    QList<int> sizes = m_splitter->sizes();
+    sizes[1] += sizes[0];
+    sizes[0] = 0;
+    m_splitter->setSizes(sizes);
+    for (QAction* item : m_columnsMenu->actions()) {
+        item->setChecked(false);
+    }
+    // The signal names have no menu entry to bring them back: a file without them keeps them.
+    const bool names = std::any_of(settings.columns.begin(), settings.columns.end(),
+                                   [](const Column& c) { return c.type == ColumnType::Signal; });
+    std::vector<Column> columns;
+    if (!names) {
+        columns.push_back({ColumnType::Signal, signalColumnWidth});
+    }
+    SignalsModel* model = m_view.getModel();
+    for (const Column& column : settings.columns) {
+        // A data file has no force values to show.
+        const bool shown = std::any_of(columns.begin(), columns.end(),
+                                       [&](const Column& c) { return c.type == column.type; });
+        if (!shown && (column.type != ColumnType::Force || !model || model->isDynamic())) {
+            columns.push_back(column);
+        }
+    }
+    // The panel is exactly as wide as the columns, so that the last one keeps its width.
+    int width = 0;
+    for (const Column& column : columns) {
+        showColumn(column.type, column.width);
+        width += column.width;
+    }
+    sizes = m_splitter->sizes();
+    m_splitter->setSizes({width, std::max(0, sizes[0] + sizes[1] - width)});
+    m_view.settings() = settings.signalSettings;
+    m_view.forces = settings.forces;
+    if (settings.rowHeight) {
+        m_view.setRowHeight(*settings.rowHeight);
+    }
+    if (settings.path) {
+        m_view.setPath(*settings.path);
+    }
+    if (settings.joint && *settings.joint != m_view.isJointView()) {
+        *settings.joint ? setJointView() : setSplitView();
+    }
+    reset(true);
+    reloadPath();
+}
+
+SignalViewSettings TSignalsFrame::currentSettings() {
+    rebuildColumns();
+    SignalViewSettings settings;
+    settings.columns = m_view.getColumns();
+    settings.signalSettings = m_view.getSettings();
+    settings.forces = m_view.forces;
+    settings.rowHeight = m_view.getRowHeight();
+    settings.path = m_view.getPath();
+    settings.joint = m_view.isJointView();
+    return settings;
+}
+
+void TSignalsFrame::writeSettings(std::ostream& out, const std::string& indent) {
+    writeSignalSettings(out, indent, currentSettings());
+}
+
+bool TSignalsFrame::saveSettings() {
+    std::string name;
+    if (!saveFileDialog("Save Signals Frame State", "Signals Frame Files|*.tvg", name)) {
+        return false;
+    }
+    if (Project::getExtension(name) != "tvg") {
+        name += ".tvg";
+    }
+    writeExportFile(name, signalSettingsText(currentSettings()));
+    emit settingsSaved(toQString(name));
+    return true;
 }

@@ -21,6 +21,7 @@
 
 #include <QImage>
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ class QToolBar;
 class SignalsModel;
 class TQuentaPaintBox;
 class TQuentaScrollBox;
+class XmlElement;
+struct SignalViewSettings;
 
 class TSignalsFrame : public TTabFrame {
     Q_OBJECT
@@ -67,6 +70,23 @@ public:
     }
     void showColumn(ColumnType type, int width);
     void hideColumn(ColumnType type);
+    /// Asks for a file name and writes the displayed signals' histories as
+    /// delimited text, with the options of the export dialog; false when
+    /// nothing was written.
+    bool exportCsv();
+
+    /// Applies a signal-view settings element: columns, display settings,
+    /// stored forces (applied at once to a running simulation, dropped for a
+    /// data file), row height, path and view; then rebuilds the rows.
+    void readSettings(const XmlElement& settings);
+    void applySettings(const SignalViewSettings& settings);
+    /// The tab's set-up as a settings file holds it.
+    SignalViewSettings currentSettings();
+    /// Writes the "signalsettings" element, each line begun with `indent`.
+    void writeSettings(std::ostream& out, const std::string& indent);
+    /// Asks for a file name and writes the settings file; false when nothing was written.
+    bool saveSettings();
+
     /// Prints the plot with its scales on the system printer.
     void print();
     /// Prints on `printer`, which must be able to begin a document.
@@ -94,7 +114,13 @@ public:
     QLineEdit* pathEdit() const { return m_pathEdit; }
     QMenu* columnsMenu() const { return m_columnsMenu; }
     QMenu* graphMenu() const { return m_graphMenu; }
+    QMenu* signalsMenu() const { return m_signalsMenu; }
+    QLineEdit* forceEdit() const { return m_forceEdit; }
     QAction* action(const char* name) const;
+
+signals:
+    /// A settings file was written (the controller adds it to the project).
+    void settingsSaved(const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,6 +159,9 @@ private:
     void SignalsHeaderSectionEndDrag();
     void columnItemClick(ColumnType type, bool ticked);
     void GraphMenuPopup();
+    void commitForceEdit();
+    void closeForceEdit();
+    void UnforceItemClick();
 
     SignalsView m_view;
     Controller* m_controller = nullptr;
@@ -153,6 +182,12 @@ private:
     QScrollBar* m_horzScrollBar = nullptr;
     QMenu* m_columnsMenu = nullptr;
     QMenu* m_graphMenu = nullptr;
+    QMenu* m_signalsMenu = nullptr;
+    QAction* m_unforceItem = nullptr;
+    QLineEdit* m_forceEdit = nullptr;
+    /// The press that closed the force edit ends with it; its release clicks nothing.
+    bool m_swallowClick = false;
+    bool m_editClosedByPress = false;
 
     QAction* m_upButton = nullptr;
     QAction* m_folderButton = nullptr;

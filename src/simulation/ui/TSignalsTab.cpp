@@ -1,6 +1,5 @@
 #include "simulation/ui/TSignalsTab.h"
 
-#include "foundation/ApplicationException.h"
 #include "simulation/ui/TSignalsFrame.h"
 
 TSignalsTab::TSignalsTab(TSignalsFrame* frame) : m_frame(frame) {}
@@ -55,6 +54,6 @@ int32_t TSignalsTab::getCursor() {
     return int32_t(m_frame->getCursor());
 }
 
-void TSignalsTab::readSettings(const XmlElement&) {
-    throw ApplicationException("Signal settings files cannot be read yet.");
+void TSignalsTab::readSettings(const XmlElement& settings) {
+    m_frame->readSettings(settings);
 }

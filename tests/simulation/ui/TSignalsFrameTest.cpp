@@ -50,7 +50,7 @@ struct FrameFixture {
     FakeSignalsModel model;
     TSignalsFrame frame;
 
-    QPoint rowPoint(int row, int x = 30) const { return {x, row * SignalsView::rowHeight + 8}; }
+    QPoint rowPoint(int row, int x = 30) const { return {x, row * SignalsView::defaultRowHeight + 8}; }
     QImage plot() { return frame.graphBox()->grab().toImage(); }
 };
 
@@ -195,7 +195,7 @@ TEST(TSignalsFrame, DrawsStepsInBandsAndTheJointViewWithScales) {
     split.save(dir + "signals-split.png");
     // The bool row switches between the top and the bottom of its band at instant 25.
     const QImage plot = f.plot();
-    const int bandTop = 1 * SignalsView::rowHeight;
+    const int bandTop = 1 * SignalsView::defaultRowHeight;
     const QRgb red = qRgb(0xC0, 0, 0);
     EXPECT_TRUE(columnHas(plot, 10, bandTop, bandTop + 16, red));
     EXPECT_EQ(plot.pixel(10, bandTop + 14), red) << "0 lies 2 pixels above the next band";
