@@ -312,3 +312,14 @@ bool Controller::runPostGenerateCommand() {
     }
     return true;
 }
+
+void Controller::tune() {
+    const std::string name = m_project.getSimulatorTopLevelNode();
+    Node* node = m_compiler.findNode(name);
+    // The command needs a running simulation, so the node existed at its
+    // start; a recompile since may have dropped it.
+    if (node == nullptr) {
+        throw ApplicationException("Node " + name + " doesn't exist.");
+    }
+    m_simulator.tune(*node);
+}

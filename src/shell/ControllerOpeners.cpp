@@ -8,6 +8,7 @@
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
 #include "shell/TimeAxis.h"
+#include "simulation/SignalSettingsFile.h"
 #include "simulation/SignalsTab.h"
 
 int Controller::freeSlotFor(const char* what) const {
@@ -142,16 +143,13 @@ bool Controller::openSignalSettings(const std::string& path) {
         }
     }
     const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
-    const XmlElement* settings = root->getChildElement("signalsettings");
-    if (settings == nullptr) {
-        throw ApplicationException(path + " contains no signal settings.");
-    }
+    const XmlElement& settings = findSignalSettings(*root, path);
     if (activeTarget && !confirmOkCancel("Open Signal Settings", "Apply settings from " + path + " to " +
                                                                      view().tabCaption(active.frame) +
                                                                      "? Existing setup will be lost.")) {
         return false;
     }
-    target->readSettings(*settings);
+    target->readSettings(settings);
     return true;
 }
 
