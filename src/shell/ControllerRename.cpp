@@ -94,6 +94,16 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
                   fileNameOf(m_library.getBlockPath(blockName)) + " first.");
         return false;
     }
+    // The name is checked before anything changes: a clash or an illegal
+    // name would otherwise leave the callers half renamed.
+    if (!isIdentifier(newName)) {
+        showError("\"" + newName + "\" is not a valid identifier.");
+        return false;
+    }
+    if (newName != oldName && block->findPort(newName) != nullptr) {
+        showError("Port " + blockName + "." + newName + " already exists.");
+        return false;
+    }
     if (!confirmRename("port", blockName + "." + oldName, newName, paths)) {
         return false;
     }

@@ -394,6 +394,20 @@ TEST_F(RenameTest, RenamingAPortRewritesTheCallers) {
     dialogs.clear();
     EXPECT_FALSE(c.renamePort("B", "gone", "z"));
     EXPECT_EQ(dialogs.shown()[0].text, "Can't rename port B.gone - please compile B.tvs first.");
+
+    // An illegal or taken name is refused before any file changes.
+    const std::string callers = readTextFile(files.path("C.tvs"));
+    for (const auto& [name, error] :
+         {std::pair<std::string, std::string>{"2x", "\"2x\" is not a valid identifier."},
+          {"y", "Port B.y already exists."}}) {
+        SCOPED_TRACE(name);
+        dialogs.clear();
+        EXPECT_FALSE(c.renamePort("B", "speed", name));
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].text, error);
+        EXPECT_NE(c.getLibrary().findBlock("B")->findPort("speed"), nullptr);
+        EXPECT_EQ(readTextFile(files.path("C.tvs")), callers);
+    }
 }
 
 TEST_F(RenameTest, FindUsagesAndUnusedNodesWriteLinks) {
