@@ -10,6 +10,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "schematic/Schematic.h"
 #include "shell/Controller.h"
+#include "shell/DefaultSource.h"
 #include "shell/FileWriter.h"
 #include "shell/TimeAxis.h"
 
@@ -618,20 +619,9 @@ TEST_F(ControllerFilesTest, RenamedSourceTakesItsBlocksAlongAndCallersFollowAPor
     EXPECT_TRUE(source(files.path("Side.tvs"))->isModified());
 }
 
-/// The source that stands for the primitives file.
-class PrimitivesSource : public Source {
-public:
-    using Source::Source;
-    bool isCompilable() const override { return false; }
-    void clearSelection() override {}
-    void selectLocation(const std::string&) override {}
-    void blockRenamed(const std::string&, const std::string&) override {}
-    void portRenamed(const std::string&, const std::string&, const std::string&) override {}
-};
-
 TEST_F(ControllerFilesTest, ThePrimitivesFileIsSavedOnlyAfterAWarning) {
-    PrimitivesSource primitives(files.path("Primitive.xml"));
-    primitives.setName("Primitive.xml");
+    DefaultSource primitives(files.path("Primitive.xml"));
+    primitives.setModified();
     dialogs.answerButton(IDCANCEL);
     EXPECT_FALSE(controller->saveSource(primitives, files.path("elsewhere.tvs")));
     EXPECT_TRUE(primitives.isModified());
