@@ -154,6 +154,11 @@ void Controller::registerUnit(const CompilationUnit& unit, const std::string& pa
                                m_project.getDirectory());
         }
     }
+    for (const Node* node : unit.nodes) {
+        if (std::shared_ptr<Block> block = m_library.findBlock(node->getName())) {
+            view().renderBlockImage(*block);
+        }
+    }
     view().updateBlocksTree();
 }
 

@@ -133,16 +133,19 @@ void Controller::openByProjectTreeIndex(int group, int index) {
 }
 
 bool Controller::compileFile(const std::string& path) {
+    // An open document compiles from its tab, not from the file on disk.
+    if (const int slot = slotOfSource(path); slot != 0) {
+        return compileSource(m_documents[std::size_t(slot)].source.get());
+    }
+    Log::note("Compiling " + fileNameOf(path));
     const uint32_t errorsBefore = m_compiler.getMessages().errorCount();
     CompilationUnit* unit = m_compiler.compileFile(path);
-    for (Node* node : unit->nodes) {
-        if (!m_library.updateBlockFromNode(*node)) {
-            m_library.addBlock(std::make_shared<Block>(*node, BlockKind::User), path,
-                               m_project.getDirectory());
-        }
-    }
     const bool clean = m_compiler.getMessages().errorCount() == errorsBefore;
     showCompilerMessages();
+    if (unit == nullptr || unit->nodes.empty()) {
+        return false;
+    }
+    registerUnit(*unit, path, true);
     return clean;
 }
 

@@ -82,6 +82,8 @@ public:
     /// the user's choice. False when the user did not press OK.
     virtual bool runSaveFilesDialog(SaveFilesList& files) = 0;
 
+    /// Draws the block's picture for the blocks tree anew (its definition changed).
+    virtual int renderBlockImage(const Block& block) = 0;
     /// Lets the schematic tab place a new instance of the block.
     virtual void addBlockToSchematic(DocumentFrame* frame, Block& block) = 0;
     /// The instance path that a schematic tab shows ("/" for the top level).

@@ -318,8 +318,9 @@ TEST_F(ControllerFilesTest, ProjectOpenCompilesMembersInOrderAndDropsMissingOnes
     EXPECT_EQ(opened.getFiles(),
               (std::vector<std::string>{files.path("a.lus"), files.path("b.lus"), files.path("data.csv")}));
     EXPECT_EQ(view.messages,
-              std::vector<std::string>{files.path("missing.lus") +
-                                       " could not be found and was removed from the project."});
+              (std::vector<std::string>{"Compiling a.lus", "Compiling b.lus",
+                                        files.path("missing.lus") +
+                                            " could not be found and was removed from the project."}));
     EXPECT_TRUE(controller->isProjectModified());
     Library::BlockList blocks;
     controller->getLibrary().getUserBlocks(blocks);
@@ -335,6 +336,27 @@ TEST_F(ControllerFilesTest, ProjectOpenCompilesMembersInOrderAndDropsMissingOnes
     // Nothing was closed or asked.
     EXPECT_EQ(controller->getProject().getFilename(), path);
     EXPECT_EQ(dialogs.pendingAnswers(), 1u);
+}
+
+TEST_F(ControllerFilesTest, ProjectMembersKeepTheirDrawnSymbolsAndOpenOnesCompileFromTheirTabs) {
+    std::filesystem::copy_file(std::string(QUENTA_SOURCE_DIR) + "/resources/Standard/Dynamic/Counter.tvs",
+                               files.path("Counter.tvs"));
+    file("n.lus", "node N(x : int) returns (y : int); let y = x; tel\n");
+    ASSERT_TRUE(controller->openFile(project("demo", "      <file filename=\"Counter.tvs\"/>\n"
+                                                     "      <file filename=\"n.lus\"/>\n")));
+    // The block drawn in the file, not one made up from the node's interface.
+    std::shared_ptr<Block> counter = controller->getLibrary().findBlock("Counter");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->getGraphics().size(), 2u);
+    EXPECT_EQ(view.renderedBlocks, (std::vector<std::string>{"Counter", "N"}));
+
+    // An open member compiles what its tab holds.
+    ASSERT_TRUE(controller->openFile(files.path("n.lus")));
+    auto* text = dynamic_cast<TextSource*>(source(files.path("n.lus")).get());
+    ASSERT_NE(text, nullptr);
+    text->setText("node N(x : int) returns (y, z : int); let y = x; z = x; tel\n");
+    EXPECT_TRUE(controller->compileFile(files.path("n.lus")));
+    EXPECT_NE(controller->getLibrary().findBlock("N")->findPort("z"), nullptr);
 }
 
 TEST_F(ControllerFilesTest, ProjectSettingsStartFromTheOpenedProject) {

@@ -140,6 +140,12 @@ public:
         placedBlocks.emplace_back(frame, block.getName());
     }
     std::string schematicContextPath(DocumentFrame*) override { return "/"; }
+    int renderBlockImage(const Block& block) override {
+        renderedBlocks.push_back(block.getName());
+        return 0;
+    }
+    /// The blocks whose pictures were drawn anew, in order.
+    std::vector<std::string> renderedBlocks;
     /// The blocks placed into schematic tabs, in order.
     std::vector<std::pair<DocumentFrame*, std::string>> placedBlocks;
     std::string addFilesTitle;

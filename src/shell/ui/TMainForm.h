@@ -99,7 +99,7 @@ public:
     TSaveFilesDialog* saveFilesDialog();
 
     /// Draws the block's picture into the block images and returns its index.
-    int renderBlockImage(const Block& block);
+    int renderBlockImage(const Block& block) override;
     /// The block's picture index, drawing it first when missing.
     int blockImageIndex(const Block& block);
     const QIcon& blockImage(int index) const { return m_blockImages.at(std::size_t(index)); }
