@@ -21,9 +21,15 @@
 #include "simulation/ui/TSignalsTab.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -144,13 +150,41 @@ TEST(EndToEndScenario, OpenCompileSimulateForceGenerateAndRunTheProgram) {
     ASSERT_EQ(model.getInstantCount(), 201);
     EXPECT_EQ(plot.getCursor(), 200u);
     EXPECT_EQ(shownValue(plot, "total"), "303");
+    form->resize(1000, 640);
+    QTest::qWait(20);
+    const std::string shots = std::string(QUENTA_BUILD_DIR) + "/screenshots/";
+    std::filesystem::create_directories(shots);
+    saveImage(form->grab().toImage(), shots + "end-to-end-simulator.png", ImageFormat::Png);
 
-    // Generate C from the test template; the post-generate command builds it.
-    controller.getProject().setCodegenSettings(
-        {{"templatefile", std::string(QUENTA_SOURCE_DIR) + "/resources/templates/model.c"},
-         {"outputfile", files.path("model.c")}});
-    controller.getProject().setPostGenerateCommand(
-        "gcc -std=c11 -O2 -fwrapv -ffp-contract=off -w -o model model.c -lm");
+    // Set up code generation on Project > Settings: the test template, an
+    // output file in the project folder, and a post-generate command that
+    // builds the program there.
+    const std::string command = "gcc -std=c11 -O2 -fwrapv -ffp-contract=off -w -o model model.c -lm";
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->objectName() != "ProjectSettingsDialog") {
+            ADD_FAILURE() << "no Project Settings dialog";
+            return;
+        }
+        dialog->findChild<QTabWidget*>("PageControl")->setCurrentIndex(1);
+        // The chosen generator's page of settings.
+        QWidget* page = dialog->findChild<QStackedWidget*>("CodeGenPageControl")->currentWidget();
+        if (dialog->findChild<QComboBox*>("CodeGeneratorBox")->currentText() != "C/C++/Java" ||
+            page->findChild<QLineEdit*>("TemplateFileEdit") == nullptr) {
+            ADD_FAILURE() << "the C generator's settings are not shown";
+            dialog->reject();
+            return;
+        }
+        page->findChild<QLineEdit*>("TemplateFileEdit")
+            ->setText(QString(QUENTA_SOURCE_DIR) + "/resources/templates/model.c");
+        page->findChild<QLineEdit*>("OutputFileEdit")->setText("model.c");
+        dialog->findChild<QLineEdit*>("CommandEdit")->setText(QString::fromStdString(command));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+    });
+    form->action("ProjectSettings1")->trigger();
+    EXPECT_EQ(controller.getProject().getPostGenerateCommand(), command);
+
+    // Generate: the C file is written and the command builds it.
     form->updateActions();
     form->action("ProjectGenerateCode1")->trigger();
     ASSERT_EQ(compiler.getMessages().errorCount(), 0u) << errorsShown();
@@ -203,6 +237,16 @@ TEST(EndToEndScenario, OpenCompileSimulateForceGenerateAndRunTheProgram) {
         }
     }
     EXPECT_EQ(n, model.getInstantCount());
+
+    // Reset Simulator starts again from one instant; the force is kept when
+    // the user says so.
+    dialogs.answerButton(IDYES);
+    form->updateActions();
+    form->action("ProjectResetSimulator1")->trigger();
+    EXPECT_EQ(dialogs.shown().back().caption, "Apply Force Values");
+    ASSERT_EQ(plot.getModel()->getInstantCount(), 1);
+    EXPECT_TRUE(plot.getModel()->isForced(plot.getModel()->findSignal("speed")));
+    EXPECT_EQ(shownValue(plot, "total"), "3");
 
     form.reset();
     Dialogs::install(nullptr);
