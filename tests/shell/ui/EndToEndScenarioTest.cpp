@@ -92,6 +92,9 @@ TEST(EndToEndScenario, OpenCompileSimulateForceGenerateAndRunTheProgram) {
     }
     ScriptedDialogs dialogs;
     Dialogs::install(&dialogs);
+    // Uninstalled after the window is gone, also when an assertion ends the test early.
+    const std::unique_ptr<ScriptedDialogs, void (*)(ScriptedDialogs*)> uninstall(
+        &dialogs, [](ScriptedDialogs*) { Dialogs::install(nullptr); });
     installQtScratchCanvas();
     PosixProcessRunner processes;
     ControllerSetup setup;
@@ -247,9 +250,6 @@ TEST(EndToEndScenario, OpenCompileSimulateForceGenerateAndRunTheProgram) {
     ASSERT_EQ(plot.getModel()->getInstantCount(), 1);
     EXPECT_TRUE(plot.getModel()->isForced(plot.getModel()->findSignal("speed")));
     EXPECT_EQ(shownValue(plot, "total"), "3");
-
-    form.reset();
-    Dialogs::install(nullptr);
 }
 
 } // namespace
