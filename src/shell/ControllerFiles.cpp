@@ -133,6 +133,10 @@ void Controller::openByProjectTreeIndex(int group, int index) {
 }
 
 bool Controller::compileFile(const std::string& path) {
+    // An open file is compiled from its tab, which may hold unsaved changes.
+    if (const int slot = slotOfSource(path); slot != 0) {
+        return compileSource(m_documents[std::size_t(slot)].source.get());
+    }
     const uint32_t errorsBefore = m_compiler.getMessages().errorCount();
     CompilationUnit* unit = m_compiler.compileFile(path);
     for (Node* node : unit->nodes) {
