@@ -104,6 +104,9 @@ TEST(EndToEndScenario, OpenCompileSimulateForceGenerateAndRunTheProgram) {
     auto form = std::make_unique<TMainForm>(std::move(setup));
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // Keys reach the tabs of the active window only, as for a user.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     Controller& controller = form->getController();
     Compiler& compiler = controller.getCompiler();
     const auto errorsShown = [&] { return form->messagePane()->toPlainText().toStdString(); };
@@ -153,6 +156,12 @@ TEST(EndToEndScenario, OpenCompileSimulateForceGenerateAndRunTheProgram) {
     ASSERT_EQ(model.getInstantCount(), 201);
     EXPECT_EQ(plot.getCursor(), 200u);
     EXPECT_EQ(shownValue(plot, "total"), "303");
+    // Ctrl+Left in the tab moves the cursor back an instant, and the Value
+    // column follows it.
+    plot.setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(plot.getCursor(), 199u);
+    EXPECT_EQ(shownValue(plot, "total"), "300");
     form->resize(1000, 640);
     QTest::qWait(20);
     const std::string shots = std::string(QUENTA_BUILD_DIR) + "/screenshots/";
