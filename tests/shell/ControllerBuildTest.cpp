@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include "foundation/Source.h"
+#include "foundation/TextSource.h"
 #include "foundation/Utilities.h"
 #include "platform/ScriptedDialogs.h"
 #include "schematic/Schematic.h"
@@ -95,6 +96,32 @@ TEST_F(ControllerBuildTest, TheSampleProjectCompilesAndSimulates) {
     EXPECT_EQ(value("total", 0), "3");
     EXPECT_EQ(value("total", 100), "303");
     EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(ControllerBuildTest, CompilingAnOpenFileFromTheProjectTreeTakesTheTextOfItsTab) {
+    openSample();
+    Controller& c = *controller;
+    ASSERT_TRUE(c.compileProject());
+    auto& acc = dynamic_cast<TextSource&>(openSource("acc.lus"));
+    // Doubled in the tab and not saved.
+    std::string text = acc.getText();
+    text.replace(text.find("s = x +"), 7, "s = 2 * x +");
+    acc.setText(text);
+    acc.textChanged();
+    ASSERT_TRUE(acc.needsCompile());
+    int index = 0;
+    while (c.getProject().getFile(index) != files.path("acc.lus")) {
+        ++index;
+    }
+    c.compileByProjectTreeIndex(0, index);
+    EXPECT_FALSE(acc.needsCompile());
+    EXPECT_NE(std::find(view.messages.begin(), view.messages.end(), "Compiling acc.lus"),
+              view.messages.end());
+
+    c.simulate();
+    SimulatorModel& model = c.getSimulator().getModel();
+    ASSERT_TRUE(model.force(model.findSignal("speed"), "3"));
+    EXPECT_EQ(value("total", 0), "6");
 }
 
 TEST_F(ControllerBuildTest, CompileErrorsGoToTheMessagePaneAndStopTheSimulation) {

@@ -188,6 +188,9 @@ void TMainForm::createTrees() {
             [this](const QPoint& point) { projectTreeContextMenu(point); });
     connect(m_blocksTree, &QTreeWidget::itemPressed, this,
             [this](QTreeWidgetItem* item) { m_pressedBlockNode = item; });
+    // A block chosen with the arrow keys is the one Enter places.
+    connect(m_blocksTree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { m_pressedBlockNode = current; });
     connect(m_blocksTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& point) { blocksTreeContextMenu(point); });
 

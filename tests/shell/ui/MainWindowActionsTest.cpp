@@ -11,9 +11,11 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
 #include "schematic/BlockInstance.h"
+#include "schematic/Connection.h"
 #include "schematic/Schematic.h"
 #include "shell/ui/TMainForm.h"
 #include "shell/ui/TMessagePane.h"
+#include "simulation/SimulatorModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -322,6 +324,90 @@ TEST_F(MainWindowActionsTest, CompilerMessagesOfABrokenLustreFileAreLinks) {
     // A click hands the place to the controller, which opens the file there.
     QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, onLink);
     EXPECT_NE(Log::getText().find("Opening " + path), std::string::npos);
+}
+
+/// The sample project (top.tvs over inner.tvs over the Lustre node acc) in the
+/// scratch folder, open with its top schematic in a tab.
+Schematic& openSampleTop(TMainForm& form, const ScratchFolder& files) {
+    Controller& controller = form.getController();
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(QUENTA_SOURCE_DIR) + "/tests/shell/data/sample")) {
+        std::filesystem::copy_file(entry.path(), files.dir() / entry.path().filename());
+    }
+    EXPECT_TRUE(controller.openFile(files.path("sample.tvp")));
+    EXPECT_TRUE(controller.openFile(files.path("top.tvs")));
+    return dynamic_cast<Schematic&>(*controller.getDocument(form.activeTabIndex()).source);
+}
+
+const Connection& wire(const Schematic& schematic, const std::string& name) {
+    const Connection* found = schematic.findConnection(name);
+    if (found == nullptr) {
+        throw std::logic_error("no wire " + name);
+    }
+    return *found;
+}
+
+TEST_F(MainWindowActionsTest, CtrlArrowsInASchematicTabStepTheProbesThroughTheSimulation) {
+    Controller& controller = form->getController();
+    Schematic& top = openSampleTop(*form, files);
+    const int topTab = form->mainPageControl()->currentIndex();
+    form->updateActions();
+    form->action("ProjectRunStep1")->trigger();
+    SimulatorModel& model = controller.getSimulator().getModel();
+    ASSERT_TRUE(model.isRunning()) << form->messagePane()->toPlainText().toStdString();
+    ASSERT_TRUE(model.force(model.findSignal("speed"), "2"));
+    form->stepsEdit()->setText("4");
+    form->action("ProjectRunStep1")->trigger();
+    ASSERT_EQ(model.getInstantCount(), 5); // total = 2, 4, 6, 8, 10
+    EXPECT_EQ(wire(top, "total").getValueText(), "10");
+
+    form->mainPageControl()->setCurrentIndex(topTab);
+    auto* frame = dynamic_cast<QWidget*>(controller.getDocument(form->activeTabIndex()).frame);
+    ASSERT_NE(frame, nullptr);
+    frame->setFocus();
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int32_t cursor;
+        const char* total;
+    };
+    const Step steps[] = {
+        {Qt::Key_Left, Qt::ControlModifier, 3, "8"},   {Qt::Key_Left, Qt::ControlModifier, 2, "6"},
+        {Qt::Key_Left, Qt::NoModifier, 2, "6"}, // without Ctrl the tab has the key
+        {Qt::Key_Right, Qt::ControlModifier, 3, "8"},  {Qt::Key_Right, Qt::ControlModifier, 4, "10"},
+        {Qt::Key_Right, Qt::ControlModifier, 4, "10"}, // the last instant stops it
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.cursor);
+        QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);
+        EXPECT_EQ(controller.getSimulator().getSignalsFrame()->getCursor(), step.cursor);
+        EXPECT_EQ(wire(top, "total").getValueText(), step.total);
+        EXPECT_EQ(wire(top, "speed").getValueText(), "2");
+    }
+}
+
+TEST_F(MainWindowActionsTest, EnterInTheBlocksTreePlacesTheSelectedBlockInTheSchematic) {
+    Schematic& top = openSampleTop(*form, files);
+    const std::size_t before = top.getInstances().size();
+    QTreeWidget* tree = form->blocksTree();
+    const QList<QTreeWidgetItem*> blocks = tree->findItems("Add", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(blocks.size(), 1);
+    ASSERT_NE(blocks[0]->parent(), nullptr);
+
+    // The blocks page is chosen and the block picked with the keyboard, no click.
+    form->findChild<QTabWidget*>("TreePageControl")->setCurrentWidget(tree);
+    tree->setFocus();
+    ASSERT_TRUE(tree->hasFocus());
+    // A folder names no block: nothing is placed.
+    tree->setCurrentItem(blocks[0]->parent());
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_EQ(top.getInstances().size(), before);
+
+    tree->setCurrentItem(blocks[0]);
+    QTest::keyClick(tree, Qt::Key_Return);
+    ASSERT_EQ(top.getInstances().size(), before + 1);
+    EXPECT_EQ(top.getInstances().back()->getBlock().getName(), "Add");
+    EXPECT_TRUE(top.isModified());
 }
 
 TEST_F(MainWindowActionsTest, ScreenshotsOfTheWindowTheMenusAndTheIcons) {
