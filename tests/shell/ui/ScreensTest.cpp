@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,19 @@ TEST_F(ScreensTest, EveryTabFitsTheDefaultWindowWithEveryButtonDrawn) {
         EXPECT_EQ(listed(brokenButtons(tab, view.pictures)), "");
         keepToolBarPictures(tab, view.picture);
     }
+
+    // The blocks tree beside the project tree.
+    for (QTabWidget* pages : window.findChildren<QTabWidget*>()) {
+        for (int page = 0; page < pages->count(); ++page) {
+            if (pages->widget(page)->isAncestorOf(window.blocksTree())) {
+                pages->setCurrentIndex(page);
+            }
+        }
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(window.blocksTree()->isVisible());
+    EXPECT_GT(window.blocksTree()->topLevelItemCount(), 0);
+    keepPicture(&window, "blocks");
 }
 
 TEST_F(ScreensTest, SettingsDialogsShowEveryPageUnclipped) {
