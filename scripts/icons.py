@@ -227,7 +227,7 @@ def frame(g):
 
 
 def grid_dots(g):
-    return [g.box(x, y, x + 1, y + 1, GREY) for x in (2, 6, 10, 14) for y in (2, 6, 10, 14)]
+    return [g.box(x, y, x + 1, y + 1, OUTLINE) for x in (2, 6, 10, 14) for y in (2, 6, 10, 14)]
 
 
 def grid(g):

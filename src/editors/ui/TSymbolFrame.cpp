@@ -279,6 +279,7 @@ void TSymbolFrame::buildToolBars() {
     toggle("PreviewButton", "preview", "Preview", "Show Preview", [this](bool on) {
         m_editor->setShowPreview(on);
         m_previewBox->setVisible(on);
+        fitContent();
     });
     connect(m_zoomOutButton, &QToolButton::clicked, this,
             [this] { guarded([&] { m_editor->zoomOut(-1, -1); }); });
@@ -543,11 +544,20 @@ void TSymbolFrame::setScrollPosition(Point position) {
 void TSymbolFrame::setCanvasSize(Size size) {
     m_paintBox->setGeometry(0, 0, size.cx, size.cy);
     m_previewBox->move(size.cx + 1, 0);
-    m_content->resize(size.cx + 1 + m_previewBox->width(), std::max(size.cy, m_previewBox->height()));
+    fitContent();
 }
 
 void TSymbolFrame::setPreviewSize(Size size) {
     m_previewBox->resize(std::max(size.cx, 1), std::max(size.cy, 1));
+    fitContent();
+}
+
+void TSymbolFrame::fitContent() {
+    // A hidden preview takes no room: the sheet alone decides what scrolls.
+    if (m_previewBox->isHidden()) {
+        m_content->resize(m_paintBox->size());
+        return;
+    }
     m_content->resize(m_paintBox->width() + 1 + m_previewBox->width(),
                       std::max(m_paintBox->height(), m_previewBox->height()));
 }
