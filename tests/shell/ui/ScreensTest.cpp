@@ -5,10 +5,12 @@
 
 #include "support/TestSupport.h"
 
+#include "foundation/CommandAction.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
 #include "shell/ui/TMainForm.h"
+#include "shell/ui/TMessagePane.h"
 #include "shell/ui/TOptionsDialog.h"
 #include "shell/ui/TProjectSettingsDialog.h"
 
@@ -130,6 +132,7 @@ protected:
 TEST_F(ScreensTest, EveryTabFitsTheDefaultWindowWithEveryButtonDrawn) {
     TMainForm& window = shown();
     EXPECT_EQ(window.size(), QSize(851, 542));
+    keepPicture(&window, "start");
     Controller& controller = window.getController();
     ASSERT_TRUE(controller.openFile(files.path("sample.tvp")));
 
@@ -141,13 +144,15 @@ TEST_F(ScreensTest, EveryTabFitsTheDefaultWindowWithEveryButtonDrawn) {
         {"schematic", true, [&] { controller.openFile(files.path("top.tvs")); }},
         {"text", false, [&] { controller.openFile(files.path("acc.lus")); }},
         {"signals", false, [&] { controller.openFile(files.path("log.csv")); }},
+        {"simulator", false, [&] { controller.doAction(CA_RUNSTEP); }},
         {"symbol", true, [&] { controller.editSymbolByName("Add"); }},
     };
     for (const View& view : views) {
         SCOPED_TRACE(view.picture);
         const int before = window.mainPageControl()->count();
         view.open();
-        ASSERT_EQ(window.mainPageControl()->count(), before + 1);
+        ASSERT_EQ(window.mainPageControl()->count(), before + 1)
+            << window.messagePane()->toPlainText().toStdString();
         QWidget* tab = activeTab(view.picture);
         ASSERT_NE(tab, nullptr);
         EXPECT_GT(tab->width(), 300);
