@@ -54,6 +54,10 @@ class Grid:
         return (f'<polyline points="{text}" fill="none" stroke="{stroke}" stroke-width="{width}" '
                 f'stroke-linejoin="round" stroke-linecap="round"/>')
 
+    def circle(self, cx, cy, r, fill, stroke=OUTLINE, width=1):
+        return (f'<circle cx="{self.line(cx)}" cy="{self.line(cy)}" r="{r * self.scale}" fill="{fill}" '
+                f'stroke="{stroke}" stroke-width="{width}"/>')
+
     def path(self, d, fill="none", stroke=OUTLINE, width=1):
         return (f'<path d="{d}" fill="{fill}" stroke="{stroke}" stroke-width="{width}" '
                 f'stroke-linejoin="round" stroke-linecap="round"/>')
@@ -158,6 +162,126 @@ def delete(g):
             g.path(f"M {g.line(12)} {g.line(3)} L {g.line(3)} {g.line(12)}", stroke=RED, width=w)]
 
 
+# ---- The editors' tool bars ----
+
+def select_tool(g):
+    return [g.poly([(4, 1), (4, 13), (7, 10), (9, 15), (11, 14), (9, 9), (13, 9)], PAPER)]
+
+
+def magnifier(g, sign=None):
+    s = g.scale
+    parts = [g.path(f"M {g.line(10)} {g.line(10)} L {g.line(14)} {g.line(14)}", stroke=OUTLINE, width=round(2 * s)),
+             g.circle(6, 6, 4.5, PAPER, OUTLINE, round(s))]
+    if sign is not None:
+        parts.append(g.polyline([(4, 6), (8, 6)], BLUE))
+        if sign == "+":
+            parts.append(g.polyline([(6, 4), (6, 8)], BLUE))
+    return parts
+
+
+def zoom_tool(g):
+    return magnifier(g)
+
+
+def zoom_in(g):
+    return magnifier(g, "+")
+
+
+def zoom_out(g):
+    return magnifier(g, "-")
+
+
+def scroll_tool(g):
+    return [g.polyline([(8, 2), (8, 14)]), g.polyline([(2, 8), (14, 8)]),
+            g.poly([(8, 0), (11, 3), (5, 3)], OUTLINE), g.poly([(8, 16), (11, 13), (5, 13)], OUTLINE),
+            g.poly([(0, 8), (3, 5), (3, 11)], OUTLINE), g.poly([(16, 8), (13, 5), (13, 11)], OUTLINE)]
+
+
+def labelled_wire(g, inside):
+    """A wire with a label above it; `inside` draws the label's writing."""
+    return [g.polyline([(1, 13), (15, 13)], BLUE),
+            g.polyline([(8, 10), (8, 13)], BLUE),
+            g.rect(2, 3, 14, 10, PAPER)] + inside
+
+
+def signal_names(g):
+    return labelled_wire(g, [g.polyline([(4, 5), (11, 5)], GREY), g.polyline([(4, 8), (9, 8)], GREY)])
+
+
+def signal_values(g):
+    # The digits one and zero.
+    return labelled_wire(g, [g.polyline([(5, 5), (6, 4), (6, 8)], GREEN),
+                             g.rect(8, 4, 11, 8, "none", GREEN)])
+
+
+def port_names(g):
+    return [g.rect(6, 2, 14, 14, LIGHT_BLUE, BLUE),
+            g.polyline([(1, 5), (6, 5)], BLUE), g.polyline([(1, 11), (6, 11)], BLUE),
+            g.polyline([(8, 5), (11, 5)]), g.polyline([(8, 11), (11, 11)])]
+
+
+def frame(g):
+    return [g.rect(1, 2, 15, 14, PAPER),
+            g.rect(3, 4, 13, 12, "none", GREY),
+            g.box(9, 10, 13, 12, GREY)]
+
+
+def grid_dots(g):
+    return [g.box(x, y, x + 1, y + 1, OUTLINE) for x in (2, 6, 10, 14) for y in (2, 6, 10, 14)]
+
+
+def grid(g):
+    return grid_dots(g)
+
+
+def snap_to_grid(g):
+    return grid_dots(g) + [g.rect(2, 6, 10, 14, LIGHT_BLUE, BLUE)]
+
+
+def parent(g):
+    return [g.poly([(8, 2), (14, 8), (10, 8), (10, 14), (6, 14), (6, 8), (2, 8)], LIGHT_BLUE, BLUE)]
+
+
+def preview(g):
+    return [g.rect(1, 1, 15, 12, PAPER),
+            g.circle(8, 6, 3, LIGHT_BLUE, BLUE),
+            g.polyline([(5, 14), (11, 14)])]
+
+
+def rectangle(g):
+    return [g.rect(2, 4, 14, 12, LIGHT_BLUE, BLUE)]
+
+
+def line(g):
+    return [g.path(f"M {g.line(2)} {g.line(14)} L {g.line(14)} {g.line(2)}", stroke=BLUE, width=round(1.5 * g.scale))]
+
+
+def circle(g):
+    return [g.circle(8, 8, 6, LIGHT_BLUE, BLUE)]
+
+
+def arc(g):
+    r = 12 * g.scale
+    return [g.path(f"M {g.line(2)} {g.line(14)} A {r} {r} 0 0 1 {g.line(14)} {g.line(2)}", stroke=BLUE,
+                   width=round(1.5 * g.scale))]
+
+
+def polygon(g):
+    return [g.poly([(2, 12), (4, 3), (11, 2), (14, 9), (8, 14)], LIGHT_BLUE, BLUE)]
+
+
+def text(g):
+    w = round(1.5 * g.scale)
+    return [g.path(f"M {g.line(3)} {g.line(14)} L {g.line(8)} {g.line(2)} L {g.line(13)} {g.line(14)}", width=w),
+            g.path(f"M {g.line(5)} {g.line(10)} H {g.line(11)}", width=w)]
+
+
+def image(g):
+    return [g.rect(1, 2, 15, 14, PAPER),
+            g.poly([(2, 13), (6, 7), (9, 11), (11, 9), (14, 13)], GREEN, GREEN),
+            g.circle(11, 5, 1.5, FOLDER, FOLDER)]
+
+
 ICONS = {
     "new-schematic": new_schematic,
     "open": open_file,
@@ -172,6 +296,26 @@ ICONS = {
     "copy": copy,
     "paste": paste,
     "delete": delete,
+    "select-tool": select_tool,
+    "zoom-tool": zoom_tool,
+    "scroll-tool": scroll_tool,
+    "zoom-in": zoom_in,
+    "zoom-out": zoom_out,
+    "signal-names": signal_names,
+    "signal-values": signal_values,
+    "port-names": port_names,
+    "frame": frame,
+    "grid": grid,
+    "snap-to-grid": snap_to_grid,
+    "parent": parent,
+    "preview": preview,
+    "rectangle": rectangle,
+    "line": line,
+    "circle": circle,
+    "arc": arc,
+    "polygon": polygon,
+    "text": text,
+    "image": image,
 }
 
 

@@ -5,6 +5,7 @@
 #include "foundation/CommandAction.h"
 #include "foundation/Options.h"
 #include "foundation/ui/BlockDrag.h"
+#include "foundation/ui/DrawnIcon.h"
 #include "platform/Clipboard.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtCursors.h"
@@ -152,16 +153,16 @@ TSchematicFrame::TSchematicFrame(SchematicEditorHost& host, QWidget* parent)
     tools->setSpacing(1);
     layout->addWidget(toolBar);
 
-    m_selectTool = addButton("SelectToolButton", "Sel", "Select Tool (S)", true, true);
-    m_zoomTool = addButton("ZoomToolButton", "Zm", "Zoom Tool (Z)", true, false);
-    m_scrollTool = addButton("ScrollToolButton", "Scr", "Scroll Tool (R)", true, false);
-    m_showNames = addButton("ShowNamesButton", "N", "Show Signal Names (N)", true, false);
-    m_showValues = addButton("ShowValuesButton", "V", "Show Signal Values (V)", true, false);
-    m_showPortNames = addButton("ShowPortNamesButton", "P", "Show Port Names (P)", true, true);
-    m_showFrame = addButton("ShowFrameButton", "F", "Show Frame (F)", true, true);
-    m_showGrid = addButton("ShowGridButton", "G", "Show Grid (G)", true, true);
-    m_snapToGrid = addButton("SnapToGridButton", "T", "Snap to Grid (T)", true, true);
-    m_zoomOut = addButton("ZoomOutButton", "-", "Zoom Out (F2)", false, false);
+    m_selectTool = addButton("SelectToolButton", "select-tool", "Sel", "Select Tool (S)", true, true);
+    m_zoomTool = addButton("ZoomToolButton", "zoom-tool", "Zm", "Zoom Tool (Z)", true, false);
+    m_scrollTool = addButton("ScrollToolButton", "scroll-tool", "Scr", "Scroll Tool (R)", true, false);
+    m_showNames = addButton("ShowNamesButton", "signal-names", "N", "Show Signal Names (N)", true, false);
+    m_showValues = addButton("ShowValuesButton", "signal-values", "V", "Show Signal Values (V)", true, false);
+    m_showPortNames = addButton("ShowPortNamesButton", "port-names", "P", "Show Port Names (P)", true, true);
+    m_showFrame = addButton("ShowFrameButton", "frame", "F", "Show Frame (F)", true, true);
+    m_showGrid = addButton("ShowGridButton", "grid", "G", "Show Grid (G)", true, true);
+    m_snapToGrid = addButton("SnapToGridButton", "snap-to-grid", "T", "Snap to Grid (T)", true, true);
+    m_zoomOut = addButton("ZoomOutButton", "zoom-out", "-", "Zoom Out (F2)", false, false);
     m_zoomBox = new QComboBox(toolBar);
     m_zoomBox->setObjectName("ZoomBox");
     m_zoomBox->setToolTip("Zoom Level");
@@ -175,8 +176,8 @@ TSchematicFrame::TSchematicFrame(SchematicEditorHost& host, QWidget* parent)
     m_zoomBox->setCurrentIndex(3);
     m_zoomBox->lineEdit()->installEventFilter(this);
     tools->addWidget(m_zoomBox);
-    m_zoomIn = addButton("ZoomInButton", "+", "Zoom In (F3)", false, false);
-    m_parent = addButton("ParentButton", "Up", "Pop Context (X)", false, false);
+    m_zoomIn = addButton("ZoomInButton", "zoom-in", "+", "Zoom In (F3)", false, false);
+    m_parent = addButton("ParentButton", "parent", "Up", "Pop Context (X)", false, false);
     m_parent->setEnabled(false);
     m_pathText = new QLabel(toolBar);
     m_pathText->setObjectName("PathText");
@@ -249,12 +250,14 @@ TSchematicFrame::~TSchematicFrame() {
     }
 }
 
-QToolButton* TSchematicFrame::addButton(const char* name, const QString& text, const QString& hint,
-                                        bool checkable, bool down) {
+QToolButton* TSchematicFrame::addButton(const char* name, const char* icon, const QString& text,
+                                        const QString& hint, bool checkable, bool down) {
     QWidget* toolBar = findChild<QWidget*>("ToolBar1");
     auto* button = new QToolButton(toolBar);
     button->setObjectName(name);
     button->setText(text);
+    button->setIcon(drawnIcon(icon));
+    button->setIconSize(QSize(16, 16));
     button->setToolTip(hint);
     button->setAutoRaise(true);
     button->setCheckable(checkable);
@@ -307,7 +310,7 @@ void TSchematicFrame::print() {
         printer = m_ownPrinter.get();
     }
     const SchematicPrintLayout layout = m_editor.printLayout(printer->width(), printer->height(),
-                                                    printer->logicalDpiX(), printer->logicalDpiY());
+                                                             printer->logicalDpiX(), printer->logicalDpiY());
     QPainter painter;
     if (!painter.begin(printer)) {
         throw ApplicationException("The printer could not be started.");

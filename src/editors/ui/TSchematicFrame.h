@@ -108,8 +108,8 @@ private:
     void refreshProperties(SchematicElement* element) override;
     void showProperties() override;
 
-    QToolButton* addButton(const char* name, const QString& text, const QString& hint, bool checkable,
-                           bool down);
+    QToolButton* addButton(const char* name, const char* icon, const QString& text, const QString& hint,
+                           bool checkable, bool down);
     void toggle(QToolButton* button);
     void chooseTool(SchematicTool tool);
     void nameEditEnter();

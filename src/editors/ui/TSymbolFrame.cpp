@@ -3,6 +3,7 @@
 #include "foundation/ApplicationException.h"
 #include "foundation/CommandAction.h"
 #include "foundation/Source.h"
+#include "foundation/ui/DrawnIcon.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
@@ -233,9 +234,12 @@ TSymbolFrame::~TSymbolFrame() {
 void TSymbolFrame::buildToolBars() {
     auto* top = new QToolBar(this);
     top->setObjectName("ToolBar1");
+    top->setIconSize(QSize(16, 16));
     m_zoomOutButton = new QToolButton(top);
     m_zoomOutButton->setObjectName("ZoomOutButton");
     m_zoomOutButton->setText("-");
+    m_zoomOutButton->setIcon(drawnIcon("zoom-out"));
+    m_zoomOutButton->setIconSize(top->iconSize());
     m_zoomOutButton->setToolTip("Zoom out");
     top->addWidget(m_zoomOutButton);
     m_zoomBox = new QComboBox(top);
@@ -252,25 +256,30 @@ void TSymbolFrame::buildToolBars() {
     m_zoomInButton = new QToolButton(top);
     m_zoomInButton->setObjectName("ZoomInButton");
     m_zoomInButton->setText("+");
+    m_zoomInButton->setIcon(drawnIcon("zoom-in"));
+    m_zoomInButton->setIconSize(top->iconSize());
     m_zoomInButton->setToolTip("Zoom in");
     top->addWidget(m_zoomInButton);
     top->addSeparator();
-    auto toggle = [&](const char* name, const char* text, const char* hint, std::function<void(bool)> apply) {
-        QAction* action = top->addAction(text);
+    auto toggle = [&](const char* name, const char* icon, const char* text, const char* hint,
+                      std::function<void(bool)> apply) {
+        QAction* action = top->addAction(drawnIcon(icon), text);
         action->setObjectName(name);
         action->setToolTip(hint);
         action->setCheckable(true);
         connect(action, &QAction::toggled, this, [this, apply](bool on) { guarded([&] { apply(on); }); });
         return action;
     };
-    toggle("ShowGridButton", "Grid", "Show Grid", [this](bool on) { m_editor->setShowGrid(on); });
-    toggle("SnapGridButton", "Snap", "Snap to Grid", [this](bool on) { m_editor->setSnapToGrid(on); });
+    toggle("ShowGridButton", "grid", "Grid", "Show Grid", [this](bool on) { m_editor->setShowGrid(on); });
+    toggle("SnapGridButton", "snap-to-grid", "Snap", "Snap to Grid",
+           [this](bool on) { m_editor->setSnapToGrid(on); });
     top->addSeparator();
-    toggle("PortNamesButton", "Names", "Show Port Names",
+    toggle("PortNamesButton", "port-names", "Names", "Show Port Names",
            [this](bool on) { m_editor->setShowPortNames(on); });
-    toggle("PreviewButton", "Preview", "Show Preview", [this](bool on) {
+    toggle("PreviewButton", "preview", "Preview", "Show Preview", [this](bool on) {
         m_editor->setShowPreview(on);
         m_previewBox->setVisible(on);
+        fitContent();
     });
     connect(m_zoomOutButton, &QToolButton::clicked, this,
             [this] { guarded([&] { m_editor->zoomOut(-1, -1); }); });
@@ -283,23 +292,25 @@ void TSymbolFrame::buildToolBars() {
 
     auto* left = new QToolBar(this);
     left->setObjectName("ToolBar2");
+    left->setIconSize(QSize(16, 16));
     left->setOrientation(Qt::Vertical);
     auto* tools = new QActionGroup(left);
     struct ToolButton {
         const char* name;
+        const char* icon;
         const char* text;
         const char* hint;
         SymbolTool tool;
-    } buttons[] = {{"SelectToolButton", "Select", "Select Tool", SymbolTool::SelectTool},
-                   {"ZoomToolButton", "Zoom", "Zoom Tool", SymbolTool::ZoomTool},
-                   {"RectangleToolButton", "Rect", "Rectangle Tool", SymbolTool::RectangleTool},
-                   {"LineToolButton", "Line", "Line Tool", SymbolTool::LineTool},
-                   {"CircleToolButton", "Circle", "Circle Tool", SymbolTool::CircleTool},
-                   {"ArcToolButton", "Arc", "Arc Tool", SymbolTool::ArcTool},
-                   {"PolyToolButton", "Poly", "Polygon Tool", SymbolTool::PolygonTool},
-                   {"TextToolButton", "Text", "Text Tool", SymbolTool::TextTool}};
+    } buttons[] = {{"SelectToolButton", "select-tool", "Select", "Select Tool", SymbolTool::SelectTool},
+                   {"ZoomToolButton", "zoom-tool", "Zoom", "Zoom Tool", SymbolTool::ZoomTool},
+                   {"RectangleToolButton", "rectangle", "Rect", "Rectangle Tool", SymbolTool::RectangleTool},
+                   {"LineToolButton", "line", "Line", "Line Tool", SymbolTool::LineTool},
+                   {"CircleToolButton", "circle", "Circle", "Circle Tool", SymbolTool::CircleTool},
+                   {"ArcToolButton", "arc", "Arc", "Arc Tool", SymbolTool::ArcTool},
+                   {"PolyToolButton", "polygon", "Poly", "Polygon Tool", SymbolTool::PolygonTool},
+                   {"TextToolButton", "text", "Text", "Text Tool", SymbolTool::TextTool}};
     for (const ToolButton& button : buttons) {
-        QAction* action = left->addAction(button.text);
+        QAction* action = left->addAction(drawnIcon(button.icon), button.text);
         action->setObjectName(button.name);
         action->setToolTip(button.hint);
         action->setCheckable(true);
@@ -309,7 +320,7 @@ void TSymbolFrame::buildToolBars() {
         connect(action, &QAction::triggered, this,
                 [this, tool] { guarded([&] { m_editor->selectTool(tool); }); });
     }
-    QAction* meta = left->addAction("Image");
+    QAction* meta = left->addAction(drawnIcon("image"), "Image");
     meta->setObjectName("MetaToolButton");
     meta->setToolTip("Import Image");
     connect(meta, &QAction::triggered, this, [this] { guarded([&] { m_editor->importPicture(); }); });
@@ -533,11 +544,20 @@ void TSymbolFrame::setScrollPosition(Point position) {
 void TSymbolFrame::setCanvasSize(Size size) {
     m_paintBox->setGeometry(0, 0, size.cx, size.cy);
     m_previewBox->move(size.cx + 1, 0);
-    m_content->resize(size.cx + 1 + m_previewBox->width(), std::max(size.cy, m_previewBox->height()));
+    fitContent();
 }
 
 void TSymbolFrame::setPreviewSize(Size size) {
     m_previewBox->resize(std::max(size.cx, 1), std::max(size.cy, 1));
+    fitContent();
+}
+
+void TSymbolFrame::fitContent() {
+    // A hidden preview takes no room: the sheet alone decides what scrolls.
+    if (m_previewBox->isHidden()) {
+        m_content->resize(m_paintBox->size());
+        return;
+    }
     m_content->resize(m_paintBox->width() + 1 + m_previewBox->width(),
                       std::max(m_paintBox->height(), m_previewBox->height()));
 }

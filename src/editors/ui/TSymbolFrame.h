@@ -90,6 +90,8 @@ private:
     /// Runs a handler, showing what it throws in the error box.
     void guarded(const std::function<void()>& handler);
     void buildToolBars();
+    /// The scrolled area: the sheet, and the preview beside it while shown.
+    void fitContent();
     void buildMenu();
     void updateMenu();
     void paintCanvas(QWidget* box, const QRect& clip);

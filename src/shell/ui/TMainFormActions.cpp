@@ -5,6 +5,7 @@
 // it is possible now.
 
 #include "foundation/CommandAction.h"
+#include "foundation/ui/DrawnIcon.h"
 #include "library/Metafile.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/QtDialogs.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -148,29 +148,6 @@ QList<QKeySequence> shortcutsOf(const std::string& name) {
     return it != shortcuts.end() ? it->second : QList<QKeySequence>();
 }
 
-/// Our picture of an action, drawn for 16 and 24 pixels from the drawing made
-/// for that grid and for twice those sizes on high-density screens; the
-/// desktop theme's picture wins where it has one.
-QIcon actionIcon(const std::string& folder, const char* name, const char* themeName) {
-    QIcon ours;
-    for (const int size : {16, 24}) {
-        QSvgRenderer renderer(toQString(folder + name + "-" + std::to_string(size) + ".svg"));
-        if (!renderer.isValid()) {
-            continue;
-        }
-        for (const int scale : {1, 2}) {
-            QPixmap pixmap(size * scale, size * scale);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            renderer.render(&painter);
-            painter.end();
-            pixmap.setDevicePixelRatio(scale);
-            ours.addPixmap(pixmap);
-        }
-    }
-    return themeName != nullptr ? QIcon::fromTheme(themeName, ours) : ours;
-}
-
 } // namespace
 
 void TMainForm::createActions() {
@@ -185,7 +162,7 @@ void TMainForm::createActions() {
             item->setStatusTip(hint.section('|', -1));
         }
         if (row.icon != nullptr) {
-            item->setIcon(actionIcon(iconFolder, row.icon, row.themeIcon));
+            item->setIcon(drawnIcon(iconFolder, row.icon, row.themeIcon));
         }
         // Shortcuts work whether or not a menu shows the action.
         addAction(item);

@@ -141,7 +141,9 @@ void TSignalsFrame::buildToolBar() {
     m_pathEdit = new QLineEdit("/", m_toolBar);
     m_pathEdit->setObjectName("PathEdit");
     m_pathEdit->setToolTip("Current Instance");
-    m_pathEdit->setFixedWidth(249);
+    // Narrow enough that every button still fits beside it at the main
+    // window's default size.
+    m_pathEdit->setFixedWidth(160);
     m_toolBar->addWidget(m_pathEdit);
     connect(m_pathEdit, &QLineEdit::returnPressed, this, [this] {
         setPath(toStdString(m_pathEdit->text()));

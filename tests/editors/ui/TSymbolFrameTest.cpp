@@ -217,3 +217,16 @@ TEST_F(TSymbolFrameTest, RendersAnEditedSymbol) {
     const QString shot = QString::fromStdString(std::string(QUENTA_BUILD_DIR) + "/symbol-frame.png");
     ASSERT_TRUE(frame->grab().save(shot));
 }
+
+TEST_F(TSymbolFrameTest, OnlyAShownPreviewAddsRoomToScroll) {
+    QWidget* content = frame->scrollBox()->widget();
+    EXPECT_EQ(content->size(), frame->paintBox()->size());
+    QAction* preview = frame->findChild<QAction*>("PreviewButton");
+    preview->trigger();
+    EXPECT_EQ(content->width(), frame->paintBox()->width() + 1 + frame->previewBox()->width());
+    preview->trigger();
+    EXPECT_EQ(content->size(), frame->paintBox()->size());
+    // The room follows the zoom while the preview stays hidden.
+    frame->editor().setZoom(3.0f, 0, 0);
+    EXPECT_EQ(content->size(), frame->paintBox()->size());
+}
