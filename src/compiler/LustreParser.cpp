@@ -610,6 +610,7 @@ void LustreParser::skipToEndOfEquation() {
 Equation* LustreParser::parseConstant() {
     const std::string t = take().text;
     Equation* value = addEquation(OP_VALUE, "Value");
+    value->reserveBindings(2); // the value and the output
     value->setConstant("value", t == "true" ? "1" : t == "false" ? "0" : t);
     return value;
 }
@@ -644,7 +645,9 @@ Equation* LustreParser::parseReference() {
     std::string text = take().text;
     parseIndexSuffixes(text);
     Equation* identity = addEquation(OP_IDENTITY, "Identity");
-    identity->addBinding("i0", text, BindingKind::Input);
+    // Its input and, later, its output: not the three most equations start with.
+    identity->reserveBindings(2);
+    identity->adoptBinding("i0", std::move(text), BindingKind::Input);
     return identity;
 }
 
