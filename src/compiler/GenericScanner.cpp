@@ -51,7 +51,7 @@ void GenericScanner::setInput(const char* text) {
     m_taken = ScannedToken{};
 }
 
-std::string GenericScanner::nextToken() {
+const std::string& GenericScanner::nextToken() {
     if (m_lookAhead.empty()) {
         m_taken = scan();
     } else {

@@ -51,8 +51,9 @@ public:
     /// Starts over on `text` (zero-terminated): line 1, column 1, no look-ahead.
     void setInput(const char* text);
 
-    /// Takes the next token (from the look-ahead when there is one).
-    std::string nextToken();
+    /// Takes the next token (from the look-ahead when there is one); valid
+    /// until the next call (most callers only skip it).
+    const std::string& nextToken();
     /// The n-th token ahead (1 = the next one) without taking it.
     const std::string& peekToken(int n);
     /// The same with its position.

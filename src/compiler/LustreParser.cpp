@@ -447,8 +447,13 @@ void LustreParser::dropEquation(Equation* equation) {
 }
 
 std::string LustreParser::makeTemporary(Equation* equation) {
-    const std::string name = m_node->makeUniqueName(equation->getName() + "_o", false);
-    declareVariable(m_node, ScannedToken{name, 0, 0}, VariableKind::Hidden);
+    std::string base;
+    base.reserve(equation->getName().size() + 2);
+    base += equation->getName();
+    base += "_o";
+    const std::string name = m_node->makeUniqueName(base, false);
+    // Nothing bears the name just chosen: declared without searching for it again.
+    m_node->addVariable(name, VariableKind::Hidden);
     if (equation->getOperation() == OP_NODE) {
         equation->addBinding(0u, name, BindingKind::Output);
     } else {
@@ -553,8 +558,8 @@ Equation* LustreParser::makeBinary(Operation operation, Equation* left, Equation
         return right;
     }
     Equation* equation = addEquation(operation, "Primitive");
-    equation->addBinding("i0", makeTemporary(left), BindingKind::Input);
-    equation->addBinding("i1", makeTemporary(right), BindingKind::Input);
+    equation->adoptBinding("i0", makeTemporary(left), BindingKind::Input);
+    equation->adoptBinding("i1", makeTemporary(right), BindingKind::Input);
     return equation;
 }
 
@@ -605,6 +610,7 @@ void LustreParser::skipToEndOfEquation() {
 Equation* LustreParser::parseConstant() {
     const std::string t = take().text;
     Equation* value = addEquation(OP_VALUE, "Value");
+    value->reserveBindings(2); // the value and the output
     value->setConstant("value", t == "true" ? "1" : t == "false" ? "0" : t);
     return value;
 }
@@ -627,11 +633,11 @@ Equation* LustreParser::parseUnary() {
         // phase takes a gain, and it keeps the operand's type, int or real.
         Equation* negation = addEquation(OP_GAIN, "Unary");
         negation->setConstant("gain", "-1");
-        negation->addBinding("i0", makeTemporary(operand), BindingKind::Input);
+        negation->adoptBinding("i0", makeTemporary(operand), BindingKind::Input);
         return negation;
     }
     Equation* negation = addEquation(OP_NOT, "Unary");
-    negation->addBinding("i0", makeTemporary(operand), BindingKind::Input);
+    negation->adoptBinding("i0", makeTemporary(operand), BindingKind::Input);
     return negation;
 }
 
@@ -639,7 +645,9 @@ Equation* LustreParser::parseReference() {
     std::string text = take().text;
     parseIndexSuffixes(text);
     Equation* identity = addEquation(OP_IDENTITY, "Identity");
-    identity->addBinding("i0", text, BindingKind::Input);
+    // Its input and, later, its output: not the three most equations start with.
+    identity->reserveBindings(2);
+    identity->adoptBinding("i0", std::move(text), BindingKind::Input);
     return identity;
 }
 
@@ -722,7 +730,7 @@ Equation* LustreParser::parseArray() {
         return nullptr;
     }
     Equation* result = addEquation(OP_ARRAY, "Array");
-    result->addBinding("i0", makeTemporary(element), BindingKind::Input);
+    result->adoptBinding("i0", makeTemporary(element), BindingKind::Input);
     while (peek().text == ",") {
         m_scanner.nextToken();
         element = parseExpression();
@@ -730,7 +738,7 @@ Equation* LustreParser::parseArray() {
             return nullptr;
         }
         Equation* single = addEquation(OP_ARRAY, "Array");
-        single->addBinding("i0", makeTemporary(element), BindingKind::Input);
+        single->adoptBinding("i0", makeTemporary(element), BindingKind::Input);
         result = makeBinary(OP_CONCAT, result, single);
     }
     const ScannedToken& close = peek();
@@ -772,8 +780,8 @@ Equation* LustreParser::parseConditional() {
         return nullptr;
     }
     Equation* choice = addEquation(OP_IF, "If");
-    choice->addBinding("i0", makeTemporary(elsePart), BindingKind::Input);
-    choice->addBinding("i1", makeTemporary(thenPart), BindingKind::Input);
+    choice->adoptBinding("i0", makeTemporary(elsePart), BindingKind::Input);
+    choice->adoptBinding("i1", makeTemporary(thenPart), BindingKind::Input);
     choice->addBinding("i2", makeTemporary(condition), BindingKind::Input);
     return choice;
 }

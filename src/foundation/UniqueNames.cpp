@@ -15,20 +15,31 @@ std::string baseOf(const std::string& name) {
 
 } // namespace
 
-std::string UniqueNames::make(const std::string& name, bool forceNumber, const Taken& taken) {
-    if (!forceNumber && !taken(name)) {
-        return name;
+uint64_t& UniqueNames::startNumbering(const std::string& name, std::string& base) {
+    std::size_t end = name.size();
+    while (end > 0 && isAsciiDigit(name[end - 1])) {
+        --end;
     }
-    std::string base = baseOf(name);
-    if (base.empty()) {
+    if (end == 0) {
+        base.reserve(sizeof("Unnamed") + 20);
         base = "Unnamed";
+    } else {
+        base.reserve(end + 20);
+        base.assign(name, 0, end);
     }
-    uint64_t& bound = m_firstFree.try_emplace(base, 1).first->second;
-    std::string candidate = base + std::to_string(bound);
-    while (taken(candidate)) {
-        candidate = base + std::to_string(++bound);
+    return m_firstFree.try_emplace(base, 1).first->second;
+}
+
+void UniqueNames::appendNumber(std::string& text, uint64_t number) {
+    char digits[20];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    while (count > 0) {
+        text.push_back(digits[--count]);
     }
-    return candidate;
 }
 
 void UniqueNames::freed(const std::string& name) {

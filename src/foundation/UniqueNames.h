@@ -9,22 +9,40 @@
 /// again, so that the search never skips a free number.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 
 class UniqueNames {
 public:
-    using Taken = std::function<bool(const std::string&)>;
-
     /// `name` itself when `forceNumber` is false and it is not taken;
-    /// otherwise the numbered name.
-    std::string make(const std::string& name, bool forceNumber, const Taken& taken);
+    /// otherwise the numbered name. `taken(const std::string&)` says whether
+    /// a name is in use; readers ask for hidden names by the hundred thousand,
+    /// so it is called directly and every candidate reuses one buffer.
+    template <typename Taken>
+    std::string make(const std::string& name, bool forceNumber, const Taken& taken) {
+        if (!forceNumber && !taken(name)) {
+            return name;
+        }
+        std::string candidate;
+        uint64_t& bound = startNumbering(name, candidate);
+        const std::size_t baseLength = candidate.size();
+        appendNumber(candidate, bound);
+        while (taken(candidate)) {
+            candidate.resize(baseLength);
+            appendNumber(candidate, ++bound);
+        }
+        return candidate;
+    }
     /// A name was freed.
     void freed(const std::string& name);
     void clear() { m_firstFree.clear(); }
 
 private:
+    /// Puts the base of `name` into `base` (room left for a number) and
+    /// returns its first-free bound.
+    uint64_t& startNumbering(const std::string& name, std::string& base);
+    static void appendNumber(std::string& text, uint64_t number);
+
     /// Base -> a number such that every smaller number with that base is taken.
     std::unordered_map<std::string, uint64_t> m_firstFree;
 };
