@@ -1323,19 +1323,19 @@ void SymbolEditor::keyDown(int key) {
     }
     int32_t dx = 0, dy = 0;
     switch (key) {
-    case SymbolKeyLeft:
+    case KeyLeft:
         dx = -1;
         break;
-    case SymbolKeyUp:
+    case KeyUp:
         dy = -1;
         break;
-    case SymbolKeyRight:
+    case KeyRight:
         dx = 1;
         break;
-    case SymbolKeyDown:
+    case KeyDown:
         dy = 1;
         break;
-    case SymbolKeyDelete:
+    case KeyDelete:
         executeCommand(CA_DELETE);
         break;
     default:

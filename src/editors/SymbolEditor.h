@@ -23,6 +23,7 @@
 #include "editors/GraphicCollection.h"
 #include "editors/GraphicSelection.h"
 #include "editors/SymbolUndoHistory.h"
+#include "foundation/KeyCodes.h"
 #include "schematic/SchematicElement.h"
 
 #include <cstdint>
@@ -67,16 +68,6 @@ enum class SymbolDragMode : int {
 enum SymbolModifier : unsigned { ModShift = 1, ModAlt = 2, ModCtrl = 4 };
 
 enum class SymbolCursor { Default, Cross, IBeam, SizeWE, SizeNS, SizeNWSE, SizeNESW };
-
-/// The keys `keyDown` acts on, with the values of the `Qt::Key` codes that
-/// the main window passes on.
-enum SymbolKey : int {
-    SymbolKeyDelete = 0x01000007,
-    SymbolKeyLeft = 0x01000012,
-    SymbolKeyUp = 0x01000013,
-    SymbolKeyRight = 0x01000014,
-    SymbolKeyDown = 0x01000015,
-};
 
 /// What the canvas's pop-up menu shows.
 struct SymbolMenuState {

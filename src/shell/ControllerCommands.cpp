@@ -1,5 +1,6 @@
 #include "foundation/CommandAction.h"
 #include "foundation/DocumentFrame.h"
+#include "foundation/KeyCodes.h"
 #include "foundation/Source.h"
 #include "library/Library.h"
 #include "platform/Dialogs.h"
@@ -12,16 +13,8 @@
 
 namespace {
 
-// The keys the controller looks at, as their `Qt::Key` values (the
-// controller knows no Qt).
-constexpr int keyEscape = 0x01000000;
-constexpr int keyReturn = 0x01000004;
-constexpr int keyEnter = 0x01000005;
-constexpr int keyLeft = 0x01000012;
-constexpr int keyRight = 0x01000014;
-
 bool isEnterKey(int key) {
-    return key == keyReturn || key == keyEnter;
+    return key == KeyReturn || key == KeyEnter;
 }
 
 } // namespace
@@ -244,14 +237,14 @@ void Controller::keyPressed(int key) {
         return;
     }
     // Tabs take neither Enter nor Escape: those belong to the window's dialogs.
-    if (!isEnterKey(key) && key != keyEscape) {
+    if (!isEnterKey(key) && key != KeyEscape) {
         frame->keyDown(key);
     }
     if (view().isControlKeyDown() && m_simulator.isRunning() && document.frameType == FrameType::Schematic) {
         if (SignalsTab* signals = m_simulator.getSignalsFrame()) {
-            if (key == keyLeft) {
+            if (key == KeyLeft) {
                 m_simulator.setCursor(signals->getCursor() - 1);
-            } else if (key == keyRight) {
+            } else if (key == KeyRight) {
                 m_simulator.setCursor(signals->getCursor() + 1);
             }
             updateSimulationValues(&m_simulator.getModel(), signals->getCursor());

@@ -210,7 +210,7 @@ TEST_F(SymbolEditorTest, MovedPortsFaceTheEdgeTheyReach) {
     ASSERT_EQ(editor->selectedPorts().size(), 2u);
     editor->movePorts(5, 0);
     EXPECT_EQ(a->getX(), 0);
-    editor->keyDown(SymbolKeyDown);
+    editor->keyDown(KeyDown);
     EXPECT_EQ(a->getY(), 17);
 }
 
@@ -319,7 +319,7 @@ TEST_F(SymbolEditorTest, UndoAndRedoOfEveryEventKindGiveBackTheExactXml) {
         {"Delete Graphic",
          [](SymbolEditorTest& t) {
              t.editor->selectAll();
-             t.editor->keyDown(SymbolKeyDelete);
+             t.editor->keyDown(KeyDelete);
          }},
         {"Color Change",
          [](SymbolEditorTest& t) {
@@ -399,8 +399,8 @@ TEST_F(SymbolEditorTest, BlockResizeUndoRestoresSizeAndPulledInCoordinates) {
 TEST_F(SymbolEditorTest, ArrowKeysMoveTheSelectionOneUnitAndMarkTheSource) {
     open();
     click(20, 20);
-    editor->keyDown(SymbolKeyRight);
-    editor->keyDown(SymbolKeyUp);
+    editor->keyDown(KeyRight);
+    editor->keyDown(KeyUp);
     EXPECT_EQ(block->getGraphics()[1]->getBounds(), (Rect{11, 19, 31, 19}));
     EXPECT_TRUE(source->isModified());
     EXPECT_FALSE(editor->history().canUndo());

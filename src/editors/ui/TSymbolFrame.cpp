@@ -29,9 +29,10 @@
 
 #include <exception>
 
-static_assert(int(SymbolKeyLeft) == int(Qt::Key_Left) && int(SymbolKeyUp) == int(Qt::Key_Up) &&
-              int(SymbolKeyRight) == int(Qt::Key_Right) && int(SymbolKeyDown) == int(Qt::Key_Down) &&
-              int(SymbolKeyDelete) == int(Qt::Key_Delete));
+static_assert(int(KeyLeft) == int(Qt::Key_Left) && int(KeyUp) == int(Qt::Key_Up) &&
+              int(KeyRight) == int(Qt::Key_Right) && int(KeyDown) == int(Qt::Key_Down) &&
+              int(KeyDelete) == int(Qt::Key_Delete) && int(KeyEscape) == int(Qt::Key_Escape) &&
+              int(KeyReturn) == int(Qt::Key_Return) && int(KeyEnter) == int(Qt::Key_Enter));
 
 const Color TSymbolFrame::gridColours[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
                                              0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF,
