@@ -30,30 +30,39 @@ void CGeneratorSettings::show(SettingsPanel& panel) const {
 }
 
 void CGeneratorSettings::load(const CodeGeneratorSettings& map, SettingsPanel& panel) {
-    auto text = [&](const char* key, auto&& take) {
-        auto found = map.find(key);
-        if (found != map.end()) {
-            take(found->second);
-            panel.setText(key, found->second);
-        }
-    };
-    text(outputFileKey, [&](const std::string& value) { outputFile = value; });
-    text(templateFileKey, [&](const std::string& value) { templateFile = value; });
-    text(sampleTimeKey, [&](const std::string& value) { sampleTime = float(parseReal(value)); });
-    auto flag = [&](const char* key, bool& setting) {
-        auto found = map.find(key);
-        if (found != map.end()) {
-            const std::string& value = found->second;
-            setting = value != "false" && value != "0";
-            panel.setChecked(key, value == "true" || value == "1");
-        }
-    };
-    flag(javaSyntaxKey, javaSyntax);
-    flag(generateCommentsKey, generateComments);
-    flag(optimizeVariablesKey, optimizeVariables);
+    loadSettingText(map, panel, outputFileKey, [&](const std::string& value) { outputFile = value; });
+    loadSettingText(map, panel, templateFileKey, [&](const std::string& value) { templateFile = value; });
+    loadSettingText(map, panel, sampleTimeKey,
+                    [&](const std::string& value) { sampleTime = float(parseReal(value)); });
+    loadSettingFlag(map, panel, javaSyntaxKey, javaSyntax);
+    loadSettingFlag(map, panel, generateCommentsKey, generateComments);
+    loadSettingFlag(map, panel, optimizeVariablesKey, optimizeVariables);
 }
 
 void CGeneratorSettings::store(const SettingsPanel& panel, CodeGeneratorSettings& map) {
+    storeSettingsPanel(panel, textKeys, flagKeys, map);
+}
+
+void loadSettingText(const CodeGeneratorSettings& map, SettingsPanel& panel, const char* key,
+                     const std::function<void(const std::string&)>& take) {
+    auto found = map.find(key);
+    if (found != map.end()) {
+        take(found->second);
+        panel.setText(key, found->second);
+    }
+}
+
+void loadSettingFlag(const CodeGeneratorSettings& map, SettingsPanel& panel, const char* key, bool& setting) {
+    auto found = map.find(key);
+    if (found != map.end()) {
+        const std::string& value = found->second;
+        setting = value != "false" && value != "0";
+        panel.setChecked(key, value == "true" || value == "1");
+    }
+}
+
+void storeSettingsPanel(const SettingsPanel& panel, std::span<const char* const> textKeys,
+                        std::span<const char* const> flagKeys, CodeGeneratorSettings& map) {
     map.clear();
     for (const char* key : textKeys) {
         map[key] = panel.getText(key);

@@ -11,6 +11,8 @@
 
 #include "compiler/CodeGenerator.h"
 
+#include <functional>
+#include <span>
 #include <string>
 
 struct CGeneratorSettings {
@@ -56,6 +58,17 @@ private:
     std::map<std::string, std::string> m_texts;
     std::map<std::string, bool> m_flags;
 };
+
+/// A stored text of `map` goes to the panel and to `take`; nothing happens
+/// when the map lacks the key, so a project's map changes only what it holds.
+void loadSettingText(const CodeGeneratorSettings& map, SettingsPanel& panel, const char* key,
+                     const std::function<void(const std::string&)>& take);
+/// A stored flag: anything but "false" and "0" sets the setting, while the
+/// panel's box is ticked only for "true" and "1".
+void loadSettingFlag(const CodeGeneratorSettings& map, SettingsPanel& panel, const char* key, bool& setting);
+/// The panel's texts and check boxes ("true"/"false") become the whole map.
+void storeSettingsPanel(const SettingsPanel& panel, std::span<const char* const> textKeys,
+                        std::span<const char* const> flagKeys, CodeGeneratorSettings& map);
 
 /// A file name chosen in a Browse dialog, made relative to the project folder
 /// when it begins with it (compared in ASCII lower case); otherwise unchanged.

@@ -1,5 +1,6 @@
 #include "codegen/VhdlGeneratorSettings.h"
 
+#include "codegen/CGeneratorSettings.h"
 #include "foundation/Utilities.h"
 
 namespace {
@@ -20,34 +21,14 @@ void VhdlGeneratorSettings::show(SettingsPanel& panel) const {
 }
 
 void VhdlGeneratorSettings::load(const CodeGeneratorSettings& map, SettingsPanel& panel) {
-    auto text = [&](const char* key, auto&& take) {
-        auto found = map.find(key);
-        if (found != map.end()) {
-            take(found->second);
-            panel.setText(key, found->second);
-        }
-    };
-    text(outputFileKey, [&](const std::string& value) { outputFile = value; });
-    text(templateFileKey, [&](const std::string& value) { templateFile = value; });
-    text(frequencyKey, [&](const std::string& value) { frequency = float(parseReal(value)); });
-    auto flag = [&](const char* key, bool& setting) {
-        auto found = map.find(key);
-        if (found != map.end()) {
-            const std::string& value = found->second;
-            setting = value != "false" && value != "0";
-            panel.setChecked(key, value == "true" || value == "1");
-        }
-    };
-    flag(generateCommentsKey, generateComments);
-    flag(optimizeVariablesKey, optimizeVariables);
+    loadSettingText(map, panel, outputFileKey, [&](const std::string& value) { outputFile = value; });
+    loadSettingText(map, panel, templateFileKey, [&](const std::string& value) { templateFile = value; });
+    loadSettingText(map, panel, frequencyKey,
+                    [&](const std::string& value) { frequency = float(parseReal(value)); });
+    loadSettingFlag(map, panel, generateCommentsKey, generateComments);
+    loadSettingFlag(map, panel, optimizeVariablesKey, optimizeVariables);
 }
 
 void VhdlGeneratorSettings::store(const SettingsPanel& panel, CodeGeneratorSettings& map) {
-    map.clear();
-    for (const char* key : textKeys) {
-        map[key] = panel.getText(key);
-    }
-    for (const char* key : flagKeys) {
-        map[key] = panel.isChecked(key) ? "true" : "false";
-    }
+    storeSettingsPanel(panel, textKeys, flagKeys, map);
 }
