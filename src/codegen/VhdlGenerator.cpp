@@ -469,9 +469,9 @@ void VhdlGenerator::writeInstance(Equation& equation, std::string& output, const
         if (binding.kind == BindingKind::Constant) {
             // A constant argument is written in the type of the port it meets.
             const Variable* port = called->findVariable(binding.formal);
-            actual = writeConstant(binding.actual, port ? port->getType() : literalType(binding.actual));
+            actual = writeConstant(binding.actual(), port ? port->getType() : literalType(binding.actual()));
         } else {
-            actual = getMappedName(binding.actual);
+            actual = getMappedName(binding.actual());
         }
         writeBlockLine(output, line, position,
                        "    " + binding.formal + " => " + actual + (i + 1 < count ? "," : ""));

@@ -162,16 +162,15 @@ void lowerElementReferences(Node& node) {
         Equation& equation = *node.getEquation(e);
         for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
             Binding& binding = equation.getBinding(i);
-            if (binding.kind != BindingKind::Input || node.findVariable(binding.actual)) {
+            if (binding.kind != BindingKind::Input || node.findVariable(binding.actual())) {
                 continue;
             }
             std::string name;
             std::vector<std::size_t> indices;
-            if (!parseElementReference(binding.actual, name, indices) || !node.findVariable(name)) {
+            if (!parseElementReference(binding.actual(), name, indices) || !node.findVariable(name)) {
                 continue;
             }
-            binding.actual = sliceOf(name, indices);
-            binding.variable = nullptr;
+            binding.setActual(sliceOf(name, indices));
         }
     }
 }

@@ -40,7 +40,7 @@ const std::string& Equation::ownerName() const {
 bool Equation::isNewBinding(const std::string& formal, const std::string& actual) const {
     std::size_t existing = findFormal(formal);
     if (existing < m_bindings.size()) {
-        if (m_bindings[existing].actual == actual) {
+        if (m_bindings[existing].actual() == actual) {
             return false;
         }
         throw internalError("Equation::addBinding()",
@@ -55,14 +55,21 @@ bool Equation::isNewBinding(const std::string& formal, const std::string& actual
 void Equation::addBinding(const std::string& formal, const std::string& actual, BindingKind kind) {
     if (isNewBinding(formal, actual)) {
         reserveBindings();
-        m_bindings.push_back(Binding{formal, actual, kind, Binding::byName, nullptr});
+        m_bindings.emplace_back(formal, actual, kind, Binding::byName);
     }
 }
 
 void Equation::adoptBinding(const std::string& formal, std::string&& actual, BindingKind kind) {
     if (isNewBinding(formal, actual)) {
         reserveBindings();
-        m_bindings.push_back(Binding{formal, std::move(actual), kind, Binding::byName, nullptr});
+        m_bindings.emplace_back(formal, std::move(actual), kind, Binding::byName);
+    }
+}
+
+void Equation::bindSignal(const std::string& formal, Variable* signal, BindingKind kind) {
+    if (isNewBinding(formal, signal->getName())) {
+        reserveBindings();
+        m_bindings.emplace_back(formal, signal, kind, Binding::byName);
     }
 }
 
@@ -71,7 +78,7 @@ void Equation::addBinding(uint32_t position, const std::string& actual, BindingK
         if (binding.position != position || binding.kind != kind) {
             continue;
         }
-        if (binding.actual == actual) {
+        if (binding.actual() == actual) {
             return;
         }
         throw internalError("Equation::addBinding()", "Parameter " + toString(position) +
@@ -82,16 +89,16 @@ void Equation::addBinding(uint32_t position, const std::string& actual, BindingK
         throw internalError("Equation::addBinding()",
                             "actualName is empty for parameter " + toString(position) + ".");
     }
-    m_bindings.push_back(Binding{std::string(), actual, kind, position, nullptr});
+    m_bindings.emplace_back(std::string(), actual, kind, position);
 }
 
 void Equation::setConstant(const std::string& formal, const std::string& value) {
     std::size_t existing = findFormal(formal);
     if (existing < m_bindings.size()) {
-        m_bindings[existing].actual = value;
+        m_bindings[existing].setActual(value);
     } else {
         reserveBindings();
-        m_bindings.push_back(Binding{formal, value, BindingKind::Constant, Binding::byName, nullptr});
+        m_bindings.emplace_back(formal, value, BindingKind::Constant, Binding::byName);
     }
 }
 
@@ -126,12 +133,12 @@ const std::string& Equation::getActualName(const std::string& formal, BindingKin
         return none;
     }
     kind = m_bindings[i].kind;
-    return m_bindings[i].actual;
+    return m_bindings[i].actual();
 }
 
 int Equation::findBinding(const std::string& signalName) const {
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-        if (m_bindings[i].actual == signalName) {
+        if (m_bindings[i].actual() == signalName) {
             return static_cast<int>(i);
         }
     }
@@ -144,15 +151,15 @@ Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
     if (binding.kind == BindingKind::Constant) {
         return nullptr;
     }
-    if (binding.variable) {
-        return binding.variable;
+    if (Variable* cached = binding.variable()) {
+        return cached;
     }
-    Variable* variable = m_owner ? m_owner->findVariable(binding.actual) : nullptr;
+    Variable* variable = m_owner ? m_owner->findVariable(binding.actual()) : nullptr;
     if (variable) {
-        binding.variable = variable;
+        binding.refer(variable);
     } else if (messages) {
         messages->addError(MessageId::UnknownSignal,
-                           "Unknown signal " + binding.actual + " in node " + ownerName() + ".", m_owner,
+                           "Unknown signal " + binding.actual() + " in node " + ownerName() + ".", m_owner,
                            this);
     }
     return variable;
@@ -213,7 +220,7 @@ bool Equation::unbind() {
                 allFound = false;
             }
         }
-        binding.variable = nullptr;
+        binding.uncache();
         if (!binding.isByName()) {
             binding.formal.clear();
         }
@@ -229,11 +236,10 @@ void Equation::replaceVariable(Variable* old, Variable* replacement) {
         if (getVariable(i, nullptr) != old) {
             continue;
         }
-        m_bindings[i].variable = nullptr;
         if (!replacement || replacement->getName().empty()) {
             throw internalError("Equation::replaceVariable()", "Replacement variable has no name.");
         }
-        m_bindings[i].actual = replacement->getName();
+        m_bindings[i].setActual(replacement->getName());
     }
 }
 
@@ -278,7 +284,7 @@ bool Equation::addAllOutputsToVector(SignalList& outputs, CompilerMessages* mess
         if (outputs.contains(variable)) {
             if (messages) {
                 messages->addError(MessageId::MultipleSources,
-                                   "Multiple sources for signal " + binding.actual + " in node " +
+                                   "Multiple sources for signal " + binding.actual() + " in node " +
                                        ownerName() + ".",
                                    m_owner, nullptr, variable);
             }
@@ -475,8 +481,8 @@ void Equation::dump(std::ostream& out, const std::string& indent) const {
         } else {
             out << binding.position;
         }
-        out << " <- " << binding.actual << " ";
-        if (binding.variable) {
+        out << " <- " << binding.actual() << " ";
+        if (binding.variable()) {
             out << "(Actual cached)";
         }
         out << std::endl;

@@ -16,6 +16,7 @@
 /// inconsistent construction by a builder throws an internal error.
 
 #include "compiler/Operation.h"
+#include "compiler/Variable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,17 +35,51 @@ enum class BindingKind : int32_t { Unresolved = 0, Input = 1, Output = 2, Consta
 
 /// One formal port tied to one actual: a signal name of the owner node, or a
 /// constant text for kind `Constant`.
+///
+/// Once the binding knows its signal, the signal's name is the actual and the
+/// binding drops its own copy of the text: flattened models hold millions of
+/// bindings to long call-path names, and a second copy of each dominated
+/// their memory. Forgetting the signal (`uncache`) puts the text back.
 struct Binding {
     static constexpr uint32_t byName = 0xffff;
 
+    Binding(std::string formalName, std::string actualText, BindingKind bindingKind, uint32_t place)
+        : formal(std::move(formalName)), kind(bindingKind), position(place), m_text(std::move(actualText)) {}
+    /// A binding to a known signal, which gives the actual its name.
+    Binding(std::string formalName, Variable* signal, BindingKind bindingKind, uint32_t place)
+        : formal(std::move(formalName)), kind(bindingKind), position(place), m_variable(signal) {}
+
     std::string formal; ///< "i0".."i2", "o", a parameter, or a port of the called node; empty
                         ///< for a positional binding until the binding pass fills it
-    std::string actual; ///< signal name or constant text
     BindingKind kind = BindingKind::Unresolved;
-    uint32_t position = byName;   ///< place among inputs or outputs, or `byName`
-    Variable* variable = nullptr; ///< cache of the signal named by `actual`; not owned
+    uint32_t position = byName; ///< place among inputs or outputs, or `byName`
 
     bool isByName() const { return position == byName; }
+    /// The signal name or constant text.
+    const std::string& actual() const { return m_variable ? m_variable->getName() : m_text; }
+    /// The signal named by `actual`, when known; not owned.
+    Variable* variable() const { return m_variable; }
+    /// Names another signal or constant by its text; the cached signal is forgotten.
+    void setActual(std::string text) {
+        m_text = std::move(text);
+        m_variable = nullptr;
+    }
+    /// Names `signal` (its name becomes the actual) and caches it.
+    void refer(Variable* signal) {
+        m_variable = signal;
+        std::string().swap(m_text);
+    }
+    /// Forgets the cached signal; the actual stays its name.
+    void uncache() {
+        if (m_variable) {
+            m_text = m_variable->getName();
+            m_variable = nullptr;
+        }
+    }
+
+private:
+    std::string m_text;
+    Variable* m_variable = nullptr;
 };
 
 /// An ordered list of signals with a constant-time membership test: the
@@ -100,6 +135,9 @@ public:
     void addBinding(const std::string& formal, const std::string& actual, BindingKind kind);
     /// The same, taking over the actual's text (a copy less for builders of long names).
     void adoptBinding(const std::string& formal, std::string&& actual, BindingKind kind);
+    /// A binding by name to a known signal of the owner, cached from the start;
+    /// the same checks as `addBinding` with the signal's name as the actual.
+    void bindSignal(const std::string& formal, Variable* signal, BindingKind kind);
     /// A positional binding. The same position and kind with the same actual
     /// changes nothing; with another actual, or an empty actual, it throws.
     void addBinding(uint32_t position, const std::string& actual, BindingKind kind);

@@ -37,7 +37,7 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
 bool Equation::checkConstants(CompilerMessages& messages) {
     bool valid = true;
     for (const Binding& binding : m_bindings) {
-        if (binding.kind != BindingKind::Constant || isReal(binding.actual)) {
+        if (binding.kind != BindingKind::Constant || isReal(binding.actual())) {
             continue;
         }
         messages.addError(MessageId::IllegalConstant, "Illegal value for constant " + binding.formal + ".",

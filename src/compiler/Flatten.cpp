@@ -142,25 +142,33 @@ Variable* copyOf(const Node& source, const SignalCopies& copies, const std::stri
     return variable && variable->getIndex() < copies.size() ? copies[variable->getIndex()] : nullptr;
 }
 
-/// Binds `formal` to `actual` and, when `copy` carries that name, caches it in
-/// the binding, so that removing the identities need not look it up. Only the
-/// glue does this: a copied call lists its bindings' cache in its dump.
-void bindCopy(Equation& equation, const std::string& formal, std::string actual, BindingKind kind,
-              Variable* copy) {
-    equation.adoptBinding(formal, std::move(actual), kind);
-    if (!copy) {
-        return;
+/// The copy of the signal a binding of `source` names, through the binding's
+/// cache when it has one; null when it names no signal.
+Variable* copyOf(const Node& source, const SignalCopies& copies, const Binding& binding) {
+    const Variable* variable = binding.variable();
+    if (variable && variable->getOwner() == &source && variable->getIndex() < copies.size()) {
+        return copies[variable->getIndex()];
     }
-    Binding& binding = equation.getBinding(equation.findFormal(formal));
-    if (binding.actual == copy->getName()) {
-        binding.variable = copy;
+    return copyOf(source, copies, binding.actual());
+}
+
+/// Binds `formal` to the copy of a signal, which names it in the flat node;
+/// without a copy (a name that is no signal, such as an array element) to the
+/// prefixed text.
+void bindCopy(Equation& equation, const std::string& formal, Variable* copy, const std::string& prefix,
+              const std::string& actual, BindingKind kind) {
+    if (copy) {
+        equation.bindSignal(formal, copy, kind);
+    } else {
+        equation.adoptBinding(formal, joined(prefix, actual), kind);
     }
 }
 
 void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame) {
     const std::string& prefix = frame.prefix;
     std::unique_ptr<Equation> copy;
-    if (equation.isNativeCall()) {
+    const bool native = equation.isNativeCall();
+    if (native) {
         copy = std::make_unique<Equation>(flat, equation.getCalledNode()->getName(),
                                           joined(prefix, equation.getName()));
         copy->setCalledNode(equation.getCalledNode());
@@ -174,10 +182,16 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame) {
         switch (binding.kind) {
         case BindingKind::Input:
         case BindingKind::Output:
-            added->adoptBinding(binding.formal, joined(prefix, binding.actual), binding.kind);
+            // A copied call lists its bindings' cache in its dump, so it binds by text as read.
+            if (native) {
+                added->adoptBinding(binding.formal, joined(prefix, binding.actual()), binding.kind);
+            } else {
+                bindCopy(*added, binding.formal, copyOf(*frame.source, frame.signals, binding), prefix,
+                         binding.actual(), binding.kind);
+            }
             break;
         case BindingKind::Constant:
-            added->setConstant(binding.formal, binding.actual);
+            added->setConstant(binding.formal, binding.actual());
             break;
         default:
             throw ApplicationException(
@@ -186,33 +200,28 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame) {
     }
 }
 
-/// A "BindingIdentity" that copies `from` into `to`.
-void addIdentityGlue(Node* flat, std::string from, Variable* fromCopy, std::string to, Variable* toCopy) {
-    auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
-    glue->reserveBindings(2);
-    bindCopy(*glue, "i0", std::move(from), BindingKind::Input, fromCopy);
-    bindCopy(*glue, "o", std::move(to), BindingKind::Output, toCopy);
-    flat->addEquation(std::move(glue));
-}
-
 /// The glue into the callee of `call`: `caller` is the frame that holds the
 /// call, `callee` the frame just opened for it.
 void addInputGlue(Equation& call, Node* flat, const CopyFrame& caller, const CopyFrame& callee) {
     for (std::size_t i = 0; i < call.getBindingCount(); ++i) {
         const Binding& binding = call.getBinding(i);
         switch (binding.kind) {
-        case BindingKind::Input:
-            addIdentityGlue(flat, joined(caller.prefix, binding.actual),
-                            copyOf(*caller.source, caller.signals, binding.actual),
-                            joined(callee.prefix, binding.formal),
-                            copyOf(*callee.source, callee.signals, binding.formal));
+        case BindingKind::Input: {
+            auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
+            glue->reserveBindings(2);
+            bindCopy(*glue, "i0", copyOf(*caller.source, caller.signals, binding), caller.prefix,
+                     binding.actual(), BindingKind::Input);
+            bindCopy(*glue, "o", copyOf(*callee.source, callee.signals, binding.formal), callee.prefix,
+                     binding.formal, BindingKind::Output);
+            flat->addEquation(std::move(glue));
             break;
+        }
         case BindingKind::Constant: {
             auto glue = std::make_unique<Equation>(flat, OP_VALUE, "BindingConstant");
             glue->reserveBindings(2);
-            glue->setConstant("value", binding.actual);
-            bindCopy(*glue, "o", joined(callee.prefix, binding.formal), BindingKind::Output,
-                     copyOf(*callee.source, callee.signals, binding.formal));
+            glue->setConstant("value", binding.actual());
+            bindCopy(*glue, "o", copyOf(*callee.source, callee.signals, binding.formal), callee.prefix,
+                     binding.formal, BindingKind::Output);
             flat->addEquation(std::move(glue));
             break;
         }
@@ -232,10 +241,13 @@ void addOutputGlue(Node* flat, const CopyFrame& done) {
         const Binding& binding = call.getBinding(i);
         if (binding.kind == BindingKind::Output) {
             const Node& caller = *call.getOwner();
-            addIdentityGlue(flat, joined(done.prefix, binding.formal),
-                            copyOf(*done.source, done.signals, binding.formal),
-                            joined(done.callerPrefix, binding.actual),
-                            copyOf(caller, *done.callerSignals, binding.actual));
+            auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
+            glue->reserveBindings(2);
+            bindCopy(*glue, "i0", copyOf(*done.source, done.signals, binding.formal), done.prefix,
+                     binding.formal, BindingKind::Input);
+            bindCopy(*glue, "o", copyOf(caller, *done.callerSignals, binding), done.callerPrefix,
+                     binding.actual(), BindingKind::Output);
+            flat->addEquation(std::move(glue));
         }
     }
 }

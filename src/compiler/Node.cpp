@@ -281,6 +281,16 @@ void Node::deleteVariables(const std::function<bool(Variable&)>& selected) {
         return;
     }
     auto isGone = [&gone](Variable* variable) { return gone[variable->m_index] != 0; };
+    // A binding that still names a deleted signal keeps the name as its text,
+    // as before the binding knew the signal, instead of pointing at nothing.
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        for (Binding& binding : equation->m_bindings) {
+            Variable* variable = binding.variable();
+            if (variable && variable->getOwner() == this && isGone(variable)) {
+                binding.uncache();
+            }
+        }
+    }
     std::erase_if(m_inputs, isGone);
     std::erase_if(m_outputs, isGone);
     std::vector<std::unique_ptr<Variable>> dropped;
@@ -407,6 +417,18 @@ std::string Node::makeUniqueName(const std::string& name, bool force) const {
                               [this](const std::string& candidate) { return hasName(candidate); });
 }
 
+const std::string& Node::anyType() {
+    static const std::string any = "any";
+    return any;
+}
+
+const std::string& Node::internType(const std::string& type) {
+    if (type == anyType()) {
+        return anyType();
+    }
+    return *m_typeTexts.insert(type).first;
+}
+
 void Node::nameFreed(const std::string& name) const {
     m_uniqueNames.freed(name);
 }
@@ -420,9 +442,9 @@ void Node::computeTypeInfo() const {
     m_typeInfos.clear();
     m_typeInfoIndex.clear();
     for (const std::unique_ptr<Variable>& variable : m_variables) {
-        auto [entry, added] = m_typeInfoIndex.try_emplace(variable->m_type, m_typeInfos.size());
+        auto [entry, added] = m_typeInfoIndex.try_emplace(*variable->m_type, m_typeInfos.size());
         if (added) {
-            m_typeInfos.push_back(TypeInfo{variable->m_type, {}});
+            m_typeInfos.push_back(TypeInfo{*variable->m_type, {}});
         }
         TypeInfo& info = m_typeInfos[entry->second];
         int kind = static_cast<int>(variable->m_kind);
@@ -501,7 +523,7 @@ int32_t Node::getVariableOffset(std::size_t typeIndex, int kind) const {
 void Node::dump(std::ostream& out, const std::string& prefix) const {
     out << prefix << "Node " << m_name << '\n';
     for (const std::unique_ptr<Variable>& variable : m_variables) {
-        out << prefix << kindLabel(variable->m_kind) << variable->m_name << " : " << variable->m_type << '\n';
+        out << prefix << kindLabel(variable->m_kind) << variable->m_name << " : " << *variable->m_type << '\n';
     }
     for (const std::unique_ptr<Equation>& equation : m_equations) {
         equation->dump(out, prefix + "   ");

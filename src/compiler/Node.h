@@ -192,6 +192,10 @@ private:
     /// Room for that many equations and signals without growing the lists and the index.
     void reserve(std::size_t equations, std::size_t signalCount);
     void typeChanged(Variable* variable);
+    /// The text "any", which every signal starts with.
+    static const std::string& anyType();
+    /// This node's one copy of a type text, for its signals to share.
+    const std::string& internType(const std::string& type);
     void nameFreed(const std::string& name) const;
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
@@ -215,6 +219,8 @@ private:
     /// The numbers `makeUniqueName` hands out.
     mutable UniqueNames m_uniqueNames;
 
+    /// The type texts of the signals, each once (their addresses stay put).
+    std::unordered_set<std::string> m_typeTexts;
     mutable std::vector<TypeInfo> m_typeInfos;
     mutable std::unordered_map<std::string, std::size_t> m_typeInfoIndex;
     mutable bool m_typeInfoValid = true;

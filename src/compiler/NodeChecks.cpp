@@ -52,7 +52,7 @@ bool Node::checkOutputs(CompilerMessages& messages) {
     std::unordered_set<std::string_view> mentioned;
     for (const std::unique_ptr<Equation>& equation : m_equations) {
         for (std::size_t i = 0; i < equation->getBindingCount(); ++i) {
-            mentioned.insert(equation->getBinding(i).actual);
+            mentioned.insert(equation->getBinding(i).actual());
         }
     }
     for (const std::unique_ptr<Variable>& variable : m_variables) {
@@ -137,7 +137,7 @@ int Node::resolveTypes(CompilerMessages& messages) {
         if (binding.kind == BindingKind::Constant) {
             return nullptr;
         }
-        Variable* variable = binding.variable ? binding.variable : findVariable(binding.actual);
+        Variable* variable = binding.variable() ? binding.variable() : findVariable(binding.actual());
         return variable && variable->getOwner() == this ? variable : nullptr;
     };
     for (std::size_t k = 0; k < count; ++k) {

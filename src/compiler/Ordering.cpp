@@ -537,9 +537,7 @@ void Node::removeIdentities() {
                 if (kept == signal) {
                     continue;
                 }
-                Binding& binding = equation.getBinding(i);
-                binding.actual = kept->getName();
-                binding.variable = kept;
+                equation.getBinding(i).refer(kept);
             }
         }
         // Both see the indices from before the deletion.

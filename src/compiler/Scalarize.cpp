@@ -380,12 +380,12 @@ private:
             for (std::size_t i = 0; i < source.getBindingCount(); ++i) {
                 const Binding& binding = source.getBinding(i);
                 if (binding.kind == BindingKind::Constant) {
-                    copy->setConstant(binding.formal, binding.actual);
+                    copy->setConstant(binding.formal, binding.actual());
                     continue;
                 }
                 Variable* operand = source.getVariable(i, nullptr);
                 copy->addBinding(binding.formal,
-                                 operand && hasDimensions(operand) ? binding.actual + suffix : binding.actual,
+                                 operand && hasDimensions(operand) ? binding.actual() + suffix : binding.actual(),
                                  binding.kind);
             }
             m_node.addEquation(std::move(copy));
@@ -458,9 +458,9 @@ private:
                     continue;
                 }
                 if (binding.kind == BindingKind::Constant) {
-                    exclusive->setConstant(binding.formal, binding.actual);
+                    exclusive->setConstant(binding.formal, binding.actual());
                 } else {
-                    exclusive->addBinding(binding.formal, binding.actual, binding.kind);
+                    exclusive->addBinding(binding.formal, binding.actual(), binding.kind);
                 }
             }
             exclusive->addBinding("o", difference->getName(), BindingKind::Output);

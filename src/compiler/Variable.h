@@ -37,11 +37,11 @@ public:
     std::size_t getIndex() const { return m_index; }
 
     /// Current type text; "any" at creation, narrowed by type inference.
-    const std::string& getType() const { return m_type; }
+    const std::string& getType() const { return *m_type; }
     void setType(const std::string& type);
     /// The type the signal was declared with; "any" at creation.
-    const std::string& getDeclaredType() const { return m_declaredType; }
-    void setDeclaredType(const std::string& type) { m_declaredType = type; }
+    const std::string& getDeclaredType() const { return *m_declaredType; }
+    void setDeclaredType(const std::string& type);
 
     VariableKind getKind() const { return m_kind; }
     /// The kind where the signal was declared (kept when flattening makes it `Local`).
@@ -63,8 +63,9 @@ private:
     int32_t m_typeIndex = 0;
     int32_t m_typeSlot = 0;
     std::string m_name;
-    std::string m_type = "any";
-    std::string m_declaredType = "any";
+    // Type texts are few and shared by many signals: the owner keeps one copy of each.
+    const std::string* m_type;
+    const std::string* m_declaredType;
     VariableKind m_kind;
     VariableKind m_declaredKind;
     Node* m_owner;

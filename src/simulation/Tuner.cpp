@@ -17,7 +17,7 @@ Equation* findWriter(const Node& node, const std::string& name) {
         Equation* equation = node.getEquation(e);
         for (std::size_t b = 0; b < equation->getBindingCount(); ++b) {
             const Binding& binding = equation->getBinding(b);
-            if (binding.actual == name &&
+            if (binding.actual() == name &&
                 (binding.kind == BindingKind::Output ||
                  (binding.kind == BindingKind::Unresolved && binding.formal == "o"))) {
                 return equation;
@@ -65,16 +65,16 @@ bool Tuner::run() {
                         : std::make_unique<Equation>(m_clone.get(), writer->getOperation(), shadow);
         for (std::size_t b = 0; b < writer->getBindingCount(); ++b) {
             const Binding& binding = writer->getBinding(b);
-            if (binding.actual == x) {
+            if (binding.actual() == x) {
                 continue;
             }
             // Constants keep their kind: their text names no signal.
             const BindingKind kind =
                 binding.kind == BindingKind::Constant ? BindingKind::Constant : BindingKind::Unresolved;
             if (!binding.formal.empty()) {
-                copy->addBinding(binding.formal, binding.actual, kind);
+                copy->addBinding(binding.formal, binding.actual(), kind);
             } else {
-                copy->addBinding(binding.position, binding.actual, kind);
+                copy->addBinding(binding.position, binding.actual(), kind);
             }
         }
         copy->addBinding("o", shadow, BindingKind::Unresolved);

@@ -127,11 +127,11 @@ TEST(EquationBuilding, SetConstantReplacesTextAndKeepsKind) {
     gain.setConstant("gain", "2");
     gain.setConstant("gain", "");
     ASSERT_EQ(gain.getBindingCount(), 1u);
-    EXPECT_EQ(gain.getBinding(0).actual, "");
+    EXPECT_EQ(gain.getBinding(0).actual(), "");
     EXPECT_EQ(gain.getBinding(0).kind, BindingKind::Constant);
     gain.addBinding("i0", "u", BindingKind::Unresolved);
     gain.setConstant("i0", "v");
-    EXPECT_EQ(gain.getBinding(1).actual, "v");
+    EXPECT_EQ(gain.getBinding(1).actual(), "v");
     EXPECT_EQ(gain.getBinding(1).kind, BindingKind::Unresolved);
 
     BindingKind kind = BindingKind::Output;
@@ -151,7 +151,7 @@ TEST(EquationLookups, UnknownSignalIsReportedOnlyWithAList) {
     EXPECT_EQ(equation->getVariable("i2"), nullptr);
     CompilerMessages messages;
     EXPECT_EQ(equation->getVariable(1, &messages), nullptr);
-    EXPECT_EQ(equation->getBinding(1).variable, nullptr);
+    EXPECT_EQ(equation->getBinding(1).variable(), nullptr);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages.get(0)->id, 3003);
     EXPECT_EQ(messages.get(0)->text, "Unknown signal ghost in node n.");
@@ -163,7 +163,7 @@ TEST(EquationLookups, UnknownSignalIsReportedOnlyWithAList) {
     Variable* ghost = node.addLocal("ghost");
     EXPECT_EQ(equation->getVariable(1, &messages), ghost);
     EXPECT_EQ(equation->getVariable("i0"), a);
-    EXPECT_EQ(equation->getBinding(0).variable, a);
+    EXPECT_EQ(equation->getBinding(0).variable(), a);
     EXPECT_EQ(dumpText(*equation), "Equation Add1: c = a + ghost;\n");
 }
 
@@ -196,7 +196,7 @@ TEST(EquationChanges, UnbindReturnsACallToItsUnboundState) {
     EXPECT_EQ(node.findVariable("a")->getType(), "numeric");
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(f1->getBinding(i).formal, "");
-        EXPECT_EQ(f1->getBinding(i).variable, nullptr);
+        EXPECT_EQ(f1->getBinding(i).variable(), nullptr);
     }
     EXPECT_EQ(f1->getBinding(1).kind, BindingKind::Output);
     EXPECT_EQ(f1->getBinding(2).formal, "k");

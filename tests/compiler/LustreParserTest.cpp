@@ -74,7 +74,7 @@ const Equation* producerOf(const Node& node, const std::string& signal) {
         const Equation* e = node.getEquation(i);
         for (std::size_t b = 0; b < e->getBindingCount(); ++b) {
             const Binding& binding = e->getBinding(b);
-            if (binding.kind == BindingKind::Output && binding.actual == signal) {
+            if (binding.kind == BindingKind::Output && binding.actual() == signal) {
                 return e;
             }
         }
@@ -98,7 +98,7 @@ std::string treeOf(const Node& node, const std::string& signal) {
                 if (args.size() <= binding.position) {
                     args.resize(binding.position + 1);
                 }
-                args[binding.position] = treeOf(node, binding.actual);
+                args[binding.position] = treeOf(node, binding.actual());
             }
         }
         std::string text;
@@ -204,7 +204,7 @@ TEST(LustreParser, BindsTupleTargetsToCallOutputsByPosition) {
     for (std::size_t i = 0; i < call->getBindingCount(); ++i) {
         const Binding& b = call->getBinding(i);
         if (b.kind == BindingKind::Output) {
-            outputs.push_back(std::to_string(b.position) + "=" + b.actual);
+            outputs.push_back(std::to_string(b.position) + "=" + b.actual());
         }
     }
     EXPECT_EQ(outputs, (std::vector<std::string>{"0=a", "1=b"}));
@@ -320,9 +320,9 @@ TEST(LustreParser, ReportsEquationErrorsAndResumes) {
             const Equation* e = parsed.node().getEquation(i);
             for (std::size_t b = 0; b < e->getBindingCount(); ++b) {
                 const Binding& binding = e->getBinding(b);
-                const Variable* v = parsed.node().findVariable(binding.actual);
+                const Variable* v = parsed.node().findVariable(binding.actual());
                 if (binding.kind == BindingKind::Output && (!v || v->getKind() != VariableKind::Hidden)) {
-                    targets.push_back(binding.actual);
+                    targets.push_back(binding.actual());
                 }
             }
         }
