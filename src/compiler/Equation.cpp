@@ -11,7 +11,8 @@
 #include <ostream>
 
 Equation::Equation(Node* owner, Operation operation, std::string name)
-    : m_operation(operation), m_name(std::move(name)), m_owner(owner) {
+    : m_operation(operation), m_name(std::move(name)),
+      m_calleeName(&Node::internedText(owner, std::string())), m_owner(owner) {
     if (operation == OP_NODE) {
         throw internalError("Equation::Equation()",
                             "OP_NODE not allowed in primitive constructor for equation " + m_name + ".");
@@ -19,8 +20,8 @@ Equation::Equation(Node* owner, Operation operation, std::string name)
 }
 
 Equation::Equation(Node* owner, const std::string& calleeName, std::string name)
-    : m_operation(operationFromName(calleeName)), m_name(std::move(name)), m_calleeName(calleeName),
-      m_owner(owner) {}
+    : m_operation(operationFromName(calleeName)), m_name(std::move(name)),
+      m_calleeName(&Node::internedText(owner, calleeName)), m_owner(owner) {}
 
 Operation Equation::operationFromName(const std::string& name) {
     return operationFromBlockName(name);

@@ -116,7 +116,7 @@ public:
     Operation getOperation() const { return m_operation; }
     const std::string& getName() const { return m_name; }
     /// The block or node name the equation was built from; empty when built from an operation.
-    const std::string& getCalleeName() const { return m_calleeName; }
+    const std::string& getCalleeName() const { return *m_calleeName; }
     Node* getOwner() const { return m_owner; }
     Node* getCalledNode() const { return m_calledNode; }
     void setCalledNode(Node* node) { m_calledNode = node; }
@@ -252,15 +252,17 @@ private:
     int resolveSliceType(CompilerMessages& messages);
 
     Operation m_operation;
+    // Kept by the owner: the place in its list.
+    uint32_t m_index = UINT32_MAX;
     std::string m_name;
-    std::string m_calleeName;
+    // Callee names repeat across a node's calls: the owner keeps one copy of each.
+    const std::string* m_calleeName;
     Node* m_owner;
     Node* m_calledNode = nullptr;
     std::vector<Binding> m_bindings;
     CompilerMessages* m_messages = nullptr;
 
-    // Kept by the owner: the place in its list, and the other equations of the same name.
-    std::size_t m_index = static_cast<std::size_t>(-1);
+    // Kept by the owner: the other equations of the same name.
     Equation* m_previousSameName = nullptr;
     Equation* m_nextSameName = nullptr;
 };

@@ -41,8 +41,8 @@ std::string Equation::calleeLabel() const {
     if (m_calledNode) {
         return m_calledNode->getName();
     }
-    if (!m_calleeName.empty()) {
-        return m_calleeName;
+    if (!m_calleeName->empty()) {
+        return *m_calleeName;
     }
     return operationName(m_operation);
 }

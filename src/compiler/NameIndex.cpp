@@ -118,7 +118,8 @@ void NameIndex::grow() {
 }
 
 void NameIndex::rebuild(std::size_t slotCount) {
-    m_slots.assign(slotCount, 0);
+    // A fresh table, so that a smaller one gives the old room back.
+    std::vector<uint64_t>(slotCount, 0).swap(m_slots);
     for (std::size_t index = 0; index < m_entries.size(); ++index) {
         place(m_entries[index].hash, index);
     }

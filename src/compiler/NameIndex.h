@@ -16,6 +16,15 @@
 #include <string_view>
 #include <vector>
 
+/// Gives back the room of a list that a bulk removal left mostly empty: a
+/// flattened model drops two thirds of its equations and signals when its
+/// identities go, and would otherwise keep the room for them.
+template <typename T> void releaseSpareRoom(std::vector<T>& list) {
+    if (list.capacity() > 2 * list.size() + 64) {
+        list.shrink_to_fit();
+    }
+}
+
 class Equation;
 class Variable;
 
@@ -52,6 +61,7 @@ public:
             }
         }
         m_entries.resize(kept);
+        releaseSpareRoom(m_entries);
         std::size_t slotCount = 16;
         while (slotCount < kept * 2) {
             slotCount *= 2;

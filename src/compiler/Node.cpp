@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t notListed = static_cast<std::size_t>(-1);
+constexpr uint32_t notListed = UINT32_MAX;
 
 const char* kindLabel(VariableKind kind) {
     switch (kind) {
@@ -61,7 +61,7 @@ Equation* Node::addEquation(std::unique_ptr<Equation> equation) {
         throw internalError("Node::addEquation()", "Called node mismatch for node " + m_name + ".");
     }
     Equation* added = equation.get();
-    added->m_index = m_equations.size();
+    added->m_index = static_cast<uint32_t>(m_equations.size());
     m_equations.push_back(std::move(equation));
     addEquationName(added);
     return added;
@@ -72,8 +72,8 @@ void Node::swapEquations(std::size_t i, std::size_t j) {
         return;
     }
     std::swap(m_equations[i], m_equations[j]);
-    m_equations[i]->m_index = i;
-    m_equations[j]->m_index = j;
+    m_equations[i]->m_index = static_cast<uint32_t>(i);
+    m_equations[j]->m_index = static_cast<uint32_t>(j);
 }
 
 std::unique_ptr<Equation> Node::removeEquation(Equation* equation) {
@@ -101,6 +101,7 @@ void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
         }
     }
     m_equations.resize(kept);
+    releaseSpareRoom(m_equations);
     renumberEquations(0);
     if (!isBulkRemoval(dropped.size())) {
         for (const std::unique_ptr<Equation>& equation : dropped) {
@@ -144,7 +145,7 @@ bool Node::isBulkRemoval(std::size_t count) const {
 
 void Node::renumberEquations(std::size_t from) {
     for (std::size_t i = from; i < m_equations.size(); ++i) {
-        m_equations[i]->m_index = i;
+        m_equations[i]->m_index = static_cast<uint32_t>(i);
     }
 }
 
@@ -207,7 +208,7 @@ void Node::reserve(std::size_t equations, std::size_t signalCount) {
 
 // `movable`, when given, is `name` itself and may be taken over.
 Variable* Node::addVariable(const std::string& name, std::string* movable, VariableKind kind) {
-    if (static_cast<int32_t>(kind) < 0 || static_cast<int32_t>(kind) > 5) {
+    if (static_cast<int>(kind) > 5) {
         throw internalError("Node::addVariable()",
                             "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
     }
@@ -240,7 +241,7 @@ Variable* Node::addVariable(const std::string& name, std::string* movable, Varia
     }
     std::unique_ptr<Variable> created(new Variable(this, movable ? std::move(*movable) : name, kind));
     Variable* variable = created.get();
-    variable->m_index = m_variables.size();
+    variable->m_index = static_cast<uint32_t>(m_variables.size());
     m_variables.push_back(std::move(created));
     m_names.insert(variable->m_name, hash).variable = variable;
     if (isInputKind(kind)) {
@@ -304,6 +305,9 @@ void Node::deleteVariables(const std::function<bool(Variable&)>& selected) {
         }
     }
     m_variables.resize(kept);
+    releaseSpareRoom(m_variables);
+    releaseSpareRoom(m_inputs);
+    releaseSpareRoom(m_outputs);
     renumberVariables(0);
     if (!isBulkRemoval(dropped.size())) {
         for (const std::unique_ptr<Variable>& variable : dropped) {
@@ -331,7 +335,7 @@ void Node::deleteVariables(const std::function<bool(Variable&)>& selected) {
 
 void Node::renumberVariables(std::size_t from) {
     for (std::size_t i = from; i < m_variables.size(); ++i) {
-        m_variables[i]->m_index = i;
+        m_variables[i]->m_index = static_cast<uint32_t>(i);
     }
 }
 
@@ -422,11 +426,24 @@ const std::string& Node::anyType() {
     return any;
 }
 
-const std::string& Node::internType(const std::string& type) {
-    if (type == anyType()) {
+const std::string& Node::internText(const std::string& text) {
+    if (text == anyType()) {
         return anyType();
     }
-    return *m_typeTexts.insert(type).first;
+    return *m_sharedTexts.insert(text).first;
+}
+
+const std::string& Node::internedText(Node* owner, const std::string& text) {
+    static const std::string empty;
+    if (text.empty()) {
+        return empty;
+    }
+    if (owner) {
+        return owner->internText(text);
+    }
+    // An equation built without a node is a test's or a tool's; its few texts stay for the run.
+    static std::unordered_set<std::string> ownerless;
+    return *ownerless.insert(text).first;
 }
 
 void Node::nameFreed(const std::string& name) const {
@@ -523,7 +540,8 @@ int32_t Node::getVariableOffset(std::size_t typeIndex, int kind) const {
 void Node::dump(std::ostream& out, const std::string& prefix) const {
     out << prefix << "Node " << m_name << '\n';
     for (const std::unique_ptr<Variable>& variable : m_variables) {
-        out << prefix << kindLabel(variable->m_kind) << variable->m_name << " : " << *variable->m_type << '\n';
+        out << prefix << kindLabel(variable->m_kind) << variable->m_name << " : " << *variable->m_type
+            << '\n';
     }
     for (const std::unique_ptr<Equation>& equation : m_equations) {
         equation->dump(out, prefix + "   ");

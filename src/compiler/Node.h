@@ -194,8 +194,11 @@ private:
     void typeChanged(Variable* variable);
     /// The text "any", which every signal starts with.
     static const std::string& anyType();
-    /// This node's one copy of a type text, for its signals to share.
-    const std::string& internType(const std::string& type);
+    /// This node's one copy of a text that many of its signals or equations
+    /// carry (types, callee names), for them to share.
+    const std::string& internText(const std::string& text);
+    /// The same for an owner that may be missing.
+    static const std::string& internedText(Node* owner, const std::string& text);
     void nameFreed(const std::string& name) const;
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
@@ -219,8 +222,8 @@ private:
     /// The numbers `makeUniqueName` hands out.
     mutable UniqueNames m_uniqueNames;
 
-    /// The type texts of the signals, each once (their addresses stay put).
-    std::unordered_set<std::string> m_typeTexts;
+    /// The shared texts, each once (their addresses stay put).
+    std::unordered_set<std::string> m_sharedTexts;
     mutable std::vector<TypeInfo> m_typeInfos;
     mutable std::unordered_map<std::string, std::size_t> m_typeInfoIndex;
     mutable bool m_typeInfoValid = true;

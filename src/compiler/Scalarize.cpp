@@ -385,7 +385,8 @@ private:
                 }
                 Variable* operand = source.getVariable(i, nullptr);
                 copy->addBinding(binding.formal,
-                                 operand && hasDimensions(operand) ? binding.actual() + suffix : binding.actual(),
+                                 operand && hasDimensions(operand) ? binding.actual() + suffix
+                                                                   : binding.actual(),
                                  binding.kind);
             }
             m_node.addEquation(std::move(copy));

@@ -4,20 +4,20 @@
 #include "compiler/Types.h"
 
 Variable::Variable(Node* owner, std::string name, VariableKind kind)
-    : m_name(std::move(name)), m_type(&Node::anyType()), m_declaredType(&Node::anyType()), m_kind(kind),
-      m_declaredKind(kind), m_owner(owner) {}
+    : m_name(std::move(name)), m_type(&Node::anyType()), m_declaredType(&Node::anyType()), m_owner(owner),
+      m_kind(kind), m_declaredKind(kind) {}
 
 void Variable::setType(const std::string& type) {
     if (type == *m_type) {
         return;
     }
-    m_type = &m_owner->internType(type);
+    m_type = &m_owner->internText(type);
     m_owner->typeChanged(this);
 }
 
 void Variable::setDeclaredType(const std::string& type) {
     if (type != *m_declaredType) {
-        m_declaredType = &m_owner->internType(type);
+        m_declaredType = &m_owner->internText(type);
     }
 }
 

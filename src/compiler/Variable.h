@@ -14,7 +14,7 @@
 
 class Node;
 
-enum class VariableKind : int32_t {
+enum class VariableKind : uint8_t {
     Input = 0,     ///< input of the node
     Output = 1,    ///< output of the node
     Local = 2,     ///< internal signal: a connection, a declared local, a flattened callee's signal
@@ -66,8 +66,8 @@ private:
     // Type texts are few and shared by many signals: the owner keeps one copy of each.
     const std::string* m_type;
     const std::string* m_declaredType;
+    Node* m_owner;
+    uint32_t m_index = 0;
     VariableKind m_kind;
     VariableKind m_declaredKind;
-    Node* m_owner;
-    std::size_t m_index = 0;
 };
