@@ -468,13 +468,13 @@ void VhdlGenerator::writeInstance(Equation& equation, std::string& output, const
         std::string actual;
         if (binding.kind == BindingKind::Constant) {
             // A constant argument is written in the type of the port it meets.
-            const Variable* port = called->findVariable(binding.formal);
+            const Variable* port = called->findVariable(binding.formal());
             actual = writeConstant(binding.actual(), port ? port->getType() : literalType(binding.actual()));
         } else {
             actual = getMappedName(binding.actual());
         }
         writeBlockLine(output, line, position,
-                       "    " + binding.formal + " => " + actual + (i + 1 < count ? "," : ""));
+                       "    " + binding.formal() + " => " + actual + (i + 1 < count ? "," : ""));
     }
     writeBlockLine(output, line, position, ");");
 }

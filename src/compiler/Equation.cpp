@@ -55,22 +55,19 @@ bool Equation::isNewBinding(const std::string& formal, const std::string& actual
 
 void Equation::addBinding(const std::string& formal, const std::string& actual, BindingKind kind) {
     if (isNewBinding(formal, actual)) {
-        reserveBindings();
-        m_bindings.emplace_back(formal, actual, kind, Binding::byName);
+        m_bindings.emplace_back(sharedFormal(formal), actual, kind, Binding::byName);
     }
 }
 
 void Equation::adoptBinding(const std::string& formal, std::string&& actual, BindingKind kind) {
     if (isNewBinding(formal, actual)) {
-        reserveBindings();
-        m_bindings.emplace_back(formal, std::move(actual), kind, Binding::byName);
+        m_bindings.emplace_back(sharedFormal(formal), std::move(actual), kind, Binding::byName);
     }
 }
 
 void Equation::bindSignal(const std::string& formal, Variable* signal, BindingKind kind) {
     if (isNewBinding(formal, signal->getName())) {
-        reserveBindings();
-        m_bindings.emplace_back(formal, signal, kind, Binding::byName);
+        m_bindings.emplace_back(sharedFormal(formal), signal, kind, Binding::byName);
     }
 }
 
@@ -90,7 +87,7 @@ void Equation::addBinding(uint32_t position, const std::string& actual, BindingK
         throw internalError("Equation::addBinding()",
                             "actualName is empty for parameter " + toString(position) + ".");
     }
-    m_bindings.emplace_back(std::string(), actual, kind, position);
+    m_bindings.emplace_back(sharedFormal(std::string()), actual, kind, position);
 }
 
 void Equation::setConstant(const std::string& formal, const std::string& value) {
@@ -98,23 +95,26 @@ void Equation::setConstant(const std::string& formal, const std::string& value) 
     if (existing < m_bindings.size()) {
         m_bindings[existing].setActual(value);
     } else {
-        reserveBindings();
-        m_bindings.emplace_back(formal, value, BindingKind::Constant, Binding::byName);
+        m_bindings.emplace_back(sharedFormal(formal), value, BindingKind::Constant, Binding::byName);
     }
 }
 
-void Equation::reserveBindings() {
-    // Most equations have two or three bindings: one allocation instead of two or three.
-    if (m_bindings.capacity() == 0) {
-        m_bindings.reserve(3);
+const std::string& Equation::sharedFormal(const std::string& formal) const {
+    // The primitives' ports, shared by every node without a look-up.
+    static const std::string known[] = {"i0", "i1", "i2", "o", "value", "gain", "initial", "index"};
+    for (const std::string& name : known) {
+        if (name == formal) {
+            return name;
+        }
     }
+    return Node::internedText(m_owner, formal);
 }
 
 // ---- Look-ups ----
 
 std::size_t Equation::findFormal(const std::string& formal) const {
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-        if (m_bindings[i].formal == formal) {
+        if (m_bindings[i].formal() == formal) {
             return i;
         }
     }
@@ -223,7 +223,7 @@ bool Equation::unbind() {
         }
         binding.uncache();
         if (!binding.isByName()) {
-            binding.formal.clear();
+            binding.m_formal = &sharedFormal(std::string());
         }
     }
     return allFound;
@@ -271,7 +271,7 @@ bool Equation::addAllOutputsToVector(SignalList& outputs, CompilerMessages* mess
         const Binding& binding = m_bindings[i];
         if (binding.kind == BindingKind::Unresolved) {
             throw internalError("Equation::addAllOutputsToVector", "Unresolved binding kind for formal " +
-                                                                       binding.formal + " in equation " +
+                                                                       binding.formal() + " in equation " +
                                                                        m_name + ".");
         }
         if (binding.kind != BindingKind::Output) {
@@ -478,7 +478,7 @@ void Equation::dump(std::ostream& out, const std::string& indent) const {
     for (const Binding& binding : m_bindings) {
         out << indent << bindingLabel(binding.kind);
         if (binding.isByName()) {
-            out << binding.formal;
+            out << binding.formal();
         } else {
             out << binding.position;
         }

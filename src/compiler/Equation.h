@@ -17,6 +17,7 @@
 
 #include "compiler/Operation.h"
 #include "compiler/Variable.h"
+#include "foundation/InlineList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,18 +44,20 @@ enum class BindingKind : int32_t { Unresolved = 0, Input = 1, Output = 2, Consta
 struct Binding {
     static constexpr uint32_t byName = 0xffff;
 
-    Binding(std::string formalName, std::string actualText, BindingKind bindingKind, uint32_t place)
-        : formal(std::move(formalName)), kind(bindingKind), position(place), m_text(std::move(actualText)) {}
+    /// `formal` is a text that outlives the binding: a shared copy (`Equation` makes them).
+    Binding(const std::string& formal, std::string actualText, BindingKind bindingKind, uint32_t place)
+        : kind(bindingKind), position(place), m_formal(&formal), m_text(std::move(actualText)) {}
     /// A binding to a known signal, which gives the actual its name.
-    Binding(std::string formalName, Variable* signal, BindingKind bindingKind, uint32_t place)
-        : formal(std::move(formalName)), kind(bindingKind), position(place), m_variable(signal) {}
+    Binding(const std::string& formal, Variable* signal, BindingKind bindingKind, uint32_t place)
+        : kind(bindingKind), position(place), m_formal(&formal), m_variable(signal) {}
 
-    std::string formal; ///< "i0".."i2", "o", a parameter, or a port of the called node; empty
-                        ///< for a positional binding until the binding pass fills it
     BindingKind kind = BindingKind::Unresolved;
     uint32_t position = byName; ///< place among inputs or outputs, or `byName`
 
     bool isByName() const { return position == byName; }
+    /// "i0".."i2", "o", a parameter, or a port of the called node; empty for a
+    /// positional binding until the binding pass fills it.
+    const std::string& formal() const { return *m_formal; }
     /// The signal name or constant text.
     const std::string& actual() const { return m_variable ? m_variable->getName() : m_text; }
     /// The signal named by `actual`, when known; not owned.
@@ -78,6 +81,10 @@ struct Binding {
     }
 
 private:
+    friend class Equation;
+
+    // Formal names repeat across a node's bindings: one shared copy of each.
+    const std::string* m_formal;
     std::string m_text;
     Variable* m_variable = nullptr;
 };
@@ -233,7 +240,8 @@ public:
 private:
     friend class Node;
 
-    void reserveBindings();
+    /// The shared copy of a formal name that this equation's bindings point at.
+    const std::string& sharedFormal(const std::string& formal) const;
     /// False when `formal` is already bound to `actual`; throws when it is bound to another or `actual` is
     /// empty.
     bool isNewBinding(const std::string& formal, const std::string& actual) const;
@@ -259,7 +267,7 @@ private:
     const std::string* m_calleeName;
     Node* m_owner;
     Node* m_calledNode = nullptr;
-    std::vector<Binding> m_bindings;
+    InlineList<Binding, 3> m_bindings;
     CompilerMessages* m_messages = nullptr;
 
     // Kept by the owner: the other equations of the same name.

@@ -40,7 +40,7 @@ bool Equation::checkConstants(CompilerMessages& messages) {
         if (binding.kind != BindingKind::Constant || isReal(binding.actual())) {
             continue;
         }
-        messages.addError(MessageId::IllegalConstant, "Illegal value for constant " + binding.formal + ".",
+        messages.addError(MessageId::IllegalConstant, "Illegal value for constant " + binding.formal() + ".",
                           m_owner, this);
         valid = false;
     }
@@ -79,9 +79,9 @@ bool Equation::checkBindingsResolved(CompilerMessages& messages) {
     bool resolved = true;
     for (const Binding& binding : m_bindings) {
         if (binding.kind == BindingKind::Unresolved) {
-            reportNoPort(messages, binding.formal);
+            reportNoPort(messages, binding.formal());
             resolved = false;
-        } else if (!binding.isByName() && binding.formal.empty()) {
+        } else if (!binding.isByName() && binding.formal().empty()) {
             reportTooMany(messages, binding.kind);
             resolved = false;
         }

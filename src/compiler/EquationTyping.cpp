@@ -74,7 +74,7 @@ bool Equation::resolveBindingKind(std::size_t i, CompilerMessages& messages) {
         if (!m_calledNode) {
             return false;
         }
-        const Variable* port = m_calledNode->findVariable(binding.formal);
+        const Variable* port = m_calledNode->findVariable(binding.formal());
         if (port && isInputKind(port->getKind())) {
             // A constant given to an input (an instance constant) stays a constant.
             if (binding.kind != BindingKind::Constant) {
@@ -88,16 +88,16 @@ bool Equation::resolveBindingKind(std::size_t i, CompilerMessages& messages) {
         }
     } else if (binding.kind != BindingKind::Unresolved) {
         return true;
-    } else if (binding.formal == "i0" || binding.formal == "i1" || binding.formal == "i2") {
+    } else if (binding.formal() == "i0" || binding.formal() == "i1" || binding.formal() == "i2") {
         binding.kind = BindingKind::Input;
         return true;
-    } else if (binding.formal == "o") {
+    } else if (binding.formal() == "o") {
         binding.kind = BindingKind::Output;
         return true;
     }
     // For a primitive too: a wire on a port it does not have is the user's
     // model, not a builder fault.
-    reportNoPort(messages, binding.formal);
+    reportNoPort(messages, binding.formal());
     return false;
 }
 
@@ -116,7 +116,7 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
             return false;
         }
         if (m_operation != OP_NODE) {
-            binding.formal = output ? std::string("o") : inputFormal(binding.position);
+            binding.m_formal = &sharedFormal(output ? std::string("o") : inputFormal(binding.position));
             return true;
         }
         if (!m_calledNode) {
@@ -124,7 +124,7 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
         }
         const Variable* port =
             output ? m_calledNode->getOutput(binding.position) : m_calledNode->getInput(binding.position);
-        binding.formal = port->getName();
+        binding.m_formal = &sharedFormal(port->getName());
         return true;
     }
     }
@@ -152,12 +152,12 @@ Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
         throw internalError("Equation::getFormal()", "No called node.");
     }
     const Binding& binding = m_bindings[i];
-    if (Variable* port = findPort(m_calledNode, binding.formal, binding.kind)) {
+    if (Variable* port = findPort(m_calledNode, binding.formal(), binding.kind)) {
         return port;
     }
     if (messages) {
         messages->addError(MessageId::NoCalledPort,
-                           "No port with name " + binding.formal + " in equation " + m_name + " of node " +
+                           "No port with name " + binding.formal() + " in equation " + m_name + " of node " +
                                m_calledNode->getName() + ".",
                            m_owner, this);
     }

@@ -184,14 +184,14 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame) {
         case BindingKind::Output:
             // A copied call lists its bindings' cache in its dump, so it binds by text as read.
             if (native) {
-                added->adoptBinding(binding.formal, joined(prefix, binding.actual()), binding.kind);
+                added->adoptBinding(binding.formal(), joined(prefix, binding.actual()), binding.kind);
             } else {
-                bindCopy(*added, binding.formal, copyOf(*frame.source, frame.signals, binding), prefix,
+                bindCopy(*added, binding.formal(), copyOf(*frame.source, frame.signals, binding), prefix,
                          binding.actual(), binding.kind);
             }
             break;
         case BindingKind::Constant:
-            added->setConstant(binding.formal, binding.actual());
+            added->setConstant(binding.formal(), binding.actual());
             break;
         default:
             throw ApplicationException(
@@ -211,8 +211,8 @@ void addInputGlue(Equation& call, Node* flat, const CopyFrame& caller, const Cop
             glue->reserveBindings(2);
             bindCopy(*glue, "i0", copyOf(*caller.source, caller.signals, binding), caller.prefix,
                      binding.actual(), BindingKind::Input);
-            bindCopy(*glue, "o", copyOf(*callee.source, callee.signals, binding.formal), callee.prefix,
-                     binding.formal, BindingKind::Output);
+            bindCopy(*glue, "o", copyOf(*callee.source, callee.signals, binding.formal()), callee.prefix,
+                     binding.formal(), BindingKind::Output);
             flat->addEquation(std::move(glue));
             break;
         }
@@ -220,8 +220,8 @@ void addInputGlue(Equation& call, Node* flat, const CopyFrame& caller, const Cop
             auto glue = std::make_unique<Equation>(flat, OP_VALUE, "BindingConstant");
             glue->reserveBindings(2);
             glue->setConstant("value", binding.actual());
-            bindCopy(*glue, "o", copyOf(*callee.source, callee.signals, binding.formal), callee.prefix,
-                     binding.formal, BindingKind::Output);
+            bindCopy(*glue, "o", copyOf(*callee.source, callee.signals, binding.formal()), callee.prefix,
+                     binding.formal(), BindingKind::Output);
             flat->addEquation(std::move(glue));
             break;
         }
@@ -243,8 +243,8 @@ void addOutputGlue(Node* flat, const CopyFrame& done) {
             const Node& caller = *call.getOwner();
             auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
             glue->reserveBindings(2);
-            bindCopy(*glue, "i0", copyOf(*done.source, done.signals, binding.formal), done.prefix,
-                     binding.formal, BindingKind::Input);
+            bindCopy(*glue, "i0", copyOf(*done.source, done.signals, binding.formal()), done.prefix,
+                     binding.formal(), BindingKind::Input);
             bindCopy(*glue, "o", copyOf(caller, *done.callerSignals, binding), done.callerPrefix,
                      binding.actual(), BindingKind::Output);
             flat->addEquation(std::move(glue));

@@ -380,11 +380,11 @@ private:
             for (std::size_t i = 0; i < source.getBindingCount(); ++i) {
                 const Binding& binding = source.getBinding(i);
                 if (binding.kind == BindingKind::Constant) {
-                    copy->setConstant(binding.formal, binding.actual());
+                    copy->setConstant(binding.formal(), binding.actual());
                     continue;
                 }
                 Variable* operand = source.getVariable(i, nullptr);
-                copy->addBinding(binding.formal,
+                copy->addBinding(binding.formal(),
                                  operand && hasDimensions(operand) ? binding.actual() + suffix
                                                                    : binding.actual(),
                                  binding.kind);
@@ -455,13 +455,13 @@ private:
             auto exclusive = std::make_unique<Equation>(&m_node, OP_XOR, equation.getName());
             for (std::size_t b = 0; b < equation.getBindingCount(); ++b) {
                 const Binding& binding = equation.getBinding(b);
-                if (binding.formal == "o") {
+                if (binding.formal() == "o") {
                     continue;
                 }
                 if (binding.kind == BindingKind::Constant) {
-                    exclusive->setConstant(binding.formal, binding.actual());
+                    exclusive->setConstant(binding.formal(), binding.actual());
                 } else {
-                    exclusive->addBinding(binding.formal, binding.actual(), binding.kind);
+                    exclusive->addBinding(binding.formal(), binding.actual(), binding.kind);
                 }
             }
             exclusive->addBinding("o", difference->getName(), BindingKind::Output);

@@ -19,7 +19,7 @@ Equation* findWriter(const Node& node, const std::string& name) {
             const Binding& binding = equation->getBinding(b);
             if (binding.actual() == name &&
                 (binding.kind == BindingKind::Output ||
-                 (binding.kind == BindingKind::Unresolved && binding.formal == "o"))) {
+                 (binding.kind == BindingKind::Unresolved && binding.formal() == "o"))) {
                 return equation;
             }
         }
@@ -71,8 +71,8 @@ bool Tuner::run() {
             // Constants keep their kind: their text names no signal.
             const BindingKind kind =
                 binding.kind == BindingKind::Constant ? BindingKind::Constant : BindingKind::Unresolved;
-            if (!binding.formal.empty()) {
-                copy->addBinding(binding.formal, binding.actual(), kind);
+            if (!binding.formal().empty()) {
+                copy->addBinding(binding.formal(), binding.actual(), kind);
             } else {
                 copy->addBinding(binding.position, binding.actual(), kind);
             }

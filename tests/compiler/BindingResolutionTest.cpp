@@ -33,13 +33,13 @@ TEST(BindingResolution, PrimitiveFormalsByNameAndPosition) {
     EXPECT_TRUE(equation->resolveBindings(messages));
     EXPECT_EQ(equation->getBinding(0).kind, BindingKind::Input);
     EXPECT_EQ(equation->getBinding(1).kind, BindingKind::Output);
-    EXPECT_EQ(equation->getBinding(2).formal, "i1");
+    EXPECT_EQ(equation->getBinding(2).formal(), "i1");
     EXPECT_EQ(equation->getBinding(3).kind, BindingKind::Constant);
 
     Equation* pre = call(node, "Pre", "Pre1", {"x"}, {"z"});
     EXPECT_TRUE(pre->resolveBindings(messages));
-    EXPECT_EQ(pre->getBinding(0).formal, "i0");
-    EXPECT_EQ(pre->getBinding(1).formal, "o");
+    EXPECT_EQ(pre->getBinding(0).formal(), "i0");
+    EXPECT_EQ(pre->getBinding(1).formal(), "o");
     EXPECT_EQ(messages.size(), 0u);
 }
 
@@ -92,9 +92,9 @@ TEST(BindingResolution, CallBindingsTakeTheCalleePorts) {
     named->setCalledNode(callee.get());
     EXPECT_TRUE(byPosition->resolveBindings(messages));
     EXPECT_TRUE(named->resolveBindings(messages));
-    EXPECT_EQ(byPosition->getBinding(0).formal, "u");
-    EXPECT_EQ(byPosition->getBinding(1).formal, "k");
-    EXPECT_EQ(byPosition->getBinding(2).formal, "y");
+    EXPECT_EQ(byPosition->getBinding(0).formal(), "u");
+    EXPECT_EQ(byPosition->getBinding(1).formal(), "k");
+    EXPECT_EQ(byPosition->getBinding(2).formal(), "y");
     EXPECT_EQ(named->getBinding(0).kind, BindingKind::Input);
     EXPECT_EQ(named->getBinding(1).kind, BindingKind::Output);
     EXPECT_EQ(messages.size(), 0u);
@@ -197,8 +197,8 @@ TEST(BindingResolution, UnbindClearsWhatBindingDecided) {
     EXPECT_TRUE(equation->unbind());
     EXPECT_EQ(node.findVariable("a")->getType(), "any");
     EXPECT_EQ(node.findVariable("b")->getType(), "any");
-    EXPECT_EQ(equation->getBinding(0).formal, "");
-    EXPECT_EQ(equation->getBinding(2).formal, "k");
+    EXPECT_EQ(equation->getBinding(0).formal(), "");
+    EXPECT_EQ(equation->getBinding(2).formal(), "k");
     EXPECT_EQ(messages.size(), 0u);
 }
 

@@ -263,7 +263,7 @@ TEST(Compiler, RenamingNodesAndPorts) {
     compileSchematicText(compiler, callerSchematic("user", "f"), "/p/user.tvs");
     compiler.renamePort("f", "x", "z");
     EXPECT_EQ(call->getCalledNode(), f);
-    EXPECT_EQ(call->getBinding(0).formal, "z");
+    EXPECT_EQ(call->getBinding(0).formal(), "z");
     EXPECT_FALSE(compiler.findNode("user")->isResolved());
     EXPECT_EQ(messageLines(compiler.getMessages()), "") << "messages of rebinding are discarded";
 }

@@ -117,7 +117,7 @@ TEST(EquationBuilding, BindingRules) {
               "Internal error in Equation::addBinding(): actualName is empty for parameter 3.");
     EXPECT_EQ(positional.getBindingCount(), 2u);
     EXPECT_EQ(positional.getBinding(1).position, 0u);
-    EXPECT_EQ(positional.getBinding(1).formal, "");
+    EXPECT_EQ(positional.getBinding(1).formal(), "");
     EXPECT_EQ(equation.getBinding(0).position, Binding::byName);
 }
 
@@ -185,9 +185,11 @@ TEST(EquationChanges, UnbindReturnsACallToItsUnboundState) {
     Equation* f1 = call(node, "f", "f1", {"a"}, {"missing"});
     f1->setConstant("k", "3");
     f1->setCalledNode(&callee);
-    f1->getBinding(0).formal = "u";
     f1->getBinding(0).kind = BindingKind::Input;
-    f1->getBinding(1).formal = "y";
+    CompilerMessages bound;
+    ASSERT_TRUE(f1->resolveBindingFormal(0, bound));
+    ASSERT_TRUE(f1->resolveBindingFormal(1, bound));
+    ASSERT_EQ(f1->getBinding(0).formal(), "u");
     node.findVariable("a")->setType("int");
     EXPECT_NE(f1->getVariable(std::size_t{0}, nullptr), nullptr);
 
@@ -195,11 +197,11 @@ TEST(EquationChanges, UnbindReturnsACallToItsUnboundState) {
     EXPECT_EQ(f1->getCalledNode(), nullptr);
     EXPECT_EQ(node.findVariable("a")->getType(), "numeric");
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(f1->getBinding(i).formal, "");
+        EXPECT_EQ(f1->getBinding(i).formal(), "");
         EXPECT_EQ(f1->getBinding(i).variable(), nullptr);
     }
     EXPECT_EQ(f1->getBinding(1).kind, BindingKind::Output);
-    EXPECT_EQ(f1->getBinding(2).formal, "k");
+    EXPECT_EQ(f1->getBinding(2).formal(), "k");
 
     node.addLocal("missing");
     EXPECT_TRUE(f1->unbind());
