@@ -70,6 +70,32 @@ void runPhases(benchmark::State& state, const std::string& text, const std::stri
     }
     double flatten = 0, identities = 0, scalarize = 0, sort = 0;
     std::size_t flatCount = 0, finalCount = 0, bytes = 0;
+    // One untimed pass first, as in the reader's benchmark: the first touch of
+    // fresh memory costs a page fault per 4 KB page, which on some virtual
+    // machines outweighs the passes themselves. Its figures are kept apart
+    // (cold_...), so that both the passes and that cost can be seen.
+    {
+        CompilerMessages messages;
+        const Clock::time_point t0 = Clock::now();
+        std::unique_ptr<Node> flat = node->flatten(messages);
+        const Clock::time_point t1 = Clock::now();
+        if (!flat) {
+            state.SkipWithError("flatten failed");
+            return;
+        }
+        const auto count = static_cast<double>(flat->getEquationCount());
+        flat->removeIdentities();
+        const Clock::time_point t2 = Clock::now();
+        (void)flat->scalarize(messages);
+        const Clock::time_point t3 = Clock::now();
+        (void)flat->causalitySort(messages);
+        const Clock::time_point t4 = Clock::now();
+        const auto final = static_cast<double>(flat->getEquationCount());
+        state.counters["cold_flatten_eq/s"] = count / seconds(t0, t1);
+        state.counters["cold_identities_eq/s"] = count / seconds(t1, t2);
+        state.counters["cold_scalarize_eq/s"] = final / seconds(t2, t3);
+        state.counters["cold_sort_eq/s"] = final / seconds(t3, t4);
+    }
     for (auto _ : state) {
         CompilerMessages messages;
         const std::size_t heapBefore = heapInUse();
@@ -123,5 +149,5 @@ void BM_HugeMatrix(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_HugeDoubling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_HugeMatrix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HugeDoubling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HugeMatrix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
