@@ -113,6 +113,17 @@ void NameIndex::erase(Entry* entry) {
     m_entries.pop_back();
 }
 
+void NameIndex::reserve(std::size_t count) {
+    m_entries.reserve(count);
+    std::size_t slotCount = m_slots.empty() ? 16 : m_slots.size();
+    while (slotCount < count * 2) {
+        slotCount *= 2;
+    }
+    if (slotCount > m_slots.size()) {
+        rebuild(slotCount);
+    }
+}
+
 void NameIndex::grow() {
     rebuild(m_slots.empty() ? 16 : m_slots.size() * 2);
 }

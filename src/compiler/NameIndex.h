@@ -50,6 +50,8 @@ public:
     /// Removes an entry that carries nothing any more.
     void erase(Entry* entry);
     std::size_t size() const { return m_entries.size(); }
+    /// Room for `count` names in all without growing.
+    void reserve(std::size_t count);
     /// Calls `update` on every entry; those it reports empty (true) leave the
     /// index. One pass, then the table is placed again from the kept hashes:
     /// for removing many names at once, where erasing each would search for it.

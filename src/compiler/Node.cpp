@@ -202,8 +202,9 @@ Variable* Node::addVariable(std::string&& name, VariableKind kind) {
 }
 
 void Node::reserve(std::size_t equations, std::size_t signalCount) {
-    m_equations.reserve(equations);
-    m_variables.reserve(signalCount);
+    m_equations.reserve(m_equations.size() + equations);
+    m_variables.reserve(m_variables.size() + signalCount);
+    m_names.reserve(m_names.size() + equations + signalCount);
 }
 
 // `movable`, when given, is `name` itself and may be taken over.

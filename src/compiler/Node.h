@@ -66,6 +66,10 @@ public:
     std::size_t getOutputCount() const { return m_outputs.size(); }
     Variable* getOutput(std::size_t i) const { return m_outputs[i]; }
 
+    /// Room for that many more equations and signals without growing the
+    /// lists and the index, for passes that know how many they will add.
+    void reserve(std::size_t equations, std::size_t signalCount);
+
     // ---- Equations ----
     /// Appends an equation built for this node; one of another node throws an internal error.
     Equation* addEquation(std::unique_ptr<Equation> equation);
@@ -189,8 +193,6 @@ private:
     friend class Equation;
 
     Variable* addVariable(const std::string& name, std::string* movable, VariableKind kind);
-    /// Room for that many equations and signals without growing the lists and the index.
-    void reserve(std::size_t equations, std::size_t signalCount);
     void typeChanged(Variable* variable);
     /// The text "any", which every signal starts with.
     static const std::string& anyType();

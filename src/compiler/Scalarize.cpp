@@ -345,6 +345,29 @@ private:
     // ---- Rewriting ----
 
     void split(std::size_t signalCount) {
+        // Every element first, so that the element equations bind to their
+        // signals without looking a million names up again.
+        m_elements.resize(m_shapes.size());
+        std::size_t elements = 0;
+        std::size_t elementEquations = 0;
+        for (std::size_t array = 0; array < m_shapes.size(); ++array) {
+            elements += m_shapes[array].count();
+            elementEquations += m_shapes[array].count() * m_drivers[array].size();
+        }
+        m_node.reserve(elementEquations, elements);
+        for (std::size_t array = 0; array < m_arrays.size(); ++array) {
+            Variable* signal = m_arrays[array];
+            const Shape& shape = m_shapes[array];
+            std::vector<Variable*>& parts = m_elements[array];
+            parts.reserve(shape.count());
+            for (std::size_t element = 0; element < shape.count(); ++element) {
+                Variable* part =
+                    m_node.addVariable(signal->getName() + shape.suffix(element), signal->getKind());
+                part->setType(shape.base);
+                part->setDeclaredType("any");
+                parts.push_back(part);
+            }
+        }
         std::size_t array = 0;
         for (std::size_t i = 0; i < signalCount; ++i) {
             if (m_shapeOf[i] < 0) {
@@ -355,13 +378,10 @@ private:
             const std::vector<Rewrite>& drivers = m_drivers[array];
             ++array;
             for (std::size_t element = 0; element < shape.count(); ++element) {
-                std::string suffix = shape.suffix(element);
+                const std::string suffix = shape.suffix(element);
                 for (const Rewrite& driver : drivers) {
-                    addElementEquation(driver, signal->getName(), element, suffix);
+                    addElementEquation(driver, signal, element, suffix);
                 }
-                Variable* part = m_node.addVariable(signal->getName() + suffix, signal->getKind());
-                part->setType(shape.base);
-                part->setDeclaredType("any");
             }
             m_removedSignals.insert(signal);
             for (const Rewrite& driver : drivers) {
@@ -370,10 +390,16 @@ private:
         }
     }
 
-    void addElementEquation(const Rewrite& driver, const std::string& output, std::size_t element,
+    /// Element `element` of an array signal.
+    Variable* elementOf(const Variable* signal, std::size_t element) const {
+        return m_elements[static_cast<std::size_t>(m_shapeOf[signal->getIndex()])][element];
+    }
+
+    void addElementEquation(const Rewrite& driver, const Variable* output, std::size_t element,
                             const std::string& suffix) {
         Equation& source = *driver.equation;
         const std::string name = source.getName() + suffix;
+        Variable* target = elementOf(output, element);
         switch (driver.plan) {
         case Plan::Elementwise: {
             auto copy = std::make_unique<Equation>(&m_node, source.getOperation(), name);
@@ -384,16 +410,20 @@ private:
                     continue;
                 }
                 Variable* operand = source.getVariable(i, nullptr);
-                copy->addBinding(binding.formal(),
-                                 operand && hasDimensions(operand) ? binding.actual() + suffix
-                                                                   : binding.actual(),
-                                 binding.kind);
+                if (operand && shapeOf(operand)) {
+                    copy->bindSignal(binding.formal(), elementOf(operand, element), binding.kind);
+                } else if (operand && !hasDimensions(operand)) {
+                    copy->bindSignal(binding.formal(), operand, binding.kind);
+                } else {
+                    copy->addBinding(binding.formal(), operand ? binding.actual() + suffix : binding.actual(),
+                                     binding.kind);
+                }
             }
             m_node.addEquation(std::move(copy));
             return;
         }
         case Plan::ArrayLiteral:
-            addCopy(name, signalOf(source, "i0")->getName(), output + suffix);
+            addCopy(name, signalOf(source, "i0"), target);
             return;
         case Plan::Concat: {
             Variable* first = signalOf(source, "i0");
@@ -401,21 +431,25 @@ private:
             std::size_t firstLength = firstShape ? firstShape->height : 1;
             Variable* part = element < firstLength ? first : signalOf(source, "i1");
             std::size_t at = element < firstLength ? element : element - firstLength;
-            const Shape* partShape = shapeOf(part);
-            addCopy(name, partShape ? part->getName() + partShape->suffix(at) : part->getName(),
-                    output + suffix);
+            addCopy(name, shapeOf(part) ? elementOf(part, at) : part, target);
             return;
         }
         case Plan::SliceRow: {
             Variable* matrix = signalOf(source, "i0");
             const Shape& shape = *shapeOf(matrix);
-            addCopy(name, matrix->getName() + shape.suffix(driver.index * shape.width + element),
-                    output + suffix);
+            addCopy(name, elementOf(matrix, driver.index * shape.width + element), target);
             return;
         }
         case Plan::SliceElement:
             return;
         }
+    }
+
+    void addCopy(const std::string& name, Variable* from, Variable* to) {
+        auto copy = std::make_unique<Equation>(&m_node, OP_IDENTITY, name);
+        copy->bindSignal("i0", from, BindingKind::Input);
+        copy->bindSignal("o", to, BindingKind::Output);
+        m_node.addEquation(std::move(copy));
     }
 
     void addCopy(const std::string& name, const std::string& from, const std::string& to) {
@@ -496,6 +530,8 @@ private:
     std::vector<int> m_shapeOf;
     std::vector<Shape> m_shapes;
     std::vector<Variable*> m_arrays;
+    /// Per entry of `m_shapes`: its element signals, in element order.
+    std::vector<std::vector<Variable*>> m_elements;
     /// Per entry of `m_shapes`: the equations that drive it through "o", in order.
     std::vector<std::vector<Rewrite>> m_drivers;
     std::vector<Rewrite> m_sliceElements;
