@@ -18,6 +18,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -69,7 +70,7 @@ void runPhases(benchmark::State& state, const std::string& text, const std::stri
         return;
     }
     double flatten = 0, identities = 0, scalarize = 0, sort = 0;
-    std::size_t flatCount = 0, finalCount = 0, bytes = 0;
+    std::size_t flatCount = 0, finalCount = 0, bytes = 0, peakBytes = 0;
     // One untimed pass first, as in the reader's benchmark: the first touch of
     // fresh memory costs a page fault per 4 KB page, which on some virtual
     // machines outweighs the passes themselves. Its figures are kept apart
@@ -107,23 +108,32 @@ void runPhases(benchmark::State& state, const std::string& text, const std::stri
             return;
         }
         flatCount = flat->getEquationCount();
+        // The heap is read between the phases, outside their times.
+        std::size_t peak = heapInUse();
+        const Clock::time_point s1 = Clock::now();
         flat->removeIdentities();
         const Clock::time_point t2 = Clock::now();
+        peak = std::max(peak, heapInUse());
+        const Clock::time_point s2 = Clock::now();
         const bool scalarized = flat->scalarize(messages);
         const Clock::time_point t3 = Clock::now();
+        peak = std::max(peak, heapInUse());
+        const Clock::time_point s3 = Clock::now();
         const bool sorted = flat->causalitySort(messages);
         const Clock::time_point t4 = Clock::now();
         finalCount = flat->getEquationCount();
-        bytes = heapInUse() - heapBefore;
+        const std::size_t held = heapInUse();
+        bytes = held - heapBefore;
+        peakBytes = std::max(peak, held) - heapBefore;
         if (!scalarized || !sorted || messages.errorCount() != 0) {
             state.SkipWithError("messages");
             return;
         }
         flatten += seconds(t0, t1);
-        identities += seconds(t1, t2);
-        scalarize += seconds(t2, t3);
-        sort += seconds(t3, t4);
-        state.SetIterationTime(seconds(t0, t4));
+        identities += seconds(s1, t2);
+        scalarize += seconds(s2, t3);
+        sort += seconds(s3, t4);
+        state.SetIterationTime(seconds(t0, t1) + seconds(s1, t2) + seconds(s2, t3) + seconds(s3, t4));
         state.PauseTiming();
         flat.reset();
         state.ResumeTiming();
@@ -135,7 +145,11 @@ void runPhases(benchmark::State& state, const std::string& text, const std::stri
     state.counters["identities_eq/s"] = static_cast<double>(flatCount) * n / identities;
     state.counters["scalarize_eq/s"] = static_cast<double>(finalCount) * n / scalarize;
     state.counters["sort_eq/s"] = static_cast<double>(finalCount) * n / sort;
+    // Held by the prepared node per final equation, and the most the passes
+    // held at once per flattened (or, for arrays, scalar) equation.
     state.counters["bytes/eq"] = static_cast<double>(bytes) / static_cast<double>(finalCount);
+    state.counters["peak_bytes/eq"] =
+        static_cast<double>(peakBytes) / static_cast<double>(std::max(flatCount, finalCount));
 }
 
 void BM_HugeDoubling(benchmark::State& state) {
