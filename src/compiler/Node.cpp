@@ -113,27 +113,46 @@ void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
     for (const std::unique_ptr<Equation>& equation : dropped) {
         equation->m_index = notListed;
     }
-    m_names.sweep([this](NameIndex::Entry& entry) {
-        Equation* head = nullptr;
-        Equation* tail = nullptr;
-        Equation* freed = nullptr;
-        for (Equation* equation = entry.equations; equation;) {
-            Equation* next = equation->m_nextSameName;
-            if (equation->m_index == notListed) {
-                freed = equation;
-            } else {
-                equation->m_previousSameName = tail;
-                equation->m_nextSameName = nullptr;
-                (tail ? tail->m_nextSameName : head) = equation;
-                tail = equation;
-            }
-            equation = next;
+    // Each dropped equation leaves its name's list through its neighbours, in
+    // the node's order, which is close to the order in memory: following each
+    // name's list instead (a million glue equations share one name) would wait
+    // on memory at every step. Only a list's head is found through the index.
+    // A name left with nothing keeps its dropped equation as its key until it
+    // leaves the index below.
+    std::vector<Equation*> emptied;
+    for (const std::unique_ptr<Equation>& dropping : dropped) {
+        Equation* equation = dropping.get();
+        Equation* previous = equation->m_previousSameName;
+        Equation* next = equation->m_nextSameName;
+        if (next) {
+            next->m_previousSameName = previous;
         }
-        entry.equations = head;
-        if (head || entry.variable) {
+        if (previous) {
+            previous->m_nextSameName = next;
+            continue;
+        }
+        NameIndex::Entry* entry = m_names.find(equation->getName());
+        if (!entry) {
+            continue;
+        }
+        if (next || entry->variable) {
+            entry->equations = next;
+        } else {
+            emptied.push_back(equation);
+        }
+    }
+    if (!isBulkRemoval(emptied.size())) {
+        for (Equation* equation : emptied) {
+            m_names.erase(m_names.find(equation->getName()));
+            nameFreed(equation->getName());
+        }
+        return;
+    }
+    m_names.sweep([this](NameIndex::Entry& entry) {
+        if (entry.variable || !entry.equations || entry.equations->m_index != notListed) {
             return false;
         }
-        nameFreed(freed->getName());
+        nameFreed(entry.equations->getName());
         return true;
     });
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace testing_nodes;
 
 namespace {
@@ -154,6 +157,53 @@ TEST(NodeNames, FreedNamesAreChosenAgain) {
     primitive(node, OP_IDENTITY, "Identity2", {});
     EXPECT_EQ(node.makeUniqueName("Identity", true), "Identity3");
     EXPECT_EQ(node.getEquationCount(), 3u);
+}
+
+// Removing many equations at once goes through each name's list differently
+// from removing a few; the index must end the same either way. Two cases: a
+// few unique names left empty (each leaves the index alone) and many (one sweep).
+TEST(NodeNames, BulkRemovalKeepsTheIndexInStep) {
+    for (const int droppedUnique : {10, 2900}) {
+        SCOPED_TRACE(droppedUnique);
+        Node node("n");
+        node.addLocal("U5");
+        for (int i = 0; i < 3000; ++i) {
+            if (i < 2000) {
+                primitive(node, OP_IDENTITY, "Glue", {});
+            }
+            primitive(node, OP_IDENTITY, "U" + std::to_string(i), {});
+        }
+        int glueSeen = 0;
+        node.deleteEquations([droppedUnique, &glueSeen](Equation& e) {
+            const std::string& name = e.getName();
+            if (name == "Glue") {
+                return glueSeen++ % 7 != 0;
+            }
+            return std::stoi(name.substr(1)) < droppedUnique;
+        });
+        std::vector<Equation*> glue;
+        for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
+            Equation* e = node.getEquation(i);
+            if (e->getName() == "Glue") {
+                glue.push_back(e);
+            } else {
+                EXPECT_EQ(node.findEquation(e->getName()), e);
+            }
+        }
+        EXPECT_EQ(node.getEquationCount(), glue.size() + 3000u - static_cast<std::size_t>(droppedUnique));
+        EXPECT_EQ(node.findEquation("Glue"), glue.empty() ? nullptr : glue.front());
+        EXPECT_FALSE(node.hasName("U0"));
+        EXPECT_TRUE(node.hasName("U5"));
+        EXPECT_EQ(node.findEquation("U5"), nullptr);
+        EXPECT_TRUE(node.hasName("U" + std::to_string(droppedUnique)));
+        EXPECT_EQ(node.makeUniqueName("U", true), "U1");
+        // The kept equations of the shared name still form one list.
+        for (Equation* e : glue) {
+            EXPECT_EQ(node.findEquation("Glue"), e);
+            node.removeEquation(e);
+        }
+        EXPECT_FALSE(node.hasName("Glue"));
+    }
 }
 
 TEST(NodeNames, RenameRefusesATakenName) {
