@@ -19,21 +19,21 @@ public:
     InlineList(const InlineList&) = delete;
     InlineList& operator=(const InlineList&) = delete;
     ~InlineList() {
-        std::destroy_n(m_data, m_size);
-        if (m_data != inlineData()) {
-            std::allocator<T>().deallocate(m_data, m_capacity);
+        std::destroy_n(data(), m_size);
+        if (onHeap()) {
+            std::allocator<T>().deallocate(m_heap, m_capacity);
         }
     }
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
     std::size_t capacity() const { return m_capacity; }
-    T& operator[](std::size_t i) { return m_data[i]; }
-    const T& operator[](std::size_t i) const { return m_data[i]; }
-    T* begin() { return m_data; }
-    T* end() { return m_data + m_size; }
-    const T* begin() const { return m_data; }
-    const T* end() const { return m_data + m_size; }
+    T& operator[](std::size_t i) { return data()[i]; }
+    const T& operator[](std::size_t i) const { return data()[i]; }
+    T* begin() { return data(); }
+    T* end() { return data() + m_size; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + m_size; }
 
     void reserve(std::size_t count) {
         if (count > m_capacity) {
@@ -45,27 +45,33 @@ public:
         if (m_size == m_capacity) {
             moveTo(m_capacity * 2);
         }
-        T* added = std::construct_at(m_data + m_size, std::forward<Args>(args)...);
+        T* added = std::construct_at(data() + m_size, std::forward<Args>(args)...);
         ++m_size;
         return *added;
     }
 
 private:
-    T* inlineData() { return std::launder(reinterpret_cast<T*>(m_inline)); }
+    // The room says where the elements are: inline while it is N.
+    bool onHeap() const { return m_capacity > N; }
+    T* data() { return onHeap() ? m_heap : std::launder(reinterpret_cast<T*>(m_inline)); }
+    const T* data() const { return onHeap() ? m_heap : std::launder(reinterpret_cast<const T*>(m_inline)); }
 
     void moveTo(std::size_t capacity) {
         T* moved = std::allocator<T>().allocate(capacity);
-        std::uninitialized_move_n(m_data, m_size, moved);
-        std::destroy_n(m_data, m_size);
-        if (m_data != inlineData()) {
-            std::allocator<T>().deallocate(m_data, m_capacity);
+        T* old = data();
+        std::uninitialized_move_n(old, m_size, moved);
+        std::destroy_n(old, m_size);
+        if (onHeap()) {
+            std::allocator<T>().deallocate(m_heap, m_capacity);
         }
-        m_data = moved;
+        m_heap = moved;
         m_capacity = static_cast<uint32_t>(capacity);
     }
 
-    alignas(T) unsigned char m_inline[N * sizeof(T)];
-    T* m_data = inlineData();
+    union {
+        alignas(T) unsigned char m_inline[N * sizeof(T)];
+        T* m_heap;
+    };
     uint32_t m_size = 0;
     uint32_t m_capacity = N;
 };
