@@ -50,6 +50,12 @@ public:
     /// Removes an entry that carries nothing any more.
     void erase(Entry* entry);
     std::size_t size() const { return m_entries.size(); }
+    /// Starts fetching the slot where a search for that hash begins.
+    void prefetch(uint64_t hash) const {
+        if (!m_slots.empty()) {
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+        }
+    }
     /// Room for `count` names in all without growing.
     void reserve(std::size_t count);
     /// Calls `update` on every entry; those it reports empty (true) leave the

@@ -99,6 +99,10 @@ public:
     /// lists. Bindings that name them are the caller's business.
     void deleteVariables(const std::function<bool(Variable&)>& selected);
 
+    /// A hint that the name is about to be searched for or added: its place
+    /// in the index is fetched from memory meanwhile.
+    void prefetchName(std::string_view name) const { m_names.prefetch(NameIndex::hashOf(name)); }
+
     // ---- Finding (whole, case-sensitive names) ----
     Variable* findVariable(const std::string& name) const;
     /// The first equation in the current order with that name, or null.

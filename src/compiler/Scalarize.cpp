@@ -9,6 +9,7 @@
 #include "compiler/Variable.h"
 #include "foundation/Utilities.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -73,6 +74,42 @@ struct Rewrite {
     Equation* equation;
     Plan plan;
     std::size_t index = 0; ///< slices: the row or element taken
+};
+
+/// Names made a few steps before they are used, while their place in the
+/// node's index is fetched from memory: a million new names would otherwise
+/// each wait on memory when the index is searched for them.
+template <typename Make> class NamesAhead {
+public:
+    NamesAhead(Node& node, std::size_t count, Make make)
+        : m_node(node), m_count(count), m_make(std::move(make)) {
+        for (std::size_t k = 0; k < distance && k < count; ++k) {
+            fill(k);
+        }
+    }
+
+    /// Name number `k`; taken in order, each once.
+    std::string take(std::size_t k) {
+        std::string name = std::move(m_ring[k % distance]);
+        if (k + distance < m_count) {
+            fill(k + distance);
+        }
+        return name;
+    }
+
+private:
+    static constexpr std::size_t distance = 16;
+
+    void fill(std::size_t k) {
+        std::string& name = m_ring[k % distance];
+        name = m_make(k);
+        m_node.prefetchName(name);
+    }
+
+    Node& m_node;
+    std::size_t m_count;
+    Make m_make;
+    std::array<std::string, distance> m_ring;
 };
 
 class Scalarizer {
@@ -360,9 +397,10 @@ private:
             const Shape& shape = m_shapes[array];
             std::vector<Variable*>& parts = m_elements[array];
             parts.reserve(shape.count());
+            NamesAhead names(m_node, shape.count(),
+                             [&](std::size_t element) { return signal->getName() + shape.suffix(element); });
             for (std::size_t element = 0; element < shape.count(); ++element) {
-                Variable* part =
-                    m_node.addVariable(signal->getName() + shape.suffix(element), signal->getKind());
+                Variable* part = m_node.addVariable(names.take(element), signal->getKind());
                 part->setType(shape.base);
                 part->setDeclaredType("any");
                 parts.push_back(part);
@@ -377,10 +415,16 @@ private:
             const Shape& shape = m_shapes[array];
             const std::vector<Rewrite>& drivers = m_drivers[array];
             ++array;
+            // One equation per element and driver, named after its driver.
+            const std::size_t perElement = drivers.size();
+            NamesAhead names(m_node, shape.count() * perElement, [&](std::size_t k) {
+                return drivers[k % perElement].equation->getName() + shape.suffix(k / perElement);
+            });
             for (std::size_t element = 0; element < shape.count(); ++element) {
                 const std::string suffix = shape.suffix(element);
-                for (const Rewrite& driver : drivers) {
-                    addElementEquation(driver, signal, element, suffix);
+                for (std::size_t d = 0; d < perElement; ++d) {
+                    addElementEquation(drivers[d], signal, element, suffix,
+                                       names.take(element * perElement + d));
                 }
             }
             m_removedSignals.insert(signal);
@@ -396,9 +440,8 @@ private:
     }
 
     void addElementEquation(const Rewrite& driver, const Variable* output, std::size_t element,
-                            const std::string& suffix) {
+                            const std::string& suffix, std::string name) {
         Equation& source = *driver.equation;
-        const std::string name = source.getName() + suffix;
         Variable* target = elementOf(output, element);
         switch (driver.plan) {
         case Plan::Elementwise: {
