@@ -61,6 +61,53 @@ double seconds(double from, double to) {
     return to - from;
 }
 
+/// One run of the passes on a fresh flat copy: the seconds of each phase,
+/// the equation counts, and the heap the passes held at the end and at most.
+struct PassRun {
+    double flatten = 0, identities = 0, scalarize = 0, sort = 0;
+    std::size_t flatCount = 0, finalCount = 0, bytes = 0, peakBytes = 0;
+    const char* failure = nullptr;
+};
+
+PassRun runPasses(Node& node) {
+    PassRun run;
+    CompilerMessages messages;
+    const std::size_t heapBefore = heapInUse();
+    const Clock::time_point t0 = Clock::now();
+    std::unique_ptr<Node> flat = node.flatten(messages);
+    const Clock::time_point t1 = Clock::now();
+    if (!flat) {
+        run.failure = "flatten failed";
+        return run;
+    }
+    run.flatCount = flat->getEquationCount();
+    // The heap is read between the phases, outside their times.
+    std::size_t peak = heapInUse();
+    const Clock::time_point s1 = Clock::now();
+    flat->removeIdentities();
+    const Clock::time_point t2 = Clock::now();
+    peak = std::max(peak, heapInUse());
+    const Clock::time_point s2 = Clock::now();
+    const bool scalarized = flat->scalarize(messages);
+    const Clock::time_point t3 = Clock::now();
+    peak = std::max(peak, heapInUse());
+    const Clock::time_point s3 = Clock::now();
+    const bool sorted = flat->causalitySort(messages);
+    const Clock::time_point t4 = Clock::now();
+    run.finalCount = flat->getEquationCount();
+    const std::size_t held = heapInUse();
+    run.bytes = held - heapBefore;
+    run.peakBytes = std::max(peak, held) - heapBefore;
+    if (!scalarized || !sorted || messages.errorCount() != 0) {
+        run.failure = "messages";
+    }
+    run.flatten = seconds(t0, t1);
+    run.identities = seconds(s1, t2);
+    run.scalarize = seconds(s2, t3);
+    run.sort = seconds(s3, t4);
+    return run;
+}
+
 void runPhases(benchmark::State& state, const std::string& text, const std::string& top) {
     Compiler compiler;
     compiler.compileLustre(text, "/bench/huge.lus");
@@ -69,87 +116,46 @@ void runPhases(benchmark::State& state, const std::string& text, const std::stri
         state.SkipWithError("the model does not compile");
         return;
     }
-    double flatten = 0, identities = 0, scalarize = 0, sort = 0;
-    std::size_t flatCount = 0, finalCount = 0, bytes = 0, peakBytes = 0;
-    // One untimed pass first, as in the reader's benchmark: the first touch of
+    // One untimed run first, as in the reader's benchmark: the first touch of
     // fresh memory costs a page fault per 4 KB page, which on some virtual
     // machines outweighs the passes themselves. Its figures are kept apart
     // (cold_...), so that both the passes and that cost can be seen.
-    {
-        CompilerMessages messages;
-        const Clock::time_point t0 = Clock::now();
-        std::unique_ptr<Node> flat = node->flatten(messages);
-        const Clock::time_point t1 = Clock::now();
-        if (!flat) {
-            state.SkipWithError("flatten failed");
-            return;
-        }
-        const auto count = static_cast<double>(flat->getEquationCount());
-        flat->removeIdentities();
-        const Clock::time_point t2 = Clock::now();
-        (void)flat->scalarize(messages);
-        const Clock::time_point t3 = Clock::now();
-        (void)flat->causalitySort(messages);
-        const Clock::time_point t4 = Clock::now();
-        const auto final = static_cast<double>(flat->getEquationCount());
-        state.counters["cold_flatten_eq/s"] = count / seconds(t0, t1);
-        state.counters["cold_identities_eq/s"] = count / seconds(t1, t2);
-        state.counters["cold_scalarize_eq/s"] = final / seconds(t2, t3);
-        state.counters["cold_sort_eq/s"] = final / seconds(t3, t4);
+    const PassRun cold = runPasses(*node);
+    if (cold.failure) {
+        state.SkipWithError(cold.failure);
+        return;
     }
+    state.counters["cold_flatten_eq/s"] = static_cast<double>(cold.flatCount) / cold.flatten;
+    state.counters["cold_identities_eq/s"] = static_cast<double>(cold.flatCount) / cold.identities;
+    state.counters["cold_scalarize_eq/s"] = static_cast<double>(cold.finalCount) / cold.scalarize;
+    state.counters["cold_sort_eq/s"] = static_cast<double>(cold.finalCount) / cold.sort;
+    PassRun total;
+    PassRun last;
     for (auto _ : state) {
-        CompilerMessages messages;
-        const std::size_t heapBefore = heapInUse();
-        const Clock::time_point t0 = Clock::now();
-        std::unique_ptr<Node> flat = node->flatten(messages);
-        const Clock::time_point t1 = Clock::now();
-        if (!flat) {
-            state.SkipWithError("flatten failed");
+        last = runPasses(*node);
+        if (last.failure) {
+            state.SkipWithError(last.failure);
             return;
         }
-        flatCount = flat->getEquationCount();
-        // The heap is read between the phases, outside their times.
-        std::size_t peak = heapInUse();
-        const Clock::time_point s1 = Clock::now();
-        flat->removeIdentities();
-        const Clock::time_point t2 = Clock::now();
-        peak = std::max(peak, heapInUse());
-        const Clock::time_point s2 = Clock::now();
-        const bool scalarized = flat->scalarize(messages);
-        const Clock::time_point t3 = Clock::now();
-        peak = std::max(peak, heapInUse());
-        const Clock::time_point s3 = Clock::now();
-        const bool sorted = flat->causalitySort(messages);
-        const Clock::time_point t4 = Clock::now();
-        finalCount = flat->getEquationCount();
-        const std::size_t held = heapInUse();
-        bytes = held - heapBefore;
-        peakBytes = std::max(peak, held) - heapBefore;
-        if (!scalarized || !sorted || messages.errorCount() != 0) {
-            state.SkipWithError("messages");
-            return;
-        }
-        flatten += seconds(t0, t1);
-        identities += seconds(s1, t2);
-        scalarize += seconds(s2, t3);
-        sort += seconds(s3, t4);
-        state.SetIterationTime(seconds(t0, t1) + seconds(s1, t2) + seconds(s2, t3) + seconds(s3, t4));
-        state.PauseTiming();
-        flat.reset();
-        state.ResumeTiming();
+        total.flatten += last.flatten;
+        total.identities += last.identities;
+        total.scalarize += last.scalarize;
+        total.sort += last.sort;
+        state.SetIterationTime(last.flatten + last.identities + last.scalarize + last.sort);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["flat_eq"] = static_cast<double>(flatCount);
-    state.counters["final_eq"] = static_cast<double>(finalCount);
-    state.counters["flatten_eq/s"] = static_cast<double>(flatCount) * n / flatten;
-    state.counters["identities_eq/s"] = static_cast<double>(flatCount) * n / identities;
-    state.counters["scalarize_eq/s"] = static_cast<double>(finalCount) * n / scalarize;
-    state.counters["sort_eq/s"] = static_cast<double>(finalCount) * n / sort;
+    const auto flatCount = static_cast<double>(last.flatCount);
+    const auto finalCount = static_cast<double>(last.finalCount);
+    state.counters["flat_eq"] = flatCount;
+    state.counters["final_eq"] = finalCount;
+    state.counters["flatten_eq/s"] = flatCount * n / total.flatten;
+    state.counters["identities_eq/s"] = flatCount * n / total.identities;
+    state.counters["scalarize_eq/s"] = finalCount * n / total.scalarize;
+    state.counters["sort_eq/s"] = finalCount * n / total.sort;
     // Held by the prepared node per final equation, and the most the passes
     // held at once per flattened (or, for arrays, scalar) equation.
-    state.counters["bytes/eq"] = static_cast<double>(bytes) / static_cast<double>(finalCount);
-    state.counters["peak_bytes/eq"] =
-        static_cast<double>(peakBytes) / static_cast<double>(std::max(flatCount, finalCount));
+    state.counters["bytes/eq"] = static_cast<double>(last.bytes) / finalCount;
+    state.counters["peak_bytes/eq"] = static_cast<double>(last.peakBytes) / std::max(flatCount, finalCount);
 }
 
 void BM_HugeDoubling(benchmark::State& state) {
