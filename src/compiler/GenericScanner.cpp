@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t wordBucketCount = 64;
+constexpr std::size_t wordBucketCount = 256;
 
 std::size_t wordBucket(std::size_t length, char first, char last) {
     return (length * 31 + static_cast<unsigned char>(first) * 7 + static_cast<unsigned char>(last)) &
@@ -28,7 +28,9 @@ bool matchesAt(const char* p, const std::string& text) {
 
 } // namespace
 
-GenericScanner::GenericScanner() : m_taken(std::make_unique<ScannedToken>()) {}
+GenericScanner::GenericScanner() : m_taken(std::make_unique<ScannedToken>()) {
+    rebuildTables();
+}
 
 GenericScanner::~GenericScanner() = default;
 
@@ -47,59 +49,81 @@ void GenericScanner::setOperators(const std::string& operators) {
     if (!piece.empty()) {
         m_operators.push_back(piece);
     }
-    rebuildStartTable();
+    rebuildTables();
 }
 
 void GenericScanner::addDelimiters(const std::string& start, const std::string& end, bool discard) {
     m_delimiters.push_back(BoundToken{start, end, discard});
-    rebuildStartTable();
+    rebuildTables();
 }
 
 void GenericScanner::setWords(const std::vector<std::string>& words) {
     m_words = words;
-    m_wordBuckets.assign(wordBucketCount, {});
-    m_longestWord = 0;
-    for (std::size_t i = 0; i < m_words.size(); ++i) {
-        const std::string& word = m_words[i];
-        if (!word.empty()) {
-            m_wordBuckets[wordBucket(word.size(), word.front(), word.back())].push_back(static_cast<int>(i));
-            m_longestWord = std::max(m_longestWord, word.size());
-        }
-    }
+    rebuildTables();
 }
 
-int GenericScanner::wordOf(const std::string& text) const {
-    if (text.empty() || text.size() > m_longestWord) {
+int GenericScanner::wordOf(const char* text, std::size_t length) const {
+    if (length == 0 || length > m_longestWord) {
         return 0;
     }
-    for (int i : m_wordBuckets[wordBucket(text.size(), text.front(), text.back())]) {
+    const std::size_t bucket = wordBucket(length, text[0], text[length - 1]);
+    for (int k = m_bucketStart[bucket]; k < m_bucketStart[bucket + 1]; ++k) {
+        const int i = m_bucketWords[static_cast<std::size_t>(k)];
         const std::string& word = m_words[static_cast<std::size_t>(i)];
-        if (word.size() == text.size() && std::memcmp(word.data(), text.data(), text.size()) == 0) {
+        if (word.size() == length && std::memcmp(word.data(), text, length) == 0) {
             return i + 1;
         }
     }
     return 0;
 }
 
-void GenericScanner::rebuildStartTable() {
+void GenericScanner::rebuildTables() {
     for (std::size_t c = 0; c < 256; ++c) {
-        m_startsSomething[c] = false;
+        m_class[c] = isWhitespace(static_cast<char>(c)) ? Space : 0;
         m_operatorsByStart[c].clear();
         m_spansByStart[c].clear();
     }
-    for (const std::string& op : m_operators) {
+    for (std::size_t i = 0; i < m_operators.size(); ++i) {
+        const std::string& op = m_operators[i];
         if (!op.empty()) {
             const auto c = static_cast<unsigned char>(op[0]);
-            m_startsSomething[c] = true;
-            m_operatorsByStart[c].push_back(&op);
+            m_class[c] |= Starts;
+            m_operatorsByStart[c].push_back(i);
         }
     }
     for (const BoundToken& d : m_delimiters) {
         if (!d.start.empty()) {
             const auto c = static_cast<unsigned char>(d.start[0]);
-            m_startsSomething[c] = true;
+            m_class[c] |= Starts;
             m_spansByStart[c].push_back(&d);
         }
+    }
+
+    // The words by bucket, in list order within each (so the first of equal words wins).
+    m_longestWord = 0;
+    m_bucketStart.assign(wordBucketCount + 1, 0);
+    for (const std::string& word : m_words) {
+        if (!word.empty()) {
+            ++m_bucketStart[wordBucket(word.size(), word.front(), word.back()) + 1];
+            m_longestWord = std::max(m_longestWord, word.size());
+        }
+    }
+    for (std::size_t b = 0; b < wordBucketCount; ++b) {
+        m_bucketStart[b + 1] += m_bucketStart[b];
+    }
+    m_bucketWords.assign(static_cast<std::size_t>(m_bucketStart[wordBucketCount]), 0);
+    std::vector<int> filled(m_bucketStart.begin(), m_bucketStart.end() - 1);
+    for (std::size_t i = 0; i < m_words.size(); ++i) {
+        const std::string& word = m_words[i];
+        if (!word.empty()) {
+            const std::size_t b = wordBucket(word.size(), word.front(), word.back());
+            m_bucketWords[static_cast<std::size_t>(filled[b]++)] = static_cast<int>(i);
+        }
+    }
+
+    m_operatorWords.clear();
+    for (const std::string& op : m_operators) {
+        m_operatorWords.push_back(wordOf(op.data(), op.size()));
     }
 }
 
@@ -118,31 +142,32 @@ const ScannedToken& GenericScanner::nextScanned() {
     } else {
         // The taken token's storage goes back into the ring for reuse.
         std::swap(m_taken, m_ring[m_head]);
-        m_head = (m_head + 1) % m_ring.size();
+        m_head = (m_head + 1) & (m_ring.size() - 1);
         --m_count;
     }
     return *m_taken;
 }
 
-const ScannedToken& GenericScanner::peekScanned(int n) {
+const ScannedToken& GenericScanner::peekFar(int n) {
     const std::size_t ahead = n < 1 ? 1 : static_cast<std::size_t>(n);
     while (m_count < ahead) {
         if (m_count == m_ring.size()) {
             std::vector<std::unique_ptr<ScannedToken>> grown;
-            grown.reserve(m_ring.empty() ? 4 : m_ring.size() * 2);
+            const std::size_t size = m_ring.empty() ? 4 : m_ring.size() * 2;
+            grown.reserve(size);
             for (std::size_t i = 0; i < m_count; ++i) {
-                grown.push_back(std::move(m_ring[(m_head + i) % m_ring.size()]));
+                grown.push_back(std::move(m_ring[(m_head + i) & (m_ring.size() - 1)]));
             }
-            while (grown.size() < grown.capacity()) {
+            while (grown.size() < size) {
                 grown.push_back(std::make_unique<ScannedToken>());
             }
             m_ring = std::move(grown);
             m_head = 0;
         }
-        scan(*m_ring[(m_head + m_count) % m_ring.size()]);
+        scan(*m_ring[(m_head + m_count) & (m_ring.size() - 1)]);
         ++m_count;
     }
-    return *m_ring[(m_head + ahead - 1) % m_ring.size()];
+    return *m_ring[(m_head + ahead - 1) & (m_ring.size() - 1)];
 }
 
 std::string GenericScanner::scanToken() {
@@ -160,13 +185,13 @@ const BoundToken* GenericScanner::spanAt(const char* p) const {
     return nullptr;
 }
 
-const std::string* GenericScanner::operatorAt(const char* p) const {
-    for (const std::string* op : m_operatorsByStart[static_cast<unsigned char>(*p)]) {
-        if (matchesAt(p, *op)) {
-            return op;
+std::size_t GenericScanner::operatorAt(const char* p) const {
+    for (std::size_t i : m_operatorsByStart[static_cast<unsigned char>(*p)]) {
+        if (matchesAt(p, m_operators[i])) {
+            return i;
         }
     }
-    return nullptr;
+    return noOperator;
 }
 
 void GenericScanner::advanceTo(const char* end) {
@@ -206,7 +231,7 @@ bool GenericScanner::continuesExponent(const char* begin, const char* end) const
 void GenericScanner::scan(ScannedToken& token) {
     for (;;) {
         const char* p = m_input;
-        while (isWhitespace(*p)) {
+        while (m_class[static_cast<unsigned char>(*p)] & Space) {
             if (*p == '\n') {
                 ++m_line;
                 m_column = 1;
@@ -223,7 +248,7 @@ void GenericScanner::scan(ScannedToken& token) {
             token.text.clear();
             return;
         }
-        if (m_startsSomething[static_cast<unsigned char>(*p)]) {
+        if (m_class[static_cast<unsigned char>(*p)] & Starts) {
             if (const BoundToken* span = spanAt(p)) {
                 // The end is sought from the span's first character on; a
                 // span without an end text runs to the end of the input.
@@ -240,7 +265,7 @@ void GenericScanner::scan(ScannedToken& token) {
                         token.text.clear();
                     } else {
                         token.text.assign(p, end);
-                        token.word = wordOf(token.text);
+                        token.word = wordOf(p, static_cast<std::size_t>(end - p));
                     }
                     return;
                 }
@@ -250,34 +275,37 @@ void GenericScanner::scan(ScannedToken& token) {
                     continue;
                 }
                 token.text.assign(p, end);
-                token.word = wordOf(token.text);
+                token.word = wordOf(p, static_cast<std::size_t>(end - p));
                 return;
             }
-            if (const std::string* op = operatorAt(p)) {
+            const std::size_t op = operatorAt(p);
+            if (op != noOperator) {
                 // Operators hold no whitespace, so no line feed.
-                token.text.assign(*op);
-                token.word = wordOf(token.text);
-                m_input = p + op->size();
-                m_column += static_cast<int>(op->size());
+                const std::string& text = m_operators[op];
+                token.text.assign(text);
+                token.word = m_operatorWords[op];
+                m_input = p + text.size();
+                m_column += static_cast<int>(text.size());
                 return;
             }
         }
         // A run of characters: its first one starts nothing that matched.
         const char* end = p + 1;
         for (;;) {
-            const char c = *end;
-            if (c == '\0' || isWhitespace(c)) {
+            const unsigned char c = static_cast<unsigned char>(*end);
+            if (c == '\0' || (m_class[c] & Space)) {
                 break;
             }
-            if (m_startsSomething[static_cast<unsigned char>(c)] && !continuesExponent(p, end) &&
-                (spanAt(end) || operatorAt(end))) {
+            if ((m_class[c] & Starts) && !continuesExponent(p, end) &&
+                (spanAt(end) || operatorAt(end) != noOperator)) {
                 break;
             }
             ++end;
         }
-        token.text.assign(p, end);
-        token.word = wordOf(token.text);
-        m_column += static_cast<int>(end - p);
+        const auto length = static_cast<std::size_t>(end - p);
+        token.text.assign(p, length);
+        token.word = wordOf(p, length);
+        m_column += static_cast<int>(length);
         m_input = end;
         return;
     }

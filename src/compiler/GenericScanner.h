@@ -69,7 +69,12 @@ public:
     /// where it is (so do the tokens peeked before it) until it is taken.
     const std::string& peekToken(int n) { return peekScanned(n).text; }
     /// The same with its position.
-    const ScannedToken& peekScanned(int n);
+    const ScannedToken& peekScanned(int n) {
+        if (n <= 1 && m_count != 0) {
+            return *m_ring[m_head];
+        }
+        return peekFar(n);
+    }
 
     /// Where the character after the most recently scanned token lies.
     int getLine() const { return m_line; }
@@ -83,34 +88,42 @@ public:
     std::string scanToken();
 
 private:
+    const ScannedToken& peekFar(int n);
     /// Scans the next token of the input into `token`, reusing its storage.
     void scan(ScannedToken& token);
     const BoundToken* spanAt(const char* p) const;
-    const std::string* operatorAt(const char* p) const;
+    static constexpr std::size_t noOperator = static_cast<std::size_t>(-1);
+    /// The index of the operator at `p`, `noOperator` when none.
+    std::size_t operatorAt(const char* p) const;
     /// Moves the input to `end`, counting lines and columns on the way.
     void advanceTo(const char* end);
     bool continuesExponent(const char* begin, const char* end) const;
-    int wordOf(const std::string& text) const;
-    void rebuildStartTable();
+    int wordOf(const char* text, std::size_t length) const;
+    void rebuildTables();
 
     std::vector<std::string> m_operators;
     std::vector<BoundToken> m_delimiters;
-    /// Per first character: the operators and spans it may begin, in list order.
-    std::vector<const std::string*> m_operatorsByStart[256];
+    /// The word number of each operator.
+    std::vector<int> m_operatorWords;
+    /// Per first character: the operators (by index) and spans it may begin, in list order.
+    std::vector<std::size_t> m_operatorsByStart[256];
     std::vector<const BoundToken*> m_spansByStart[256];
-    /// Characters that begin some operator or span: everything else is
-    /// part of the token without trying the lists.
-    bool m_startsSomething[256] = {};
+    /// Per character: whitespace, or the start of some operator or span
+    /// (every other character is part of the token without trying the lists).
+    enum : unsigned char { Space = 1, Starts = 2 };
+    unsigned char m_class[256] = {};
     bool m_signedExponents = false;
 
     /// Word lookup: per hash of length, first and last character, the word
-    /// numbers to compare.
+    /// numbers to compare (from `m_bucketStart[h]` to `m_bucketStart[h + 1]`).
     std::vector<std::string> m_words;
-    std::vector<std::vector<int>> m_wordBuckets;
+    std::vector<int> m_bucketStart;
+    std::vector<int> m_bucketWords;
     std::size_t m_longestWord = 0;
 
     /// The look-ahead: a ring of tokens whose storage is reused. The ring
-    /// holds pointers, so that growing it moves no token a caller refers to.
+    /// holds pointers, so that growing it moves no token a caller refers to;
+    /// its size is a power of two.
     std::vector<std::unique_ptr<ScannedToken>> m_ring;
     std::size_t m_head = 0;
     std::size_t m_count = 0;

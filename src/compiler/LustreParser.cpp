@@ -150,6 +150,11 @@ constexpr std::array<WordInfo, W_COUNT> words = {{
 static_assert(words[W_AND].text == "and" && words[W_FALSE].text == "false" && words[W_BOOL].text == "bool" &&
               words[W_POW].text == "pow" && words[W_ARROW].text == "->" && words[W_BAR].text == "|");
 
+/// Names that are not reserved but cannot name a variable: types and "pre".
+bool namesNoVariable(int word) {
+    return word == W_BOOL || word == W_INT || word == W_REAL || word == W_PRE;
+}
+
 /// The number of `text` among the words, W_NONE when it is none of them.
 int wordOf(const std::string& text) {
     for (int i = 1; i < W_COUNT; ++i) {
@@ -242,7 +247,7 @@ bool LustreParser::isName(const std::string& text, int word) {
 }
 
 bool LustreParser::isVariableName(const std::string& text, int word) {
-    return word != W_BOOL && word != W_INT && word != W_REAL && word != W_PRE && isName(text, word);
+    return !namesNoVariable(word) && isName(text, word);
 }
 
 bool LustreParser::isTypeName(const std::string& text, int word) {
@@ -666,11 +671,13 @@ Equation* LustreParser::parsePrimary() {
     if (isUnaryOperator(word)) {
         return parseUnary();
     }
-    if (isName(t, word) && peek(2).word == W_OPEN) {
-        return parseCall();
-    }
-    if (isVariableName(t, word)) {
-        return parseReference();
+    if (isName(t, word)) {
+        if (peek(2).word == W_OPEN) {
+            return parseCall();
+        }
+        if (!namesNoVariable(word)) {
+            return parseReference();
+        }
     }
     if (word == W_OPENBRACKET) {
         return parseArray();

@@ -48,6 +48,18 @@ void UniqueNames::appendNumber(std::string& text, uint64_t number) {
     text.append(digits + first, sizeof(digits) - first);
 }
 
+void UniqueNames::countUp(std::string& text, std::size_t numberStart) {
+    for (std::size_t i = text.size(); i > numberStart; --i) {
+        if (text[i - 1] != '9') {
+            ++text[i - 1];
+            return;
+        }
+        text[i - 1] = '0';
+    }
+    // All nines: one digit more.
+    text.insert(numberStart, 1, '1');
+}
+
 UniqueNames& UniqueNames::operator=(const UniqueNames& other) {
     if (this != &other) {
         m_firstFree = other.m_firstFree;

@@ -38,8 +38,8 @@ public:
         const std::size_t baseLength = candidate.size();
         appendNumber(candidate, bound);
         while (taken(candidate)) {
-            candidate.resize(baseLength);
-            appendNumber(candidate, ++bound);
+            ++bound;
+            countUp(candidate, baseLength);
         }
         return candidate;
     }
@@ -52,6 +52,8 @@ private:
     /// returns its first-free bound.
     uint64_t& startNumbering(const std::string& name, std::string& base);
     static void appendNumber(std::string& text, uint64_t number);
+    /// Adds one to the number that `text` ends with from `numberStart` on.
+    static void countUp(std::string& text, std::size_t numberStart);
     void forgetRecent();
 
     /// Base -> a number such that every smaller number with that base is taken.
