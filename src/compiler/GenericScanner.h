@@ -70,7 +70,11 @@ public:
     const std::string& peekToken(int n) { return peekScanned(n).text; }
     /// The same with its position.
     const ScannedToken& peekScanned(int n) {
-        if (n <= 1 && m_count != 0) {
+        if (n <= 1 && !m_ring.empty()) {
+            if (m_count == 0) {
+                scan(*m_ring[m_head]);
+                m_count = 1;
+            }
             return *m_ring[m_head];
         }
         return peekFar(n);

@@ -25,14 +25,14 @@ uint64_t& UniqueNames::startNumbering(const std::string& name, std::string& base
     } else {
         base.assign(name, 0, end);
     }
-    for (const Recent& recent : m_recent) {
-        if (recent.bound && recent.base == base) {
-            return *recent.bound;
-        }
+    // One slot per base, chosen by its length and outer characters.
+    Recent& slot = m_recent[(base.size() * 31 + static_cast<unsigned char>(base.front()) * 7 +
+                             static_cast<unsigned char>(base.back())) %
+                            m_recent.size()];
+    if (slot.bound && slot.base == base) {
+        return *slot.bound;
     }
     uint64_t& bound = m_firstFree.try_emplace(base, 1).first->second;
-    Recent& slot = m_recent[m_nextRecent];
-    m_nextRecent = (m_nextRecent + 1) % m_recent.size();
     slot.base = base;
     slot.bound = &bound;
     return bound;
@@ -86,7 +86,6 @@ void UniqueNames::forgetRecent() {
     for (Recent& recent : m_recent) {
         recent.bound = nullptr;
     }
-    m_nextRecent = 0;
 }
 
 void UniqueNames::freed(const std::string& name) {

@@ -58,14 +58,13 @@ private:
 
     /// Base -> a number such that every smaller number with that base is taken.
     std::unordered_map<std::string, uint64_t> m_firstFree;
-    /// The bounds of the bases asked for last: readers ask for a handful of
-    /// bases ("Primitive", "Value") by the hundred thousand, and comparing
-    /// the base with a few costs less than hashing it. The bounds live in
-    /// `m_firstFree`, whose entries never move.
+    /// The bounds of bases asked for lately, a slot per base: readers ask for
+    /// a handful of bases ("Primitive", "Value") by the hundred thousand, and
+    /// comparing the base with one slot costs less than hashing it. The
+    /// bounds live in `m_firstFree`, whose entries never move.
     struct Recent {
         std::string base;
         uint64_t* bound = nullptr;
     };
-    std::array<Recent, 4> m_recent;
-    std::size_t m_nextRecent = 0;
+    std::array<Recent, 16> m_recent;
 };

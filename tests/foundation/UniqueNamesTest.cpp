@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,15 +46,19 @@ TEST(UniqueNames, BoundsHoldForManyBasesAndAfterCopiesAndMoves) {
     // More bases than are remembered as recent: each keeps its own bound,
     // and a freed name of any of them is chosen again.
     Space space;
-    const char* bases[] = {"a", "b", "c", "d", "e", "f"};
+    std::vector<std::string> bases;
+    for (int i = 0; i < 40; ++i) {
+        bases.push_back(std::string(1, static_cast<char>('a' + i % 26)) + std::string(i / 26, 'z'));
+    }
     for (int round = 0; round < 3; ++round) {
-        for (const char* base : bases) {
+        for (const std::string& base : bases) {
             space.take(base);
         }
     }
     EXPECT_EQ(space.take("a"), "a4");
+    EXPECT_EQ(space.take("nz"), "nz4");
     space.free("b2");
-    for (const char* base : bases) {
+    for (const std::string& base : bases) {
         space.take(base);
     }
     EXPECT_EQ(space.take("b"), "b4");
