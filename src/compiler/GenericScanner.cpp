@@ -2,7 +2,37 @@
 
 #include "foundation/Utilities.h"
 
-GenericScanner::GenericScanner() = default;
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t wordBucketCount = 256;
+
+std::size_t wordBucket(std::size_t length, char first, char last) {
+    return (length * 31 + static_cast<unsigned char>(first) * 7 + static_cast<unsigned char>(last)) &
+           (wordBucketCount - 1);
+}
+
+/// Whether `text` begins at `p` (which is zero-terminated).
+bool matchesAt(const char* p, const std::string& text) {
+    for (char c : text) {
+        if (*p == '\0' || *p != c) {
+            return false;
+        }
+        ++p;
+    }
+    return true;
+}
+
+} // namespace
+
+GenericScanner::GenericScanner() : m_taken(std::make_unique<ScannedToken>()) {
+    rebuildTables();
+}
+
+GenericScanner::~GenericScanner() = default;
 
 void GenericScanner::setOperators(const std::string& operators) {
     std::string piece;
@@ -19,27 +49,81 @@ void GenericScanner::setOperators(const std::string& operators) {
     if (!piece.empty()) {
         m_operators.push_back(piece);
     }
-    rebuildStartTable();
+    rebuildTables();
 }
 
 void GenericScanner::addDelimiters(const std::string& start, const std::string& end, bool discard) {
     m_delimiters.push_back(BoundToken{start, end, discard});
-    rebuildStartTable();
+    rebuildTables();
 }
 
-void GenericScanner::rebuildStartTable() {
-    for (bool& b : m_startsSomething) {
-        b = false;
+void GenericScanner::setWords(const std::vector<std::string>& words) {
+    m_words = words;
+    rebuildTables();
+}
+
+int GenericScanner::wordOf(const char* text, std::size_t length) const {
+    if (length == 0 || length > m_longestWord) {
+        return 0;
     }
-    for (const std::string& op : m_operators) {
+    const std::size_t bucket = wordBucket(length, text[0], text[length - 1]);
+    for (int k = m_bucketStart[bucket]; k < m_bucketStart[bucket + 1]; ++k) {
+        const int i = m_bucketWords[static_cast<std::size_t>(k)];
+        const std::string& word = m_words[static_cast<std::size_t>(i)];
+        if (word.size() == length && std::memcmp(word.data(), text, length) == 0) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+void GenericScanner::rebuildTables() {
+    for (std::size_t c = 0; c < 256; ++c) {
+        m_class[c] = isWhitespace(static_cast<char>(c)) ? Space : 0;
+        m_operatorsByStart[c].clear();
+        m_spansByStart[c].clear();
+    }
+    for (std::size_t i = 0; i < m_operators.size(); ++i) {
+        const std::string& op = m_operators[i];
         if (!op.empty()) {
-            m_startsSomething[static_cast<unsigned char>(op[0])] = true;
+            const auto c = static_cast<unsigned char>(op[0]);
+            m_class[c] |= Starts;
+            m_operatorsByStart[c].push_back(i);
         }
     }
     for (const BoundToken& d : m_delimiters) {
         if (!d.start.empty()) {
-            m_startsSomething[static_cast<unsigned char>(d.start[0])] = true;
+            const auto c = static_cast<unsigned char>(d.start[0]);
+            m_class[c] |= Starts;
+            m_spansByStart[c].push_back(&d);
         }
+    }
+
+    // The words by bucket, in list order within each (so the first of equal words wins).
+    m_longestWord = 0;
+    m_bucketStart.assign(wordBucketCount + 1, 0);
+    for (const std::string& word : m_words) {
+        if (!word.empty()) {
+            ++m_bucketStart[wordBucket(word.size(), word.front(), word.back()) + 1];
+            m_longestWord = std::max(m_longestWord, word.size());
+        }
+    }
+    for (std::size_t b = 0; b < wordBucketCount; ++b) {
+        m_bucketStart[b + 1] += m_bucketStart[b];
+    }
+    m_bucketWords.assign(static_cast<std::size_t>(m_bucketStart[wordBucketCount]), 0);
+    std::vector<int> filled(m_bucketStart.begin(), m_bucketStart.end() - 1);
+    for (std::size_t i = 0; i < m_words.size(); ++i) {
+        const std::string& word = m_words[i];
+        if (!word.empty()) {
+            const std::size_t b = wordBucket(word.size(), word.front(), word.back());
+            m_bucketWords[static_cast<std::size_t>(filled[b]++)] = static_cast<int>(i);
+        }
+    }
+
+    m_operatorWords.clear();
+    for (const std::string& op : m_operators) {
+        m_operatorWords.push_back(wordOf(op.data(), op.size()));
     }
 }
 
@@ -47,75 +131,95 @@ void GenericScanner::setInput(const char* text) {
     m_input = text ? text : "";
     m_line = 1;
     m_column = 1;
-    m_lookAhead.clear();
-    m_taken = ScannedToken{};
+    m_head = 0;
+    m_count = 0;
+    *m_taken = ScannedToken{};
 }
 
-const std::string& GenericScanner::nextToken() {
-    if (m_lookAhead.empty()) {
-        m_taken = scan();
+const ScannedToken& GenericScanner::nextScanned() {
+    if (m_count == 0) {
+        scan(*m_taken);
     } else {
-        m_taken = std::move(m_lookAhead.front());
-        m_lookAhead.pop_front();
+        // The taken token's storage goes back into the ring for reuse.
+        std::swap(m_taken, m_ring[m_head]);
+        m_head = (m_head + 1) & (m_ring.size() - 1);
+        --m_count;
     }
-    return m_taken.text;
+    return *m_taken;
 }
 
-const ScannedToken& GenericScanner::peekScanned(int n) {
-    if (n < 1) {
-        n = 1;
+const ScannedToken& GenericScanner::peekFar(int n) {
+    const std::size_t ahead = n < 1 ? 1 : static_cast<std::size_t>(n);
+    while (m_count < ahead) {
+        if (m_count == m_ring.size()) {
+            std::vector<std::unique_ptr<ScannedToken>> grown;
+            const std::size_t size = m_ring.empty() ? 4 : m_ring.size() * 2;
+            grown.reserve(size);
+            for (std::size_t i = 0; i < m_count; ++i) {
+                grown.push_back(std::move(m_ring[(m_head + i) & (m_ring.size() - 1)]));
+            }
+            while (grown.size() < size) {
+                grown.push_back(std::make_unique<ScannedToken>());
+            }
+            m_ring = std::move(grown);
+            m_head = 0;
+        }
+        scan(*m_ring[(m_head + m_count) & (m_ring.size() - 1)]);
+        ++m_count;
     }
-    while (m_lookAhead.size() < static_cast<std::size_t>(n)) {
-        m_lookAhead.push_back(scan());
-    }
-    return m_lookAhead[static_cast<std::size_t>(n) - 1];
-}
-
-const std::string& GenericScanner::peekToken(int n) {
-    return peekScanned(n).text;
+    return *m_ring[(m_head + ahead - 1) & (m_ring.size() - 1)];
 }
 
 std::string GenericScanner::scanToken() {
-    return scan().text;
+    ScannedToken token;
+    scan(token);
+    return std::move(token.text);
 }
 
-bool GenericScanner::matchesAt(const std::string& text) const {
-    const char* p = m_input;
-    for (char c : text) {
-        if (*p == '\0' || *p != c) {
-            return false;
+const BoundToken* GenericScanner::spanAt(const char* p) const {
+    for (const BoundToken* span : m_spansByStart[static_cast<unsigned char>(*p)]) {
+        if (matchesAt(p, span->start)) {
+            return span;
         }
-        ++p;
     }
-    return true;
+    return nullptr;
 }
 
-void GenericScanner::advance(std::size_t count) {
-    for (std::size_t i = 0; i < count && *m_input != '\0'; ++i) {
-        if (*m_input == '\n') {
+std::size_t GenericScanner::operatorAt(const char* p) const {
+    for (std::size_t i : m_operatorsByStart[static_cast<unsigned char>(*p)]) {
+        if (matchesAt(p, m_operators[i])) {
+            return i;
+        }
+    }
+    return noOperator;
+}
+
+void GenericScanner::advanceTo(const char* end) {
+    for (const char* p = m_input; p < end; ++p) {
+        if (*p == '\n') {
             ++m_line;
             m_column = 1;
         } else {
             ++m_column;
         }
-        ++m_input;
     }
+    m_input = end;
 }
 
-bool GenericScanner::continuesExponent(const std::string& token) const {
+bool GenericScanner::continuesExponent(const char* begin, const char* end) const {
     // The token so far must be a decimal mantissa and an exponent mark, and a
     // digit must follow the sign.
-    const char sign = m_input[0];
-    if (!m_signedExponents || (sign != '+' && sign != '-') || !isAsciiDigit(m_input[1]) || token.size() < 2 ||
-        (token.back() != 'e' && token.back() != 'E')) {
+    const char sign = end[0];
+    if (!m_signedExponents || (sign != '+' && sign != '-') || !isAsciiDigit(end[1]) || end - begin < 2 ||
+        (end[-1] != 'e' && end[-1] != 'E')) {
         return false;
     }
     bool digits = false;
     bool point = false;
-    for (std::size_t i = 0; i + 1 < token.size(); ++i) {
-        if (isAsciiDigit(token[i])) {
+    for (const char* p = begin; p + 1 < end; ++p) {
+        if (isAsciiDigit(*p)) {
             digits = true;
-        } else if (token[i] == '.' && !point) {
+        } else if (*p == '.' && !point) {
             point = true;
         } else {
             return false;
@@ -124,80 +228,85 @@ bool GenericScanner::continuesExponent(const std::string& token) const {
     return digits;
 }
 
-ScannedToken GenericScanner::scan() {
-    ScannedToken token;
-    auto begin = [&] {
-        if (token.text.empty()) {
-            token.line = m_line;
-            token.column = m_column;
-        }
-    };
+void GenericScanner::scan(ScannedToken& token) {
     for (;;) {
-        const char c = *m_input;
-        if (c == '\0') {
-            begin();
-            return token;
-        }
-        if (isWhitespace(c)) {
-            if (!token.text.empty()) {
-                return token;
+        const char* p = m_input;
+        while (m_class[static_cast<unsigned char>(*p)] & Space) {
+            if (*p == '\n') {
+                ++m_line;
+                m_column = 1;
+            } else {
+                ++m_column;
             }
-            advance(1);
-            continue;
+            ++p;
         }
-        if (m_startsSomething[static_cast<unsigned char>(c)] && !continuesExponent(token.text)) {
-            const BoundToken* span = nullptr;
-            for (const BoundToken& d : m_delimiters) {
-                if (!d.start.empty() && matchesAt(d.start)) {
-                    span = &d;
-                    break;
+        m_input = p;
+        token.line = m_line;
+        token.column = m_column;
+        token.word = 0;
+        if (*p == '\0') {
+            token.text.clear();
+            return;
+        }
+        if (m_class[static_cast<unsigned char>(*p)] & Starts) {
+            if (const BoundToken* span = spanAt(p)) {
+                // The end is sought from the span's first character on; a
+                // span without an end text runs to the end of the input.
+                const char* end = p;
+                while (*end != '\0' && (span->end.empty() || !matchesAt(end, span->end))) {
+                    ++end;
                 }
-            }
-            if (span) {
-                if (!token.text.empty()) {
-                    return token;
-                }
-                begin();
-                // A span without an end text runs to the end of the input.
-                while (*m_input != '\0' && (span->end.empty() || !matchesAt(span->end))) {
-                    token.text += *m_input;
-                    advance(1);
-                }
-                if (*m_input == '\0') {
+                if (*end == '\0') {
                     // The input ends inside the span.
+                    advanceTo(end);
                     if (span->discard) {
+                        token.line = m_line;
+                        token.column = m_column;
                         token.text.clear();
+                    } else {
+                        token.text.assign(p, end);
+                        token.word = wordOf(p, static_cast<std::size_t>(end - p));
                     }
-                    begin();
-                    return token;
+                    return;
                 }
-                token.text += span->end;
-                advance(span->end.size());
-                if (!span->discard) {
-                    return token;
+                end += span->end.size();
+                advanceTo(end);
+                if (span->discard) {
+                    continue;
                 }
-                token.text.clear();
-                continue;
+                token.text.assign(p, end);
+                token.word = wordOf(p, static_cast<std::size_t>(end - p));
+                return;
             }
-            const std::string* op = nullptr;
-            for (const std::string& o : m_operators) {
-                if (!o.empty() && matchesAt(o)) {
-                    op = &o;
-                    break;
-                }
-            }
-            if (op) {
-                if (!token.text.empty()) {
-                    return token;
-                }
-                begin();
-                token.text = *op;
-                advance(op->size());
-                return token;
+            const std::size_t op = operatorAt(p);
+            if (op != noOperator) {
+                // Operators hold no whitespace, so no line feed.
+                const std::string& text = m_operators[op];
+                token.text.assign(text);
+                token.word = m_operatorWords[op];
+                m_input = p + text.size();
+                m_column += static_cast<int>(text.size());
+                return;
             }
         }
-        begin();
-        token.text += c;
-        advance(1);
+        // A run of characters: its first one starts nothing that matched.
+        const char* end = p + 1;
+        for (;;) {
+            const unsigned char c = static_cast<unsigned char>(*end);
+            if (c == '\0' || (m_class[c] & Space)) {
+                break;
+            }
+            if ((m_class[c] & Starts) && !continuesExponent(p, end) &&
+                (spanAt(end) || operatorAt(end) != noOperator)) {
+                break;
+            }
+            ++end;
+        }
+        const auto length = static_cast<std::size_t>(end - p);
+        token.text.assign(p, length);
+        token.word = wordOf(p, length);
+        m_column += static_cast<int>(length);
+        m_input = end;
+        return;
     }
 }

@@ -16,9 +16,13 @@
 /// unchanged while scanning) and counts lines and columns from 1. Every token
 /// remembers where it began, so that a reader can place an error on a token it
 /// has only peeked at.
+///
+/// A reader may also give a list of words (keywords, operators): every token
+/// equal to one of them carries its number, so that the reader tests a token
+/// by comparing one integer instead of its text.
 
 #include <cstddef>
-#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,11 +39,14 @@ struct ScannedToken {
     std::string text;
     int line = 1;
     int column = 1;
+    /// 1 + the place of `text` among the scanner's words, 0 when it is none of them.
+    int word = 0;
 };
 
 class GenericScanner {
 public:
     GenericScanner();
+    ~GenericScanner();
 
     /// Appends the whitespace-separated operator texts in order.
     void setOperators(const std::string& operators);
@@ -47,45 +54,86 @@ public:
     /// Keeps a sign after the exponent mark of a number in the token, so that
     /// "2.5e-1" is one token even when "-" is an operator.
     void setSignedExponents(bool on) { m_signedExponents = on; }
+    /// The words that tokens are numbered by (see `ScannedToken::word`), in order.
+    void setWords(const std::vector<std::string>& words);
 
     /// Starts over on `text` (zero-terminated): line 1, column 1, no look-ahead.
     void setInput(const char* text);
 
     /// Takes the next token (from the look-ahead when there is one); valid
     /// until the next call (most callers only skip it).
-    const std::string& nextToken();
-    /// The n-th token ahead (1 = the next one) without taking it.
-    const std::string& peekToken(int n);
+    const std::string& nextToken() { return nextScanned().text; }
+    /// The same with its position; valid until the next call.
+    const ScannedToken& nextScanned();
+    /// The n-th token ahead (1 = the next one) without taking it; it stays
+    /// where it is (so do the tokens peeked before it) until it is taken.
+    const std::string& peekToken(int n) { return peekScanned(n).text; }
     /// The same with its position.
-    const ScannedToken& peekScanned(int n);
+    const ScannedToken& peekScanned(int n) {
+        if (n <= 1 && !m_ring.empty()) {
+            if (m_count == 0) {
+                scan(*m_ring[m_head]);
+                m_count = 1;
+            }
+            return *m_ring[m_head];
+        }
+        return peekFar(n);
+    }
 
     /// Where the character after the most recently scanned token lies.
     int getLine() const { return m_line; }
     int getColumn() const { return m_column; }
 
     /// Where the token most recently taken by `nextToken` began.
-    int getTokenLine() const { return m_taken.line; }
-    int getTokenColumn() const { return m_taken.column; }
+    int getTokenLine() const { return m_taken->line; }
+    int getTokenColumn() const { return m_taken->column; }
 
     /// Scans one token from the input, bypassing the look-ahead.
     std::string scanToken();
 
 private:
-    ScannedToken scan();
-    bool matchesAt(const std::string& text) const;
-    void advance(std::size_t count);
-    void rebuildStartTable();
-    bool continuesExponent(const std::string& token) const;
+    const ScannedToken& peekFar(int n);
+    /// Scans the next token of the input into `token`, reusing its storage.
+    void scan(ScannedToken& token);
+    const BoundToken* spanAt(const char* p) const;
+    static constexpr std::size_t noOperator = static_cast<std::size_t>(-1);
+    /// The index of the operator at `p`, `noOperator` when none.
+    std::size_t operatorAt(const char* p) const;
+    /// Moves the input to `end`, counting lines and columns on the way.
+    void advanceTo(const char* end);
+    bool continuesExponent(const char* begin, const char* end) const;
+    int wordOf(const char* text, std::size_t length) const;
+    void rebuildTables();
 
     std::vector<std::string> m_operators;
     std::vector<BoundToken> m_delimiters;
-    std::deque<ScannedToken> m_lookAhead;
-    ScannedToken m_taken;
+    /// The word number of each operator.
+    std::vector<int> m_operatorWords;
+    /// Per first character: the operators (by index) and spans it may begin, in list order.
+    std::vector<std::size_t> m_operatorsByStart[256];
+    std::vector<const BoundToken*> m_spansByStart[256];
+    /// Per character: whitespace, or the start of some operator or span
+    /// (every other character is part of the token without trying the lists).
+    enum : unsigned char { Space = 1, Starts = 2 };
+    unsigned char m_class[256] = {};
+    bool m_signedExponents = false;
+
+    /// Word lookup: per hash of length, first and last character, the word
+    /// numbers to compare (from `m_bucketStart[h]` to `m_bucketStart[h + 1]`).
+    std::vector<std::string> m_words;
+    std::vector<int> m_bucketStart;
+    std::vector<int> m_bucketWords;
+    std::size_t m_longestWord = 0;
+
+    /// The look-ahead: a ring of tokens whose storage is reused. The ring
+    /// holds pointers, so that growing it moves no token a caller refers to;
+    /// its size is a power of two.
+    std::vector<std::unique_ptr<ScannedToken>> m_ring;
+    std::size_t m_head = 0;
+    std::size_t m_count = 0;
+    std::unique_ptr<ScannedToken> m_taken;
+
     const char* m_input = "";
     int m_line = 1;
     int m_column = 1;
-    /// Characters that begin some operator or span: everything else is
-    /// appended to the token without trying the lists.
-    bool m_startsSomething[256] = {};
-    bool m_signedExponents = false;
 };

@@ -12,17 +12,101 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 19> reservedWords = {
-    "and",  "or",   "xor",   "not",     "if",  "with", "then", "else", "div",   "mod",
-    "when", "node", "const", "returns", "var", "let",  "tel",  "true", "false",
+/// Every word the reader tests tokens against, numbered as the scanner
+/// numbers them (`ScannedToken::word`): the reserved words first, then the
+/// built-in functions and types, then the operators.
+enum Word : int {
+    W_NONE,
+    W_AND,
+    W_OR,
+    W_XOR,
+    W_NOT,
+    W_IF,
+    W_WITH,
+    W_THEN,
+    W_ELSE,
+    W_DIV,
+    W_MOD,
+    W_WHEN,
+    W_NODE,
+    W_CONST,
+    W_RETURNS,
+    W_VAR,
+    W_LET,
+    W_TEL,
+    W_TRUE,
+    W_FALSE,
+    W_BOOL,
+    W_INT,
+    W_REAL,
+    W_SQRT,
+    W_PRE,
+    W_SIN,
+    W_COS,
+    W_TAN,
+    W_ARCTAN,
+    W_ARCTAN2,
+    W_LN,
+    W_EXP,
+    W_POW,
+    W_ARROW,
+    W_NOTEQUAL,
+    W_LESSEQUAL,
+    W_GREATEREQUAL,
+    W_RANGE,
+    W_LEFTSHIFT,
+    W_RIGHTSHIFT,
+    W_OPEN,
+    W_CLOSE,
+    W_COLON,
+    W_SEMICOLON,
+    W_HASH,
+    W_PLUS,
+    W_MINUS,
+    W_TIMES,
+    W_SLASH,
+    W_EQUAL,
+    W_LESS,
+    W_GREATER,
+    W_COMMA,
+    W_CARET,
+    W_OPENBRACKET,
+    W_CLOSEBRACKET,
+    W_BAR,
+    W_COUNT
 };
 
-struct BuiltIn {
-    std::string_view name;
-    Operation operation;
+constexpr Word lastReserved = W_FALSE;
+
+/// A word's text, the built-in it calls and the infix operation it is, with that operation's precedence.
+struct WordInfo {
+    std::string_view text;
+    Operation builtIn = OP_NONE;
+    Operation infix = OP_NONE;
+    int precedence = 0;
 };
 
-constexpr std::array<BuiltIn, 13> builtIns = {{
+constexpr std::array<WordInfo, W_COUNT> words = {{
+    {""},
+    {"and", OP_NONE, OP_AND, 3},
+    {"or", OP_NONE, OP_OR, 3},
+    {"xor", OP_NONE, OP_XOR, 3},
+    {"not"},
+    {"if"},
+    {"with"},
+    {"then"},
+    {"else"},
+    {"div", OP_NONE, OP_DIV, 6},
+    {"mod", OP_NONE, OP_MOD, 7},
+    {"when"},
+    {"node"},
+    {"const"},
+    {"returns"},
+    {"var"},
+    {"let"},
+    {"tel"},
+    {"true"},
+    {"false"},
     {"bool", OP_BOOL},
     {"int", OP_INT},
     {"real", OP_REAL},
@@ -36,7 +120,50 @@ constexpr std::array<BuiltIn, 13> builtIns = {{
     {"ln", OP_LN},
     {"exp", OP_EXP},
     {"pow", OP_POW},
+    {"->", OP_NONE, OP_FOLLOWEDBY, 1},
+    {"<>", OP_NONE, OP_NOTEQUAL, 4},
+    {"<=", OP_NONE, OP_LESSEQUAL, 4},
+    {"=>", OP_NONE, OP_GREATEREQUAL, 4},
+    {".."},
+    {"<<", OP_NONE, OP_LEFTSHIFT, 7},
+    {">>", OP_NONE, OP_RIGHTSHIFT, 7},
+    {"("},
+    {")"},
+    {":"},
+    {";"},
+    {"#"},
+    {"+", OP_NONE, OP_ADD, 5},
+    {"-", OP_NONE, OP_SUB, 5},
+    {"*", OP_NONE, OP_MULT, 6},
+    {"/", OP_NONE, OP_DIV, 6},
+    {"=", OP_NONE, OP_EQUAL, 4},
+    {"<", OP_NONE, OP_LESS, 4},
+    {">", OP_NONE, OP_GREATER, 4},
+    {","},
+    {"^"},
+    {"["},
+    {"]"},
+    {"|", OP_NONE, OP_CONCAT, 2},
 }};
+
+// The table follows the enumeration: its group boundaries are checked here.
+static_assert(words[W_AND].text == "and" && words[W_FALSE].text == "false" && words[W_BOOL].text == "bool" &&
+              words[W_POW].text == "pow" && words[W_ARROW].text == "->" && words[W_BAR].text == "|");
+
+/// Names that are not reserved but cannot name a variable: types and "pre".
+bool namesNoVariable(int word) {
+    return word == W_BOOL || word == W_INT || word == W_REAL || word == W_PRE;
+}
+
+/// The number of `text` among the words, W_NONE when it is none of them.
+int wordOf(const std::string& text) {
+    for (int i = 1; i < W_COUNT; ++i) {
+        if (text == words[static_cast<std::size_t>(i)].text) {
+            return i;
+        }
+    }
+    return W_NONE;
+}
 
 /// Primitives that a Lustre call by block name cannot build: the interface
 /// blocks of schematics, and those whose parameter a call has no way to give.
@@ -72,6 +199,13 @@ LustreParser::LustreParser() {
     m_scanner.setOperators("-> <> <= => .. << >> ( ) : ; # + - * / = < > , ^ [ ] |");
     m_scanner.addDelimiters("--", "\n", true);
     m_scanner.setSignedExponents(true);
+    std::vector<std::string> texts;
+    for (const WordInfo& word : words) {
+        texts.emplace_back(word.text);
+    }
+    // Numbered from 0 by the scanner, which gives 1 + that number: the empty first entry is left out.
+    texts.erase(texts.begin());
+    m_scanner.setWords(texts);
     m_scanner.setInput(m_text.c_str());
 }
 
@@ -89,64 +223,66 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
 // ---- Word classes ----
 
 bool LustreParser::isName(const std::string& token) {
-    if (token.empty() || !isIdentifier(token)) {
-        return false;
-    }
-    for (std::string_view word : reservedWords) {
-        if (token == word) {
-            return false;
-        }
-    }
-    return true;
+    return isName(token, wordOf(token));
 }
 
 bool LustreParser::isVariableName(const std::string& token) {
-    return isName(token) && token != "bool" && token != "int" && token != "real" && token != "pre";
+    return isVariableName(token, wordOf(token));
 }
 
 bool LustreParser::isTypeName(const std::string& token) {
-    return isName(token) && token != "pre";
+    return isTypeName(token, wordOf(token));
 }
 
 bool LustreParser::isUnaryOperator(const std::string& token) {
-    return token == "-" || token == "not";
+    return isUnaryOperator(wordOf(token));
 }
 
 bool LustreParser::isExpressionStart(const std::string& token) {
-    return isReal(token) || token == "true" || token == "false" || isUnaryOperator(token) || isName(token) ||
-           token == "[" || token == "if" || token == "(";
+    return isExpressionStart(token, wordOf(token));
+}
+
+bool LustreParser::isName(const std::string& text, int word) {
+    return (word == W_NONE || word > lastReserved) && !text.empty() && isIdentifier(text);
+}
+
+bool LustreParser::isVariableName(const std::string& text, int word) {
+    return !namesNoVariable(word) && isName(text, word);
+}
+
+bool LustreParser::isTypeName(const std::string& text, int word) {
+    return word != W_PRE && isName(text, word);
+}
+
+bool LustreParser::isUnaryOperator(int word) {
+    return word == W_MINUS || word == W_NOT;
+}
+
+bool LustreParser::isExpressionStart(const std::string& text, int word) {
+    return isReal(text) || word == W_TRUE || word == W_FALSE || isUnaryOperator(word) || isName(text, word) ||
+           word == W_OPENBRACKET || word == W_IF || word == W_OPEN;
 }
 
 // ---- Tokens and errors ----
 
-ScannedToken LustreParser::take() {
-    ScannedToken token;
-    token.text = m_scanner.nextToken();
-    token.line = m_scanner.getTokenLine();
-    token.column = m_scanner.getTokenColumn();
-    return token;
-}
-
-void LustreParser::syntaxError(int id, const std::string& text, const ScannedToken& at,
-                               const std::string& resync) {
+void LustreParser::syntaxError(int id, const std::string& text, const ScannedToken& at, int resync) {
     if (m_messages) {
         m_messages->addPositionedError(id, text, m_fileName, at.line, at.column,
                                        static_cast<int32_t>(at.text.size()));
     }
-    if (resync.empty()) {
+    if (resync == W_NONE) {
         return;
     }
     for (;;) {
-        const std::string token = m_scanner.nextToken();
-        if (token.empty() || token == resync) {
+        const ScannedToken& token = m_scanner.nextScanned();
+        if (token.text.empty() || token.word == resync) {
             return;
         }
     }
 }
 
-bool LustreParser::expect(const std::string& expected, const std::string& message,
-                          const std::string& resync) {
-    if (peek().text == expected) {
+bool LustreParser::expect(int expected, const char* message, int resync) {
+    if (peek().word == expected) {
         m_scanner.nextToken();
         return true;
     }
@@ -159,19 +295,19 @@ bool LustreParser::expect(const std::string& expected, const std::string& messag
 std::unique_ptr<Node> LustreParser::parseNode() {
     for (;;) {
         const ScannedToken& next = peek();
-        if (next.text == "node") {
+        if (next.word == W_NODE) {
             break;
         }
         if (next.text.empty()) {
             return nullptr;
         }
-        syntaxError(MessageId::LustreSyntax, "Expected 'node'.", next, "tel");
+        syntaxError(MessageId::LustreSyntax, "Expected 'node'.", next, W_TEL);
     }
     auto node = std::make_unique<Node>();
     m_node = node.get();
     m_nesting = 0;
     parseHeader();
-    while (peek().text == "var") {
+    while (peek().word == W_VAR) {
         parseLocals();
     }
     parseBody();
@@ -182,53 +318,53 @@ std::unique_ptr<Node> LustreParser::parseNode() {
 void LustreParser::parseHeader() {
     m_scanner.nextToken(); // "node"
     const ScannedToken& name = peek();
-    if (!isVariableName(name.text)) {
-        syntaxError(MessageId::LustreSyntax, "Expected node name.", name, "tel");
+    if (!isVariableName(name.text, name.word)) {
+        syntaxError(MessageId::LustreSyntax, "Expected node name.", name, W_TEL);
         return;
     }
     m_node->setName(take().text);
     parseParameters(VariableKind::Input);
-    if (!expect("returns", "Expected 'returns'.", "tel")) {
+    if (!expect(W_RETURNS, "Expected 'returns'.", W_TEL)) {
         return;
     }
     parseParameters(VariableKind::Output);
-    expect(";", "Expected ';'.", "tel");
+    expect(W_SEMICOLON, "Expected ';'.", W_TEL);
 }
 
 void LustreParser::parseParameters(VariableKind kind) {
     // A missing "(" skips to the ")" that would close the list, so that the
     // header and the nodes after it are still read.
-    if (!expect("(", "Expected '('.", ")")) {
+    if (!expect(W_OPEN, "Expected '('.", W_CLOSE)) {
         return;
     }
     const ScannedToken& first = peek();
-    if (first.text == ")") {
+    if (first.word == W_CLOSE) {
         m_scanner.nextToken();
         return;
     }
-    if (!isVariableName(first.text) && first.text != "const") {
-        syntaxError(MessageId::LustreSyntax, "Expected ')' or variable name.", first, ")");
+    if (!isVariableName(first.text, first.word) && first.word != W_CONST) {
+        syntaxError(MessageId::LustreSyntax, "Expected ')' or variable name.", first, W_CLOSE);
         return;
     }
     for (;;) {
         parseDeclaration(kind);
-        if (peek().text != ",") {
+        if (peek().word != W_COMMA) {
             break;
         }
         m_scanner.nextToken();
     }
     const ScannedToken& close = peek();
-    if (close.text == ")") {
+    if (close.word == W_CLOSE) {
         m_scanner.nextToken();
     } else {
-        syntaxError(MessageId::LustreSyntax, "Expected ')' or ','.", close, ")");
+        syntaxError(MessageId::LustreSyntax, "Expected ')' or ','.", close, W_CLOSE);
     }
 }
 
 Variable* LustreParser::declareVariable(Node* node, const ScannedToken& name, VariableKind kind) {
     if (Variable* existing = node->findVariable(name.text)) {
         syntaxError(MessageId::VariableDeclaredTwice,
-                    "Variable '" + name.text + "' already declared in this node.", name, "");
+                    "Variable '" + name.text + "' already declared in this node.", name, W_NONE);
         return existing;
     }
     return node->addVariable(name.text, kind);
@@ -237,20 +373,20 @@ Variable* LustreParser::declareVariable(Node* node, const ScannedToken& name, Va
 void LustreParser::parseDeclaration(VariableKind kind) {
     std::vector<Variable*> declared;
     bool nameExpected = true;
-    if (peek().text == "const") {
-        const ScannedToken constWord = take();
+    if (peek().word == W_CONST) {
+        const ScannedToken& constWord = take();
         if (kind == VariableKind::Input) {
             kind = VariableKind::Constant;
         } else {
-            syntaxError(MessageId::IllegalConst, "Illegal use of 'const'", constWord, "");
-            syntaxError(MessageId::LustreSyntax, "Expected variable name.", constWord, ":");
+            syntaxError(MessageId::IllegalConst, "Illegal use of 'const'", constWord, W_NONE);
+            syntaxError(MessageId::LustreSyntax, "Expected variable name.", constWord, W_COLON);
             nameExpected = false;
         }
     }
     if (nameExpected) {
         const ScannedToken& first = peek();
-        if (!isVariableName(first.text)) {
-            syntaxError(MessageId::LustreSyntax, "Expected variable name.", first, ":");
+        if (!isVariableName(first.text, first.word)) {
+            syntaxError(MessageId::LustreSyntax, "Expected variable name.", first, W_COLON);
             nameExpected = false;
         } else {
             declared.push_back(declareVariable(m_node, take(), kind));
@@ -258,18 +394,18 @@ void LustreParser::parseDeclaration(VariableKind kind) {
     }
     if (nameExpected) {
         bool typeFollows = false;
-        while (peek().text == ",") {
+        while (peek().word == W_COMMA) {
             m_scanner.nextToken();
             const ScannedToken& name = peek();
-            if (!isVariableName(name.text)) {
-                syntaxError(MessageId::LustreSyntax, "Expected variable name.", name, ":");
+            if (!isVariableName(name.text, name.word)) {
+                syntaxError(MessageId::LustreSyntax, "Expected variable name.", name, W_COLON);
                 typeFollows = true;
                 break;
             }
             declared.push_back(declareVariable(m_node, take(), kind));
         }
-        if (!typeFollows && peek().text != ":") {
-            syntaxError(MessageId::LustreSyntax, "Expected ':'.", peek(), ":");
+        if (!typeFollows && peek().word != W_COLON) {
+            syntaxError(MessageId::LustreSyntax, "Expected ':'.", peek(), W_COLON);
         } else if (!typeFollows) {
             m_scanner.nextToken();
         }
@@ -285,13 +421,13 @@ void LustreParser::parseDeclaration(VariableKind kind) {
 }
 
 std::string LustreParser::parseType() {
-    const ScannedToken name = take();
-    if (!isTypeName(name.text)) {
-        syntaxError(MessageId::LustreSyntax, "Expected type.", name, "");
+    const ScannedToken& name = take();
+    if (!isTypeName(name.text, name.word)) {
+        syntaxError(MessageId::LustreSyntax, "Expected type.", name, W_NONE);
         return name.text;
     }
     std::string type = name.text;
-    while (peek().text == "^") {
+    while (peek().word == W_CARET) {
         m_scanner.nextToken();
         type += '^';
         type += parseSize();
@@ -303,8 +439,8 @@ std::string LustreParser::parseSize() {
     std::string text;
     parseSizeOperand(text);
     for (;;) {
-        const std::string& sign = peek().text;
-        if (sign != "+" && sign != "-") {
+        const int sign = peek().word;
+        if (sign != W_PLUS && sign != W_MINUS) {
             return text;
         }
         text += take().text;
@@ -314,37 +450,37 @@ std::string LustreParser::parseSize() {
 
 void LustreParser::parseSizeOperand(std::string& text) {
     const ScannedToken& operand = peek();
-    if (isInteger(operand.text) || isVariableName(operand.text)) {
+    if (isInteger(operand.text) || isVariableName(operand.text, operand.word)) {
         text += take().text;
         return;
     }
     // Left in place: it is most likely the "]" or ";" that ends the size.
-    syntaxError(MessageId::LustreSyntax, "Expected integer or constant name.", operand, "");
+    syntaxError(MessageId::LustreSyntax, "Expected integer or constant name.", operand, W_NONE);
 }
 
 void LustreParser::parseIndexSuffixes(std::string& text) {
-    while (peek().text == "[") {
+    while (peek().word == W_OPENBRACKET) {
         m_scanner.nextToken();
         text += '[';
         text += parseSize();
-        if (peek().text == "..") {
+        if (peek().word == W_RANGE) {
             m_scanner.nextToken();
             text += "..";
             text += parseSize();
         }
-        if (peek().text == "]") {
+        if (peek().word == W_CLOSEBRACKET) {
             m_scanner.nextToken();
         } else {
-            syntaxError(MessageId::MissingBracket, "Missing ']'.", peek(), "");
+            syntaxError(MessageId::MissingBracket, "Missing ']'.", peek(), W_NONE);
         }
         text += ']';
     }
 }
 
 std::string LustreParser::parseTarget() {
-    const ScannedToken name = take();
-    if (!isVariableName(name.text)) {
-        syntaxError(MessageId::LustreSyntax, "Expected variable name.", name, "");
+    const ScannedToken& name = take();
+    if (!isVariableName(name.text, name.word)) {
+        syntaxError(MessageId::LustreSyntax, "Expected variable name.", name, W_NONE);
     }
     std::string text = name.text;
     parseIndexSuffixes(text);
@@ -355,42 +491,44 @@ void LustreParser::parseLocals() {
     m_scanner.nextToken(); // "var"
     parseDeclaration(VariableKind::Local);
     // Peeked, not taken: a missing ";" before "let" leaves the body readable.
-    if (peek().text == ";") {
+    if (peek().word == W_SEMICOLON) {
         m_scanner.nextToken();
     } else {
-        syntaxError(MessageId::LustreSyntax, "Expected ';'.", peek(), "");
+        syntaxError(MessageId::LustreSyntax, "Expected ';'.", peek(), W_NONE);
     }
 }
 
 void LustreParser::parseBody() {
-    if (!expect("let", "Expected 'let'.", "tel")) {
+    if (!expect(W_LET, "Expected 'let'.", W_TEL)) {
         return;
     }
     for (;;) {
-        const std::string& next = peek().text;
-        if (!isVariableName(next) && next != "(") {
+        const ScannedToken& next = peek();
+        if (!isVariableName(next.text, next.word) && next.word != W_OPEN) {
             break;
         }
         parseEquation();
     }
-    expect("tel", "Expected 'tel'.", "tel");
+    expect(W_TEL, "Expected 'tel'.", W_TEL);
 }
 
 void LustreParser::parseEquation() {
-    std::vector<std::string> targets;
-    if (peek().text == "(") {
+    // Equations do not nest: one list of targets serves them all.
+    std::vector<std::string>& targets = m_targets;
+    targets.clear();
+    if (peek().word == W_OPEN) {
         m_scanner.nextToken();
         targets.push_back(parseTarget());
         for (;;) {
             const ScannedToken& next = peek();
-            if (next.text == ",") {
+            if (next.word == W_COMMA) {
                 m_scanner.nextToken();
                 targets.push_back(parseTarget());
-            } else if (next.text == ")") {
+            } else if (next.word == W_CLOSE) {
                 m_scanner.nextToken();
                 break;
             } else {
-                syntaxError(MessageId::MissingBracket, "Expected ',' or ')'.", next, ")");
+                syntaxError(MessageId::MissingBracket, "Expected ',' or ')'.", next, W_CLOSE);
                 break;
             }
         }
@@ -401,7 +539,7 @@ void LustreParser::parseEquation() {
         throw internalError("LustreParser::parseEquation()", "No lvalues.");
     }
 
-    expect("=", "Expected '='.", "=");
+    expect(W_EQUAL, "Expected '='.", W_EQUAL);
     Equation* top = parseExpression();
     if (!top) {
         return;
@@ -423,23 +561,23 @@ void LustreParser::parseEquation() {
         }
     }
     const ScannedToken& end = peek();
-    if (end.text == ";") {
+    if (end.word == W_SEMICOLON) {
         m_scanner.nextToken();
     } else {
-        syntaxError(MessageId::LustreSyntax, "Expected binary operator or ';'.", end, ";");
+        syntaxError(MessageId::LustreSyntax, "Expected binary operator or ';'.", end, W_SEMICOLON);
     }
 }
 
 // ---- Expressions ----
 
 Equation* LustreParser::addEquation(Operation operation, const std::string& nameBase) {
-    const std::string name = m_node->makeUniqueName(nameBase, true);
-    return m_node->addEquation(std::make_unique<Equation>(m_node, operation, name));
+    std::string name = m_node->makeUniqueName(nameBase, true);
+    return m_node->addEquation(std::make_unique<Equation>(m_node, operation, std::move(name)));
 }
 
 Equation* LustreParser::addCall(const std::string& calleeName) {
-    const std::string name = m_node->makeUniqueName(calleeName, true);
-    return m_node->addEquation(std::make_unique<Equation>(m_node, calleeName, name));
+    std::string name = m_node->makeUniqueName(calleeName, true);
+    return m_node->addEquation(std::make_unique<Equation>(m_node, calleeName, std::move(name)));
 }
 
 void LustreParser::dropEquation(Equation* equation) {
@@ -451,7 +589,7 @@ std::string LustreParser::makeTemporary(Equation* equation) {
     base.reserve(equation->getName().size() + 2);
     base += equation->getName();
     base += "_o";
-    const std::string name = m_node->makeUniqueName(base, false);
+    std::string name = m_node->makeUniqueName(base, false);
     // Nothing bears the name just chosen: declared without searching for it again.
     m_node->addVariable(name, VariableKind::Hidden);
     if (equation->getOperation() == OP_NODE) {
@@ -462,60 +600,14 @@ std::string LustreParser::makeTemporary(Equation* equation) {
     return name;
 }
 
-Operation LustreParser::operationOf(const std::string& token) {
-    static const struct {
-        std::string_view token;
-        Operation operation;
-    } table[] = {
-        {"->", OP_FOLLOWEDBY}, {"|", OP_CONCAT},     {"and", OP_AND},         {"or", OP_OR},
-        {"xor", OP_XOR},       {"<", OP_LESS},       {"<=", OP_LESSEQUAL},    {"=", OP_EQUAL},
-        {"<>", OP_NOTEQUAL},   {">", OP_GREATER},    {"=>", OP_GREATEREQUAL}, {"+", OP_ADD},
-        {"-", OP_SUB},         {"*", OP_MULT},       {"/", OP_DIV},           {"div", OP_DIV},
-        {"mod", OP_MOD},       {"<<", OP_LEFTSHIFT}, {">>", OP_RIGHTSHIFT},
-    };
-    for (const auto& entry : table) {
-        if (token == entry.token) {
-            return entry.operation;
-        }
-    }
-    return OP_NONE;
-}
-
 int LustreParser::precedenceOf(const ScannedToken& token) {
-    const std::string& t = token.text;
-    if (t == "#" || t == "^" || t == "when") {
-        syntaxError(MessageId::OperatorNotImplemented, "Operator '" + t + "' not implemented.", token, "");
+    const int word = token.word;
+    if (word == W_HASH || word == W_CARET || word == W_WHEN) {
+        syntaxError(MessageId::OperatorNotImplemented, "Operator '" + token.text + "' not implemented.",
+                    token, W_NONE);
         return 0;
     }
-    switch (operationOf(t)) {
-    case OP_FOLLOWEDBY:
-        return 1;
-    case OP_CONCAT:
-        return 2;
-    case OP_AND:
-    case OP_OR:
-    case OP_XOR:
-        return 3;
-    case OP_LESS:
-    case OP_LESSEQUAL:
-    case OP_EQUAL:
-    case OP_NOTEQUAL:
-    case OP_GREATER:
-    case OP_GREATEREQUAL:
-        return 4;
-    case OP_ADD:
-    case OP_SUB:
-        return 5;
-    case OP_MULT:
-    case OP_DIV:
-        return 6;
-    case OP_MOD:
-    case OP_LEFTSHIFT:
-    case OP_RIGHTSHIFT:
-        return 7;
-    default:
-        return 0;
-    }
+    return words[static_cast<std::size_t>(word)].precedence;
 }
 
 Equation* LustreParser::parseExpression() {
@@ -532,7 +624,7 @@ Equation* LustreParser::parseBinary(Equation* left, int minimum) {
         if (precedence < minimum || precedence == 0) {
             return left;
         }
-        const Operation operation = operationOf(take().text);
+        const Operation operation = words[static_cast<std::size_t>(take().word)].infix;
         Equation* right = parsePrimary();
         if (!right) {
             return nullptr;
@@ -567,40 +659,43 @@ Equation* LustreParser::parsePrimary() {
     NestingGuard guard(m_nesting);
     const ScannedToken& next = peek();
     if (m_nesting > maxNesting) {
-        syntaxError(MessageId::NestedTooDeeply, "Expression nested too deeply.", next, "");
+        syntaxError(MessageId::NestedTooDeeply, "Expression nested too deeply.", next, W_NONE);
         skipToEndOfEquation();
         return nullptr;
     }
     const std::string& t = next.text;
-    if (isReal(t) || t == "true" || t == "false") {
+    const int word = next.word;
+    if (word == W_TRUE || word == W_FALSE || isReal(t)) {
         return parseConstant();
     }
-    if (isUnaryOperator(t)) {
+    if (isUnaryOperator(word)) {
         return parseUnary();
     }
-    if (isName(t) && peek(2).text == "(") {
-        return parseCall();
+    if (isName(t, word)) {
+        if (peek(2).word == W_OPEN) {
+            return parseCall();
+        }
+        if (!namesNoVariable(word)) {
+            return parseReference();
+        }
     }
-    if (isVariableName(t)) {
-        return parseReference();
-    }
-    if (t == "[") {
+    if (word == W_OPENBRACKET) {
         return parseArray();
     }
-    if (t == "if" || t == "with") {
+    if (word == W_IF || word == W_WITH) {
         return parseConditional();
     }
-    if (t == "(") {
+    if (word == W_OPEN) {
         return parseParenthesised();
     }
-    syntaxError(MessageId::LustreSyntax, "Expected expression.", next, "");
+    syntaxError(MessageId::LustreSyntax, "Expected expression.", next, W_NONE);
     return nullptr;
 }
 
 void LustreParser::skipToEndOfEquation() {
     for (;;) {
-        const std::string& t = peek().text;
-        if (t.empty() || t == ";" || t == "tel") {
+        const ScannedToken& next = peek();
+        if (next.text.empty() || next.word == W_SEMICOLON || next.word == W_TEL) {
             return;
         }
         m_scanner.nextToken();
@@ -608,27 +703,28 @@ void LustreParser::skipToEndOfEquation() {
 }
 
 Equation* LustreParser::parseConstant() {
-    const std::string t = take().text;
+    const ScannedToken& token = take();
     Equation* value = addEquation(OP_VALUE, "Value");
     value->reserveBindings(2); // the value and the output
-    value->setConstant("value", t == "true" ? "1" : t == "false" ? "0" : t);
+    value->setConstant("value", token.word == W_TRUE ? "1" : token.word == W_FALSE ? "0" : token.text);
     return value;
 }
 
 Equation* LustreParser::parseUnary() {
-    const std::string op = take().text;
-    if (op == "-" && isReal(peek().text)) {
+    const bool minus = take().word == W_MINUS;
+    if (minus && isReal(peek().text)) {
         // A negative literal is one value, so that -1 -> pre(x) still folds.
-        const std::string number = take().text;
+        std::string number = "-";
+        number += take().text;
         Equation* value = addEquation(OP_VALUE, "Value");
-        value->setConstant("value", "-" + number);
+        value->setConstant("value", number);
         return value;
     }
     Equation* operand = parsePrimary();
     if (!operand) {
         return nullptr;
     }
-    if (op == "-") {
+    if (minus) {
         // A gain of -1 rather than a subtraction from a constant: every later
         // phase takes a gain, and it keeps the operand's type, int or real.
         Equation* negation = addEquation(OP_GAIN, "Unary");
@@ -652,13 +748,9 @@ Equation* LustreParser::parseReference() {
 }
 
 Equation* LustreParser::parseCall() {
-    const ScannedToken name = take();
-    Operation builtIn = OP_NONE;
-    for (const BuiltIn& b : builtIns) {
-        if (name.text == b.name) {
-            builtIn = b.operation;
-        }
-    }
+    // Taken, and still valid up to the argument list: nothing is scanned before it.
+    const ScannedToken& name = take();
+    const Operation builtIn = words[static_cast<std::size_t>(name.word)].builtIn;
 
     Equation* call = nullptr;
     if (builtIn != OP_NONE) {
@@ -668,18 +760,18 @@ Equation* LustreParser::parseCall() {
         }
     } else if (isUncallablePrimitive(Equation::operationFromName(name.text))) {
         syntaxError(MessageId::BlockNotCallable, "Block '" + name.text + "' cannot be called in Lustre.",
-                    name, "");
+                    name, W_NONE);
         // Skip the argument list, so that the equation ends where it should.
         int depth = 0;
         for (;;) {
-            const std::string t = peek().text;
-            if (t.empty() || t == ";" || t == "tel") {
+            const ScannedToken& next = peek();
+            if (next.text.empty() || next.word == W_SEMICOLON || next.word == W_TEL) {
                 break;
             }
-            m_scanner.nextToken();
-            if (t == "(") {
+            const int word = m_scanner.nextScanned().word;
+            if (word == W_OPEN) {
                 ++depth;
-            } else if (t == ")" && --depth <= 0) {
+            } else if (word == W_CLOSE && --depth <= 0) {
                 break;
             }
         }
@@ -696,12 +788,12 @@ Equation* LustreParser::parseCall() {
 bool LustreParser::parseArguments(Equation* call) {
     m_scanner.nextToken(); // "("
     const ScannedToken& first = peek();
-    if (first.text == ")") {
+    if (first.word == W_CLOSE) {
         m_scanner.nextToken();
         return true;
     }
-    if (!isExpressionStart(first.text)) {
-        syntaxError(MessageId::LustreSyntax, "Expected ')' or expression.", first, ")");
+    if (!isExpressionStart(first.text, first.word)) {
+        syntaxError(MessageId::LustreSyntax, "Expected ')' or expression.", first, W_CLOSE);
         return true;
     }
     for (uint32_t position = 0;; ++position) {
@@ -710,15 +802,15 @@ bool LustreParser::parseArguments(Equation* call) {
             return false;
         }
         call->addBinding(position, makeTemporary(argument), BindingKind::Input);
-        if (peek().text != ",") {
+        if (peek().word != W_COMMA) {
             break;
         }
         m_scanner.nextToken();
     }
-    if (peek().text == ")") {
+    if (peek().word == W_CLOSE) {
         m_scanner.nextToken();
     } else {
-        syntaxError(MessageId::MissingBracket, "Missing ')'.", peek(), "");
+        syntaxError(MessageId::MissingBracket, "Missing ')'.", peek(), W_NONE);
     }
     return true;
 }
@@ -731,7 +823,7 @@ Equation* LustreParser::parseArray() {
     }
     Equation* result = addEquation(OP_ARRAY, "Array");
     result->adoptBinding("i0", makeTemporary(element), BindingKind::Input);
-    while (peek().text == ",") {
+    while (peek().word == W_COMMA) {
         m_scanner.nextToken();
         element = parseExpression();
         if (!element) {
@@ -742,8 +834,8 @@ Equation* LustreParser::parseArray() {
         result = makeBinary(OP_CONCAT, result, single);
     }
     const ScannedToken& close = peek();
-    if (close.text != "]") {
-        syntaxError(MessageId::LustreSyntax, "Expected binary operator, ',' or ']'", close, "]");
+    if (close.word != W_CLOSEBRACKET) {
+        syntaxError(MessageId::LustreSyntax, "Expected binary operator, ',' or ']'", close, W_CLOSEBRACKET);
         return nullptr;
     }
     m_scanner.nextToken();
@@ -757,8 +849,8 @@ Equation* LustreParser::parseConditional() {
         return nullptr;
     }
     const ScannedToken& then = peek();
-    if (then.text != "then") {
-        syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'then'.", then, "");
+    if (then.word != W_THEN) {
+        syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'then'.", then, W_NONE);
         dropEquation(condition);
         return nullptr;
     }
@@ -768,8 +860,8 @@ Equation* LustreParser::parseConditional() {
         return nullptr;
     }
     const ScannedToken& elseWord = peek();
-    if (elseWord.text != "else") {
-        syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'else'.", elseWord, "");
+    if (elseWord.word != W_ELSE) {
+        syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'else'.", elseWord, W_NONE);
         dropEquation(condition);
         dropEquation(thenPart);
         return nullptr;
@@ -792,10 +884,10 @@ Equation* LustreParser::parseParenthesised() {
     if (!inner) {
         return nullptr;
     }
-    if (peek().text == ")") {
+    if (peek().word == W_CLOSE) {
         m_scanner.nextToken();
     } else {
-        syntaxError(MessageId::MissingBracket, "Missing ')'.", peek(), "");
+        syntaxError(MessageId::MissingBracket, "Missing ')'.", peek(), W_NONE);
     }
     return inner;
 }

@@ -61,15 +61,23 @@ public:
     static bool isExpressionStart(const std::string& token);
 
 private:
-    // ---- Tokens ----
+    // ---- Word classes of a token's text and its word number ----
+    static bool isName(const std::string& text, int word);
+    static bool isVariableName(const std::string& text, int word);
+    static bool isTypeName(const std::string& text, int word);
+    static bool isUnaryOperator(int word);
+    static bool isExpressionStart(const std::string& text, int word);
+
+    // ---- Tokens (words are given by their numbers) ----
     const ScannedToken& peek(int n = 1) { return m_scanner.peekScanned(n); }
-    ScannedToken take();
-    /// Reports at `at` and, for a non-empty `resync`, takes tokens until one
-    /// equal to it has been taken or the text ends.
-    void syntaxError(int id, const std::string& text, const ScannedToken& at, const std::string& resync);
-    /// Takes the next token when it is `expected`; otherwise reports 1101
-    /// `message` at it and resynchronises on `resync`.
-    bool expect(const std::string& expected, const std::string& message, const std::string& resync);
+    /// The next token, taken; valid until the next is taken.
+    const ScannedToken& take() { return m_scanner.nextScanned(); }
+    /// Reports at `at` and, unless `resync` is no word, takes tokens until
+    /// that word has been taken or the text ends.
+    void syntaxError(int id, const std::string& text, const ScannedToken& at, int resync);
+    /// Takes the next token when it is the word `expected`; otherwise reports
+    /// 1101 `message` at it and resynchronises on `resync`.
+    bool expect(int expected, const char* message, int resync);
 
     // ---- Structure ----
     Variable* declareVariable(Node* node, const ScannedToken& name, VariableKind kind);
@@ -101,7 +109,6 @@ private:
     /// Precedence of an infix token, 0 for every other token; "#", "^" and
     /// "when" are reported as not implemented.
     int precedenceOf(const ScannedToken& token);
-    static Operation operationOf(const std::string& token);
 
     Equation* addEquation(Operation operation, const std::string& nameBase);
     Equation* addCall(const std::string& calleeName);
@@ -118,4 +125,6 @@ private:
     std::string m_text;
     Node* m_node = nullptr;
     int m_nesting = 0;
+    /// The targets of the equation being read (kept for their storage).
+    std::vector<std::string> m_targets;
 };

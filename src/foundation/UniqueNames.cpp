@@ -21,24 +21,70 @@ uint64_t& UniqueNames::startNumbering(const std::string& name, std::string& base
         --end;
     }
     if (end == 0) {
-        base.reserve(sizeof("Unnamed") + 20);
         base = "Unnamed";
     } else {
-        base.reserve(end + 20);
         base.assign(name, 0, end);
     }
-    return m_firstFree.try_emplace(base, 1).first->second;
+    // One slot per base, chosen by its length and outer characters.
+    Recent& slot = m_recent[(base.size() * 31 + static_cast<unsigned char>(base.front()) * 7 +
+                             static_cast<unsigned char>(base.back())) %
+                            m_recent.size()];
+    if (slot.bound && slot.base == base) {
+        return *slot.bound;
+    }
+    uint64_t& bound = m_firstFree.try_emplace(base, 1).first->second;
+    slot.base = base;
+    slot.bound = &bound;
+    return bound;
 }
 
 void UniqueNames::appendNumber(std::string& text, uint64_t number) {
     char digits[20];
-    std::size_t count = 0;
+    std::size_t first = sizeof(digits);
     do {
-        digits[count++] = static_cast<char>('0' + number % 10);
+        digits[--first] = static_cast<char>('0' + number % 10);
         number /= 10;
     } while (number != 0);
-    while (count > 0) {
-        text.push_back(digits[--count]);
+    text.append(digits + first, sizeof(digits) - first);
+}
+
+void UniqueNames::countUp(std::string& text, std::size_t numberStart) {
+    for (std::size_t i = text.size(); i > numberStart; --i) {
+        if (text[i - 1] != '9') {
+            ++text[i - 1];
+            return;
+        }
+        text[i - 1] = '0';
+    }
+    // All nines: one digit more.
+    text.insert(numberStart, 1, '1');
+}
+
+UniqueNames& UniqueNames::operator=(const UniqueNames& other) {
+    if (this != &other) {
+        m_firstFree = other.m_firstFree;
+        forgetRecent();
+    }
+    return *this;
+}
+
+UniqueNames& UniqueNames::operator=(UniqueNames&& other) noexcept {
+    if (this != &other) {
+        m_firstFree = std::move(other.m_firstFree);
+        forgetRecent();
+        other.clear();
+    }
+    return *this;
+}
+
+void UniqueNames::clear() {
+    m_firstFree.clear();
+    forgetRecent();
+}
+
+void UniqueNames::forgetRecent() {
+    for (Recent& recent : m_recent) {
+        recent.bound = nullptr;
     }
 }
 

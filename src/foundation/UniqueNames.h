@@ -8,12 +8,22 @@
 /// it is taken. The owner reports each name it frees, which lowers the bound
 /// again, so that the search never skips a free number.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 class UniqueNames {
 public:
+    UniqueNames() = default;
+    // A copy or a move keeps the bounds but not the pointers to them.
+    UniqueNames(const UniqueNames& other) : m_firstFree(other.m_firstFree) {}
+    UniqueNames(UniqueNames&& other) noexcept : m_firstFree(std::move(other.m_firstFree)) { other.clear(); }
+    UniqueNames& operator=(const UniqueNames& other);
+    UniqueNames& operator=(UniqueNames&& other) noexcept;
+    ~UniqueNames() = default;
+
     /// `name` itself when `forceNumber` is false and it is not taken;
     /// otherwise the numbered name. `taken(const std::string&)` says whether
     /// a name is in use; readers ask for hidden names by the hundred thousand,
@@ -28,21 +38,33 @@ public:
         const std::size_t baseLength = candidate.size();
         appendNumber(candidate, bound);
         while (taken(candidate)) {
-            candidate.resize(baseLength);
-            appendNumber(candidate, ++bound);
+            ++bound;
+            countUp(candidate, baseLength);
         }
         return candidate;
     }
     /// A name was freed.
     void freed(const std::string& name);
-    void clear() { m_firstFree.clear(); }
+    void clear();
 
 private:
-    /// Puts the base of `name` into `base` (room left for a number) and
+    /// Puts the base of `name` into `base` and
     /// returns its first-free bound.
     uint64_t& startNumbering(const std::string& name, std::string& base);
     static void appendNumber(std::string& text, uint64_t number);
+    /// Adds one to the number that `text` ends with from `numberStart` on.
+    static void countUp(std::string& text, std::size_t numberStart);
+    void forgetRecent();
 
     /// Base -> a number such that every smaller number with that base is taken.
     std::unordered_map<std::string, uint64_t> m_firstFree;
+    /// The bounds of bases asked for lately, a slot per base: readers ask for
+    /// a handful of bases ("Primitive", "Value") by the hundred thousand, and
+    /// comparing the base with one slot costs less than hashing it. The
+    /// bounds live in `m_firstFree`, whose entries never move.
+    struct Recent {
+        std::string base;
+        uint64_t* bound = nullptr;
+    };
+    std::array<Recent, 16> m_recent;
 };

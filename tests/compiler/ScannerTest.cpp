@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,4 +160,77 @@ TEST(GenericScanner, FirstOperatorInListOrderWins) {
     GenericScanner scanner;
     scanner.setOperators("- ->");
     EXPECT_EQ(tokensOf(scanner, "a->b"), (Tokens{"a", "-", ">b"}));
+}
+
+TEST(GenericScanner, NumbersTheGivenWords) {
+    struct Case {
+        const char* input;
+        std::vector<int> expected; // one number per token, the end token included
+    };
+    // "and" twice: the first place counts.
+    const std::vector<std::string> words = {"and", "->", "-", "not", "x", "and", "-- kept\n"};
+    const Case cases[] = {
+        {"a and->-not x", {0, 1, 2, 3, 4, 5, 0}},
+        {"an andx notx xx", {0, 0, 0, 0, 0}},
+        {"x-- kept\nx", {5, 7, 5, 0}},
+        {"", {0}},
+    };
+    GenericScanner scanner;
+    scanner.setOperators("-> -");
+    scanner.addDelimiters("--", "\n", false);
+    scanner.setWords(words);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        scanner.setInput(c.input);
+        std::vector<int> numbers;
+        for (;;) {
+            const ScannedToken& token = scanner.nextScanned();
+            numbers.push_back(token.word);
+            if (token.text.empty()) {
+                break;
+            }
+        }
+        EXPECT_EQ(numbers, c.expected);
+    }
+}
+
+TEST(GenericScanner, LookAheadOfAnyDepthKeepsOrderAndReferences) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) {
+        text += "t" + std::to_string(i) + (i % 7 == 0 ? "\n" : " ");
+    }
+    GenericScanner plain;
+    configureLustre(plain);
+    std::vector<ScannedToken> expected;
+    plain.setInput(text.c_str());
+    do {
+        expected.push_back(plain.nextScanned());
+    } while (!expected.back().text.empty());
+
+    GenericScanner scanner;
+    configureLustre(scanner);
+    scanner.setInput(text.c_str());
+    std::size_t taken = 0;
+    for (int round = 0; taken + 1 < expected.size(); ++round) {
+        // Peeks of varying depth, beyond the look-ahead's first size, each
+        // checked again after the deepest one: none may have moved.
+        const int depth = 1 + round * 5 % 11;
+        std::vector<const ScannedToken*> peeked;
+        for (int n = 1; n <= depth; ++n) {
+            peeked.push_back(&scanner.peekScanned(n));
+        }
+        for (std::size_t n = 0; n < peeked.size(); ++n) {
+            const ScannedToken& want = expected[std::min(taken + n, expected.size() - 1)];
+            EXPECT_EQ(peeked[n]->text, want.text);
+            EXPECT_EQ(peeked[n]->line, want.line);
+            EXPECT_EQ(peeked[n]->column, want.column);
+        }
+        const int takes = 1 + round % 3;
+        for (int k = 0; k < takes && taken + 1 < expected.size(); ++k, ++taken) {
+            EXPECT_EQ(scanner.nextToken(), expected[taken].text);
+            EXPECT_EQ(scanner.getTokenLine(), expected[taken].line);
+            EXPECT_EQ(scanner.getTokenColumn(), expected[taken].column);
+        }
+    }
+    EXPECT_EQ(scanner.nextToken(), "");
 }

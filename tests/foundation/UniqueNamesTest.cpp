@@ -1,0 +1,88 @@
+#include "foundation/UniqueNames.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+/// A name space: the names taken, and the names made for it.
+struct Space {
+    std::set<std::string> taken;
+    UniqueNames names;
+
+    std::string take(const std::string& base) {
+        std::string name =
+            names.make(base, true, [this](const std::string& n) { return taken.count(n) != 0; });
+        taken.insert(name);
+        return name;
+    }
+    void free(const std::string& name) {
+        taken.erase(name);
+        names.freed(name);
+    }
+};
+
+} // namespace
+
+TEST(UniqueNames, CountsOnPastEveryRunOfNines) {
+    Space space;
+    for (int i = 1; i <= 9; ++i) {
+        space.taken.insert("g" + std::to_string(i));
+    }
+    for (int i = 11; i <= 99; ++i) {
+        space.taken.insert("g" + std::to_string(i));
+    }
+    space.taken.insert("g100");
+    EXPECT_EQ(space.take("g"), "g10");
+    EXPECT_EQ(space.take("g"), "g101");
+    EXPECT_EQ(space.take("g7"), "g102");
+}
+
+TEST(UniqueNames, BoundsHoldForManyBasesAndAfterCopiesAndMoves) {
+    // More bases than are remembered as recent: each keeps its own bound,
+    // and a freed name of any of them is chosen again.
+    Space space;
+    std::vector<std::string> bases;
+    for (int i = 0; i < 40; ++i) {
+        bases.push_back(std::string(1, static_cast<char>('a' + i % 26)) + std::string(i / 26, 'z'));
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string& base : bases) {
+            space.take(base);
+        }
+    }
+    EXPECT_EQ(space.take("a"), "a4");
+    EXPECT_EQ(space.take("nz"), "nz4");
+    space.free("b2");
+    for (const std::string& base : bases) {
+        space.take(base);
+    }
+    EXPECT_EQ(space.take("b"), "b4");
+    space.free("b2");
+    EXPECT_EQ(space.take("b"), "b2");
+
+    // A copy numbers on from the same bounds, independently of the original.
+    Space copy;
+    copy.taken = space.taken;
+    copy.names = space.names;
+    space.free("c1");
+    EXPECT_EQ(copy.take("c"), "c5");
+    EXPECT_EQ(space.take("c"), "c1");
+    EXPECT_EQ(space.take("c"), "c5");
+
+    Space moved;
+    moved.taken = copy.taken;
+    moved.names = std::move(copy.names);
+    EXPECT_EQ(moved.take("c"), "c6");
+    UniqueNames constructed(std::move(moved.names));
+    EXPECT_EQ(constructed.make("c", true, [&](const std::string& n) { return moved.taken.count(n) != 0; }),
+              "c7");
+    // The moved-from object starts over: its search begins at 1 again.
+    copy.free("d2");
+    EXPECT_EQ(copy.take("d"), "d2");
+    EXPECT_EQ(copy.take("d"), "d5");
+}
