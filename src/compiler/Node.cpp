@@ -176,6 +176,7 @@ void Node::addEquationName(Equation* equation) {
         entry.equations->m_previousSameName = equation;
     }
     entry.equations = equation;
+    m_uniqueNames.claimed(equation->getName());
 }
 
 void Node::removeEquationName(Equation* equation) {
@@ -264,6 +265,7 @@ Variable* Node::addVariable(const std::string& name, std::string* movable, Varia
     variable->m_index = static_cast<uint32_t>(m_variables.size());
     m_variables.push_back(std::move(created));
     m_names.insert(variable->m_name, hash).variable = variable;
+    m_uniqueNames.claimed(variable->m_name);
     if (isInputKind(kind)) {
         m_inputs.push_back(variable);
     } else if (kind == VariableKind::Output) {

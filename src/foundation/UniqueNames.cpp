@@ -86,6 +86,7 @@ void UniqueNames::forgetRecent() {
     for (Recent& recent : m_recent) {
         recent.bound = nullptr;
     }
+    m_handed = nullptr;
 }
 
 void UniqueNames::freed(const std::string& name) {

@@ -41,7 +41,19 @@ public:
             ++bound;
             countUp(candidate, baseLength);
         }
+        m_handed = &bound;
+        m_handedNumber = bound;
+        m_handedName = candidate;
         return candidate;
+    }
+    /// The owner gave a name to something. When it is the name made last,
+    /// its number counts as taken from now on, so that the next search for
+    /// that base does not try it first.
+    void claimed(const std::string& name) {
+        if (m_handed && *m_handed == m_handedNumber && name == m_handedName) {
+            ++*m_handed;
+        }
+        m_handed = nullptr;
     }
     /// A name was freed.
     void freed(const std::string& name);
@@ -67,4 +79,8 @@ private:
         uint64_t* bound = nullptr;
     };
     std::array<Recent, 16> m_recent;
+    /// The bound and number of the name made last, until the owner claims it.
+    uint64_t* m_handed = nullptr;
+    uint64_t m_handedNumber = 0;
+    std::string m_handedName;
 };

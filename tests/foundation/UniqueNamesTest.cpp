@@ -86,3 +86,31 @@ TEST(UniqueNames, BoundsHoldForManyBasesAndAfterCopiesAndMoves) {
     EXPECT_EQ(copy.take("d"), "d2");
     EXPECT_EQ(copy.take("d"), "d5");
 }
+
+// A claimed name spares the next search its first look; a claim after the
+// bound has moved (a name freed meanwhile) must not skip the freed number.
+TEST(UniqueNames, ClaimedNamesAreNotTriedAgain) {
+    std::set<std::string> taken = {"x1", "x2"};
+    int looks = 0;
+    auto isTaken = [&](const std::string& n) {
+        ++looks;
+        return taken.count(n) != 0;
+    };
+    UniqueNames names;
+    EXPECT_EQ(names.make("x", true, isTaken), "x3");
+    taken.insert("x3");
+    names.claimed("x3");
+    looks = 0;
+    EXPECT_EQ(names.make("x", true, isTaken), "x4");
+    EXPECT_EQ(looks, 1);
+
+    // Made but freed-before-claimed: x1 stays the first free number.
+    taken.erase("x1");
+    names.freed("x1");
+    taken.insert("x4");
+    names.claimed("x4");
+    EXPECT_EQ(names.make("x", true, isTaken), "x1");
+    // Another name claimed in between: nothing is counted as taken.
+    names.claimed("y7");
+    EXPECT_EQ(names.make("x", true, isTaken), "x1");
+}
