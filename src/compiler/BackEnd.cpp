@@ -5,6 +5,9 @@
 
 std::unique_ptr<Node> prepareFlatNode(Node& top, CompilerMessages& messages, IdentityRemoval identities,
                                       Scalarization scalars) {
+    // A pass may report an error and still finish (a binding to a name that
+    // is no signal): the callers go by the error count, so it stops here too.
+    const std::size_t errorsBefore = messages.errorCount();
     std::unique_ptr<Node> flat = top.flatten(messages);
     if (!flat) {
         return nullptr;
@@ -17,7 +20,7 @@ std::unique_ptr<Node> prepareFlatNode(Node& top, CompilerMessages& messages, Ide
             return nullptr;
         }
     }
-    if (!flat->causalitySort(messages)) {
+    if (!flat->causalitySort(messages) || messages.errorCount() > errorsBefore) {
         return nullptr;
     }
     flat->computeTypeInfo();

@@ -1,6 +1,7 @@
 #include "PassFixtures.h"
 
 #include "compiler/BackEnd.h"
+#include "compiler/Compiler.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "compiler/SimpleOperation.h"
@@ -140,6 +141,24 @@ TEST(BackEnd, StopsWithTheMessagesOfTheFirstStepThatFails) {
     EXPECT_FALSE(prepareFlatNode(node, messages, IdentityRemoval::Keep, Scalarization::Split));
     EXPECT_EQ(messageLines(messages),
               std::vector<std::string>{"2011 Illegal height '0' of variable v in node n. [n||v]"});
+}
+
+// An output bound to a name that is no signal: the compile reports it, the
+// passes finish all the same, and the preparation must stop with that
+// message instead of handing the simulator an equation it cannot run.
+TEST(BackEnd, UnknownOutputStopsThePreparation) {
+    Compiler compiler;
+    compiler.compileLustre("node g(x, t : real) returns (y : real); let y = x; tel\n"
+                           "node f(x : real) returns (y : real); let l = g(x, 5); y = x; tel\n",
+                           "/test/f.lus");
+    ASSERT_GE(compiler.getMessages().errorCount(), 1u);
+    CompilerMessages messages;
+    std::unique_ptr<Node> flat;
+    EXPECT_NO_THROW(flat = prepareFlatNode(*compiler.findNode("f"), messages, IdentityRemoval::Remove,
+                                           Scalarization::Split));
+    EXPECT_FALSE(flat);
+    EXPECT_EQ(messageLines(messages),
+              std::vector<std::string>{"3003 Unknown signal l in node f. [f|BindingIdentity|]"});
 }
 
 } // namespace
