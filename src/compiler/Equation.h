@@ -148,8 +148,9 @@ public:
     /// A positional binding. The same position and kind with the same actual
     /// changes nothing; with another actual, or an empty actual, it throws.
     void addBinding(uint32_t position, const std::string& actual, BindingKind kind);
-    /// Sets the text of the first binding of `formal` (kind, position and
-    /// cache stay), or appends a `Constant` binding by name. Any text is accepted.
+    /// Sets the text of the first binding of `formal` (kind and position
+    /// stay; a cached signal is forgotten, since the text may name another),
+    /// or appends a `Constant` binding by name. Any text is accepted.
     void setConstant(const std::string& formal, const std::string& value);
 
     // ---- Look-ups ----
