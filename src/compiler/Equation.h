@@ -135,7 +135,7 @@ public:
     const Binding& getBinding(std::size_t i) const { return m_bindings[i]; }
 
     // ---- Building ----
-    /// Room for `count` bindings in one allocation (else the first binding makes room for three).
+    /// Room for `count` bindings (three fit inside the equation; more take one allocation).
     void reserveBindings(std::size_t count) { m_bindings.reserve(count); }
     /// A binding by name. The same formal and actual again changes nothing;
     /// the formal bound to another actual, or an empty actual, throws.

@@ -152,16 +152,29 @@ Variable* copyOf(const Node& source, const SignalCopies& copies, const Binding& 
     return copyOf(source, copies, binding.actual());
 }
 
-/// Binds `formal` to the copy of a signal, which names it in the flat node;
-/// without a copy (a name that is no signal, such as an array element) to the
-/// prefixed text.
-void bindCopy(Equation& equation, const std::string& formal, Variable* copy, const std::string& prefix,
-              const std::string& actual, BindingKind kind) {
-    if (copy) {
-        equation.bindSignal(formal, copy, kind);
+/// What a binding of the flat node names: the copy of a signal, or without
+/// one (a name that is no signal, such as an array element) the name under
+/// its frame's prefix.
+struct CopiedActual {
+    Variable* copy;
+    const std::string& prefix;
+    const std::string& name;
+};
+
+void bindCopy(Equation& equation, const std::string& formal, const CopiedActual& actual, BindingKind kind) {
+    if (actual.copy) {
+        equation.bindSignal(formal, actual.copy, kind);
     } else {
-        equation.adoptBinding(formal, joined(prefix, actual), kind);
+        equation.adoptBinding(formal, joined(actual.prefix, actual.name), kind);
     }
+}
+
+/// A "BindingIdentity" that copies `from` into `to`.
+void addIdentityGlue(Node* flat, const CopiedActual& from, const CopiedActual& to) {
+    auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
+    bindCopy(*glue, "i0", from, BindingKind::Input);
+    bindCopy(*glue, "o", to, BindingKind::Output);
+    flat->addEquation(std::move(glue));
 }
 
 void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame) {
@@ -186,8 +199,9 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame) {
             if (native) {
                 added->adoptBinding(binding.formal(), joined(prefix, binding.actual()), binding.kind);
             } else {
-                bindCopy(*added, binding.formal(), copyOf(*frame.source, frame.signals, binding), prefix,
-                         binding.actual(), binding.kind);
+                bindCopy(*added, binding.formal(),
+                         {copyOf(*frame.source, frame.signals, binding), prefix, binding.actual()},
+                         binding.kind);
             }
             break;
         case BindingKind::Constant:
@@ -206,22 +220,18 @@ void addInputGlue(Equation& call, Node* flat, const CopyFrame& caller, const Cop
     for (std::size_t i = 0; i < call.getBindingCount(); ++i) {
         const Binding& binding = call.getBinding(i);
         switch (binding.kind) {
-        case BindingKind::Input: {
-            auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
-            glue->reserveBindings(2);
-            bindCopy(*glue, "i0", copyOf(*caller.source, caller.signals, binding), caller.prefix,
-                     binding.actual(), BindingKind::Input);
-            bindCopy(*glue, "o", copyOf(*callee.source, callee.signals, binding.formal()), callee.prefix,
-                     binding.formal(), BindingKind::Output);
-            flat->addEquation(std::move(glue));
+        case BindingKind::Input:
+            addIdentityGlue(
+                flat, {copyOf(*caller.source, caller.signals, binding), caller.prefix, binding.actual()},
+                {copyOf(*callee.source, callee.signals, binding.formal()), callee.prefix, binding.formal()});
             break;
-        }
         case BindingKind::Constant: {
             auto glue = std::make_unique<Equation>(flat, OP_VALUE, "BindingConstant");
-            glue->reserveBindings(2);
             glue->setConstant("value", binding.actual());
-            bindCopy(*glue, "o", copyOf(*callee.source, callee.signals, binding.formal()), callee.prefix,
-                     binding.formal(), BindingKind::Output);
+            bindCopy(
+                *glue, "o",
+                {copyOf(*callee.source, callee.signals, binding.formal()), callee.prefix, binding.formal()},
+                BindingKind::Output);
             flat->addEquation(std::move(glue));
             break;
         }
@@ -241,13 +251,9 @@ void addOutputGlue(Node* flat, const CopyFrame& done) {
         const Binding& binding = call.getBinding(i);
         if (binding.kind == BindingKind::Output) {
             const Node& caller = *call.getOwner();
-            auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
-            glue->reserveBindings(2);
-            bindCopy(*glue, "i0", copyOf(*done.source, done.signals, binding.formal()), done.prefix,
-                     binding.formal(), BindingKind::Input);
-            bindCopy(*glue, "o", copyOf(caller, *done.callerSignals, binding), done.callerPrefix,
-                     binding.actual(), BindingKind::Output);
-            flat->addEquation(std::move(glue));
+            addIdentityGlue(
+                flat, {copyOf(*done.source, done.signals, binding.formal()), done.prefix, binding.formal()},
+                {copyOf(caller, *done.callerSignals, binding), done.callerPrefix, binding.actual()});
         }
     }
 }

@@ -705,7 +705,6 @@ void LustreParser::skipToEndOfEquation() {
 Equation* LustreParser::parseConstant() {
     const ScannedToken& token = take();
     Equation* value = addEquation(OP_VALUE, "Value");
-    value->reserveBindings(2); // the value and the output
     value->setConstant("value", token.word == W_TRUE ? "1" : token.word == W_FALSE ? "0" : token.text);
     return value;
 }
@@ -741,8 +740,6 @@ Equation* LustreParser::parseReference() {
     std::string text = take().text;
     parseIndexSuffixes(text);
     Equation* identity = addEquation(OP_IDENTITY, "Identity");
-    // Its input and, later, its output: not the three most equations start with.
-    identity->reserveBindings(2);
     identity->adoptBinding("i0", std::move(text), BindingKind::Input);
     return identity;
 }

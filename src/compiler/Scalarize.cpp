@@ -134,7 +134,7 @@ public:
         if (m_failed) {
             return;
         }
-        split(signalCount);
+        split();
         rewriteSlices();
         lowerBoolEquality();
         m_node.deleteEquations([this](Equation& e) { return m_removedEquations.count(&e) != 0; });
@@ -381,7 +381,7 @@ private:
 
     // ---- Rewriting ----
 
-    void split(std::size_t signalCount) {
+    void split() {
         // Every element first, so that the element equations bind to their
         // signals without looking a million names up again.
         m_elements.resize(m_shapes.size());
@@ -406,25 +406,18 @@ private:
                 parts.push_back(part);
             }
         }
-        std::size_t array = 0;
-        for (std::size_t i = 0; i < signalCount; ++i) {
-            if (m_shapeOf[i] < 0) {
-                continue;
-            }
+        for (std::size_t array = 0; array < m_arrays.size(); ++array) {
             Variable* signal = m_arrays[array];
             const Shape& shape = m_shapes[array];
             const std::vector<Rewrite>& drivers = m_drivers[array];
-            ++array;
             // One equation per element and driver, named after its driver.
             const std::size_t perElement = drivers.size();
             NamesAhead names(m_node, shape.count() * perElement, [&](std::size_t k) {
                 return drivers[k % perElement].equation->getName() + shape.suffix(k / perElement);
             });
             for (std::size_t element = 0; element < shape.count(); ++element) {
-                const std::string suffix = shape.suffix(element);
                 for (std::size_t d = 0; d < perElement; ++d) {
-                    addElementEquation(drivers[d], signal, element, suffix,
-                                       names.take(element * perElement + d));
+                    addElementEquation(drivers[d], signal, element, names.take(element * perElement + d));
                 }
             }
             m_removedSignals.insert(signal);
@@ -440,7 +433,7 @@ private:
     }
 
     void addElementEquation(const Rewrite& driver, const Variable* output, std::size_t element,
-                            const std::string& suffix, std::string name) {
+                            std::string name) {
         Equation& source = *driver.equation;
         Variable* target = elementOf(output, element);
         switch (driver.plan) {
@@ -458,7 +451,9 @@ private:
                 } else if (operand && !hasDimensions(operand)) {
                     copy->bindSignal(binding.formal(), operand, binding.kind);
                 } else {
-                    copy->addBinding(binding.formal(), operand ? binding.actual() + suffix : binding.actual(),
+                    copy->addBinding(binding.formal(),
+                                     operand ? binding.actual() + shapeOf(output)->suffix(element)
+                                             : binding.actual(),
                                      binding.kind);
                 }
             }
