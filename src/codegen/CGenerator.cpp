@@ -276,7 +276,7 @@ std::string CGenerator::constantType(Equation& equation, const std::string& form
 
 std::string CGenerator::writeBinding(Equation& equation, const std::string& formal, bool commentForm) {
     BindingKind kind = BindingKind::Unresolved;
-    const std::string& actual = equation.getActualName(formal, kind);
+    const std::string actual(equation.getActualName(formal, kind));
     if (kind == BindingKind::Input || kind == BindingKind::Output) {
         if (commentForm) {
             return actual;

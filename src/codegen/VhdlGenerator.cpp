@@ -465,13 +465,13 @@ void VhdlGenerator::writeInstance(Equation& equation, std::string& output, const
     const std::size_t count = equation.getBindingCount();
     for (std::size_t i = 0; i < count; ++i) {
         const Binding& binding = equation.getBinding(i);
-        std::string actual;
+        std::string actual(binding.actual());
         if (binding.kind == BindingKind::Constant) {
             // A constant argument is written in the type of the port it meets.
             const Variable* port = called->findVariable(binding.formal());
-            actual = writeConstant(binding.actual(), port ? port->getType() : literalType(binding.actual()));
+            actual = writeConstant(actual, port ? port->getType() : literalType(actual));
         } else {
-            actual = getMappedName(binding.actual());
+            actual = getMappedName(actual);
         }
         writeBlockLine(output, line, position,
                        "    " + binding.formal() + " => " + actual + (i + 1 < count ? "," : ""));
@@ -498,7 +498,7 @@ std::string VhdlGenerator::constantType(Equation& equation, const std::string& f
     } else {
         type = typeOf(equation, "o", m_messages);
     }
-    return type.empty() ? literalType(equation.getActualName(formal)) : type;
+    return type.empty() ? literalType(std::string(equation.getActualName(formal))) : type;
 }
 
 std::string VhdlGenerator::writeConstant(const std::string& text, const std::string& type) const {
@@ -522,7 +522,7 @@ std::string VhdlGenerator::writeConstant(const std::string& text, const std::str
 
 std::string VhdlGenerator::writeBinding(Equation& equation, const std::string& formal, bool commentForm) {
     BindingKind kind = BindingKind::Unresolved;
-    const std::string& actual = equation.getActualName(formal, kind);
+    const std::string actual(equation.getActualName(formal, kind));
     if (kind == BindingKind::Input || kind == BindingKind::Output) {
         return commentForm ? actual : getMappedName(actual);
     }
@@ -541,7 +541,7 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
     auto comparison = [&](const char* op) { return "'1' when " + binary(op) + " else '0'"; };
     auto inputType = [&] {
         std::string type = typeOf(equation, "i0", m_messages);
-        return type.empty() ? literalType(equation.getActualName("i0")) : type;
+        return type.empty() ? literalType(std::string(equation.getActualName("i0"))) : type;
     };
 
     std::string value;

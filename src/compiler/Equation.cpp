@@ -36,9 +36,71 @@ const std::string& Equation::ownerName() const {
     return m_owner ? m_owner->getName() : none;
 }
 
+// ---- Bindings ----
+
+Binding::Binding(const Binding& other)
+    : kind(other.kind), position(other.position), m_formal(other.m_formal) {
+    if (other.m_state == cached) {
+        m_state = cached;
+        m_actual.variable = other.m_actual.variable;
+    } else {
+        assignText(other.actual());
+    }
+}
+
+Binding::Binding(Binding&& other) noexcept
+    : kind(other.kind), m_state(other.m_state), position(other.position), m_formal(other.m_formal),
+      m_actual(other.m_actual) {
+    // The block of a long text changes hands.
+    other.m_state = 0;
+}
+
+Binding& Binding::operator=(const Binding& other) {
+    if (this != &other) {
+        *this = Binding(other);
+    }
+    return *this;
+}
+
+Binding& Binding::operator=(Binding&& other) noexcept {
+    if (this != &other) {
+        release();
+        kind = other.kind;
+        m_state = other.m_state;
+        position = other.position;
+        m_formal = other.m_formal;
+        m_actual = other.m_actual;
+        other.m_state = 0;
+    }
+    return *this;
+}
+
+void Binding::setActual(std::string_view text) {
+    if (m_state == onHeap && text.data() >= m_actual.heap.text &&
+        text.data() < m_actual.heap.text + m_actual.heap.length) {
+        // A part of the own text: copy it out before the block goes.
+        setActual(std::string(text));
+        return;
+    }
+    release();
+    assignText(text);
+}
+
+void Binding::assignText(std::string_view text) {
+    if (text.size() <= inlineRoom) {
+        std::copy(text.begin(), text.end(), m_actual.chars);
+        m_state = static_cast<uint8_t>(text.size());
+    } else {
+        m_actual.heap.text = new char[text.size()];
+        std::copy(text.begin(), text.end(), m_actual.heap.text);
+        m_actual.heap.length = text.size();
+        m_state = onHeap;
+    }
+}
+
 // ---- Building ----
 
-bool Equation::isNewBinding(const std::string& formal, const std::string& actual) const {
+bool Equation::isNewBinding(const std::string& formal, std::string_view actual) const {
     std::size_t existing = findFormal(formal);
     if (existing < m_bindings.size()) {
         if (m_bindings[existing].actual() == actual) {
@@ -53,15 +115,9 @@ bool Equation::isNewBinding(const std::string& formal, const std::string& actual
     return true;
 }
 
-void Equation::addBinding(const std::string& formal, const std::string& actual, BindingKind kind) {
+void Equation::addBinding(const std::string& formal, std::string_view actual, BindingKind kind) {
     if (isNewBinding(formal, actual)) {
         m_bindings.emplace_back(sharedFormal(formal), actual, kind, Binding::byName);
-    }
-}
-
-void Equation::adoptBinding(const std::string& formal, std::string&& actual, BindingKind kind) {
-    if (isNewBinding(formal, actual)) {
-        m_bindings.emplace_back(sharedFormal(formal), std::move(actual), kind, Binding::byName);
     }
 }
 
@@ -71,7 +127,7 @@ void Equation::bindSignal(const std::string& formal, Variable* signal, BindingKi
     }
 }
 
-void Equation::addBinding(uint32_t position, const std::string& actual, BindingKind kind) {
+void Equation::addBinding(uint32_t position, std::string_view actual, BindingKind kind) {
     for (const Binding& binding : m_bindings) {
         if (binding.position != position || binding.kind != kind) {
             continue;
@@ -90,7 +146,7 @@ void Equation::addBinding(uint32_t position, const std::string& actual, BindingK
     m_bindings.emplace_back(sharedFormal(std::string()), actual, kind, position);
 }
 
-void Equation::setConstant(const std::string& formal, const std::string& value) {
+void Equation::setConstant(const std::string& formal, std::string_view value) {
     std::size_t existing = findFormal(formal);
     if (existing < m_bindings.size()) {
         m_bindings[existing].setActual(value);
@@ -121,23 +177,22 @@ std::size_t Equation::findFormal(const std::string& formal) const {
     return m_bindings.size();
 }
 
-const std::string& Equation::getActualName(const std::string& formal) const {
+std::string_view Equation::getActualName(const std::string& formal) const {
     BindingKind kind;
     return getActualName(formal, kind);
 }
 
-const std::string& Equation::getActualName(const std::string& formal, BindingKind& kind) const {
-    static const std::string none;
+std::string_view Equation::getActualName(const std::string& formal, BindingKind& kind) const {
     const std::size_t i = findFormal(formal);
     if (i == m_bindings.size()) {
         kind = BindingKind::Unresolved;
-        return none;
+        return {};
     }
     kind = m_bindings[i].kind;
     return m_bindings[i].actual();
 }
 
-int Equation::findBinding(const std::string& signalName) const {
+int Equation::findBinding(std::string_view signalName) const {
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         if (m_bindings[i].actual() == signalName) {
             return static_cast<int>(i);
@@ -160,8 +215,9 @@ Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
         binding.refer(variable);
     } else if (messages) {
         messages->addError(MessageId::UnknownSignal,
-                           "Unknown signal " + binding.actual() + " in node " + ownerName() + ".", m_owner,
-                           this);
+                           "Unknown signal " + std::string(binding.actual()) + " in node " + ownerName() +
+                               ".",
+                           m_owner, this);
     }
     return variable;
 }
@@ -285,8 +341,8 @@ bool Equation::addAllOutputsToVector(SignalList& outputs, CompilerMessages* mess
         if (outputs.contains(variable)) {
             if (messages) {
                 messages->addError(MessageId::MultipleSources,
-                                   "Multiple sources for signal " + binding.actual() + " in node " +
-                                       ownerName() + ".",
+                                   "Multiple sources for signal " + std::string(binding.actual()) +
+                                       " in node " + ownerName() + ".",
                                    m_owner, nullptr, variable);
             }
             single = false;
@@ -407,7 +463,7 @@ const char* bindingLabel(BindingKind kind) {
 } // namespace
 
 void Equation::dump(std::ostream& out, const std::string& indent) const {
-    auto a = [this](const char* formal) -> const std::string& { return getActualName(formal); };
+    auto a = [this](const char* formal) { return getActualName(formal); };
     out << indent << "Equation " << m_name << ": ";
     if (const char* infix = infixText(m_operation)) {
         out << a("o") << " = " << a("i0") << infix << a("i1") << ";" << std::endl;

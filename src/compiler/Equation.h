@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -32,7 +33,7 @@ class Node;
 class Variable;
 enum SimpleOperation : int32_t;
 
-enum class BindingKind : int32_t { Unresolved = 0, Input = 1, Output = 2, Constant = 3 };
+enum class BindingKind : uint8_t { Unresolved = 0, Input = 1, Output = 2, Constant = 3 };
 
 /// One formal port tied to one actual: a signal name of the owner node, or a
 /// constant text for kind `Constant`.
@@ -41,17 +42,36 @@ enum class BindingKind : int32_t { Unresolved = 0, Input = 1, Output = 2, Consta
 /// binding drops its own copy of the text: flattened models hold millions of
 /// bindings to long call-path names, and a second copy of each dominated
 /// their memory. Forgetting the signal (`uncache`) puts the text back.
+///
+/// A text of up to 16 characters (the names a reader makes, most constants)
+/// is kept inside the binding; a longer one in a block of its own. Bindings
+/// live inside their equations, so their size is the equations' size.
 struct Binding {
     static constexpr uint32_t byName = 0xffff;
 
     /// `formal` is a text that outlives the binding: a shared copy (`Equation` makes them).
-    Binding(const std::string& formal, std::string actualText, BindingKind bindingKind, uint32_t place)
-        : kind(bindingKind), position(place), m_formal(&formal), m_text(std::move(actualText)) {}
+    Binding(const std::string& formal, std::string_view actualText, BindingKind bindingKind, uint32_t place)
+        : kind(bindingKind), position(place), m_formal(&formal) {
+        assignText(actualText);
+    }
     /// A binding to a known signal, which gives the actual its name.
     Binding(const std::string& formal, Variable* signal, BindingKind bindingKind, uint32_t place)
-        : kind(bindingKind), position(place), m_formal(&formal), m_variable(signal) {}
+        : kind(bindingKind), m_state(cached), position(place), m_formal(&formal) {
+        m_actual.variable = signal;
+    }
+    Binding(const Binding& other);
+    Binding(Binding&& other) noexcept;
+    Binding& operator=(const Binding& other);
+    Binding& operator=(Binding&& other) noexcept;
+    ~Binding() { release(); }
 
     BindingKind kind = BindingKind::Unresolved;
+
+private:
+    // 0 to 16: the length of a text held inside.
+    uint8_t m_state = 0;
+
+public:
     uint32_t position = byName; ///< place among inputs or outputs, or `byName`
 
     bool isByName() const { return position == byName; }
@@ -59,34 +79,62 @@ struct Binding {
     /// positional binding until the binding pass fills it.
     const std::string& formal() const { return *m_formal; }
     /// The signal name or constant text.
-    const std::string& actual() const { return m_variable ? m_variable->getName() : m_text; }
-    /// The signal named by `actual`, when known; not owned.
-    Variable* variable() const { return m_variable; }
-    /// Names another signal or constant by its text; the cached signal is forgotten.
-    void setActual(std::string text) {
-        m_text = std::move(text);
-        m_variable = nullptr;
+    std::string_view actual() const {
+        switch (m_state) {
+        case cached:
+            return m_actual.variable->getName();
+        case onHeap:
+            return {m_actual.heap.text, m_actual.heap.length};
+        default:
+            return {m_actual.chars, m_state};
+        }
     }
+    /// The signal named by `actual`, when known; not owned.
+    Variable* variable() const { return m_state == cached ? m_actual.variable : nullptr; }
+    /// Names another signal or constant by its text; the cached signal is forgotten.
+    void setActual(std::string_view text);
     /// Names `signal` (its name becomes the actual) and caches it.
     void refer(Variable* signal) {
-        m_variable = signal;
-        std::string().swap(m_text);
+        release();
+        m_state = cached;
+        m_actual.variable = signal;
     }
     /// Forgets the cached signal; the actual stays its name.
     void uncache() {
-        if (m_variable) {
-            m_text = m_variable->getName();
-            m_variable = nullptr;
+        if (m_state == cached) {
+            const std::string& name = m_actual.variable->getName();
+            m_state = 0;
+            assignText(name);
         }
     }
 
 private:
     friend class Equation;
 
+    static constexpr std::size_t inlineRoom = 16;
+    static constexpr uint8_t onHeap = 0xfe;
+    static constexpr uint8_t cached = 0xff;
+
+    /// Stores the text, the binding holding nothing (no signal, no block).
+    void assignText(std::string_view text);
+    /// Gives back a block of text; the binding is left holding the empty text.
+    void release() {
+        if (m_state == onHeap) {
+            delete[] m_actual.heap.text;
+        }
+        m_state = 0;
+    }
+
     // Formal names repeat across a node's bindings: one shared copy of each.
     const std::string* m_formal;
-    std::string m_text;
-    Variable* m_variable = nullptr;
+    union {
+        Variable* variable;
+        struct {
+            char* text;
+            std::size_t length;
+        } heap;
+        char chars[inlineRoom];
+    } m_actual;
 };
 
 /// An ordered list of signals with a constant-time membership test: the
@@ -139,29 +187,27 @@ public:
     void reserveBindings(std::size_t count) { m_bindings.reserve(count); }
     /// A binding by name. The same formal and actual again changes nothing;
     /// the formal bound to another actual, or an empty actual, throws.
-    void addBinding(const std::string& formal, const std::string& actual, BindingKind kind);
-    /// The same, taking over the actual's text (a copy less for builders of long names).
-    void adoptBinding(const std::string& formal, std::string&& actual, BindingKind kind);
+    void addBinding(const std::string& formal, std::string_view actual, BindingKind kind);
     /// A binding by name to a known signal of the owner, cached from the start;
     /// the same checks as `addBinding` with the signal's name as the actual.
     void bindSignal(const std::string& formal, Variable* signal, BindingKind kind);
     /// A positional binding. The same position and kind with the same actual
     /// changes nothing; with another actual, or an empty actual, it throws.
-    void addBinding(uint32_t position, const std::string& actual, BindingKind kind);
+    void addBinding(uint32_t position, std::string_view actual, BindingKind kind);
     /// Sets the text of the first binding of `formal` (kind and position
     /// stay; a cached signal is forgotten, since the text may name another),
     /// or appends a `Constant` binding by name. Any text is accepted.
-    void setConstant(const std::string& formal, const std::string& value);
+    void setConstant(const std::string& formal, std::string_view value);
 
     // ---- Look-ups ----
     /// Index of the first binding of `formal`; `getBindingCount()` when none.
     std::size_t findFormal(const std::string& formal) const;
     /// The actual of the first binding of `formal`; the empty text when none.
-    const std::string& getActualName(const std::string& formal) const;
+    std::string_view getActualName(const std::string& formal) const;
     /// The same, and `kind` receives that binding's kind (`Unresolved` when none).
-    const std::string& getActualName(const std::string& formal, BindingKind& kind) const;
+    std::string_view getActualName(const std::string& formal, BindingKind& kind) const;
     /// Index of the first binding of any kind whose actual is the name; -1 when none.
-    int findBinding(const std::string& signalName) const;
+    int findBinding(std::string_view signalName) const;
     /// The signal that binding i names, cached in the binding. A name that is
     /// no signal of the owner gives null, is not cached, and reports 3003 to
     /// `messages` when given. A `Constant` binding gives null without a message.
@@ -245,7 +291,7 @@ private:
     const std::string& sharedFormal(const std::string& formal) const;
     /// False when `formal` is already bound to `actual`; throws when it is bound to another or `actual` is
     /// empty.
-    bool isNewBinding(const std::string& formal, const std::string& actual) const;
+    bool isNewBinding(const std::string& formal, std::string_view actual) const;
     const std::string& ownerName() const;
     /// The name that messages 3014 to 3016 give the called node; a primitive's operation name.
     std::string calleeLabel() const;

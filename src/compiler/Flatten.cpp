@@ -86,7 +86,7 @@ ExpandedSize expandedSize(const Node& top) {
 /// copies `a` and then grows it for `b`: an allocation and a free more, and
 /// up to twice the room, for each of the million long names of a flattened
 /// hierarchy.
-std::string joined(const std::string& a, const std::string& b, std::string_view c = {}) {
+std::string joined(std::string_view a, std::string_view b, std::string_view c = {}) {
     std::string text;
     text.reserve(a.size() + b.size() + c.size());
     text.append(a).append(b).append(c);
@@ -137,7 +137,7 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix) {
 }
 
 /// The copy of the signal `name` of `source`; null when it names none.
-Variable* copyOf(const Node& source, const SignalCopies& copies, const std::string& name) {
+Variable* copyOf(const Node& source, const SignalCopies& copies, std::string_view name) {
     const Variable* variable = source.findVariable(name);
     return variable && variable->getIndex() < copies.size() ? copies[variable->getIndex()] : nullptr;
 }
@@ -158,14 +158,14 @@ Variable* copyOf(const Node& source, const SignalCopies& copies, const Binding& 
 struct CopiedActual {
     Variable* copy;
     const std::string& prefix;
-    const std::string& name;
+    std::string_view name;
 };
 
 void bindCopy(Equation& equation, const std::string& formal, const CopiedActual& actual, BindingKind kind) {
     if (actual.copy) {
         equation.bindSignal(formal, actual.copy, kind);
     } else {
-        equation.adoptBinding(formal, joined(actual.prefix, actual.name), kind);
+        equation.addBinding(formal, joined(actual.prefix, actual.name), kind);
     }
 }
 
@@ -197,7 +197,7 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame) {
         case BindingKind::Output:
             // A copied call lists its bindings' cache in its dump, so it binds by text as read.
             if (native) {
-                added->adoptBinding(binding.formal(), joined(prefix, binding.actual()), binding.kind);
+                added->addBinding(binding.formal(), joined(prefix, binding.actual()), binding.kind);
             } else {
                 bindCopy(*added, binding.formal(),
                          {copyOf(*frame.source, frame.signals, binding), prefix, binding.actual()},

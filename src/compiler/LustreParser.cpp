@@ -650,8 +650,8 @@ Equation* LustreParser::makeBinary(Operation operation, Equation* left, Equation
         return right;
     }
     Equation* equation = addEquation(operation, "Primitive");
-    equation->adoptBinding("i0", makeTemporary(left), BindingKind::Input);
-    equation->adoptBinding("i1", makeTemporary(right), BindingKind::Input);
+    equation->addBinding("i0", makeTemporary(left), BindingKind::Input);
+    equation->addBinding("i1", makeTemporary(right), BindingKind::Input);
     return equation;
 }
 
@@ -728,11 +728,11 @@ Equation* LustreParser::parseUnary() {
         // phase takes a gain, and it keeps the operand's type, int or real.
         Equation* negation = addEquation(OP_GAIN, "Unary");
         negation->setConstant("gain", "-1");
-        negation->adoptBinding("i0", makeTemporary(operand), BindingKind::Input);
+        negation->addBinding("i0", makeTemporary(operand), BindingKind::Input);
         return negation;
     }
     Equation* negation = addEquation(OP_NOT, "Unary");
-    negation->adoptBinding("i0", makeTemporary(operand), BindingKind::Input);
+    negation->addBinding("i0", makeTemporary(operand), BindingKind::Input);
     return negation;
 }
 
@@ -740,7 +740,7 @@ Equation* LustreParser::parseReference() {
     std::string text = take().text;
     parseIndexSuffixes(text);
     Equation* identity = addEquation(OP_IDENTITY, "Identity");
-    identity->adoptBinding("i0", std::move(text), BindingKind::Input);
+    identity->addBinding("i0", std::move(text), BindingKind::Input);
     return identity;
 }
 
@@ -819,7 +819,7 @@ Equation* LustreParser::parseArray() {
         return nullptr;
     }
     Equation* result = addEquation(OP_ARRAY, "Array");
-    result->adoptBinding("i0", makeTemporary(element), BindingKind::Input);
+    result->addBinding("i0", makeTemporary(element), BindingKind::Input);
     while (peek().word == W_COMMA) {
         m_scanner.nextToken();
         element = parseExpression();
@@ -827,7 +827,7 @@ Equation* LustreParser::parseArray() {
             return nullptr;
         }
         Equation* single = addEquation(OP_ARRAY, "Array");
-        single->adoptBinding("i0", makeTemporary(element), BindingKind::Input);
+        single->addBinding("i0", makeTemporary(element), BindingKind::Input);
         result = makeBinary(OP_CONCAT, result, single);
     }
     const ScannedToken& close = peek();
@@ -869,8 +869,8 @@ Equation* LustreParser::parseConditional() {
         return nullptr;
     }
     Equation* choice = addEquation(OP_IF, "If");
-    choice->adoptBinding("i0", makeTemporary(elsePart), BindingKind::Input);
-    choice->adoptBinding("i1", makeTemporary(thenPart), BindingKind::Input);
+    choice->addBinding("i0", makeTemporary(elsePart), BindingKind::Input);
+    choice->addBinding("i1", makeTemporary(thenPart), BindingKind::Input);
     choice->addBinding("i2", makeTemporary(condition), BindingKind::Input);
     return choice;
 }

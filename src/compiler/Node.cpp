@@ -370,12 +370,12 @@ void Node::typeChanged(Variable* variable) {
 
 // ---- Finding ----
 
-Variable* Node::findVariable(const std::string& name) const {
+Variable* Node::findVariable(std::string_view name) const {
     const NameIndex::Entry* entry = m_names.find(name);
     return entry ? entry->variable : nullptr;
 }
 
-Equation* Node::findEquation(const std::string& name) const {
+Equation* Node::findEquation(std::string_view name) const {
     const NameIndex::Entry* entry = m_names.find(name);
     if (!entry) {
         return nullptr;
@@ -389,11 +389,11 @@ Equation* Node::findEquation(const std::string& name) const {
     return first;
 }
 
-bool Node::hasName(const std::string& name) const {
+bool Node::hasName(std::string_view name) const {
     return m_names.find(name) != nullptr;
 }
 
-std::size_t Node::getVariableIndex(const std::string& name) const {
+std::size_t Node::getVariableIndex(std::string_view name) const {
     const Variable* variable = findVariable(name);
     return variable ? variable->m_index : m_variables.size();
 }

@@ -104,13 +104,13 @@ public:
     void prefetchName(std::string_view name) const { m_names.prefetch(NameIndex::hashOf(name)); }
 
     // ---- Finding (whole, case-sensitive names) ----
-    Variable* findVariable(const std::string& name) const;
+    Variable* findVariable(std::string_view name) const;
     /// The first equation in the current order with that name, or null.
-    Equation* findEquation(const std::string& name) const;
+    Equation* findEquation(std::string_view name) const;
     /// True when a signal or an equation has the name.
-    bool hasName(const std::string& name) const;
+    bool hasName(std::string_view name) const;
     /// Position in the signal list; `getVariableCount()` when no signal has the name.
-    std::size_t getVariableIndex(const std::string& name) const;
+    std::size_t getVariableIndex(std::string_view name) const;
     /// The first equation with a binding of any kind whose actual is the signal's name.
     Equation* findEquationUsing(const Variable* variable) const;
     bool callsNode(const std::string& nodeName) const;

@@ -18,7 +18,7 @@
 namespace {
 
 /// A plain decimal index ("0", "12"); false for anything else.
-bool readIndex(const std::string& text, std::size_t& index) {
+bool readIndex(std::string_view text, std::size_t& index) {
     if (text.empty() || text.size() > 12) {
         return false;
     }
@@ -367,13 +367,13 @@ private:
     }
 
     bool readSliceIndex(Equation& equation, const Variable& sliced, const Shape& shape, std::size_t& index) {
-        const std::string& text = equation.getActualName("index");
+        const std::string_view text = equation.getActualName("index");
         if (!readIndex(text, index)) {
-            unsupported(equation, "the index '" + text + "' is not a whole number");
+            unsupported(equation, "the index '" + std::string(text) + "' is not a whole number");
             return false;
         }
         if (index >= shape.height) {
-            unsupported(equation, "the index " + text + " lies outside " + sliced.getName());
+            unsupported(equation, "the index " + std::string(text) + " lies outside " + sliced.getName());
             return false;
         }
         return true;
@@ -452,8 +452,9 @@ private:
                     copy->bindSignal(binding.formal(), operand, binding.kind);
                 } else {
                     copy->addBinding(binding.formal(),
-                                     operand ? binding.actual() + shapeOf(output)->suffix(element)
-                                             : binding.actual(),
+                                     operand
+                                         ? std::string(binding.actual()) + shapeOf(output)->suffix(element)
+                                         : std::string(binding.actual()),
                                      binding.kind);
                 }
             }
@@ -490,7 +491,7 @@ private:
         m_node.addEquation(std::move(copy));
     }
 
-    void addCopy(const std::string& name, const std::string& from, const std::string& to) {
+    void addCopy(const std::string& name, std::string_view from, std::string_view to) {
         auto copy = std::make_unique<Equation>(&m_node, OP_IDENTITY, name);
         copy->addBinding("i0", from, BindingKind::Input);
         copy->addBinding("o", to, BindingKind::Output);
@@ -516,7 +517,7 @@ private:
                 continue;
             }
             Variable* left = signalOf(equation, "i0");
-            const std::string& output = equation.getActualName("o");
+            const std::string_view output = equation.getActualName("o");
             if (!left || left->getType() != "bool" || output.empty()) {
                 continue;
             }
@@ -579,12 +580,12 @@ private:
 
 } // namespace
 
-bool parseElementReference(const std::string& text, std::string& name, std::vector<std::size_t>& indices) {
+bool parseElementReference(std::string_view text, std::string& name, std::vector<std::size_t>& indices) {
     std::size_t open = text.find('[');
     if (open == std::string::npos || open == 0 || text.back() != ']') {
         return false;
     }
-    name = text.substr(0, open);
+    name.assign(text.substr(0, open));
     indices.clear();
     std::size_t at = open;
     while (at < text.size()) {

@@ -50,4 +50,4 @@
 /// Splits an element reference "name[3]" or "name[1][2]" into the signal
 /// name and its indices; false for any other text (no index, an index that is
 /// not a plain decimal number, text after the last "]").
-bool parseElementReference(const std::string& text, std::string& name, std::vector<std::size_t>& indices);
+bool parseElementReference(std::string_view text, std::string& name, std::vector<std::size_t>& indices);

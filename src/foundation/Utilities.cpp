@@ -74,11 +74,11 @@ bool isWhitespace(char c) {
 
 // ---- Number syntax ----
 
-bool isInteger(const std::string& text) {
+bool isInteger(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return isAsciiDigit(c); });
 }
 
-bool isReal(const std::string& text) {
+bool isReal(std::string_view text) {
     // A small state machine: accepting after integer, fraction and exponent digits.
     enum State { Start, Sign, Int, Point, Frac, E, ESign, Exp };
     State s = Start;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- Identifiers and characters ----
@@ -29,8 +30,8 @@ inline bool isAsciiDigit(char c) {
 }
 
 // ---- Number syntax ----
-bool isInteger(const std::string& text);
-bool isReal(const std::string& text);
+bool isInteger(std::string_view text);
+bool isReal(std::string_view text);
 
 // ---- Locators "first:second.third" ----
 void splitLocator(const std::string& locator, std::string& first, std::string& second, std::string& third);

@@ -44,13 +44,13 @@ int32_t wrap(uint32_t value) {
 }
 
 /// "atol": leading blanks, sign, digits; 0 without digits.
-int32_t readInteger(const std::string& text) {
-    return parseLong(text);
+int32_t readInteger(std::string_view text) {
+    return parseLong(std::string(text));
 }
 
 /// "strtod" with "." as the decimal point, rounded to single.
-float readReal(const std::string& text) {
-    return static_cast<float>(parseDouble(text));
+float readReal(std::string_view text) {
+    return static_cast<float>(parseDouble(std::string(text)));
 }
 
 /// Truncation toward zero as 64 bits, keeping the low 32; false beyond 2^63
@@ -369,7 +369,7 @@ void SimulatorModel::compileEquation(std::size_t k) {
             // Each previous-value operation keeps its own start value, read
             // in the first instant; the initial row shows it as the value
             // before the first instant.
-            const std::string& initial = equation.getActualName("initial");
+            const std::string_view initial = equation.getActualName("initial");
             if (op.code == SOP_PRE_BOOL) {
                 op.immediate = readInteger(initial) != 0;
             } else if (op.code == SOP_PRE_INT) {

@@ -143,6 +143,45 @@ TEST(EquationBuilding, SetConstantReplacesTextAndKeepsKind) {
     EXPECT_EQ(gain.findBinding("w"), -1);
 }
 
+TEST(EquationBuilding, BindingsKeepTextsOfEveryLength) {
+    static const std::string formal = "i0";
+    // Around the length a binding holds inside itself.
+    for (const std::string text : {"", "a", "abcdefghijklmno", "abcdefghijklmnop", "abcdefghijklmnopq",
+                                   "a/very/long/call/path/name/of/a/flattened/signal_o"}) {
+        SCOPED_TRACE(text);
+        Binding binding(formal, text, BindingKind::Input, Binding::byName);
+        EXPECT_EQ(binding.actual(), text);
+        Binding copy(binding);
+        Binding assigned(formal, "x", BindingKind::Output, 0);
+        assigned = copy;
+        Binding moved(std::move(copy));
+        EXPECT_EQ(moved.actual(), text);
+        EXPECT_EQ(assigned.actual(), text);
+        EXPECT_EQ(assigned.kind, BindingKind::Input);
+        EXPECT_EQ(binding.actual(), text);
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned.actual(), text);
+        // A part of its own text, which the binding must not free before copying.
+        binding.setActual(binding.actual().substr(text.size() / 2));
+        EXPECT_EQ(binding.actual(), text.substr(text.size() / 2));
+    }
+
+    Node node("n");
+    const std::string longName = "n1/n2/n3/n4/n5/n6/n7/n8/signal_o";
+    Variable* signal = node.addLocal(longName);
+    Binding cached(formal, signal, BindingKind::Input, Binding::byName);
+    Binding copy(cached);
+    EXPECT_EQ(copy.variable(), signal);
+    cached.uncache();
+    node.renameVariable(signal, "renamed");
+    EXPECT_EQ(cached.variable(), nullptr);
+    EXPECT_EQ(cached.actual(), longName);
+    EXPECT_EQ(copy.actual(), "renamed");
+    copy.setActual(longName);
+    EXPECT_EQ(copy.variable(), nullptr);
+    copy.refer(signal);
+    EXPECT_EQ(copy.actual(), "renamed");
+}
 TEST(EquationLookups, UnknownSignalIsReportedOnlyWithAList) {
     Node node("n");
     Variable* a = node.addLocal("a");

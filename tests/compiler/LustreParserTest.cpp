@@ -69,7 +69,7 @@ std::string summaries(Parsed& parsed) {
 }
 
 /// The equation whose output (by "o" or at output position 0) is the signal.
-const Equation* producerOf(const Node& node, const std::string& signal) {
+const Equation* producerOf(const Node& node, std::string_view signal) {
     for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
         const Equation* e = node.getEquation(i);
         for (std::size_t b = 0; b < e->getBindingCount(); ++b) {
@@ -84,10 +84,10 @@ const Equation* producerOf(const Node& node, const std::string& signal) {
 
 /// The expression that computes the signal, rebuilt from the equations with
 /// every infix operation in parentheses.
-std::string treeOf(const Node& node, const std::string& signal) {
+std::string treeOf(const Node& node, std::string_view signal) {
     const Equation* e = producerOf(node, signal);
     if (!e) {
-        return signal;
+        return std::string(signal);
     }
     auto in = [&](const char* formal) { return treeOf(node, e->getActualName(formal)); };
     auto arguments = [&] {
@@ -124,11 +124,11 @@ std::string treeOf(const Node& node, const std::string& signal) {
     }
     switch (e->getOperation()) {
     case OP_IDENTITY:
-        return e->getActualName("i0");
+        return std::string(e->getActualName("i0"));
     case OP_VALUE:
-        return e->getActualName("value");
+        return std::string(e->getActualName("value"));
     case OP_GAIN:
-        return "(" + e->getActualName("gain") + " * " + in("i0") + ")";
+        return "(" + std::string(e->getActualName("gain")) + " * " + in("i0") + ")";
     case OP_NOT:
         return "(not " + in("i0") + ")";
     case OP_IF:
@@ -136,7 +136,7 @@ std::string treeOf(const Node& node, const std::string& signal) {
     case OP_ARRAY:
         return "[" + in("i0") + "]";
     case OP_PRE:
-        return "(" + e->getActualName("initial") + " -> pre(" + arguments() + "))";
+        return "(" + std::string(e->getActualName("initial")) + " -> pre(" + arguments() + "))";
     case OP_NODE:
         return e->getCalleeName() + "(" + arguments() + ")";
     default:
@@ -204,7 +204,7 @@ TEST(LustreParser, BindsTupleTargetsToCallOutputsByPosition) {
     for (std::size_t i = 0; i < call->getBindingCount(); ++i) {
         const Binding& b = call->getBinding(i);
         if (b.kind == BindingKind::Output) {
-            outputs.push_back(std::to_string(b.position) + "=" + b.actual());
+            outputs.push_back(std::to_string(b.position) + "=" + std::string(b.actual()));
         }
     }
     EXPECT_EQ(outputs, (std::vector<std::string>{"0=a", "1=b"}));
@@ -322,7 +322,7 @@ TEST(LustreParser, ReportsEquationErrorsAndResumes) {
                 const Binding& binding = e->getBinding(b);
                 const Variable* v = parsed.node().findVariable(binding.actual());
                 if (binding.kind == BindingKind::Output && (!v || v->getKind() != VariableKind::Hidden)) {
-                    targets.push_back(binding.actual());
+                    targets.emplace_back(binding.actual());
                 }
             }
         }
