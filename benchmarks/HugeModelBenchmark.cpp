@@ -14,6 +14,8 @@
 #include "compiler/CompilerMessages.h"
 #include "compiler/Node.h"
 
+#include "KeepFreedMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -120,6 +122,7 @@ void runPhases(benchmark::State& state, const std::string& text, const std::stri
     // fresh memory costs a page fault per 4 KB page, which on some virtual
     // machines outweighs the passes themselves. Its figures are kept apart
     // (cold_...), so that both the passes and that cost can be seen.
+    keepFreedMemory();
     const PassRun cold = runPasses(*node);
     if (cold.failure) {
         state.SkipWithError(cold.failure);

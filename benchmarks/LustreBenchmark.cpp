@@ -7,6 +7,8 @@
 #include "compiler/LustreParser.h"
 #include "compiler/Node.h"
 
+#include "KeepFreedMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -89,6 +91,7 @@ void readLustre(benchmark::State& state) {
     // One untimed read first: the first touch of fresh memory (page faults,
     // very costly on some virtual machines) would otherwise be charged to the
     // large size, which runs few iterations, and not to the small one.
+    keepFreedMemory();
     CompilerMessages warmUp;
     std::size_t nodes = readAll(text, warmUp);
     if (warmUp.size() != 0) {

@@ -42,6 +42,9 @@ public:
     Entry* find(std::string_view name, uint64_t hash);
     Entry* find(std::string_view name) { return find(name, hashOf(name)); }
     const Entry* find(std::string_view name) const { return const_cast<NameIndex*>(this)->find(name); }
+    const Entry* find(std::string_view name, uint64_t hash) const {
+        return const_cast<NameIndex*>(this)->find(name, hash);
+    }
     /// The entry of the name, made empty when missing; the caller fills it
     /// before the next search. Entry pointers are invalidated by the next
     /// `insert` or `erase`.

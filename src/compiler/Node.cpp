@@ -169,7 +169,7 @@ void Node::renumberEquations(std::size_t from) {
 }
 
 void Node::addEquationName(Equation* equation) {
-    NameIndex::Entry& entry = m_names.insert(equation->getName());
+    NameIndex::Entry& entry = m_names.insert(equation->getName(), hashOfName(equation->getName()));
     equation->m_previousSameName = nullptr;
     equation->m_nextSameName = entry.equations;
     if (entry.equations) {
@@ -233,9 +233,9 @@ Variable* Node::addVariable(const std::string& name, std::string* movable, Varia
         throw internalError("Node::addVariable()",
                             "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
     }
-    const uint64_t hash = NameIndex::hashOf(name);
-    const NameIndex::Entry* entry = m_names.find(name, hash);
-    if (Variable* existing = entry ? entry->variable : nullptr) {
+    // One probe finds the signal of that name or the place for a new one.
+    NameIndex::Entry& entry = m_names.insert(name, hashOfName(name));
+    if (Variable* existing = entry.variable) {
         switch (kind) {
         case VariableKind::Input:
         case VariableKind::Output:
@@ -260,11 +260,21 @@ Variable* Node::addVariable(const std::string& name, std::string* movable, Varia
             return existing;
         }
     }
-    std::unique_ptr<Variable> created(new Variable(this, movable ? std::move(*movable) : name, kind));
+    std::unique_ptr<Variable> created;
+    try {
+        created.reset(new Variable(this, movable ? std::move(*movable) : name, kind));
+        m_variables.push_back(nullptr);
+    } catch (...) {
+        // Out of memory: the index keeps no entry without a signal or an equation.
+        if (!entry.equations) {
+            m_names.erase(&entry);
+        }
+        throw;
+    }
     Variable* variable = created.get();
-    variable->m_index = static_cast<uint32_t>(m_variables.size());
-    m_variables.push_back(std::move(created));
-    m_names.insert(variable->m_name, hash).variable = variable;
+    variable->m_index = static_cast<uint32_t>(m_variables.size() - 1);
+    m_variables.back() = std::move(created);
+    entry.variable = variable;
     m_uniqueNames.claimed(variable->m_name);
     if (isInputKind(kind)) {
         m_inputs.push_back(variable);
@@ -439,8 +449,19 @@ bool Node::isResolved() const {
 // ---- Unique names ----
 
 std::string Node::makeUniqueName(const std::string& name, bool force) const {
-    return m_uniqueNames.make(name, force,
-                              [this](const std::string& candidate) { return hasName(candidate); });
+    return m_uniqueNames.make(name, force, [this](const std::string& candidate) {
+        const uint64_t hash = NameIndex::hashOf(candidate);
+        if (m_names.find(candidate, hash)) {
+            return true;
+        }
+        m_lastFreeName.assign(candidate);
+        m_lastFreeHash = hash;
+        return false;
+    });
+}
+
+uint64_t Node::hashOfName(std::string_view name) const {
+    return name == m_lastFreeName ? m_lastFreeHash : NameIndex::hashOf(name);
 }
 
 const std::string& Node::anyType() {
