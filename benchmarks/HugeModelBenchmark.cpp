@@ -14,7 +14,7 @@
 #include "compiler/CompilerMessages.h"
 #include "compiler/Node.h"
 
-#include "KeepFreedMemory.h"
+#include "HeapSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -174,3 +174,7 @@ void BM_HugeMatrix(benchmark::State& state) {
 
 BENCHMARK(BM_HugeDoubling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HugeMatrix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    return runBenchmarks(argc, argv);
+}

@@ -7,7 +7,7 @@
 #include "compiler/LustreParser.h"
 #include "compiler/Node.h"
 
-#include "KeepFreedMemory.h"
+#include "HeapSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -113,3 +113,7 @@ void readLustre(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(readLustre)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+int main(int argc, char** argv) {
+    return runBenchmarks(argc, argv);
+}

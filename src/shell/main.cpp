@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/LargePages.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtDialogs.h"
 #include "shell/PosixProcessRunner.h"
@@ -10,6 +11,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    restartWithLargePages(argv);
     if (!hasDisplay()) {
         std::fputs("Quenta needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set. Start it with "
                    "xvfb-run, or with QT_QPA_PLATFORM=offscreen to run without showing a window.\n",
