@@ -14,23 +14,9 @@
 
 #include "platform/LargePages.h"
 
-#include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 inline void keepFreedMemory() {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_MAX, 0);
-}
-
-/// The whole of a benchmark program's main.
-inline int runBenchmarks(int argc, char** argv) {
-    restartWithLargePages(argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

@@ -14,6 +14,7 @@
 #include "compiler/CompilerMessages.h"
 #include "compiler/Node.h"
 
+#include "BenchmarkMain.h"
 #include "HeapSetup.h"
 
 #include <benchmark/benchmark.h>
@@ -176,5 +177,6 @@ BENCHMARK(BM_HugeDoubling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_HugeMatrix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
+    restartWithLargePages(argv);
     return runBenchmarks(argc, argv);
 }

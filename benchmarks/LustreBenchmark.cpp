@@ -7,6 +7,7 @@
 #include "compiler/LustreParser.h"
 #include "compiler/Node.h"
 
+#include "BenchmarkMain.h"
 #include "HeapSetup.h"
 
 #include <benchmark/benchmark.h>
@@ -115,5 +116,6 @@ void readLustre(benchmark::State& state) {
 BENCHMARK(readLustre)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv) {
+    restartWithLargePages(argv);
     return runBenchmarks(argc, argv);
 }

@@ -6,6 +6,8 @@
 
 #include "foundation/Xml.h"
 
+#include "BenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <malloc.h>
@@ -204,11 +206,5 @@ void printSummary() {
 
 int main(int argc, char** argv) {
     printSummary();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
