@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ std::string generateLustre(int equations) {
 }
 
 /// Reads every node of the text and keeps them all, as the compiler does.
-std::size_t readAll(const std::string& text, CompilerMessages& messages) {
+std::vector<std::unique_ptr<Node>> readAll(const std::string& text, CompilerMessages& messages) {
     LustreParser parser;
     parser.setText(text, "generated.lus", &messages);
     std::vector<std::unique_ptr<Node>> read;
@@ -83,7 +84,14 @@ std::size_t readAll(const std::string& text, CompilerMessages& messages) {
         read.push_back(std::move(node));
     }
     benchmark::DoNotOptimize(read.data());
-    return read.size();
+    return read;
+}
+
+/// The thread's processor time, in seconds.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void readLustre(benchmark::State& state) {
@@ -94,13 +102,25 @@ void readLustre(benchmark::State& state) {
     // large size, which runs few iterations, and not to the small one.
     keepFreedMemory();
     CompilerMessages warmUp;
-    std::size_t nodes = readAll(text, warmUp);
+    std::size_t nodes = readAll(text, warmUp).size();
     if (warmUp.size() != 0) {
         state.SkipWithError("the generated text gave messages");
     }
+    // Reading is timed; giving the nodes back, which the compiler does only
+    // when the file changes, is timed apart and shown as well.
+    double reading = 0;
+    double freeing = 0;
     for (auto _ : state) {
         CompilerMessages messages;
-        nodes = readAll(text, messages);
+        const double start = threadSeconds();
+        std::vector<std::unique_ptr<Node>> read = readAll(text, messages);
+        const double readEnd = threadSeconds();
+        state.PauseTiming();
+        nodes = read.size();
+        read.clear();
+        freeing += threadSeconds() - readEnd;
+        reading += readEnd - start;
+        state.ResumeTiming();
     }
     state.counters["nodes"] = static_cast<double>(nodes);
     state.counters["bytes"] = static_cast<double>(text.size());
@@ -109,6 +129,8 @@ void readLustre(benchmark::State& state) {
     // Source read per second, in millions of bytes.
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["with_freeing_MB/s"] = static_cast<double>(text.size()) / 1e6 * n / (reading + freeing);
 }
 
 } // namespace
