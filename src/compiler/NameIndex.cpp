@@ -7,8 +7,13 @@
 
 namespace {
 
+// The low half of the hash: it is also where the name's home slot lies.
 uint64_t slotTag(uint64_t hash) {
-    return hash >> 32;
+    return hash & 0xffffffffu;
+}
+
+uint64_t slotTagOf(uint64_t slot) {
+    return slot >> 32;
 }
 
 uint64_t makeSlot(uint64_t hash, std::size_t index) {
@@ -36,14 +41,14 @@ NameIndex::Entry* NameIndex::find(std::string_view name, uint64_t hash) {
     }
     const uint64_t tag = slotTag(hash);
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = slotTag(hash) & mask;; i = (i + 1) & mask) {
         const uint64_t slot = m_slots[i];
         if (slot == 0) {
             return nullptr;
         }
-        if (slotTag(slot) == tag) {
+        if (slotTagOf(slot) == tag) {
             Entry& entry = m_entries[slotEntry(slot)];
-            if (entry.hash == hash && keyOf(entry) == name) {
+            if (keyOf(entry) == name) {
                 return &entry;
             }
         }
@@ -51,53 +56,53 @@ NameIndex::Entry* NameIndex::find(std::string_view name, uint64_t hash) {
 }
 
 NameIndex::Entry& NameIndex::insert(std::string_view name, uint64_t hash) {
-    if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+    if (tooFull(m_entries.size() + 1, m_slots.size())) {
         grow();
     }
     // One probe finds the name or the free slot where it belongs.
     const uint64_t tag = slotTag(hash);
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = hash & mask;
+    std::size_t i = slotTag(hash) & mask;
     for (; m_slots[i] != 0; i = (i + 1) & mask) {
-        if (slotTag(m_slots[i]) != tag) {
+        if (slotTagOf(m_slots[i]) != tag) {
             continue;
         }
         Entry& entry = m_entries[slotEntry(m_slots[i])];
-        if (entry.hash == hash && keyOf(entry) == name) {
+        if (keyOf(entry) == name) {
             return entry;
         }
     }
-    m_entries.push_back(Entry{nullptr, nullptr, hash});
+    m_entries.push_back(Entry{});
     m_slots[i] = makeSlot(hash, m_entries.size() - 1);
     return m_entries.back();
 }
 
 void NameIndex::place(uint64_t hash, std::size_t index) {
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = hash & mask;
+    std::size_t i = slotTag(hash) & mask;
     while (m_slots[i] != 0) {
         i = (i + 1) & mask;
     }
     m_slots[i] = makeSlot(hash, index);
 }
 
-std::size_t NameIndex::slotOf(std::size_t index) const {
+std::size_t NameIndex::slotOf(std::size_t index, uint64_t hash) const {
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = m_entries[index].hash & mask;
+    std::size_t i = slotTag(hash) & mask;
     while (slotEntry(m_slots[i]) != index) {
         i = (i + 1) & mask;
     }
     return i;
 }
 
-void NameIndex::erase(Entry* entry) {
+void NameIndex::erase(Entry* entry, std::string_view name) {
     const std::size_t mask = m_slots.size() - 1;
     const std::size_t index = static_cast<std::size_t>(entry - m_entries.data());
-    std::size_t hole = slotOf(index);
+    std::size_t hole = slotOf(index, hashOf(name));
     m_slots[hole] = 0;
     // Shift back every later slot of the run whose home lies at or before the hole.
     for (std::size_t i = (hole + 1) & mask; m_slots[i] != 0; i = (i + 1) & mask) {
-        std::size_t home = m_entries[slotEntry(m_slots[i])].hash & mask;
+        std::size_t home = slotTagOf(m_slots[i]) & mask;
         if (((i - home) & mask) >= ((i - hole) & mask)) {
             m_slots[hole] = m_slots[i];
             m_slots[i] = 0;
@@ -107,7 +112,8 @@ void NameIndex::erase(Entry* entry) {
     // Keep the entries dense: the last one takes the freed place.
     const std::size_t last = m_entries.size() - 1;
     if (index != last) {
-        m_slots[slotOf(last)] = makeSlot(m_entries[last].hash, index);
+        const uint64_t lastHash = hashOf(keyOf(m_entries[last]));
+        m_slots[slotOf(last, lastHash)] = makeSlot(lastHash, index);
         m_entries[index] = m_entries[last];
     }
     m_entries.pop_back();
@@ -115,10 +121,7 @@ void NameIndex::erase(Entry* entry) {
 
 void NameIndex::reserve(std::size_t count) {
     m_entries.reserve(count);
-    std::size_t slotCount = m_slots.empty() ? 16 : m_slots.size();
-    while (slotCount < count * 2) {
-        slotCount *= 2;
-    }
+    const std::size_t slotCount = slotsFor(count, m_slots.empty() ? 16 : m_slots.size());
     if (slotCount > m_slots.size()) {
         rebuild(slotCount);
     }
@@ -128,10 +131,21 @@ void NameIndex::grow() {
     rebuild(m_slots.empty() ? 16 : m_slots.size() * 2);
 }
 
-void NameIndex::rebuild(std::size_t slotCount) {
+void NameIndex::rebuild(std::size_t slotCount, const uint32_t* renumbered) {
     // A fresh table, so that a smaller one gives the old room back.
-    std::vector<uint64_t>(slotCount, 0).swap(m_slots);
-    for (std::size_t index = 0; index < m_entries.size(); ++index) {
-        place(m_entries[index].hash, index);
+    std::vector<uint64_t> old(slotCount, 0);
+    old.swap(m_slots);
+    for (const uint64_t slot : old) {
+        if (slot == 0) {
+            continue;
+        }
+        std::size_t index = slotEntry(slot);
+        if (renumbered) {
+            if (renumbered[index] == 0) {
+                continue;
+            }
+            index = renumbered[index] - 1;
+        }
+        place(slotTagOf(slot), index);
     }
 }

@@ -143,7 +143,7 @@ void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
     }
     if (!isBulkRemoval(emptied.size())) {
         for (Equation* equation : emptied) {
-            m_names.erase(m_names.find(equation->getName()));
+            m_names.erase(m_names.find(equation->getName()), equation->getName());
             nameFreed(equation->getName());
         }
         return;
@@ -194,7 +194,7 @@ void Node::removeEquationName(Equation* equation) {
     }
     equation->m_previousSameName = equation->m_nextSameName = nullptr;
     if (!entry->equations && !entry->variable) {
-        m_names.erase(entry);
+        m_names.erase(entry, equation->getName());
         nameFreed(equation->getName());
     }
 }
@@ -206,7 +206,7 @@ void Node::removeVariableName(Variable* variable) {
     }
     entry->variable = nullptr;
     if (!entry->equations) {
-        m_names.erase(entry);
+        m_names.erase(entry, variable->m_name);
         nameFreed(variable->m_name);
     }
 }
@@ -267,7 +267,7 @@ Variable* Node::addVariable(const std::string& name, std::string* movable, Varia
     } catch (...) {
         // Out of memory: the index keeps no entry without a signal or an equation.
         if (!entry.equations) {
-            m_names.erase(&entry);
+            m_names.erase(&entry, name);
         }
         throw;
     }

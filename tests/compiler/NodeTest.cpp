@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,6 +207,84 @@ TEST(NodeNames, BulkRemovalKeepsTheIndexInStep) {
             node.removeEquation(e);
         }
         EXPECT_FALSE(node.hasName("Glue"));
+    }
+}
+
+// Random additions, renames and removals, one by one and in bulk, against a
+// plain model of which signal and which first equation carry each name.
+TEST(NodeNames, IndexFollowsRandomChangesOfEveryKind) {
+    std::mt19937 random(20261215);
+    auto pick = [&random](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    auto nameOf = [&](std::size_t pool) { return "s" + std::to_string(pick(pool)); };
+    Node node("n");
+    std::map<std::string, Variable*> signals;
+    auto check = [&](std::size_t pool) {
+        for (std::size_t i = 0; i < pool; ++i) {
+            const std::string name = "s" + std::to_string(i);
+            const auto found = signals.find(name);
+            ASSERT_EQ(node.findVariable(name), found == signals.end() ? nullptr : found->second) << name;
+            Equation* first = nullptr;
+            for (std::size_t e = 0; e < node.getEquationCount() && !first; ++e) {
+                if (node.getEquation(e)->getName() == name) {
+                    first = node.getEquation(e);
+                }
+            }
+            ASSERT_EQ(node.findEquation(name), first) << name;
+            ASSERT_EQ(node.hasName(name), first || found != signals.end()) << name;
+        }
+    };
+    for (const std::size_t pool : {40u, 3000u}) {
+        for (int step = 0; step < 4000; ++step) {
+            switch (pick(6)) {
+            case 0:
+            case 1: {
+                const std::string name = nameOf(pool);
+                signals[name] = node.addLocal(name);
+                break;
+            }
+            case 2:
+                primitive(node, OP_IDENTITY, nameOf(pool), {});
+                break;
+            case 3:
+                if (!signals.empty()) {
+                    auto it = std::next(signals.begin(), static_cast<std::ptrdiff_t>(pick(signals.size())));
+                    const std::string to = nameOf(pool);
+                    if (node.renameVariable(it->second, to) && to != it->first) {
+                        Variable* renamed = it->second;
+                        signals.erase(it);
+                        signals[to] = renamed;
+                    }
+                }
+                break;
+            case 4:
+                if (node.getEquationCount() > 0) {
+                    node.removeEquation(node.getEquation(pick(node.getEquationCount())));
+                }
+                break;
+            default: {
+                // A few at a time, or most of them in one sweep.
+                const std::size_t modulus = pick(2) == 0 ? 50 : 2;
+                const std::size_t kept = pick(modulus);
+                node.deleteVariables([&](Variable& v) {
+                    const bool drop = std::hash<std::string>()(v.getName()) % modulus != kept;
+                    if (drop) {
+                        signals.erase(v.getName());
+                    }
+                    return drop;
+                });
+                node.deleteEquations([&](Equation& e) {
+                    return std::hash<std::string>()(e.getName()) % modulus == (kept + 1) % modulus;
+                });
+                break;
+            }
+            }
+            if (step % 97 == 0) {
+                check(pool);
+            }
+        }
+        check(pool);
     }
 }
 
