@@ -7,17 +7,8 @@
 
 namespace {
 
-// The low half of the hash: it is also where the name's home slot lies.
-uint64_t slotTag(uint64_t hash) {
-    return hash & 0xffffffffu;
-}
-
 uint64_t slotTagOf(uint64_t slot) {
     return slot >> 32;
-}
-
-uint64_t makeSlot(uint64_t hash, std::size_t index) {
-    return slotTag(hash) << 32 | (static_cast<uint64_t>(index) + 1);
 }
 
 std::size_t slotEntry(uint64_t slot) {
@@ -41,7 +32,7 @@ NameIndex::Entry* NameIndex::find(std::string_view name, uint64_t hash) {
     }
     const uint64_t tag = slotTag(hash);
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = slotTag(hash) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
         const uint64_t slot = m_slots[i];
         if (slot == 0) {
             return nullptr;
@@ -62,7 +53,7 @@ NameIndex::Entry& NameIndex::insert(std::string_view name, uint64_t hash) {
     // One probe finds the name or the free slot where it belongs.
     const uint64_t tag = slotTag(hash);
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = slotTag(hash) & mask;
+    std::size_t i = tag & mask;
     for (; m_slots[i] != 0; i = (i + 1) & mask) {
         if (slotTagOf(m_slots[i]) != tag) {
             continue;

@@ -58,7 +58,7 @@ public:
     /// Starts fetching the slot where a search for that hash begins.
     void prefetch(uint64_t hash) const {
         if (!m_slots.empty()) {
-            __builtin_prefetch(&m_slots[(hash & 0xffffffffu) & (m_slots.size() - 1)]);
+            __builtin_prefetch(&m_slots[slotTag(hash) & (m_slots.size() - 1)]);
         }
     }
     /// Room for `count` names in all without growing.
@@ -82,6 +82,12 @@ public:
     }
 
 private:
+    /// The low half of the hash, which a slot keeps: it is also where the
+    /// name's home slot lies.
+    static uint64_t slotTag(uint64_t hash) { return hash & 0xffffffffu; }
+    static uint64_t makeSlot(uint64_t hash, std::size_t index) {
+        return slotTag(hash) << 32 | (static_cast<uint64_t>(index) + 1);
+    }
     // Up to three quarters full: a probe then reads a few slots of 8 bytes,
     // one cache line, and a table of a million names takes 8 to 16 MB
     // instead of 16 to 32.

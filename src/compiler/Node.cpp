@@ -260,10 +260,12 @@ Variable* Node::addVariable(const std::string& name, std::string* movable, Varia
             return existing;
         }
     }
-    std::unique_ptr<Variable> created;
+    Variable* variable = nullptr;
     try {
-        created.reset(new Variable(this, movable ? std::move(*movable) : name, kind));
-        m_variables.push_back(nullptr);
+        std::unique_ptr<Variable> created(new Variable(this, movable ? std::move(*movable) : name, kind));
+        variable = created.get();
+        variable->m_index = static_cast<uint32_t>(m_variables.size());
+        m_variables.push_back(std::move(created));
     } catch (...) {
         // Out of memory: the index keeps no entry without a signal or an equation.
         if (!entry.equations) {
@@ -271,9 +273,6 @@ Variable* Node::addVariable(const std::string& name, std::string* movable, Varia
         }
         throw;
     }
-    Variable* variable = created.get();
-    variable->m_index = static_cast<uint32_t>(m_variables.size() - 1);
-    m_variables.back() = std::move(created);
     entry.variable = variable;
     m_uniqueNames.claimed(variable->m_name);
     if (isInputKind(kind)) {

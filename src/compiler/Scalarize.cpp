@@ -438,7 +438,7 @@ private:
         Variable* target = elementOf(output, element);
         switch (driver.plan) {
         case Plan::Elementwise: {
-            auto copy = std::make_unique<Equation>(&m_node, source.getOperation(), name);
+            auto copy = std::make_unique<Equation>(&m_node, source.getOperation(), std::move(name));
             for (std::size_t i = 0; i < source.getBindingCount(); ++i) {
                 const Binding& binding = source.getBinding(i);
                 if (binding.kind == BindingKind::Constant) {
@@ -450,12 +450,12 @@ private:
                     copy->bindSignal(binding.formal(), elementOf(operand, element), binding.kind);
                 } else if (operand && !hasDimensions(operand)) {
                     copy->bindSignal(binding.formal(), operand, binding.kind);
-                } else {
+                } else if (operand) {
                     copy->addBinding(binding.formal(),
-                                     operand
-                                         ? std::string(binding.actual()) + shapeOf(output)->suffix(element)
-                                         : std::string(binding.actual()),
+                                     std::string(binding.actual()) + shapeOf(output)->suffix(element),
                                      binding.kind);
+                } else {
+                    copy->addBinding(binding.formal(), binding.actual(), binding.kind);
                 }
             }
             m_node.addEquation(std::move(copy));
