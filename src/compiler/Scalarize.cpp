@@ -438,7 +438,9 @@ private:
         Variable* target = elementOf(output, element);
         switch (driver.plan) {
         case Plan::Elementwise: {
-            auto copy = std::make_unique<Equation>(&m_node, source.getOperation(), std::move(name));
+            // Copied, not moved: the copy takes just the name's length, the made
+            // name has room to spare, and a million of them add up.
+            auto copy = std::make_unique<Equation>(&m_node, source.getOperation(), name);
             for (std::size_t i = 0; i < source.getBindingCount(); ++i) {
                 const Binding& binding = source.getBinding(i);
                 if (binding.kind == BindingKind::Constant) {
