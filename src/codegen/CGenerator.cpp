@@ -115,11 +115,11 @@ void CGenerator::prepareSignals(Node& flat) {
         }
         Variable* input = equation.getVariable("i0", m_messages);
         if (!input) {
-            m_messages->addError(4012, "i not bound in equation " + equation.getName() + ".", nullptr,
-                                 &equation, nullptr);
+            m_messages->addError(4012, "i not bound in equation " + std::string(equation.getName()) + ".",
+                                 nullptr, &equation, nullptr);
             continue;
         }
-        Variable* state = flat.addAuxiliary(equation.getName());
+        Variable* state = flat.addAuxiliary(std::string(equation.getName()));
         state->setType(input->getType());
         state->setDeclaredType(input->getType());
     }
@@ -130,12 +130,13 @@ void CGenerator::prepareSignals(Node& flat) {
         const Variable& variable = *flat.getVariable(i);
         const char* letter = arrayLetter(variable.getType());
         if (!letter) {
-            m_messages->addError(
-                4003, "Illegal type " + variable.getType() + " of signal " + variable.getName() + ".",
-                nullptr, nullptr, nullptr);
+            m_messages->addError(4003,
+                                 "Illegal type " + variable.getType() + " of signal " +
+                                     std::string(variable.getName()) + ".",
+                                 nullptr, nullptr, nullptr);
             continue;
         }
-        std::string& cell = m_cells[variable.getName()];
+        std::string& cell = m_cells[std::string(variable.getName())];
         cell = letter + ("[" + std::to_string(variable.getTypeSlot()) + "]");
         m_cellOfSignal[i] = &cell;
     }
@@ -184,7 +185,7 @@ TemplateKeyTable CGenerator::buildKeys(Node& flat) {
 
 void CGenerator::writeNames(Node& flat, const std::string& type, int32_t expected, std::string& output,
                             const std::string& line, std::size_t position) const {
-    std::vector<const std::string*> names(flat.getVariableCount(), nullptr);
+    std::vector<const Variable*> names(flat.getVariableCount(), nullptr);
     int32_t count = 0;
     // The slot orders a type's signals by kind, then by place: one pass puts each name in its cell's row.
     for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
@@ -192,7 +193,7 @@ void CGenerator::writeNames(Node& flat, const std::string& type, int32_t expecte
         if (variable.getType() == type) {
             std::size_t slot = std::size_t(variable.getTypeSlot());
             if (slot < names.size() && !names[slot]) {
-                names[slot] = &variable.getName();
+                names[slot] = &variable;
                 ++count;
             }
         }
@@ -202,7 +203,7 @@ void CGenerator::writeNames(Node& flat, const std::string& type, int32_t expecte
                             "Variable count mismatch in " + flat.getName() + ", type " + type + ".");
     }
     for (int32_t slot = 0; slot < count; ++slot) {
-        writeBlockLine(output, line, position, *names[std::size_t(slot)]);
+        writeBlockLine(output, line, position, std::string(names[std::size_t(slot)]->getName()));
     }
 }
 
@@ -225,10 +226,10 @@ void CGenerator::writeStateEquations(Node& flat, const std::string& formal, std:
             continue;
         }
         std::string statement =
-            getCell(equation.getName()) + " = " + writeBinding(equation, formal, false) + ";";
+            getCell(std::string(equation.getName())) + " = " + writeBinding(equation, formal, false) + ";";
         std::string comment;
         if (m_settings.generateComments) {
-            comment = equation.getName() + " = " + writeBinding(equation, formal, true) + ";";
+            comment = std::string(equation.getName()) + " = " + writeBinding(equation, formal, true) + ";";
         }
         writeBlockLine(output, line, position, blockItem(statement, comment));
     }
@@ -302,8 +303,8 @@ std::string CGenerator::writeBinding(Equation& equation, const std::string& form
         }
         return actual;
     }
-    m_messages->addError(4008, formal + " not bound in equation " + equation.getName() + ".", nullptr,
-                         &equation, nullptr);
+    m_messages->addError(4008, formal + " not bound in equation " + std::string(equation.getName()) + ".",
+                         nullptr, &equation, nullptr);
     return "";
 }
 
@@ -404,7 +405,7 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         value = operand("value");
         break;
     case OP_PRE:
-        value = commentForm ? equation.getName() : getCell(equation.getName());
+        value = commentForm ? std::string(equation.getName()) : getCell(std::string(equation.getName()));
         break;
     case OP_FOLLOWEDBY:
         m_messages->addError(4013, "Code generation of '->' not implemented.", nullptr, &equation, nullptr);
@@ -439,7 +440,7 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
     default:
         m_messages->addError(4007,
                              "Illegal operation " + std::to_string(int(equation.getOperation())) +
-                                 " for equation " + equation.getName() + ".",
+                                 " for equation " + std::string(equation.getName()) + ".",
                              nullptr, &equation, nullptr);
         break;
     }

@@ -208,11 +208,11 @@ void VhdlGenerator::addRegisters(Node& flat) {
         }
         Variable* input = equation.getVariable("i0", m_messages);
         if (!input) {
-            m_messages->addError(4112, "i not bound in equation " + equation.getName() + ".", nullptr,
-                                 &equation, nullptr);
+            m_messages->addError(4112, "i not bound in equation " + std::string(equation.getName()) + ".",
+                                 nullptr, &equation, nullptr);
             continue;
         }
-        Variable* state = flat.addAuxiliary(equation.getName());
+        Variable* state = flat.addAuxiliary(std::string(equation.getName()));
         state->setType(input->getType());
         state->setDeclaredType(input->getType());
     }
@@ -250,20 +250,22 @@ void VhdlGenerator::nameEverything(Node& flat) {
         }
     }
     for (std::size_t i = 0; i < flat.getInputCount(); ++i) {
-        m_portNames[flat.getInput(i)->getName()] = claimName(flat.getInput(i)->getName());
+        m_portNames[std::string(flat.getInput(i)->getName())] =
+            claimName(std::string(flat.getInput(i)->getName()));
     }
     for (std::size_t i = 0; i < flat.getOutputCount(); ++i) {
-        m_portNames[flat.getOutput(i)->getName()] = claimName(flat.getOutput(i)->getName());
+        m_portNames[std::string(flat.getOutput(i)->getName())] =
+            claimName(std::string(flat.getOutput(i)->getName()));
     }
     m_signalNames.reserve(flat.getVariableCount());
     for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
-        const std::string& name = flat.getVariable(i)->getName();
+        const std::string name(flat.getVariable(i)->getName());
         m_signalNames[name] = claimName(name);
     }
     for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
         const Equation& equation = *flat.getEquation(i);
         if (equation.getOperation() == OP_NODE) {
-            m_instanceLabels[&equation] = claimName(equation.getName());
+            m_instanceLabels[&equation] = claimName(std::string(equation.getName()));
         }
     }
 }
@@ -329,7 +331,8 @@ void VhdlGenerator::writeTypedNames(Node& flat, const std::string& type, int kin
             continue;
         }
         writeBlockLine(output, line, position,
-                       portNames ? getPortName(variable.getName()) : getMappedName(variable.getName()));
+                       portNames ? getPortName(std::string(variable.getName()))
+                                 : getMappedName(std::string(variable.getName())));
     }
 }
 
@@ -347,7 +350,7 @@ std::string VhdlGenerator::blockItem(const std::string& statement, const std::st
 void VhdlGenerator::writePorts(Node& node, bool calledNode, std::string& output, const std::string& line,
                                std::size_t position) const {
     auto write = [&](const Variable& port, const char* direction, bool last) {
-        const std::string& own = port.getName();
+        const std::string own(port.getName());
         const std::string& name = calledNode ? own : getPortName(own);
         std::string entry = name + direction + typeName(port.getType()) + (last ? "" : ";");
         writeBlockLine(output, line, position, blockItem(entry, name == own ? "" : own));
@@ -366,7 +369,7 @@ void VhdlGenerator::writeSignalDeclarations(Node& flat, std::string& output, con
                                             std::size_t position) const {
     for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
         const Variable& variable = *flat.getVariable(i);
-        const std::string& name = getMappedName(variable.getName());
+        const std::string& name = getMappedName(std::string(variable.getName()));
         // Every signal starts at zero, as in the simulator's initial row, so that
         // the first delta cycles compute with values (integer'low overflows).
         const std::string& type = variable.getType();
@@ -378,7 +381,9 @@ void VhdlGenerator::writeSignalDeclarations(Node& flat, std::string& output, con
         std::string declaration =
             "signal " + name + " : " + typeName(type) + (zero.empty() ? "" : " := " + zero) + ";";
         writeBlockLine(output, line, position,
-                       blockItem(declaration, name == variable.getName() ? "" : variable.getName()));
+                       blockItem(declaration, name == std::string(variable.getName())
+                                                  ? ""
+                                                  : std::string(variable.getName())));
     }
 }
 
@@ -411,8 +416,8 @@ void VhdlGenerator::writeMap(Node& flat, bool inputs, std::string& output, const
         if (!wanted) {
             continue;
         }
-        const std::string& port = getPortName(variable.getName());
-        const std::string& internal = getMappedName(variable.getName());
+        const std::string& port = getPortName(std::string(variable.getName()));
+        const std::string& internal = getMappedName(std::string(variable.getName()));
         writeBlockLine(output, line, position,
                        inputs ? internal + " <= " + port + ";" : port + " <= " + internal + ";");
     }
@@ -425,11 +430,11 @@ void VhdlGenerator::writeRegisterEquations(Node& flat, const std::string& formal
         if (equation.getOperation() != OP_PRE) {
             continue;
         }
-        std::string statement =
-            getMappedName(equation.getName()) + " <= " + writeBinding(equation, formal, false) + ";";
+        std::string statement = getMappedName(std::string(equation.getName())) +
+                                " <= " + writeBinding(equation, formal, false) + ";";
         std::string comment;
         if (m_settings.generateComments) {
-            comment = equation.getName() + " <= " + writeBinding(equation, formal, true) + ";";
+            comment = std::string(equation.getName()) + " <= " + writeBinding(equation, formal, true) + ";";
         }
         writeBlockLine(output, line, position, blockItem(statement, comment));
     }
@@ -457,7 +462,7 @@ void VhdlGenerator::writeInstance(Equation& equation, std::string& output, const
     Node* called = equation.getCalledNode();
     if (!called) {
         throw internalError("VhdlGenerator::writeInstance()",
-                            "Call " + equation.getName() + " is not bound.");
+                            "Call " + std::string(equation.getName()) + " is not bound.");
     }
     writeBlockLine(output, line, position,
                    m_instanceLabels.at(&equation) + " : " + getMappedNodeName(called->getName()));
@@ -529,8 +534,8 @@ std::string VhdlGenerator::writeBinding(Equation& equation, const std::string& f
     if (kind == BindingKind::Constant) {
         return writeConstant(actual, constantType(equation, formal));
     }
-    m_messages->addError(4108, formal + " not bound in equation " + equation.getName() + ".", nullptr,
-                         &equation, nullptr);
+    m_messages->addError(4108, formal + " not bound in equation " + std::string(equation.getName()) + ".",
+                         nullptr, &equation, nullptr);
     return "";
 }
 
@@ -633,7 +638,8 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         value = operand("value");
         break;
     case OP_PRE:
-        value = commentForm ? equation.getName() : getMappedName(equation.getName());
+        value =
+            commentForm ? std::string(equation.getName()) : getMappedName(std::string(equation.getName()));
         break;
     case OP_FOLLOWEDBY:
         m_messages->addError(4113, "Code generation of '->' not implemented.", nullptr, &equation, nullptr);
@@ -672,7 +678,7 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
     default:
         m_messages->addError(4107,
                              "Illegal operation " + std::to_string(int(equation.getOperation())) +
-                                 " for equation " + equation.getName() + ".",
+                                 " for equation " + std::string(equation.getName()) + ".",
                              nullptr, &equation, nullptr);
         break;
     }

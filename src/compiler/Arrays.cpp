@@ -84,8 +84,8 @@ int Equation::resolveConcatType(CompilerMessages& messages) {
     const long secondLength = operandLength(*second);
     const long wholeLength = whole && hasDimensions(whole->getType()) ? lengthOf(whole->getType()) : -1;
     if (firstLength == 0 || secondLength == 0) {
-        reportTypeError(MessageId::ConcatenationDimensions, "Concatenation " + m_name + " of node " +
-                                                                ownerName() +
+        reportTypeError(MessageId::ConcatenationDimensions, "Concatenation " + std::string(m_name.view()) +
+                                                                " of node " + ownerName() +
                                                                 " needs operands with one dimension.");
         return changed;
     }
@@ -117,8 +117,9 @@ int Equation::resolveSliceType(CompilerMessages& messages) {
     std::vector<std::string> dimensions;
     splitType(sliced->getType(), base, dimensions);
     if (dimensions.empty()) {
-        reportTypeError(MessageId::SliceNeedsArray, "Slice " + m_name + " of node " + ownerName() +
-                                                        " needs an array, but " + sliced->getName() + " is " +
+        reportTypeError(MessageId::SliceNeedsArray, "Slice " + std::string(m_name.view()) + " of node " +
+                                                        ownerName() + " needs an array, but " +
+                                                        std::string(sliced->getName()) + " is " +
                                                         sliced->getType() + ".");
         return 0;
     }

@@ -10,17 +10,18 @@
 #include <algorithm>
 #include <ostream>
 
-Equation::Equation(Node* owner, Operation operation, std::string name)
-    : m_operation(operation), m_name(std::move(name)),
-      m_calleeName(&Node::internedText(owner, std::string())), m_owner(owner) {
+Equation::Equation(Node* owner, Operation operation, std::string_view name)
+    : m_operation(operation), m_name(name), m_calleeName(&Node::internedText(owner, std::string())),
+      m_owner(owner) {
     if (operation == OP_NODE) {
         throw internalError("Equation::Equation()",
-                            "OP_NODE not allowed in primitive constructor for equation " + m_name + ".");
+                            "OP_NODE not allowed in primitive constructor for equation " +
+                                std::string(m_name.view()) + ".");
     }
 }
 
-Equation::Equation(Node* owner, const std::string& calleeName, std::string name)
-    : m_operation(operationFromName(calleeName)), m_name(std::move(name)),
+Equation::Equation(Node* owner, const std::string& calleeName, std::string_view name)
+    : m_operation(operationFromName(calleeName)), m_name(name),
       m_calleeName(&Node::internedText(owner, calleeName)), m_owner(owner) {}
 
 Operation Equation::operationFromName(const std::string& name) {
@@ -306,7 +307,8 @@ void SignalList::push_back(Variable* variable) {
     if (!m_node) {
         m_node = variable->getOwner();
     } else if (variable->getOwner() != m_node) {
-        throw internalError("SignalList::push_back()", "Signal " + variable->getName() + " of another node.");
+        throw internalError("SignalList::push_back()",
+                            "Signal " + std::string(variable->getName()) + " of another node.");
     }
     const std::size_t index = variable->getIndex();
     if (index >= m_members.size()) {
@@ -328,7 +330,7 @@ bool Equation::addAllOutputsToVector(SignalList& outputs, CompilerMessages* mess
         if (binding.kind == BindingKind::Unresolved) {
             throw internalError("Equation::addAllOutputsToVector", "Unresolved binding kind for formal " +
                                                                        binding.formal() + " in equation " +
-                                                                       m_name + ".");
+                                                                       std::string(m_name.view()) + ".");
         }
         if (binding.kind != BindingKind::Output) {
             continue;
@@ -464,7 +466,7 @@ const char* bindingLabel(BindingKind kind) {
 
 void Equation::dump(std::ostream& out, const std::string& indent) const {
     auto a = [this](const char* formal) { return getActualName(formal); };
-    out << indent << "Equation " << m_name << ": ";
+    out << indent << "Equation " << m_name.view() << ": ";
     if (const char* infix = infixText(m_operation)) {
         out << a("o") << " = " << a("i0") << infix << a("i1") << ";" << std::endl;
         return;

@@ -102,7 +102,7 @@ public:
     /// Forgets the cached signal; the actual stays its name.
     void uncache() {
         if (m_state == cached) {
-            const std::string& name = m_actual.variable->getName();
+            const std::string_view name = m_actual.variable->getName();
             m_state = 0;
             assignText(name);
         }
@@ -158,10 +158,10 @@ private:
 class Equation {
 public:
     /// A primitive given by its operation; `OP_NODE` throws an internal error.
-    Equation(Node* owner, Operation operation, std::string name);
+    Equation(Node* owner, Operation operation, std::string_view name);
     /// A block or node name: a primitive name selects that primitive, any
     /// other name makes a call of the node of that name (`OP_NODE`).
-    Equation(Node* owner, const std::string& calleeName, std::string name);
+    Equation(Node* owner, const std::string& calleeName, std::string_view name);
     Equation(const Equation&) = delete;
     Equation& operator=(const Equation&) = delete;
 
@@ -169,7 +169,7 @@ public:
     static Operation operationFromName(const std::string& name);
 
     Operation getOperation() const { return m_operation; }
-    const std::string& getName() const { return m_name; }
+    std::string_view getName() const { return m_name.view(); }
     /// The block or node name the equation was built from; empty when built from an operation.
     const std::string& getCalleeName() const { return *m_calleeName; }
     Node* getOwner() const { return m_owner; }
@@ -309,7 +309,7 @@ private:
     Operation m_operation;
     // Kept by the owner: the place in its list.
     uint32_t m_index = UINT32_MAX;
-    std::string m_name;
+    CompactText m_name;
     // Callee names repeat across a node's calls: the owner keeps one copy of each.
     const std::string* m_calleeName;
     Node* m_owner;

@@ -15,7 +15,7 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
     const std::size_t inputs = getInputCount();
     for (std::size_t n = 0; n < inputs; ++n) {
         const std::string formal =
-            m_operation == OP_NODE ? m_calledNode->getInput(n)->getName() : inputFormal(n);
+            m_operation == OP_NODE ? std::string(m_calledNode->getInput(n)->getName()) : inputFormal(n);
         std::size_t i = findFormal(formal);
         // An instance constant binds an input of the called node; the
         // primitives read their inputs from signals only.
@@ -26,8 +26,8 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
             continue;
         }
         messages.addError(MessageId::UnboundInput,
-                          "Unbound input " + formal + " in equation " + m_name + " of node " + ownerName() +
-                              ".",
+                          "Unbound input " + formal + " in equation " + std::string(m_name.view()) +
+                              " of node " + ownerName() + ".",
                           m_owner, this, formal);
         bound = false;
     }
@@ -63,8 +63,8 @@ bool Equation::checkPortTypes(CompilerMessages& messages) {
             continue;
         }
         messages.addError(MessageId::PortTypeMismatch,
-                          "Type mismatch for port " + port->getName() + " in equation " + m_name +
-                              " of node " + ownerName() + ".",
+                          "Type mismatch for port " + std::string(port->getName()) + " in equation " +
+                              std::string(m_name.view()) + " of node " + ownerName() + ".",
                           m_owner, this, signal);
         matching = false;
     }

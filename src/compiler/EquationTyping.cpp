@@ -124,7 +124,7 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
         }
         const Variable* port =
             output ? m_calledNode->getOutput(binding.position) : m_calledNode->getInput(binding.position);
-        binding.m_formal = &sharedFormal(port->getName());
+        binding.m_formal = &sharedFormal(std::string(port->getName()));
         return true;
     }
     }
@@ -134,16 +134,16 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
 
 void Equation::reportNoPort(CompilerMessages& messages, const std::string& formal) {
     messages.addError(MessageId::NoPrimitivePort,
-                      "No port with name " + formal + " in equation " + m_name + " of node " + calleeLabel() +
-                          ".",
+                      "No port with name " + formal + " in equation " + std::string(m_name.view()) +
+                          " of node " + calleeLabel() + ".",
                       m_owner, this);
 }
 
 void Equation::reportTooMany(CompilerMessages& messages, BindingKind kind) {
     const char* what = kind == BindingKind::Output ? "lvalues" : "parameters";
     messages.addError(kind == BindingKind::Output ? MessageId::TooManyLvalues : MessageId::TooManyParameters,
-                      std::string("Too many ") + what + " in equation " + m_name + " of node " +
-                          calleeLabel() + ".",
+                      std::string("Too many ") + what + " in equation " + std::string(m_name.view()) +
+                          " of node " + calleeLabel() + ".",
                       m_owner, this);
 }
 
@@ -157,8 +157,8 @@ Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
     }
     if (messages) {
         messages->addError(MessageId::NoCalledPort,
-                           "No port with name " + binding.formal() + " in equation " + m_name + " of node " +
-                               m_calledNode->getName() + ".",
+                           "No port with name " + binding.formal() + " in equation " +
+                               std::string(m_name.view()) + " of node " + m_calledNode->getName() + ".",
                            m_owner, this);
     }
     return nullptr;
@@ -172,9 +172,9 @@ void Equation::refuseBoolOperands(std::initializer_list<const char*> formals) {
         const Variable* variable = getVariable(formal);
         const std::string type = variable ? variable->getType() : std::string();
         if (type.compare(0, 4, "bool") == 0 && (type.size() == 4 || type[4] == '^')) {
-            reportTypeError(MessageId::BoolOperand, "Operation " + calleeLabel() + " in equation " + m_name +
-                                                        " of node " + ownerName() +
-                                                        " needs numeric operands, not bool.");
+            reportTypeError(MessageId::BoolOperand, "Operation " + calleeLabel() + " in equation " +
+                                                        std::string(m_name.view()) + " of node " +
+                                                        ownerName() + " needs numeric operands, not bool.");
             return;
         }
     }
@@ -203,8 +203,8 @@ int Equation::unifyVariableType(Variable* variable, const std::string& type) {
     }
     if (m_messages) {
         m_messages->addError(MessageId::SignalTypeMismatch,
-                             "Type mismatch for signal " + variable->getName() + " (" + current + " / " +
-                                 type + ") in node " + ownerName() + ".",
+                             "Type mismatch for signal " + std::string(variable->getName()) + " (" + current +
+                                 " / " + type + ") in node " + ownerName() + ".",
                              m_owner, nullptr, variable);
     }
     return 0;
@@ -252,9 +252,9 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     case OP_OUTPUT:
         // Only a schematic's interface blocks have these names; elsewhere
         // (a Lustre call of "Input") they are an error of the model.
-        reportTypeError(MessageId::InterfaceBlockInEquation, "Interface block " + calleeLabel() +
-                                                                 " not allowed in equation " + m_name +
-                                                                 " of node " + ownerName() + ".");
+        reportTypeError(MessageId::InterfaceBlockInEquation,
+                        "Interface block " + calleeLabel() + " not allowed in equation " +
+                            std::string(m_name.view()) + " of node " + ownerName() + ".");
         return 0;
     case OP_BOOL:
         return set("o", "bool");

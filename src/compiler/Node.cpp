@@ -213,22 +213,13 @@ void Node::removeVariableName(Variable* variable) {
 
 // ---- Signals ----
 
-Variable* Node::addVariable(const std::string& name, VariableKind kind) {
-    return addVariable(name, nullptr, kind);
-}
-
-Variable* Node::addVariable(std::string&& name, VariableKind kind) {
-    return addVariable(name, &name, kind);
-}
-
 void Node::reserve(std::size_t equations, std::size_t signalCount) {
     m_equations.reserve(m_equations.size() + equations);
     m_variables.reserve(m_variables.size() + signalCount);
     m_names.reserve(m_names.size() + equations + signalCount);
 }
 
-// `movable`, when given, is `name` itself and may be taken over.
-Variable* Node::addVariable(const std::string& name, std::string* movable, VariableKind kind) {
+Variable* Node::addVariable(std::string_view name, VariableKind kind) {
     if (static_cast<int>(kind) > 5) {
         throw internalError("Node::addVariable()",
                             "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
@@ -243,7 +234,7 @@ Variable* Node::addVariable(const std::string& name, std::string* movable, Varia
                 return existing;
             }
             if (existing->m_kind != VariableKind::Local && existing->m_kind != VariableKind::Hidden) {
-                throw internalError("Node::addVariable()", "\"" + name + "\" already exists.");
+                throw internalError("Node::addVariable()", "\"" + std::string(name) + "\" already exists.");
             }
             existing->m_kind = kind;
             existing->m_declaredKind = kind;
@@ -252,9 +243,10 @@ Variable* Node::addVariable(const std::string& name, std::string* movable, Varia
             m_typeInfoValid = false;
             return existing;
         case VariableKind::Constant:
-            throw internalError("Node::addVariable()", "\"" + name + "\" is both constant and variable.");
+            throw internalError("Node::addVariable()",
+                                "\"" + std::string(name) + "\" is both constant and variable.");
         case VariableKind::Auxiliary:
-            throw internalError("Node::addVariable()", "Auxiliary " + name + " already exists.");
+            throw internalError("Node::addVariable()", "Auxiliary " + std::string(name) + " already exists.");
         case VariableKind::Local:
         case VariableKind::Hidden:
             return existing;
@@ -262,7 +254,7 @@ Variable* Node::addVariable(const std::string& name, std::string* movable, Varia
     }
     Variable* variable = nullptr;
     try {
-        std::unique_ptr<Variable> created(new Variable(this, movable ? std::move(*movable) : name, kind));
+        std::unique_ptr<Variable> created(new Variable(this, name, kind));
         variable = created.get();
         variable->m_index = static_cast<uint32_t>(m_variables.size());
         m_variables.push_back(std::move(created));
@@ -293,7 +285,7 @@ bool Node::renameVariable(Variable* variable, const std::string& name) {
     }
     // The index reads its keys from the names, so the old one leaves first.
     removeVariableName(variable);
-    variable->m_name = name;
+    variable->m_name.assign(name);
     m_names.insert(name).variable = variable;
     return true;
 }
@@ -488,7 +480,7 @@ const std::string& Node::internedText(Node* owner, const std::string& text) {
     return *ownerless.insert(text).first;
 }
 
-void Node::nameFreed(const std::string& name) const {
+void Node::nameFreed(std::string_view name) const {
     m_uniqueNames.freed(name);
 }
 
@@ -582,7 +574,7 @@ int32_t Node::getVariableOffset(std::size_t typeIndex, int kind) const {
 void Node::dump(std::ostream& out, const std::string& prefix) const {
     out << prefix << "Node " << m_name << '\n';
     for (const std::unique_ptr<Variable>& variable : m_variables) {
-        out << prefix << kindLabel(variable->m_kind) << variable->m_name << " : " << *variable->m_type
+        out << prefix << kindLabel(variable->m_kind) << variable->m_name.view() << " : " << *variable->m_type
             << '\n';
     }
     for (const std::unique_ptr<Equation>& equation : m_equations) {

@@ -30,6 +30,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -84,15 +85,12 @@ public:
     /// name: an `Input` or `Output` request turns an existing `Local` or
     /// `Hidden` signal into that kind; `Local` and `Hidden` requests return any
     /// existing signal; other clashes throw an internal error.
-    Variable* addVariable(const std::string& name, VariableKind kind);
-    /// The same, taking over the name's text when it creates the signal.
-    Variable* addVariable(std::string&& name, VariableKind kind);
-    Variable* addInput(const std::string& name) { return addVariable(name, VariableKind::Input); }
-    Variable* addOutput(const std::string& name) { return addVariable(name, VariableKind::Output); }
-    Variable* addLocal(const std::string& name) { return addVariable(name, VariableKind::Local); }
-    Variable* addLocal(std::string&& name) { return addVariable(std::move(name), VariableKind::Local); }
-    Variable* addConstant(const std::string& name) { return addVariable(name, VariableKind::Constant); }
-    Variable* addAuxiliary(const std::string& name) { return addVariable(name, VariableKind::Auxiliary); }
+    Variable* addVariable(std::string_view name, VariableKind kind);
+    Variable* addInput(std::string_view name) { return addVariable(name, VariableKind::Input); }
+    Variable* addOutput(std::string_view name) { return addVariable(name, VariableKind::Output); }
+    Variable* addLocal(std::string_view name) { return addVariable(name, VariableKind::Local); }
+    Variable* addConstant(std::string_view name) { return addVariable(name, VariableKind::Constant); }
+    Variable* addAuxiliary(std::string_view name) { return addVariable(name, VariableKind::Auxiliary); }
     /// Gives a signal a new name; false (and no change) when another signal has it.
     bool renameVariable(Variable* variable, const std::string& name);
     /// Deletes, in one sweep, every signal the predicate selects, from all
@@ -196,7 +194,6 @@ private:
     friend class Variable;
     friend class Equation;
 
-    Variable* addVariable(const std::string& name, std::string* movable, VariableKind kind);
     void typeChanged(Variable* variable);
     /// The text "any", which every signal starts with.
     static const std::string& anyType();
@@ -205,7 +202,7 @@ private:
     const std::string& internText(const std::string& text);
     /// The same for an owner that may be missing.
     static const std::string& internedText(Node* owner, const std::string& text);
-    void nameFreed(const std::string& name) const;
+    void nameFreed(std::string_view name) const;
     /// The name's hash in the index; the name `makeUniqueName` found free
     /// last is usually added next, and is not hashed again.
     uint64_t hashOfName(std::string_view name) const;

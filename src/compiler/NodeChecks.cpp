@@ -59,8 +59,9 @@ bool Node::checkOutputs(CompilerMessages& messages) {
         if (variable->getKind() != VariableKind::Output || mentioned.count(variable->getName())) {
             continue;
         }
-        messages.addError(MessageId::OutputWithoutSource,
-                          "Output " + variable->getName() + " has no source in node " + m_name + ".", this);
+        messages.addError(
+            MessageId::OutputWithoutSource,
+            "Output " + std::string(variable->getName()) + " has no source in node " + m_name + ".", this);
         return false;
     }
     return true;
@@ -73,8 +74,9 @@ bool Node::checkEquationsResolved(CompilerMessages& messages) {
             continue;
         }
         messages.addError(MessageId::EquationNotResolved,
-                          "Equation " + equation->getName() + " not resolved in node " + m_name + ".", this,
-                          equation.get());
+                          "Equation " + std::string(equation->getName()) + " not resolved in node " + m_name +
+                              ".",
+                          this, equation.get());
         passed = false;
     }
     return passed;
@@ -87,7 +89,8 @@ bool Node::checkTypesResolved(CompilerMessages& messages) {
             continue;
         }
         messages.addError(MessageId::TypeNotResolved,
-                          "Type not resolved for signal " + variable->getName() + " in node " + m_name + ".",
+                          "Type not resolved for signal " + std::string(variable->getName()) + " in node " +
+                              m_name + ".",
                           this, nullptr, variable.get());
         passed = false;
     }

@@ -250,7 +250,7 @@ public:
                 Equation* native = m_byId[m_idAt[pos]];
                 m_messages.addWarning(MessageId::PossibleCausalityLoop,
                                       "Possible causality loop involving native equation " +
-                                          native->getName() + ".",
+                                          std::string(native->getName()) + ".",
                                       &m_node, native);
                 place(pos);
                 progress = true;
@@ -415,8 +415,8 @@ private:
                 driven[signal->getIndex()] = 1; // once per signal
                 undriven = true;
                 m_messages.addError(MessageId::SignalNotDriven,
-                                    "Signal " + signal->getName() + " is read but never driven in node " +
-                                        m_node.getName() + ".",
+                                    "Signal " + std::string(signal->getName()) +
+                                        " is read but never driven in node " + m_node.getName() + ".",
                                     &m_node, &equation, signal);
             }
         }

@@ -162,8 +162,8 @@ private:
             const std::string& nodeName = m_node.getName();
             if (dimensions.size() > 2) {
                 error(MessageId::TooManyDimensions,
-                      "Too many dimensions '" + signal->getType() + "' of variable " + signal->getName() +
-                          " in node " + nodeName + ".",
+                      "Too many dimensions '" + signal->getType() + "' of variable " +
+                          std::string(signal->getName()) + " in node " + nodeName + ".",
                       signal);
                 continue;
             }
@@ -175,8 +175,8 @@ private:
                 const int32_t width = parseLong(dimensions[1]);
                 if (width < 1) {
                     error(MessageId::IllegalArrayWidth,
-                          "Illegal width '" + dimensions[1] + "' of variable " + signal->getName() +
-                              " in node " + nodeName + ".",
+                          "Illegal width '" + dimensions[1] + "' of variable " +
+                              std::string(signal->getName()) + " in node " + nodeName + ".",
                           signal);
                     continue;
                 }
@@ -185,7 +185,7 @@ private:
             const int32_t height = parseLong(dimensions[0]);
             if (height < 1) {
                 error(MessageId::IllegalArrayHeight,
-                      "Illegal height '" + dimensions[0] + "' of variable " + signal->getName() +
+                      "Illegal height '" + dimensions[0] + "' of variable " + std::string(signal->getName()) +
                           " in node " + nodeName + ".",
                       signal);
                 continue;
@@ -197,7 +197,7 @@ private:
                             : shape.count();
             if (elements > maxFlattenedSize) {
                 error(MessageId::ArrayNotSupported,
-                      "Array signal " + signal->getName() + " of node " + nodeName +
+                      "Array signal " + std::string(signal->getName()) + " of node " + nodeName +
                           " has too many elements: a node may hold at most " +
                           toString(static_cast<unsigned long>(maxFlattenedSize)) + ".",
                       signal);
@@ -215,10 +215,10 @@ private:
     /// False, with 2014, when another signal already has the name of one of the elements.
     bool elementNamesFree(const Variable* signal, const Shape& shape) {
         for (std::size_t element = 0; element < shape.count(); ++element) {
-            const std::string name = signal->getName() + shape.suffix(element);
+            const std::string name = std::string(signal->getName()) + shape.suffix(element);
             if (m_node.findVariable(name)) {
                 error(MessageId::ArrayNotSupported,
-                      "Array signal " + signal->getName() + " of node " + m_node.getName() +
+                      "Array signal " + std::string(signal->getName()) + " of node " + m_node.getName() +
                           " cannot be split: another signal is named " + name + ".",
                       signal);
                 return false;
@@ -251,7 +251,7 @@ private:
         if (equation.getOperation() == OP_NODE) {
             if (firstArray) {
                 unsupported(equation, "the native equation is connected to the array signal " +
-                                          firstArray->getName() + ", which cannot be split");
+                                          std::string(firstArray->getName()) + ", which cannot be split");
             }
             return;
         }
@@ -271,7 +271,7 @@ private:
             return;
         default:
             if (firstArray) {
-                unsupported(equation, "it reads the array signal " + firstArray->getName() +
+                unsupported(equation, "it reads the array signal " + std::string(firstArray->getName()) +
                                           ", but its output is not an array");
             }
             return;
@@ -287,12 +287,12 @@ private:
                 return unsupported(equation, "its element i0 is not a signal");
             }
             if (hasDimensions(element)) {
-                return unsupported(equation, "its element " + element->getName() +
+                return unsupported(equation, "its element " + std::string(element->getName()) +
                                                  " is an array, and arrays of arrays are not supported");
             }
             if (shape.twoDimensional || shape.height != 1) {
-                return unsupported(equation,
-                                   "its output " + output->getName() + " is not a one-element array");
+                return unsupported(equation, "its output " + std::string(output->getName()) +
+                                                 " is not a one-element array");
             }
             rewrite.plan = Plan::ArrayLiteral;
             break;
@@ -311,10 +311,10 @@ private:
                 length += partShape ? partShape->height : 1;
             }
             if (length != shape.height) {
-                return unsupported(equation, "its operands have " +
-                                                 toString(static_cast<unsigned long>(length)) +
-                                                 " elements, but " + output->getName() + " has " +
-                                                 toString(static_cast<unsigned long>(shape.height)));
+                return unsupported(equation,
+                                   "its operands have " + toString(static_cast<unsigned long>(length)) +
+                                       " elements, but " + std::string(output->getName()) + " has " +
+                                       toString(static_cast<unsigned long>(shape.height)));
             }
             rewrite.plan = Plan::Concat;
             break;
@@ -324,8 +324,8 @@ private:
             const Shape* matrixShape = shapeOf(matrix);
             if (!matrixShape || !matrixShape->twoDimensional || shape.twoDimensional ||
                 matrixShape->width != shape.height) {
-                return unsupported(equation,
-                                   "its output " + output->getName() + " is not a row of the sliced signal");
+                return unsupported(equation, "its output " + std::string(output->getName()) +
+                                                 " is not a row of the sliced signal");
             }
             if (!readSliceIndex(equation, *matrix, *matrixShape, rewrite.index)) {
                 return;
@@ -341,8 +341,9 @@ private:
                 }
                 const Shape* operandShape = shapeOf(operand);
                 if (!operandShape || !operandShape->sameAs(shape)) {
-                    return unsupported(equation, "the dimensions of " + operand->getName() +
-                                                     " differ from those of " + output->getName());
+                    return unsupported(equation, "the dimensions of " + std::string(operand->getName()) +
+                                                     " differ from those of " +
+                                                     std::string(output->getName()));
                 }
             }
             break;
@@ -357,7 +358,8 @@ private:
             return unsupported(equation, "the sliced operand i0 is not an array signal");
         }
         if (vectorShape->twoDimensional) {
-            return unsupported(equation, "a row of " + vector->getName() + " needs an array output");
+            return unsupported(equation,
+                               "a row of " + std::string(vector->getName()) + " needs an array output");
         }
         Rewrite rewrite{&equation, Plan::SliceElement};
         if (!readSliceIndex(equation, *vector, *vectorShape, rewrite.index)) {
@@ -373,7 +375,8 @@ private:
             return false;
         }
         if (index >= shape.height) {
-            unsupported(equation, "the index " + std::string(text) + " lies outside " + sliced.getName());
+            unsupported(equation,
+                        "the index " + std::string(text) + " lies outside " + std::string(sliced.getName()));
             return false;
         }
         return true;
@@ -397,8 +400,9 @@ private:
             const Shape& shape = m_shapes[array];
             std::vector<Variable*>& parts = m_elements[array];
             parts.reserve(shape.count());
-            NamesAhead names(m_node, shape.count(),
-                             [&](std::size_t element) { return signal->getName() + shape.suffix(element); });
+            NamesAhead names(m_node, shape.count(), [&](std::size_t element) {
+                return std::string(signal->getName()) + shape.suffix(element);
+            });
             for (std::size_t element = 0; element < shape.count(); ++element) {
                 Variable* part = m_node.addVariable(names.take(element), signal->getKind());
                 part->setType(shape.base);
@@ -413,7 +417,8 @@ private:
             // One equation per element and driver, named after its driver.
             const std::size_t perElement = drivers.size();
             NamesAhead names(m_node, shape.count() * perElement, [&](std::size_t k) {
-                return drivers[k % perElement].equation->getName() + shape.suffix(k / perElement);
+                return std::string(drivers[k % perElement].equation->getName()) +
+                       shape.suffix(k / perElement);
             });
             for (std::size_t element = 0; element < shape.count(); ++element) {
                 for (std::size_t d = 0; d < perElement; ++d) {
@@ -504,7 +509,8 @@ private:
         for (const Rewrite& slice : m_sliceElements) {
             Equation& source = *slice.equation;
             Variable* vector = signalOf(source, "i0");
-            addCopy(source.getName(), vector->getName() + shapeOf(vector)->suffix(slice.index),
+            addCopy(std::string(source.getName()),
+                    std::string(vector->getName()) + shapeOf(vector)->suffix(slice.index),
                     source.getActualName("o"));
             m_removedEquations.insert(&source);
         }
@@ -524,10 +530,10 @@ private:
                 continue;
             }
             Variable* difference = m_node.addVariable(
-                m_node.makeUniqueName(equation.getName() + "_xor", false), VariableKind::Hidden);
+                m_node.makeUniqueName(std::string(equation.getName()) + "_xor", false), VariableKind::Hidden);
             difference->setType("bool");
             difference->setDeclaredType("bool");
-            auto exclusive = std::make_unique<Equation>(&m_node, OP_XOR, equation.getName());
+            auto exclusive = std::make_unique<Equation>(&m_node, OP_XOR, std::string(equation.getName()));
             for (std::size_t b = 0; b < equation.getBindingCount(); ++b) {
                 const Binding& binding = equation.getBinding(b);
                 if (binding.formal() == "o") {
@@ -541,7 +547,7 @@ private:
             }
             exclusive->addBinding("o", difference->getName(), BindingKind::Output);
             m_node.addEquation(std::move(exclusive));
-            auto negation = std::make_unique<Equation>(&m_node, OP_NOT, equation.getName());
+            auto negation = std::make_unique<Equation>(&m_node, OP_NOT, std::string(equation.getName()));
             negation->addBinding("i0", difference->getName(), BindingKind::Input);
             negation->addBinding("o", output, BindingKind::Output);
             m_node.addEquation(std::move(negation));
@@ -558,8 +564,8 @@ private:
 
     void unsupported(Equation& equation, const std::string& reason) {
         m_messages.addError(MessageId::ArrayNotSupported,
-                            "Unsupported use of arrays in equation " + equation.getName() + " of node " +
-                                m_node.getName() + ": " + reason + ".",
+                            "Unsupported use of arrays in equation " + std::string(equation.getName()) +
+                                " of node " + m_node.getName() + ": " + reason + ".",
                             &m_node, &equation);
         m_failed = true;
     }

@@ -3,9 +3,9 @@
 #include "compiler/Node.h"
 #include "compiler/Types.h"
 
-Variable::Variable(Node* owner, std::string name, VariableKind kind)
-    : m_name(std::move(name)), m_type(&Node::anyType()), m_declaredType(&Node::anyType()), m_owner(owner),
-      m_kind(kind), m_declaredKind(kind) {}
+Variable::Variable(Node* owner, std::string_view name, VariableKind kind)
+    : m_name(name), m_type(&Node::anyType()), m_declaredType(&Node::anyType()), m_owner(owner), m_kind(kind),
+      m_declaredKind(kind) {}
 
 void Variable::setType(const std::string& type) {
     if (type == *m_type) {

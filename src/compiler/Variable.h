@@ -8,9 +8,12 @@
 /// (`Node::renameVariable`, the kind conversions of `Node::addVariable`).
 /// Changing the type text marks the node's type table stale.
 
+#include "foundation/CompactText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class Node;
 
@@ -31,7 +34,7 @@ public:
     Variable(const Variable&) = delete;
     Variable& operator=(const Variable&) = delete;
 
-    const std::string& getName() const { return m_name; }
+    std::string_view getName() const { return m_name.view(); }
     Node* getOwner() const { return m_owner; }
     /// Position in the owner's list of signals.
     std::size_t getIndex() const { return m_index; }
@@ -58,11 +61,11 @@ public:
 
 private:
     friend class Node;
-    Variable(Node* owner, std::string name, VariableKind kind);
+    Variable(Node* owner, std::string_view name, VariableKind kind);
 
     int32_t m_typeIndex = 0;
     int32_t m_typeSlot = 0;
-    std::string m_name;
+    CompactText m_name;
     // Type texts are few and shared by many signals: the owner keeps one copy of each.
     const std::string* m_type;
     const std::string* m_declaredType;

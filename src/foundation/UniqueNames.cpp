@@ -5,12 +5,12 @@
 namespace {
 
 /// The name without its trailing digits.
-std::string baseOf(const std::string& name) {
+std::string baseOf(std::string_view name) {
     size_t end = name.size();
     while (end > 0 && isAsciiDigit(name[end - 1])) {
         --end;
     }
-    return name.substr(0, end);
+    return std::string(name.substr(0, end));
 }
 
 } // namespace
@@ -89,7 +89,7 @@ void UniqueNames::forgetRecent() {
     m_handed = nullptr;
 }
 
-void UniqueNames::freed(const std::string& name) {
+void UniqueNames::freed(std::string_view name) {
     // Passes free names by the million on flattened models; most never made one.
     if (m_firstFree.empty()) {
         return;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -49,14 +50,14 @@ public:
     /// The owner gave a name to something. When it is the name made last,
     /// its number counts as taken from now on, so that the next search for
     /// that base does not try it first.
-    void claimed(const std::string& name) {
+    void claimed(std::string_view name) {
         if (m_handed && *m_handed == m_handedNumber && name == m_handedName) {
             ++*m_handed;
         }
         m_handed = nullptr;
     }
     /// A name was freed.
-    void freed(const std::string& name);
+    void freed(std::string_view name);
     void clear();
 
 private:

@@ -64,7 +64,7 @@ bool isIdentifier(const std::string& text) {
     return true;
 }
 
-int countCharacter(const std::string& text, char c) {
+int countCharacter(std::string_view text, char c) {
     return int(std::count(text.begin(), text.end(), c));
 }
 

@@ -20,7 +20,7 @@ std::string toLowerCase(const std::string& text);
 std::string makeIdentifier(const std::string& text);
 std::string removeMarkupCharacters(const std::string& text);
 bool isIdentifier(const std::string& text);
-int countCharacter(const std::string& text, char c);
+int countCharacter(std::string_view text, char c);
 bool isWhitespace(char c);
 inline bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -247,13 +247,14 @@ void Block::rebuildPorts(const Node& node) {
     m_ports.clear();
     for (std::size_t k = 0; k < node.getInputCount(); ++k) {
         const Variable* signal = node.getInput(k);
-        m_ports.push_back(std::make_shared<Port>(signal->getName(), signal->getType(), PortKind::Input, 0,
-                                                 static_cast<int32_t>(16 * k + 16)));
+        m_ports.push_back(std::make_shared<Port>(std::string(signal->getName()), signal->getType(),
+                                                 PortKind::Input, 0, static_cast<int32_t>(16 * k + 16)));
     }
     for (std::size_t k = 0; k < node.getOutputCount(); ++k) {
         const Variable* signal = node.getOutput(k);
-        m_ports.push_back(std::make_shared<Port>(signal->getName(), signal->getType(), PortKind::Output,
-                                                 m_width, static_cast<int32_t>(16 * k + 16)));
+        m_ports.push_back(std::make_shared<Port>(std::string(signal->getName()), signal->getType(),
+                                                 PortKind::Output, m_width,
+                                                 static_cast<int32_t>(16 * k + 16)));
     }
 }
 

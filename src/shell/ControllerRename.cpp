@@ -129,7 +129,7 @@ void Controller::findUsages(const std::string& name) {
     Log::note("Found " + std::to_string(calls.size()) + " usages of node " + name +
               (calls.empty() ? "." : ":"));
     for (const Equation* call : calls) {
-        Log::note("   <" + call->getOwner()->getName() + ":" + call->getName() + ">");
+        Log::note("   <" + call->getOwner()->getName() + ":" + std::string(call->getName()) + ">");
     }
 }
 

@@ -326,7 +326,7 @@ void SimulatorModel::compileEquation(std::size_t k) {
         }
         if (m_node->getVariableIndex(written->getName()) >= m_node->getVariableCount()) {
             throw internalError("SimulatorModel::compileEquation()",
-                                "Input " + written->getName() + " not found.");
+                                "Input " + std::string(written->getName()) + " not found.");
         }
     } else {
         Equation& equation = *m_node->getEquation(k - m_inputCount);
@@ -395,7 +395,7 @@ void SimulatorModel::compileEquation(std::size_t k) {
     const std::size_t index = m_node->getVariableIndex(written->getName());
     if (index >= m_node->getVariableCount()) {
         throw internalError("SimulatorModel::compileEquation()",
-                            "Variable " + written->getName() + " not found.");
+                            "Variable " + std::string(written->getName()) + " not found.");
     }
     m_operations[k] = op;
     m_signals[index].operationIndex = int32_t(k);

@@ -146,7 +146,7 @@ std::string feedInputs(const Program& program, Node& top, SimulationFixture& sim
             if (input.getType() != type) {
                 continue;
             }
-            auto found = program.ranges.find(input.getName());
+            auto found = program.ranges.find(std::string(input.getName()));
             auto [low, high] = found != program.ranges.end() ? found->second : std::make_pair(-1000, 1000);
             std::vector<double> values;
             for (int n = 0; n < instants; ++n) {
@@ -165,7 +165,7 @@ std::string feedInputs(const Program& program, Node& top, SimulationFixture& sim
                 values.push_back(value);
                 rows[std::size_t(n)].push_back(text);
             }
-            sim.feed(input.getName(), values);
+            sim.feed(std::string(input.getName()), values);
         }
     }
     std::string text;

@@ -300,9 +300,9 @@ TEST(Compiler, SimplifyLocationWalksCallPathsDownToTheInnermostNode) {
                            "node a(x : int) returns (y : int); let y = b(x); tel\n"
                            "node top(x : int) returns (y : int); let y = a(x); tel",
                            "/p/n.lus");
-    const std::string inA = compiler.findNode("top")->getEquation(0)->getName();
-    const std::string inB = compiler.findNode("a")->getEquation(0)->getName();
-    const std::string primitive = compiler.findNode("b")->getEquation(0)->getName();
+    const std::string inA = std::string(compiler.findNode("top")->getEquation(0)->getName());
+    const std::string inB = std::string(compiler.findNode("a")->getEquation(0)->getName());
+    const std::string primitive = std::string(compiler.findNode("b")->getEquation(0)->getName());
 
     std::string node = "top";
     std::string path = inA + "/" + inB + "/e";

@@ -55,7 +55,8 @@ std::string summary(const Node& node) {
         if (text.back() != '(') {
             text += ", ";
         }
-        text += std::string(kinds[static_cast<int>(v->getKind())]) + " " + v->getName() + ":" + v->getType();
+        text += std::string(kinds[static_cast<int>(v->getKind())]) + " " + std::string(v->getName()) + ":" +
+                v->getType();
     }
     return text + ") " + std::to_string(node.getEquationCount());
 }
@@ -140,7 +141,7 @@ std::string treeOf(const Node& node, std::string_view signal) {
     case OP_NODE:
         return e->getCalleeName() + "(" + arguments() + ")";
     default:
-        return e->getName() + "(" + arguments() + ")";
+        return std::string(e->getName()) + "(" + arguments() + ")";
     }
 }
 

@@ -179,11 +179,11 @@ TEST(NodeNames, BulkRemovalKeepsTheIndexInStep) {
         }
         int glueSeen = 0;
         node.deleteEquations([droppedUnique, &glueSeen](Equation& e) {
-            const std::string& name = e.getName();
+            const std::string_view name = e.getName();
             if (name == "Glue") {
                 return glueSeen++ % 7 != 0;
             }
-            return std::stoi(name.substr(1)) < droppedUnique;
+            return std::stoi(std::string(name.substr(1))) < droppedUnique;
         });
         std::vector<Equation*> glue;
         for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
@@ -268,14 +268,14 @@ TEST(NodeNames, IndexFollowsRandomChangesOfEveryKind) {
                 const std::size_t modulus = pick(2) == 0 ? 50 : 2;
                 const std::size_t kept = pick(modulus);
                 node.deleteVariables([&](Variable& v) {
-                    const bool drop = std::hash<std::string>()(v.getName()) % modulus != kept;
+                    const bool drop = std::hash<std::string_view>()(v.getName()) % modulus != kept;
                     if (drop) {
-                        signals.erase(v.getName());
+                        signals.erase(std::string(v.getName()));
                     }
                     return drop;
                 });
                 node.deleteEquations([&](Equation& e) {
-                    return std::hash<std::string>()(e.getName()) % modulus == (kept + 1) % modulus;
+                    return std::hash<std::string_view>()(e.getName()) % modulus == (kept + 1) % modulus;
                 });
                 break;
             }

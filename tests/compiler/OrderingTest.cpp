@@ -300,9 +300,10 @@ void plainSort(Node& node, CompilerMessages& messages) {
         }
         if (!placed && native < count && native >= p) {
             Equation* equation = node.getEquation(native);
-            messages.addWarning(
-                2009, "Possible causality loop involving native equation " + equation->getName() + ".", &node,
-                equation);
+            messages.addWarning(2009,
+                                "Possible causality loop involving native equation " +
+                                    std::string(equation->getName()) + ".",
+                                &node, equation);
             equation->addAllOutputsToVector(known, &messages);
             node.swapEquations(native, p++);
             placed = true;

@@ -109,7 +109,7 @@ struct CompiledLustre {
 inline std::string equationOrder(const Node& node) {
     std::string order;
     for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
-        order += (i ? " " : "") + node.getEquation(i)->getName();
+        order += (i ? " " : "") + std::string(node.getEquation(i)->getName());
     }
     return order;
 }

@@ -52,7 +52,7 @@ TEST(Scalarize, SplitsArraySignalsAndTheirDrivers) {
     // Elements keep their signal's kind and list; they are declared "any".
     std::vector<std::string> inputs;
     for (std::size_t i = 0; i < node.getInputCount(); ++i) {
-        inputs.push_back(node.getInput(i)->getName());
+        inputs.push_back(std::string(node.getInput(i)->getName()));
     }
     EXPECT_EQ(inputs, (std::vector<std::string>{"b", "a[0]", "a[1]", "x[0]", "x[1]", "g[0][0]", "g[0][1]",
                                                 "g[1][0]", "g[1][1]"}));

@@ -44,7 +44,7 @@ std::string describe(const ParsedVhdl& parsed) {
             const Variable* v = node->getVariable(i);
             EXPECT_EQ(v->getType(), v->getDeclaredType());
             text += std::string(i ? ", " : " ") + (v->getKind() == VariableKind::Input ? "in " : "out ") +
-                    v->getName() + ":" + v->getType();
+                    std::string(v->getName()) + ":" + v->getType();
         }
     }
     return text;

@@ -117,10 +117,12 @@ TEST(StandardLibrary, EveryFileCompilesWithoutMessagesAndMatchesItsBlock) {
             }
             std::vector<std::string> signals;
             for (std::size_t i = 0; i < node.getInputCount(); ++i) {
-                signals.push_back(node.getInput(i)->getName() + ":" + node.getInput(i)->getType());
+                signals.push_back(std::string(node.getInput(i)->getName()) + ":" +
+                                  node.getInput(i)->getType());
             }
             for (std::size_t i = 0; i < node.getOutputCount(); ++i) {
-                signals.push_back(node.getOutput(i)->getName() + ":" + node.getOutput(i)->getType());
+                signals.push_back(std::string(node.getOutput(i)->getName()) + ":" +
+                                  node.getOutput(i)->getType());
             }
             EXPECT_EQ(ports, signals);
         } else {

@@ -26,19 +26,19 @@ std::string modelOf(const Node& block) {
     std::string connections;
     for (std::size_t i = 0; i < block.getInputCount(); ++i) {
         const Variable& port = *block.getInput(i);
-        instances += "<binstance name=\"" + port.getName() + "\" block=\"" +
-                     ioBlock(port.getType(), "Input") + "\" x=\"64\" y=\"" + std::to_string(48 + 32 * i) +
-                     "\"/>\n";
-        connections += "<connection name=\"" + port.getName() + "\" port1=\"" + port.getName() +
-                       ".o\" port2=\"u." + port.getName() + "\"/>\n";
+        const std::string name(port.getName());
+        instances += "<binstance name=\"" + name + "\" block=\"" + ioBlock(port.getType(), "Input") +
+                     "\" x=\"64\" y=\"" + std::to_string(48 + 32 * i) + "\"/>\n";
+        connections +=
+            "<connection name=\"" + name + "\" port1=\"" + name + ".o\" port2=\"u." + name + "\"/>\n";
     }
     for (std::size_t i = 0; i < block.getOutputCount(); ++i) {
         const Variable& port = *block.getOutput(i);
-        instances += "<binstance name=\"" + port.getName() + "\" block=\"" +
-                     ioBlock(port.getType(), "Output") + "\" x=\"320\" y=\"" + std::to_string(48 + 32 * i) +
-                     "\"/>\n";
-        connections += "<connection name=\"" + port.getName() + "\" port1=\"u." + port.getName() +
-                       "\" port2=\"" + port.getName() + ".i0\"/>\n";
+        const std::string name(port.getName());
+        instances += "<binstance name=\"" + name + "\" block=\"" + ioBlock(port.getType(), "Output") +
+                     "\" x=\"320\" y=\"" + std::to_string(48 + 32 * i) + "\"/>\n";
+        connections +=
+            "<connection name=\"" + name + "\" port1=\"u." + name + "\" port2=\"" + name + ".i0\"/>\n";
     }
     return std::string(xmlDocumentStart) + "\n<schematic name=\"model\">\n" + instances + connections +
            "</schematic>\n" + xmlDocumentEnd + "\n";

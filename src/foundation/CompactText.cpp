@@ -1,0 +1,26 @@
+#include "foundation/CompactText.h"
+
+#include <limits>
+#include <stdexcept>
+
+void CompactText::store(std::string_view text) {
+    if (text.size() <= inlineRoom) {
+        std::memcpy(m_bytes, text.data(), text.size());
+        m_bytes[stateByte] = static_cast<char>(text.size());
+        return;
+    }
+    if (text.size() > std::numeric_limits<uint32_t>::max()) {
+        throw std::length_error("CompactText: text too long");
+    }
+    Block block{new char[text.size()], static_cast<uint32_t>(text.size())};
+    std::memcpy(block.text, text.data(), text.size());
+    std::memcpy(m_bytes, &block.text, sizeof block.text);
+    std::memcpy(m_bytes + sizeof block.text, &block.length, sizeof block.length);
+    m_bytes[stateByte] = heapState;
+}
+
+void CompactText::assign(std::string_view text) {
+    // The new text first: `text` may be a part of the old one.
+    CompactText replacement(text);
+    *this = std::move(replacement);
+}
