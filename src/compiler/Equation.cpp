@@ -37,6 +37,10 @@ const std::string& Equation::ownerName() const {
     return m_owner ? m_owner->getName() : none;
 }
 
+CompilerMessages* Equation::typeMessages() const {
+    return m_owner ? m_owner->m_typeMessages : nullptr;
+}
+
 // ---- Bindings ----
 
 Binding::Binding(const Binding& other)
@@ -225,7 +229,7 @@ Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
 
 Variable* Equation::getVariable(const std::string& formal, CompilerMessages* messages) {
     if (!messages) {
-        messages = m_messages;
+        messages = typeMessages();
     }
     std::size_t i = findFormal(formal);
     return i < m_bindings.size() ? getVariable(i, messages) : nullptr;
@@ -272,7 +276,7 @@ bool Equation::unbind() {
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         Binding& binding = m_bindings[i];
         if (binding.kind != BindingKind::Constant) {
-            if (Variable* variable = getVariable(i, m_messages)) {
+            if (Variable* variable = getVariable(i, typeMessages())) {
                 variable->setType(variable->getDeclaredType());
             } else {
                 allFound = false;

@@ -293,6 +293,8 @@ private:
     /// empty.
     bool isNewBinding(const std::string& formal, std::string_view actual) const;
     const std::string& ownerName() const;
+    /// The list given to the latest `resolveTypes` of an equation of the owner.
+    CompilerMessages* typeMessages() const;
     /// The name that messages 3014 to 3016 give the called node; a primitive's operation name.
     std::string calleeLabel() const;
     /// 3014: no port `formal` on the called node or the primitive.
@@ -315,9 +317,4 @@ private:
     Node* m_owner;
     Node* m_calledNode = nullptr;
     InlineList<Binding, 3> m_bindings;
-    CompilerMessages* m_messages = nullptr;
-
-    // Kept by the owner: the other equations of the same name.
-    Equation* m_previousSameName = nullptr;
-    Equation* m_nextSameName = nullptr;
 };

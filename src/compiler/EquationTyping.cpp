@@ -51,8 +51,8 @@ void Equation::reportTypeError(int32_t id, const std::string& text) {
     if (m_owner) {
         m_owner->markTypeErrors();
     }
-    if (m_messages) {
-        m_messages->addError(id, text, m_owner, this);
+    if (CompilerMessages* messages = typeMessages()) {
+        messages->addError(id, text, m_owner, this);
     }
 }
 
@@ -201,11 +201,11 @@ int Equation::unifyVariableType(Variable* variable, const std::string& type) {
     if (m_owner) {
         m_owner->markTypeErrors();
     }
-    if (m_messages) {
-        m_messages->addError(MessageId::SignalTypeMismatch,
-                             "Type mismatch for signal " + std::string(variable->getName()) + " (" + current +
-                                 " / " + type + ") in node " + ownerName() + ".",
-                             m_owner, nullptr, variable);
+    if (CompilerMessages* messages = typeMessages()) {
+        messages->addError(MessageId::SignalTypeMismatch,
+                           "Type mismatch for signal " + std::string(variable->getName()) + " (" + current +
+                               " / " + type + ") in node " + ownerName() + ".",
+                           m_owner, nullptr, variable);
     }
     return 0;
 }
@@ -241,7 +241,9 @@ int Equation::propagateType(const std::string& a, const std::string& b, const st
 }
 
 int Equation::resolveTypes(CompilerMessages& messages) {
-    m_messages = &messages;
+    if (m_owner) {
+        m_owner->m_typeMessages = &messages;
+    }
     auto set = [this, &messages](const char* formal, const std::string& type) {
         return unifyVariableType(getVariable(formal, &messages), type);
     };

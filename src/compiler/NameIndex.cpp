@@ -2,141 +2,308 @@
 
 #include "compiler/Equation.h"
 #include "compiler/Variable.h"
+#include "foundation/ApplicationException.h"
 
+#include <algorithm>
 #include <functional>
 
-namespace {
-
-uint64_t slotTagOf(uint64_t slot) {
-    return slot >> 32;
+NameIndex::~NameIndex() {
+    for (const uint64_t slot : m_slots) {
+        if (kindOf(slot) == recordKind) {
+            delete pointerOf<Record>(slot);
+        }
+    }
 }
-
-std::size_t slotEntry(uint64_t slot) {
-    return static_cast<std::size_t>((slot & 0xffffffffu) - 1);
-}
-
-} // namespace
 
 uint64_t NameIndex::hashOf(std::string_view name) {
     return std::hash<std::string_view>()(name);
 }
 
-std::string_view NameIndex::keyOf(const Entry& entry) {
-    return entry.variable ? std::string_view(entry.variable->getName())
-                          : std::string_view(entry.equations->getName());
+uint64_t NameIndex::makeSlot(uint64_t hash, const void* pointer, Kind kind) {
+    const auto address = reinterpret_cast<uintptr_t>(pointer);
+    if ((address & ~pointerMask) != 0) {
+        throw internalError("NameIndex::makeSlot()", "An address does not fit a slot.");
+    }
+    return (hash >> tagShift) << tagShift | address | kind;
 }
 
-NameIndex::Entry* NameIndex::find(std::string_view name, uint64_t hash) {
-    if (m_slots.empty()) {
-        return nullptr;
+std::string_view NameIndex::keyOf(uint64_t slot) {
+    switch (kindOf(slot)) {
+    case variableKind:
+        return pointerOf<Variable>(slot)->getName();
+    case equationKind:
+        return pointerOf<Equation>(slot)->getName();
+    default: {
+        const Record* record = pointerOf<Record>(slot);
+        return record->variable ? record->variable->getName() : record->equations.front()->getName();
     }
-    const uint64_t tag = slotTag(hash);
+    }
+}
+
+std::size_t NameIndex::findSlot(std::string_view name, uint64_t hash) const {
+    if (m_slots.empty()) {
+        return npos;
+    }
+    const uint64_t tag = hash >> tagShift;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const uint64_t slot = m_slots[i];
         if (slot == 0) {
-            return nullptr;
+            return npos;
         }
-        if (slotTagOf(slot) == tag) {
-            Entry& entry = m_entries[slotEntry(slot)];
-            if (keyOf(entry) == name) {
-                return &entry;
-            }
+        if (slot >> tagShift == tag && slot != tombstone && keyOf(slot) == name) {
+            return i;
         }
     }
 }
 
-NameIndex::Entry& NameIndex::insert(std::string_view name, uint64_t hash) {
-    if (tooFull(m_entries.size() + 1, m_slots.size())) {
-        grow();
+Variable* NameIndex::findVariable(std::string_view name, uint64_t hash) const {
+    const std::size_t slot = findSlot(name, hash);
+    return slot == npos ? nullptr : variableAt(Place{slot, hash});
+}
+
+NameIndex::Place NameIndex::locate(std::string_view name, uint64_t hash) {
+    if (tooFull(m_used + 1, m_slots.size())) {
+        // Doubled when over half full; otherwise the same size, without the removed names' marks.
+        const std::size_t slotCount = m_slots.size();
+        rebuild(slotCount == 0 ? 16 : 2 * (m_count + 1) > slotCount ? 2 * slotCount : slotCount);
     }
-    // One probe finds the name or the free slot where it belongs.
-    const uint64_t tag = slotTag(hash);
+    // One probe finds the name, or the place where it belongs: the first
+    // mark of a removed name on the way, else the free slot that ends it.
+    const uint64_t tag = hash >> tagShift;
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = tag & mask;
+    std::size_t free = npos;
+    std::size_t i = hash & mask;
     for (; m_slots[i] != 0; i = (i + 1) & mask) {
-        if (slotTagOf(m_slots[i]) != tag) {
-            continue;
-        }
-        Entry& entry = m_entries[slotEntry(m_slots[i])];
-        if (keyOf(entry) == name) {
-            return entry;
-        }
-    }
-    m_entries.push_back(Entry{});
-    m_slots[i] = makeSlot(hash, m_entries.size() - 1);
-    return m_entries.back();
-}
-
-void NameIndex::place(uint64_t hash, std::size_t index) {
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = slotTag(hash) & mask;
-    while (m_slots[i] != 0) {
-        i = (i + 1) & mask;
-    }
-    m_slots[i] = makeSlot(hash, index);
-}
-
-std::size_t NameIndex::slotOf(std::size_t index, uint64_t hash) const {
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = slotTag(hash) & mask;
-    while (slotEntry(m_slots[i]) != index) {
-        i = (i + 1) & mask;
-    }
-    return i;
-}
-
-void NameIndex::erase(Entry* entry, std::string_view name) {
-    const std::size_t mask = m_slots.size() - 1;
-    const std::size_t index = static_cast<std::size_t>(entry - m_entries.data());
-    std::size_t hole = slotOf(index, hashOf(name));
-    m_slots[hole] = 0;
-    // Shift back every later slot of the run whose home lies at or before the hole.
-    for (std::size_t i = (hole + 1) & mask; m_slots[i] != 0; i = (i + 1) & mask) {
-        std::size_t home = slotTagOf(m_slots[i]) & mask;
-        if (((i - home) & mask) >= ((i - hole) & mask)) {
-            m_slots[hole] = m_slots[i];
-            m_slots[i] = 0;
-            hole = i;
+        if (m_slots[i] == tombstone) {
+            if (free == npos) {
+                free = i;
+            }
+        } else if (m_slots[i] >> tagShift == tag && keyOf(m_slots[i]) == name) {
+            return Place{i, hash};
         }
     }
-    // Keep the entries dense: the last one takes the freed place.
-    const std::size_t last = m_entries.size() - 1;
-    if (index != last) {
-        const uint64_t lastHash = hashOf(keyOf(m_entries[last]));
-        m_slots[slotOf(last, lastHash)] = makeSlot(lastHash, index);
-        m_entries[index] = m_entries[last];
+    return Place{free == npos ? i : free, hash};
+}
+
+Variable* NameIndex::variableAt(const Place& place) const {
+    const uint64_t slot = m_slots[place.slot];
+    switch (kindOf(slot)) {
+    case variableKind:
+        return pointerOf<Variable>(slot);
+    case recordKind:
+        return pointerOf<Record>(slot)->variable;
+    default:
+        return nullptr;
     }
-    m_entries.pop_back();
+}
+
+void NameIndex::setVariable(const Place& place, Variable* variable) {
+    uint64_t& slot = m_slots[place.slot];
+    switch (kindOf(slot)) {
+    case variableKind:
+        throw internalError("NameIndex::setVariable()", "The name carries a signal already.");
+    case equationKind:
+        slot = compact(slot & hashBitsMask, new Record{variable, {pointerOf<Equation>(slot)}});
+        return;
+    case recordKind:
+        if (pointerOf<Record>(slot)->variable) {
+            throw internalError("NameIndex::setVariable()", "The name carries a signal already.");
+        }
+        pointerOf<Record>(slot)->variable = variable;
+        return;
+    default:
+        fill(place, makeSlot(place.hash, variable, variableKind));
+        return;
+    }
+}
+
+void NameIndex::addEquation(const Place& place, Equation* equation) {
+    uint64_t& slot = m_slots[place.slot];
+    switch (kindOf(slot)) {
+    case variableKind:
+        slot = compact(slot & hashBitsMask, new Record{pointerOf<Variable>(slot), {equation}});
+        return;
+    case equationKind:
+        slot = compact(slot & hashBitsMask, new Record{nullptr, {pointerOf<Equation>(slot), equation}});
+        return;
+    case recordKind:
+        pointerOf<Record>(slot)->equations.push_back(equation);
+        return;
+    default:
+        fill(place, makeSlot(place.hash, equation, equationKind));
+        return;
+    }
+}
+
+void NameIndex::fill(const Place& place, uint64_t value) {
+    if (m_slots[place.slot] == 0) {
+        ++m_used;
+    }
+    m_slots[place.slot] = value;
+    ++m_count;
+}
+
+uint64_t NameIndex::compact(uint64_t hashBits, Record* record) {
+    const std::size_t things = (record->variable ? 1 : 0) + record->equations.size();
+    if (things > 1) {
+        return hashBits | makeSlot(0, record, recordKind);
+    }
+    uint64_t single = 0;
+    if (record->variable) {
+        single = hashBits | makeSlot(0, record->variable, variableKind);
+    } else if (!record->equations.empty()) {
+        single = hashBits | makeSlot(0, record->equations.front(), equationKind);
+    }
+    delete record;
+    return single;
+}
+
+bool NameIndex::settle(std::size_t slot, Record* record) {
+    const uint64_t value = compact(m_slots[slot] & hashBitsMask, record);
+    if (value == 0) {
+        erase(slot);
+        return true;
+    }
+    m_slots[slot] = value;
+    return false;
+}
+
+bool NameIndex::removeVariable(const Variable* variable) {
+    const std::size_t slot = findSlot(variable->getName(), hashOf(variable->getName()));
+    if (slot == npos) {
+        return false;
+    }
+    const uint64_t value = m_slots[slot];
+    if (kindOf(value) == variableKind && pointerOf<Variable>(value) == variable) {
+        erase(slot);
+        return true;
+    }
+    if (kindOf(value) == recordKind && pointerOf<Record>(value)->variable == variable) {
+        Record* record = pointerOf<Record>(value);
+        record->variable = nullptr;
+        return settle(slot, record);
+    }
+    return false;
+}
+
+bool NameIndex::removeEquation(const Equation* equation) {
+    return removeEquations(equation->getName(), [equation](const Equation* e) { return e == equation; });
+}
+
+bool NameIndex::removeEquations(std::string_view name, const std::function<bool(const Equation*)>& dropped) {
+    const std::size_t slot = findSlot(name, hashOf(name));
+    if (slot == npos) {
+        return false;
+    }
+    const uint64_t value = m_slots[slot];
+    if (kindOf(value) == equationKind) {
+        if (!dropped(pointerOf<Equation>(value))) {
+            return false;
+        }
+        erase(slot);
+        return true;
+    }
+    if (kindOf(value) == recordKind) {
+        Record* record = pointerOf<Record>(value);
+        if (std::erase_if(record->equations, dropped) != 0) {
+            return settle(slot, record);
+        }
+    }
+    return false;
+}
+
+void NameIndex::sweep(const std::function<bool(const Variable*)>& droppedVariable,
+                      const std::function<bool(const Equation*)>& droppedEquation,
+                      const std::function<void(std::string_view)>& freed) {
+    auto drops = [&](const Variable* variable) { return droppedVariable && droppedVariable(variable); };
+    auto dropsEquation = [&](const Equation* equation) {
+        return droppedEquation && droppedEquation(equation);
+    };
+    // A removed name leaves a mark in its slot: nothing is placed again, so
+    // no name is read but those of the slots that are asked about.
+    constexpr std::size_t ahead = 16;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (i + ahead < m_slots.size() && kindOf(m_slots[i + ahead]) != 0) {
+            __builtin_prefetch(pointerOf<void>(m_slots[i + ahead]));
+        }
+        uint64_t& slot = m_slots[i];
+        bool leaves = false;
+        switch (kindOf(slot)) {
+        case variableKind:
+            leaves = drops(pointerOf<Variable>(slot));
+            break;
+        case equationKind:
+            leaves = dropsEquation(pointerOf<Equation>(slot));
+            break;
+        case recordKind: {
+            Record* record = pointerOf<Record>(slot);
+            // The name is read while its carriers still live.
+            const std::string_view name = keyOf(slot);
+            if (record->variable && drops(record->variable)) {
+                record->variable = nullptr;
+            }
+            std::erase_if(record->equations, dropsEquation);
+            slot = compact(slot & hashBitsMask, record);
+            if (slot == 0) {
+                freed(name);
+                slot = tombstone;
+                --m_count;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (leaves) {
+            freed(keyOf(slot));
+            slot = tombstone;
+            --m_count;
+        }
+    }
+    // A table left mostly empty gives its room back.
+    if (m_count * 8 < m_slots.size() && m_slots.size() > 16) {
+        rebuild(slotsFor(m_count, 16));
+    }
+}
+
+void NameIndex::erase(std::size_t slot) {
+    const std::size_t mask = m_slots.size() - 1;
+    --m_count;
+    if (m_slots[(slot + 1) & mask] != 0) {
+        m_slots[slot] = tombstone;
+        return;
+    }
+    // At the end of a run no search needs the mark, nor the marks before it.
+    m_slots[slot] = 0;
+    --m_used;
+    for (std::size_t i = (slot - 1) & mask; m_slots[i] == tombstone; i = (i - 1) & mask) {
+        m_slots[i] = 0;
+        --m_used;
+    }
 }
 
 void NameIndex::reserve(std::size_t count) {
-    m_entries.reserve(count);
     const std::size_t slotCount = slotsFor(count, m_slots.empty() ? 16 : m_slots.size());
     if (slotCount > m_slots.size()) {
         rebuild(slotCount);
     }
 }
 
-void NameIndex::grow() {
-    rebuild(m_slots.empty() ? 16 : m_slots.size() * 2);
-}
-
-void NameIndex::rebuild(std::size_t slotCount, const uint32_t* renumbered) {
+void NameIndex::rebuild(std::size_t slotCount) {
     // A fresh table, so that a smaller one gives the old room back.
     std::vector<uint64_t> old(slotCount, 0);
     old.swap(m_slots);
+    const std::size_t mask = slotCount - 1;
     for (const uint64_t slot : old) {
-        if (slot == 0) {
+        if (slot == 0 || slot == tombstone) {
             continue;
         }
-        std::size_t index = slotEntry(slot);
-        if (renumbered) {
-            if (renumbered[index] == 0) {
-                continue;
-            }
-            index = renumbered[index] - 1;
+        std::size_t i = hashOf(keyOf(slot)) & mask;
+        while (m_slots[i] != 0) {
+            i = (i + 1) & mask;
         }
-        place(slotTagOf(slot), index);
+        m_slots[i] = slot;
     }
+    m_used = m_count;
 }

@@ -3,19 +3,21 @@
 /// that carry it (signals and equations share one name space; equation names
 /// may repeat).
 ///
-/// An open-addressing table of 8-byte slots (the low half of the name's hash
-/// and an entry number) with linear probing and backward-shift removal, over
-/// a dense array of entries. The slot's half hash gives the name's home slot
-/// in tables of up to 2^32 slots, so that the table can be placed again
-/// without the names. It stores no text of its own: an entry's key is the name of its
-/// signal, or of its first equation, so an entry must hold at least one of
-/// the two whenever the index is searched. The equations of one name form a
-/// list through `Equation` that the owning `Node` keeps. A look-up of a free
-/// name, the common case when choosing unique names, reads a few adjacent
-/// slots and no entry.
+/// An open-addressing table with linear probing, and nothing beside it. A
+/// slot is 8 bytes: a pointer to what the name carries (its signal, its one
+/// equation, or a record of several things when it carries more than one)
+/// with 16 bits of the name's hash above it, so that a search reads a name
+/// only when those bits agree. The index keeps no text: the key of a slot is
+/// the name of what it holds. A flattened model indexes millions of names;
+/// up to three quarters full, the table takes 8 to 16 bytes a name.
+///
+/// A removed name leaves a mark that searches pass over, so that removing
+/// reads no other name; placing the slots again, when the table grows or
+/// fills up with marks, hashes the names once more.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -33,83 +35,127 @@ class Variable;
 
 class NameIndex {
 public:
-    struct Entry {
-        Variable* variable = nullptr;
-        Equation* equations = nullptr; ///< first of the equations of this name, in no particular order
+    /// The slot of a name, or the free slot where it would go, as `locate`
+    /// gives it: valid until the index next changes.
+    struct Place {
+        std::size_t slot;
+        uint64_t hash;
     };
+
+    NameIndex() = default;
+    NameIndex(const NameIndex&) = delete;
+    NameIndex& operator=(const NameIndex&) = delete;
+    ~NameIndex();
 
     static uint64_t hashOf(std::string_view name);
 
-    /// The entry of the name, or null; `hash` is `hashOf(name)`.
-    Entry* find(std::string_view name, uint64_t hash);
-    Entry* find(std::string_view name) { return find(name, hashOf(name)); }
-    const Entry* find(std::string_view name) const { return const_cast<NameIndex*>(this)->find(name); }
-    const Entry* find(std::string_view name, uint64_t hash) const {
-        return const_cast<NameIndex*>(this)->find(name, hash);
+    /// The number of names.
+    std::size_t size() const { return m_count; }
+    /// `hash` is always `hashOf(name)`.
+    bool contains(std::string_view name, uint64_t hash) const { return findSlot(name, hash) != npos; }
+    Variable* findVariable(std::string_view name, uint64_t hash) const;
+    /// Calls `visit` with each equation of the name, in no particular order.
+    template <typename Visit> void forEachEquation(std::string_view name, uint64_t hash, Visit visit) const {
+        const std::size_t slot = findSlot(name, hash);
+        if (slot == npos) {
+            return;
+        }
+        const uint64_t value = m_slots[slot];
+        if (kindOf(value) == equationKind) {
+            visit(pointerOf<Equation>(value));
+        } else if (kindOf(value) == recordKind) {
+            for (Equation* equation : pointerOf<Record>(value)->equations) {
+                visit(equation);
+            }
+        }
     }
-    /// The entry of the name, made empty when missing; the caller fills it
-    /// before the next search. Entry pointers are invalidated by the next
-    /// `insert` or `erase`.
-    Entry& insert(std::string_view name, uint64_t hash);
-    Entry& insert(std::string_view name) { return insert(name, hashOf(name)); }
-    /// Removes an entry that carries nothing any more; `name` is the one it was found under.
-    void erase(Entry* entry, std::string_view name);
-    std::size_t size() const { return m_entries.size(); }
+
+    // ---- Adding: `locate`, then at once one of the calls that take its place ----
+    /// The name's slot, or the free one where it belongs (the table grows first).
+    Place locate(std::string_view name, uint64_t hash);
+    /// The signal of the name at the place; null for a free place.
+    Variable* variableAt(const Place& place) const;
+    /// Gives the name its signal; it must have none.
+    void setVariable(const Place& place, Variable* variable);
+    void addEquation(const Place& place, Equation* equation);
+
+    // ---- Removing: each returns true, or calls `freed`, for a name that leaves the index ----
+    /// Takes the signal off its name, when the name carries that signal.
+    bool removeVariable(const Variable* variable);
+    bool removeEquation(const Equation* equation);
+    /// Takes off every equation of the name that `dropped` selects.
+    bool removeEquations(std::string_view name, const std::function<bool(const Equation*)>& dropped);
+    /// Takes off every signal and equation selected, in one pass over the
+    /// table, then places what is left again: for removing many at once,
+    /// where removing each would search for it. `freed` gets each name that
+    /// leaves, while its carriers still live. Either selection may be empty.
+    void sweep(const std::function<bool(const Variable*)>& droppedVariable,
+               const std::function<bool(const Equation*)>& droppedEquation,
+               const std::function<void(std::string_view)>& freed);
+
     /// Starts fetching the slot where a search for that hash begins.
     void prefetch(uint64_t hash) const {
         if (!m_slots.empty()) {
-            __builtin_prefetch(&m_slots[slotTag(hash) & (m_slots.size() - 1)]);
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
         }
     }
     /// Room for `count` names in all without growing.
     void reserve(std::size_t count);
-    /// Calls `update` on every entry; those it reports empty (true) leave the
-    /// index. One pass, then the table is placed again from the kept hashes:
-    /// for removing many names at once, where erasing each would search for it.
-    template <typename Update> void sweep(Update update) {
-        // Each kept entry's new number, plus one; 0 for those that leave.
-        std::vector<uint32_t> renumbered(m_entries.size(), 0);
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < m_entries.size(); ++i) {
-            if (!update(m_entries[i])) {
-                m_entries[kept++] = m_entries[i];
-                renumbered[i] = static_cast<uint32_t>(kept);
-            }
-        }
-        m_entries.resize(kept);
-        releaseSpareRoom(m_entries);
-        rebuild(slotsFor(kept, 16), renumbered.data());
-    }
 
 private:
-    /// The low half of the hash, which a slot keeps: it is also where the
-    /// name's home slot lies.
-    static uint64_t slotTag(uint64_t hash) { return hash & 0xffffffffu; }
-    static uint64_t makeSlot(uint64_t hash, std::size_t index) {
-        return slotTag(hash) << 32 | (static_cast<uint64_t>(index) + 1);
+    /// What a name carries when that is more than one thing: its signal and
+    /// its equations, or two or more equations.
+    struct Record {
+        Variable* variable = nullptr;
+        std::vector<Equation*> equations;
+    };
+    enum Kind : uint64_t { variableKind = 1, equationKind = 2, recordKind = 3 };
+
+    // The top 16 bits of a slot keep those of the hash; user-space addresses
+    // lie below 2^48 on the machines Linux runs on. The home slot comes from
+    // the low bits of the hash.
+    static constexpr int tagShift = 48;
+    static constexpr uint64_t kindMask = 3;
+    static constexpr uint64_t pointerMask = ((uint64_t(1) << tagShift) - 1) & ~kindMask;
+    static constexpr uint64_t hashBitsMask = ~((uint64_t(1) << tagShift) - 1);
+    static constexpr std::size_t npos = SIZE_MAX;
+    /// The mark of a removed name: no pointer, no kind.
+    static constexpr uint64_t tombstone = 4;
+
+    static Kind kindOf(uint64_t slot) { return static_cast<Kind>(slot & kindMask); }
+    template <typename T> static T* pointerOf(uint64_t slot) {
+        return reinterpret_cast<T*>(slot & pointerMask);
     }
+    static uint64_t makeSlot(uint64_t hash, const void* pointer, Kind kind);
+    static std::string_view keyOf(uint64_t slot);
     // Up to three quarters full: a probe then reads a few slots of 8 bytes,
-    // one cache line, and a table of a million names takes 8 to 16 MB
-    // instead of 16 to 32.
-    static bool tooFull(std::size_t entries, std::size_t slotCount) { return entries * 4 > slotCount * 3; }
-    /// The smallest power of two from `atLeast` on that holds `entries`.
-    static std::size_t slotsFor(std::size_t entries, std::size_t atLeast) {
+    // one cache line.
+    static bool tooFull(std::size_t names, std::size_t slotCount) { return names * 4 > slotCount * 3; }
+    /// The smallest power of two from `atLeast` on that holds `names`.
+    static std::size_t slotsFor(std::size_t names, std::size_t atLeast) {
         std::size_t slotCount = atLeast;
-        while (tooFull(entries, slotCount)) {
+        while (tooFull(names, slotCount)) {
             slotCount *= 2;
         }
         return slotCount;
     }
-    static std::string_view keyOf(const Entry& entry);
-    /// The slot that refers to entry number `index`, whose name has that hash.
-    std::size_t slotOf(std::size_t index, uint64_t hash) const;
-    void place(uint64_t hash, std::size_t index);
-    void grow();
-    /// Places every entry again in a table of `slotCount` slots (a power of
-    /// two). With `renumbered`, entry i becomes renumbered[i] - 1, or leaves
-    /// when that is 0.
-    void rebuild(std::size_t slotCount, const uint32_t* renumbered = nullptr);
 
-    std::vector<uint64_t> m_slots; ///< 0 free, else hash tag << 32 | (entry number + 1)
-    std::vector<Entry> m_entries;
+    std::size_t findSlot(std::string_view name, uint64_t hash) const;
+    /// The slot for what a record holds, with `hashBits` on top: the record
+    /// for more than one thing; a bare pointer for one and 0 for none, the
+    /// record then freed.
+    static uint64_t compact(uint64_t hashBits, Record* record);
+    /// Stores in a slot what its record holds now; a slot left with nothing
+    /// is erased (true).
+    bool settle(std::size_t slot, Record* record);
+    /// Puts a new carrier in a free or marked slot.
+    void fill(const Place& place, uint64_t value);
+    /// Marks a slot as removed, or frees it when no search needs the mark.
+    void erase(std::size_t slot);
+    /// Places every slot again in a table of `slotCount` slots (a power of two).
+    void rebuild(std::size_t slotCount);
+
+    std::vector<uint64_t> m_slots; ///< 0 free
+    std::size_t m_count = 0;       ///< names
+    std::size_t m_used = 0;        ///< names and marks
 };

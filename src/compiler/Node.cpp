@@ -103,58 +103,28 @@ void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
     m_equations.resize(kept);
     releaseSpareRoom(m_equations);
     renumberEquations(0);
-    if (!isBulkRemoval(dropped.size())) {
-        for (const std::unique_ptr<Equation>& equation : dropped) {
-            removeEquationName(equation.get());
-        }
+    if (dropped.empty()) {
         return;
     }
     // The kept equations are numbered again; the dropped ones are marked unlisted.
     for (const std::unique_ptr<Equation>& equation : dropped) {
         equation->m_index = notListed;
     }
-    // Each dropped equation leaves its name's list through its neighbours, in
-    // the node's order, which is close to the order in memory: following each
-    // name's list instead (a million glue equations share one name) would wait
-    // on memory at every step. Only a list's head is found through the index.
-    // A name left with nothing keeps its dropped equation as its key until it
-    // leaves the index below.
-    std::vector<Equation*> emptied;
-    for (const std::unique_ptr<Equation>& dropping : dropped) {
-        Equation* equation = dropping.get();
-        Equation* previous = equation->m_previousSameName;
-        Equation* next = equation->m_nextSameName;
-        if (next) {
-            next->m_previousSameName = previous;
-        }
-        if (previous) {
-            previous->m_nextSameName = next;
-            continue;
-        }
-        NameIndex::Entry* entry = m_names.find(equation->getName());
-        if (!entry) {
-            continue;
-        }
-        if (next || entry->variable) {
-            entry->equations = next;
-        } else {
-            emptied.push_back(equation);
-        }
-    }
-    if (!isBulkRemoval(emptied.size())) {
-        for (Equation* equation : emptied) {
-            m_names.erase(m_names.find(equation->getName()), equation->getName());
-            nameFreed(equation->getName());
-        }
+    auto unlisted = [](const Equation* equation) { return equation->m_index == notListed; };
+    auto freed = [this](std::string_view name) { nameFreed(name); };
+    if (isBulkRemoval(dropped.size())) {
+        m_names.sweep(nullptr, unlisted, freed);
         return;
     }
-    m_names.sweep([this](NameIndex::Entry& entry) {
-        if (entry.variable || !entry.equations || entry.equations->m_index != notListed) {
-            return false;
+    // Each name once: a million glue equations share one name, and a few of
+    // them going must not search its list once each.
+    std::unordered_set<std::string_view> names;
+    for (const std::unique_ptr<Equation>& equation : dropped) {
+        const std::string_view name = equation->getName();
+        if (names.insert(name).second && m_names.removeEquations(name, unlisted)) {
+            nameFreed(name);
         }
-        nameFreed(entry.equations->getName());
-        return true;
-    });
+    }
 }
 
 bool Node::isBulkRemoval(std::size_t count) const {
@@ -169,45 +139,20 @@ void Node::renumberEquations(std::size_t from) {
 }
 
 void Node::addEquationName(Equation* equation) {
-    NameIndex::Entry& entry = m_names.insert(equation->getName(), hashOfName(equation->getName()));
-    equation->m_previousSameName = nullptr;
-    equation->m_nextSameName = entry.equations;
-    if (entry.equations) {
-        entry.equations->m_previousSameName = equation;
-    }
-    entry.equations = equation;
-    m_uniqueNames.claimed(equation->getName());
+    const std::string_view name = equation->getName();
+    m_names.addEquation(m_names.locate(name, hashOfName(name)), equation);
+    m_uniqueNames.claimed(name);
 }
 
 void Node::removeEquationName(Equation* equation) {
-    NameIndex::Entry* entry = m_names.find(equation->getName());
-    if (!entry) {
-        return;
-    }
-    if (equation->m_previousSameName) {
-        equation->m_previousSameName->m_nextSameName = equation->m_nextSameName;
-    } else {
-        entry->equations = equation->m_nextSameName;
-    }
-    if (equation->m_nextSameName) {
-        equation->m_nextSameName->m_previousSameName = equation->m_previousSameName;
-    }
-    equation->m_previousSameName = equation->m_nextSameName = nullptr;
-    if (!entry->equations && !entry->variable) {
-        m_names.erase(entry, equation->getName());
+    if (m_names.removeEquation(equation)) {
         nameFreed(equation->getName());
     }
 }
 
 void Node::removeVariableName(Variable* variable) {
-    NameIndex::Entry* entry = m_names.find(variable->m_name);
-    if (!entry || entry->variable != variable) {
-        return;
-    }
-    entry->variable = nullptr;
-    if (!entry->equations) {
-        m_names.erase(entry, variable->m_name);
-        nameFreed(variable->m_name);
+    if (m_names.removeVariable(variable)) {
+        nameFreed(variable->getName());
     }
 }
 
@@ -225,8 +170,8 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
                             "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
     }
     // One probe finds the signal of that name or the place for a new one.
-    NameIndex::Entry& entry = m_names.insert(name, hashOfName(name));
-    if (Variable* existing = entry.variable) {
+    const NameIndex::Place place = m_names.locate(name, hashOfName(name));
+    if (Variable* existing = m_names.variableAt(place)) {
         switch (kind) {
         case VariableKind::Input:
         case VariableKind::Output:
@@ -252,21 +197,13 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
             return existing;
         }
     }
-    Variable* variable = nullptr;
-    try {
-        std::unique_ptr<Variable> created(new Variable(this, name, kind));
-        variable = created.get();
-        variable->m_index = static_cast<uint32_t>(m_variables.size());
-        m_variables.push_back(std::move(created));
-    } catch (...) {
-        // Out of memory: the index keeps no entry without a signal or an equation.
-        if (!entry.equations) {
-            m_names.erase(&entry, name);
-        }
-        throw;
-    }
-    entry.variable = variable;
-    m_uniqueNames.claimed(variable->m_name);
+    // The index is left as it was until the signal is in the list.
+    std::unique_ptr<Variable> created(new Variable(this, name, kind));
+    Variable* variable = created.get();
+    variable->m_index = static_cast<uint32_t>(m_variables.size());
+    m_variables.push_back(std::move(created));
+    m_names.setVariable(place, variable);
+    m_uniqueNames.claimed(variable->getName());
     if (isInputKind(kind)) {
         m_inputs.push_back(variable);
     } else if (kind == VariableKind::Output) {
@@ -286,7 +223,7 @@ bool Node::renameVariable(Variable* variable, const std::string& name) {
     // The index reads its keys from the names, so the old one leaves first.
     removeVariableName(variable);
     variable->m_name.assign(name);
-    m_names.insert(name).variable = variable;
+    m_names.setVariable(m_names.locate(name, NameIndex::hashOf(name)), variable);
     return true;
 }
 
@@ -340,18 +277,8 @@ void Node::deleteVariables(const std::function<bool(Variable&)>& selected) {
         for (const std::unique_ptr<Variable>& variable : dropped) {
             variable->m_index = notListed;
         }
-        m_names.sweep([this](NameIndex::Entry& entry) {
-            if (!entry.variable || entry.variable->m_index != notListed) {
-                return false;
-            }
-            const Variable* freed = entry.variable;
-            entry.variable = nullptr;
-            if (entry.equations) {
-                return false;
-            }
-            nameFreed(freed->getName());
-            return true;
-        });
+        m_names.sweep([](const Variable* variable) { return variable->m_index == notListed; }, nullptr,
+                      [this](std::string_view name) { nameFreed(name); });
     }
     m_typeInfoValid = false;
 }
@@ -372,26 +299,21 @@ void Node::typeChanged(Variable* variable) {
 // ---- Finding ----
 
 Variable* Node::findVariable(std::string_view name) const {
-    const NameIndex::Entry* entry = m_names.find(name);
-    return entry ? entry->variable : nullptr;
+    return m_names.findVariable(name, NameIndex::hashOf(name));
 }
 
 Equation* Node::findEquation(std::string_view name) const {
-    const NameIndex::Entry* entry = m_names.find(name);
-    if (!entry) {
-        return nullptr;
-    }
     Equation* first = nullptr;
-    for (Equation* equation = entry->equations; equation; equation = equation->m_nextSameName) {
+    m_names.forEachEquation(name, NameIndex::hashOf(name), [&first](Equation* equation) {
         if (!first || equation->m_index < first->m_index) {
             first = equation;
         }
-    }
+    });
     return first;
 }
 
 bool Node::hasName(std::string_view name) const {
-    return m_names.find(name) != nullptr;
+    return m_names.contains(name, NameIndex::hashOf(name));
 }
 
 std::size_t Node::getVariableIndex(std::string_view name) const {
@@ -442,7 +364,7 @@ bool Node::isResolved() const {
 std::string Node::makeUniqueName(const std::string& name, bool force) const {
     return m_uniqueNames.make(name, force, [this](const std::string& candidate) {
         const uint64_t hash = NameIndex::hashOf(candidate);
-        if (m_names.find(candidate, hash)) {
+        if (m_names.contains(candidate, hash)) {
             return true;
         }
         m_lastFreeName.assign(candidate);

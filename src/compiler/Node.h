@@ -237,6 +237,9 @@ private:
     mutable bool m_typeInfoValid = true;
 
     bool m_typeErrors = false;
+    /// The list given to the latest `Equation::resolveTypes` of an equation
+    /// here, for the look-ups that follow it (one per node, not per equation).
+    CompilerMessages* m_typeMessages = nullptr;
     /// While type inference runs: the signals whose type changed, in order.
     std::vector<Variable*>* m_typeChanges = nullptr;
 };

@@ -244,17 +244,11 @@ bool Node::runDeepChecks(CompilerMessages& messages) {
     // caller about to simulate or generate it sees why it refuses.
     bool passed = true;
     if (m_typeErrors) {
-        // The equations keep reporting later look-ups to the list of the
-        // compile, not to this check's list, which may not outlive the node.
-        std::vector<CompilerMessages*> lists;
-        lists.reserve(m_equations.size());
-        for (const std::unique_ptr<Equation>& equation : m_equations) {
-            lists.push_back(equation->m_messages);
-        }
+        // Later look-ups keep reporting to the list of the compile, not to
+        // this check's list, which may not outlive the node.
+        CompilerMessages* const compileList = m_typeMessages;
         resolveTypes(messages);
-        for (std::size_t i = 0; i < m_equations.size(); ++i) {
-            m_equations[i]->m_messages = lists[i];
-        }
+        m_typeMessages = compileList;
         passed = !m_typeErrors;
     }
     passed = checkInputsBound(messages) && passed;

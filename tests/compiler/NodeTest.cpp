@@ -221,23 +221,34 @@ TEST(NodeNames, IndexFollowsRandomChangesOfEveryKind) {
     Node node("n");
     std::map<std::string, Variable*> signals;
     auto check = [&](std::size_t pool) {
+        std::map<std::string, Equation*, std::less<>> firstEquations;
+        for (std::size_t e = 0; e < node.getEquationCount(); ++e) {
+            firstEquations.emplace(node.getEquation(e)->getName(), node.getEquation(e));
+        }
         for (std::size_t i = 0; i < pool; ++i) {
             const std::string name = "s" + std::to_string(i);
             const auto found = signals.find(name);
             ASSERT_EQ(node.findVariable(name), found == signals.end() ? nullptr : found->second) << name;
-            Equation* first = nullptr;
-            for (std::size_t e = 0; e < node.getEquationCount() && !first; ++e) {
-                if (node.getEquation(e)->getName() == name) {
-                    first = node.getEquation(e);
-                }
-            }
+            const auto firstFound = firstEquations.find(name);
+            Equation* first = firstFound == firstEquations.end() ? nullptr : firstFound->second;
             ASSERT_EQ(node.findEquation(name), first) << name;
             ASSERT_EQ(node.hasName(name), first || found != signals.end()) << name;
         }
     };
     for (const std::size_t pool : {40u, 3000u}) {
         for (int step = 0; step < 4000; ++step) {
-            switch (pick(6)) {
+            std::size_t action = pick(6);
+            if (pool > 1000 && step % 1000 == 999) {
+                // Enough names at once that removing them takes the bulk path,
+                // each carried by a signal and an equation both.
+                for (std::size_t i = 0; i < pool; ++i) {
+                    const std::string name = "s" + std::to_string(i);
+                    signals[name] = node.addLocal(name);
+                    primitive(node, OP_IDENTITY, name, {});
+                }
+                action = 5;
+            }
+            switch (action) {
             case 0:
             case 1: {
                 const std::string name = nameOf(pool);
