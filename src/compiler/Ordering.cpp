@@ -26,21 +26,29 @@ bool isInternal(const Variable* variable) {
 }
 
 /// Signal lists per signal in one block of memory: entry v holds the values
-/// added for the signal with index v, in the order added.
+/// added for the signal with index v. Two rounds: `count` every (signal,
+/// value) pair, then `fill` them in the reverse order, which gives each list
+/// in the order counted. A list's end is the next one's start, so one number
+/// per signal is all the index adds to its values: a node of millions of
+/// signals is sorted with little memory beyond its own.
 class SignalIndex {
 public:
     explicit SignalIndex(std::size_t signalCount) : m_start(signalCount + 1, 0) {}
 
-    /// Two rounds: count every (signal, value) pair, then `fill` them in the same order.
-    void count(const Variable* signal) { ++m_start[signal->getIndex() + 1]; }
+    void count(const Variable* signal) { ++m_start[signal->getIndex()]; }
     void endCounting() {
-        for (std::size_t i = 1; i < m_start.size(); ++i) {
-            m_start[i] += m_start[i - 1];
+        // Each signal's count becomes the end of its list; filling moves it back to the start.
+        uint64_t total = 0;
+        for (uint32_t& start : m_start) {
+            total += start;
+            if (total > UINT32_MAX) {
+                throw internalError("SignalIndex::endCounting()", "Too many signal references.");
+            }
+            start = static_cast<uint32_t>(total);
         }
-        m_values.resize(m_start.back());
-        m_next.assign(m_start.begin(), m_start.end() - 1);
+        m_values.resize(total);
     }
-    void fill(const Variable* signal, uint32_t value) { m_values[m_next[signal->getIndex()]++] = value; }
+    void fill(const Variable* signal, uint32_t value) { m_values[--m_start[signal->getIndex()]] = value; }
 
     const uint32_t* begin(const Variable* signal) const {
         return m_values.data() + m_start[signal->getIndex()];
@@ -50,8 +58,7 @@ public:
     }
 
 private:
-    std::vector<std::size_t> m_start;
-    std::vector<std::size_t> m_next;
+    std::vector<uint32_t> m_start;
     std::vector<uint32_t> m_values;
 };
 
@@ -67,8 +74,11 @@ public:
           m_successors(node.getEquationCount() - std::min(first, node.getEquationCount())),
           m_known(m_successors.size(), 0), m_dead(m_successors.size(), 0), m_stamp(m_successors.size(), 0),
           m_inPath(node.getVariableCount(), 0) {
+        const std::size_t count = node.getEquationCount();
         for (int round = 0; round < 2; ++round) {
-            for (std::size_t pos = m_first; pos < node.getEquationCount(); ++pos) {
+            for (std::size_t k = m_first; k < count; ++k) {
+                // Filled backwards, so that each list keeps the order of the count.
+                const std::size_t pos = round == 0 ? k : count - 1 - (k - m_first);
                 Equation& equation = *node.getEquation(pos);
                 for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
                     if (equation.getBinding(i).kind != BindingKind::Input) {
@@ -296,7 +306,9 @@ private:
         m_native.assign(m_count, 0);
         m_done.assign(m_count, 0);
         for (int round = 0; round < 2; ++round) {
-            for (std::size_t pos = m_placed; pos < m_count; ++pos) {
+            for (std::size_t k = m_placed; k < m_count; ++k) {
+                // Filled backwards, so that each list keeps the order of the count.
+                const std::size_t pos = round == 0 ? k : m_count - 1 - (k - m_placed);
                 uint32_t id = m_idAt[pos];
                 Equation& equation = *m_byId[id];
                 for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
