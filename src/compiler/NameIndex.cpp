@@ -15,10 +15,6 @@ NameIndex::~NameIndex() {
     }
 }
 
-uint64_t NameIndex::hashOf(std::string_view name) {
-    return std::hash<std::string_view>()(name);
-}
-
 uint64_t NameIndex::makeSlot(uint64_t hash, const void* pointer, Kind kind) {
     const auto address = reinterpret_cast<uintptr_t>(pointer);
     if ((address & ~pointerMask) != 0) {
