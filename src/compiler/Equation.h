@@ -214,7 +214,7 @@ public:
     Variable* getVariable(std::size_t i, CompilerMessages* messages);
     /// The signal bound to the first binding of `formal`; null without message
     /// when the formal is not bound. A null list means the list given to the
-    /// latest `resolveTypes`.
+    /// latest `resolveTypes` of an equation of the owner.
     Variable* getVariable(const std::string& formal, CompilerMessages* messages = nullptr);
 
     /// Inputs of the operation (0 to 3 for primitives); for a node call and the
@@ -261,7 +261,8 @@ public:
 
     // ---- Type inference ----
     /// One application of the operation's typing rule; returns how many
-    /// signal types changed. Remembers `messages` for later look-ups.
+    /// signal types changed. The owner remembers `messages` for the later
+    /// look-ups of its equations.
     int resolveTypes(CompilerMessages& messages);
     /// Shares the resolved type of the first formal whose signal has one with the other signals.
     int propagateType(const std::string& a, const std::string& b);
