@@ -119,7 +119,7 @@ void CGenerator::prepareSignals(Node& flat) {
                                  nullptr, &equation, nullptr);
             continue;
         }
-        Variable* state = flat.addAuxiliary(std::string(equation.getName()));
+        Variable* state = flat.addAuxiliary(equation.getName());
         state->setType(input->getType());
         state->setDeclaredType(input->getType());
     }

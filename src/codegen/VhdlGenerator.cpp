@@ -212,7 +212,7 @@ void VhdlGenerator::addRegisters(Node& flat) {
                                  nullptr, &equation, nullptr);
             continue;
         }
-        Variable* state = flat.addAuxiliary(std::string(equation.getName()));
+        Variable* state = flat.addAuxiliary(equation.getName());
         state->setType(input->getType());
         state->setDeclaredType(input->getType());
     }
@@ -380,10 +380,9 @@ void VhdlGenerator::writeSignalDeclarations(Node& flat, std::string& output, con
                                                      : "";
         std::string declaration =
             "signal " + name + " : " + typeName(type) + (zero.empty() ? "" : " := " + zero) + ";";
-        writeBlockLine(output, line, position,
-                       blockItem(declaration, name == std::string(variable.getName())
-                                                  ? ""
-                                                  : std::string(variable.getName())));
+        writeBlockLine(
+            output, line, position,
+            blockItem(declaration, name == variable.getName() ? "" : std::string(variable.getName())));
     }
 }
 

@@ -120,7 +120,7 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix) {
             case VariableKind::Local:
             case VariableKind::Hidden:
             case VariableKind::Constant:
-                copy = flat->addVariable(std::string(variable->getName()), variable->getKind());
+                copy = flat->addVariable(variable->getName(), variable->getKind());
                 break;
             default:
                 throw internalError("Node::addSubNodesRecursive()", "Unknown variable kind.");

@@ -216,8 +216,9 @@ void NameIndex::sweep(const std::function<bool(const Variable*)>& droppedVariabl
     auto dropsEquation = [&](const Equation* equation) {
         return droppedEquation && droppedEquation(equation);
     };
-    // A removed name leaves a mark in its slot: nothing is placed again, so
-    // no name is read but those of the slots that are asked about.
+    // Removing leaves marks and places nothing again, so no name is read but
+    // those of the slots that are asked about. A slot that `erase` frees
+    // instead of marking lies behind the sweep, or is a mark ahead of it.
     constexpr std::size_t ahead = 16;
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         if (i + ahead < m_slots.size() && kindOf(m_slots[i + ahead]) != 0) {
@@ -243,8 +244,7 @@ void NameIndex::sweep(const std::function<bool(const Variable*)>& droppedVariabl
             slot = compact(slot & hashBitsMask, record);
             if (slot == 0) {
                 freed(name);
-                slot = tombstone;
-                --m_count;
+                erase(i);
             }
             break;
         }
@@ -253,8 +253,7 @@ void NameIndex::sweep(const std::function<bool(const Variable*)>& droppedVariabl
         }
         if (leaves) {
             freed(keyOf(slot));
-            slot = tombstone;
-            --m_count;
+            erase(i);
         }
     }
     // A table left mostly empty gives its room back.

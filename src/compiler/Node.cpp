@@ -140,7 +140,7 @@ void Node::renumberEquations(std::size_t from) {
 
 void Node::addEquationName(Equation* equation) {
     const std::string_view name = equation->getName();
-    m_names.addEquation(m_names.locate(name, hashOfName(name)), equation);
+    m_names.addEquation(m_names.locate(name, NameIndex::hashOf(name)), equation);
     m_uniqueNames.claimed(name);
 }
 
@@ -170,7 +170,7 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
                             "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
     }
     // One probe finds the signal of that name or the place for a new one.
-    const NameIndex::Place place = m_names.locate(name, hashOfName(name));
+    const NameIndex::Place place = m_names.locate(name, NameIndex::hashOf(name));
     if (Variable* existing = m_names.variableAt(place)) {
         switch (kind) {
         case VariableKind::Input:
@@ -362,19 +362,8 @@ bool Node::isResolved() const {
 // ---- Unique names ----
 
 std::string Node::makeUniqueName(const std::string& name, bool force) const {
-    return m_uniqueNames.make(name, force, [this](const std::string& candidate) {
-        const uint64_t hash = NameIndex::hashOf(candidate);
-        if (m_names.contains(candidate, hash)) {
-            return true;
-        }
-        m_lastFreeName.assign(candidate);
-        m_lastFreeHash = hash;
-        return false;
-    });
-}
-
-uint64_t Node::hashOfName(std::string_view name) const {
-    return name == m_lastFreeName ? m_lastFreeHash : NameIndex::hashOf(name);
+    return m_uniqueNames.make(name, force,
+                              [this](const std::string& candidate) { return hasName(candidate); });
 }
 
 const std::string& Node::anyType() {

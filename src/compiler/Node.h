@@ -203,9 +203,6 @@ private:
     /// The same for an owner that may be missing.
     static const std::string& internedText(Node* owner, const std::string& text);
     void nameFreed(std::string_view name) const;
-    /// The name's hash in the index; the name `makeUniqueName` found free
-    /// last is usually added next, and is not hashed again.
-    uint64_t hashOfName(std::string_view name) const;
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
     void removeVariableName(Variable* variable);
@@ -227,8 +224,6 @@ private:
     NameIndex m_names;
     /// The numbers `makeUniqueName` hands out.
     mutable UniqueNames m_uniqueNames;
-    mutable std::string m_lastFreeName;
-    mutable uint64_t m_lastFreeHash = 0;
 
     /// The shared texts, each once (their addresses stay put).
     std::unordered_set<std::string> m_sharedTexts;

@@ -491,14 +491,14 @@ private:
         }
     }
 
-    void addCopy(const std::string& name, Variable* from, Variable* to) {
+    void addCopy(std::string_view name, Variable* from, Variable* to) {
         auto copy = std::make_unique<Equation>(&m_node, OP_IDENTITY, name);
         copy->bindSignal("i0", from, BindingKind::Input);
         copy->bindSignal("o", to, BindingKind::Output);
         m_node.addEquation(std::move(copy));
     }
 
-    void addCopy(const std::string& name, std::string_view from, std::string_view to) {
+    void addCopy(std::string_view name, std::string_view from, std::string_view to) {
         auto copy = std::make_unique<Equation>(&m_node, OP_IDENTITY, name);
         copy->addBinding("i0", from, BindingKind::Input);
         copy->addBinding("o", to, BindingKind::Output);
@@ -509,8 +509,7 @@ private:
         for (const Rewrite& slice : m_sliceElements) {
             Equation& source = *slice.equation;
             Variable* vector = signalOf(source, "i0");
-            addCopy(std::string(source.getName()),
-                    std::string(vector->getName()) + shapeOf(vector)->suffix(slice.index),
+            addCopy(source.getName(), std::string(vector->getName()) + shapeOf(vector)->suffix(slice.index),
                     source.getActualName("o"));
             m_removedEquations.insert(&source);
         }
@@ -533,7 +532,7 @@ private:
                 m_node.makeUniqueName(std::string(equation.getName()) + "_xor", false), VariableKind::Hidden);
             difference->setType("bool");
             difference->setDeclaredType("bool");
-            auto exclusive = std::make_unique<Equation>(&m_node, OP_XOR, std::string(equation.getName()));
+            auto exclusive = std::make_unique<Equation>(&m_node, OP_XOR, equation.getName());
             for (std::size_t b = 0; b < equation.getBindingCount(); ++b) {
                 const Binding& binding = equation.getBinding(b);
                 if (binding.formal() == "o") {
@@ -547,7 +546,7 @@ private:
             }
             exclusive->addBinding("o", difference->getName(), BindingKind::Output);
             m_node.addEquation(std::move(exclusive));
-            auto negation = std::make_unique<Equation>(&m_node, OP_NOT, std::string(equation.getName()));
+            auto negation = std::make_unique<Equation>(&m_node, OP_NOT, equation.getName());
             negation->addBinding("i0", difference->getName(), BindingKind::Input);
             negation->addBinding("o", output, BindingKind::Output);
             m_node.addEquation(std::move(negation));
