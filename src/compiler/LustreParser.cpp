@@ -557,7 +557,7 @@ void LustreParser::parseEquation() {
                                            m_scanner.getLine(), m_scanner.getColumn(), 0);
         }
         if (!targets.front().empty()) {
-            top->addBinding("o", targets.front(), BindingKind::Output);
+            bindReference(top, "o", targets.front(), BindingKind::Output);
         }
     }
     const ScannedToken& end = peek();
@@ -575,6 +575,17 @@ Equation* LustreParser::addEquation(Operation operation, const std::string& name
     return m_node->addEquation(std::make_unique<Equation>(m_node, operation, std::move(name)));
 }
 
+void LustreParser::bindReference(Equation* equation, const std::string& formal, const std::string& text,
+                                 BindingKind kind) {
+    // Every later step looks the signal up; found once here, the binding
+    // keeps it. An element (x[2]) or an undeclared name stays a text.
+    if (Variable* signal = m_node->findVariable(text)) {
+        equation->bindSignal(formal, signal, kind);
+    } else {
+        equation->addBinding(formal, text, kind);
+    }
+}
+
 Equation* LustreParser::addCall(const std::string& calleeName) {
     std::string name = m_node->makeUniqueName(calleeName, true);
     return m_node->addEquation(std::make_unique<Equation>(m_node, calleeName, std::move(name)));
@@ -584,20 +595,20 @@ void LustreParser::dropEquation(Equation* equation) {
     m_node->removeEquation(equation);
 }
 
-std::string LustreParser::makeTemporary(Equation* equation) {
+Variable* LustreParser::makeTemporary(Equation* equation) {
     std::string base;
     base.reserve(equation->getName().size() + 2);
     base += equation->getName();
     base += "_o";
     std::string name = m_node->makeUniqueName(base, false);
     // Nothing bears the name just chosen: declared without searching for it again.
-    m_node->addVariable(name, VariableKind::Hidden);
+    Variable* temporary = m_node->addVariable(name, VariableKind::Hidden);
     if (equation->getOperation() == OP_NODE) {
         equation->addBinding(0u, name, BindingKind::Output);
     } else {
-        equation->addBinding("o", name, BindingKind::Output);
+        equation->bindSignal("o", temporary, BindingKind::Output);
     }
-    return name;
+    return temporary;
 }
 
 int LustreParser::precedenceOf(const ScannedToken& token) {
@@ -650,8 +661,8 @@ Equation* LustreParser::makeBinary(Operation operation, Equation* left, Equation
         return right;
     }
     Equation* equation = addEquation(operation, "Primitive");
-    equation->addBinding("i0", makeTemporary(left), BindingKind::Input);
-    equation->addBinding("i1", makeTemporary(right), BindingKind::Input);
+    equation->bindSignal("i0", makeTemporary(left), BindingKind::Input);
+    equation->bindSignal("i1", makeTemporary(right), BindingKind::Input);
     return equation;
 }
 
@@ -728,11 +739,11 @@ Equation* LustreParser::parseUnary() {
         // phase takes a gain, and it keeps the operand's type, int or real.
         Equation* negation = addEquation(OP_GAIN, "Unary");
         negation->setConstant("gain", "-1");
-        negation->addBinding("i0", makeTemporary(operand), BindingKind::Input);
+        negation->bindSignal("i0", makeTemporary(operand), BindingKind::Input);
         return negation;
     }
     Equation* negation = addEquation(OP_NOT, "Unary");
-    negation->addBinding("i0", makeTemporary(operand), BindingKind::Input);
+    negation->bindSignal("i0", makeTemporary(operand), BindingKind::Input);
     return negation;
 }
 
@@ -740,7 +751,7 @@ Equation* LustreParser::parseReference() {
     std::string text = take().text;
     parseIndexSuffixes(text);
     Equation* identity = addEquation(OP_IDENTITY, "Identity");
-    identity->addBinding("i0", std::move(text), BindingKind::Input);
+    bindReference(identity, "i0", text, BindingKind::Input);
     return identity;
 }
 
@@ -798,7 +809,7 @@ bool LustreParser::parseArguments(Equation* call) {
         if (!argument) {
             return false;
         }
-        call->addBinding(position, makeTemporary(argument), BindingKind::Input);
+        call->addBinding(position, makeTemporary(argument)->getName(), BindingKind::Input);
         if (peek().word != W_COMMA) {
             break;
         }
@@ -819,7 +830,7 @@ Equation* LustreParser::parseArray() {
         return nullptr;
     }
     Equation* result = addEquation(OP_ARRAY, "Array");
-    result->addBinding("i0", makeTemporary(element), BindingKind::Input);
+    result->bindSignal("i0", makeTemporary(element), BindingKind::Input);
     while (peek().word == W_COMMA) {
         m_scanner.nextToken();
         element = parseExpression();
@@ -827,7 +838,7 @@ Equation* LustreParser::parseArray() {
             return nullptr;
         }
         Equation* single = addEquation(OP_ARRAY, "Array");
-        single->addBinding("i0", makeTemporary(element), BindingKind::Input);
+        single->bindSignal("i0", makeTemporary(element), BindingKind::Input);
         result = makeBinary(OP_CONCAT, result, single);
     }
     const ScannedToken& close = peek();
@@ -869,9 +880,9 @@ Equation* LustreParser::parseConditional() {
         return nullptr;
     }
     Equation* choice = addEquation(OP_IF, "If");
-    choice->addBinding("i0", makeTemporary(elsePart), BindingKind::Input);
-    choice->addBinding("i1", makeTemporary(thenPart), BindingKind::Input);
-    choice->addBinding("i2", makeTemporary(condition), BindingKind::Input);
+    choice->bindSignal("i0", makeTemporary(elsePart), BindingKind::Input);
+    choice->bindSignal("i1", makeTemporary(thenPart), BindingKind::Input);
+    choice->bindSignal("i2", makeTemporary(condition), BindingKind::Input);
     return choice;
 }
 
