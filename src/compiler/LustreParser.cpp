@@ -572,7 +572,18 @@ void LustreParser::parseEquation() {
 
 Equation* LustreParser::addEquation(Operation operation, const std::string& nameBase) {
     std::string name = m_node->makeUniqueName(nameBase, true);
-    return m_node->addEquation(std::make_unique<Equation>(m_node, operation, std::move(name)));
+    Equation* equation = m_node->addEquation(std::make_unique<Equation>(m_node, operation, std::move(name)));
+    // In a long expression each name is looked up in an index far larger
+    // than the caches: the places of the next equation's name and of this
+    // one's hidden signal are fetched now, while the reader goes on, instead
+    // of one at a time when they are asked for.
+    m_node->prefetchUniqueName(nameBase);
+    std::string temporary;
+    temporary.reserve(equation->getName().size() + 2);
+    temporary += equation->getName();
+    temporary += "_o";
+    m_node->prefetchName(temporary);
+    return equation;
 }
 
 void LustreParser::bindReference(Equation* equation, const std::string& formal, const std::string& text,

@@ -290,7 +290,15 @@ void NameIndex::rebuild(std::size_t slotCount) {
     std::vector<uint64_t> old(slotCount, 0);
     old.swap(m_slots);
     const std::size_t mask = slotCount - 1;
-    for (const uint64_t slot : old) {
+    // The names are read in the order of the old slots, which is no order in
+    // memory: what holds each name is fetched a few slots ahead, so that
+    // growing a table of millions waits for memory a few times, not once a name.
+    constexpr std::size_t ahead = 16;
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        if (k + ahead < old.size() && kindOf(old[k + ahead]) != 0) {
+            __builtin_prefetch(pointerOf<void>(old[k + ahead]));
+        }
+        const uint64_t slot = old[k];
         if (slot == 0 || slot == tombstone) {
             continue;
         }

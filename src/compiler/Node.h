@@ -100,6 +100,8 @@ public:
     /// A hint that the name is about to be searched for or added: its place
     /// in the index is fetched from memory meanwhile.
     void prefetchName(std::string_view name) const { m_names.prefetch(NameIndex::hashOf(name)); }
+    /// The same for the name that `makeUniqueName(name, true)` would try first.
+    void prefetchUniqueName(const std::string& name) const { prefetchName(m_uniqueNames.firstCandidate(name)); }
 
     // ---- Finding (whole, case-sensitive names) ----
     Variable* findVariable(std::string_view name) const;
