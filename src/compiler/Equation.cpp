@@ -472,71 +472,71 @@ void Equation::dump(std::ostream& out, const std::string& indent) const {
     auto a = [this](const char* formal) { return getActualName(formal); };
     out << indent << "Equation " << m_name.view() << ": ";
     if (const char* infix = infixText(m_operation)) {
-        out << a("o") << " = " << a("i0") << infix << a("i1") << ";" << std::endl;
+        out << a("o") << " = " << a("i0") << infix << a("i1") << ";" << '\n';
         return;
     }
     if (const char* function = functionText(m_operation)) {
-        out << a("o") << function << a("i0") << ");" << std::endl;
+        out << a("o") << function << a("i0") << ");" << '\n';
         return;
     }
     switch (m_operation) {
     case OP_NONE:
-        out << ";" << std::endl;
+        out << ";" << '\n';
         return;
     case OP_BOOL:
-        out << a("o") << " = (bool)" << a("i0") << ";" << std::endl;
+        out << a("o") << " = (bool)" << a("i0") << ";" << '\n';
         return;
     case OP_INT:
-        out << a("o") << " = (int)" << a("i0") << ";" << std::endl;
+        out << a("o") << " = (int)" << a("i0") << ";" << '\n';
         return;
     case OP_REAL:
-        out << a("o") << " = (real)" << a("i0") << ";" << std::endl;
+        out << a("o") << " = (real)" << a("i0") << ";" << '\n';
         return;
     case OP_IF:
         out << a("o") << " = if " << a("i2") << " then " << a("i1") << " else " << a("i0") << ";"
-            << std::endl;
+            << '\n';
         return;
     case OP_NOT:
-        out << a("o") << " = not " << a("i0") << ";" << std::endl;
+        out << a("o") << " = not " << a("i0") << ";" << '\n';
         return;
     case OP_GAIN:
-        out << a("o") << " = " << a("gain") << " * " << a("i0") << ";" << std::endl;
+        out << a("o") << " = " << a("gain") << " * " << a("i0") << ";" << '\n';
         return;
     case OP_IDENTITY:
-        out << a("o") << " = " << a("i0") << ";" << std::endl;
+        out << a("o") << " = " << a("i0") << ";" << '\n';
         return;
     case OP_VALUE:
-        out << a("o") << " = " << a("value") << ";" << std::endl;
+        out << a("o") << " = " << a("value") << ";" << '\n';
         return;
     case OP_PRE:
-        out << a("o") << " = " << a("initial") << " -> pre(" << a("i0") << ");" << std::endl;
+        out << a("o") << " = " << a("initial") << " -> pre(" << a("i0") << ");" << '\n';
         return;
     case OP_FOLLOWEDBY:
-        out << a("o") << " = " << a("i0") << " -> " << a("i1") << ";" << std::endl;
+        out << a("o") << " = " << a("i0") << " -> " << a("i1") << ";" << '\n';
         return;
     case OP_DT:
-        out << a("o") << " = dt;" << std::endl;
+        out << a("o") << " = dt;" << '\n';
         return;
     case OP_ARCTAN2:
-        out << a("o") << " = arctan2(" << a("i0") << "," << a("i1") << ");" << std::endl;
+        out << a("o") << " = arctan2(" << a("i0") << "," << a("i1") << ");" << '\n';
         return;
     case OP_POW:
-        out << a("o") << " = pow(" << a("i0") << ", " << a("i1") << ");" << std::endl;
+        out << a("o") << " = pow(" << a("i0") << ", " << a("i1") << ");" << '\n';
         return;
     case OP_ARRAY:
-        out << a("o") << " = [" << a("i0") << "]" << std::endl;
+        out << a("o") << " = [" << a("i0") << "]" << '\n';
         return;
     case OP_CONCAT:
-        out << a("o") << " = " << a("i0") << " | " << a("i1") << std::endl;
+        out << a("o") << " = " << a("i0") << " | " << a("i1") << '\n';
         return;
     case OP_SLICE:
-        out << a("o") << " = " << a("i0") << "[" << a("index") << "]" << std::endl;
+        out << a("o") << " = " << a("i0") << "[" << a("index") << "]" << '\n';
         return;
     default:
         break;
     }
     // The interface blocks, node calls and anything unknown list their bindings.
-    out << (m_calledNode ? "(Resolved)" : "(Unresolved)") << std::endl;
+    out << (m_calledNode ? "(Resolved)" : "(Unresolved)") << '\n';
     for (const Binding& binding : m_bindings) {
         out << indent << bindingLabel(binding.kind);
         if (binding.isByName()) {
@@ -548,6 +548,6 @@ void Equation::dump(std::ostream& out, const std::string& indent) const {
         if (binding.variable()) {
             out << "(Actual cached)";
         }
-        out << std::endl;
+        out << '\n';
     }
 }

@@ -488,7 +488,8 @@ void Node::dump(std::ostream& out, const std::string& prefix) const {
         out << prefix << kindLabel(variable->m_kind) << variable->m_name.view() << " : " << *variable->m_type
             << '\n';
     }
+    const std::string indent = prefix + "   ";
     for (const std::unique_ptr<Equation>& equation : m_equations) {
-        equation->dump(out, prefix + "   ");
+        equation->dump(out, indent);
     }
 }
