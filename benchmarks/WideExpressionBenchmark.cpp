@@ -31,8 +31,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <new>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -106,7 +106,8 @@ WideRun runOnce(const std::string& text) {
     const std::size_t compiled = heapInUse();
     CompilerMessages messages;
     const double t2 = threadSeconds();
-    std::unique_ptr<Node> flat = prepareFlatNode(*node, messages, IdentityRemoval::Remove, Scalarization::Split);
+    std::unique_ptr<Node> flat =
+        prepareFlatNode(*node, messages, IdentityRemoval::Remove, Scalarization::Split);
     const double t3 = threadSeconds();
     if (!flat) {
         run.failure = "the node does not prepare";
@@ -181,7 +182,12 @@ void operator delete(void* p, std::size_t) noexcept {
     operator delete(p);
 }
 
-BENCHMARK(BM_WideSum)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WideSum)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 int main(int argc, char** argv) {
     restartWithLargePages(argv);

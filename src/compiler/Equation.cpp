@@ -160,11 +160,33 @@ void Equation::setConstant(const std::string& formal, std::string_view value) {
     }
 }
 
+namespace {
+
+/// Equality of two formal names, which are short: byte by byte in line,
+/// where a library compare would be a call per binding looked at.
+bool sameFormal(const std::string& a, const std::string& b) {
+    if (&a == &b) {
+        return true;
+    }
+    const std::size_t n = a.size();
+    if (n != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 const std::string& Equation::sharedFormal(const std::string& formal) const {
     // The primitives' ports, shared by every node without a look-up.
     static const std::string known[] = {"i0", "i1", "i2", "o", "value", "gain", "initial", "index"};
     for (const std::string& name : known) {
-        if (name == formal) {
+        if (sameFormal(name, formal)) {
             return name;
         }
     }
@@ -175,7 +197,7 @@ const std::string& Equation::sharedFormal(const std::string& formal) const {
 
 std::size_t Equation::findFormal(const std::string& formal) const {
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-        if (m_bindings[i].formal() == formal) {
+        if (sameFormal(m_bindings[i].formal(), formal)) {
             return i;
         }
     }
@@ -493,8 +515,7 @@ void Equation::dump(std::ostream& out, const std::string& indent) const {
         out << a("o") << " = (real)" << a("i0") << ";" << '\n';
         return;
     case OP_IF:
-        out << a("o") << " = if " << a("i2") << " then " << a("i1") << " else " << a("i0") << ";"
-            << '\n';
+        out << a("o") << " = if " << a("i2") << " then " << a("i1") << " else " << a("i0") << ";" << '\n';
         return;
     case OP_NOT:
         out << a("o") << " = not " << a("i0") << ";" << '\n';

@@ -119,7 +119,8 @@ private:
     /// Binds the equation's output to a new hidden signal and returns it.
     Variable* makeTemporary(Equation* equation);
     /// Binds `formal` to the signal that `text` names, or to the text when no signal has that name.
-    void bindReference(Equation* equation, const std::string& formal, const std::string& text, BindingKind kind);
+    void bindReference(Equation* equation, const std::string& formal, const std::string& text,
+                       BindingKind kind);
     /// Skips the rest of the current equation up to (not including) its ";".
     void skipToEndOfEquation();
 

@@ -77,7 +77,8 @@ bool Node::checkOutputs(CompilerMessages& messages) {
         }
     }
     messages.addError(MessageId::OutputWithoutSource,
-                      "Output " + std::string(first->getName()) + " has no source in node " + m_name + ".", this);
+                      "Output " + std::string(first->getName()) + " has no source in node " + m_name + ".",
+                      this);
     return false;
 }
 

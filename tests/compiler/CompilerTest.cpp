@@ -472,8 +472,8 @@ TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
     compiler.compileLustre(wideSum(terms, "y + "), "/p/wide.lus");
     ASSERT_EQ(messageLines(compiler.getMessages()), "");
     CompilerMessages messages;
-    EXPECT_FALSE(prepareFlatNode(*compiler.findNode("wide"), messages, IdentityRemoval::Remove,
-                                 Scalarization::Split));
+    EXPECT_FALSE(
+        prepareFlatNode(*compiler.findNode("wide"), messages, IdentityRemoval::Remove, Scalarization::Split));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages.get(0)->id, 2001);
     EXPECT_GE(messages.get(0)->details.size(), std::size_t(terms));
