@@ -256,9 +256,13 @@ void NameIndex::sweep(const std::function<bool(const Variable*)>& droppedVariabl
             erase(i);
         }
     }
-    // A table left mostly empty gives its room back.
-    if (m_count * 8 < m_slots.size() && m_slots.size() > 16) {
-        rebuild(slotsFor(m_count, 16));
+    // A table that half its size would hold gives its room back: a compiled
+    // node keeps its index for as long as it lives, and the names a bulk
+    // removal takes out (the identities of a wide expression, two fifths of
+    // its names) would otherwise keep their room.
+    const std::size_t needed = slotsFor(m_count, 16);
+    if (needed * 2 <= m_slots.size()) {
+        rebuild(needed);
     }
 }
 
