@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -444,13 +447,32 @@ std::string wideSum(int terms, const std::string& head) {
     return text + "; tel\n";
 }
 
+/// Runs `work` to its end on a thread of its own whose stack holds only
+/// `bytes`, so that a test shows that work of some size recurses only a
+/// little without growing the work to the size of a whole program's stack.
+void runOnSmallStack(std::size_t bytes, const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    const int created = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work));
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(created, 0);
+    pthread_join(thread, nullptr);
+}
+
 TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
     // The sum is a chain of additions, each feeding the next. A step that
     // followed the chain by recursion (reading, checking, typing, removing
     // identities, flattening, ordering, the loop search and its message,
-    // freeing) would need far more stack than a thread has at this length.
-    const int terms = 100000;
-    {
+    // freeing) would take at least 48 bytes a term, more than this stack has.
+    const int terms = 25000;
+    const std::size_t stack = 1 << 20;
+    runOnSmallStack(stack, [] {
         Compiler compiler;
         compiler.compileLustre(wideSum(terms, ""), "/p/wide.lus");
         ASSERT_EQ(messageLines(compiler.getMessages()), "");
@@ -466,17 +488,19 @@ TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
         EXPECT_EQ(flat->getEquation(0)->getActualName("i0"), "x1");
         EXPECT_EQ(flat->getEquation(0)->getActualName("i1"), "x2");
         EXPECT_EQ(flat->getEquation(terms - 2)->getActualName("o"), "y");
-    }
+    });
     // Fed back into itself, the whole chain is one causality loop.
-    Compiler compiler;
-    compiler.compileLustre(wideSum(terms, "y + "), "/p/wide.lus");
-    ASSERT_EQ(messageLines(compiler.getMessages()), "");
-    CompilerMessages messages;
-    EXPECT_FALSE(
-        prepareFlatNode(*compiler.findNode("wide"), messages, IdentityRemoval::Remove, Scalarization::Split));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages.get(0)->id, 2001);
-    EXPECT_GE(messages.get(0)->details.size(), std::size_t(terms));
+    runOnSmallStack(stack, [] {
+        Compiler compiler;
+        compiler.compileLustre(wideSum(terms, "y + "), "/p/wide.lus");
+        ASSERT_EQ(messageLines(compiler.getMessages()), "");
+        CompilerMessages messages;
+        EXPECT_FALSE(prepareFlatNode(*compiler.findNode("wide"), messages, IdentityRemoval::Remove,
+                                     Scalarization::Split));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages.get(0)->id, 2001);
+        EXPECT_GE(messages.get(0)->details.size(), std::size_t(terms));
+    });
 }
 
 TEST(Compiler, UserInputNeverGivesAnInternalError) {
