@@ -270,6 +270,63 @@ TEST_F(ControllerBuildTest, GeneratesCodeThenRunsThePostGenerateCommand) {
     EXPECT_EQ(readTextFile(files.path("out/model.c")), "int i[4];\n");
 }
 
+TEST_F(ControllerBuildTest, TheGeneratorsReportComesBeforeTheCommandAndAnUnsavedProjectRunsNone) {
+    openSample();
+    files.write("c.tpl", "int i[%NUMBER_INT%];\n");
+    Controller& c = *controller;
+    c.getProject().setCodegenSettings(
+        {{"templatefile", files.path("c.tpl")}, {"outputfile", files.path("model.c")}});
+    c.getProject().setPostGenerateCommand("make");
+    processes.answer = {true, 2, "make: *** No targets.  Stop.\n"};
+    std::size_t before = view.messages.size();
+    EXPECT_FALSE(c.generateCode());
+    EXPECT_EQ(messagesFrom(before), (std::vector<std::string>{
+                                        "Successfully generated " + files.path("model.c") + ".",
+                                        "make",
+                                        "make: *** No targets.  Stop.",
+                                        "The post-generate command failed with exit status 2.",
+                                    }));
+
+    // Closed, the project is untitled and its folder is the program's: the
+    // compiled node and the settings remain, the command does not run.
+    const std::map<std::string, std::string> settings = c.getProject().getCodegenSettings();
+    dialogs.answerButton(IDNO); // the changed settings are not saved
+    ASSERT_TRUE(c.closeProject());
+    c.getProject().setCodeGenerator("C/C++/Java");
+    c.getProject().setCodegenTopLevelNode("top");
+    c.getProject().setCodegenSettings(settings);
+    c.getProject().setPostGenerateCommand("make");
+    processes.calls.clear();
+    std::filesystem::remove(files.path("model.c"));
+    before = view.messages.size();
+    EXPECT_FALSE(c.generateCode());
+    EXPECT_TRUE(processes.calls.empty());
+    EXPECT_TRUE(fileExists(files.path("model.c")));
+    EXPECT_EQ(messagesFrom(before),
+              (std::vector<std::string>{"Successfully generated " + files.path("model.c") + ".",
+                                        "The post-generate command was not run: the project has not been "
+                                        "saved, so it has no folder of its own. Save the project and "
+                                        "generate the code again."}));
+}
+
+TEST_F(ControllerBuildTest, GeneratingWithoutATemplateSaysWhereToSetOne) {
+    openSample();
+    Controller& c = *controller;
+    for (const char* generator : {"C/C++/Java", "VHDL"}) {
+        SCOPED_TRACE(generator);
+        c.getProject().setCodeGenerator(generator);
+        c.getProject().setCodegenSettings({{"templatefile", ""}, {"outputfile", "model.out"}});
+        const std::size_t before = view.messages.size();
+        EXPECT_FALSE(c.generateCode());
+        const std::vector<std::string> lines = messagesFrom(before);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("] No template file is set. Choose one in Project > Settings, on the Code "
+                                "Generation page."),
+                  std::string::npos)
+            << lines[0];
+    }
+}
+
 TEST_F(ControllerBuildTest, AGeneratorErrorSkipsTheCommand) {
     openSample();
     Controller& c = *controller;
