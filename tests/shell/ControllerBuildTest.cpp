@@ -347,6 +347,56 @@ TEST_F(ControllerBuildTest, GenerateWithoutGeneratorLeadsToTheCodeGenerationPage
     EXPECT_EQ(settings.projectPages, std::vector<int>{1});
 }
 
+TEST_F(ControllerBuildTest, ExitAsksEveryQuestionBeforeClosingSoCancelKeepsEverything) {
+    openSample();
+    Controller& c = *controller;
+    c.simulate();
+    ASSERT_TRUE(c.getSimulator().isRunning());
+    openSource("top.tvs");
+    openSource("acc.lus");
+    // Held here, they outlive a close that should not have happened.
+    std::shared_ptr<Source> top = c.getDocument(c.slotOfFile(files.path("top.tvs"))).source;
+    std::shared_ptr<Source> acc = c.getDocument(c.slotOfFile(files.path("acc.lus"))).source;
+    top->setModified();
+    acc->setModified();
+    c.getProject().setSimulatorSettings("top", 0.02f);
+    const std::size_t tabs = view.tabs.size();
+    ASSERT_EQ(tabs, 3u);
+    c.getOptions().savefilesdialogminfiles = 4; // one question at a time
+
+    // Cancel at any of the three questions: every tab stays, the simulation runs on.
+    for (const std::vector<DialogButton>& answers :
+         {std::vector<DialogButton>{IDCANCEL}, {IDNO, IDCANCEL}, {IDNO, IDNO, IDCANCEL}}) {
+        SCOPED_TRACE(answers.size());
+        dialogs.clear();
+        for (DialogButton answer : answers) {
+            dialogs.answerButton(answer);
+        }
+        EXPECT_FALSE(c.shutdown());
+        ASSERT_EQ(dialogs.shown().size(), answers.size());
+        EXPECT_EQ(dialogs.shown().back().caption, answers.size() == 3 ? "Save Project" : "Save File");
+        EXPECT_EQ(view.tabs.size(), tabs);
+        EXPECT_TRUE(c.getSimulator().isRunning());
+        EXPECT_NE(view.find(c.simulatorSignalsFrame()), nullptr);
+        EXPECT_TRUE(top->isModified());
+        EXPECT_TRUE(acc->isModified());
+        EXPECT_TRUE(c.getProject().isModified());
+        EXPECT_EQ(c.getProject().getFilename(), files.path("sample.tvp"));
+    }
+
+    // Yes to the file, No to the rest: then everything closes.
+    top.reset();
+    acc.reset();
+    dialogs.clear();
+    dialogs.answerButton(IDYES);
+    dialogs.answerButton(IDNO);
+    dialogs.answerButton(IDNO);
+    EXPECT_TRUE(c.shutdown());
+    EXPECT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_TRUE(view.tabs.empty());
+    EXPECT_FALSE(c.getSimulator().isRunning());
+}
+
 TEST_F(ControllerBuildTest, ANewSourceIsNamedAndMovedBeforeItCompiles) {
     openSample();
     Controller& c = *controller;
