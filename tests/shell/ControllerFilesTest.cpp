@@ -483,8 +483,8 @@ TEST_F(ControllerFilesTest, AnUntitledProjectsNameIsAskedBeforeAnythingCloses) {
     dialogs.answerButton(IDYES);
     dialogs.answerFile(false, "");
     EXPECT_FALSE(controller->closeProject());
-    EXPECT_EQ(shownCaptions(),
-              (std::vector<std::string>{"Save File", "Save As", "Save File", "Save Project", "Save Project As"}));
+    EXPECT_EQ(shownCaptions(), (std::vector<std::string>{"Save File", "Save As", "Save File", "Save Project",
+                                                         "Save Project As"}));
     ASSERT_EQ(captions(), (std::vector<std::string>{"Kept.tvs", fileNameOf(dropped)}));
     EXPECT_TRUE(source(dropped)->isModified());
     EXPECT_TRUE(controller->getProject().isUntitled());
