@@ -136,6 +136,13 @@ protected:
         trigger("FileClose1");
         return lines;
     }
+    /// The block definition stored in a file, empty without one.
+    std::string storedBlock(const std::string& name) const {
+        const std::string text = readTextFile(files.path(name));
+        const std::size_t start = text.find("<block ");
+        const std::size_t end = text.find("</block>");
+        return start == std::string::npos || end == std::string::npos ? "" : text.substr(start, end - start);
+    }
     static std::vector<std::string> expected(const std::string& block, const std::string& in,
                                              const std::string& out) {
         return {"v:IntInput",
@@ -157,6 +164,7 @@ protected:
 TEST_F(RenameOverSavedFilesTest, EveryClosedCallerFollowsEachRenameInstanceByInstance) {
     ASSERT_TRUE(controller().openFile(files.path("p.tvp")));
     // Each caller compiled, saved with its block definition and closed.
+    std::vector<std::string> storedBlocks;
     for (const char* name : {"A.tvs", "C.tvs"}) {
         SCOPED_TRACE(name);
         Schematic* schematic = open(name);
@@ -165,7 +173,8 @@ TEST_F(RenameOverSavedFilesTest, EveryClosedCallerFollowsEachRenameInstanceByIns
         schematic->setModified(); // as after any edit
         trigger("FileSave1");
         trigger("FileClose1");
-        EXPECT_NE(readTextFile(files.path(name)).find("<block "), std::string::npos);
+        storedBlocks.push_back(storedBlock(name));
+        EXPECT_NE(storedBlocks.back(), "");
         EXPECT_EQ(reopened(name), expected("B", "x", "y"));
     }
     EXPECT_TRUE(dialogs.shown().empty());
@@ -221,9 +230,9 @@ TEST_F(RenameOverSavedFilesTest, EveryClosedCallerFollowsEachRenameInstanceByIns
     for (const char* name : {"A.tvs", "C.tvs"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(reopened(name), expected("Bee", "speed", "total"));
-        // Each keeps its own block definition.
-        EXPECT_NE(readTextFile(files.path(name)).find("<block "), std::string::npos);
     }
+    // Each caller kept its own block definition as it was saved.
+    EXPECT_EQ((std::vector<std::string>{storedBlock("A.tvs"), storedBlock("C.tvs")}), storedBlocks);
 }
 
 } // namespace
