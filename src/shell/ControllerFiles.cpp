@@ -330,9 +330,11 @@ bool Controller::closeProject() {
                 return false;
             }
             saveTheProject = answer == IDYES;
-            if (saveTheProject && m_project.isUntitled() &&
-                !saveFileDialog("Save Project As", "Project Files|*.tvp", projectFile)) {
-                return false;
+            if (saveTheProject && m_project.isUntitled()) {
+                projectFile = savePathToPropose(m_project.getFilename());
+                if (!saveFileDialog("Save Project As", "Project Files|*.tvp", projectFile)) {
+                    return false;
+                }
             }
         }
     }
