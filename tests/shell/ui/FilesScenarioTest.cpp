@@ -271,6 +271,8 @@ TEST_F(FilesScenarioTest, SavesGoThroughLinksAndKeepModesAndWriteProtection) {
     QTest::keyClick(text, Qt::Key_Return);
     controller().getProject().setSimulatorSettings("", 0.5f);
 
+    // As the idle update leaves them when the user reaches for the menu.
+    form->updateActions();
     form->action("FileSaveAll1")->trigger();
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown().front().text;
     for (const char* name : names) {
@@ -291,6 +293,7 @@ TEST_F(FilesScenarioTest, SavesGoThroughLinksAndKeepModesAndWriteProtection) {
     schematic->setModified();
     form->mainPageControl()->setCurrentIndex(0);
     ASSERT_EQ(controller().currentFileName(), files.path("Speedo.tvs"));
+    form->updateActions();
     form->action("FileSave1")->trigger();
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, "File " + files.path("Speedo.tvs") + " is read-only.");
