@@ -184,6 +184,10 @@ public:
     /// The project folder + "Unnamed" + the first number no member and no
     /// open document uses + "." + `extension`.
     std::string makeUnnamedFileName(const std::string& extension) const;
+    /// Where a save dialog starts for `path`: an unsaved project keeps its new
+    /// files in the program's folder, which is no place for a user's work, so
+    /// the dialog starts in the user's home folder then.
+    std::string savePathToPropose(const std::string& path) const;
     /// Saves every modified source, then the project that lists them; stops
     /// at the first cancel or failure.
     bool saveAll();

@@ -93,7 +93,9 @@ bool Controller::compileSource(Source* source) {
     }
     std::string path = source->getFilename();
     std::string name = source->getName();
-    if (source->isNameFromFilename() && !askBlockName("Enter a name for block defined in " + path, name)) {
+    if (source->isNameFromFilename() && !askBlockName("A compiled schematic or file defines a block: this is its name in the Blocks tab.|"
+                      "Enter a name for block defined in " + path,
+                      name)) {
         return false;
     }
     // A block of that name defined by this very file is no clash.

@@ -192,7 +192,7 @@ bool Controller::saveSource(Source& source, const std::string& fileName) {
         name = source.getFilename();
     } else {
         if (name.empty()) {
-            name = source.getFilename();
+            name = savePathToPropose(source.getFilename());
             if (!saveFileDialog("Save As", "Schematic Files|*.tvs", name)) {
                 return false;
             }

@@ -38,6 +38,15 @@ std::string Controller::makeUnnamedFileName(const std::string& extension) const 
     }
 }
 
+std::string Controller::savePathToPropose(const std::string& path) const {
+    const std::string name = fileNameOf(path);
+    const std::string folder = path.substr(0, path.size() - name.size());
+    if (m_project.isUntitled() && (folder.empty() || folder == m_applicationFolder)) {
+        return getUserFolder() + name;
+    }
+    return path;
+}
+
 void Controller::newSchematic() {
     const int slot = freeSlotFor("files");
     const std::string name = makeUnnamedFileName("tvs");

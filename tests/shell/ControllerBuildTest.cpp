@@ -301,7 +301,11 @@ TEST_F(ControllerBuildTest, ANewSourceIsNamedAndMovedBeforeItCompiles) {
     dialogs.answerText(false, "");
     EXPECT_FALSE(c.compileSource(schematic.get()));
     ASSERT_EQ(dialogs.shown().size(), 3u);
-    EXPECT_EQ(dialogs.shown()[0].prompt, "Enter a name for block defined in " + files.path("Unnamed1.tvs"));
+    // The first prompt says why it asks.
+    EXPECT_EQ(dialogs.shown()[0].prompt,
+              "A compiled schematic or file defines a block: this is its name in the Blocks tab.|"
+              "Enter a name for block defined in " +
+                  files.path("Unnamed1.tvs"));
     EXPECT_EQ(dialogs.shown()[1].text, "myblock");
     EXPECT_EQ(dialogs.shown()[2].prompt,
               "Block inner already exists in the library.|Enter a new name for the "
