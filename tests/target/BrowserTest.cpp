@@ -221,16 +221,34 @@ TEST(LogDownload, TargetVanishingMidTransferKeepsOldFilesAndDeletesNothing) {
     EXPECT_EQ(download.shell.calls, "");
 }
 
-TEST(LogDownload, LabelsThatLeaveTheFolderAreRefused) {
+TEST(LogDownload, LabelsThatLeaveTheFolderOrHoldControlCharactersAreRefused) {
     Target target;
     Download download(target.server.port());
-    for (const char* label : {"../run", "sub/run", "sub\\run", ".."}) {
-        download.request.label = label;
-        EXPECT_EQ(thrownText([&] { download.browser.downloadLogs(download.request); }),
-                  std::string("The label must not contain \"/\", \"\\\" or \"..\": ") + label);
+    const std::string leaves = "The label must not contain \"/\", \"\\\" or \"..\": ";
+    struct Case {
+        std::string label;
+        std::string inputLogSuffix;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"../run", "_Input.dat", leaves + "../run"},
+        {"sub/run", "_Input.dat", leaves + "sub/run"},
+        {"sub\\run", "_Input.dat", leaves + "sub\\run"},
+        {"..", "_Input.dat", leaves + ".."},
+        {"run\nx", "_Input.dat", "The label must not contain control characters: run?x"},
+        {"run\r", "_Input.dat", "The label must not contain control characters: run?"},
+        {std::string("a\0b\tc\x7f", 6), "_Input.dat", "The label must not contain control characters: a?b?c?"},
+        {"run", "_In\nput.dat", "The file suffix must not contain control characters: _In?put.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        download.request.label = c.label;
+        download.browser.getUnsavedExperiment().inputLogSuffix = c.inputLogSuffix;
+        EXPECT_EQ(thrownText([&] { download.browser.downloadLogs(download.request); }), c.refusal);
     }
     EXPECT_TRUE(download.localFiles().empty());
     EXPECT_TRUE(target.holds("in.log"));
+    EXPECT_TRUE(download.browser.getUnsavedExperiment().logFiles.empty());
 }
 
 TEST(LogDownload, UniqueFileNamesCountOnFromTheCounter) {
