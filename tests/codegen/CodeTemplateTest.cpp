@@ -161,8 +161,8 @@ TEST_F(TemplateRunTest, AFailedWriteSaysWhyAndKeepsTheOldOutput) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
-    EXPECT_EQ(messageLines(messages),
-              std::vector<std::string>{"4004 Error writing out.c: " + std::string(std::strerror(EFBIG)) + ". [|]"});
+    EXPECT_EQ(messageLines(messages), std::vector<std::string>{"4004 Error writing out.c: " +
+                                                               std::string(std::strerror(EFBIG)) + ". [|]"});
     EXPECT_EQ(readBinaryFile(folder.path("out.c")), "old");
     // No temporary file is left beside them.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.dir()), {}), 2);

@@ -237,7 +237,8 @@ TEST(LogDownload, LabelsThatLeaveTheFolderOrHoldControlCharactersAreRefused) {
         {"..", "_Input.dat", leaves + ".."},
         {"run\nx", "_Input.dat", "The label must not contain control characters: run?x"},
         {"run\r", "_Input.dat", "The label must not contain control characters: run?"},
-        {std::string("a\0b\tc\x7f", 6), "_Input.dat", "The label must not contain control characters: a?b?c?"},
+        {std::string("a\0b\tc\x7f", 6), "_Input.dat",
+         "The label must not contain control characters: a?b?c?"},
         {"run", "_In\nput.dat", "The file suffix must not contain control characters: _In?put.dat"},
     };
     for (const Case& c : cases) {
