@@ -182,6 +182,14 @@ void Browser::downloadLogs(const DownloadRequest& request) {
             m_ftp.log(LOG_ERROR, "No free file name for " + base[i]);
             return;
         }
+        // Equal suffixes would let one file overwrite another, and the
+        // target's files are deleted afterwards.
+        for (int j = 0; j < i; ++j) {
+            if (present[i % 2] && present[j % 2] && names[i] == names[j]) {
+                throw ApplicationException("Two files of the download would have the same name: " +
+                                           fileNameOf(names[i]));
+            }
+        }
     }
 
     for (int p = 0; p < 2; ++p) {

@@ -252,6 +252,30 @@ TEST(LogDownload, LabelsThatLeaveTheFolderOrHoldControlCharactersAreRefused) {
     EXPECT_TRUE(download.browser.getUnsavedExperiment().logFiles.empty());
 }
 
+TEST(LogDownload, SuffixesThatGiveTwoFilesOneNameAreRefusedBeforeAnyTransfer) {
+    struct Case {
+        std::string ExperimentSettings::*suffix;
+        const char* value;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {&ExperimentSettings::outputLogSuffix, "_Input.dat", "run_Input.dat"},
+        {&ExperimentSettings::inputMsSuffix, "_Input.dat", "run_Input.dat"},
+        {&ExperimentSettings::outputMsSuffix, "_Input.ms", "run_Input.ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Target target;
+        Download download(target.server.port());
+        download.browser.getUnsavedExperiment().*c.suffix = c.value;
+        EXPECT_EQ(thrownText([&] { download.browser.downloadLogs(download.request); }),
+                  std::string("Two files of the download would have the same name: ") + c.refusal);
+        EXPECT_TRUE(download.localFiles().empty());
+        EXPECT_TRUE(target.holds("in.log"));
+        EXPECT_TRUE(target.holds("out.log"));
+    }
+}
+
 TEST(LogDownload, UniqueFileNamesCountOnFromTheCounter) {
     ScratchFolder folder("unique-names");
     folder.write("a.dat", "");
