@@ -230,8 +230,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (fuzzing::hasControlCharacter(name)) {
             fuzzing::fail("a file name with a control character");
         }
+        // Each description written is recorded in the experiment, also when a later step failed.
+        const std::vector<std::string>& descriptions = experiment.logFiles;
         const bool description =
-            std::find(shell.opened.begin(), shell.opened.end(), path) != shell.opened.end();
+            std::find(descriptions.begin(), descriptions.end(), path) != descriptions.end();
         if (!description && readBinaryFile(path) != fields[Payload]) {
             fuzzing::fail("a downloaded log differs from the target's file: " + name);
         }
