@@ -99,7 +99,7 @@ public:
 
     /// A hint that the name is about to be searched for or added: its place
     /// in the index is fetched from memory meanwhile.
-    void prefetchName(std::string_view name) const { m_names.prefetch(NameIndex::hashOf(name)); }
+    void prefetchName(std::string_view name) const { m_names.prefetch(name); }
     /// The same for the name that `makeUniqueName(name, true)` would try first.
     void prefetchUniqueName(const std::string& name) const {
         prefetchName(m_uniqueNames.firstCandidate(name));

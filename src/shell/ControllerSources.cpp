@@ -234,12 +234,15 @@ void Controller::loadProjectSchematics(const std::vector<std::string>& files, st
             throw ApplicationException(file + " contains no schematic.");
         }
         auto schematic = std::make_unique<Schematic>(file, m_library, m_options, *element);
-        // Written back with the file, the block drawn in it must survive.
+        // Written back with the file, the block drawn in it must survive. A
+        // compiled caller's block is in the library already, made from that
+        // very definition, and is written from there; a second copy in the
+        // source would make the save fail.
         const XmlElement* block = root->getChildElement("block");
         if (block == nullptr) {
             block = root->getChildElement("component");
         }
-        if (block != nullptr) {
+        if (block != nullptr && m_library.findBlock(schematic->getName()) == nullptr) {
             schematic->setBlock(std::make_shared<Block>(*block, BlockKind::Unspecified));
         }
         all.push_back(schematic.get());
