@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -198,7 +199,36 @@ TEST_F(WindowRoutingTest, AKeyReachesTheSymbolEditorOnceAndNotFromItsZoomBox) {
     EXPECT_EQ(controller().undoText(), "Delete Graphic");
     controller().doAction(CA_UNDO);
     EXPECT_EQ(frame->getBlock()->getGraphics().size(), graphics);
-    EXPECT_EQ(controller().undoText(), "");
+    // Four moves before it, one step each.
+    EXPECT_EQ(frame->editor().history().size(), 1u + 4 + 1);
+    EXPECT_EQ(controller().undoText(), "Move Graphic");
+}
+
+TEST_F(WindowRoutingTest, ADrawnShapeIsUndoneFromTheEditMenu) {
+    controller().editSymbolByName("Add");
+    auto* frame = activeFrame<TSymbolFrame>();
+    ASSERT_NE(frame, nullptr);
+    const std::size_t graphics = frame->getBlock()->getGraphics().size();
+    // At zoom 2, unscrolled, symbol point (x, y) is pixel (40 + 2x, 40 + 2y).
+    frame->editor().setZoom(2.0f, 0, 0);
+    frame->scrollBox()->horizontalScrollBar()->setValue(0);
+    frame->scrollBox()->verticalScrollBar()->setValue(0);
+    frame->findChild<QAction*>("RectangleToolButton")->trigger();
+    QWidget* box = frame->paintBox();
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(48, 48));
+    QTest::mouseMove(box, QPoint(56, 56));
+    QTest::mouseMove(box, QPoint(64, 60));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(64, 60));
+    ASSERT_EQ(frame->getBlock()->getGraphics().size(), graphics + 1);
+
+    form->updateActions();
+    EXPECT_EQ(form->action("EditUndo1")->text(), "Undo Add Graphic");
+    form->action("EditUndo1")->trigger();
+    EXPECT_EQ(frame->getBlock()->getGraphics().size(), graphics);
+    form->updateActions();
+    EXPECT_EQ(form->action("EditRedo1")->text(), "Redo Add Graphic");
+    form->action("EditRedo1")->trigger();
+    EXPECT_EQ(frame->getBlock()->getGraphics().size(), graphics + 1);
 }
 
 TEST_F(WindowRoutingTest, TheFilePopUpOfTheProjectTreeOpensRemovesAndCompiles) {
