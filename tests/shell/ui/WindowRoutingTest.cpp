@@ -243,7 +243,10 @@ TEST_F(WindowRoutingTest, TheFilePopUpOfTheProjectTreeOpensRemovesAndCompiles) {
     for (QAction* item : menu->actions()) {
         texts << item->text();
     }
-    EXPECT_EQ(texts, (QStringList{"Open", "Remove...", "Compile"}));
+    ASSERT_EQ(texts, (QStringList{"Open", "Remove...", "Compile"}));
+    const std::string folder = std::string(QUENTA_BUILD_DIR) + "/screenshots/";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(menu->grab().save(toQString(folder + "project-tree-file-menu.png")));
     entry(menu, "Compile")->trigger();
     menu->close();
     EXPECT_NE(Log::getText().find("Compiling acc.lus"), std::string::npos);
