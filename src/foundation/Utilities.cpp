@@ -589,6 +589,11 @@ std::string getApplicationDataFolder() {
     return getCurrentFolder();
 }
 
+std::string getUserFolder() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? withTrailingSlash(home) : getCurrentFolder();
+}
+
 std::string getProgramFolder() {
     const char* home = std::getenv("QUENTA_HOME");
     if (home && *home) {

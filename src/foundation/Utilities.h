@@ -115,6 +115,8 @@ std::vector<std::string> listSubFolders(const std::string& folder);
 std::string getCurrentFolder();
 /// The folder of per-user settings: $XDG_CONFIG_HOME or ~/.config, ending in "/".
 std::string getApplicationDataFolder();
+/// The user's home folder (`HOME`) with a closing "/"; the current folder without one.
+std::string getUserFolder();
 /// The program folder: $QUENTA_HOME when set, else the executable's folder; ends in "/".
 std::string getProgramFolder();
 /// Creates one folder (its parent must exist), or all missing levels when `parents`.
