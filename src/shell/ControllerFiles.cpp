@@ -87,7 +87,7 @@ bool Controller::openProject(const std::string& path) {
     m_project.read(*element, path);
     m_options.addRecentProject(path);
     view().updateRecentMenu();
-    for (int n = 0; const XmlElement* plugin = root->getChildElement("plugin", n); ++n) {
+    for (const XmlElement* plugin : root->getChildElements("plugin")) {
         const std::string name = plugin->getValue("@name");
         GenericPlugin* receiver = nullptr;
         for (const std::unique_ptr<GenericPlugin>& candidate : m_plugins) {
