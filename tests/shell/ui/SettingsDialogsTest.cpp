@@ -12,7 +12,7 @@
 #include "platform/ScreenDpi.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
-#include "shell/ShellSeams.h"
+#include "shell/CodeGenerators.h"
 #include "shell/ui/TOptionsDialog.h"
 #include "shell/ui/TProjectSettingsDialog.h"
 #include "shell/ui/TSettingsDialogs.h"
