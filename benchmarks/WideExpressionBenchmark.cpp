@@ -14,7 +14,11 @@
 //
 // An equation here is one addition of the chain (N - 1 of them), the figure
 // the user sees in the prepared node; the reader builds about twice as many
-// before the identities go.
+// before the identities go. Counters: compile_eq/s (compileLustre),
+// prepare_eq/s (the back end), eq/s (both); compiled_bytes/eq and
+// prepared_bytes/eq (what each node holds), peak_bytes/eq (the most held at
+// once, counted at every allocation); cold_compile_eq/s (the first compile,
+// page faults included).
 
 #include "compiler/BackEnd.h"
 #include "compiler/Compiler.h"
