@@ -24,6 +24,12 @@
 /// operation to name the culprit in "Math error at instant N for variable
 /// NAME: FAULT". A failed instant is not counted.
 ///
+/// Speed: the operation table is translated into a compact program (one
+/// instruction per operation, the commonest pairs fused into one) that runs
+/// over register files of its own, small enough to stay in the cache; a
+/// computed instant is then copied into the history in one piece per type.
+/// The translation is redone lazily after any operation changed.
+///
 /// Lifecycle: stopped after construction; `start` makes it running with the
 /// initial row in place; `run` appends instants; forcing changes one
 /// operation and computes the last instant again. After `stop` the model no
@@ -42,6 +48,7 @@
 #include <vector>
 
 class CompilerMessages;
+class DatafileModel;
 class ModelManager;
 class Node;
 class Options;
@@ -129,18 +136,28 @@ private:
         int32_t kind = 0;          ///< signals-model kind code, −1 for a kind it has none for
         int32_t reg = 0;
     };
-    struct Fault;
+    struct Instruction;
     class RowSnapshot;
 
     /// Everything of a start and of the history; nothing left running.
     void reset();
     bool checkNode(const Node& top, CompilerMessages& messages);
     void setBufferLimits();
-    /// Executes operations [begin, end) of the instant being computed; the
-    /// index of an operation whose fault it caught before it happened, else `end`.
-    std::size_t execute(std::size_t begin, std::size_t end, Fault& fault);
-    /// Computes the instant in the current rows; throws on a fault.
+    /// Runs the program from `pc` up to its end instruction over the register
+    /// files; the text of a fault it caught before it happened, else null.
+    const char* execute(const Instruction* pc);
+    /// Computes the instant into the register files; throws on a fault.
     void computeInstant();
+    /// Translates the operation table into the program when it changed.
+    void translate();
+    /// One operation as a plain instruction of its own.
+    static Instruction lower(const SimulatorOperation& op);
+    /// The data file a reference reads, null when it is no longer loaded.
+    const DatafileModel* referencedModel(uint32_t reference) const;
+    /// The value a reference reads at the instant being computed.
+    float referenceValue(const DatafileModel& model, uint32_t reference) const;
+    /// Sets operation k, to be translated before the next instant.
+    void setOperation(std::size_t k, const SimulatorOperation& op);
     [[noreturn]] void throwMathError(std::size_t operation, const char* fault) const;
     /// Applies a changed operation of signal i: recomputes the last instant,
     /// and when that fails puts back the operation, the instant count and the
@@ -158,6 +175,13 @@ private:
     SignalsData<float> m_realData;
     std::vector<SimulatorOperation> m_operations;
     std::vector<SimulatorSignalEntry> m_signals;
+    /// The operation table translated for running, ended by an end instruction.
+    std::vector<Instruction> m_program;
+    bool m_translated = false;
+    /// The registers of the instant being computed, one file per type.
+    std::unique_ptr<bool[]> m_boolRegisters;
+    std::unique_ptr<int32_t[]> m_intRegisters;
+    std::unique_ptr<float[]> m_realRegisters;
     bool m_running = false;
     float m_sampleTime = 0.001f;
     Options* m_options = nullptr;
