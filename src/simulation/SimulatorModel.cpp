@@ -135,9 +135,11 @@ SimulatorModel::~SimulatorModel() {
 
 void SimulatorModel::reset() {
     stop();
-    m_boolData.clear();
-    m_intData.clear();
-    m_realData.clear();
+    // The arrays stay for the next start: a long history written again
+    // then costs no page faults.
+    m_boolData.clearKeepingMemory();
+    m_intData.clearKeepingMemory();
+    m_realData.clearKeepingMemory();
     m_info.clear();
     m_firstByLeafName.clear();
     m_limitWarned.clear();
@@ -1039,9 +1041,9 @@ dispatch:
     }
 
 #if !QUENTA_THREADED_DISPATCH
-    default:
-        return unknownOperation;
-    }
+default:
+    return unknownOperation;
+}
 #endif
 #undef CASE
 #undef NEXT

@@ -252,21 +252,22 @@ TEST(SimulatorModel, HistoryGrowsToTheLimitThenRefusesKeepingBuffersInStep) {
     for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
         rowBytes += sim.model.getType(i) == "bool" ? 1 : 4;
     }
-    // Room for 2048 rows but not for 4096.
+    // Room for 4095 rows: doubling from 2048 would not fit, so the last
+    // growth takes the 2047 rows that still do.
     sim.options.maxsimulatordatasize = rowBytes * 4095;
     ASSERT_TRUE(sim.start(program, "f"));
     const std::string limit =
         "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) "
         "to increase the maximum buffer size and try again.";
     EXPECT_EQ(runError(sim, 5000), limit);
-    // Rows 0 .. 2047: the initial row and 2046 instants, the last row never counted.
-    EXPECT_EQ(sim.model.getInstantCount(), 2046);
-    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("n"), 2045), "2045");
-    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("b"), 2045), "1");
-    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("r"), 2045), "2045");
+    // Rows 0 .. 4094: the initial row and 4093 instants, the last row never counted.
+    EXPECT_EQ(sim.model.getInstantCount(), 4093);
+    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("n"), 4092), "4092");
+    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("b"), 4092), "1");
+    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("r"), 4092), "4092");
     // The buffers stayed in step: the next run meets the same limit, not a mismatch.
     EXPECT_EQ(runError(sim, 1), limit);
-    EXPECT_EQ(sim.model.getInstantCount(), 2046);
+    EXPECT_EQ(sim.model.getInstantCount(), 4093);
 }
 
 TEST(SimulatorModel, StoppedSimulationKeepsShowingItsLastValues) {
