@@ -3,6 +3,11 @@
 #include "foundation/Log.h"
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -92,6 +97,43 @@ void* extend(void*, std::size_t&, std::size_t) {
 }
 
 void release(void*, std::size_t) {}
+
+#endif
+
+#if defined(__x86_64__) || defined(_M_X64)
+
+void streamCopy(void* to, const void* from, std::size_t bytes) {
+    auto* out = static_cast<unsigned char*>(to);
+    const auto* in = static_cast<const unsigned char*>(from);
+    // Short rows, and the ends that are not whole aligned blocks, go the usual way.
+    const std::size_t head = (16 - (reinterpret_cast<std::uintptr_t>(out) & 15)) & 15;
+    if (bytes < 256 || bytes < head) {
+        std::memcpy(out, in, bytes);
+        return;
+    }
+    std::memcpy(out, in, head);
+    out += head;
+    in += head;
+    bytes -= head;
+    const std::size_t blocks = bytes / 16;
+    for (std::size_t k = 0; k < blocks; ++k) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out) + k,
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in) + k));
+    }
+    std::memcpy(out + blocks * 16, in + blocks * 16, bytes - blocks * 16);
+}
+
+void streamCopied() {
+    _mm_sfence();
+}
+
+#else
+
+void streamCopy(void* to, const void* from, std::size_t bytes) {
+    std::memcpy(to, from, bytes);
+}
+
+void streamCopied() {}
 
 #endif
 

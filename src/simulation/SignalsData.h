@@ -50,6 +50,11 @@ void* reserve(std::size_t bytes, std::size_t& reserved);
 /// (pages move, nothing is copied); null when refused, the old one intact.
 void* extend(void* data, std::size_t& reserved, std::size_t bytes);
 void release(void* data, std::size_t reserved);
+/// Copies a row into a long history past the cache, which would otherwise
+/// first read every line it then overwrites; `streamCopied` makes the copies
+/// of an instant visible before the next one starts.
+void streamCopy(void* to, const void* from, std::size_t bytes);
+void streamCopied();
 } // namespace signals_data
 
 template <typename T> class SignalsData {

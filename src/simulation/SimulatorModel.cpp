@@ -153,9 +153,10 @@ void SimulatorModel::stop() {
     m_program.clear();
     m_program.shrink_to_fit();
     m_translated = false;
-    m_boolRegisters.reset();
-    m_intRegisters.reset();
-    m_realRegisters.reset();
+    for (RegisterFiles& files : m_registers) {
+        files = RegisterFiles();
+    }
+    m_previousInRegisters = false;
     m_signals.clear();
     m_signalOfOperation.clear();
     m_running = false;
@@ -289,9 +290,13 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
     m_operations.assign(count, SimulatorOperation());
     m_translated = false;
     // Value-initialised, so that nothing ever reads an indeterminate sample.
-    m_boolRegisters = std::make_unique<bool[]>(nb);
-    m_intRegisters = std::make_unique<int32_t[]>(ni);
-    m_realRegisters = std::make_unique<float[]>(nr);
+    for (RegisterFiles& files : m_registers) {
+        files.bools = std::make_unique<bool[]>(nb);
+        files.ints = std::make_unique<int32_t[]>(ni);
+        files.reals = std::make_unique<float[]>(nr);
+    }
+    m_computing = 0;
+    m_previousInRegisters = false;
     m_signals.assign(count, SimulatorSignalEntry());
     m_signalOfOperation.assign(count, -1);
     for (std::size_t v = 0; v < count; ++v) {
@@ -306,10 +311,7 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
         }
     }
 
-    m_instantCount = 1;
-    m_boolData.setCount(1);
-    m_intData.setCount(1);
-    m_realData.setCount(1);
+    setRowCount(1);
     m_running = true;
     cleanup.done = true;
     return true;
@@ -417,7 +419,7 @@ namespace {
 
 template <typename T> void copyRegisters(const T* registers, SignalsData<T>& data) {
     if (data.getNumSignals() != 0) {
-        std::memcpy(data.getCurrentRow(), registers, data.getNumSignals() * sizeof(T));
+        signals_data::streamCopy(data.getCurrentRow(), registers, data.getNumSignals() * sizeof(T));
     }
 }
 
@@ -440,9 +442,11 @@ void SimulatorModel::runUntil(uint32_t target) {
     while (m_instantCount < target) {
         computeInstant();
         // The instant goes into the history in one copy per type.
-        copyRegisters(m_boolRegisters.get(), m_boolData);
-        copyRegisters(m_intRegisters.get(), m_intData);
-        copyRegisters(m_realRegisters.get(), m_realData);
+        const RegisterFiles& computed = m_registers[m_computing];
+        copyRegisters(computed.bools.get(), m_boolData);
+        copyRegisters(computed.ints.get(), m_intData);
+        copyRegisters(computed.reals.get(), m_realData);
+        signals_data::streamCopied();
         // All three grow before any advances, so that a refused growth leaves them in step.
         m_boolData.reserveNextRow();
         m_intData.reserveNextRow();
@@ -451,6 +455,9 @@ void SimulatorModel::runUntil(uint32_t target) {
         m_intData.advance();
         m_realData.advance();
         ++m_instantCount;
+        // The instant just computed is the next one's previous instant.
+        m_computing ^= 1;
+        m_previousInRegisters = true;
     }
 }
 
@@ -683,15 +690,26 @@ template <typename T> T select(bool condition, T x, T y) {
 #endif
 
 const char* SimulatorModel::execute(const Instruction* pc) {
-    bool* const b = m_boolRegisters.get();
-    int32_t* const iv = m_intRegisters.get();
-    float* const r = m_realRegisters.get();
+    const RegisterFiles& files = m_registers[m_computing];
+    bool* const b = files.bools.get();
+    int32_t* const iv = files.ints.get();
+    float* const r = files.reals.get();
     // The previous row: the row written last; only previous-value
     // operations read it, and only from the second instant on.
-    const uint32_t previous = m_instantCount - 1;
-    const bool* const pb = m_boolData.getNumSignals() ? m_boolData.getRow(previous) : nullptr;
-    const int32_t* const pi = m_intData.getNumSignals() ? m_intData.getRow(previous) : nullptr;
-    const float* const pr = m_realData.getNumSignals() ? m_realData.getRow(previous) : nullptr;
+    const bool* pb = nullptr;
+    const int32_t* pi = nullptr;
+    const float* pr = nullptr;
+    if (m_previousInRegisters) {
+        const RegisterFiles& before = m_registers[m_computing ^ 1];
+        pb = before.bools.get();
+        pi = before.ints.get();
+        pr = before.reals.get();
+    } else {
+        const uint32_t previous = m_instantCount - 1;
+        pb = m_boolData.getNumSignals() ? m_boolData.getRow(previous) : nullptr;
+        pi = m_intData.getNumSignals() ? m_intData.getRow(previous) : nullptr;
+        pr = m_realData.getNumSignals() ? m_realData.getRow(previous) : nullptr;
+    }
     const bool first = m_instantCount <= 1;
 
 #if QUENTA_THREADED_DISPATCH
@@ -1057,14 +1075,19 @@ float SimulatorModel::referenceValue(const DatafileModel& model, uint32_t refere
     return model.referenceValue(ModelManager::getSignalIndex(reference), int64_t(m_instantCount) - 1);
 }
 
+void SimulatorModel::setRowCount(uint32_t rows) {
+    m_instantCount = rows;
+    m_boolData.setCount(rows);
+    m_intData.setCount(rows);
+    m_realData.setCount(rows);
+    m_previousInRegisters = false;
+}
+
 void SimulatorModel::recomputeLastInstant() {
     if (m_instantCount < 2) {
         return;
     }
-    --m_instantCount;
-    m_boolData.setCount(m_instantCount);
-    m_intData.setCount(m_instantCount);
-    m_realData.setCount(m_instantCount);
+    setRowCount(m_instantCount - 1);
     run(1);
 }
 
@@ -1075,10 +1098,7 @@ void SimulatorModel::recomputeOrRestore(int32_t i, const SimulatorOperation& pre
         recomputeLastInstant();
     } catch (...) {
         setOperation(std::size_t(m_signals[i].operationIndex), previous);
-        m_instantCount = rows;
-        m_boolData.setCount(rows);
-        m_intData.setCount(rows);
-        m_realData.setCount(rows);
+        setRowCount(rows);
         before.restore(*this);
         throw;
     }

@@ -148,6 +148,8 @@ private:
     const char* execute(const Instruction* pc);
     /// Computes the instant into the register files; throws on a fault.
     void computeInstant();
+    /// Moves the current rows of the history to row `rows` (the instant count).
+    void setRowCount(uint32_t rows);
     /// Translates the operation table into the program when it changed.
     void translate();
     /// One operation as a plain instruction of its own.
@@ -178,10 +180,20 @@ private:
     /// The operation table translated for running, ended by an end instruction.
     std::vector<Instruction> m_program;
     bool m_translated = false;
-    /// The registers of the instant being computed, one file per type.
-    std::unique_ptr<bool[]> m_boolRegisters;
-    std::unique_ptr<int32_t[]> m_intRegisters;
-    std::unique_ptr<float[]> m_realRegisters;
+    /// Register files, one per type, in two sets: the instant being computed
+    /// goes into one while the other holds the instant before it, which
+    /// previous-value operations then read from there instead of from the
+    /// history (which the copies pass by the cache).
+    struct RegisterFiles {
+        std::unique_ptr<bool[]> bools;
+        std::unique_ptr<int32_t[]> ints;
+        std::unique_ptr<float[]> reals;
+    };
+    RegisterFiles m_registers[2];
+    int m_computing = 0; ///< the set the instant is computed in
+    /// The other set holds the history's last computed row exactly; false
+    /// after anything that may have changed that row or the instant count.
+    bool m_previousInRegisters = false;
     bool m_running = false;
     float m_sampleTime = 0.001f;
     Options* m_options = nullptr;
