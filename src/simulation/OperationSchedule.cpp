@@ -81,9 +81,6 @@ int32_t operandType(int32_t code, int operand) {
     }
 }
 
-namespace {
-
-/// The register file an operation writes: its destination's type.
 int32_t resultType(int32_t code) {
     switch (code) {
     case SOP_INT_TO_BOOL:
@@ -135,6 +132,8 @@ int32_t resultType(int32_t code) {
         return SOP_INT_TO_BOOL <= code && code <= SOP_POW ? 3 : 0;
     }
 }
+
+namespace {
 
 std::vector<uint32_t> tableOrder(std::size_t n) {
     std::vector<uint32_t> order(n);

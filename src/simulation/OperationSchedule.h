@@ -32,6 +32,9 @@
 /// `operand` 0, 1, 2 is `src1`, `src2`, `condition`.
 int32_t operandType(int32_t code, int operand);
 
+/// The register file an operation of `code` writes: 1 bool, 2 int, 3 real; 0 for an invalid code.
+int32_t resultType(int32_t code);
+
 /// A permutation of the operation indices; `counts` are the register
 /// counts of the bool, int and real files.
 std::vector<uint32_t> scheduleOperations(std::span<const SimulatorOperation> operations,

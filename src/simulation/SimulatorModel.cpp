@@ -1058,11 +1058,13 @@ dispatch:
         return unknownOperation;
     }
 
+    // clang-format off
 #if !QUENTA_THREADED_DISPATCH
-default:
-    return unknownOperation;
-}
+    default:
+        return unknownOperation;
+    }
 #endif
+// clang-format on
 #undef CASE
 #undef NEXT
 }

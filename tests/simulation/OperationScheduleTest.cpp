@@ -19,13 +19,6 @@ SimulatorOperation op(int32_t code, int32_t d, int32_t s1 = 0, int32_t s2 = 0, i
     return o;
 }
 
-/// The register file the operations of these tests write.
-int32_t resultType(int32_t code) {
-    return code == SOP_LESS_INT || code == SOP_NOT          ? 1
-           : code == SOP_ADD_REAL || code == SOP_VALUE_REAL ? 3
-                                                            : 2;
-}
-
 /// True when every operation runs after the writers of what it reads in the same instant.
 bool respectsDependencies(const std::vector<SimulatorOperation>& ops, const std::vector<uint32_t>& order) {
     std::vector<std::size_t> position(ops.size());
