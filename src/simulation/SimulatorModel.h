@@ -24,11 +24,18 @@
 /// operation to name the culprit in "Math error at instant N for variable
 /// NAME: FAULT". A failed instant is not counted.
 ///
-/// Speed: the operation table is translated into a compact program (one
-/// instruction per operation, the commonest pairs fused into one) that runs
+/// Speed: the operation table is translated into a compact program, one
+/// instruction per operation, in an order that keeps operations of one kind
+/// together wherever their data allows (OperationSchedule.h), so that the
+/// jump each instruction ends in goes where the processor expects. It runs
 /// over register files of its own, small enough to stay in the cache; a
-/// computed instant is then copied into the history in one piece per type.
-/// The translation is redone lazily after any operation changed.
+/// computed instant is copied into the history in one piece per type. The
+/// translation is redone lazily after any operation changed. When an
+/// instant fails, it is run again in the table's own order, which alone
+/// decides what is reported.
+///
+/// Memory: a start keeps the arrays of the history before it, so that a
+/// long simulation run again writes pages it has already touched.
 ///
 /// Lifecycle: stopped after construction; `start` makes it running with the
 /// initial row in place; `run` appends instants; forcing changes one
