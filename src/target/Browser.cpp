@@ -34,7 +34,8 @@ std::string describedSignalName(const std::string& targetName) {
     return name;
 }
 
-Browser::Browser(BrowserShell& shell, int ownerNumber) : m_shell(shell), m_ownerNumber(ownerNumber) {}
+Browser::Browser(BrowserShell& shell, int ownerNumber, const Options* options)
+    : m_shell(shell), m_ownerNumber(ownerNumber), m_options(options) {}
 
 void Browser::setLogListener(LogListener* listener) {
     m_ftp.setLogListener(listener);
@@ -161,6 +162,9 @@ void Browser::downloadLogs(const DownloadRequest& request) {
         }
     }
 
+    if (m_options != nullptr) {
+        m_ftp.setPassword(m_options->ftppassword);
+    }
     for (int p = 0; p < 2; ++p) {
         if (present[p] && !m_ftp.download(lastLogFile[p], names[p])) {
             return;

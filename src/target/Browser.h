@@ -37,7 +37,10 @@ public:
     static constexpr int experimentImage = 2;
     static constexpr int logFileImage = 8;
 
-    Browser(BrowserShell& shell, int ownerNumber);
+    /// `options`, when given, holds the FTP password the transfers log in
+    /// with (read at each download, so a changed password counts at once);
+    /// without them the client's anonymous password is used.
+    Browser(BrowserShell& shell, int ownerNumber, const Options* options = nullptr);
 
     /// Throws ApplicationException for a label that could leave the
     /// download folder and passes on the errors of opening the files;
@@ -67,6 +70,7 @@ public:
 private:
     BrowserShell& m_shell;
     int m_ownerNumber;
+    const Options* m_options;
     bool m_modified = false;
     TargetModel m_targetModel;
     FtpClient m_ftp;

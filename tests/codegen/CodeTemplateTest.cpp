@@ -123,12 +123,13 @@ TEST_F(TemplateRunTest, WritesTheExpansionAndReportsSuccess) {
               std::vector<std::string>{"0 Successfully generated " + folder.path("out.c") + ". [|]"});
 }
 
-TEST_F(TemplateRunTest, MissingTemplateAndEmptyPathAreReportedAsEntered) {
+TEST_F(TemplateRunTest, AMissingTemplateIsNamedAsEnteredAndAnUnsetOneSaysWhereToSetIt) {
     EXPECT_FALSE(run.openTemplate("none.tpl"));
     EXPECT_FALSE(run.openTemplate(""));
     EXPECT_EQ(messageLines(messages),
               (std::vector<std::string>{"4001 Could not open template file none.tpl. [|]",
-                                        "4001 Could not open template file . [|]"}));
+                                        "4001 No template file is set. Choose one in Project > Settings, "
+                                        "on the Code Generation page. [|]"}));
 }
 
 TEST_F(TemplateRunTest, AnErrorLeavesTheOldOutputUntouched) {

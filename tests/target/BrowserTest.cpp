@@ -28,7 +28,8 @@ public:
 /// "in_motor_current" into "in.log" and partition 1 logs "out_torque" into
 /// "out.log"; the download folder is a scratch folder.
 struct Download {
-    explicit Download(std::uint16_t port, int outputSignals = 1) : local("browser-local"), browser(shell, 7) {
+    explicit Download(std::uint16_t port, int outputSignals = 1)
+        : local("browser-local"), browser(shell, 7, &options) {
         browser.setLogListener(&log);
         FtpClient& ftp = browser.getFtpClient();
         ftp.setHost("127.0.0.1");
@@ -59,6 +60,7 @@ struct Download {
     ScratchFolder local;
     RecordingShell shell;
     RecordingLog log;
+    Options options;
     Browser browser;
     DownloadRequest request;
 };
@@ -219,6 +221,25 @@ TEST(LogDownload, TargetVanishingMidTransferKeepsOldFilesAndDeletesNothing) {
     EXPECT_EQ(readBinaryFile(download.local.path("run_Input.dat")), "old");
     EXPECT_EQ(scripted.commands().find("DELE"), std::string::npos);
     EXPECT_EQ(download.shell.calls, "");
+}
+
+TEST(LogDownload, EveryConnectionLogsInWithThePasswordOfTheOptions) {
+    ScriptedTarget scripted;
+    ScriptedServer server([&scripted](const ScriptedConnection& peer) { scripted(peer); });
+    Download download(server.port(), 0);
+    download.options.ftppassword = "me@site";
+    download.browser.downloadLogs(download.request);
+    server.stop();
+    // One log-in for the download and one for each deletion.
+    const std::string commands = scripted.commands();
+    EXPECT_NE(commands.find("DELE out.log\n"), std::string::npos) << commands;
+    std::size_t logins = 0;
+    for (std::size_t at = commands.find("PASS "); at != std::string::npos;
+         at = commands.find("PASS ", at + 1)) {
+        EXPECT_EQ(commands.compare(at, 13, "PASS me@site\n"), 0) << commands;
+        ++logins;
+    }
+    EXPECT_EQ(logins, 3u);
 }
 
 TEST(LogDownload, LabelsThatLeaveTheFolderAreRefused) {
