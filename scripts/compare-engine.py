@@ -23,18 +23,22 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TARGETS = ["SimulationBenchmark", "CodegenBenchmark"]
 
-# (label, program, benchmark name, counter, unit)
+# (label, program, benchmark name, counter, scale, unit); the engine's
+# per-operation counters are inverted rates, in seconds.
+SAME_ROW = "engine, operations alone (BM_EngineSameRow)"
+GENERATED_C = "generated C, gcc -O2 (BM_GeneratedCPerOperation)"
+REUSED = "engine with history, memory reused (BM_EngineInstants/.../1)"
+FIRST = "engine with history, first run (BM_EngineInstants/.../0)"
+BUDGET = "history before the maximum-size message, 192 MiB budget, 102 ints"
 FIGURES = [
-    ("engine, operations alone (BM_EngineSameRow)", "SimulationBenchmark",
-     "BM_EngineSameRow/10000/real_time", "per_operation", "ns/op"),
-    ("generated C, gcc -O2 (BM_GeneratedCPerOperation)", "CodegenBenchmark",
-     "BM_GeneratedCPerOperation/10000/iterations:3", "ns_per_operation", "ns/op"),
-    ("engine with history, memory reused (BM_EngineInstants/.../1)", "SimulationBenchmark",
-     "BM_EngineInstants/10000/1/iterations:4/real_time", "per_operation", "ns/op"),
-    ("engine with history, first run (BM_EngineInstants/.../0)", "SimulationBenchmark",
-     "BM_EngineInstants/10000/0/iterations:4/real_time", "per_operation", "ns/op"),
-    ("budget used before the maximum-size message, 192 MiB, 102 ints", "SimulationBenchmark",
-     "BM_BufferBudgetUsed/iterations:1/real_time", "used_MiB", "MiB"),
+    (SAME_ROW, "SimulationBenchmark", "BM_EngineSameRow/10000/real_time", "per_operation", 1e9, "ns/op"),
+    (GENERATED_C, "CodegenBenchmark", "BM_GeneratedCPerOperation/10000/iterations:3", "ns_per_operation", 1.0,
+     "ns/op"),
+    (REUSED, "SimulationBenchmark", "BM_EngineInstants/10000/1/iterations:4/real_time", "per_operation", 1e9,
+     "ns/op"),
+    (FIRST, "SimulationBenchmark", "BM_EngineInstants/10000/0/iterations:4/real_time", "per_operation", 1e9,
+     "ns/op"),
+    (BUDGET, "SimulationBenchmark", "BM_BufferBudgetUsed/iterations:1/real_time", "used_MiB", 1.0, "MiB"),
 ]
 FILTERS = {
     "SimulationBenchmark": "BM_EngineSameRow|BM_EngineInstants|BM_BufferBudgetUsed",
@@ -65,14 +69,15 @@ def base_tree(commit, folder):
     return source
 
 
-def measure(bin_dir, results):
-    for program, pattern in FILTERS.items():
+def measure(bin_dir, results, programs):
+    for program in programs:
+        pattern = FILTERS[program]
         out = subprocess.run([os.path.join(bin_dir, program), "--benchmark_filter=" + pattern,
                               "--benchmark_format=json"], check=True, capture_output=True, text=True).stdout
         for bench in json.loads(out)["benchmarks"]:
-            for label, prog, name, counter, _ in FIGURES:
+            for label, prog, name, counter, scale, _ in FIGURES:
                 if prog == program and bench["name"] == name and counter in bench:
-                    results.setdefault(label, []).append(float(bench[counter]))
+                    results.setdefault(label, []).append(float(bench[counter]) * scale)
 
 
 def main():
@@ -96,36 +101,41 @@ def main():
     before, after = {}, {}
     for round_ in range(args.rounds):
         print(f"round {round_ + 1} of {args.rounds}", file=sys.stderr)
-        measure(before_bin, before)
-        measure(after_bin, after)
+        # Compiling the generated C takes minutes, and its speed is not what
+        # changes between the two sides: once each is enough.
+        programs = list(FILTERS) if round_ == 0 else ["SimulationBenchmark"]
+        measure(before_bin, before, programs)
+        measure(after_bin, after, programs)
 
     median = {side: {label: statistics.median(values) for label, values in data.items()}
               for side, data in (("before", before), ("after", after))}
     print(f"\nMedians of {args.rounds} alternating rounds; before = {args.base}, after = working tree.\n")
     print(f"| figure | before | after | after / before |")
     print(f"|---|---|---|---|")
-    for label, _, _, _, unit in FIGURES:
+    for label, _, _, _, _, unit in FIGURES:
         b = median["before"].get(label)
         a = median["after"].get(label)
         if b is None or a is None:
             print(f"| {label} | {b} | {a} | |")
             continue
         print(f"| {label} | {b:.3g} {unit} | {a:.3g} {unit} | {a / b:.2f} |")
-    c_label, same_label, reused_label, first_label, budget_label = (f[0] for f in FIGURES)
     print("\nRatios within each side:\n")
     print("| ratio | before | after |")
     print("|---|---|---|")
-    for name, num, den in (("engine alone / generated C", same_label, c_label),
-                           ("engine with history, reused / generated C", reused_label, c_label),
-                           ("first run / reused memory", first_label, reused_label)):
+    for name, num, den in (("engine alone / generated C", SAME_ROW, GENERATED_C),
+                           ("engine with history, memory reused / generated C", REUSED, GENERATED_C),
+                           ("first run / memory reused", FIRST, REUSED)):
         cells = []
         for side in ("before", "after"):
             m = median[side]
             cells.append(f"{m[num] / m[den]:.2f}x" if num in m and den in m and m[den] else "")
         print(f"| {name} | {cells[0]} | {cells[1]} |")
-    budget = 192.0
-    cells = [f"{median[s][budget_label] / budget:.1%}" if budget_label in median[s] else "" for s in ("before", "after")]
-    print(f"| budget used of 192 MiB | {cells[0]} | {cells[1]} |")
+    cells = [f"{median[s][BUDGET] / 192.0:.1%}" if BUDGET in median[s] else "" for s in ("before", "after")]
+    print(f"| share of the 192 MiB budget used | {cells[0]} | {cells[1]} |")
+    print("\nEvery value of each side:\n")
+    for side, data in (("before", before), ("after", after)):
+        for label, values in data.items():
+            print(f"{side}: {label}: " + ", ".join(f"{v:.3g}" for v in values))
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
 

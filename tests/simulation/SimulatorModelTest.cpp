@@ -113,6 +113,27 @@ TEST(SimulatorModel, PreviousValueKeepsItsStartValueWhenItsSourceIsForced) {
     EXPECT_EQ(before.trace("z"), (Trace{"6", "7"}));
 }
 
+TEST(SimulatorModel, ForcingMidRunRecomputesTheLastInstantAndTheRunGoesOnFromIt) {
+    // Previous values read the instant before, whether it was computed in
+    // the run, computed again for a force, or put back after a failure.
+    SimulationFixture sim;
+    ASSERT_TRUE(sim.start(
+        "node a(x : int) returns (n, q : int); let n = 0 -> pre(n) + x; q = 12 div (6 - n); tel", "a"));
+    sim.run(3);
+    ASSERT_TRUE(sim.model.force(sim.signalNumber("x"), "2"));
+    sim.run(1);
+    ASSERT_TRUE(sim.model.force(sim.signalNumber("x"), "1"));
+    sim.run(1);
+    EXPECT_EQ(sim.trace("n"), (Trace{"0", "0", "2", "3", "4"}));
+    // Instant 6 divides by zero and is not counted; a force then computes instant 5 again.
+    EXPECT_THROW(sim.run(2), ApplicationException);
+    EXPECT_EQ(sim.trace("n"), (Trace{"0", "0", "2", "3", "4", "5"}));
+    ASSERT_TRUE(sim.model.force(sim.signalNumber("x"), "0"));
+    sim.run(2);
+    EXPECT_EQ(sim.trace("n"), (Trace{"0", "0", "2", "3", "4", "4", "4", "4"}));
+    EXPECT_EQ(sim.trace("q"), (Trace{"2", "2", "3", "4", "6", "6", "6", "6"}));
+}
+
 TEST(SimulatorModel, ForceTextsByType) {
     SimulationFixture sim;
     ASSERT_TRUE(sim.start("node f(b : bool, i : int, r : real) returns (y : bool); let y = b; tel", "f"));
