@@ -212,8 +212,8 @@ bool TemplateRun::finish(const std::string& outputSetting, const std::vector<std
     }
     std::string reason;
     if (!tryWriteFileSafely(path, m_output, reason)) {
-        m_messages.addError(m_ids.outputWrite, "Error writing " + outputSetting + ".", nullptr, nullptr,
-                            nullptr);
+        m_messages.addError(m_ids.outputWrite, "Error writing " + outputSetting + ": " + reason + ".",
+                            nullptr, nullptr, nullptr);
         return false;
     }
     m_messages.addInfo("Successfully generated " + path + ".", nullptr, nullptr, nullptr);

@@ -5,6 +5,8 @@
 #include "simulation/MsParser.h"
 #include "target/BrowserShell.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const dashLine =
@@ -19,6 +21,22 @@ bool isSeparator(char c) {
 /// A label names files inside the download folder, never a path out of it.
 bool isSafeLabel(const std::string& label) {
     return label.find_first_of("/\\") == std::string::npos && label.find("..") == std::string::npos;
+}
+
+bool isControlCharacter(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+/// Refuses a part of the download's file names that holds a control
+/// character, as the FTP client refuses one in a command: a line feed in a
+/// file name breaks every list that shows it, the project tree among them.
+void checkNamePart(const char* what, const std::string& text) {
+    if (std::none_of(text.begin(), text.end(), isControlCharacter)) {
+        return;
+    }
+    std::string shown = text;
+    std::replace_if(shown.begin(), shown.end(), isControlCharacter, '?');
+    throw ApplicationException(std::string("The ") + what + " must not contain control characters: " + shown);
 }
 
 } // namespace
@@ -132,6 +150,11 @@ void Browser::downloadLogs(const DownloadRequest& request) {
     if (!isSafeLabel(label)) {
         throw ApplicationException("The label must not contain \"/\", \"\\\" or \"..\": " + label);
     }
+    checkNamePart("label", label);
+    for (const std::string* suffix : {&experiment.inputLogSuffix, &experiment.outputLogSuffix,
+                                      &experiment.inputMsSuffix, &experiment.outputMsSuffix}) {
+        checkNamePart("file suffix", *suffix);
+    }
     const std::string base[4] = {
         folder + label + experiment.inputLogSuffix, folder + label + experiment.outputLogSuffix,
         folder + label + experiment.inputMsSuffix, folder + label + experiment.outputMsSuffix};
@@ -159,6 +182,14 @@ void Browser::downloadLogs(const DownloadRequest& request) {
         if (present[i % 2] && fileExists(names[i])) {
             m_ftp.log(LOG_ERROR, "No free file name for " + base[i]);
             return;
+        }
+        // Equal suffixes would let one file overwrite another, and the
+        // target's files are deleted afterwards.
+        for (int j = 0; j < i; ++j) {
+            if (present[i % 2] && present[j % 2] && names[i] == names[j]) {
+                throw ApplicationException("Two files of the download would have the same name: " +
+                                           fileNameOf(names[i]));
+            }
         }
     }
 

@@ -24,7 +24,7 @@ class BrowserShell;
 /// What the download dialog hands to a download.
 struct DownloadRequest {
     std::string directory;
-    /// The prefix of the four file names; no "/", "\" or "..".
+    /// The prefix of the four file names; no "/", "\", ".." or control characters.
     std::string label;
     /// The conditions text written into each description.
     std::string description;
@@ -43,7 +43,8 @@ public:
     Browser(BrowserShell& shell, int ownerNumber, const Options* options = nullptr);
 
     /// Throws ApplicationException for a label that could leave the
-    /// download folder and passes on the errors of opening the files;
+    /// download folder, for a label or file suffix with a control character,
+    /// and passes on the errors of opening the files;
     /// transfer problems are logged and end the download early.
     void downloadLogs(const DownloadRequest& request);
     /// The current experiment: the unsaved one when the index is -1.

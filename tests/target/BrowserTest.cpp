@@ -242,16 +242,59 @@ TEST(LogDownload, EveryConnectionLogsInWithThePasswordOfTheOptions) {
     EXPECT_EQ(logins, 3u);
 }
 
-TEST(LogDownload, LabelsThatLeaveTheFolderAreRefused) {
+TEST(LogDownload, LabelsThatLeaveTheFolderOrHoldControlCharactersAreRefused) {
     Target target;
     Download download(target.server.port());
-    for (const char* label : {"../run", "sub/run", "sub\\run", ".."}) {
-        download.request.label = label;
-        EXPECT_EQ(thrownText([&] { download.browser.downloadLogs(download.request); }),
-                  std::string("The label must not contain \"/\", \"\\\" or \"..\": ") + label);
+    const std::string leaves = "The label must not contain \"/\", \"\\\" or \"..\": ";
+    struct Case {
+        std::string label;
+        std::string inputLogSuffix;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"../run", "_Input.dat", leaves + "../run"},
+        {"sub/run", "_Input.dat", leaves + "sub/run"},
+        {"sub\\run", "_Input.dat", leaves + "sub\\run"},
+        {"..", "_Input.dat", leaves + ".."},
+        {"run\nx", "_Input.dat", "The label must not contain control characters: run?x"},
+        {"run\r", "_Input.dat", "The label must not contain control characters: run?"},
+        {std::string("a\0b\tc\x7f", 6), "_Input.dat",
+         "The label must not contain control characters: a?b?c?"},
+        {"run", "_In\nput.dat", "The file suffix must not contain control characters: _In?put.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        download.request.label = c.label;
+        download.browser.getUnsavedExperiment().inputLogSuffix = c.inputLogSuffix;
+        EXPECT_EQ(thrownText([&] { download.browser.downloadLogs(download.request); }), c.refusal);
     }
     EXPECT_TRUE(download.localFiles().empty());
     EXPECT_TRUE(target.holds("in.log"));
+    EXPECT_TRUE(download.browser.getUnsavedExperiment().logFiles.empty());
+}
+
+TEST(LogDownload, SuffixesThatGiveTwoFilesOneNameAreRefusedBeforeAnyTransfer) {
+    struct Case {
+        std::string ExperimentSettings::*suffix;
+        const char* value;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {&ExperimentSettings::outputLogSuffix, "_Input.dat", "run_Input.dat"},
+        {&ExperimentSettings::inputMsSuffix, "_Input.dat", "run_Input.dat"},
+        {&ExperimentSettings::outputMsSuffix, "_Input.ms", "run_Input.ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Target target;
+        Download download(target.server.port());
+        download.browser.getUnsavedExperiment().*c.suffix = c.value;
+        EXPECT_EQ(thrownText([&] { download.browser.downloadLogs(download.request); }),
+                  std::string("Two files of the download would have the same name: ") + c.refusal);
+        EXPECT_TRUE(download.localFiles().empty());
+        EXPECT_TRUE(target.holds("in.log"));
+        EXPECT_TRUE(target.holds("out.log"));
+    }
 }
 
 TEST(LogDownload, UniqueFileNamesCountOnFromTheCounter) {
