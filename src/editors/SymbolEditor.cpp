@@ -50,11 +50,6 @@ int32_t leadingInteger(const std::string& text) {
     return int32_t(negative ? -value : value);
 }
 
-// The zoom box's last chosen item and its running mark, shared by all
-// symbol tabs as the zoom box's own change reports are.
-int zoomBoxLastIndex = -1;
-bool zoomBoxRunning = false;
-
 } // namespace
 
 SymbolEditor::SymbolEditor(SymbolEditorView& view, SymbolPropertiesWindow* properties)
@@ -154,7 +149,7 @@ void SymbolEditor::setZoom(float zoom, int32_t anchorX, int32_t anchorY) {
     }
     const float old = m_zoomFactor;
     // A zoom reached otherwise makes any item of the zoom box a change again.
-    zoomBoxLastIndex = -1;
+    m_zoomBoxLastIndex = -1;
     m_drawParams.scaleX = m_drawParams.scaleY = m_drawParams.unitScale = zoom;
     m_zoomFactor = zoom;
     m_marginPixelsX = m_marginPixelsY = truncateToInt(double(zoom) * margin);
@@ -199,15 +194,15 @@ void SymbolEditor::zoomToLevel(float level, int32_t x, int32_t y) {
 }
 
 void SymbolEditor::zoomBoxChange(int index) {
-    if (zoomBoxRunning) {
+    if (m_zoomBoxRunning) {
         return;
     }
-    zoomBoxRunning = true;
-    if (index >= 0 && index < int(std::size(symbolZoomLevels)) && index != zoomBoxLastIndex) {
+    m_zoomBoxRunning = true;
+    if (index >= 0 && index < int(std::size(symbolZoomLevels)) && index != m_zoomBoxLastIndex) {
         setZoom(symbolZoomLevels[index], -1, -1);
-        zoomBoxLastIndex = index;
+        m_zoomBoxLastIndex = index;
     }
-    zoomBoxRunning = false;
+    m_zoomBoxRunning = false;
 }
 
 void SymbolEditor::zoomBoxEntered(const std::string& text) {

@@ -297,6 +297,10 @@ private:
 
     SymbolTool m_currentTool = SymbolTool::SelectTool;
     float m_zoomFactor = 1.0f;
+    /// The zoom box's item chosen last (-1: none since the zoom last changed
+    /// otherwise) and the mark that ignores its change reports while one runs.
+    int m_zoomBoxLastIndex = -1;
+    bool m_zoomBoxRunning = false;
     bool m_showGrid = false, m_snapToGrid = false, m_showPreview = false, m_showPortNames = false;
     int32_t m_gridSize = 8;
     int32_t m_marginPixelsX = 20, m_marginPixelsY = 20;
