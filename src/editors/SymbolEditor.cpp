@@ -1,6 +1,7 @@
 #include "editors/SymbolEditor.h"
 
 #include "editors/SymbolEditorHost.h"
+#include "editors/SymbolPainter.h"
 #include "foundation/ApplicationException.h"
 #include "foundation/CommandAction.h"
 #include "foundation/Source.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr Color black = 0x000000;
 constexpr Color white = 0xFFFFFF;
-constexpr Color blue = 0xFF0000;
-constexpr Color silver = 0xC0C0C0;
-constexpr Color gray = 0x808080;
 
 int32_t clampInt(int32_t value, int32_t low, int32_t high) {
     return std::max(low, std::min(value, high));
@@ -53,7 +51,7 @@ int32_t leadingInteger(const std::string& text) {
 } // namespace
 
 SymbolEditor::SymbolEditor(SymbolEditorView& view, SymbolPropertiesWindow* properties)
-    : m_view(view), m_properties(properties) {
+    : m_view(view), m_properties(properties), m_painter(std::make_unique<SymbolPainter>(*this)) {
     m_drawParams.scaleX = m_drawParams.scaleY = m_drawParams.unitScale = 1.0f;
     m_drawParams.offsetX = float(m_marginPixelsX);
     m_drawParams.offsetY = float(m_marginPixelsY);
@@ -61,17 +59,6 @@ SymbolEditor::SymbolEditor(SymbolEditorView& view, SymbolPropertiesWindow* prope
     m_drawParams.fillColor = white;
     m_drawParams.penWidth = 0;
     m_drawParams.overridePenWidth = true;
-    m_previewParams.showSignalNames = false;
-    m_previewParams.showValues = true;
-    m_previewParams.showPortNames = true;
-    m_previewParams.showFrame = false;
-    m_previewParams.showAllNames = false;
-    m_previewParams.portTextHeight = 10;
-    m_previewParams.nameTextHeight = 12;
-    m_previewParams.signalTextHeight = 10;
-    m_previewParams.valueTextHeight = 10;
-    m_previewParams.constantTextHeight = 10;
-    m_previewParams.onScreen = true;
 }
 
 SymbolEditor::~SymbolEditor() {
@@ -1411,242 +1398,16 @@ void SymbolEditor::setupProperties() {
 
 // ---- Painting ----
 
-void SymbolEditor::applyDrawingColours(Canvas& canvas) const {
-    canvas.setPenWidth(1);
-    canvas.setPenStyle(PenStyle::Solid);
-    canvas.setPenColor(m_foreground);
-    canvas.setBrushStyle(BrushStyle::Solid);
-    canvas.setBrushColor(m_background);
-}
-
-void SymbolEditor::drawDottedBox(Canvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
-    canvas.setPenWidth(1);
-    canvas.setPenStyle(PenStyle::Dot);
-    canvas.setPenColor(black);
-    canvas.setBrushStyle(BrushStyle::Clear);
-    canvas.rectangle(m_drawParams.mapX(std::min(x1, x2)), m_drawParams.mapY(std::min(y1, y2)),
-                     m_drawParams.mapX(std::max(x1, x2)) + 1, m_drawParams.mapY(std::max(y1, y2)) + 1);
-    canvas.setPenStyle(PenStyle::Solid);
-}
-
-void SymbolEditor::paintFeedback(Canvas& canvas) {
-    int32_t x1 = m_dragStartX, y1 = m_dragStartY, x2 = m_pointX, y2 = m_pointY;
-    const DrawParams& p = m_drawParams;
-    switch (m_dragMode) {
-    case SymbolDragMode::DragSelectBox:
-    case SymbolDragMode::DragZoom:
-        drawDottedBox(canvas, x1, y1, x2, y2);
-        break;
-    case SymbolDragMode::DragRectangle:
-    case SymbolDragMode::DragEllipse:
-    case SymbolDragMode::DragArcBox:
-        normalizeBox(x1, y1, x2, y2);
-        applyDrawingColours(canvas);
-        if (m_dragMode == SymbolDragMode::DragRectangle) {
-            canvas.rectangle(p.mapX(x1), p.mapY(y1), p.mapX(x2) + 1, p.mapY(y2) + 1);
-        } else {
-            if (m_dragMode == SymbolDragMode::DragArcBox) {
-                canvas.setBrushStyle(BrushStyle::Clear);
-            }
-            canvas.ellipse(p.mapX(x1), p.mapY(y1), p.mapX(x2) + 1, p.mapY(y2) + 1);
-        }
-        break;
-    case SymbolDragMode::DragLine:
-    case SymbolDragMode::DragPolygon:
-        clampLine(x1, y1, x2, y2);
-        applyDrawingColours(canvas);
-        canvas.moveTo(p.mapX(x1), p.mapY(y1));
-        canvas.lineTo(p.mapX(x2), p.mapY(y2));
-        break;
-    default:
-        break;
-    }
-}
-
-void SymbolEditor::paintPoints(Canvas& canvas) const {
-    const std::vector<Point>& points = *m_points;
-    const DrawParams& p = m_drawParams;
-    applyDrawingColours(canvas);
-    if (m_currentTool == SymbolTool::ArcTool && points.size() >= 2) {
-        canvas.setBrushStyle(BrushStyle::Clear);
-        canvas.ellipse(p.mapX(std::min(points[0].x, points[1].x)), p.mapY(std::min(points[0].y, points[1].y)),
-                       p.mapX(std::max(points[0].x, points[1].x)) + 1,
-                       p.mapY(std::max(points[0].y, points[1].y)) + 1);
-        return;
-    }
-    canvas.moveTo(p.mapX(points[0].x), p.mapY(points[0].y));
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        canvas.lineTo(p.mapX(points[i].x), p.mapY(points[i].y));
-    }
-    int32_t lx = points.back().x, ly = points.back().y;
-    int32_t px = truncateToInt((double(m_pixelX) - m_marginPixelsX) / m_zoomFactor);
-    int32_t py = truncateToInt((double(m_pixelY) - m_marginPixelsY) / m_zoomFactor);
-    if (snapping()) {
-        px = snap(px);
-        py = snap(py);
-    }
-    clampLine(lx, ly, px, py);
-    canvas.moveTo(p.mapX(lx), p.mapY(ly));
-    canvas.lineTo(p.mapX(px), p.mapY(py));
-}
-
-void SymbolEditor::paintSelectedPorts(Canvas& canvas) const {
-    canvas.setPenWidth(1);
-    canvas.setPenStyle(PenStyle::Solid);
-    canvas.setPenColor(blue);
-    canvas.setBrushStyle(BrushStyle::Clear);
-    for (const std::shared_ptr<Port>& port : m_selectedPorts) {
-        const Rect b = portBox(*port);
-        canvas.rectangle(m_drawParams.mapX(b.left), m_drawParams.mapY(b.top), m_drawParams.mapX(b.right),
-                         m_drawParams.mapY(b.bottom));
-    }
-}
-
-void SymbolEditor::paintPortNames(Canvas& canvas) const {
-    canvas.setFontColor(black);
-    canvas.setFontHeight(10);
-    canvas.setFontName(m_fontName);
-    const double unit = m_drawParams.unitScale;
-    for (const std::shared_ptr<Port>& port : m_block->getPorts()) {
-        const Size extent = canvas.textExtent(port->getName());
-        const int32_t sx = m_drawParams.mapX(port->getX()), sy = m_drawParams.mapY(port->getY());
-        const double u = port->getSymbol(1) != PortSymbol::None ? 9 : 2;
-        int32_t x = sx, y = sy;
-        switch (port->getDir()) {
-        case Position::Up:
-            x = sx + 3;
-            y = truncateToInt(sy - u * unit - extent.cy);
-            break;
-        case Position::Left:
-            x = truncateToInt(sx - u * unit - extent.cx);
-            y = sy - extent.cy - 3;
-            break;
-        case Position::Right:
-            x = truncateToInt(sx + u * unit);
-            y = sy - extent.cy - 3;
-            break;
-        case Position::Down:
-            x = sx + 3;
-            y = truncateToInt(sy + u * unit);
-            break;
-        default:
-            break;
-        }
-        canvas.textOut(x, y, port->getName());
-    }
-}
-
 void SymbolEditor::paint(Canvas& canvas, const Rect& clip) {
-    if (!m_block) {
-        canvas.setBrushStyle(BrushStyle::Solid);
-        canvas.setBrushColor(backgroundColour);
-        canvas.setPenColor(backgroundColour);
-        canvas.rectangle(0, 0, clip.right - clip.left + 1, clip.bottom - clip.top + 1);
-        return;
-    }
-    if (m_block->getWidth() != m_blockWidth || m_block->getHeight() != m_blockHeight) {
+    if (m_block && (m_block->getWidth() != m_blockWidth || m_block->getHeight() != m_blockHeight)) {
         if (m_properties != nullptr) {
             m_properties->requestRefresh();
         }
         clampToBlock();
     }
-    const int32_t cw = clip.right - clip.left, ch = clip.bottom - clip.top;
-    m_drawParams.offsetX = float(m_marginPixelsX - clip.left);
-    m_drawParams.offsetY = float(m_marginPixelsY - clip.top);
-    const DrawParams& p = m_drawParams;
-    canvas.setClipRect({0, 0, cw, ch});
-
-    canvas.setPenStyle(PenStyle::Solid);
-    canvas.setPenWidth(1);
-    canvas.setPenColor(backgroundColour);
-    canvas.setBrushStyle(BrushStyle::Solid);
-    canvas.setBrushColor(backgroundColour);
-    canvas.rectangle(0, 0, cw + 1, ch + 1);
-    canvas.setPenColor(borderColour);
-    canvas.setBrushColor(white);
-    canvas.rectangle(p.mapX(0), p.mapY(0), p.mapX(m_blockWidth) + 1, p.mapY(m_blockHeight) + 1);
-
-    if (m_showGrid && m_gridSize > 0) {
-        canvas.setPenColor(silver);
-        canvas.setPenStyle(PenStyle::Dot);
-        for (int32_t x = m_gridSize; x < m_blockWidth; x += m_gridSize) {
-            canvas.moveTo(p.mapX(x), p.mapY(0));
-            canvas.lineTo(p.mapX(x), p.mapY(m_blockHeight));
-        }
-        for (int32_t y = m_gridSize; y < m_blockHeight; y += m_gridSize) {
-            canvas.moveTo(p.mapX(0), p.mapY(y));
-            canvas.lineTo(p.mapX(m_blockWidth), p.mapY(y));
-        }
-        canvas.setPenStyle(PenStyle::Solid);
-    }
-
-    const Size size = canvasSize();
-    canvas.setPenColor(black);
-    canvas.moveTo(size.cx - 1 - clip.left, -clip.top);
-    canvas.lineTo(size.cx - 1 - clip.left, size.cy - clip.top);
-    canvas.moveTo(-clip.left, size.cy - 1 - clip.top);
-    canvas.lineTo(size.cx - clip.left, size.cy - 1 - clip.top);
-
-    m_graphics->draw(canvas, p);
-    m_block->drawPorts(canvas, p);
-    if (m_mouseHeld) {
-        paintFeedback(canvas);
-    }
-    if (m_points) {
-        paintPoints(canvas);
-    }
-    m_selection.paint(canvas, p);
-    if (!m_selectedPorts.empty()) {
-        paintSelectedPorts(canvas);
-    }
-    if (m_showPortNames) {
-        paintPortNames(canvas);
-    }
-    canvas.clearClip();
-    m_drawParams.offsetX = float(m_marginPixelsX);
-    m_drawParams.offsetY = float(m_marginPixelsY);
+    m_painter->paint(canvas, clip);
 }
 
 void SymbolEditor::paintPreview(Canvas& canvas, const Rect& clip, Size box) {
-    if (!m_block) {
-        return;
-    }
-    const int32_t cw = clip.right - clip.left, ch = clip.bottom - clip.top;
-    m_previewParams.offsetX = float(box.cx / 2 - m_blockWidth / 2 - clip.left);
-    m_previewParams.offsetY = float(box.cy / 2 - m_blockHeight / 2 - clip.top);
-    canvas.setClipRect({0, 0, cw, ch});
-    canvas.setPenStyle(PenStyle::Solid);
-    canvas.setPenWidth(1);
-    canvas.setPenColor(white);
-    canvas.setBrushStyle(BrushStyle::Solid);
-    canvas.setBrushColor(white);
-    canvas.rectangle(0, 0, cw + 1, ch + 1);
-    if (m_showGrid && m_gridSize > 0) {
-        canvas.setPenColor(silver);
-        canvas.setPenStyle(PenStyle::Dot);
-        for (int32_t x = m_gridSize; x < box.cx; x += 16) {
-            canvas.moveTo(x - clip.left, -clip.top);
-            canvas.lineTo(x - clip.left, box.cy - clip.top);
-        }
-        for (int32_t y = m_gridSize; y < box.cy; y += 16) {
-            canvas.moveTo(-clip.left, y - clip.top);
-            canvas.lineTo(box.cx - clip.left, y - clip.top);
-        }
-        canvas.setPenStyle(PenStyle::Solid);
-    }
-    canvas.setPenColor(black);
-    canvas.moveTo(box.cx - 1 - clip.left, -clip.top);
-    canvas.lineTo(box.cx - 1 - clip.left, box.cy - clip.top);
-    canvas.moveTo(-clip.left, box.cy - 1 - clip.top);
-    canvas.lineTo(box.cx - clip.left, box.cy - 1 - clip.top);
-    canvas.moveTo(-clip.left, -clip.top);
-    canvas.lineTo(-clip.left, box.cy - clip.top);
-    canvas.setFontColor(gray);
-    canvas.setFontHeight(12);
-    canvas.setFontName(m_fontName);
-    canvas.textOut(3 - clip.left, -clip.top, "preview");
-    if (m_preview) {
-        m_preview->draw(canvas, m_previewParams);
-    }
-    canvas.clearClip();
+    m_painter->paintPreview(canvas, clip, box);
 }

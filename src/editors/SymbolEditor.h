@@ -36,6 +36,7 @@
 class BlockInstance;
 class Clipboard;
 class Source;
+class SymbolPainter;
 class SymbolPropertiesWindow;
 
 enum class SymbolTool : int {
@@ -241,6 +242,8 @@ public:
     static constexpr Color borderColour = 0xDDDDDD;
 
 private:
+    friend class SymbolPainter;
+
     void setPointer(int32_t x, int32_t y);
     void zoomToLevel(float level, int32_t x, int32_t y);
     /// Undo (backwards) or redo.
@@ -268,16 +271,11 @@ private:
     void applyColour(bool line, Color colour);
     GLine* firstLine() const;
     GText* firstText() const;
-    void applyDrawingColours(Canvas& canvas) const;
-    void drawDottedBox(Canvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
-    void paintFeedback(Canvas& canvas);
-    void paintPoints(Canvas& canvas) const;
-    void paintSelectedPorts(Canvas& canvas) const;
-    void paintPortNames(Canvas& canvas) const;
     void updateCanvasGeometry();
 
     SymbolEditorView& m_view;
     SymbolPropertiesWindow* m_properties;
+    std::unique_ptr<SymbolPainter> m_painter;
 
     std::shared_ptr<Block> m_block;
     std::unique_ptr<GraphicCollection> m_graphics;
@@ -291,7 +289,6 @@ private:
     std::size_t m_pointTarget = 0;
     Graphic* m_editedText = nullptr;
     DrawParams m_drawParams;
-    SchematicDrawParams m_previewParams;
     Clipboard* m_clipboard = nullptr;
     SfActionHandler m_undoHistory;
 
