@@ -1,12 +1,10 @@
 #include "editors/SymbolEditor.h"
 
+#include "editors/SymbolCommands.h"
 #include "editors/SymbolEditorHost.h"
 #include "editors/SymbolPainter.h"
 #include "foundation/ApplicationException.h"
-#include "foundation/CommandAction.h"
 #include "foundation/Source.h"
-#include "foundation/Xml.h"
-#include "platform/Clipboard.h"
 #include "platform/MetafilePicture.h"
 #include "schematic/BlockInstance.h"
 
@@ -14,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <sstream>
 
 namespace {
 
@@ -51,7 +48,8 @@ int32_t leadingInteger(const std::string& text) {
 } // namespace
 
 SymbolEditor::SymbolEditor(SymbolEditorView& view, SymbolPropertiesWindow* properties)
-    : m_view(view), m_properties(properties), m_painter(std::make_unique<SymbolPainter>(*this)) {
+    : m_view(view), m_properties(properties), m_commands(std::make_unique<SymbolCommands>(*this)),
+      m_painter(std::make_unique<SymbolPainter>(*this)) {
     m_drawParams.scaleX = m_drawParams.scaleY = m_drawParams.unitScale = 1.0f;
     m_drawParams.offsetX = float(m_marginPixelsX);
     m_drawParams.offsetY = float(m_marginPixelsY);
@@ -73,7 +71,7 @@ void SymbolEditor::setup(std::shared_ptr<Block> block, std::shared_ptr<Source> s
     }
     m_definingSource = std::move(source);
     m_block = std::move(block);
-    m_clipboard = clipboard;
+    m_commands->setClipboard(clipboard);
     m_graphics = std::make_unique<GraphicCollection>(m_block->getGraphics());
     m_blockWidth = m_block->getWidth();
     m_blockHeight = m_block->getHeight();
@@ -1058,245 +1056,71 @@ void SymbolEditor::changeFont() {
 // ---- Commands ----
 
 bool SymbolEditor::isCommandEnabled(int id) const {
-    switch (id) {
-    case CA_UNDO:
-        return m_undoHistory.canUndo();
-    case CA_REDO:
-        return m_undoHistory.canRedo();
-    case CA_CUT:
-    case CA_COPY:
-    case CA_DELETE:
-    case CA_BRINGTOFRONY:
-    case CA_BRINGFORWARD:
-    case CA_SENDTOBACK:
-    case CA_SENDBACKWARD:
-        return !m_selection.empty();
-    case CA_PASTE:
-        return m_clipboard != nullptr && m_clipboard->hasFormat(CLIPBOARD_GRAPHIC);
-    case CA_SELECTALL:
-        return true;
-    case CA_PROPERTIES:
-        return m_selection.empty();
-    case CA_FONT:
-        return firstText() != nullptr;
-    case CA_ARROWHEADS:
-        return firstLine() != nullptr;
-    case CA_PORTTYPE:
-        return !m_selectedPorts.empty();
-    default:
-        return false;
-    }
+    return m_commands->isCommandEnabled(id);
 }
 
 void SymbolEditor::executeCommand(int id) {
-    if (!m_block) {
-        return;
-    }
-    switch (id) {
-    case CA_UNDO:
-        undo();
-        break;
-    case CA_REDO:
-        redo();
-        break;
-    case CA_CUT:
-        cutToClipboard();
-        break;
-    case CA_COPY:
-        copyToClipboard();
-        break;
-    case CA_PASTE:
-        pasteFromClipboard();
-        break;
-    case CA_SELECTALL:
-        selectAll();
-        break;
-    case CA_DELETE:
-        deleteSelection();
-        break;
-    case CA_PROPERTIES:
-        setupProperties();
-        if (m_properties != nullptr) {
-            m_properties->showWindow();
-        }
-        break;
-    case CA_BRINGTOFRONY:
-    case CA_BRINGFORWARD:
-    case CA_SENDTOBACK:
-    case CA_SENDBACKWARD:
-        if (Graphic* first = m_selection.first()) {
-            std::unique_ptr<SfActionEvent> event = buildUndoEvent(2, "Drawing Order");
-            const std::size_t before = m_graphics->find(first);
-            if (id == CA_BRINGTOFRONY) {
-                m_graphics->bringToFront(first);
-            } else if (id == CA_BRINGFORWARD) {
-                m_graphics->bringForward(first);
-            } else if (id == CA_SENDTOBACK) {
-                m_graphics->sendToBack(first);
-            } else {
-                m_graphics->sendBackward(first);
-            }
-            if (m_graphics->find(first) != before) {
-                m_undoHistory.add(std::move(event));
-            }
-            markModified();
-        }
-        break;
-    case CA_FONT:
-        changeFont();
-        break;
-    default:
-        return;
-    }
-    setupProperties();
-    m_view.repaint();
+    m_commands->executeCommand(id);
+}
+
+const std::string& SymbolEditor::undoText() const {
+    return m_commands->history().undoText();
+}
+
+const std::string& SymbolEditor::redoText() const {
+    return m_commands->history().redoText();
+}
+
+void SymbolEditor::keyDown(int key) {
+    m_commands->keyDown(key);
 }
 
 void SymbolEditor::makeUndoEvent(int kind, const std::string& name) {
-    if (std::unique_ptr<SfActionEvent> event = buildUndoEvent(kind, name)) {
-        m_undoHistory.add(std::move(event));
-    }
-}
-
-void SymbolEditor::recordAdded(const std::vector<Graphic*>& graphics, const std::string& name) {
-    if (graphics.empty()) {
-        return;
-    }
-    auto event = std::make_unique<SfActionEvent>(name);
-    for (Graphic* graphic : graphics) {
-        event->add(GraphicAction::added(*graphic, *m_graphics, m_undoHistory));
-    }
-    m_undoHistory.add(std::move(event));
+    m_commands->makeUndoEvent(kind, name);
 }
 
 std::unique_ptr<SfActionEvent> SymbolEditor::buildUndoEvent(int kind, const std::string& name) {
-    if (kind == 0) {
-        return nullptr;
-    }
-    auto event = std::make_unique<SfActionEvent>(name);
-    switch (kind) {
-    case 1:
-        event->add(std::make_unique<BlockAction>(*m_block, [this] { clampToBlock(); }));
-        for (const std::unique_ptr<Graphic>& graphic : m_graphics->list()) {
-            event->add(std::make_unique<GraphicAction>(*graphic, *m_graphics, m_undoHistory));
-        }
-        for (const std::shared_ptr<Port>& port : m_block->getPorts()) {
-            event->add(std::make_unique<PortAction>(port, m_undoHistory));
-        }
-        break;
-    case 2:
-        for (Graphic* graphic : m_selection.items()) {
-            event->add(std::make_unique<GraphicAction>(*graphic, *m_graphics, m_undoHistory));
-        }
-        break;
-    case 3:
-        for (const std::shared_ptr<Port>& port : m_selectedPorts) {
-            event->add(std::make_unique<PortAction>(port, m_undoHistory));
-        }
-        break;
-    case 4:
-        if (m_editedText != nullptr) {
-            event->add(std::make_unique<GraphicAction>(*m_editedText, *m_graphics, m_undoHistory));
-        }
-        break;
-    default:
-        return nullptr;
-    }
-    return event;
+    return m_commands->buildUndoEvent(kind, name);
 }
 
-void SymbolEditor::forgetEditedTextIfGone(int editedId) {
-    if (m_editedText != nullptr && m_undoHistory.ids().graphic(editedId) != m_editedText) {
-        m_editedText = nullptr;
-        m_view.focusCanvas();
-    }
-    if (m_lastCreated != nullptr && m_graphics->find(m_lastCreated) == m_graphics->size()) {
-        m_lastCreated = nullptr;
-    }
+void SymbolEditor::recordAdded(const std::vector<Graphic*>& graphics, const std::string& name) {
+    m_commands->recordAdded(graphics, name);
 }
 
 void SymbolEditor::undo() {
-    exchange(true);
+    m_commands->undo();
 }
 
 void SymbolEditor::redo() {
-    exchange(false);
-}
-
-void SymbolEditor::exchange(bool backwards) {
-    if (backwards ? !m_undoHistory.canUndo() : !m_undoHistory.canRedo()) {
-        return;
-    }
-    const std::string& name = backwards ? m_undoHistory.undoText() : m_undoHistory.redoText();
-    if (name == "Block Resize" && m_properties != nullptr) {
-        m_properties->requestRefresh();
-    }
-    m_selection.clear();
-    const int editedId = m_editedText ? m_undoHistory.ids().graphicId(m_editedText) : 0;
-    if (backwards) {
-        m_undoHistory.undo();
-    } else {
-        m_undoHistory.redo();
-    }
-    rebuildPreview();
-    forgetEditedTextIfGone(editedId);
-    markModified();
+    m_commands->redo();
 }
 
 void SymbolEditor::copyToClipboard() {
-    if (m_selection.empty() || m_clipboard == nullptr) {
-        return;
-    }
-    std::ostringstream out;
-    m_selection.write(out, "");
-    m_clipboard->putText(CLIPBOARD_GRAPHIC, out.str());
+    m_commands->copyToClipboard();
 }
 
 void SymbolEditor::cutToClipboard() {
-    if (m_selection.empty()) {
-        return;
-    }
-    copyToClipboard();
-    deleteSelection();
-    markModified();
+    m_commands->cutToClipboard();
 }
 
 void SymbolEditor::pasteFromClipboard() {
-    if (m_clipboard == nullptr) {
-        return;
-    }
-    const std::string text = m_clipboard->getText(CLIPBOARD_GRAPHIC);
-    m_selection.clear();
-    std::unique_ptr<XmlNode> root;
-    try {
-        XmlParser parser(text);
-        root = parser.parse();
-    } catch (const XmlException& e) {
-        throw ApplicationException("XML Parse error in clipboard: " + e.what() + ".");
-    }
-    if (!root || root->asElement() == nullptr) {
-        return;
-    }
-    std::vector<std::unique_ptr<Graphic>> pasted;
-    for (const std::unique_ptr<XmlNode>& child : root->asElement()->children()) {
-        if (const XmlElement* element = child->asElement()) {
-            if (std::unique_ptr<Graphic> graphic = Graphic::fromXml(*element)) {
-                pasted.push_back(std::move(graphic));
-            }
-        }
-    }
-    for (std::unique_ptr<Graphic>& graphic : pasted) {
-        m_selection.add(m_graphics->append(std::move(graphic)));
-    }
-    recordAdded(m_selection.items(), "Paste");
-    markModified();
+    m_commands->pasteFromClipboard();
 }
 
 void SymbolEditor::selectAll() {
-    m_selection.clear();
-    for (const std::unique_ptr<Graphic>& graphic : m_graphics->list()) {
-        m_selection.add(graphic.get());
-    }
+    m_commands->selectAll();
+}
+
+void SymbolEditor::deleteSelection() {
+    m_commands->deleteSelection();
+}
+
+SymbolMenuState SymbolEditor::menuState() const {
+    return m_commands->menuState();
+}
+
+SfActionHandler& SymbolEditor::history() {
+    return m_commands->history();
 }
 
 void SymbolEditor::eraseGraphic(Graphic* graphic) {
@@ -1308,85 +1132,8 @@ void SymbolEditor::eraseGraphic(Graphic* graphic) {
         m_lastCreated = nullptr;
     }
     m_selection.remove(graphic);
-    m_undoHistory.ids().forget(graphic);
+    history().ids().forget(graphic);
     m_graphics->remove(graphic);
-}
-
-void SymbolEditor::deleteSelection() {
-    if (m_selection.empty()) {
-        return;
-    }
-    makeUndoEvent(2, "Delete Graphic");
-    const std::vector<Graphic*> doomed = m_selection.items();
-    for (Graphic* graphic : doomed) {
-        eraseGraphic(graphic);
-    }
-    m_selection.clear();
-    markModified();
-}
-
-void SymbolEditor::keyDown(int key) {
-    if (!m_block) {
-        return;
-    }
-    int32_t dx = 0, dy = 0;
-    switch (key) {
-    case KeyLeft:
-        dx = -1;
-        break;
-    case KeyUp:
-        dy = -1;
-        break;
-    case KeyRight:
-        dx = 1;
-        break;
-    case KeyDown:
-        dy = 1;
-        break;
-    case KeyDelete:
-        executeCommand(CA_DELETE);
-        break;
-    default:
-        break;
-    }
-    // A move that the block's edge stops records no step.
-    if (dx != 0 || dy != 0) {
-        if (!m_selection.empty()) {
-            std::unique_ptr<SfActionEvent> event = buildUndoEvent(2, "Move Graphic");
-            const Rect before = m_selection.getBounds();
-            m_selection.move(dx, dy, m_blockWidth, m_blockHeight);
-            if (!(m_selection.getBounds() == before)) {
-                m_undoHistory.add(std::move(event));
-                markModified();
-            }
-        } else if (!m_selectedPorts.empty()) {
-            std::unique_ptr<SfActionEvent> event = buildUndoEvent(3, "Move Port");
-            const Point before{m_selectedPorts.front()->getX(), m_selectedPorts.front()->getY()};
-            movePorts(dx, dy);
-            if (!(Point{m_selectedPorts.front()->getX(), m_selectedPorts.front()->getY()} == before)) {
-                m_undoHistory.add(std::move(event));
-                markModified();
-            }
-        }
-    }
-    setupProperties();
-    m_view.repaint();
-}
-
-SymbolMenuState SymbolEditor::menuState() const {
-    SymbolMenuState state;
-    state.fontVisible = isCommandEnabled(CA_FONT);
-    state.orderVisible = isCommandEnabled(CA_BRINGTOFRONY);
-    state.propertiesEnabled = isCommandEnabled(CA_PROPERTIES);
-    state.arrowheadsVisible = state.lineStyleVisible = isCommandEnabled(CA_ARROWHEADS);
-    if (const GLine* line = firstLine()) {
-        state.arrowStart = line->getArrowStart();
-        state.arrowEnd = line->getArrowEnd();
-        state.lineStyle = line->getStyle() == LineStyle::Dash  ? LineStyle::Dash
-                          : line->getStyle() == LineStyle::Dot ? LineStyle::Dot
-                                                               : LineStyle::Solid;
-    }
-    return state;
 }
 
 void SymbolEditor::setupProperties() {

@@ -36,6 +36,7 @@
 class BlockInstance;
 class Clipboard;
 class Source;
+class SymbolCommands;
 class SymbolPainter;
 class SymbolPropertiesWindow;
 
@@ -209,8 +210,8 @@ public:
     // ---- Commands ----
     bool isCommandEnabled(int id) const;
     void executeCommand(int id);
-    const std::string& undoText() const { return m_undoHistory.undoText(); }
-    const std::string& redoText() const { return m_undoHistory.redoText(); }
+    const std::string& undoText() const;
+    const std::string& redoText() const;
     void keyDown(int key);
     void makeUndoEvent(int kind, const std::string& name);
     /// The event `makeUndoEvent` adds, for a caller that adds it only when
@@ -233,7 +234,7 @@ public:
     GraphicCollection& graphics() { return *m_graphics; }
     GraphicSelection& selection() { return m_selection; }
     const std::vector<std::shared_ptr<Port>>& selectedPorts() const { return m_selectedPorts; }
-    SfActionHandler& history() { return m_undoHistory; }
+    SfActionHandler& history();
     Graphic* getLastCreated() const { return m_lastCreated; }
     BlockInstance* getPreview() const { return m_preview.get(); }
 
@@ -242,12 +243,11 @@ public:
     static constexpr Color borderColour = 0xDDDDDD;
 
 private:
+    friend class SymbolCommands;
     friend class SymbolPainter;
 
     void setPointer(int32_t x, int32_t y);
     void zoomToLevel(float level, int32_t x, int32_t y);
-    /// Undo (backwards) or redo.
-    void exchange(bool backwards);
     /// Records "Line Properties" and changes the first selected line, when it is one.
     void changeFirstLine(const std::function<void(GLine&)>& change);
     bool snapping() const { return m_snapToGrid && m_gridSize > 0; }
@@ -266,8 +266,6 @@ private:
     void zoomBox();
     /// Removes the graphic from the collection and deletes it, keeping the ids and the text editor right.
     void eraseGraphic(Graphic* graphic);
-    /// After an exchange of the history: the text editor lets go of a graphic that is gone.
-    void forgetEditedTextIfGone(int editedId);
     void applyColour(bool line, Color colour);
     GLine* firstLine() const;
     GText* firstText() const;
@@ -275,7 +273,6 @@ private:
 
     SymbolEditorView& m_view;
     SymbolPropertiesWindow* m_properties;
-    std::unique_ptr<SymbolPainter> m_painter;
 
     std::shared_ptr<Block> m_block;
     std::unique_ptr<GraphicCollection> m_graphics;
@@ -289,8 +286,6 @@ private:
     std::size_t m_pointTarget = 0;
     Graphic* m_editedText = nullptr;
     DrawParams m_drawParams;
-    Clipboard* m_clipboard = nullptr;
-    SfActionHandler m_undoHistory;
 
     SymbolTool m_currentTool = SymbolTool::SelectTool;
     float m_zoomFactor = 1.0f;
@@ -314,4 +309,9 @@ private:
     bool m_snappedOnce = false;
     /// Pixel position of the last mouse event, for the polygon's closing test and feedback.
     int32_t m_pixelX = 0, m_pixelY = 0;
+
+    // The parts of the editor, last so that they go first: the undo history
+    // refers to the graphics and ports above.
+    std::unique_ptr<SymbolCommands> m_commands;
+    std::unique_ptr<SymbolPainter> m_painter;
 };
