@@ -2,6 +2,7 @@
 
 #include "editors/SymbolCommands.h"
 #include "editors/SymbolEditorHost.h"
+#include "editors/SymbolGesture.h"
 #include "editors/SymbolPainter.h"
 #include "foundation/ApplicationException.h"
 #include "foundation/Source.h"
@@ -20,10 +21,6 @@ constexpr Color white = 0xFFFFFF;
 
 int32_t clampInt(int32_t value, int32_t low, int32_t high) {
     return std::max(low, std::min(value, high));
-}
-
-bool isDrawingGesture(SymbolDragMode mode) {
-    return mode >= SymbolDragMode::DragRectangle && mode <= SymbolDragMode::DragPolygon;
 }
 
 /// The leading integer of a text ("150%" gives 150, "x" gives 0).
@@ -49,7 +46,7 @@ int32_t leadingInteger(const std::string& text) {
 
 SymbolEditor::SymbolEditor(SymbolEditorView& view, SymbolPropertiesWindow* properties)
     : m_view(view), m_properties(properties), m_commands(std::make_unique<SymbolCommands>(*this)),
-      m_painter(std::make_unique<SymbolPainter>(*this)) {
+      m_painter(std::make_unique<SymbolPainter>(*this)), m_gesture(std::make_unique<SymbolGesture>(*this)) {
     m_drawParams.scaleX = m_drawParams.scaleY = m_drawParams.unitScale = 1.0f;
     m_drawParams.offsetX = float(m_marginPixelsX);
     m_drawParams.offsetY = float(m_marginPixelsY);
@@ -259,17 +256,38 @@ void SymbolEditor::refresh() {
 
 // ---- Pointer ----
 
+void SymbolEditor::mouseDown(int32_t x, int32_t y, unsigned modifiers) {
+    m_gesture->mouseDown(x, y, modifiers);
+}
+
+void SymbolEditor::mouseMove(int32_t x, int32_t y, unsigned modifiers) {
+    m_gesture->mouseMove(x, y, modifiers);
+}
+
+void SymbolEditor::mouseUp(int32_t x, int32_t y, unsigned modifiers) {
+    m_gesture->mouseUp(x, y, modifiers);
+}
+
+void SymbolEditor::mouseEnter() {
+    m_gesture->mouseEnter();
+}
+
+void SymbolEditor::mouseLeave() {
+    m_gesture->mouseLeave();
+}
+
+void SymbolEditor::resizeSelection(int32_t dx, int32_t dy) {
+    m_gesture->resizeSelection(dx, dy);
+}
+
+const SymbolGesture& SymbolEditor::gesture() const {
+    return *m_gesture;
+}
+
 int32_t SymbolEditor::snap(int32_t value) const {
     const int32_t g = std::max(m_gridSize, 1);
     const int64_t lo = int64_t{value} / g * g, hi = lo + g;
     return saturateToInt(std::llabs(value - lo) < std::llabs(hi - value) ? lo : hi);
-}
-
-void SymbolEditor::setPointer(int32_t x, int32_t y) {
-    m_pointX = truncateToInt((double(x) - m_drawParams.offsetX) / m_zoomFactor);
-    m_pointY = truncateToInt((double(y) - m_drawParams.offsetY) / m_zoomFactor);
-    m_pixelX = x;
-    m_pixelY = y;
 }
 
 Rect SymbolEditor::portBox(const Port& port) const {
@@ -388,311 +406,6 @@ void SymbolEditor::movePorts(int32_t dx, int32_t dy) {
     rebuildPreview();
 }
 
-void SymbolEditor::resizeSelection(int32_t dx, int32_t dy) {
-    const Rect b = m_selection.getBounds();
-    Rect box = b;
-    const int handle = m_hoverHandle;
-    const bool left = handle == HandleLeft || handle == HandleTopLeft || handle == HandleBottomLeft;
-    const bool right = handle == HandleRight || handle == HandleTopRight || handle == HandleBottomRight;
-    const bool top = handle == HandleTop || handle == HandleTopLeft || handle == HandleTopRight;
-    const bool bottom = handle == HandleBottom || handle == HandleBottomLeft || handle == HandleBottomRight;
-    if (left) {
-        box.left = b.left + dx < b.right ? b.left + dx : b.right - 1;
-    }
-    if (right) {
-        box.right = b.right + dx > b.left ? b.right + dx : b.left + 1;
-    }
-    if (top) {
-        box.top = b.top + dy < b.bottom ? b.top + dy : b.bottom - 1;
-    }
-    if (bottom) {
-        box.bottom = b.bottom + dy > b.top ? b.bottom + dy : b.top + 1;
-    }
-    if (snapping() && !m_snappedOnce) {
-        if (left) {
-            box.left = snap(box.left);
-        }
-        if (right) {
-            box.right = snap(box.right);
-        }
-        if (top) {
-            box.top = snap(box.top);
-        }
-        if (bottom) {
-            box.bottom = snap(box.bottom);
-        }
-        m_snappedOnce = true;
-    }
-    const bool loneArc = m_selection.size() == 1 && dynamic_cast<const GArc*>(m_selection.first()) != nullptr;
-    if (!loneArc) {
-        box.left = clampInt(box.left, 0, m_blockWidth);
-        box.right = clampInt(box.right, 0, m_blockWidth);
-        box.top = clampInt(box.top, 0, m_blockHeight);
-        box.bottom = clampInt(box.bottom, 0, m_blockHeight);
-    }
-    if (!(box == b)) {
-        m_selection.resize(box);
-    }
-}
-
-void SymbolEditor::mouseDown(int32_t x, int32_t y, unsigned modifiers) {
-    if (!m_block) {
-        return;
-    }
-    m_view.focusCanvas();
-    m_editedText = nullptr;
-    setPointer(x, y);
-    m_mouseHeld = true;
-    m_snappedOnce = false;
-    m_modifierKeys = modifiers;
-    if (m_points) {
-        return;
-    }
-    auto startSnap = [&] {
-        if (snapping()) {
-            m_snapX = snap(m_pointX);
-            m_snapY = snap(m_pointY);
-        }
-    };
-    switch (m_currentTool) {
-    case SymbolTool::SelectTool: {
-        const std::shared_ptr<Port> port = portAt(m_pointX, m_pointY);
-        const Rect b = m_selection.getBounds();
-        if (port &&
-            std::find(m_selectedPorts.begin(), m_selectedPorts.end(), port) != m_selectedPorts.end()) {
-            m_dragMode = SymbolDragMode::DragPorts;
-            makeUndoEvent(3, "Move Port");
-            startSnap();
-        } else if (m_hoverHandle != HandleNone && !m_selection.empty()) {
-            m_dragMode = SymbolDragMode::DragHandle;
-            makeUndoEvent(2, "Resize Graphic");
-            startSnap();
-        } else if ((b.left < m_pointX && m_pointX < b.right && b.top < m_pointY && m_pointY < b.bottom) ||
-                   (m_selection.size() == 1 &&
-                    m_graphics->hitTest(m_pointX, m_pointY) == m_selection.first())) {
-            m_dragMode = SymbolDragMode::DragGraphics;
-            makeUndoEvent(2, "Move Graphic");
-            startSnap();
-        } else {
-            m_dragMode = SymbolDragMode::DragSelectBox;
-        }
-        m_dragStartX = m_pointX;
-        m_dragStartY = m_pointY;
-        break;
-    }
-    case SymbolTool::ZoomTool:
-        m_dragMode = SymbolDragMode::DragZoom;
-        m_dragStartX = m_pointX;
-        m_dragStartY = m_pointY;
-        break;
-    case SymbolTool::RectangleTool:
-    case SymbolTool::LineTool:
-    case SymbolTool::CircleTool:
-    case SymbolTool::ArcTool:
-    case SymbolTool::PolygonTool:
-        m_dragMode = m_currentTool == SymbolTool::RectangleTool ? SymbolDragMode::DragRectangle
-                     : m_currentTool == SymbolTool::LineTool    ? SymbolDragMode::DragLine
-                     : m_currentTool == SymbolTool::CircleTool  ? SymbolDragMode::DragEllipse
-                     : m_currentTool == SymbolTool::ArcTool     ? SymbolDragMode::DragArcBox
-                                                                : SymbolDragMode::DragPolygon;
-        m_dragStartX = snapping() ? snap(m_pointX) : m_pointX;
-        m_dragStartY = snapping() ? snap(m_pointY) : m_pointY;
-        m_selection.clear();
-        break;
-    default:
-        break;
-    }
-}
-
-void SymbolEditor::mouseMove(int32_t x, int32_t y, unsigned modifiers) {
-    if (!m_block) {
-        return;
-    }
-    m_modifierKeys = modifiers;
-    m_pixelX = x;
-    m_pixelY = y;
-    int32_t dx = truncateToInt((double(x) - m_drawParams.offsetX) / m_zoomFactor - m_pointX);
-    int32_t dy = truncateToInt((double(y) - m_drawParams.offsetY) / m_zoomFactor - m_pointY);
-    m_pointX += dx;
-    m_pointY += dy;
-    const bool dragging = m_dragMode == SymbolDragMode::DragGraphics ||
-                          m_dragMode == SymbolDragMode::DragPorts || m_dragMode == SymbolDragMode::DragHandle;
-    if (snapping() && dragging) {
-        const int32_t sx = snap(m_pointX), sy = snap(m_pointY);
-        dx = sx - m_snapX;
-        dy = sy - m_snapY;
-        m_snapX = sx;
-        m_snapY = sy;
-    }
-    switch (m_dragMode) {
-    case SymbolDragMode::DragNone:
-        if (m_currentTool == SymbolTool::SelectTool) {
-            m_hoverHandle = m_selection.hitHandle(x, y, m_drawParams);
-            switch (m_hoverHandle) {
-            case HandleLeft:
-            case HandleRight:
-                m_view.setCursor(SymbolCursor::SizeWE);
-                break;
-            case HandleTop:
-            case HandleBottom:
-                m_view.setCursor(SymbolCursor::SizeNS);
-                break;
-            case HandleTopLeft:
-            case HandleBottomRight:
-                m_view.setCursor(SymbolCursor::SizeNWSE);
-                break;
-            case HandleTopRight:
-            case HandleBottomLeft:
-                m_view.setCursor(SymbolCursor::SizeNESW);
-                break;
-            default:
-                m_view.setCursor(SymbolCursor::Default);
-                break;
-            }
-        } else if (m_currentTool == SymbolTool::PolygonTool && m_points) {
-            const Point first = m_points->front();
-            const bool closing = std::abs(x - m_drawParams.mapX(first.x)) <= 3 &&
-                                 std::abs(y - m_drawParams.mapY(first.y)) <= 3;
-            m_view.setCursor(closing ? SymbolCursor::Default : SymbolCursor::Cross);
-            m_view.repaint();
-        }
-        break;
-    case SymbolDragMode::DragGraphics:
-        m_selection.move(dx, dy, m_blockWidth, m_blockHeight);
-        if (snapping() && !m_snappedOnce) {
-            const Rect b = m_selection.getBounds();
-            m_selection.move(snap(b.left) - b.left, snap(b.top) - b.top, m_blockWidth, m_blockHeight);
-            m_snappedOnce = true;
-        }
-        markModified();
-        break;
-    case SymbolDragMode::DragPorts:
-        movePorts(dx, dy);
-        if (snapping() && !m_snappedOnce && !m_selectedPorts.empty()) {
-            const int32_t px = m_selectedPorts.front()->getX(), py = m_selectedPorts.front()->getY();
-            movePorts(snap(px) - px, snap(py) - py);
-            m_snappedOnce = true;
-        }
-        markModified();
-        break;
-    case SymbolDragMode::DragHandle:
-        resizeSelection(dx, dy);
-        markModified();
-        break;
-    default:
-        if (isDrawingGesture(m_dragMode) && snapping()) {
-            m_pointX = snap(m_pointX);
-            m_pointY = snap(m_pointY);
-        }
-        break;
-    }
-    if (m_dragMode != SymbolDragMode::DragNone) {
-        m_view.repaint();
-    }
-}
-
-void SymbolEditor::mouseUp(int32_t x, int32_t y, unsigned modifiers) {
-    if (!m_block) {
-        return;
-    }
-    setPointer(x, y);
-    m_mouseHeld = false;
-    m_modifierKeys = modifiers;
-    if (m_points) {
-        enterPoint(x, y);
-        return;
-    }
-    if (m_dragMode == SymbolDragMode::DragHandle) {
-        m_selection.endResize();
-    }
-    if (isDrawingGesture(m_dragMode) && snapping()) {
-        m_pointX = snap(m_pointX);
-        m_pointY = snap(m_pointY);
-    }
-    if (m_pointX == m_dragStartX && m_pointY == m_dragStartY) {
-        m_dragMode = SymbolDragMode::DragNone;
-    }
-    const bool keep = m_dragMode == SymbolDragMode::DragGraphics || m_dragMode == SymbolDragMode::DragPorts ||
-                      m_dragMode == SymbolDragMode::DragHandle || m_currentTool == SymbolTool::ZoomTool;
-    const bool ctrl = (modifiers & ModCtrl) != 0;
-    if (!keep && !(m_currentTool == SymbolTool::SelectTool && ctrl)) {
-        m_selection.clear();
-        m_selectedPorts.clear();
-    }
-    switch (m_dragMode) {
-    case SymbolDragMode::DragNone:
-        if (m_currentTool == SymbolTool::SelectTool) {
-            if (m_selection.empty()) {
-                togglePortAt(m_pointX, m_pointY);
-            }
-            if (m_selectedPorts.empty()) {
-                toggleGraphicAt(m_pointX, m_pointY);
-            }
-        } else if (m_currentTool == SymbolTool::ZoomTool) {
-            if (ctrl) {
-                zoomOut(x, y);
-            } else {
-                zoomIn(x, y);
-            }
-        } else if (m_currentTool == SymbolTool::PolygonTool) {
-            int32_t px = snapping() ? snap(m_pointX) : m_pointX, py = snapping() ? snap(m_pointY) : m_pointY;
-            clampPoint(px, py);
-            m_points = std::vector<Point>{{px, py}};
-            m_pointTarget = GPolygon::maxPoints;
-        } else if (m_currentTool == SymbolTool::TextTool) {
-            textToolClick();
-        }
-        break;
-    case SymbolDragMode::DragSelectBox:
-        selectInBox(m_pointX, m_pointY, m_dragStartX, m_dragStartY);
-        break;
-    case SymbolDragMode::DragZoom:
-        zoomBox();
-        break;
-    default:
-        if (isDrawingGesture(m_dragMode)) {
-            releaseDrawing();
-        }
-        break;
-    }
-    m_dragMode = SymbolDragMode::DragNone;
-    setupProperties();
-    m_view.repaint();
-}
-
-void SymbolEditor::mouseEnter() {
-    switch (m_currentTool) {
-    case SymbolTool::RectangleTool:
-    case SymbolTool::LineTool:
-    case SymbolTool::CircleTool:
-    case SymbolTool::ArcTool:
-    case SymbolTool::PolygonTool:
-        m_view.setCursor(SymbolCursor::Cross);
-        break;
-    case SymbolTool::TextTool:
-        m_view.setCursor(SymbolCursor::IBeam);
-        break;
-    default:
-        m_view.setCursor(SymbolCursor::Default);
-        break;
-    }
-}
-
-void SymbolEditor::mouseLeave() {
-    m_view.setCursor(SymbolCursor::Default);
-}
-
-void SymbolEditor::zoomBox() {
-    const int32_t x1 = std::min(m_dragStartX, m_pointX), x2 = std::max(m_dragStartX, m_pointX);
-    const int32_t y1 = std::min(m_dragStartY, m_pointY), y2 = std::max(m_dragStartY, m_pointY);
-    const int32_t w = std::max(truncateToInt(double(x2 - x1) * m_zoomFactor), 8);
-    const int32_t h = std::max(truncateToInt(double(y2 - y1) * m_zoomFactor), 8);
-    const Size client = m_view.viewportClientSize();
-    const float f = std::min(float(client.cx) / float(w), float(client.cy) / float(h));
-    setZoom(m_zoomFactor * f, truncateToInt(double((x1 + x2) / 2) * m_zoomFactor + m_drawParams.offsetX),
-            truncateToInt(double((y1 + y2) / 2) * m_zoomFactor + m_drawParams.offsetY));
-}
-
 // ---- Drawing tools ----
 
 void SymbolEditor::selectTool(SymbolTool tool) {
@@ -709,10 +422,11 @@ void SymbolEditor::selectTool(SymbolTool tool) {
 }
 
 void SymbolEditor::cancelPoints() {
-    if (m_points) {
-        m_points.reset();
-        m_view.repaint();
-    }
+    m_gesture->cancelPoints();
+}
+
+bool SymbolEditor::enteringPoints() const {
+    return m_gesture->enteringPoints();
 }
 
 void SymbolEditor::clampPoint(int32_t& x, int32_t& y) const {
@@ -723,177 +437,6 @@ void SymbolEditor::clampPoint(int32_t& x, int32_t& y) const {
 void SymbolEditor::clampLine(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const {
     clampPoint(x1, y1);
     clampPoint(x2, y2);
-}
-
-void SymbolEditor::normalizeBox(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const {
-    clampLine(x1, y1, x2, y2);
-    if (x1 > x2) {
-        std::swap(x1, x2);
-    }
-    if (y1 > y2) {
-        std::swap(y1, y2);
-    }
-    if (m_modifierKeys & ModShift) {
-        int32_t sx = m_dragStartX, sy = m_dragStartY;
-        clampPoint(sx, sy);
-        const int32_t d = std::min(x2 - x1, y2 - y1);
-        if (x1 < sx) {
-            x1 = sx - d;
-            x2 = sx;
-        } else {
-            x1 = sx;
-            x2 = sx + d;
-        }
-        if (y1 < sy) {
-            y1 = sy - d;
-            y2 = sy;
-        } else {
-            y1 = sy;
-            y2 = sy + d;
-        }
-    }
-    if (m_modifierKeys & ModAlt) {
-        const int32_t w = x2 - x1, h = y2 - y1;
-        x1 = m_dragStartX - w;
-        x2 = m_dragStartX + w;
-        y1 = m_dragStartY - h;
-        y2 = m_dragStartY + h;
-        clampLine(x1, y1, x2, y2);
-    }
-}
-
-Graphic* SymbolEditor::addCreated(std::unique_ptr<Graphic> graphic) {
-    graphic->setLine(m_foreground, 1);
-    graphic->setFill(true, m_background);
-    Graphic* raw = m_graphics->append(std::move(graphic));
-    m_lastCreated = raw;
-    m_selection.add(raw);
-    recordAdded({raw}, "Add Graphic");
-    return raw;
-}
-
-void SymbolEditor::createRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    normalizeBox(x1, y1, x2, y2);
-    if (x2 - x1 >= 1 && y2 - y1 >= 1) {
-        addCreated(std::make_unique<GRect>(x1, y1, x2, y2));
-    }
-}
-
-void SymbolEditor::createEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    normalizeBox(x1, y1, x2, y2);
-    if (x2 - x1 >= 1 && y2 - y1 >= 1) {
-        addCreated(std::make_unique<GEllipse>(x1, y1, x2, y2));
-    }
-}
-
-void SymbolEditor::createLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    clampLine(x1, y1, x2, y2);
-    if (x1 != x2 || y1 != y2) {
-        addCreated(std::make_unique<GLine>(x1, y1, x2, y2));
-    }
-}
-
-void SymbolEditor::createArc() {
-    const std::vector<Point>& p = *m_points;
-    addCreated(std::make_unique<GArc>(std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y),
-                                      std::max(p[0].x, p[1].x), std::max(p[0].y, p[1].y), p[2].x, p[2].y,
-                                      p[3].x, p[3].y));
-}
-
-void SymbolEditor::createPolygon() {
-    auto polygon = std::make_unique<GPolygon>();
-    for (const Point& point : *m_points) {
-        polygon->addPoint(point.x, point.y);
-    }
-    addCreated(std::move(polygon));
-    m_view.setCursor(SymbolCursor::Cross);
-}
-
-void SymbolEditor::releaseDrawing() {
-    switch (m_dragMode) {
-    case SymbolDragMode::DragRectangle:
-        createRectangle(m_dragStartX, m_dragStartY, m_pointX, m_pointY);
-        markModified();
-        break;
-    case SymbolDragMode::DragLine:
-        createLine(m_dragStartX, m_dragStartY, m_pointX, m_pointY);
-        markModified();
-        break;
-    case SymbolDragMode::DragEllipse:
-        createEllipse(m_dragStartX, m_dragStartY, m_pointX, m_pointY);
-        markModified();
-        break;
-    case SymbolDragMode::DragArcBox: {
-        Point a{m_dragStartX, m_dragStartY}, b{m_pointX, m_pointY};
-        clampPoint(a.x, a.y);
-        clampPoint(b.x, b.y);
-        m_points = std::vector<Point>{a, b};
-        m_pointTarget = 4;
-        break;
-    }
-    case SymbolDragMode::DragPolygon: {
-        Point a{m_dragStartX, m_dragStartY}, b{m_pointX, m_pointY};
-        clampLine(a.x, a.y, b.x, b.y);
-        m_points = std::vector<Point>{a, b};
-        m_pointTarget = GPolygon::maxPoints;
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void SymbolEditor::enterPoint(int32_t pixelX, int32_t pixelY) {
-    if (snapping()) {
-        m_pointX = snap(m_pointX);
-        m_pointY = snap(m_pointY);
-    }
-    std::vector<Point>& points = *m_points;
-    Point pointer{m_pointX, m_pointY};
-    if (m_currentTool == SymbolTool::PolygonTool) {
-        const Point first = points.front();
-        if (std::abs(pixelX - m_drawParams.mapX(first.x)) <= 3 &&
-            std::abs(pixelY - m_drawParams.mapY(first.y)) <= 3) {
-            createPolygon();
-            markModified();
-            cancelPoints();
-            m_view.repaint();
-            return;
-        }
-        clampLine(points.back().x, points.back().y, pointer.x, pointer.y);
-    }
-    points.push_back(pointer);
-    if (points.size() >= m_pointTarget) {
-        if (m_currentTool == SymbolTool::ArcTool) {
-            createArc();
-        } else {
-            createPolygon();
-        }
-        markModified();
-        cancelPoints();
-    }
-    m_view.repaint();
-}
-
-void SymbolEditor::textToolClick() {
-    Graphic* hit = m_graphics->hitTest(m_pointX, m_pointY);
-    const Point scroll = m_view.scrollPosition();
-    if (auto* text = dynamic_cast<GText*>(hit)) {
-        m_editedText = text;
-        const Rect b = text->getBounds();
-        const int32_t left = m_drawParams.mapX(b.left) - scroll.x, top = m_drawParams.mapY(b.top) - scroll.y;
-        m_view.showTextEditor({left, top, left + truncateToInt(double(b.right - b.left) * m_zoomFactor),
-                               top + truncateToInt(double(b.bottom - b.top) * m_zoomFactor)},
-                              text->getText());
-        return;
-    }
-    m_editedText = nullptr;
-    const int32_t left = m_drawParams.mapX(m_pointX) - scroll.x;
-    const int32_t top = truncateToInt(m_drawParams.mapY(m_pointY) - 5.0 * m_zoomFactor - scroll.y);
-    m_view.showTextEditor(
-        {left, top, left + truncateToInt(30.0 * m_zoomFactor), top + truncateToInt(12.0 * m_zoomFactor)}, "");
-    m_dragStartX = m_pointX;
-    m_dragStartY = m_pointY;
 }
 
 void SymbolEditor::textEditorEnter(const std::string& text) {
@@ -911,7 +454,8 @@ void SymbolEditor::textEditorEnter(const std::string& text) {
         }
         markModified();
     } else if (!text.empty()) {
-        auto created = std::make_unique<GText>(m_dragStartX, m_dragStartY, 10, text, true, m_fontName);
+        const Point at = m_gesture->pressPoint();
+        auto created = std::make_unique<GText>(at.x, at.y, 10, text, true, m_fontName);
         created->setDir(Position::Right);
         created->setLine(m_foreground, 1);
         created->setFill(true, m_background);

@@ -1,10 +1,20 @@
 #pragma once
 /// The editing core of one symbol editor tab: the edited block's graphics
-/// and ports, the selection, the tools, the gestures of the mouse, the
-/// commands, the clipboard, the keys and the undo history. The tab widget
-/// (`TSymbolFrame`) converts Qt events into the calls below and paints with
-/// `paint` and `paintPreview`; everything the core asks of the screen goes
-/// through `SymbolEditorView`, so tests drive the core with a fake view.
+/// and ports, the selection, the tools, the zoom and the view switches. The
+/// tab widget (`TSymbolFrame`) converts Qt events into the calls below and
+/// paints with `paint` and `paintPreview`; everything the core asks of the
+/// screen goes through `SymbolEditorView`, so tests drive the core with a
+/// fake view.
+///
+/// The editor owns three parts, each in a unit of its own, and its public
+/// operations lead to them, so callers see one editor:
+/// - `SymbolGesture`: the pointer gestures (press, move, release) and their
+///   transition table;
+/// - `SymbolCommands`: the commands by id, the keys, the clipboard and the
+///   undo history;
+/// - `SymbolPainter`: the painting of the canvas and the preview box.
+/// The parts work on the editor's state directly (they are its friends);
+/// nothing else does.
 ///
 /// The block is the library's object and is edited in place; every edit
 /// marks the source that defines the block modified. Coordinates of mouse
@@ -13,12 +23,6 @@
 ///
 /// Until `setup` the editor paints an empty area and ignores the mouse,
 /// the keys and the commands.
-///
-/// A gesture is a small state machine fed with press, move and release:
-///
-///     select tool, press on a selected graphic  -> DragGraphics ("Move Graphic" recorded)
-///     ... moves follow the pointer (in grid steps with snapping) ...
-///     release back at the press point           -> a click: selects what lies there
 
 #include "editors/GraphicCollection.h"
 #include "editors/GraphicSelection.h"
@@ -37,6 +41,7 @@ class BlockInstance;
 class Clipboard;
 class Source;
 class SymbolCommands;
+class SymbolGesture;
 class SymbolPainter;
 class SymbolPropertiesWindow;
 
@@ -50,20 +55,6 @@ enum class SymbolTool : int {
     ArcTool = 6,
     PolygonTool = 7,
     TextTool = 8,
-};
-
-enum class SymbolDragMode : int {
-    DragNone = 0,
-    DragSelectBox = 1,
-    DragZoom = 2,
-    DragRectangle = 3,
-    DragLine = 4,
-    DragEllipse = 5,
-    DragArcBox = 6,
-    DragPolygon = 7,
-    DragGraphics = 8,
-    DragPorts = 9,
-    DragHandle = 10,
 };
 
 /// Modifier keys of a mouse event, combined as flags.
@@ -186,7 +177,7 @@ public:
     void selectTool(SymbolTool tool);
     SymbolTool getTool() const { return m_currentTool; }
     void cancelPoints();
-    bool enteringPoints() const { return m_points.has_value(); }
+    bool enteringPoints() const;
     /// Imports a picture chosen in the picture dialog.
     void importPicture();
     /// A click on the colour grid: the left button sets lines, others fills.
@@ -237,6 +228,8 @@ public:
     SfActionHandler& history();
     Graphic* getLastCreated() const { return m_lastCreated; }
     BlockInstance* getPreview() const { return m_preview.get(); }
+    /// The pointer gesture in progress.
+    const SymbolGesture& gesture() const;
 
     static constexpr float margin = 20.0f;
     static constexpr Color backgroundColour = 0xEEEEEE;
@@ -244,26 +237,15 @@ public:
 
 private:
     friend class SymbolCommands;
+    friend class SymbolGesture;
     friend class SymbolPainter;
 
-    void setPointer(int32_t x, int32_t y);
     void zoomToLevel(float level, int32_t x, int32_t y);
     /// Records "Line Properties" and changes the first selected line, when it is one.
     void changeFirstLine(const std::function<void(GLine&)>& change);
     bool snapping() const { return m_snapToGrid && m_gridSize > 0; }
     void clampPoint(int32_t& x, int32_t& y) const;
     void clampLine(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const;
-    void normalizeBox(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const;
-    Graphic* addCreated(std::unique_ptr<Graphic> graphic);
-    void createRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    void createEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    void createLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    void createArc();
-    void createPolygon();
-    void enterPoint(int32_t pixelX, int32_t pixelY);
-    void textToolClick();
-    void releaseDrawing();
-    void zoomBox();
     /// Removes the graphic from the collection and deletes it, keeping the ids and the text editor right.
     void eraseGraphic(Graphic* graphic);
     void applyColour(bool line, Color colour);
@@ -282,8 +264,6 @@ private:
     std::shared_ptr<Source> m_definingSource;
     std::unique_ptr<BlockInstance> m_preview;
     int32_t m_blockWidth = 0, m_blockHeight = 0;
-    std::optional<std::vector<Point>> m_points;
-    std::size_t m_pointTarget = 0;
     Graphic* m_editedText = nullptr;
     DrawParams m_drawParams;
 
@@ -299,19 +279,9 @@ private:
     Color m_foreground = 0x000000, m_background = 0xFFFFFF;
     std::string m_fontName = "Microsoft Sans Serif";
 
-    int32_t m_pointX = 0, m_pointY = 0;
-    unsigned m_modifierKeys = 0;
-    int32_t m_snapX = 0, m_snapY = 0;
-    int32_t m_dragStartX = 0, m_dragStartY = 0;
-    SymbolDragMode m_dragMode = SymbolDragMode::DragNone;
-    SelectionHandle m_hoverHandle = HandleNone;
-    bool m_mouseHeld = false;
-    bool m_snappedOnce = false;
-    /// Pixel position of the last mouse event, for the polygon's closing test and feedback.
-    int32_t m_pixelX = 0, m_pixelY = 0;
-
     // The parts of the editor, last so that they go first: the undo history
     // refers to the graphics and ports above.
     std::unique_ptr<SymbolCommands> m_commands;
     std::unique_ptr<SymbolPainter> m_painter;
+    std::unique_ptr<SymbolGesture> m_gesture;
 };

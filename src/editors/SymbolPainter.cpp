@@ -2,6 +2,7 @@
 
 #include "editors/SymbolEditor.h"
 #include "editors/SymbolEditorHost.h"
+#include "editors/SymbolGesture.h"
 #include "schematic/BlockInstance.h"
 
 #include <algorithm>
@@ -50,9 +51,11 @@ void SymbolPainter::drawDottedBox(Canvas& canvas, const DrawParams& p, int32_t x
 }
 
 void SymbolPainter::paintFeedback(Canvas& canvas, const DrawParams& p) const {
-    int32_t x1 = m_editor.m_dragStartX, y1 = m_editor.m_dragStartY, x2 = m_editor.m_pointX,
-            y2 = m_editor.m_pointY;
-    switch (m_editor.m_dragMode) {
+    const SymbolGesture& gesture = *m_editor.m_gesture;
+    const SymbolDragMode mode = gesture.mode();
+    int32_t x1 = gesture.pressPoint().x, y1 = gesture.pressPoint().y;
+    int32_t x2 = gesture.pointer().x, y2 = gesture.pointer().y;
+    switch (mode) {
     case SymbolDragMode::DragSelectBox:
     case SymbolDragMode::DragZoom:
         drawDottedBox(canvas, p, x1, y1, x2, y2);
@@ -60,12 +63,12 @@ void SymbolPainter::paintFeedback(Canvas& canvas, const DrawParams& p) const {
     case SymbolDragMode::DragRectangle:
     case SymbolDragMode::DragEllipse:
     case SymbolDragMode::DragArcBox:
-        m_editor.normalizeBox(x1, y1, x2, y2);
+        gesture.normalizeBox(x1, y1, x2, y2);
         applyDrawingColours(canvas);
-        if (m_editor.m_dragMode == SymbolDragMode::DragRectangle) {
+        if (mode == SymbolDragMode::DragRectangle) {
             canvas.rectangle(p.mapX(x1), p.mapY(y1), p.mapX(x2) + 1, p.mapY(y2) + 1);
         } else {
-            if (m_editor.m_dragMode == SymbolDragMode::DragArcBox) {
+            if (mode == SymbolDragMode::DragArcBox) {
                 canvas.setBrushStyle(BrushStyle::Clear);
             }
             canvas.ellipse(p.mapX(x1), p.mapY(y1), p.mapX(x2) + 1, p.mapY(y2) + 1);
@@ -84,7 +87,7 @@ void SymbolPainter::paintFeedback(Canvas& canvas, const DrawParams& p) const {
 }
 
 void SymbolPainter::paintPoints(Canvas& canvas, const DrawParams& p) const {
-    const std::vector<Point>& points = *m_editor.m_points;
+    const std::vector<Point>& points = *m_editor.m_gesture->points();
     applyDrawingColours(canvas);
     if (m_editor.m_currentTool == SymbolTool::ArcTool && points.size() >= 2) {
         canvas.setBrushStyle(BrushStyle::Clear);
@@ -98,10 +101,9 @@ void SymbolPainter::paintPoints(Canvas& canvas, const DrawParams& p) const {
         canvas.lineTo(p.mapX(points[i].x), p.mapY(points[i].y));
     }
     int32_t lx = points.back().x, ly = points.back().y;
-    int32_t px =
-        truncateToInt((double(m_editor.m_pixelX) - m_editor.m_marginPixelsX) / m_editor.m_zoomFactor);
-    int32_t py =
-        truncateToInt((double(m_editor.m_pixelY) - m_editor.m_marginPixelsY) / m_editor.m_zoomFactor);
+    const Point pixel = m_editor.m_gesture->pointerPixel();
+    int32_t px = truncateToInt((double(pixel.x) - m_editor.m_marginPixelsX) / m_editor.m_zoomFactor);
+    int32_t py = truncateToInt((double(pixel.y) - m_editor.m_marginPixelsY) / m_editor.m_zoomFactor);
     if (m_editor.snapping()) {
         px = m_editor.snap(px);
         py = m_editor.snap(py);
@@ -205,10 +207,10 @@ void SymbolPainter::paint(Canvas& canvas, const Rect& clip) const {
 
     m_editor.m_graphics->draw(canvas, p);
     m_editor.m_block->drawPorts(canvas, p);
-    if (m_editor.m_mouseHeld) {
+    if (m_editor.m_gesture->buttonHeld()) {
         paintFeedback(canvas, p);
     }
-    if (m_editor.m_points) {
+    if (m_editor.m_gesture->enteringPoints()) {
         paintPoints(canvas, p);
     }
     m_editor.m_selection.paint(canvas, p);
