@@ -150,14 +150,14 @@ public:
     const DrawParams& getDrawParams() const { return m_drawParams; }
     Size canvasSize() const;
 
-    // ---- Painting ----
+    // ---- Painting (done by `SymbolPainter`) ----
     /// Paints the canvas area `clip` (canvas pixels) into `canvas`, whose
     /// origin is the clip's top-left corner.
     void paint(Canvas& canvas, const Rect& clip);
     /// Paints the preview box of size `box`, area `clip`, likewise.
     void paintPreview(Canvas& canvas, const Rect& clip, Size box);
 
-    // ---- Mouse ----
+    // ---- Mouse (the gestures are `SymbolGesture`'s) ----
     void mouseDown(int32_t x, int32_t y, unsigned modifiers);
     void mouseMove(int32_t x, int32_t y, unsigned modifiers);
     void mouseUp(int32_t x, int32_t y, unsigned modifiers);
@@ -198,7 +198,7 @@ public:
     void textEditorExit() { m_editedText = nullptr; }
     Graphic* getEditedText() const { return m_editedText; }
 
-    // ---- Commands ----
+    // ---- Commands, keys, clipboard and undo (`SymbolCommands`) ----
     bool isCommandEnabled(int id) const;
     void executeCommand(int id);
     const std::string& undoText() const;
