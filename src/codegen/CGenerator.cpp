@@ -67,17 +67,23 @@ bool integerConstant(Equation& equation, const std::string& formal, int32_t& val
     return error == std::errc() && end == text.data() + text.size();
 }
 
-/// Whether a constant operand is a number other than 0 (a real divisor that
-/// needs no guard); false for a signal.
-bool nonzeroConstant(Equation& equation, const std::string& formal) {
+/// For a constant operand, 1 when it is a number other than 0 and -1 when it
+/// is 0; 0 for a signal.
+int numericConstant(Equation& equation, const std::string& formal) {
     BindingKind kind = BindingKind::Unresolved;
     std::string text(equation.getActualName(formal, kind));
     if (kind != BindingKind::Constant) {
-        return false;
+        return 0;
     }
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && value != 0.0;
+    return parseReal(text) != 0.0 ? 1 : -1;
+}
+
+/// The int negation of an operand, wrapping: -(-2147483648) is -2147483648.
+std::string negated(const std::string& a, bool java) {
+    if (java) {
+        return (a.starts_with("-") ? "0 - " : "-") + a;
+    }
+    return "(int32_t)(0u - (uint32_t)" + a + ")";
 }
 
 /// int arithmetic that wraps at 32 bits by the language's definition, as the
@@ -409,14 +415,15 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         value = intResult && !java ? wrapped(operand("i0"), " * ", operand("i1")) : binary(" * ");
         break;
     case OP_DIV:
-        if (!intResult || (integerConstant(equation, "i1", constant) && constant != 0 && constant != -1)) {
+        if (!intResult) {
             value = binary(" / ");
-        } else {
+        } else if (!integerConstant(equation, "i1", constant)) {
             // A zero divisor gives 0; -2147483648 / -1 wraps to -2147483648.
             const std::string a = operand("i0");
             const std::string b = operand("i1");
-            value = "(" + b + " == 0 ? 0 : " + b + " == -1 ? " +
-                    (java ? (a.starts_with("-") ? "0 - " : "-") + a : "(int32_t)(0u - (uint32_t)" + a + ")") + " : " + a + " / " + b + ")";
+            value = "(" + b + " == 0 ? 0 : " + b + " == -1 ? " + negated(a, java) + " : " + a + " / " + b + ")";
+        } else {
+            value = constant == 0 ? "0" : constant == -1 ? negated(operand("i0"), java) : binary(" / ");
         }
         break;
     case OP_MOD: {
@@ -424,13 +431,16 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         const std::string b = operand("i1");
         if (inputType() == "int") {
             // A remainder by 0 or -1 gives 0.
-            value = integerConstant(equation, "i1", constant) && constant != 0 && constant != -1
-                        ? a + " % " + b
-                        : "(" + b + " == 0 || " + b + " == -1 ? 0 : " + a + " % " + b + ")";
+            if (!integerConstant(equation, "i1", constant)) {
+                value = "(" + b + " == 0 || " + b + " == -1 ? 0 : " + a + " % " + b + ")";
+            } else {
+                value = constant == 0 || constant == -1 ? "0" : a + " % " + b;
+            }
         } else {
             // A real remainder by 0 gives 0, as in the simulator.
             const std::string remainder = java ? a + " % " + b : "fmod(" + a + ", " + b + ")";
-            value = nonzeroConstant(equation, "i1") ? remainder : "(" + b + " == 0 ? 0 : " + remainder + ")";
+            const int zero = numericConstant(equation, "i1");
+            value = zero == 0 ? "(" + b + " == 0 ? 0 : " + remainder + ")" : zero > 0 ? remainder : "0";
         }
         break;
     }
@@ -477,7 +487,7 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
             operand("gain");
             const std::string x = operand("i0");
             value = java || gain == 0 || gain == 1 ? std::to_string(gain) + " * " + x
-                    : gain == -1                   ? "(int32_t)(0u - (uint32_t)" + x + ")"
+                    : gain == -1                   ? negated(x, false)
                                                    : wrapped(std::to_string(gain), " * ", x);
         } else {
             value = operand("gain") + " * " + operand("i0");

@@ -119,6 +119,11 @@ TEST(CGenerator, EveryOperationInCAndJava) {
          "i[2] = (i[1] == 0 ? 0 : i[1] == -1 ? -i[0] : i[0] / i[1]);"},
         // A divisor that is neither 0 nor -1 needs no guard.
         {OP_DIV, "a:int > y:int", {{"i0", "a"}, {"i1", "#-3"}}, "i[1] = i[0] / -3;", "i[1] = i[0] / -3;"},
+        {OP_DIV, "a:int > y:int", {{"i0", "a"}, {"i1", "#0"}}, "i[1] = 0;", "i[1] = 0;"},
+        {OP_DIV, "a:int > y:int", {{"i0", "a"}, {"i1", "#-1"}}, "i[1] = (int32_t)(0u - (uint32_t)i[0]);",
+         "i[1] = -i[0];"},
+        {OP_MOD, "a:int > y:int", {{"i0", "a"}, {"i1", "#-1"}}, "i[1] = 0;", "i[1] = 0;"},
+        {OP_MOD, "a:real > y:real", {{"i0", "a"}, {"i1", "#0.0"}}, "r[1] = 0;", "r[1] = 0;"},
         {OP_DIV,
          "a:int > y:int",
          {{"i0", "#-5"}, {"i1", "a"}},
