@@ -465,27 +465,35 @@ protected:
     }
 
     /// Every program generated, built and run in `language`; one trace per program.
+    /// Program n generated in `language` below `folder`; its source file, or empty after a failure.
+    static std::string generateSource(const Language& language, std::size_t n, const std::string& folder) {
+        std::string programFolder = folder + "p" + std::to_string(n) + "/";
+        createFolder(programFolder);
+        CGenerator generator;
+        generator.getSettingsFrame(PanelOwner{});
+        generator.loadSettings({{"templatefile", getProgramFolder() + "templates/" + language.templateFile},
+                                {"outputfile", programFolder + language.sourceFile},
+                                {"javasyntax", language.javaSyntax ? "true" : "false"},
+                                {"sampletime", "0.01"}});
+        CompilerMessages messages;
+        if (!generator.generate(*s_prepared[n].top, messages)) {
+            ADD_FAILURE() << programs[n].name << ": " << ::testing::PrintToString(messageLines(messages));
+            return "";
+        }
+        return programFolder + language.sourceFile;
+    }
+
+    /// Every program generated, built and run in `language`; one trace per program.
     static std::vector<Samples> runAll(const Language& language) {
         std::string folder = s_folder->folder() + language.name + "/";
         createFolder(folder);
         std::vector<std::string> sources;
         std::vector<std::string> inputs;
         for (std::size_t n = 0; n < s_prepared.size(); ++n) {
-            std::string programFolder = folder + "p" + std::to_string(n) + "/";
-            createFolder(programFolder);
-            CGenerator generator;
-            generator.getSettingsFrame(PanelOwner{});
-            generator.loadSettings(
-                {{"templatefile", getProgramFolder() + "templates/" + language.templateFile},
-                 {"outputfile", programFolder + language.sourceFile},
-                 {"javasyntax", language.javaSyntax ? "true" : "false"},
-                 {"sampletime", "0.01"}});
-            CompilerMessages messages;
-            if (!generator.generate(*s_prepared[n].top, messages)) {
-                ADD_FAILURE() << programs[n].name << ": " << ::testing::PrintToString(messageLines(messages));
+            sources.push_back(generateSource(language, n, folder));
+            if (sources.back().empty()) {
                 return {};
             }
-            sources.push_back(programFolder + language.sourceFile);
             inputs.push_back(s_folder->path(std::string(programs[n].name) + ".in"));
         }
         std::string log;
@@ -623,6 +631,25 @@ TEST_F(BackToBack, GeneratedProgramsComputeWhatTheSimulatorComputes) {
             EXPECT_EQ(compareSamples(layout, expected[n], withoutStates(layout, actual[n])),
                       std::vector<std::string>{});
         }
+    }
+}
+
+// A program that fails part of the way (here on an input line that is no
+// number) has printed every instant before the failure.
+TEST_F(BackToBack, JavaAndCSharpPrintTheInstantsBeforeAFailure) {
+    for (const Language* language : {&javaLanguage, &csharpLanguage}) {
+        SCOPED_TRACE(language->name);
+        std::string folder = s_folder->folder() + "failing-" + language->name + "/";
+        createFolder(folder);
+        std::string source = generateSource(*language, 0, folder);
+        ASSERT_FALSE(source.empty());
+        Samples inputs(s_prepared[0].inputs.begin(), s_prepared[0].inputs.begin() + 3);
+        std::string text = samplesText(inputs) + " x\n";
+        writeFileSafely(folder + "failing.in", text);
+        std::string log;
+        EXPECT_EQ(language->buildAndRun({source}, {folder + "failing.in"}, folder, log),
+                  std::vector<std::string>{});
+        EXPECT_EQ(parseSamples(readBinaryFile(source + ".out")).size(), std::size_t(3)) << log;
     }
 }
 
