@@ -1,6 +1,5 @@
 #include "BackToBack.h"
 #include "CodegenFixture.h"
-#include "simulation/SimulationFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -239,10 +238,6 @@ tel
       {16777215, 7, 9.3e18, -0.5},
       {1, -2, -9.3e18, 1e30}}},
 };
-
-/// What the generated code gives where the simulator stops with a math error.
-const std::map<std::string, std::string> definedResults = {
-    {"Division by zero", "0"}, {"Integer overflow", "-2147483648"}, {"Invalid floating point operation", "0"}};
 
 /// The rows of a program's table as the programs read them.
 Samples fixedInputs(const Layout& layout, const std::vector<std::vector<double>>& rows) {
@@ -515,89 +510,31 @@ std::unique_ptr<SuiteFolder> BackToBack::s_folder;
 std::vector<Prepared> BackToBack::s_prepared;
 std::map<std::string, std::vector<std::string>> BackToBack::s_compileMessages;
 
-/// The signal that stopped the simulator and the fault, from its math-error text.
-std::pair<std::string, std::string> faultOf(const std::string& text) {
-    const std::string variable = " for variable ";
-    const std::size_t name = text.find(variable);
-    const std::size_t colon = text.find(": ", name);
-    if (name == std::string::npos || colon == std::string::npos) {
-        return {"", text};
-    }
-    return {text.substr(name + variable.size(), colon - name - variable.size()), text.substr(colon + 2)};
-}
-
 /// What the simulator computes from the inputs: one row per instant, the
 /// values in the program's layout order; a state cell, which the simulator
-/// does not have, reads "-". At an instant where the simulator stops with a
-/// math error, each failing signal is forced to the generated code's defined
-/// result, and the simulation starts again after that instant.
+/// does not have, reads "-".
 Samples simulate(const Program& program, const Layout& layout, const Samples& inputs) {
-    Samples trace;
-    while (trace.size() < inputs.size()) {
-        const std::size_t from = trace.size();
-        SimulationFixture sim;
-        if (!sim.start(program.lustre, program.name, 0.01f)) {
-            ADD_FAILURE() << program.name << ": " << sim.messageText();
-            return {};
-        }
-        std::size_t column = 0;
-        for (const Layout::Signal& signal : layout.signals) {
-            if (!signal.input) {
-                continue;
-            }
+    Feeds feeds;
+    std::size_t column = 0;
+    for (const Layout::Signal& signal : layout.signals) {
+        if (signal.input) {
             std::vector<double> values;
-            for (std::size_t n = from; n < inputs.size(); ++n) {
-                const std::string& text = inputs[n][column];
-                values.push_back(signal.type == 'r' ? double(realOf(text)) : std::stod(text));
+            for (const std::vector<std::string>& row : inputs) {
+                values.push_back(signal.type == 'r' ? double(realOf(row[column])) : std::stod(row[column]));
             }
-            sim.feed(signal.name, values);
+            feeds.emplace_back(signal.name, std::move(values));
             ++column;
         }
-        std::vector<int32_t> numbers;
-        for (const Layout::Signal& signal : layout.signals) {
-            numbers.push_back(signal.state ? -1 : sim.signalNumber(signal.name));
-            EXPECT_TRUE(signal.state || numbers.back() >= 0)
-                << program.name << ": the simulator has no " << signal.name;
+    }
+    const Traces traces = simulateWithDefinedResults(program.lustre, program.name, 0.01f, feeds);
+    Samples trace(traces.empty() ? 0 : traces.begin()->second.size());
+    for (const Layout::Signal& signal : layout.signals) {
+        auto found = traces.find(signal.name);
+        EXPECT_TRUE(signal.state || found != traces.end())
+            << program.name << ": the simulator has no " << signal.name;
+        for (std::size_t n = 0; n < trace.size(); ++n) {
+            trace[n].push_back(signal.state || found == traces.end() ? "-" : found->second[n]);
         }
-        auto record = [&](int32_t n) {
-            std::vector<std::string> row;
-            for (std::size_t k = 0; k < numbers.size(); ++k) {
-                int32_t i = numbers[k];
-                row.push_back(i < 0                           ? "-"
-                              : layout.signals[k].type == 'r' ? realText(sim.model.getFloatValueAt(i, n))
-                                                              : sim.model.getValueAt(i, n));
-            }
-            trace.push_back(std::move(row));
-        };
-        std::string fault;
-        try {
-            sim.run(int32_t(inputs.size() - from));
-        } catch (const ApplicationException& e) {
-            fault = e.what();
-        }
-        const int32_t computed = sim.model.getInstantCount();
-        for (int32_t n = 0; n < computed; ++n) {
-            record(n);
-        }
-        if (fault.empty()) {
-            break;
-        }
-        for (int attempt = 0; !fault.empty(); ++attempt) {
-            auto [name, text] = faultOf(fault);
-            auto result = definedResults.find(text);
-            if (result == definedResults.end() || attempt == 10) {
-                ADD_FAILURE() << program.name << ": " << fault;
-                return trace;
-            }
-            sim.model.force(sim.signalNumber(name), result->second);
-            fault.clear();
-            try {
-                sim.run(1);
-            } catch (const ApplicationException& e) {
-                fault = e.what();
-            }
-        }
-        record(computed);
     }
     return trace;
 }
