@@ -78,6 +78,13 @@ int numericConstant(Equation& equation, const std::string& formal) {
     return parseReal(text) != 0.0 ? 1 : -1;
 }
 
+/// Whether an operand is a constant written as a real (with a point or an exponent).
+bool realConstant(Equation& equation, const std::string& formal) {
+    BindingKind kind = BindingKind::Unresolved;
+    std::string_view text = equation.getActualName(formal, kind);
+    return kind == BindingKind::Constant && text.find_first_of(".eE") != std::string_view::npos;
+}
+
 /// The int negation of an operand, wrapping: -(-2147483648) is -2147483648.
 std::string negated(const std::string& a, bool java) {
     if (java) {
@@ -376,7 +383,7 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         value = "(" + operand("i0") + " != 0)";
         break;
     case OP_INT:
-        if (inputType() == "real") {
+        if (typeOf(equation, "i0", m_messages) == "real" || realConstant(equation, "i0")) {
             // The low 32 bits of the 64-bit truncation; NaN and magnitudes from 2^63 on give 0.
             const std::string x = operand("i0");
             value = "(" + x + " > -9223372036854775808.0f && " + x + " < 9223372036854775808.0f ? " +
