@@ -54,8 +54,12 @@ void Options::read(const XmlElement& element) {
     readBool(element, "defaultalignports", defaultalignports);
     readBool(element, "defaultautovalue", defaultautovalue);
     if (element.getChildElement("recentproject")) {
+        // The menu shows four; a file grown by hand gives no more than that.
         recentproject.clear();
-        for (int i = 0; const XmlElement* child = element.getChildElement("recentproject", i); ++i) {
+        for (const XmlElement* child : element.getChildElements("recentproject")) {
+            if (recentproject.size() == maxRecentProjects) {
+                break;
+            }
             recentproject.push_back(child->getText());
         }
     }
@@ -72,6 +76,16 @@ void Options::read(const XmlElement& element) {
     readBool(element, "showgrid", showgrid);
     readBool(element, "snaptogrid", snaptogrid);
     readString(element, "ftppassword", ftppassword);
+    clampToRanges();
+}
+
+void Options::clampToRanges() {
+    savefilesdialogminfiles = std::clamp(savefilesdialogminfiles, minSaveFiles, maxSaveFiles);
+    maxundostacksize = std::clamp(maxundostacksize, minUndoKilobytes << 10, maxUndoKilobytes << 10);
+    maxsimulatordatasize = std::clamp(maxsimulatordatasize, minBufferMegabytes << 20, maxBufferMegabytes << 20);
+    defaultschematicwidth = std::clamp(defaultschematicwidth, minSheetSize, maxSheetSize);
+    defaultschematicheight = std::clamp(defaultschematicheight, minSheetSize, maxSheetSize);
+    defaultgridsize = std::clamp(defaultgridsize, minGridSize, maxGridSize);
 }
 
 void Options::write(std::ostream& out, const std::string& indent) const {
@@ -147,5 +161,5 @@ void saveOptionsFile(const Options& options, const std::string& path) {
     out << xmlDocumentStart << '\n';
     options.write(out, "   ");
     out << xmlDocumentEnd << '\n';
-    writeFileSafely(path, out.str());
+    writeFileSafely(path, out.str(), options.holdsSecret() ? FileAccess::OwnerOnly : FileAccess::Usual);
 }

@@ -8,7 +8,7 @@
 #include "shell/FileWriter.h"
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
-#include "shell/ShellSeams.h"
+#include "shell/CodeGenerators.h"
 #include "simulation/SignalsTab.h"
 
 Controller::Controller(ControllerSetup setup)

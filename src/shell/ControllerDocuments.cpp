@@ -4,6 +4,7 @@
 #include "schematic/Schematic.h"
 #include "shell/Controller.h"
 #include "shell/MainView.h"
+#include "simulation/SignalsTab.h"
 
 int Controller::findFreeSlot() const {
     for (int i = 1; i < documentCount; ++i) {
@@ -83,6 +84,23 @@ bool Controller::showFrame(DocumentFrame* frame, const std::string& caption, Fra
     return true;
 }
 
+bool Controller::askToSaveBeforeClosing(int index) {
+    const OpenDocument& document = m_documents.at(std::size_t(index));
+    if (document.frame == nullptr || !document.source || !document.source->isModified()) {
+        return true;
+    }
+    // A source shared by several tabs is asked about once, at its last tab,
+    // where closing the tabs one by one would ask.
+    for (int i = index + 1; i < documentCount; ++i) {
+        if (m_documents[std::size_t(i)].source == document.source) {
+            return true;
+        }
+    }
+    Source& source = *document.source;
+    const int answer = askYesNoCancel("Save File", "Save " + source.getFilename() + " before closing?");
+    return answer != IDCANCEL && (answer != IDYES || saveSource(source, ""));
+}
+
 bool Controller::closeTab(int index, bool ask) {
     OpenDocument& document = m_documents.at(std::size_t(index));
     if (document.frame == nullptr) {
@@ -144,6 +162,14 @@ void Controller::tabChanged() {
     if (auto* schematic = dynamic_cast<Schematic*>(document.source.get())) {
         // A block may have changed while the tab was in the background.
         schematic->updateInheritedPorts();
+        // A schematic that comes to the front while a simulation runs shows
+        // the values at the signals tab's cursor, also when it was opened
+        // after the last step.
+        if (m_simulator.isRunning() && document.frameType == FrameType::Schematic) {
+            SignalsTab* signals = m_simulator.getSignalsFrame();
+            schematic->showValues(m_simulator.getModel(), view().schematicContextPath(document.frame),
+                                  signals != nullptr ? signals->getCursor() : -1);
+        }
         document.frame->refresh();
     }
 }
