@@ -1164,6 +1164,6 @@ bool TSignalsFrame::saveSettings() {
         name += ".tvg";
     }
     writeExportFile(name, signalSettingsText(currentSettings()));
-    emit settingsSaved(toQString(name));
+    Q_EMIT settingsSaved(toQString(name));
     return true;
 }

@@ -121,7 +121,7 @@ public:
     QLineEdit* forceEdit() const { return m_forceEdit; }
     QAction* action(const char* name) const;
 
-signals:
+Q_SIGNALS:
     /// A settings file was written (the controller adds it to the project).
     void settingsSaved(const QString& path);
 

@@ -108,7 +108,7 @@ struct TabFixture {
     bool unforceOffered(int row) {
         QTest::mousePress(frame->signalsBox(), Qt::RightButton, {}, cell(row, ColumnType::Signal));
         QTest::mouseRelease(frame->signalsBox(), Qt::RightButton, {}, cell(row, ColumnType::Signal));
-        emit frame->signalsMenu()->aboutToShow();
+        Q_EMIT frame->signalsMenu()->aboutToShow();
         return frame->findChild<QAction*>("UnforceItem")->isEnabled();
     }
 
