@@ -5,7 +5,7 @@
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
 
 #include <charconv>
 

@@ -2,7 +2,8 @@
 
 #include "compiler/Equation.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <ostream>
 

@@ -2,7 +2,8 @@
 
 #include "foundation/ApplicationException.h"
 #include "foundation/Options.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "platform/ScreenDpi.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "foundation/Options.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 
 #include "support/TestSupport.h"

@@ -1,6 +1,7 @@
 #include "simulation/ui/SignalsPainter.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
 #include "simulation/SignalsView.h"
