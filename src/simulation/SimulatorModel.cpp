@@ -3,6 +3,7 @@
 #include "compiler/BackEnd.h"
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/MessageIds.h"
 #include "compiler/Node.h"
 #include "compiler/SimpleOperation.h"
 #include "compiler/Variable.h"
@@ -167,13 +168,13 @@ bool SimulatorModel::checkNode(const Node& top, CompilerMessages& messages) {
     for (std::size_t t = 0; t < m_node->getTypeInfoCount(); ++t) {
         const std::string& type = m_node->getTypeInfo(t).typeName;
         if (typeCode(type) == 0) {
-            messages.addError(8001, "Illegal type " + type + ".", &top, nullptr, nullptr);
+            messages.addError(MessageId::SimulatorIllegalType, "Illegal type " + type + ".", &top, nullptr, nullptr);
         }
     }
     for (std::size_t e = 0; e < m_node->getEquationCount(); ++e) {
         Equation* equation = m_node->getEquation(e);
         if (equation->isNativeCall()) {
-            messages.addError(8004,
+            messages.addError(MessageId::NativeNodeNotSimulated,
                               "Can not simulate native node " + equation->getCalledNode()->getName() + ".",
                               &top, equation, nullptr);
         }
@@ -181,7 +182,7 @@ bool SimulatorModel::checkNode(const Node& top, CompilerMessages& messages) {
     for (std::size_t v = 0; v < m_node->getVariableCount(); ++v) {
         const int kind = static_cast<int>(m_node->getVariable(v)->getKind());
         if (kind < 0 || kind > static_cast<int>(VariableKind::Hidden)) {
-            messages.addError(8002, "Illegal kind " + toString(kind) + ".", &top, nullptr, nullptr);
+            messages.addError(MessageId::SimulatorIllegalKind, "Illegal kind " + toString(kind) + ".", &top, nullptr, nullptr);
         }
     }
     return messages.errorCount() == 0;
@@ -281,7 +282,7 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
     m_inputCount = m_node->getInputCount();
     if (m_inputCount + m_node->getEquationCount() != count) {
         messages.addError(
-            8003,
+            MessageId::UnassignedVariables,
             "Node " + m_node->getName() +
                 " contains unassigned variables. If not, this is an internal error that should be "
                 "reported.",
