@@ -463,14 +463,15 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
     case OP_LEFTSHIFT:
     case OP_RIGHTSHIFT: {
         const bool left = equation.getOperation() == OP_LEFTSHIFT;
-        if (java) {
-            value = binary(left ? " << " : " >> ");
-            break;
-        }
-        // The count is taken modulo 32; a left shift works on the unsigned bits.
+        // The count is taken modulo 32 in the text in every language, as the
+        // simulator takes it; a C left shift works on the unsigned bits.
         const std::string count = integerConstant(equation, "i1", constant)
                                       ? std::to_string(uint32_t(constant) & 31u)
                                       : "(" + operand("i1") + " & 31)";
+        if (java) {
+            value = operand("i0") + (left ? " << " : " >> ") + count;
+            break;
+        }
         value = left ? "(int32_t)((uint32_t)" + operand("i0") + " << " + count + ")"
                      : operand("i0") + " >> " + count;
         break;
