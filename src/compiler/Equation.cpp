@@ -405,66 +405,6 @@ Variable* Equation::findConnectingSignal(Equation& other) {
 
 namespace {
 
-const char* infixText(Operation operation) {
-    switch (operation) {
-    case OP_AND:
-        return " and ";
-    case OP_OR:
-        return " or ";
-    case OP_XOR:
-        return " xor ";
-    case OP_ADD:
-        return " + ";
-    case OP_SUB:
-        return " - ";
-    case OP_MULT:
-        return " * ";
-    case OP_DIV:
-        return " / ";
-    case OP_MOD:
-        return " % ";
-    case OP_LEFTSHIFT:
-        return " << ";
-    case OP_RIGHTSHIFT:
-        return " >> ";
-    case OP_LESS:
-        return " < ";
-    case OP_LESSEQUAL:
-        return " <= ";
-    case OP_EQUAL:
-        return " = ";
-    case OP_NOTEQUAL:
-        return " <> ";
-    case OP_GREATER:
-        return " > ";
-    case OP_GREATEREQUAL:
-        return " >= ";
-    default:
-        return nullptr;
-    }
-}
-
-const char* functionText(Operation operation) {
-    switch (operation) {
-    case OP_SQRT:
-        return " = sqrt(";
-    case OP_SIN:
-        return " = sin(";
-    case OP_COS:
-        return " = cos(";
-    case OP_TAN:
-        return " = tan(";
-    case OP_ARCTAN:
-        return " = arctan(";
-    case OP_LN:
-        return " = ln(";
-    case OP_EXP:
-        return " = exp(";
-    default:
-        return nullptr;
-    }
-}
-
 const char* bindingLabel(BindingKind kind) {
     switch (kind) {
     case BindingKind::Input:
@@ -483,12 +423,12 @@ const char* bindingLabel(BindingKind kind) {
 void Equation::dump(std::ostream& out, const std::string& indent) const {
     auto a = [this](const char* formal) { return getActualName(formal); };
     out << indent << "Equation " << m_name.view() << ": ";
-    if (const char* infix = infixText(m_operation)) {
+    if (const char* infix = equationInfix(m_operation)) {
         out << a("o") << " = " << a("i0") << infix << a("i1") << ";" << '\n';
         return;
     }
-    if (const char* function = functionText(m_operation)) {
-        out << a("o") << function << a("i0") << ");" << '\n';
+    if (const char* function = equationFunction(m_operation)) {
+        out << a("o") << " = " << function << "(" << a("i0") << ");" << '\n';
         return;
     }
     switch (m_operation) {

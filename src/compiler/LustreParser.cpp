@@ -80,26 +80,26 @@ enum Word : int {
 
 constexpr Word lastReserved = W_FALSE;
 
-/// A word's text, the built-in it calls and the infix operation it is, with that operation's precedence.
+/// A word's text, the built-in it calls and the infix operation it is; how
+/// tightly that operation binds is the operation's own (`lustrePriority`).
 struct WordInfo {
     std::string_view text;
     Operation builtIn = OP_NONE;
     Operation infix = OP_NONE;
-    int precedence = 0;
 };
 
 constexpr std::array<WordInfo, W_COUNT> words = {{
     {""},
-    {"and", OP_NONE, OP_AND, 3},
-    {"or", OP_NONE, OP_OR, 3},
-    {"xor", OP_NONE, OP_XOR, 3},
+    {"and", OP_NONE, OP_AND},
+    {"or", OP_NONE, OP_OR},
+    {"xor", OP_NONE, OP_XOR},
     {"not"},
     {"if"},
     {"with"},
     {"then"},
     {"else"},
-    {"div", OP_NONE, OP_DIV, 6},
-    {"mod", OP_NONE, OP_MOD, 7},
+    {"div", OP_NONE, OP_DIV},
+    {"mod", OP_NONE, OP_MOD},
     {"when"},
     {"node"},
     {"const"},
@@ -122,30 +122,30 @@ constexpr std::array<WordInfo, W_COUNT> words = {{
     {"ln", OP_LN},
     {"exp", OP_EXP},
     {"pow", OP_POW},
-    {"->", OP_NONE, OP_FOLLOWEDBY, 1},
-    {"<>", OP_NONE, OP_NOTEQUAL, 4},
-    {"<=", OP_NONE, OP_LESSEQUAL, 4},
-    {"=>", OP_NONE, OP_GREATEREQUAL, 4},
+    {"->", OP_NONE, OP_FOLLOWEDBY},
+    {"<>", OP_NONE, OP_NOTEQUAL},
+    {"<=", OP_NONE, OP_LESSEQUAL},
+    {"=>", OP_NONE, OP_GREATEREQUAL},
     {".."},
-    {"<<", OP_NONE, OP_LEFTSHIFT, 7},
-    {">>", OP_NONE, OP_RIGHTSHIFT, 7},
+    {"<<", OP_NONE, OP_LEFTSHIFT},
+    {">>", OP_NONE, OP_RIGHTSHIFT},
     {"("},
     {")"},
     {":"},
     {";"},
     {"#"},
-    {"+", OP_NONE, OP_ADD, 5},
-    {"-", OP_NONE, OP_SUB, 5},
-    {"*", OP_NONE, OP_MULT, 6},
-    {"/", OP_NONE, OP_DIV, 6},
-    {"=", OP_NONE, OP_EQUAL, 4},
-    {"<", OP_NONE, OP_LESS, 4},
-    {">", OP_NONE, OP_GREATER, 4},
+    {"+", OP_NONE, OP_ADD},
+    {"-", OP_NONE, OP_SUB},
+    {"*", OP_NONE, OP_MULT},
+    {"/", OP_NONE, OP_DIV},
+    {"=", OP_NONE, OP_EQUAL},
+    {"<", OP_NONE, OP_LESS},
+    {">", OP_NONE, OP_GREATER},
     {","},
     {"^"},
     {"["},
     {"]"},
-    {"|", OP_NONE, OP_CONCAT, 2},
+    {"|", OP_NONE, OP_CONCAT},
 }};
 
 // The table follows the enumeration: its group boundaries are checked here.
@@ -631,7 +631,7 @@ int LustreParser::precedenceOf(const ScannedToken& token) {
                     token, W_NONE);
         return 0;
     }
-    return words[static_cast<std::size_t>(word)].precedence;
+    return lustrePriority(words[static_cast<std::size_t>(word)].infix);
 }
 
 Equation* LustreParser::parseExpression() {

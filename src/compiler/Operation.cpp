@@ -7,54 +7,57 @@ namespace {
 struct OperationRow {
     Operation operation;
     const char* name;
-    int inputs; // -1: counted like a node call
+    int inputs;         // -1: counted like a node call
+    const char* infix;  // "o = i0 <infix> i1" in an equation's text form
+    int priority;       // how tightly the Lustre infix word binds; 0 for none
+    const char* function; // "o = <function>(i0)" in an equation's text form
 };
 
 // Indexed by the operation's value.
 constexpr OperationRow operationRows[] = {
-    {OP_NONE, "", 0},
-    {OP_INPUT, "Input", -1},
-    {OP_OUTPUT, "Output", -1},
-    {OP_BOOL, "Bool", 1},
-    {OP_INT, "Int", 1},
-    {OP_REAL, "Real", 1},
-    {OP_IF, "If", 3},
-    {OP_NOT, "Not", 1},
-    {OP_AND, "And", 2},
-    {OP_OR, "Or", 2},
-    {OP_XOR, "Xor", 2},
-    {OP_ADD, "Add", 2},
-    {OP_SUB, "Sub", 2},
-    {OP_MULT, "Mult", 2},
-    {OP_DIV, "Div", 2},
-    {OP_MOD, "Mod", 2},
-    {OP_SQRT, "Sqrt", 1},
-    {OP_LEFTSHIFT, "LeftShift", 2},
-    {OP_RIGHTSHIFT, "RightShift", 2},
-    {OP_LESS, "Less", 2},
-    {OP_LESSEQUAL, "LessEqual", 2},
-    {OP_EQUAL, "Equal", 2},
-    {OP_NOTEQUAL, "NotEqual", 2},
-    {OP_GREATER, "Greater", 2},
-    {OP_GREATEREQUAL, "GreaterEqual", 2},
-    {OP_GAIN, "Gain", 1},
-    {OP_IDENTITY, "Identity", 1},
-    {OP_VALUE, "Value", 0},
-    {OP_PRE, "Pre", 1},
-    {OP_FOLLOWEDBY, "FollowedBy", 2},
-    {OP_DT, "Dt", 0},
-    {OP_SIN, "Sin", 1},
-    {OP_COS, "Cos", 1},
-    {OP_TAN, "Tan", 1},
-    {OP_ARCTAN, "Arctan", 1},
-    {OP_ARCTAN2, "Arctan2", 2},
-    {OP_LN, "Ln", 1},
-    {OP_EXP, "Exp", 1},
-    {OP_POW, "Pow", 2},
-    {OP_ARRAY, "Array", 1},
-    {OP_CONCAT, "Concat", 2},
-    {OP_SLICE, "Slice", 1},
-    {OP_NODE, "", -1},
+    {OP_NONE, "", 0, nullptr, 0, nullptr},
+    {OP_INPUT, "Input", -1, nullptr, 0, nullptr},
+    {OP_OUTPUT, "Output", -1, nullptr, 0, nullptr},
+    {OP_BOOL, "Bool", 1, nullptr, 0, nullptr},
+    {OP_INT, "Int", 1, nullptr, 0, nullptr},
+    {OP_REAL, "Real", 1, nullptr, 0, nullptr},
+    {OP_IF, "If", 3, nullptr, 0, nullptr},
+    {OP_NOT, "Not", 1, nullptr, 0, nullptr},
+    {OP_AND, "And", 2, " and ", 3, nullptr},
+    {OP_OR, "Or", 2, " or ", 3, nullptr},
+    {OP_XOR, "Xor", 2, " xor ", 3, nullptr},
+    {OP_ADD, "Add", 2, " + ", 5, nullptr},
+    {OP_SUB, "Sub", 2, " - ", 5, nullptr},
+    {OP_MULT, "Mult", 2, " * ", 6, nullptr},
+    {OP_DIV, "Div", 2, " / ", 6, nullptr},
+    {OP_MOD, "Mod", 2, " % ", 7, nullptr},
+    {OP_SQRT, "Sqrt", 1, nullptr, 0, "sqrt"},
+    {OP_LEFTSHIFT, "LeftShift", 2, " << ", 7, nullptr},
+    {OP_RIGHTSHIFT, "RightShift", 2, " >> ", 7, nullptr},
+    {OP_LESS, "Less", 2, " < ", 4, nullptr},
+    {OP_LESSEQUAL, "LessEqual", 2, " <= ", 4, nullptr},
+    {OP_EQUAL, "Equal", 2, " = ", 4, nullptr},
+    {OP_NOTEQUAL, "NotEqual", 2, " <> ", 4, nullptr},
+    {OP_GREATER, "Greater", 2, " > ", 4, nullptr},
+    {OP_GREATEREQUAL, "GreaterEqual", 2, " >= ", 4, nullptr},
+    {OP_GAIN, "Gain", 1, nullptr, 0, nullptr},
+    {OP_IDENTITY, "Identity", 1, nullptr, 0, nullptr},
+    {OP_VALUE, "Value", 0, nullptr, 0, nullptr},
+    {OP_PRE, "Pre", 1, nullptr, 0, nullptr},
+    {OP_FOLLOWEDBY, "FollowedBy", 2, nullptr, 1, nullptr},
+    {OP_DT, "Dt", 0, nullptr, 0, nullptr},
+    {OP_SIN, "Sin", 1, nullptr, 0, "sin"},
+    {OP_COS, "Cos", 1, nullptr, 0, "cos"},
+    {OP_TAN, "Tan", 1, nullptr, 0, "tan"},
+    {OP_ARCTAN, "Arctan", 1, nullptr, 0, "arctan"},
+    {OP_ARCTAN2, "Arctan2", 2, nullptr, 0, nullptr},
+    {OP_LN, "Ln", 1, nullptr, 0, "ln"},
+    {OP_EXP, "Exp", 1, nullptr, 0, "exp"},
+    {OP_POW, "Pow", 2, nullptr, 0, nullptr},
+    {OP_ARRAY, "Array", 1, nullptr, 0, nullptr},
+    {OP_CONCAT, "Concat", 2, nullptr, 2, nullptr},
+    {OP_SLICE, "Slice", 1, nullptr, 0, nullptr},
+    {OP_NODE, "", -1, nullptr, 0, nullptr},
 };
 
 static_assert(sizeof(operationRows) / sizeof(operationRows[0]) == OP_NODE + 1);
@@ -97,4 +100,16 @@ std::string inputFormal(std::size_t position) {
     std::string formal(1, 'i');
     formal += std::to_string(position);
     return formal;
+}
+
+int lustrePriority(Operation operation) {
+    return isListed(operation) ? operationRows[operation].priority : 0;
+}
+
+const char* equationInfix(Operation operation) {
+    return isListed(operation) ? operationRows[operation].infix : nullptr;
+}
+
+const char* equationFunction(Operation operation) {
+    return isListed(operation) ? operationRows[operation].function : nullptr;
 }

@@ -75,3 +75,15 @@ std::string inputFormal(std::size_t position);
 /// count their inputs like a node call (`OP_INPUT`, `OP_OUTPUT`, `OP_NODE`,
 /// and values above `OP_SLICE`).
 int primitiveInputCount(Operation operation);
+
+/// How tightly an operation binds as a Lustre infix word (1, "->", the
+/// loosest, to 7), 0 for operations that are no infix word.
+int lustrePriority(Operation operation);
+
+/// The infix of an equation's text form with its spaces (" + ", " % "),
+/// nullptr for operations not written "o = i0 <infix> i1".
+const char* equationInfix(Operation operation);
+
+/// The function name of a one-input operation written "o = <name>(i0)" in an
+/// equation's text form ("sqrt"), nullptr for the others.
+const char* equationFunction(Operation operation);
