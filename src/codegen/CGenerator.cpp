@@ -384,7 +384,9 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
     const bool intResult = typeOf(equation, "o", m_messages) == "int";
     int32_t constant = 0;
     std::string value;
-    switch (equation.getOperation()) {
+    const Operation operation = equation.getOperation();
+    const char* infix = cInfix(operation);
+    switch (operation) {
     case OP_BOOL:
         value = "(" + operand("i0") + " != 0)";
         break;
@@ -409,34 +411,21 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
     case OP_NOT:
         value = "!" + operand("i0");
         break;
-    case OP_AND:
-        value = binary(" && ");
-        break;
-    case OP_OR:
-        value = binary(" || ");
-        break;
-    case OP_XOR:
-        value = binary(" ^ ");
-        break;
     case OP_ADD:
-        value = intResult && !java ? wrapped(operand("i0"), " + ", operand("i1")) : binary(" + ");
-        break;
     case OP_SUB:
-        value = intResult && !java ? wrapped(operand("i0"), " - ", operand("i1")) : binary(" - ");
-        break;
     case OP_MULT:
-        value = intResult && !java ? wrapped(operand("i0"), " * ", operand("i1")) : binary(" * ");
+        value = intResult && !java ? wrapped(operand("i0"), infix, operand("i1")) : binary(infix);
         break;
     case OP_DIV:
         if (!intResult) {
-            value = binary(" / ");
+            value = binary(infix);
         } else if (!integerConstant(equation, "i1", constant)) {
             // A zero divisor gives 0; -2147483648 / -1 wraps to -2147483648.
             const std::string a = operand("i0");
             const std::string b = operand("i1");
-            value = "(" + b + " == 0 ? 0 : " + b + " == -1 ? " + negated(a, java) + " : " + a + " / " + b + ")";
+            value = "(" + b + " == 0 ? 0 : " + b + " == -1 ? " + negated(a, java) + " : " + a + infix + b + ")";
         } else {
-            value = constant == 0 ? "0" : constant == -1 ? negated(operand("i0"), java) : binary(" / ");
+            value = constant == 0 ? "0" : constant == -1 ? negated(operand("i0"), java) : binary(infix);
         }
         break;
     case OP_MOD: {
@@ -445,55 +434,32 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         if (inputType() == "int") {
             // A remainder by 0 or -1 gives 0.
             if (!integerConstant(equation, "i1", constant)) {
-                value = "(" + b + " == 0 || " + b + " == -1 ? 0 : " + a + " % " + b + ")";
+                value = "(" + b + " == 0 || " + b + " == -1 ? 0 : " + a + infix + b + ")";
             } else {
-                value = constant == 0 || constant == -1 ? "0" : a + " % " + b;
+                value = constant == 0 || constant == -1 ? "0" : a + infix + b;
             }
         } else {
             // A real remainder by 0 gives 0, as in the simulator.
-            const std::string remainder = java ? a + " % " + b : "fmod(" + a + ", " + b + ")";
+            const std::string remainder = java ? a + infix + b : "fmod(" + a + ", " + b + ")";
             const int zero = numericConstant(equation, "i1");
             value = zero == 0 ? "(" + b + " == 0 ? 0 : " + remainder + ")" : zero > 0 ? remainder : "0";
         }
         break;
     }
-    case OP_SQRT:
-        value = function("sqrt");
-        break;
     case OP_LEFTSHIFT:
     case OP_RIGHTSHIFT: {
-        const bool left = equation.getOperation() == OP_LEFTSHIFT;
         // The count is taken modulo 32 in the text in every language, as the
         // simulator takes it; a C left shift works on the unsigned bits.
         const std::string count = integerConstant(equation, "i1", constant)
                                       ? std::to_string(uint32_t(constant) & 31u)
                                       : "(" + operand("i1") + " & 31)";
-        if (java) {
-            value = operand("i0") + (left ? " << " : " >> ") + count;
+        if (java || operation == OP_RIGHTSHIFT) {
+            value = operand("i0") + infix + count;
             break;
         }
-        value = left ? "(int32_t)((uint32_t)" + operand("i0") + " << " + count + ")"
-                     : operand("i0") + " >> " + count;
+        value = "(int32_t)((uint32_t)" + operand("i0") + infix + count + ")";
         break;
     }
-    case OP_LESS:
-        value = binary(" < ");
-        break;
-    case OP_LESSEQUAL:
-        value = binary(" <= ");
-        break;
-    case OP_EQUAL:
-        value = binary(" == ");
-        break;
-    case OP_NOTEQUAL:
-        value = binary(" != ");
-        break;
-    case OP_GREATER:
-        value = binary(" > ");
-        break;
-    case OP_GREATEREQUAL:
-        value = binary(" >= ");
-        break;
     case OP_GAIN:
         if (intResult) {
             // The factor is the parameter read as the simulator reads it (2.5 multiplies by 2).
@@ -522,35 +488,17 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
     case OP_DT:
         value = formatSampleTime(m_settings.sampleTime) + (java ? "f" : "");
         break;
-    case OP_SIN:
-        value = function("sin");
-        break;
-    case OP_COS:
-        value = function("cos");
-        break;
-    case OP_TAN:
-        value = function("tan");
-        break;
-    case OP_ARCTAN:
-        value = function("atan");
-        break;
-    case OP_ARCTAN2:
-        value = function2("atan2");
-        break;
-    case OP_LN:
-        value = function("log");
-        break;
-    case OP_EXP:
-        value = function("exp");
-        break;
-    case OP_POW:
-        value = function2("pow");
-        break;
     default:
-        m_messages->addError(4007,
-                             "Illegal operation " + std::to_string(int(equation.getOperation())) +
-                                 " for equation " + std::string(equation.getName()) + ".",
-                             nullptr, &equation, nullptr);
+        if (infix) {
+            value = binary(infix);
+        } else if (const char* name = cFunction(operation)) {
+            value = primitiveInputCount(operation) == 2 ? function2(name) : function(name);
+        } else {
+            m_messages->addError(4007,
+                                 "Illegal operation " + std::to_string(int(operation)) + " for equation " +
+                                     std::string(equation.getName()) + ".",
+                                 nullptr, &equation, nullptr);
+        }
         break;
     }
     if (value.empty()) {

@@ -87,3 +87,22 @@ const char* equationInfix(Operation operation);
 /// The function name of a one-input operation written "o = <name>(i0)" in an
 /// equation's text form ("sqrt"), nullptr for the others.
 const char* equationFunction(Operation operation);
+
+/// The infix of an operation in the C family (C, C++, Java, C#) with its
+/// spaces (" && ", " != "), nullptr for operations written otherwise. Int
+/// arithmetic may still take a guarded or wrapping form around it.
+const char* cInfix(Operation operation);
+
+/// The C library function of an operation ("atan", "pow"), written
+/// "name(i0)" or "name(i0,i1)"; Java and C# call it behind "(float)Math.".
+/// nullptr for operations written otherwise.
+const char* cFunction(Operation operation);
+
+/// The infix of an operation in VHDL with its spaces (" xor ", " /= "),
+/// nullptr for operations written otherwise; a comparison's result is made
+/// a bit around it.
+const char* vhdlInfix(Operation operation);
+
+/// The VHDL function of an operation ("sqrt", "shift_left"), nullptr for
+/// operations written otherwise.
+const char* vhdlFunction(Operation operation);
