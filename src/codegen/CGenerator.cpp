@@ -41,10 +41,6 @@ const char* arrayLetter(const std::string& type) {
     return nullptr;
 }
 
-bool isComparison(Operation operation) {
-    return operation >= OP_LESS && operation <= OP_GREATEREQUAL;
-}
-
 std::string typeOf(Equation& equation, const std::string& formal, CompilerMessages* messages) {
     BindingKind kind = BindingKind::Unresolved;
     equation.getActualName(formal, kind);

@@ -49,10 +49,6 @@ const std::unordered_set<std::string>& reservedWords() {
     return words;
 }
 
-bool isComparison(Operation operation) {
-    return operation >= OP_LESS && operation <= OP_GREATEREQUAL;
-}
-
 bool isBoolArray(const std::string& type) {
     return type.size() >= 5 && type.compare(0, 5, "bool^") == 0;
 }
@@ -557,6 +553,9 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
     auto operand = [&](const char* formal) { return writeBinding(equation, formal, commentForm); };
     auto binary = [&](const char* op) { return operand("i0") + op + operand("i1"); };
     auto function = [&](const char* name) { return std::string(name) + "(" + operand("i0") + ")"; };
+    auto function2 = [&](const char* name) {
+        return std::string(name) + "(" + operand("i0") + "," + operand("i1") + ")";
+    };
     auto comparison = [&](const char* op) { return "'1' when " + binary(op) + " else '0'"; };
     auto inputType = [&] {
         std::string type = typeOf(equation, "i0", m_messages);
@@ -574,7 +573,9 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         return integerConstant(equation, "i1", divisor) && divisor != 0 && divisor != -1;
     };
     std::string value;
-    switch (equation.getOperation()) {
+    const Operation operation = equation.getOperation();
+    const char* infix = vhdlInfix(operation);
+    switch (operation) {
     case OP_BOOL:
         value = inputType() == "bool" ? operand("i0") : "'1' when " + operand("i0") + " /= 0 else '0'";
         break;
@@ -599,58 +600,26 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
     case OP_NOT:
         value = "not " + operand("i0");
         break;
-    case OP_AND:
-        value = binary(" and ");
-        break;
-    case OP_OR:
-        value = binary(" or ");
-        break;
-    case OP_XOR:
-        value = binary(" xor ");
-        break;
     case OP_ADD:
-        value = intResult ? call("add32") : binary(" + ");
+        value = intResult ? call("add32") : binary(infix);
         break;
     case OP_SUB:
-        value = intResult ? call("sub32") : binary(" - ");
+        value = intResult ? call("sub32") : binary(infix);
         break;
     case OP_MULT:
-        value = intResult ? call("mul32") : binary(" * ");
+        value = intResult ? call("mul32") : binary(infix);
         break;
     case OP_DIV:
-        value = !intResult || plainDivisor() ? binary(" / ") : call("div0");
+        value = !intResult || plainDivisor() ? binary(infix) : call("div0");
         break;
     case OP_MOD:
         // The simulator's remainder takes the sign of the dividend, as "rem" does ("mod" that of the
         // divisor); a real remainder by 0 is 0, and a zero one keeps the dividend's sign.
-        value = intResult && plainDivisor() ? binary(" rem ") : call("rem0");
-        break;
-    case OP_SQRT:
-        value = function("sqrt");
+        value = intResult && plainDivisor() ? binary(infix) : call("rem0");
         break;
     case OP_LEFTSHIFT:
-        value = "shift_left(" + binary(", ") + ")";
-        break;
     case OP_RIGHTSHIFT:
-        value = "shift_right(" + binary(", ") + ")";
-        break;
-    case OP_LESS:
-        value = comparison(" < ");
-        break;
-    case OP_LESSEQUAL:
-        value = comparison(" <= ");
-        break;
-    case OP_EQUAL:
-        value = comparison(" = ");
-        break;
-    case OP_NOTEQUAL:
-        value = comparison(" /= ");
-        break;
-    case OP_GREATER:
-        value = comparison(" > ");
-        break;
-    case OP_GREATEREQUAL:
-        value = comparison(" >= ");
+        value = call(vhdlFunction(operation));
         break;
     case OP_GAIN:
         if (intResult) {
@@ -682,35 +651,19 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
             m_messages->addError(4109, "Clock frequency must be positive.", nullptr, &equation, nullptr);
         }
         break;
-    case OP_SIN:
-        value = function("sin");
-        break;
-    case OP_COS:
-        value = function("cos");
-        break;
-    case OP_TAN:
-        value = function("tan");
-        break;
-    case OP_ARCTAN:
-        value = function("atan");
-        break;
-    case OP_ARCTAN2:
-        value = "atan2(" + operand("i0") + "," + operand("i1") + ")";
-        break;
-    case OP_LN:
-        value = function("log");
-        break;
-    case OP_EXP:
-        value = function("exp");
-        break;
-    case OP_POW:
-        value = binary(" ** ");
-        break;
     default:
-        m_messages->addError(4107,
-                             "Illegal operation " + std::to_string(int(equation.getOperation())) +
-                                 " for equation " + std::string(equation.getName()) + ".",
-                             nullptr, &equation, nullptr);
+        if (isComparison(operation)) {
+            value = comparison(infix);
+        } else if (infix) {
+            value = binary(infix);
+        } else if (const char* name = vhdlFunction(operation)) {
+            value = primitiveInputCount(operation) == 2 ? function2(name) : function(name);
+        } else {
+            m_messages->addError(4107,
+                                 "Illegal operation " + std::to_string(int(operation)) + " for equation " +
+                                     std::string(equation.getName()) + ".",
+                                 nullptr, &equation, nullptr);
+        }
         break;
     }
     if (value.empty()) {

@@ -76,6 +76,11 @@ std::string inputFormal(std::size_t position);
 /// and values above `OP_SLICE`).
 int primitiveInputCount(Operation operation);
 
+/// Whether an operation compares its two inputs (`OP_LESS` to `OP_GREATEREQUAL`).
+inline bool isComparison(Operation operation) {
+    return operation >= OP_LESS && operation <= OP_GREATEREQUAL;
+}
+
 /// How tightly an operation binds as a Lustre infix word (1, "->", the
 /// loosest, to 7), 0 for operations that are no infix word.
 int lustrePriority(Operation operation);
