@@ -9,6 +9,8 @@
 /// "value", "initial" and "index", bound as constants by name and not
 /// counted among the inputs.
 
+#include "compiler/SimpleOperation.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -111,3 +113,17 @@ const char* vhdlInfix(Operation operation);
 /// The VHDL function of an operation ("sqrt", "shift_left"), nullptr for
 /// operations written otherwise.
 const char* vhdlFunction(Operation operation);
+
+/// The simulator's codes of one operation for the deciding types bool, int
+/// and real; SOP_NONE where the type is not allowed.
+struct SimulatorCodes {
+    bool decidedByInput = false; ///< "i0" decides instead of "o"
+    SimpleOperation forBool = SOP_NONE;
+    SimpleOperation forInt = SOP_NONE;
+    SimpleOperation forReal = SOP_NONE;
+};
+
+/// The simulator's codes of an operation; all SOP_NONE for the operations it
+/// does not compute (`OP_NONE`, the interface blocks, the array operations
+/// and node calls).
+SimulatorCodes simulatorCodes(Operation operation);
