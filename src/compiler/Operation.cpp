@@ -101,6 +101,12 @@ bool isListed(Operation operation) {
     return operation >= OP_NONE && operation <= OP_NODE;
 }
 
+/// One column of an operation's row; `missing` for values outside the table.
+template <typename Field>
+Field column(Operation operation, Field OperationRow::* field, Field missing = Field{}) {
+    return isListed(operation) ? operationRows[operation].*field : missing;
+}
+
 } // namespace
 
 Operation operationFromBlockName(const std::string& name) {
@@ -124,11 +130,11 @@ Operation operationFromBlockName(const std::string& name) {
 }
 
 const char* operationName(Operation operation) {
-    return isListed(operation) ? operationRows[operation].name : "";
+    return column(operation, &OperationRow::name, "");
 }
 
 int primitiveInputCount(Operation operation) {
-    return isListed(operation) ? operationRows[operation].inputs : -1;
+    return column(operation, &OperationRow::inputs, -1);
 }
 
 std::string inputFormal(std::size_t position) {
@@ -138,33 +144,33 @@ std::string inputFormal(std::size_t position) {
 }
 
 int lustrePriority(Operation operation) {
-    return isListed(operation) ? operationRows[operation].priority : 0;
+    return column(operation, &OperationRow::priority);
 }
 
 const char* equationInfix(Operation operation) {
-    return isListed(operation) ? operationRows[operation].infix : nullptr;
+    return column(operation, &OperationRow::infix);
 }
 
 const char* equationFunction(Operation operation) {
-    return isListed(operation) ? operationRows[operation].function : nullptr;
+    return column(operation, &OperationRow::function);
 }
 
 const char* cInfix(Operation operation) {
-    return isListed(operation) ? operationRows[operation].cInfix : nullptr;
+    return column(operation, &OperationRow::cInfix);
 }
 
 const char* cFunction(Operation operation) {
-    return isListed(operation) ? operationRows[operation].cFunction : nullptr;
+    return column(operation, &OperationRow::cFunction);
 }
 
 const char* vhdlInfix(Operation operation) {
-    return isListed(operation) ? operationRows[operation].vhdlInfix : nullptr;
+    return column(operation, &OperationRow::vhdlInfix);
 }
 
 const char* vhdlFunction(Operation operation) {
-    return isListed(operation) ? operationRows[operation].vhdlFunction : nullptr;
+    return column(operation, &OperationRow::vhdlFunction);
 }
 
 SimulatorCodes simulatorCodes(Operation operation) {
-    return isListed(operation) ? operationRows[operation].simulator : SimulatorCodes{};
+    return column(operation, &OperationRow::simulator);
 }
