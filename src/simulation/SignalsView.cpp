@@ -1185,6 +1185,11 @@ TickSet SignalsView::computeValueTicks(const PaintTarget& target) const {
     ticks.firstTick = clampToInt32(
         truncToInt(std::ceil((double(target.height) - m_jointOffset) / m_jointScale / ticks.step)));
     ticks.lastTick = clampToInt32(truncToInt(-double(m_jointOffset) / m_jointScale / ticks.step));
+    // A tick stands for a single: none beyond the largest one (a range that
+    // reaches it shows its margin without ticks).
+    const double lastSingle = std::floor(double(largestFloat) / ticks.step);
+    ticks.firstTick = clampToInt32(std::max<int64_t>(ticks.firstTick, truncToInt(-lastSingle)));
+    ticks.lastTick = clampToInt32(std::min<int64_t>(ticks.lastTick, truncToInt(lastSingle)));
     ticks.majorEvery = 10;
     return ticks;
 }

@@ -300,6 +300,11 @@ TEST(SignalsViewRanges, FlatAndNarrowRangesMapInsideThePlotAtAnyMagnitude) {
         const TickSet ticks = f.view.computeValueTicks(screen);
         EXPECT_TRUE(std::isnormal(ticks.step));
         EXPECT_LE(int64_t(ticks.lastTick) - ticks.firstTick, 1000);
+        for (int32_t i = ticks.firstTick; i <= ticks.lastTick; ++i) {
+            const int32_t y = f.view.valueTickY(i, ticks, screen);
+            // Ticks stand for singles, whose rounding may move one a little.
+            EXPECT_TRUE(y >= -20 && y <= 320) << "tick " << i << " at " << y;
+        }
         // Zooming in again and again stays finite.
         for (int i = 0; i < 200; ++i) {
             f.view.plotMouseDown(60, 100, MouseButton::Left);
