@@ -89,10 +89,16 @@ bool CGenerator::generate(Node& top, CompilerMessages& messages) {
     RunScope scope(m_messages, m_cellOfSignal);
     messages.setNode(&top);
     m_cells.clear();
+    PrepareFailure failure = PrepareFailure::None;
     std::unique_ptr<Node> flat = prepareFlatNode(
         top, messages, m_settings.optimizeVariables ? IdentityRemoval::Remove : IdentityRemoval::Keep,
-        Scalarization::Split);
+        Scalarization::Split, &failure);
     if (!flat) {
+        if (failure == PrepareFailure::Passes) {
+            // A cycle or a split that failed is mended in the sources, a
+            // missing template in the settings: one run names both.
+            TemplateRun(m_projectFolder, cMessageIds, messages).openTemplate(m_settings.templateFile);
+        }
         return false;
     }
     prepareSignals(*flat);

@@ -152,8 +152,17 @@ TemplateRun::TemplateRun(std::string projectFolder, TemplateMessageIds ids, Comp
     : m_projectFolder(std::move(projectFolder)), m_ids(ids), m_messages(messages) {}
 
 bool TemplateRun::openTemplate(const std::string& templateSetting) {
-    m_templatePath = resolveGeneratorPath(m_projectFolder, templateSetting);
     m_lines.clear();
+    if (templateSetting.empty()) {
+        // The project folder itself is no template; the user needs to know where to set one.
+        m_templatePath.clear();
+        m_messages.addError(m_ids.templateOpen,
+                            "No template file is set. Choose one in Project > Settings, on the Code "
+                            "Generation page.",
+                            nullptr, nullptr, nullptr);
+        return false;
+    }
+    m_templatePath = resolveGeneratorPath(m_projectFolder, templateSetting);
     std::string text;
     bool opened = !directoryExists(m_templatePath);
     if (opened) {
@@ -203,8 +212,8 @@ bool TemplateRun::finish(const std::string& outputSetting, const std::vector<std
     }
     std::string reason;
     if (!tryWriteFileSafely(path, m_output, reason)) {
-        m_messages.addError(m_ids.outputWrite, "Error writing " + outputSetting + ".", nullptr, nullptr,
-                            nullptr);
+        m_messages.addError(m_ids.outputWrite, "Error writing " + outputSetting + ": " + reason + ".",
+                            nullptr, nullptr, nullptr);
         return false;
     }
     m_messages.addInfo("Successfully generated " + path + ".", nullptr, nullptr, nullptr);

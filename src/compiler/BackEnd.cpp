@@ -4,7 +4,10 @@
 #include "compiler/Node.h"
 
 std::unique_ptr<Node> prepareFlatNode(Node& top, CompilerMessages& messages, IdentityRemoval identities,
-                                      Scalarization scalars) {
+                                      Scalarization scalars, PrepareFailure* failure) {
+    PrepareFailure ignored = PrepareFailure::None;
+    PrepareFailure& result = failure != nullptr ? *failure : ignored;
+    result = PrepareFailure::Flatten;
     // A pass may report an error and still finish (a binding to a name that
     // is no signal): the callers go by the error count, so it stops here too.
     const std::size_t errorsBefore = messages.errorCount();
@@ -12,6 +15,7 @@ std::unique_ptr<Node> prepareFlatNode(Node& top, CompilerMessages& messages, Ide
     if (!flat) {
         return nullptr;
     }
+    result = PrepareFailure::Passes;
     if (identities == IdentityRemoval::Remove) {
         flat->removeIdentities();
     }
@@ -24,5 +28,6 @@ std::unique_ptr<Node> prepareFlatNode(Node& top, CompilerMessages& messages, Ide
         return nullptr;
     }
     flat->computeTypeInfo();
+    result = PrepareFailure::None;
     return flat;
 }

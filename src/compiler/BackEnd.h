@@ -16,6 +16,14 @@ class Node;
 enum class IdentityRemoval { Keep, Remove };
 enum class Scalarization { Skip, Split };
 
-/// The prepared copy, owned by the caller, or null after errors.
+/// Which step gave no prepared copy.
+enum class PrepareFailure {
+    None,    ///< the copy was prepared
+    Flatten, ///< the hierarchy could not be flattened: there is no copy at all
+    Passes,  ///< a copy was flattened, but splitting or ordering it reported errors
+};
+
+/// The prepared copy, owned by the caller, or null after errors; `failure`,
+/// when given, says which step stopped the run.
 std::unique_ptr<Node> prepareFlatNode(Node& top, CompilerMessages& messages, IdentityRemoval identities,
-                                      Scalarization scalars);
+                                      Scalarization scalars, PrepareFailure* failure = nullptr);

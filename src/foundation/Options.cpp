@@ -54,8 +54,12 @@ void Options::read(const XmlElement& element) {
     readBool(element, "defaultalignports", defaultalignports);
     readBool(element, "defaultautovalue", defaultautovalue);
     if (element.getChildElement("recentproject")) {
+        // The menu shows four; a file grown by hand gives no more than that.
         recentproject.clear();
-        for (int i = 0; const XmlElement* child = element.getChildElement("recentproject", i); ++i) {
+        for (const XmlElement* child : element.getChildElements("recentproject")) {
+            if (recentproject.size() == maxRecentProjects) {
+                break;
+            }
             recentproject.push_back(child->getText());
         }
     }
@@ -147,5 +151,5 @@ void saveOptionsFile(const Options& options, const std::string& path) {
     out << xmlDocumentStart << '\n';
     options.write(out, "   ");
     out << xmlDocumentEnd << '\n';
-    writeFileSafely(path, out.str());
+    writeFileSafely(path, out.str(), options.holdsSecret() ? FileAccess::OwnerOnly : FileAccess::Usual);
 }

@@ -63,6 +63,9 @@ public:
     std::string ftppassword = defaultFtpPassword;
 
     static constexpr const char* defaultFtpPassword = "anonymous@quenta.org";
+
+    /// Whether the file holds something only its owner may read: a password of the user's own.
+    bool holdsSecret() const { return ftppassword != defaultFtpPassword; }
 };
 
 /// "Options.xml" in the folder "Quenta" of the per-user application-data folder.
@@ -74,7 +77,8 @@ std::string getOptionsFilePath();
 /// loader's errors.
 bool loadOptionsFile(Options& options, const std::string& path);
 
-/// Writes the options file safely, creating its folder when missing. A failed
+/// Writes the options file safely, creating its folder when missing; while
+/// it holds a secret only its owner may read it (mode 600). A failed
 /// save raises ApplicationException "Could not write PATH: REASON" and leaves
 /// the old file in place; the caller decides whether to show it.
 void saveOptionsFile(const Options& options, const std::string& path);

@@ -208,14 +208,17 @@ void Project::read(const XmlElement& element, const std::string& path) {
     clear();
     setFilename(path);
     for (const char* tag : {"file", "source"}) {
-        for (int i = 0; const XmlElement* file = element.getChildElement(tag, i); ++i) {
+        for (const XmlElement* file : element.getChildElements(tag)) {
             // An empty name would make the project folder itself a member.
             std::string name = file->getValue("@filename");
             if (!name.empty()) {
-                addFile(isAbsolutePath(name) ? name : m_directory + toSlashes(name));
+                m_files.push_back(isAbsolutePath(name) ? name : m_directory + toSlashes(name));
             }
         }
     }
+    // Sorted once, as addFile would have kept them one by one.
+    std::sort(m_files.begin(), m_files.end());
+    m_files.erase(std::unique(m_files.begin(), m_files.end()), m_files.end());
     if (const XmlElement* simulator = element.getChildElement("simulator")) {
         m_simulatorTopLevelNode = simulator->getValue("@toplevelnode");
         float sampleTime = static_cast<float>(simulator->getDouble("@sampletime"));
@@ -228,7 +231,7 @@ void Project::read(const XmlElement& element, const std::string& path) {
         m_codeGenerator = codegen->getValue("@generator");
         m_codegenTopLevelNode = codegen->getValue("@toplevelnode");
         m_postGenerateCommand = codegen->getValue("@postgeneratecommand");
-        for (int i = 0; const XmlElement* setting = codegen->getChildElement("setting", i); ++i) {
+        for (const XmlElement* setting : codegen->getChildElements("setting")) {
             std::string name = setting->getValue("@name");
             if (!name.empty()) {
                 m_codegenSettings[name] = setting->getValue("@value");
@@ -268,7 +271,7 @@ void Project::load(const std::string& path, const std::vector<GenericPlugin*>& p
         throw ApplicationException(path + " contains no project.");
     }
     read(*element, path);
-    for (int i = 0; const XmlElement* settings = document->getChildElement("plugin", i); ++i) {
+    for (const XmlElement* settings : document->getChildElements("plugin")) {
         std::string name = settings->getValue("@name");
         auto plugin = std::find_if(plugins.begin(), plugins.end(),
                                    [&](GenericPlugin* candidate) { return candidate->getName() == name; });

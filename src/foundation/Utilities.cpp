@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -492,58 +493,192 @@ std::string readBinaryFile(const std::string& path) {
     return readAll(path);
 }
 
-bool tryWriteFileSafely(const std::string& path, const std::string& content, std::string& reason) {
-    std::string folder = folderOf(path);
-    std::string temp = folder + "." + fileNameOf(path) + ".XXXXXX";
-    std::vector<char> pattern(temp.begin(), temp.end());
-    pattern.push_back('\0');
-    auto fail = [&](int error, bool removeTemp) {
-        if (removeTemp) {
-            ::unlink(pattern.data());
+namespace {
+
+/// Symbolic links followed this many times at most, as the system does.
+constexpr int maxLinkHops = 40;
+
+/// The file a save of `path` replaces: `path` itself, or where its chain of
+/// symbolic links ends (a link to a missing file names the file to create).
+/// False, with the error number in `error`, for a loop or an unreadable link.
+bool resolveLinks(const std::string& path, std::string& target, int& error) {
+    target = path;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return true;
         }
+        if (hops == maxLinkHops) {
+            error = ELOOP;
+            return false;
+        }
+        std::vector<char> buffer(std::size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(target.c_str(), buffer.data(), buffer.size());
+        if (n < 0 || std::size_t(n) >= buffer.size()) {
+            error = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        const std::string link(buffer.data(), std::size_t(n));
+        target = link.starts_with('/') ? link : folderOf(target) + link;
+    }
+}
+
+/// The temporary names a save of `name` uses: "." + name + "." + six letters
+/// or digits (what mkstemp puts in place of "XXXXXX").
+bool isTemporaryNameOf(const std::string& entry, const std::string& name) {
+    constexpr std::size_t suffixLength = 6;
+    if (entry.size() != name.size() + 2 + suffixLength || entry[0] != '.' ||
+        entry.compare(1, name.size(), name) != 0 || entry[name.size() + 1] != '.') {
+        return false;
+    }
+    return std::all_of(entry.end() - suffixLength, entry.end(),
+                       [](char c) { return isAsciiLetter(c) || isAsciiDigit(c); });
+}
+
+/// Removes the temporary files that earlier saves of `name` in `folder` left
+/// when they were killed. A save in progress holds a lock on its temporary
+/// file, so another instance's save is never disturbed; links, folders and
+/// files that only look alike stay.
+void removeStaleTemporaries(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) {
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isTemporaryNameOf(entry->d_name, name)) {
+            stale.push_back(folder + entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino) {
+            ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
+}
+
+/// An existing file that its mode or the system says may not be written
+/// (the superuser passes every access check, so the mode is looked at too).
+bool isWriteProtected(const std::string& path, const struct stat& st, int& error) {
+    if (::access(path.c_str(), W_OK) != 0) {
+        error = errno;
+        return true;
+    }
+    if ((st.st_mode & 0222) == 0) {
+        error = EACCES;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isReadOnlyFile(const std::string& path) {
+    struct stat st {};
+    int error = 0;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && isWriteProtected(path, st, error);
+}
+
+bool tryWriteFileSafely(const std::string& path, const std::string& content, std::string& reason,
+                        FileAccess access) {
+    auto fail = [&](int error) {
         reason = std::strerror(error);
         return false;
     };
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        return fail(errno, false);
+    // A link stays a link: the file it names is the one replaced.
+    std::string target;
+    int error = 0;
+    if (!resolveLinks(path, target, error)) {
+        return fail(error);
     }
+    const std::string folder = folderOf(target);
+    const std::string name = fileNameOf(target);
+
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    mode_t mode = 0;
+    if (replacing) {
+        if (isWriteProtected(target, old, error)) {
+            return fail(error);
+        }
+        mode = old.st_mode & 0777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (access == FileAccess::OwnerOnly) {
+        mode = 0600;
+    }
+    // Before the new copy takes its room on the disk.
+    removeStaleTemporaries(folder, name);
+
+    std::string temp = folder + "." + name + ".XXXXXX";
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+    // mkstemp creates the file with mode 600, so a secret is never readable by others on the way.
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        return fail(errno);
+    }
+    auto abandon = [&](int failure) {
+        ::close(fd);
+        ::unlink(pattern.data());
+        return fail(failure);
+    };
+    // Marks the file as a save in progress for removeStaleTemporaries; the lock goes with the process.
+    ::flock(fd, LOCK_EX);
     const char* data = content.data();
     std::size_t left = content.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
+        const ssize_t n = ::write(fd, data, left);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            int error = errno;
-            ::close(fd);
-            return fail(error, true);
+            return abandon(errno);
         }
         data += n;
         left -= std::size_t(n);
     }
     if (::fsync(fd) != 0) {
-        int error = errno;
-        ::close(fd);
-        return fail(error, true);
+        return abandon(errno);
     }
-    // mkstemp creates 0600; a saved document gets the usual permissions.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // Owner and group as before where the system allows it (a save by the
+    // superuser leaves the user's file the user's), then the mode.
+    if (replacing) {
+        struct stat created {};
+        if (::fstat(fd, &created) == 0 && (created.st_uid != old.st_uid || created.st_gid != old.st_gid)) {
+            [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+        }
+    }
+    // Some file systems have no modes; their files are as the system makes them.
+    ::fchmod(fd, mode);
     if (::close(fd) != 0) {
-        return fail(errno, true);
+        ::unlink(pattern.data());
+        return fail(errno);
     }
-    if (::rename(pattern.data(), path.c_str()) != 0) {
-        return fail(errno, true);
+    if (::rename(pattern.data(), target.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(pattern.data());
+        return fail(renameError);
     }
     return true;
 }
 
-void writeFileSafely(const std::string& path, const std::string& content) {
+void writeFileSafely(const std::string& path, const std::string& content, FileAccess access) {
     std::string reason;
-    if (!tryWriteFileSafely(path, content, reason)) {
+    if (!tryWriteFileSafely(path, content, reason, access)) {
         throw ApplicationException("Could not write " + path + ": " + reason);
     }
 }
@@ -587,6 +722,11 @@ std::string getApplicationDataFolder() {
         return withTrailingSlash(std::string(home) + "/.config");
     }
     return getCurrentFolder();
+}
+
+std::string getUserFolder() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? withTrailingSlash(home) : getCurrentFolder();
 }
 
 std::string getProgramFolder() {

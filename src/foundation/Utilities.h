@@ -96,13 +96,37 @@ std::string toSlashes(const std::string& path);
 std::string readTextFile(const std::string& path);
 /// The whole file, byte for byte. Throws like readTextFile.
 std::string readBinaryFile(const std::string& path);
+/// Who may read a saved file besides its owner.
+enum class FileAccess {
+    /// The mode of the file replaced, or the usual mode of a new file.
+    Usual,
+    /// The file holds a secret: mode 600 whatever the old file had.
+    OwnerOnly,
+};
+
 /// Writes `content` to a temporary file in the same folder, checks every write
 /// and the close, then renames it over `path`. On failure nothing is renamed and
 /// ApplicationException "Could not write PATH: REASON" is thrown.
-void writeFileSafely(const std::string& path, const std::string& content);
+///
+/// What the save keeps:
+/// - A symbolic link stays a link: the file it names is replaced, and the
+///   temporary file sits beside that file.
+/// - The replaced file's mode, and its owner and group where the system allows it.
+/// - A file without write permission is refused with the system's reason
+///   ("Permission denied" also for the superuser when no write bit is set).
+/// - Temporary files that killed saves of the same file left are removed.
+/// A file with other hard links becomes a file of its own: the other names
+/// keep the old content (writing in place would lose the old file on a
+/// failure half-way).
+void writeFileSafely(const std::string& path, const std::string& content,
+                     FileAccess access = FileAccess::Usual);
 /// writeFileSafely for callers with a message of their own: false, with the
 /// system's text for the error in `reason`, when the file could not be written.
-bool tryWriteFileSafely(const std::string& path, const std::string& content, std::string& reason);
+bool tryWriteFileSafely(const std::string& path, const std::string& content, std::string& reason,
+                        FileAccess access = FileAccess::Usual);
+/// An existing file (through links) that a save would refuse: the system
+/// denies writing, or its mode has no write bit.
+bool isReadOnlyFile(const std::string& path);
 bool fileExists(const std::string& path);
 /// True only for folders.
 bool directoryExists(const std::string& path);
@@ -115,6 +139,8 @@ std::vector<std::string> listSubFolders(const std::string& folder);
 std::string getCurrentFolder();
 /// The folder of per-user settings: $XDG_CONFIG_HOME or ~/.config, ending in "/".
 std::string getApplicationDataFolder();
+/// The user's home folder (`HOME`) with a closing "/"; the current folder without one.
+std::string getUserFolder();
 /// The program folder: $QUENTA_HOME when set, else the executable's folder; ends in "/".
 std::string getProgramFolder();
 /// Creates one folder (its parent must exist), or all missing levels when `parents`.

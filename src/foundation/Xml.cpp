@@ -279,6 +279,16 @@ XmlElement* XmlElement::getChildElement(const std::string& name, int n) const {
     return nullptr;
 }
 
+std::vector<const XmlElement*> XmlElement::getChildElements(std::string_view name) const {
+    std::vector<const XmlElement*> elements;
+    for (const auto& child : children()) {
+        if (child->isElement() && child->m_name == name) {
+            elements.push_back(static_cast<const XmlElement*>(child.get()));
+        }
+    }
+    return elements;
+}
+
 std::string XmlElement::getText() const {
     std::string text;
     appendText(text);

@@ -75,7 +75,11 @@ public:
     std::string getValue(const std::string& path, int n = 0) const override;
 
     /// The n-th child element named `name` (text nodes skipped), or nullptr.
+    /// Each call counts from the first child: to visit every such child, use
+    /// getChildElements, which walks the children once.
     XmlElement* getChildElement(const std::string& name, int n = 0) const;
+    /// Every child element named `name`, in document order.
+    std::vector<const XmlElement*> getChildElements(std::string_view name) const;
 
     /// Typed readings with the C library's rules (locale-free): leading blanks
     /// skipped, stops at the first character that does not fit, 0 when nothing fits.

@@ -424,9 +424,13 @@ void GArc::setBounds(const Rect& box) {
 // ---- GPolygon ----
 
 GPolygon::GPolygon(const XmlElement& element) {
-    for (int i = 0;; ++i) {
-        const XmlElement* point = element.getChildElement("point", i);
-        if (!point) {
+    // Points past the twelfth are dropped, so reading stops there.
+    for (const auto& child : element.children()) {
+        const XmlElement* point = child->asElement();
+        if (point == nullptr || point->getName() != "point") {
+            continue;
+        }
+        if (m_count == maxPoints) {
             break;
         }
         addPoint(point->getInt("@x"), point->getInt("@y"));

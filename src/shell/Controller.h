@@ -128,6 +128,9 @@ public:
     /// Closes one tab; with `ask`, a modified source that no other tab shares
     /// gets the save question. False when the user cancelled or a save failed.
     bool closeTab(int index, bool ask);
+    /// The save question that closing tab `index` would ask, asked without
+    /// closing: true when the close may go on (saved, or answered No).
+    bool askToSaveBeforeClosing(int index);
     /// The main window reports that another tab became active.
     void tabChanged();
 
@@ -184,6 +187,10 @@ public:
     /// The project folder + "Unnamed" + the first number no member and no
     /// open document uses + "." + `extension`.
     std::string makeUnnamedFileName(const std::string& extension) const;
+    /// Where a save dialog starts for `path`: an unsaved project keeps its new
+    /// files in the program's folder, which is no place for a user's work, so
+    /// the dialog starts in the user's home folder then.
+    std::string savePathToPropose(const std::string& path) const;
     /// Saves every modified source, then the project that lists them; stops
     /// at the first cancel or failure.
     bool saveAll();
@@ -305,6 +312,8 @@ private:
     void runAction(int id);
     GenericPlugin& pluginOfTag(int tag, const std::string& where);
     std::string projectName() const;
+    /// Whether the project will need saving once every tab is closed.
+    bool isProjectModifiedAfterClosing() const;
 
     // ---- Files ----
     /// The free entry a new document takes; throws "Maximum number of open

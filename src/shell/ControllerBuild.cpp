@@ -93,7 +93,9 @@ bool Controller::compileSource(Source* source) {
     }
     std::string path = source->getFilename();
     std::string name = source->getName();
-    if (source->isNameFromFilename() && !askBlockName("Enter a name for block defined in " + path, name)) {
+    if (source->isNameFromFilename() && !askBlockName("A compiled schematic or file defines a block: this is its name in the Blocks tab.|"
+                      "Enter a name for block defined in " + path,
+                      name)) {
         return false;
     }
     // A block of that name defined by this very file is no clash.
@@ -280,15 +282,23 @@ bool Controller::generateCode() {
         showCompilerMessages();
         return false;
     }
-    const bool commandSucceeded = runPostGenerateCommand();
+    // The generator's report comes first: what the command prints, and its
+    // failure, are about the files it has just written.
     showCompilerMessages();
-    return commandSucceeded;
+    return runPostGenerateCommand();
 }
 
 bool Controller::runPostGenerateCommand() {
     std::string command = m_project.getPostGenerateCommand();
     if (command.empty()) {
         return true;
+    }
+    if (m_project.isUntitled()) {
+        // An unsaved project borrows the program folder, which is no place
+        // to run a project's build in.
+        Log::error("The post-generate command was not run: the project has not been saved, so it has no "
+                   "folder of its own. Save the project and generate the code again.");
+        return false;
     }
     // A bare file name of the project folder runs from there by its full
     // path, as stored projects expect; any other command line goes to the

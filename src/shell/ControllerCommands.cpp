@@ -67,14 +67,14 @@ void Controller::runAction(int id) {
         break;
     case CA_SAVEAS:
         if (source) {
-            std::string name = source->getFilename();
+            std::string name = savePathToPropose(source->getFilename());
             if (saveFileDialog("Save As", "Schematic Files|*.tvs", name)) {
                 saveSource(*source, name);
             }
         }
         break;
     case CA_SAVEPROJECTAS: {
-        std::string name = m_project.getFilename();
+        std::string name = savePathToPropose(m_project.getFilename());
         if (saveFileDialog("Save Project As", "Project Files|*.tvp", name)) {
             saveProject(name);
         }

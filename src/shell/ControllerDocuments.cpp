@@ -83,6 +83,23 @@ bool Controller::showFrame(DocumentFrame* frame, const std::string& caption, Fra
     return true;
 }
 
+bool Controller::askToSaveBeforeClosing(int index) {
+    const OpenDocument& document = m_documents.at(std::size_t(index));
+    if (document.frame == nullptr || !document.source || !document.source->isModified()) {
+        return true;
+    }
+    // A source shared by several tabs is asked about once, at its last tab,
+    // where closing the tabs one by one would ask.
+    for (int i = index + 1; i < documentCount; ++i) {
+        if (m_documents[std::size_t(i)].source == document.source) {
+            return true;
+        }
+    }
+    Source& source = *document.source;
+    const int answer = askYesNoCancel("Save File", "Save " + source.getFilename() + " before closing?");
+    return answer != IDCANCEL && (answer != IDYES || saveSource(source, ""));
+}
+
 bool Controller::closeTab(int index, bool ask) {
     OpenDocument& document = m_documents.at(std::size_t(index));
     if (document.frame == nullptr) {

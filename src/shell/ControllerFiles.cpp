@@ -10,6 +10,8 @@
 #include "shell/MessageLinks.h"
 #include "shell/SaveFilesList.h"
 
+#include <algorithm>
+
 namespace {
 
 std::vector<GenericPlugin*> pluginList(const std::vector<std::unique_ptr<GenericPlugin>>& plugins) {
@@ -85,7 +87,7 @@ bool Controller::openProject(const std::string& path) {
     m_project.read(*element, path);
     m_options.addRecentProject(path);
     view().updateRecentMenu();
-    for (int n = 0; const XmlElement* plugin = root->getChildElement("plugin", n); ++n) {
+    for (const XmlElement* plugin : root->getChildElements("plugin")) {
         const std::string name = plugin->getValue("@name");
         GenericPlugin* receiver = nullptr;
         for (const std::unique_ptr<GenericPlugin>& candidate : m_plugins) {
@@ -192,7 +194,7 @@ bool Controller::saveSource(Source& source, const std::string& fileName) {
         name = source.getFilename();
     } else {
         if (name.empty()) {
-            name = source.getFilename();
+            name = savePathToPropose(source.getFilename());
             if (!saveFileDialog("Save As", "Schematic Files|*.tvs", name)) {
                 return false;
             }
@@ -249,6 +251,30 @@ bool Controller::saveProject(const std::string& fileName) {
     return true;
 }
 
+bool Controller::isProjectModifiedAfterClosing() const {
+    // Closing the tab of a never-saved source drops its file from the
+    // project, which marks the project modified unless that leaves an
+    // untitled project without files.
+    std::vector<std::string> dropped;
+    for (const OpenDocument& document : m_documents) {
+        if (document.frame != nullptr && document.source && document.source->isNew()) {
+            const std::string& file = document.source->getFilename();
+            if (m_project.containsFile(file) &&
+                std::find(dropped.begin(), dropped.end(), file) == dropped.end()) {
+                dropped.push_back(file);
+            }
+        }
+    }
+    if (dropped.empty()) {
+        return isProjectModified();
+    }
+    if (!m_project.isUntitled() || std::size_t(m_project.getFileCount()) > dropped.size()) {
+        return true;
+    }
+    return std::any_of(m_plugins.begin(), m_plugins.end(),
+                       [](const std::unique_ptr<GenericPlugin>& plugin) { return plugin->isModified(); });
+}
+
 std::string Controller::projectName() const {
     return m_project.isUntitled() ? m_project.getDirectory() + "Unnamed.tvp" : m_project.getFilename();
 }
@@ -284,16 +310,42 @@ bool Controller::closeProject() {
             return false;
         }
     }
+    // Without the dialog, every question (and the choice of a name for an
+    // untitled project) comes before the first tab closes, so that Cancel
+    // leaves every tab open, the simulation's included. The project itself
+    // is written after the tabs closed: closing drops never-saved files
+    // from it.
+    bool saveTheProject = false;
+    std::string projectFile;
+    if (!useDialog) {
+        for (int i = 0; i < documentCount; ++i) {
+            if (!askToSaveBeforeClosing(i)) {
+                return false;
+            }
+        }
+        if (isProjectModifiedAfterClosing()) {
+            const int answer =
+                askYesNoCancel("Save Project", "Save project " + project + " before closing?");
+            if (answer == IDCANCEL) {
+                return false;
+            }
+            saveTheProject = answer == IDYES;
+            if (saveTheProject && m_project.isUntitled()) {
+                projectFile = savePathToPropose(m_project.getFilename());
+                if (!saveFileDialog("Save Project As", "Project Files|*.tvp", projectFile)) {
+                    return false;
+                }
+            }
+        }
+    }
+    // What is still modified now was answered No, or left unticked.
     for (int i = 0; i < documentCount; ++i) {
-        if (!closeTab(i, !useDialog)) {
+        if (!closeTab(i, false)) {
             return false;
         }
     }
-    if (!useDialog && isProjectModified()) {
-        const int answer = askYesNoCancel("Save Project", "Save project " + project + " before closing?");
-        if (answer == IDCANCEL || (answer == IDYES && !saveProject(""))) {
-            return false;
-        }
+    if (saveTheProject && !saveProject(projectFile)) {
+        return false;
     }
     m_project.clear();
     m_project.setDirectory(m_applicationFolder);

@@ -38,6 +38,15 @@ std::string Controller::makeUnnamedFileName(const std::string& extension) const 
     }
 }
 
+std::string Controller::savePathToPropose(const std::string& path) const {
+    const std::string name = fileNameOf(path);
+    const std::string folder = path.substr(0, path.size() - name.size());
+    if (m_project.isUntitled() && (folder.empty() || folder == m_applicationFolder)) {
+        return getUserFolder() + name;
+    }
+    return path;
+}
+
 void Controller::newSchematic() {
     const int slot = freeSlotFor("files");
     const std::string name = makeUnnamedFileName("tvs");
@@ -225,12 +234,15 @@ void Controller::loadProjectSchematics(const std::vector<std::string>& files, st
             throw ApplicationException(file + " contains no schematic.");
         }
         auto schematic = std::make_unique<Schematic>(file, m_library, m_options, *element);
-        // Written back with the file, the block drawn in it must survive.
+        // Written back with the file, the block drawn in it must survive. A
+        // compiled caller's block is in the library already, made from that
+        // very definition, and is written from there; a second copy in the
+        // source would make the save fail.
         const XmlElement* block = root->getChildElement("block");
         if (block == nullptr) {
             block = root->getChildElement("component");
         }
-        if (block != nullptr) {
+        if (block != nullptr && m_library.findBlock(schematic->getName()) == nullptr) {
             schematic->setBlock(std::make_shared<Block>(*block, BlockKind::Unspecified));
         }
         all.push_back(schematic.get());

@@ -72,12 +72,31 @@ void Simulator::clearModelFiles() {
 }
 
 bool Simulator::start(Node& top, float sampleTime, CompilerMessages& messages) {
-    const bool started = m_model.start(top, sampleTime, messages);
-    if (started && m_view) {
+    bool started = false;
+    try {
+        started = m_model.start(top, sampleTime, messages);
+    } catch (...) {
+        forgetSignals();
+        throw;
+    }
+    if (!started) {
+        forgetSignals();
+        return false;
+    }
+    if (m_view) {
         m_view->reset(true);
         m_view->reloadPath();
     }
-    return started;
+    return true;
+}
+
+void Simulator::forgetSignals() {
+    // A start empties the model's signal table before it can fail, so the
+    // tab's rows name signals that are gone. Nothing is forced in an empty
+    // table, so the view is not asked about force values.
+    if (m_view) {
+        m_view->reset(false);
+    }
 }
 
 void Simulator::run(const std::string& command) {

@@ -72,6 +72,8 @@ public:
     void clearModelFiles();
 
     /// False after set-up findings (in `messages`); the model's exceptions pass.
+    /// Whenever the start fails or throws, the tab forgets its rows: the model
+    /// holds no signals any more.
     bool start(Node& top, float sampleTime, CompilerMessages& messages);
     void stop() { m_model.stop(); }
     /// Runs the instants the text asks for; the tab is brought up to date
@@ -86,6 +88,9 @@ public:
     Tuner& getTuner() { return m_tuner; }
 
 private:
+    /// After a start that failed or threw: the tab drops its rows.
+    void forgetSignals();
+
     std::unique_ptr<SignalsTab> m_view;
     SimulatorModel m_model;
     ModelManager m_modelManager;

@@ -88,7 +88,15 @@ bool Tuner::run() {
     }
     const float sampleTime = simulation.getSampleTime();
     simulation.stop();
-    if (!simulation.start(*m_clone, sampleTime, m_messages)) {
+    bool started = false;
+    try {
+        started = simulation.start(*m_clone, sampleTime, m_messages);
+    } catch (...) {
+        forgetSignals();
+        throw;
+    }
+    if (!started) {
+        forgetSignals();
         reportMessages();
         return false;
     }
@@ -97,6 +105,13 @@ bool Tuner::run() {
         m_frame->reloadPath();
     }
     return true;
+}
+
+void Tuner::forgetSignals() const {
+    // The failed start emptied the signal table that the tab's rows name.
+    if (m_frame) {
+        m_frame->reset(false);
+    }
 }
 
 void Tuner::reportMessages() const {

@@ -32,6 +32,8 @@ public:
     /// Writes the messages to the log: notes, "[id] Warning: text", "[id] text"
     /// with each detail line indented by three blanks.
     void reportMessages() const;
+    /// After a restart that failed or threw: the tab drops the rows of the emptied model.
+    void forgetSignals() const;
 
     CompilerMessages& getMessages() { return m_messages; }
     Node* getClone() const { return m_clone.get(); }

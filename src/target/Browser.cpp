@@ -5,6 +5,7 @@
 #include "simulation/MsParser.h"
 #include "target/BrowserShell.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -27,6 +28,22 @@ bool isSafeLabel(const std::string& label) {
 /// from a missing one.
 bool isBlankName(const std::string& name) {
     return name.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+bool isControlCharacter(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+/// Refuses a part of the download's file names that holds a control
+/// character, as the FTP client refuses one in a command: a line feed in a
+/// file name breaks every list that shows it, the project tree among them.
+void checkNamePart(const char* what, const std::string& text) {
+    if (std::none_of(text.begin(), text.end(), isControlCharacter)) {
+        return;
+    }
+    std::string shown = text;
+    std::replace_if(shown.begin(), shown.end(), isControlCharacter, '?');
+    throw ApplicationException(std::string("The ") + what + " must not contain control characters: " + shown);
 }
 
 } // namespace
@@ -70,7 +87,8 @@ std::vector<std::string> describedSignalNames(const std::vector<std::string>& ta
     return names;
 }
 
-Browser::Browser(BrowserShell& shell, int ownerNumber) : m_shell(shell), m_ownerNumber(ownerNumber) {}
+Browser::Browser(BrowserShell& shell, int ownerNumber, const Options* options)
+    : m_shell(shell), m_ownerNumber(ownerNumber), m_options(options) {}
 
 void Browser::setLogListener(LogListener* listener) {
     m_ftp.setLogListener(listener);
@@ -171,6 +189,11 @@ void Browser::downloadLogs(const DownloadRequest& request) {
     if (!isSafeLabel(label)) {
         throw ApplicationException("The label must not contain \"/\", \"\\\" or \"..\": " + label);
     }
+    checkNamePart("label", label);
+    for (const std::string* suffix : {&experiment.inputLogSuffix, &experiment.outputLogSuffix,
+                                      &experiment.inputMsSuffix, &experiment.outputMsSuffix}) {
+        checkNamePart("file suffix", *suffix);
+    }
     const std::string base[4] = {
         folder + label + experiment.inputLogSuffix, folder + label + experiment.outputLogSuffix,
         folder + label + experiment.inputMsSuffix, folder + label + experiment.outputMsSuffix};
@@ -199,8 +222,19 @@ void Browser::downloadLogs(const DownloadRequest& request) {
             m_ftp.log(LOG_ERROR, "No free file name for " + base[i]);
             return;
         }
+        // Equal suffixes would let one file overwrite another, and the
+        // target's files are deleted afterwards.
+        for (int j = 0; j < i; ++j) {
+            if (present[i % 2] && present[j % 2] && names[i] == names[j]) {
+                throw ApplicationException("Two files of the download would have the same name: " +
+                                           fileNameOf(names[i]));
+            }
+        }
     }
 
+    if (m_options != nullptr) {
+        m_ftp.setPassword(m_options->ftppassword);
+    }
     for (int p = 0; p < 2; ++p) {
         if (present[p] && !m_ftp.download(lastLogFile[p], names[p])) {
             return;

@@ -24,7 +24,7 @@ class BrowserShell;
 /// What the download dialog hands to a download.
 struct DownloadRequest {
     std::string directory;
-    /// The prefix of the four file names; no "/", "\" or "..".
+    /// The prefix of the four file names; no "/", "\", ".." or control characters.
     std::string label;
     /// The conditions text written into each description.
     std::string description;
@@ -37,10 +37,14 @@ public:
     static constexpr int experimentImage = 2;
     static constexpr int logFileImage = 8;
 
-    Browser(BrowserShell& shell, int ownerNumber);
+    /// `options`, when given, holds the FTP password the transfers log in
+    /// with (read at each download, so a changed password counts at once);
+    /// without them the client's anonymous password is used.
+    Browser(BrowserShell& shell, int ownerNumber, const Options* options = nullptr);
 
     /// Throws ApplicationException for a label that could leave the
-    /// download folder and passes on the errors of opening the files;
+    /// download folder, for a label or file suffix with a control character,
+    /// and passes on the errors of opening the files;
     /// transfer problems are logged and end the download early.
     void downloadLogs(const DownloadRequest& request);
     /// The current experiment: the unsaved one when the index is -1.
@@ -67,6 +71,7 @@ public:
 private:
     BrowserShell& m_shell;
     int m_ownerNumber;
+    const Options* m_options;
     bool m_modified = false;
     TargetModel m_targetModel;
     FtpClient m_ftp;

@@ -3,10 +3,13 @@
 #include "foundation/Log.h"
 #include "foundation/Utilities.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,36 +23,73 @@ std::string shownCommand(const std::string& text) {
     return text.starts_with("PASS ") ? std::string("PASS ********") : text;
 }
 
-/// The file a download writes to: "LOCAL.part", removed again unless the
+/// The file a download writes to: a file that the download itself creates
+/// beside LOCAL ("LOCAL.part", or "LOCAL.XXXXXX.part" when that name is
+/// taken), never one that was there before, so that a link or a file placed
+/// under that name is never written through. It is removed again unless the
 /// download commits it, which renames it to LOCAL only then.
 class PartFile {
 public:
-    explicit PartFile(const std::string& local) : m_local(local), m_path(local + ".part") {}
+    explicit PartFile(const std::string& local) : m_local(local) {}
     ~PartFile() {
-        if (m_file) {
-            std::fclose(m_file);
+        if (m_fd >= 0) {
+            ::close(m_fd);
         }
-        if (m_opened && !m_committed) {
-            std::remove(m_path.c_str());
+        if (!m_path.empty() && !m_committed) {
+            ::unlink(m_path.c_str());
         }
     }
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
 
+    /// False with errno set when no file could be created.
     bool open() {
-        m_file = std::fopen(m_path.c_str(), "wb");
-        m_opened = m_file != nullptr;
-        return m_opened;
+        std::string path = m_local + ".part";
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            // Someone else's file or link holds the usual name: leave it alone.
+            path = m_local + ".XXXXXX.part";
+            fd = ::mkostemps(path.data(), 5, O_CLOEXEC);
+            if (fd >= 0) {
+                // mkstemp creates 0600; a download gets the usual permissions.
+                const mode_t mask = ::umask(0);
+                ::umask(mask);
+                ::fchmod(fd, 0666 & ~mask);
+            }
+        }
+        if (fd < 0) {
+            return false;
+        }
+        m_fd = fd;
+        m_path = path;
+        return true;
     }
+    /// False with errno set when not every byte was written.
     bool write(const DataBlock& block) {
-        return std::fwrite(block.data(), 1, std::size_t(block.size()), m_file) == std::size_t(block.size());
+        const std::uint8_t* next = block.data();
+        std::size_t left = std::size_t(block.size());
+        while (left > 0) {
+            const ssize_t written = ::write(m_fd, next, left);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                if (written == 0) {
+                    errno = ENOSPC;
+                }
+                return false;
+            }
+            next += written;
+            left -= std::size_t(written);
+        }
+        return true;
     }
     /// Flushes the bytes to the disk and closes; false with errno set on failure.
     bool close() {
-        const bool written = std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0;
+        const bool written = ::fsync(m_fd) == 0;
         const int error = errno;
-        const bool closed = std::fclose(m_file) == 0;
-        m_file = nullptr;
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
         if (!written) {
             errno = error;
         }
@@ -64,8 +104,7 @@ public:
 private:
     std::string m_local;
     std::string m_path;
-    std::FILE* m_file = nullptr;
-    bool m_opened = false;
+    int m_fd = -1;
     bool m_committed = false;
 };
 
@@ -126,17 +165,30 @@ bool FtpClient::checkName(const std::string& name) const {
     return false;
 }
 
+FtpClient::Clock::time_point FtpClient::replyDeadline() const {
+    return Clock::now() + std::chrono::milliseconds(std::int64_t(getReadTimeout()) * replyTimeoutFactor);
+}
+
 bool FtpClient::connect(const std::string& host, std::uint16_t port) {
     disconnect();
     if (!IpClient::connect(host, port)) {
         return false;
     }
     m_sound = true;
+    // The greeting, with any "wait" replies before it, has one deadline.
+    const std::string what = "greeting of " + host;
+    const Clock::time_point deadline = replyDeadline();
     std::string answer;
-    int code = readReply("greeting of " + host, answer);
-    while (code >= 100 && code < 200) {
+    int code = readReply(what, answer, deadline);
+    for (int preliminary = 1; code >= 100 && code < 200; ++preliminary) {
         log(LOG_DEBUG, answer);
-        code = readReply("greeting of " + host, answer);
+        if (preliminary > maxPreliminaryReplies) {
+            log(LOG_ERROR, "Too many preliminary replies on FTP command " + what);
+            m_sound = false;
+            disconnect();
+            return false;
+        }
+        code = readReply(what, answer, deadline);
     }
     if (code != noReply) {
         log(LOG_DEBUG, answer);
@@ -174,7 +226,7 @@ void FtpClient::disconnect() {
     IpClient::disconnect();
 }
 
-int FtpClient::readReply(const std::string& what, std::string& answer) {
+int FtpClient::readReply(const std::string& what, std::string& answer, Clock::time_point deadline) {
     auto fail = [&](const std::string& text) {
         answer = text;
         log(LOG_ERROR, text);
@@ -189,8 +241,18 @@ int FtpClient::readReply(const std::string& what, std::string& answer) {
     for (;;) {
         std::size_t end = m_received.find('\n');
         while (end == std::string::npos && m_received.size() <= maxReplyLineLength) {
-            if (!read(block)) {
+            // A peer that sends a byte now and then must not hold the window
+            // longer than the deadline, however short each wait is.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                return fail("Reply too slow on FTP command " + what);
+            }
+            const bool lastWait = left <= getReadTimeout();
+            if (!read(block, int(lastWait ? left : getReadTimeout()))) {
                 m_sound = false;
+                if (lastWait || Clock::now() >= deadline) {
+                    return fail("Reply too slow on FTP command " + what);
+                }
                 if (m_received.empty()) {
                     return fail("No reply on FTP command " + what);
                 }
@@ -230,6 +292,7 @@ int FtpClient::readReply(const std::string& what, std::string& answer) {
         lines += '\n';
         if (last) {
             answer = joinReplyLines(lines);
+            m_finalText = joinReplyLines(line).substr(4);
             return (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
         }
     }
@@ -250,7 +313,7 @@ int FtpClient::command(const std::string& text, std::string& reply) {
         return noReply;
     }
     std::string answer;
-    const int code = readReply(shown, answer);
+    const int code = readReply(shown, answer, replyDeadline());
     if (code == noReply) {
         reply = answer;
         return noReply;
@@ -277,7 +340,7 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
     }
     PartFile file(local);
     if (!file.open()) {
-        log(LOG_ERROR, "Could not open " + local + " for writing.");
+        log(LOG_ERROR, "Could not open " + local + " for writing: " + std::strerror(errno) + ".");
         return false;
     }
     if (!connectToHost()) {
@@ -292,8 +355,9 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
     if (command("TYPE I", reply) > 399 || command("SIZE " + remote, reply) > 399) {
         return fail();
     }
+    // A multi-line reply says its number on its final line.
     std::int64_t size = 0;
-    if (!readNumber(reply, 0, INT64_MAX, size) || size == 0) {
+    if (!readNumber(m_finalText, 0, INT64_MAX, size) || size == 0) {
         log(LOG_ERROR, "Could not retrieve file size: " + reply);
         return fail();
     }
@@ -301,7 +365,7 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
         return fail();
     }
     int port = 0;
-    if (!parsePassivePort(reply, port)) {
+    if (!parsePassivePort(m_finalText, port)) {
         log(LOG_ERROR, "Syntax error in PASV reply from FTP server: " + reply);
         return fail();
     }
@@ -311,6 +375,7 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
     }
     m_data.setLogListener(getLogListener());
     m_data.setReadTimeout(getReadTimeout());
+    m_data.setSocketOpener(getSocketOpener());
     if (!m_data.connect(getPeerAddress(), std::uint16_t(port))) {
         return fail();
     }
@@ -349,7 +414,7 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
     m_data.disconnect();
     if (retrieving < 200 && isConnected()) {
         std::string answer;
-        if (readReply("RETR " + remote, answer) != noReply) {
+        if (readReply("RETR " + remote, answer, replyDeadline()) != noReply) {
             log(LOG_DEBUG, answer);
         }
     }

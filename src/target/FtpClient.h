@@ -7,9 +7,11 @@
 /// between operations.
 ///
 /// What a user can rely on:
-/// - A download goes to "LOCAL.part" and replaces LOCAL only when exactly the
-///   size the server announced arrived; otherwise LOCAL is untouched and no
-///   partial file is left.
+/// - A download goes to a partial file that it creates itself beside LOCAL
+///   ("LOCAL.part", or a unique name when that one is taken) and replaces
+///   LOCAL only when exactly the size the server announced arrived; otherwise
+///   LOCAL is untouched and no partial file is left. A file or link that
+///   someone placed under the partial name is never written through.
 /// - A name with CR, LF or NUL is refused before anything is sent, so a name
 ///   can never smuggle in a second command.
 /// - The password never reaches the log: the PASS line is logged masked.
@@ -17,10 +19,16 @@
 ///   address a passive-mode reply names, and never to port 0.
 /// - Reply lines and replies are bounded; a reply that is not an FTP reply
 ///   is an error naming the command.
+/// - Every reply has a deadline of a few read time-outs, however the peer
+///   spreads its bytes, and a greeting may be preceded by only a few
+///   preliminary ("1xx") replies: no peer holds the window for long.
+/// - A number is read from the final line of a reply, so multi-line replies
+///   count as the single-line ones do.
 
 #include "foundation/Options.h"
 #include "target/IpClient.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +50,10 @@ public:
     static constexpr const char* defaultPassword = Options::defaultFtpPassword;
     static constexpr std::size_t maxReplyLineLength = 2048;
     static constexpr int maxReplyLines = 64;
+    /// A reply's deadline, in read time-outs, counted from when it is awaited.
+    static constexpr int replyTimeoutFactor = 3;
+    /// How many preliminary replies may come before the greeting.
+    static constexpr int maxPreliminaryReplies = 8;
 
     FtpClient();
 
@@ -74,9 +86,13 @@ public:
     bool checkName(const std::string& name) const;
 
 private:
-    /// Reads one complete reply into `answer` (its lines joined by ";");
-    /// `what` names the command in error texts. Returns the code or 999.
-    int readReply(const std::string& what, std::string& answer);
+    using Clock = std::chrono::steady_clock;
+
+    /// Reads one complete reply into `answer` (its lines joined by ";") by
+    /// `deadline`; `what` names the command in error texts. Returns the code
+    /// or 999.
+    int readReply(const std::string& what, std::string& answer, Clock::time_point deadline);
+    Clock::time_point replyDeadline() const;
     /// Connects unless no host is set.
     bool connectToHost();
 
@@ -87,6 +103,8 @@ private:
     ProgressListener* m_progressListener = nullptr;
     /// Bytes received on the control connection after the last complete reply.
     std::string m_received;
+    /// The text of the last reply's final line after its code.
+    std::string m_finalText;
     /// False once a reply went missing: closing then sends nothing more.
     bool m_sound = false;
 };

@@ -13,7 +13,8 @@ IpClient::~IpClient() = default;
 bool IpClient::connect(const std::string& host, std::uint16_t port) {
     disconnect();
     std::string error;
-    m_socket = openTcpConnection(host, port, m_readTimeoutMs, error);
+    m_socket = m_opener ? m_opener(host, port, m_readTimeoutMs, error)
+                        : openTcpConnection(host, port, m_readTimeoutMs, error);
     if (!m_socket) {
         log(LOG_ERROR, "Could not connect to " + host + ":" + toString(port) + ": " + error);
         return false;
@@ -70,11 +71,15 @@ bool IpClient::writeLine(const std::string& text) {
 }
 
 bool IpClient::read(DataBlock& block) {
+    return read(block, m_readTimeoutMs);
+}
+
+bool IpClient::read(DataBlock& block, int timeoutMs) {
     if (!m_socket) {
         log(LOG_ERROR, "Not connected");
         return false;
     }
-    const TcpSocket::Wait wait = m_socket->waitReadable(m_readTimeoutMs);
+    const TcpSocket::Wait wait = m_socket->waitReadable(timeoutMs);
     if (wait == TcpSocket::Wait::TimedOut) {
         log(LOG_ERROR, "Read attempt timed out");
         return false;

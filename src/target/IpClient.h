@@ -12,6 +12,7 @@
 #include "target/DataBlock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ public:
     static constexpr int defaultTimeoutMs = 10000;
     /// One read takes at most this many bytes, whatever is pending.
     static constexpr int maxReadBytes = 4 << 20;
+
+    /// Opens the connection a client transfers on: `openTcpConnection` unless
+    /// a scripted peer stands in (tests, fuzz targets). On failure it returns
+    /// null with `error` set.
+    using SocketOpener = std::function<std::unique_ptr<TcpSocket>(const std::string& host, std::uint16_t port,
+                                                                  int timeoutMs, std::string& error)>;
 
     IpClient();
     virtual ~IpClient();
@@ -43,6 +50,8 @@ public:
     /// Waits for data and receives what is pending into `block`, which takes
     /// its size from it (at most `maxReadBytes`).
     bool read(DataBlock& block);
+    /// `read` with its wait bounded by `timeoutMs` in place of the read time-out.
+    bool read(DataBlock& block, int timeoutMs);
     /// One `read` as text, each run of NUL, CR and LF bytes between other
     /// bytes turned into ";" and dropped at both ends; empty on failure.
     std::string readText();
@@ -55,12 +64,16 @@ public:
 
     void setReadTimeout(int milliseconds) { m_readTimeoutMs = milliseconds; }
     int getReadTimeout() const { return m_readTimeoutMs; }
+    /// Null restores the system's TCP connections.
+    void setSocketOpener(SocketOpener opener) { m_opener = std::move(opener); }
+    const SocketOpener& getSocketOpener() const { return m_opener; }
 
     /// The connected peer's numeric address; empty when not connected.
     std::string getPeerAddress() const;
 
 private:
     std::unique_ptr<TcpSocket> m_socket;
+    SocketOpener m_opener;
     int m_readTimeoutMs = defaultTimeoutMs;
     LogListener* m_logListener = nullptr;
 };

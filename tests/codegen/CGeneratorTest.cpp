@@ -356,4 +356,25 @@ TEST(CGenerator, ALongStatementIsFollowedDirectlyByItsComment) {
     EXPECT_EQ(run.run("f", "  %OUTPUT_UPDATE_EQUATIONS% // end"), "  r[2] = r[0] + r[1]; // end\n");
 }
 
+TEST(CGenerator, AnOrderingErrorStillNamesAMissingTemplateButARecursionDoesNot) {
+    GeneratorRun run(R"(
+node loop(x : int) returns (y : int); var a : int; let a = y + x; y = a; tel
+node again(x : int) returns (y : int); let y = again(x); tel
+)");
+    run.settings({{"templatefile", "none.tpl"}});
+    EXPECT_EQ(run.run("loop", ""), "(no file)");
+    Lines lines = run.messages();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines.front().rfind("4001 ", 0), 0u) << lines.front();
+    EXPECT_EQ(lines.back(), "4001 Could not open template file none.tpl. [loop|]");
+
+    // Without a flattened copy there is nothing to generate from: nothing more is said.
+    EXPECT_EQ(run.run("again", ""), "(no file)");
+    lines = run.messages();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.rfind("4001 ", 0), 0u) << line;
+    }
+}
+
 } // namespace

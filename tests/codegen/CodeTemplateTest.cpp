@@ -1,6 +1,11 @@
 #include "codegen/CodeTemplate.h"
 #include "CodegenFixture.h"
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 using testing_codegen::messageLines;
@@ -123,12 +128,13 @@ TEST_F(TemplateRunTest, WritesTheExpansionAndReportsSuccess) {
               std::vector<std::string>{"0 Successfully generated " + folder.path("out.c") + ". [|]"});
 }
 
-TEST_F(TemplateRunTest, MissingTemplateAndEmptyPathAreReportedAsEntered) {
+TEST_F(TemplateRunTest, AMissingTemplateIsNamedAsEnteredAndAnUnsetOneSaysWhereToSetIt) {
     EXPECT_FALSE(run.openTemplate("none.tpl"));
     EXPECT_FALSE(run.openTemplate(""));
     EXPECT_EQ(messageLines(messages),
               (std::vector<std::string>{"4001 Could not open template file none.tpl. [|]",
-                                        "4001 Could not open template file . [|]"}));
+                                        "4001 No template file is set. Choose one in Project > Settings, "
+                                        "on the Code Generation page. [|]"}));
 }
 
 TEST_F(TemplateRunTest, AnErrorLeavesTheOldOutputUntouched) {
@@ -138,6 +144,29 @@ TEST_F(TemplateRunTest, AnErrorLeavesTheOldOutputUntouched) {
     run.expand(keys);
     EXPECT_FALSE(run.finish("out.c", {}));
     EXPECT_EQ(readBinaryFile(folder.path("out.c")), "old");
+}
+
+TEST_F(TemplateRunTest, AFailedWriteSaysWhyAndKeepsTheOldOutput) {
+    folder.write("t.tpl", std::string(4096, 'x') + "\n");
+    folder.write("out.c", "old");
+    ASSERT_TRUE(run.openTemplate("t.tpl"));
+    run.expand(keys);
+    // A file size limit makes the disk refuse the bytes as a full one would.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = run.finish("out.c", {});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(messageLines(messages), std::vector<std::string>{"4004 Error writing out.c: " +
+                                                               std::string(std::strerror(EFBIG)) + ". [|]"});
+    EXPECT_EQ(readBinaryFile(folder.path("out.c")), "old");
+    // No temporary file is left beside them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.dir()), {}), 2);
 }
 
 TEST_F(TemplateRunTest, RefusesToOverwriteTheTemplateOrAProjectFile) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -169,7 +170,7 @@ TEST(Options, RecentProjectsMostRecentFirstAndAtMostFour) {
     EXPECT_EQ(options.recentproject, (std::vector<std::string>{"/C.tvp", "/c.tvp", "/d.tvp"}));
 }
 
-TEST(Options, ReaderKeepsLongListsUntilTheNextAddition) {
+TEST(Options, ReaderKeepsTheFirstFourRecentProjects) {
     Options options;
     options.recentproject = {"/old.tvp"};
     std::unique_ptr<XmlElement> document = parseXmlText(R"(<quentafile version="1.0"><options>
@@ -179,8 +180,7 @@ TEST(Options, ReaderKeepsLongListsUntilTheNextAddition) {
     </options></quentafile>)",
                                                         "test");
     options.read(*document->getChildElement("options"));
-    EXPECT_EQ(options.recentproject.size(), 6u);
-    EXPECT_EQ(options.recentproject.front(), "/1.tvp");
+    EXPECT_EQ(options.recentproject, (std::vector<std::string>{"/1.tvp", "/2.tvp", "/3.tvp", "/4.tvp"}));
     options.addRecentProject("/7.tvp");
     EXPECT_EQ(options.recentproject, (std::vector<std::string>{"/7.tvp", "/1.tvp", "/2.tvp", "/3.tvp"}));
 }
@@ -238,6 +238,36 @@ TEST_F(OptionsFile, DocumentWithoutOptionsIsAnError) {
               path("Options.xml") + " contains no options.");
     write("Broken.xml", "<quentafile version=\"1.0\"><options>");
     EXPECT_THROW(loadOptionsFile(options, path("Broken.xml")), ApplicationException);
+}
+
+TEST_F(OptionsFile, APasswordIsForTheOwnerOnlyAndALinkStaysALink) {
+    std::filesystem::create_directories(path("store"));
+    saveOptionsFile(Options(), path("store/Options.xml"));
+    const auto mode = [&] { return std::filesystem::status(path("store/Options.xml")).permissions(); };
+    using std::filesystem::perms;
+    std::filesystem::permissions(path("store/Options.xml"), perms(0644));
+    std::filesystem::create_symlink("store/Options.xml", path("Options.xml"));
+
+    Options options;
+    options.ftppassword = "me@site";
+    saveOptionsFile(options, path("Options.xml"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("Options.xml")));
+    EXPECT_EQ(mode(), perms(0600));
+    Options back;
+    ASSERT_TRUE(loadOptionsFile(back, path("Options.xml")));
+    EXPECT_EQ(back.ftppassword, "me@site");
+
+    // Without a secret the file keeps the mode its owner gave it.
+    std::filesystem::permissions(path("store/Options.xml"), perms(0644));
+    saveOptionsFile(Options(), path("Options.xml"));
+    EXPECT_EQ(mode(), perms(0644));
+
+    // A write-protected file stays as it is.
+    std::filesystem::permissions(path("store/Options.xml"), perms(0444));
+    const std::string before = readBinaryFile(path("Options.xml"));
+    EXPECT_EQ(thrownText([&] { saveOptionsFile(options, path("Options.xml")); }),
+              "Could not write " + path("Options.xml") + ": Permission denied");
+    EXPECT_EQ(readBinaryFile(path("Options.xml")), before);
 }
 
 TEST_F(OptionsFile, FailedSaveRaisesAClearError) {

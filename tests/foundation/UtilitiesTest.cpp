@@ -6,9 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -210,6 +215,146 @@ TEST_F(FilesTest, SafeWriteReplacesWholeFileOrNothing) {
     EXPECT_EQ(listFiles(m_dir.string()).size(), 1u);
     EXPECT_TRUE(createFolder(path("x/y/z"), true));
     EXPECT_TRUE(directoryExists(path("x/y/z")));
+}
+
+/// Every entry of `folder`, hidden ones too, sorted.
+std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+void setMode(const std::string& path, unsigned mode) {
+    std::filesystem::permissions(path, std::filesystem::perms(mode));
+}
+
+TEST_F(FilesTest, SafeWriteGoesThroughSymbolicLinksToTheFileTheyName) {
+    std::filesystem::create_directories(m_dir / "store");
+    write("store/real.tvs", "old");
+    struct Case {
+        std::string link;
+        std::string pointsTo;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"relative.tvs", "store/real.tvs", "store/real.tvs"},
+        {"absolute.tvs", path("store/real.tvs"), "store/real.tvs"},
+        {"chain.tvs", "relative.tvs", "store/real.tvs"},
+        {"dangling.tvs", "store/new.tvs", "store/new.tvs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::filesystem::create_symlink(c.pointsTo, m_dir / c.link);
+        writeFileSafely(path(c.link), "through " + c.link);
+        EXPECT_TRUE(std::filesystem::is_symlink(m_dir / c.link));
+        EXPECT_EQ(std::filesystem::read_symlink(m_dir / c.link), c.pointsTo);
+        EXPECT_EQ(readBinaryFile(path(c.written)), "through " + c.link);
+    }
+    // The temporary files went where the files are, and none stayed.
+    EXPECT_EQ(entriesOf(m_dir), (std::vector<std::string>{"absolute.tvs", "chain.tvs", "dangling.tvs",
+                                                          "relative.tvs", "store"}));
+    EXPECT_EQ(entriesOf(m_dir / "store"), (std::vector<std::string>{"new.tvs", "real.tvs"}));
+
+    std::filesystem::create_symlink("loop-b.tvs", m_dir / "loop-a.tvs");
+    std::filesystem::create_symlink("loop-a.tvs", m_dir / "loop-b.tvs");
+    EXPECT_EQ(thrownText([&] { writeFileSafely(path("loop-a.tvs"), "x"); }),
+              "Could not write " + path("loop-a.tvs") + ": Too many levels of symbolic links");
+
+    // A hard link is no link to follow: the saved name gets a file of its
+    // own, the other name keeps what it had.
+    std::filesystem::create_hard_link(m_dir / "store/real.tvs", m_dir / "store/other.tvs");
+    writeFileSafely(path("store/real.tvs"), "new");
+    EXPECT_EQ(readBinaryFile(path("store/other.tvs")), "through chain.tvs");
+    EXPECT_EQ(std::filesystem::hard_link_count(m_dir / "store/real.tvs"), 1u);
+}
+
+TEST_F(FilesTest, SafeWriteKeepsTheModeAndRefusesFilesWithoutWritePermission) {
+    write("doc.tvs", "old");
+    for (unsigned mode : {0600u, 0640u, 0664u, 0755u}) {
+        SCOPED_TRACE(mode);
+        setMode(path("doc.tvs"), mode);
+        writeFileSafely(path("doc.tvs"), "new");
+        EXPECT_EQ(modeOf(path("doc.tvs")), mode);
+    }
+    // A secret is for its owner only, whatever the old file allowed.
+    setMode(path("doc.tvs"), 0644);
+    writeFileSafely(path("doc.tvs"), "secret", FileAccess::OwnerOnly);
+    EXPECT_EQ(modeOf(path("doc.tvs")), 0600u);
+    writeFileSafely(path("new.xml"), "secret", FileAccess::OwnerOnly);
+    EXPECT_EQ(modeOf(path("new.xml")), 0600u);
+
+    // No write bit: refused with the system's reason, for the superuser too,
+    // and through a link.
+    write("locked.tvs", "old");
+    setMode(path("locked.tvs"), 0444);
+    std::filesystem::create_symlink("locked.tvs", m_dir / "link.tvs");
+    for (const char* name : {"locked.tvs", "link.tvs"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(thrownText([&] { writeFileSafely(path(name), "new"); }),
+                  "Could not write " + path(name) + ": Permission denied");
+        EXPECT_TRUE(isReadOnlyFile(path(name)));
+    }
+    EXPECT_EQ(readBinaryFile(path("locked.tvs")), "old");
+    EXPECT_EQ(modeOf(path("locked.tvs")), 0444u);
+    EXPECT_FALSE(isReadOnlyFile(path("doc.tvs")));
+    EXPECT_FALSE(isReadOnlyFile(path("missing.tvs")));
+    EXPECT_EQ(entriesOf(m_dir), (std::vector<std::string>{"doc.tvs", "link.tvs", "locked.tvs", "new.xml"}));
+}
+
+TEST_F(FilesTest, SafeWriteBySuperuserLeavesTheUsersFileTheUsers) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can give a file away";
+    }
+    write("doc.tvs", "old");
+    ASSERT_EQ(::chown(path("doc.tvs").c_str(), 4321, 4322), 0);
+    writeFileSafely(path("doc.tvs"), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(path("doc.tvs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+}
+
+TEST_F(FilesTest, SafeWriteRemovesOnlyItsOwnStaleTemporaryFiles) {
+    write("doc.tvs", "old");
+    write("precious", "keep");
+    // What killed saves of doc.tvs left: dot, name, dot, six letters or digits.
+    for (const char* stale : {".doc.tvs.Ab3dE9", ".doc.tvs.zzzzzz"}) {
+        write(stale, "partial");
+    }
+    const std::vector<std::string> alike = {".doc.tvs.Ab3dE",     ".doc.tvs.Ab3dE9x",  ".doc.tvs.Ab-dE9",
+                                            ".doc.tvsXAb3dE9",    ".other.tvs.Ab3dE9", "doc.tvs.Ab3dE9",
+                                            ".doc.tvs.Ab3dE9.bak"};
+    for (const std::string& name : alike) {
+        write(name, "someone's");
+    }
+    std::filesystem::create_directory(m_dir / ".doc.tvs.Folder");
+    std::filesystem::create_symlink("precious", m_dir / ".doc.tvs.Linked");
+    // Another instance saving doc.tvs at this moment holds a lock on its file.
+    write(".doc.tvs.Locked", "in progress");
+    const int busy = ::open(path(".doc.tvs.Locked").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    writeFileSafely(path("doc.tvs"), "new");
+    std::vector<std::string> expected = alike;
+    expected.insert(expected.end(),
+                    {".doc.tvs.Folder", ".doc.tvs.Linked", ".doc.tvs.Locked", "doc.tvs", "precious"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entriesOf(m_dir), expected);
+    EXPECT_EQ(readBinaryFile(path("precious")), "keep");
+
+    // Once that save is over (or killed), its file is stale too.
+    ::close(busy);
+    writeFileSafely(path("doc.tvs"), "newer");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / ".doc.tvs.Locked"));
 }
 
 TEST(ProgramFolders, EnvironmentChoosesTheFolders) {

@@ -53,6 +53,16 @@ declare -A dictionaries=(
   [TemplateFuzzer]=template.dict
   [PasteFuzzer]=schematic.dict
 )
+# The target link: the FTP client's replies, the log download and its descriptions.
+seeds+=(
+  [FtpFuzzer]="tests/fuzz/seeds/ftp"
+  [LogDownloadFuzzer]="tests/fuzz/seeds/logdownload"
+)
+dictionaries+=(
+  [FtpFuzzer]=ftp.dict
+  [LogDownloadFuzzer]=logdownload.dict
+)
+
 [ ${#targets[@]} -eq 0 ] && targets=("${!seeds[@]}")
 
 failed=()

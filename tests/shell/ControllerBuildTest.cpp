@@ -270,6 +270,63 @@ TEST_F(ControllerBuildTest, GeneratesCodeThenRunsThePostGenerateCommand) {
     EXPECT_EQ(readTextFile(files.path("out/model.c")), "int i[4];\n");
 }
 
+TEST_F(ControllerBuildTest, TheGeneratorsReportComesBeforeTheCommandAndAnUnsavedProjectRunsNone) {
+    openSample();
+    files.write("c.tpl", "int i[%NUMBER_INT%];\n");
+    Controller& c = *controller;
+    c.getProject().setCodegenSettings(
+        {{"templatefile", files.path("c.tpl")}, {"outputfile", files.path("model.c")}});
+    c.getProject().setPostGenerateCommand("make");
+    processes.answer = {true, 2, "make: *** No targets.  Stop.\n"};
+    std::size_t before = view.messages.size();
+    EXPECT_FALSE(c.generateCode());
+    EXPECT_EQ(messagesFrom(before), (std::vector<std::string>{
+                                        "Successfully generated " + files.path("model.c") + ".",
+                                        "make",
+                                        "make: *** No targets.  Stop.",
+                                        "The post-generate command failed with exit status 2.",
+                                    }));
+
+    // Closed, the project is untitled and its folder is the program's: the
+    // compiled node and the settings remain, the command does not run.
+    const std::map<std::string, std::string> settings = c.getProject().getCodegenSettings();
+    dialogs.answerButton(IDNO); // the changed settings are not saved
+    ASSERT_TRUE(c.closeProject());
+    c.getProject().setCodeGenerator("C/C++/Java");
+    c.getProject().setCodegenTopLevelNode("top");
+    c.getProject().setCodegenSettings(settings);
+    c.getProject().setPostGenerateCommand("make");
+    processes.calls.clear();
+    std::filesystem::remove(files.path("model.c"));
+    before = view.messages.size();
+    EXPECT_FALSE(c.generateCode());
+    EXPECT_TRUE(processes.calls.empty());
+    EXPECT_TRUE(fileExists(files.path("model.c")));
+    EXPECT_EQ(messagesFrom(before),
+              (std::vector<std::string>{"Successfully generated " + files.path("model.c") + ".",
+                                        "The post-generate command was not run: the project has not been "
+                                        "saved, so it has no folder of its own. Save the project and "
+                                        "generate the code again."}));
+}
+
+TEST_F(ControllerBuildTest, GeneratingWithoutATemplateSaysWhereToSetOne) {
+    openSample();
+    Controller& c = *controller;
+    for (const char* generator : {"C/C++/Java", "VHDL"}) {
+        SCOPED_TRACE(generator);
+        c.getProject().setCodeGenerator(generator);
+        c.getProject().setCodegenSettings({{"templatefile", ""}, {"outputfile", "model.out"}});
+        const std::size_t before = view.messages.size();
+        EXPECT_FALSE(c.generateCode());
+        const std::vector<std::string> lines = messagesFrom(before);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("] No template file is set. Choose one in Project > Settings, on the Code "
+                                "Generation page."),
+                  std::string::npos)
+            << lines[0];
+    }
+}
+
 TEST_F(ControllerBuildTest, AGeneratorErrorSkipsTheCommand) {
     openSample();
     Controller& c = *controller;
@@ -290,6 +347,56 @@ TEST_F(ControllerBuildTest, GenerateWithoutGeneratorLeadsToTheCodeGenerationPage
     EXPECT_EQ(settings.projectPages, std::vector<int>{1});
 }
 
+TEST_F(ControllerBuildTest, ExitAsksEveryQuestionBeforeClosingSoCancelKeepsEverything) {
+    openSample();
+    Controller& c = *controller;
+    c.simulate();
+    ASSERT_TRUE(c.getSimulator().isRunning());
+    openSource("top.tvs");
+    openSource("acc.lus");
+    // Held here, they outlive a close that should not have happened.
+    std::shared_ptr<Source> top = c.getDocument(c.slotOfFile(files.path("top.tvs"))).source;
+    std::shared_ptr<Source> acc = c.getDocument(c.slotOfFile(files.path("acc.lus"))).source;
+    top->setModified();
+    acc->setModified();
+    c.getProject().setSimulatorSettings("top", 0.02f);
+    const std::size_t tabs = view.tabs.size();
+    ASSERT_EQ(tabs, 3u);
+    c.getOptions().savefilesdialogminfiles = 4; // one question at a time
+
+    // Cancel at any of the three questions: every tab stays, the simulation runs on.
+    for (const std::vector<DialogButton>& answers :
+         {std::vector<DialogButton>{IDCANCEL}, {IDNO, IDCANCEL}, {IDNO, IDNO, IDCANCEL}}) {
+        SCOPED_TRACE(answers.size());
+        dialogs.clear();
+        for (DialogButton answer : answers) {
+            dialogs.answerButton(answer);
+        }
+        EXPECT_FALSE(c.shutdown());
+        ASSERT_EQ(dialogs.shown().size(), answers.size());
+        EXPECT_EQ(dialogs.shown().back().caption, answers.size() == 3 ? "Save Project" : "Save File");
+        EXPECT_EQ(view.tabs.size(), tabs);
+        EXPECT_TRUE(c.getSimulator().isRunning());
+        EXPECT_NE(view.find(c.simulatorSignalsFrame()), nullptr);
+        EXPECT_TRUE(top->isModified());
+        EXPECT_TRUE(acc->isModified());
+        EXPECT_TRUE(c.getProject().isModified());
+        EXPECT_EQ(c.getProject().getFilename(), files.path("sample.tvp"));
+    }
+
+    // Yes to the file, No to the rest: then everything closes.
+    top.reset();
+    acc.reset();
+    dialogs.clear();
+    dialogs.answerButton(IDYES);
+    dialogs.answerButton(IDNO);
+    dialogs.answerButton(IDNO);
+    EXPECT_TRUE(c.shutdown());
+    EXPECT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_TRUE(view.tabs.empty());
+    EXPECT_FALSE(c.getSimulator().isRunning());
+}
+
 TEST_F(ControllerBuildTest, ANewSourceIsNamedAndMovedBeforeItCompiles) {
     openSample();
     Controller& c = *controller;
@@ -301,7 +408,11 @@ TEST_F(ControllerBuildTest, ANewSourceIsNamedAndMovedBeforeItCompiles) {
     dialogs.answerText(false, "");
     EXPECT_FALSE(c.compileSource(schematic.get()));
     ASSERT_EQ(dialogs.shown().size(), 3u);
-    EXPECT_EQ(dialogs.shown()[0].prompt, "Enter a name for block defined in " + files.path("Unnamed1.tvs"));
+    // The first prompt says why it asks.
+    EXPECT_EQ(dialogs.shown()[0].prompt,
+              "A compiled schematic or file defines a block: this is its name in the Blocks tab.|"
+              "Enter a name for block defined in " +
+                  files.path("Unnamed1.tvs"));
     EXPECT_EQ(dialogs.shown()[1].text, "myblock");
     EXPECT_EQ(dialogs.shown()[2].prompt,
               "Block inner already exists in the library.|Enter a new name for the "

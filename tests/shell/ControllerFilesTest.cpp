@@ -436,15 +436,16 @@ TEST_F(ControllerFilesTest, FewUnsavedFilesAreAskedAboutOneByOne) {
     ASSERT_TRUE(controller->openFile(alpha));
     source(alpha)->setName("Renamed");
 
-    // Two items: the file and the project. Cancel at the project keeps it open,
-    // but the tab is gone already.
+    // Two items: the file and the project. Cancel at the project keeps it
+    // open, and its tab too: nothing closes before the last answer.
     dialogs.answerButton(IDNO);
     dialogs.answerButton(IDCANCEL);
     EXPECT_FALSE(controller->closeProject());
     EXPECT_TRUE(view.saveFilesListed.empty());
     EXPECT_EQ(shownCaptions(), (std::vector<std::string>{"Save File", "Save Project"}));
     EXPECT_EQ(dialogs.shown()[1].text, "Save project " + path + " before closing?");
-    EXPECT_TRUE(view.tabs.empty());
+    EXPECT_EQ(captions(), std::vector<std::string>{"Alpha.tvs"});
+    EXPECT_TRUE(source(alpha)->isModified());
     EXPECT_EQ(controller->getProject().getFilename(), path);
     EXPECT_EQ(readTextFile(alpha), named(passSchematic, "Alpha"));
 
@@ -454,8 +455,55 @@ TEST_F(ControllerFilesTest, FewUnsavedFilesAreAskedAboutOneByOne) {
     view.saveFilesOk = true;
     view.saveFilesTick = false;
     EXPECT_TRUE(controller->closeProject());
-    EXPECT_EQ(view.saveFilesListed, std::vector<std::string>{path});
+    EXPECT_EQ(view.saveFilesListed, (std::vector<std::string>{path, alpha}));
     EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(view.tabs.empty());
+}
+
+TEST_F(ControllerFilesTest, AnUntitledProjectsNameIsAskedBeforeAnythingCloses) {
+    // A changed new schematic answered No is dropped with its tab, which
+    // leaves the untitled project empty: no project question.
+    controller->getOptions().savefilesdialogminfiles = 4; // one question at a time
+    controller->newSchematic();
+    const std::string first = controller->getProject().getFile(0);
+    source(first)->setModified();
+    dialogs.answerButton(IDNO);
+    EXPECT_TRUE(controller->closeProject());
+    EXPECT_EQ(shownCaptions(), std::vector<std::string>{"Save File"});
+    EXPECT_TRUE(view.tabs.empty());
+
+    // Two new schematics, one saved when asked: the project keeps a member
+    // and its name is asked for; Cancel there leaves both tabs open.
+    controller->newSchematic();
+    controller->newSchematic();
+    const std::string kept = controller->getProject().getFile(0);
+    const std::string dropped = controller->getProject().getFile(1);
+    source(kept)->setModified();
+    source(dropped)->setModified();
+    dialogs.clear();
+    dialogs.answerButton(IDYES);
+    dialogs.answerFile(true, files.path("Kept"));
+    dialogs.answerButton(IDNO);
+    dialogs.answerButton(IDYES);
+    dialogs.answerFile(false, "");
+    EXPECT_FALSE(controller->closeProject());
+    EXPECT_EQ(shownCaptions(), (std::vector<std::string>{"Save File", "Save As", "Save File", "Save Project",
+                                                         "Save Project As"}));
+    ASSERT_EQ(captions(), (std::vector<std::string>{"Kept.tvs", fileNameOf(dropped)}));
+    EXPECT_TRUE(source(dropped)->isModified());
+    EXPECT_TRUE(controller->getProject().isUntitled());
+
+    // Named at last, the project is written once the tabs are gone, without the dropped file.
+    dialogs.clear();
+    dialogs.answerButton(IDNO);
+    dialogs.answerButton(IDYES);
+    dialogs.answerFile(true, files.path("demo"));
+    EXPECT_TRUE(controller->closeProject());
+    EXPECT_EQ(shownCaptions(), (std::vector<std::string>{"Save File", "Save Project", "Save Project As"}));
+    EXPECT_TRUE(view.tabs.empty());
+    const std::string written = readTextFile(files.path("demo.tvp"));
+    EXPECT_NE(written.find("Kept.tvs"), std::string::npos) << written;
+    EXPECT_EQ(written.find(fileNameOf(dropped)), std::string::npos) << written;
 }
 
 TEST_F(ControllerFilesTest, AnUntouchedNewSchematicClosesWithoutQuestions) {

@@ -167,6 +167,41 @@ TEST_F(SimulatorTest, StartResetsTheTabAndCursorIsClamped) {
     EXPECT_FALSE(simulator.isRunning());
 }
 
+TEST_F(SimulatorTest, AStartOrTuneThatFailsMakesTheTabForgetItsRows) {
+    const char* lustre = "node n(a : int) returns (y : int); let y = a + 1; tel\n"
+                         "node k(const c : int) returns (y : int); let y = c; tel";
+    const int budget = options.maxsimulatordatasize;
+    struct Case {
+        const char* failure;
+        bool tune;
+        bool throws;
+    };
+    for (const Case& k : {Case{"set-up findings", false, false}, Case{"buffer limit", false, true},
+                          Case{"buffer limit while tuning", true, true}}) {
+        SCOPED_TRACE(k.failure);
+        options.maxsimulatordatasize = budget;
+        start(lustre, 0.001f);
+        simulator.run("3");
+        force("y", "4");
+        calls.clear();
+        bool started = true;
+        if (k.throws) {
+            options.maxsimulatordatasize = 1024;
+            EXPECT_THROW(started = k.tune ? simulator.tune(*compiler.findNode("n"))
+                                          : simulator.start(*compiler.findNode("n"), 0.001f,
+                                                            compiler.getMessages()),
+                         ApplicationException);
+        } else {
+            started = simulator.start(*compiler.findNode("k"), 0.001f, compiler.getMessages());
+        }
+        EXPECT_TRUE(started == k.throws); // unchanged when it threw
+        EXPECT_FALSE(simulator.isRunning());
+        EXPECT_EQ(simulator.getModel().getSignalCount(), 0);
+        // No question about force values: the emptied model has nothing to force.
+        EXPECT_EQ(calls, std::vector<std::string>{"reset"});
+    }
+}
+
 TEST_F(SimulatorTest, TuneAddsAShadowOutputComputedByTheWriterOfEachForcedOutput) {
     // z reads y before y's own equation: the shadow must copy the writer, not the reader.
     const char* lustre =

@@ -28,7 +28,8 @@ public:
 /// "in_motor_current" into "in.log" and partition 1 logs "out_torque" into
 /// "out.log"; the download folder is a scratch folder.
 struct Download {
-    explicit Download(std::uint16_t port, int outputSignals = 1) : local("browser-local"), browser(shell, 7) {
+    explicit Download(std::uint16_t port, int outputSignals = 1)
+        : local("browser-local"), browser(shell, 7, &options) {
         browser.setLogListener(&log);
         FtpClient& ftp = browser.getFtpClient();
         ftp.setHost("127.0.0.1");
@@ -59,6 +60,7 @@ struct Download {
     ScratchFolder local;
     RecordingShell shell;
     RecordingLog log;
+    Options options;
     Browser browser;
     DownloadRequest request;
 };
@@ -221,16 +223,78 @@ TEST(LogDownload, TargetVanishingMidTransferKeepsOldFilesAndDeletesNothing) {
     EXPECT_EQ(download.shell.calls, "");
 }
 
-TEST(LogDownload, LabelsThatLeaveTheFolderAreRefused) {
+TEST(LogDownload, EveryConnectionLogsInWithThePasswordOfTheOptions) {
+    ScriptedTarget scripted;
+    ScriptedServer server([&scripted](const ScriptedConnection& peer) { scripted(peer); });
+    Download download(server.port(), 0);
+    download.options.ftppassword = "me@site";
+    download.browser.downloadLogs(download.request);
+    server.stop();
+    // One log-in for the download and one for each deletion.
+    const std::string commands = scripted.commands();
+    EXPECT_NE(commands.find("DELE out.log\n"), std::string::npos) << commands;
+    std::size_t logins = 0;
+    for (std::size_t at = commands.find("PASS "); at != std::string::npos;
+         at = commands.find("PASS ", at + 1)) {
+        EXPECT_EQ(commands.compare(at, 13, "PASS me@site\n"), 0) << commands;
+        ++logins;
+    }
+    EXPECT_EQ(logins, 3u);
+}
+
+TEST(LogDownload, LabelsThatLeaveTheFolderOrHoldControlCharactersAreRefused) {
     Target target;
     Download download(target.server.port());
-    for (const char* label : {"../run", "sub/run", "sub\\run", ".."}) {
-        download.request.label = label;
-        EXPECT_EQ(thrownText([&] { download.browser.downloadLogs(download.request); }),
-                  std::string("The label must not contain \"/\", \"\\\" or \"..\": ") + label);
+    const std::string leaves = "The label must not contain \"/\", \"\\\" or \"..\": ";
+    struct Case {
+        std::string label;
+        std::string inputLogSuffix;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"../run", "_Input.dat", leaves + "../run"},
+        {"sub/run", "_Input.dat", leaves + "sub/run"},
+        {"sub\\run", "_Input.dat", leaves + "sub\\run"},
+        {"..", "_Input.dat", leaves + ".."},
+        {"run\nx", "_Input.dat", "The label must not contain control characters: run?x"},
+        {"run\r", "_Input.dat", "The label must not contain control characters: run?"},
+        {std::string("a\0b\tc\x7f", 6), "_Input.dat",
+         "The label must not contain control characters: a?b?c?"},
+        {"run", "_In\nput.dat", "The file suffix must not contain control characters: _In?put.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        download.request.label = c.label;
+        download.browser.getUnsavedExperiment().inputLogSuffix = c.inputLogSuffix;
+        EXPECT_EQ(thrownText([&] { download.browser.downloadLogs(download.request); }), c.refusal);
     }
     EXPECT_TRUE(download.localFiles().empty());
     EXPECT_TRUE(target.holds("in.log"));
+    EXPECT_TRUE(download.browser.getUnsavedExperiment().logFiles.empty());
+}
+
+TEST(LogDownload, SuffixesThatGiveTwoFilesOneNameAreRefusedBeforeAnyTransfer) {
+    struct Case {
+        std::string ExperimentSettings::*suffix;
+        const char* value;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {&ExperimentSettings::outputLogSuffix, "_Input.dat", "run_Input.dat"},
+        {&ExperimentSettings::inputMsSuffix, "_Input.dat", "run_Input.dat"},
+        {&ExperimentSettings::outputMsSuffix, "_Input.ms", "run_Input.ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Target target;
+        Download download(target.server.port());
+        download.browser.getUnsavedExperiment().*c.suffix = c.value;
+        EXPECT_EQ(thrownText([&] { download.browser.downloadLogs(download.request); }),
+                  std::string("Two files of the download would have the same name: ") + c.refusal);
+        EXPECT_TRUE(download.localFiles().empty());
+        EXPECT_TRUE(target.holds("in.log"));
+        EXPECT_TRUE(target.holds("out.log"));
+    }
 }
 
 TEST(LogDownload, UniqueFileNamesCountOnFromTheCounter) {

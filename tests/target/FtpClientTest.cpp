@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,6 +111,65 @@ TEST(FtpClient, FailedDownloadLeavesTheOldFileAndNoPartialFile) {
         EXPECT_FALSE(fileExists(peer.local.path("kept.dat.part")));
         EXPECT_FALSE(peer.client.isConnected());
     }
+}
+
+TEST(FtpClient, APartialFileNamePlacedBeforehandIsNeverWrittenThrough) {
+    FtpPeer peer;
+    peer.remote.write("x.dat", "new content");
+    peer.local.write("precious.txt", "keep me");
+    struct Case {
+        const char* placed;
+        const char* remote;
+        bool downloaded;
+    };
+    // A link to a file someone keeps, a link to where someone wants a file,
+    // and a plain file left over: each stays as it was, failure or success.
+    const Case cases[] = {
+        {"precious.txt", "missing.dat", false}, {"precious.txt", "x.dat", true},
+        {"planted.txt", "missing.dat", false},  {"planted.txt", "x.dat", true},
+        {nullptr, "missing.dat", false},        {nullptr, "x.dat", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.placed ? c.placed : "plain file") + " " + c.remote);
+        const std::string part = peer.local.path("x.dat.part");
+        std::filesystem::remove(part);
+        std::filesystem::remove(peer.local.path("x.dat"));
+        if (c.placed) {
+            std::filesystem::create_symlink(peer.local.path(c.placed), part);
+        } else {
+            peer.local.write("x.dat.part", "left over");
+        }
+        EXPECT_EQ(peer.client.download(c.remote, peer.local.path("x.dat")), c.downloaded) << peer.log.text();
+        EXPECT_EQ(readBinaryFile(peer.local.path("precious.txt")), "keep me");
+        EXPECT_FALSE(std::filesystem::exists(peer.local.path("planted.txt")));
+        EXPECT_EQ(std::filesystem::is_symlink(part), c.placed != nullptr);
+        if (!c.placed) {
+            EXPECT_EQ(readBinaryFile(part), "left over");
+        }
+        EXPECT_EQ(fileExists(peer.local.path("x.dat")), c.downloaded);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(peer.local.dir())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected =
+            c.downloaded ? std::vector<std::string>{"precious.txt", "x.dat", "x.dat.part"}
+                         : std::vector<std::string>{"precious.txt", "x.dat.part"};
+        EXPECT_EQ(names, expected);
+    }
+    EXPECT_EQ(readBinaryFile(peer.local.path("x.dat")), "new content");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(std::filesystem::status(peer.local.path("x.dat")).permissions(),
+              std::filesystem::perms(0666 & ~mask));
+}
+
+TEST(FtpClient, AFileThatCannotBeCreatedIsReportedWithTheReason) {
+    FtpPeer peer;
+    peer.remote.write("x.dat", "new content");
+    EXPECT_FALSE(peer.client.download("x.dat", peer.local.path("no such folder/x.dat")));
+    EXPECT_EQ(peer.log.text(), "1 Could not open " + peer.local.path("no such folder/x.dat") +
+                                   " for writing: " + std::strerror(ENOENT) + ".\n");
 }
 
 TEST(FtpClient, DeletesRemoteFiles) {

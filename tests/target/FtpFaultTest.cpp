@@ -6,8 +6,12 @@
 
 #include "foundation/Utilities.h"
 #include "target/FtpClient.h"
+#include "target/ScriptedSocket.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
 
 namespace {
 
@@ -29,6 +33,49 @@ struct ScriptedLink {
     ScriptedServer server;
     FtpClient client;
     RecordingLog log;
+};
+
+/// An FTP target played in memory through the client's socket seam: the
+/// greeting, then each command answered by its verb from `replies`, and
+/// `payload` on the data connection, which is any connection to `dataPort`.
+struct MemoryTarget {
+    static constexpr std::uint16_t dataPort = 19 * 256 + 137;
+
+    MemoryTarget() {
+        control.queue("220 ready\r\n");
+        control.onLine = [this](ScriptedSocket& peer, const std::string& line) {
+            commands += line + "\n";
+            const std::string verb = line.substr(0, line.find(' '));
+            if (verb == "RETR") {
+                peer.queue("150 sending\r\n");
+                data.queue(payload);
+                data.queueClose();
+                peer.queue("226 done\r\n");
+                return;
+            }
+            const auto reply = replies.find(verb);
+            peer.queue(reply != replies.end() ? reply->second : "502 not implemented\r\n");
+        };
+    }
+    void attach(FtpClient& client) {
+        client.setHost("target");
+        client.setSocketOpener(
+            [this](const std::string&, std::uint16_t port, int, std::string&) -> std::unique_ptr<TcpSocket> {
+                return std::make_unique<BorrowedSocket>(port == dataPort ? data : control);
+            });
+    }
+
+    ScriptedSocket control;
+    ScriptedSocket data;
+    std::map<std::string, std::string> replies = {
+        {"USER", "331 send password\r\n"},
+        {"PASS", "230 logged in\r\n"},
+        {"TYPE", "200 binary\r\n"},
+        {"SIZE", "213 5\r\n"},
+        {"PASV", "227 Entering Passive Mode (10,0,0,1,19,137).\r\n"},
+        {"QUIT", "221 bye\r\n"}};
+    std::string payload = "12345";
+    std::string commands;
 };
 
 } // namespace
@@ -82,11 +129,12 @@ TEST(FtpFaults, HostileOrMissingRepliesFailBeforeAnyTransfer) {
     }
 }
 
-TEST(FtpFaults, SplitRepliesMultiLineGreetingsAndForeignPassiveAddressesStillWork) {
+TEST(FtpFaults, SplitRepliesMultiLineRepliesAndForeignPassiveAddressesStillWork) {
     struct Case {
         const char* greeting;
         const char* sizeReply;
         const char* pasvAddress;
+        const char* pasvLead = "";
     };
     const Case cases[] = {
         {"220-Welcome\r\n220-to the target\r\n220 ready\r\n", "213 1000\r\n", "127,0,0,1"},
@@ -96,6 +144,9 @@ TEST(FtpFaults, SplitRepliesMultiLineGreetingsAndForeignPassiveAddressesStillWor
          "00\r\n",
          "127,0,0,1"},
         {"220 ready\r\n", "213 1000\r\n", "10,99,0,1"},
+        {"120 ready soon\r\n120 nearly\r\n220 ready\r\n", "213 1000\r\n", "127,0,0,1"},
+        {"220 ready\r\n", "213-File status of a.dat\r\n213 1000\r\n", "127,0,0,1",
+         "227-Mode 1,2,3,4,0,0 first\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.greeting);
@@ -103,6 +154,7 @@ TEST(FtpFaults, SplitRepliesMultiLineGreetingsAndForeignPassiveAddressesStillWor
         target.greeting = c.greeting;
         target.sizeReply = c.sizeReply;
         target.pasvAddress = c.pasvAddress;
+        target.pasvLead = c.pasvLead;
         ScriptedLink link(target);
         ASSERT_TRUE(link.client.download("a.dat", link.local.path("a.dat"))) << link.log.text();
         EXPECT_EQ(readBinaryFile(link.local.path("a.dat")), target.payload);
@@ -144,4 +196,71 @@ TEST(FtpFaults, NamesWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent) {
     link.client.disconnect();
     link.server.stop();
     EXPECT_EQ(target.commands().find("DELE"), std::string::npos) << target.commands();
+}
+
+TEST(FtpFaults, ATricklingTargetMeetsTheReplyDeadline) {
+    struct Case {
+        const char* trickled;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"greeting", "1 Reply too slow on FTP command greeting of 127.0.0.1\n"},
+        {"SIZE", "1 Reply too slow on FTP command SIZE a.dat\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trickled);
+        // Each byte comes well within the time-out, the whole reply only after
+        // several: 1.7 s and 2.1 s against 0.3 s.
+        ScriptedTarget target;
+        target.trickled = c.trickled;
+        target.byteGap = std::chrono::milliseconds(60);
+        target.greeting = "220 a target that trickles\r\n";
+        target.sizeReply = "213 1000 (in bytes, as asked for)\r\n";
+        ScriptedLink link(target);
+        link.client.setReadTimeout(300);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(link.client.download("a.dat", link.local.path("a.dat")));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(waited, std::chrono::milliseconds(1500));
+        EXPECT_TRUE(link.log.contains(c.logged)) << link.log.text();
+        EXPECT_TRUE(link.oldFileKept());
+        EXPECT_FALSE(link.client.isConnected());
+    }
+}
+
+TEST(FtpFaults, AnEndlessRunOfPreliminaryRepliesEndsTheConnect) {
+    ScriptedSocket peer;
+    int offered = 0;
+    peer.onIdle = [&offered](ScriptedSocket& socket) {
+        if (++offered <= 100000) {
+            socket.queue("120 ready in a minute\r\n");
+        } else {
+            socket.queueClose();
+        }
+    };
+    FtpClient client;
+    RecordingLog log;
+    client.setLogListener(&log);
+    client.setSocketOpener(peer.opener());
+    EXPECT_FALSE(client.connect("target", 21));
+    EXPECT_EQ(offered, FtpClient::maxPreliminaryReplies + 1);
+    EXPECT_TRUE(log.contains("1 Too many preliminary replies on FTP command greeting of target\n"))
+        << log.text();
+    EXPECT_EQ(peer.sent(), "");
+    EXPECT_FALSE(client.isConnected());
+}
+
+TEST(FtpFaults, NumbersAreReadFromTheFinalLineOfAReply) {
+    MemoryTarget target;
+    target.replies["SIZE"] = "213-File status of a.dat\r\n213-more of it\r\n213 5\r\n";
+    target.replies["PASV"] = "227-Mode 1,2,3,4,0,0 first\r\n227 Entering Passive Mode (10,0,0,1,19,137).\r\n";
+    FtpClient client;
+    RecordingLog log;
+    client.setLogListener(&log);
+    target.attach(client);
+    ScratchFolder local("ftp-final-line");
+    ASSERT_TRUE(client.download("a.dat", local.path("a.dat"))) << log.text();
+    EXPECT_EQ(readBinaryFile(local.path("a.dat")), "12345");
+    EXPECT_EQ(target.commands,
+              "USER anonymous\nPASS anonymous@quenta.org\nTYPE I\nSIZE a.dat\nPASV\nRETR a.dat\nQUIT\n");
 }

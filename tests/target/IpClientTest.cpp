@@ -2,6 +2,7 @@
 #include "target/LocalServers.h"
 
 #include "target/IpClient.h"
+#include "target/ScriptedSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,41 @@ TEST(IpClient, ConnectFailureIsLoggedNotThrown) {
     EXPECT_TRUE(
         log.contains("1 Could not connect to 127.0.0.1:" + std::to_string(port) + ": Connection refused"))
         << log.text();
+}
+
+TEST(IpClient, AScriptedPeerStandsInForTheSocket) {
+    ScriptedSocket peer;
+    peer.queue("220 one\r\n");
+    peer.queueSilence();
+    peer.queue("x");
+    peer.queueClose();
+    std::string heard;
+    peer.onLine = [&heard](ScriptedSocket&, const std::string& line) { heard += line + "|"; };
+    IpClient client;
+    RecordingLog log;
+    client.setLogListener(&log);
+    client.setSocketOpener(peer.opener());
+    ASSERT_TRUE(client.connect("target", 21));
+    EXPECT_TRUE(client.writeLine("first"));
+    EXPECT_TRUE(client.writeLine("second"));
+    EXPECT_EQ(heard, "first|second|");
+    EXPECT_EQ(peer.sent(), "first\r\nsecond\r\n");
+    EXPECT_EQ(client.readText(), "220 one");
+    EXPECT_EQ(client.readText(), "");
+    EXPECT_EQ(client.readText(), "x");
+    EXPECT_EQ(client.readText(), "");
+    EXPECT_FALSE(client.writeLine("late"));
+    EXPECT_EQ(log.text(), "4 Connected to target:21\n"
+                          "4 Successfully wrote 7 bytes\n"
+                          "4 Successfully wrote 8 bytes\n"
+                          "4 Successfully read 9 bytes\n"
+                          "1 Read attempt timed out\n"
+                          "4 Successfully read 1 bytes\n"
+                          "1 Connection closed by host\n"
+                          "1 Connection closed by host\n");
+    // The client's connection closes its own end only: the peer keeps its record.
+    client.disconnect();
+    EXPECT_EQ(peer.eventsTaken(), 4);
 }
 
 TEST(DataBlock, ReadsBigEndianWithinBounds) {

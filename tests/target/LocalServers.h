@@ -137,7 +137,10 @@ private:
 class ScriptedConnection {
 public:
     explicit ScriptedConnection(int fd) : m_fd(fd) {}
-    void send(const std::string& bytes) const { ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    /// False once the peer is gone.
+    bool send(const std::string& bytes) const {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
     /// One line without its CR LF; empty when the peer closed or stayed silent for two seconds.
     std::string readLine() const {
         std::string line;
@@ -224,12 +227,22 @@ struct ScriptedTarget {
     /// Empty: a well-formed reply naming `pasvAddress` and the data port.
     std::string pasvReply;
     std::string pasvAddress = "127,0,0,1";
+    /// Lines sent before the well-formed passive-mode reply ("227-...\r\n").
+    std::string pasvLead;
+    /// The reply sent one byte at a time, `byteGap` apart, until the client
+    /// goes: "greeting" or a command's verb ("SIZE").
+    std::string trickled;
+    std::chrono::milliseconds byteGap{150};
     std::string payload = std::string(1000, 'x');
     /// Sends half the payload, then closes both connections without a reply.
     bool vanishMidTransfer = false;
 
     void operator()(const ScriptedConnection& peer) {
-        send(peer, greeting);
+        if (trickled == "greeting") {
+            trickle(peer, greeting);
+        } else {
+            send(peer, greeting);
+        }
         LoopbackListener data;
         for (std::string line = peer.readLine(); !line.empty(); line = peer.readLine()) {
             {
@@ -244,11 +257,15 @@ struct ScriptedTarget {
             } else if (verb == "TYPE") {
                 send(peer, "200 binary\r\n");
             } else if (verb == "SIZE") {
-                send(peer, sizeReply);
+                if (trickled == verb) {
+                    trickle(peer, sizeReply);
+                } else {
+                    send(peer, sizeReply);
+                }
             } else if (verb == "PASV") {
-                send(peer, pasvReply.empty()
-                               ? "227 Entering Passive Mode (" + data.pasvNumbers(pasvAddress) + ").\r\n"
-                               : pasvReply);
+                send(peer, pasvReply.empty() ? pasvLead + "227 Entering Passive Mode (" +
+                                                   data.pasvNumbers(pasvAddress) + ").\r\n"
+                                             : pasvReply);
             } else if (verb == "RETR") {
                 send(peer, "150 sending\r\n");
                 const int fd = data.accept();
@@ -276,6 +293,14 @@ struct ScriptedTarget {
     }
 
 private:
+    void trickle(const ScriptedConnection& peer, const std::string& reply) const {
+        for (char c : reply) {
+            if (!peer.send(std::string(1, c))) {
+                return;
+            }
+            std::this_thread::sleep_for(byteGap);
+        }
+    }
     static void send(const ScriptedConnection& peer, const std::string& reply) {
         std::size_t start = 0;
         for (std::size_t pause = reply.find('\x01'); pause != std::string::npos;

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -290,6 +291,91 @@ TEST_F(FilesScenarioTest, ASchematicComesBackFromItsProjectByteForByte) {
     EXPECT_FALSE(reopened->isModified());
     // The two file dialogs were all the program asked.
     EXPECT_EQ(dialogs.shown().size(), 2u);
+}
+
+TEST_F(FilesScenarioTest, SavesGoThroughLinksAndKeepModesAndWriteProtection) {
+    // The user keeps the files in a store and links them into the working folder.
+    namespace fs = std::filesystem;
+    fs::create_directories(files.path("store"));
+    files.write("store/Speedo.tvs", R"(<quentafile version="1.0">
+   <schematic name="Speedo" width="320" height="200">
+      <binstance name="speed" block="IntInput" x="96" y="56"/>
+   </schematic>
+</quentafile>
+)");
+    files.write("store/n.lus", "node n() returns (y : int);\nlet y = 1; tel\n");
+    files.write("store/demo.tvp", "<quentafile version=\"1.0\">\n   <project>\n"
+                                  "      <file filename=\"Speedo.tvs\"/>\n      <file filename=\"n.lus\"/>\n"
+                                  "   </project>\n</quentafile>\n");
+    const char* const names[] = {"Speedo.tvs", "n.lus", "demo.tvp"};
+    for (const char* name : names) {
+        fs::permissions(files.path(std::string("store/") + name), fs::perms(0640));
+        fs::create_symlink(std::string("store/") + name, files.path(name));
+    }
+    // What a save killed earlier left beside the schematic.
+    files.write("store/.Speedo.tvs.k1LLed", "partial");
+
+    ASSERT_TRUE(controller().openFile(files.path("demo.tvp")));
+    ASSERT_TRUE(controller().openFile(files.path("Speedo.tvs")));
+    const std::shared_ptr<Source> speedo =
+        controller().getDocument(controller().slotOfFile(files.path("Speedo.tvs"))).source;
+    auto* schematic = dynamic_cast<Schematic*>(speedo.get());
+    ASSERT_NE(schematic, nullptr);
+    schematic->readXml(*parseXmlElement(R"(<schematic>
+      <binstance name="offset" block="IntInput" x="96" y="120"/>
+   </schematic>)"),
+                       false);
+    schematic->setModified();
+    ASSERT_TRUE(controller().openFile(files.path("n.lus")));
+    auto* text = activeFrame()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(text, "-- kept");
+    QTest::keyClick(text, Qt::Key_Return);
+    controller().getProject().setSimulatorSettings("", 0.5f);
+
+    // As the idle update leaves them when the user reaches for the menu.
+    form->updateActions();
+    form->action("FileSaveAll1")->trigger();
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown().front().text;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::is_symlink(files.path(name)));
+        EXPECT_EQ(fs::status(files.path(name)).permissions(), fs::perms(0640));
+    }
+    EXPECT_NE(readBinaryFile(files.path("store/Speedo.tvs")).find("name=\"offset\""), std::string::npos);
+    EXPECT_EQ(readBinaryFile(files.path("store/n.lus")),
+              "-- kept\nnode n() returns (y : int);\nlet y = 1; tel\n");
+    EXPECT_NE(readBinaryFile(files.path("store/demo.tvp")).find("sampletime=\"0.5\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(files.path("store/.Speedo.tvs.k1LLed")));
+    EXPECT_FALSE(speedo->isModified());
+
+    // A schematic without write permission is refused, for the superuser too.
+    fs::permissions(files.path("store/Speedo.tvs"), fs::perms(0444));
+    const std::string before = readBinaryFile(files.path("Speedo.tvs"));
+    schematic->setModified();
+    form->mainPageControl()->setCurrentIndex(0);
+    ASSERT_EQ(controller().currentFileName(), files.path("Speedo.tvs"));
+    form->updateActions();
+    form->action("FileSave1")->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "File " + files.path("Speedo.tvs") + " is read-only.");
+    EXPECT_EQ(readBinaryFile(files.path("Speedo.tvs")), before);
+    EXPECT_TRUE(speedo->isModified());
+
+    // The options file, a link too, holds the FTP password from now on.
+    fs::create_directories(files.path("config"));
+    files.write("store/Options.xml",
+                "<quentafile version=\"1.0\">\n   <options>\n   </options>\n</quentafile>\n");
+    fs::permissions(files.path("store/Options.xml"), fs::perms(0644));
+    fs::create_symlink("../store/Options.xml", files.path("config/Options.xml"));
+    controller().getOptions().ftppassword = "me@site";
+    dialogs.answerButton(IDNO);
+    form->close();
+    EXPECT_TRUE(fs::is_symlink(files.path("config/Options.xml")));
+    EXPECT_EQ(fs::status(files.path("store/Options.xml")).permissions(), fs::perms(0600));
+    EXPECT_NE(readBinaryFile(files.path("store/Options.xml")).find("<ftppassword>me@site</ftppassword>"),
+              std::string::npos);
 }
 
 } // namespace

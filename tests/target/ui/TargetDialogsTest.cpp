@@ -9,7 +9,9 @@
 #include "target/ui/TExperimentDialog.h"
 #include "target/ui/TOpenIniDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +23,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -167,6 +171,22 @@ TEST(TDownloadDialog, FailedSaveStillClosesWithOkAndEnablesTheButton) {
               "The label must not contain \"/\", \"\\\" or \"..\": ../x");
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_TRUE(child<QPushButton>(dialog, "SaveButton")->isEnabled());
+}
+
+TEST(TDownloadDialog, APastedLabelWithALineBreakIsRefused) {
+    ScratchFolder local("dialog-local");
+    OpenedFiles shell;
+    Browser browser(shell, 1);
+    TDownloadDialog dialog;
+    dialog.state().browser = &browser;
+    dialog.show();
+    QTest::keyClicks(child<QLineEdit>(dialog, "DirectoryEdit"), QString::fromStdString(local.folder()));
+    QApplication::clipboard()->setText("trial\nsecond");
+    child<QLineEdit>(dialog, "LabelEdit")->paste();
+    ASSERT_EQ(dialog.state().request.label, "trial\nsecond");
+    EXPECT_EQ(thrownText([&] { dialog.saveButtonClick(); }),
+              "The label must not contain control characters: trial?second");
+    EXPECT_TRUE(std::filesystem::is_empty(local.dir()));
 }
 
 TEST(TExperimentDialog, OkCopiesOnlyWhatChanged) {

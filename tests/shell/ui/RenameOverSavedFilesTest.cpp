@@ -1,0 +1,238 @@
+// Renaming a block and its ports on the real main window, offscreen, over
+// real saved files: the callers are closed, and each was saved after a
+// compile, so it stores its own block definition. After every rename each
+// caller must come back with all its instances and connections.
+
+#include "support/TestSupport.h"
+
+#include "editors/ui/TPropertiesForm.h"
+#include "editors/ui/TSchematicFrame.h"
+#include "foundation/CommandAction.h"
+#include "foundation/Source.h"
+#include "foundation/Utilities.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/qt/QtCanvas.h"
+#include "schematic/BlockInstance.h"
+#include "schematic/Connection.h"
+#include "schematic/PortInstance.h"
+#include "schematic/Schematic.h"
+#include "shell/ui/TMainForm.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// A block with one input and one output.
+const char* const callee = R"(<quentafile version="1.0">
+   <schematic name="B" width="320" height="200">
+      <binstance name="x" block="IntInput" x="32" y="56"/>
+      <binstance name="y" block="IntOutput" x="200" y="56"/>
+      <connection name="x" port1="x.o" port2="y.i0"/>
+   </schematic>
+</quentafile>
+)";
+
+/// Three instances of B in a chain.
+const char* const caller = R"(<quentafile version="1.0">
+   <schematic name="NAME" width="640" height="240">
+      <binstance name="v" block="IntInput" x="32" y="56"/>
+      <binstance name="b1" block="B" x="112" y="48"/>
+      <binstance name="b2" block="B" x="240" y="48"/>
+      <binstance name="b3" block="B" x="368" y="48"/>
+      <binstance name="w" block="IntOutput" x="512" y="56"/>
+      <connection name="v" port1="v.o" port2="b1.x"/>
+      <connection name="m1" port1="b1.y" port2="b2.x"/>
+      <connection name="m2" port1="b2.y" port2="b3.x"/>
+      <connection name="w" port1="b3.y" port2="w.i0"/>
+   </schematic>
+</quentafile>
+)";
+
+/// A point of the sheet where a click meets `element` (null: the empty sheet).
+QPoint pointOn(Schematic& schematic, const SchematicElement* element) {
+    for (int32_t y = 8; y < schematic.getHeight(); y += 4) {
+        for (int32_t x = 8; x < schematic.getWidth(); x += 4) {
+            if (schematic.elementAt(x, y) == element) {
+                return {x, y};
+            }
+        }
+    }
+    ADD_FAILURE() << "no point on the element";
+    return {};
+}
+
+class RenameOverSavedFilesTest : public ::testing::Test {
+protected:
+    RenameOverSavedFilesTest() : files("shell-rename") {
+        Dialogs::install(&dialogs);
+        installQtScratchCanvas();
+        files.write("B.tvs", callee);
+        for (const char* name : {"A", "C"}) {
+            std::string text = caller;
+            text.replace(text.find("NAME"), 4, name);
+            files.write(std::string(name) + ".tvs", text);
+        }
+        files.write("p.tvp", R"(<quentafile version="1.0">
+   <project>
+      <file filename="A.tvs"/>
+      <file filename="B.tvs"/>
+      <file filename="C.tvs"/>
+      <simulator toplevelnode="A" sampletime="0.01"/>
+   </project>
+</quentafile>
+)");
+        ControllerSetup setup;
+        setup.commandLine = {"quenta"};
+        setup.optionsPath = files.path("Options.xml");
+        form = std::make_unique<TMainForm>(std::move(setup));
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    ~RenameOverSavedFilesTest() override {
+        form.reset();
+        Dialogs::install(nullptr);
+    }
+
+    Controller& controller() { return form->getController(); }
+    void trigger(const char* name) {
+        form->updateActions();
+        ASSERT_TRUE(form->action(name)->isEnabled()) << name;
+        form->action(name)->trigger();
+    }
+    /// Opens the file in a tab; the tab's schematic.
+    Schematic* open(const std::string& name) {
+        EXPECT_TRUE(controller().openFile(files.path(name)));
+        const int slot = controller().slotOfFile(files.path(name));
+        return slot == 0 ? nullptr : dynamic_cast<Schematic*>(controller().getDocument(slot).source.get());
+    }
+    TSchematicFrame* frameOf(const std::string& name) {
+        return dynamic_cast<TSchematicFrame*>(
+            controller().getDocument(controller().slotOfFile(files.path(name))).frame);
+    }
+    /// A caller as the program reads it back from its file: every instance
+    /// with its block, every connection with its two ends.
+    std::vector<std::string> reopened(const std::string& name) {
+        Schematic* schematic = open(name);
+        std::vector<std::string> lines;
+        if (schematic == nullptr) {
+            return {"(not opened)"};
+        }
+        for (const auto& instance : schematic->getInstances()) {
+            lines.push_back(instance->getName() + ":" + instance->getBlock().getName());
+        }
+        for (const auto& connection : schematic->getConnections()) {
+            const auto end = [](const PortInstance* port) {
+                return port == nullptr ? std::string("?")
+                                       : port->getInstanceName() + "." + port->getPort().getName();
+            };
+            lines.push_back(end(connection->getPort1()) + "-" + end(connection->getPort2()));
+        }
+        trigger("FileClose1");
+        return lines;
+    }
+    /// The block definition stored in a file, empty without one.
+    std::string storedBlock(const std::string& name) const {
+        const std::string text = readTextFile(files.path(name));
+        const std::size_t start = text.find("<block ");
+        const std::size_t end = text.find("</block>");
+        return start == std::string::npos || end == std::string::npos ? "" : text.substr(start, end - start);
+    }
+    static std::vector<std::string> expected(const std::string& block, const std::string& in,
+                                             const std::string& out) {
+        return {"v:IntInput",
+                "b1:" + block,
+                "b2:" + block,
+                "b3:" + block,
+                "w:IntOutput",
+                "v.o-b1." + in,
+                "b1." + out + "-b2." + in,
+                "b2." + out + "-b3." + in,
+                "b3." + out + "-w.i0"};
+    }
+
+    ScratchFolder files;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(RenameOverSavedFilesTest, EveryClosedCallerFollowsEachRenameInstanceByInstance) {
+    ASSERT_TRUE(controller().openFile(files.path("p.tvp")));
+    // Each caller compiled, saved with its block definition and closed.
+    std::vector<std::string> storedBlocks;
+    for (const char* name : {"A.tvs", "C.tvs"}) {
+        SCOPED_TRACE(name);
+        Schematic* schematic = open(name);
+        ASSERT_NE(schematic, nullptr);
+        trigger("ProjectCompile1");
+        schematic->setModified(); // as after any edit
+        trigger("FileSave1");
+        trigger("FileClose1");
+        storedBlocks.push_back(storedBlock(name));
+        EXPECT_NE(storedBlocks.back(), "");
+        EXPECT_EQ(reopened(name), expected("B", "x", "y"));
+    }
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    // The input port x renamed in place, in the editor of B.
+    ASSERT_NE(open("B.tvs"), nullptr);
+    TSchematicFrame* frame = frameOf("B.tvs");
+    ASSERT_NE(frame, nullptr);
+    auto* canvas = frame->findChild<QWidget*>("SchematicBox");
+    ASSERT_NE(canvas, nullptr);
+    canvas->grab(); // a paint lays the labels out
+    Schematic& b = *open("B.tvs");
+    const EditableText& label = b.findBlockInstance("x")->getNameLabel();
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(label.getLeft() + 1, label.getTop() + 1));
+    auto* edit = frame->findChild<QLineEdit*>("NameEdit");
+    ASSERT_FALSE(edit->isHidden());
+    edit->setText("speed");
+    dialogs.answerButton(IDOK);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Rename port");
+    for (const char* name : {"A.tvs", "C.tvs"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(reopened(name), expected("B", "speed", "y"));
+    }
+
+    // The output port y, then the block itself, renamed in the properties window.
+    // A click selects what the window shows: an instance, or the sheet itself.
+    const auto rename = [&](QPoint click, const char* newName) {
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, click);
+        frame->executeCommand(CA_PROPERTIES);
+        auto* properties = form->findChild<TPropertiesForm*>();
+        ASSERT_NE(properties, nullptr);
+        ASSERT_TRUE(properties->isVisible());
+        auto* name = properties->findChild<QLineEdit*>("NameEdit");
+        name->selectAll();
+        QTest::keyClicks(name, newName);
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        QTest::mouseClick(properties->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+    };
+    rename(pointOn(b, b.findBlockInstance("y")), "total");
+    EXPECT_EQ(dialogs.shown()[0].caption, "Rename port");
+    for (const char* name : {"A.tvs", "C.tvs"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(reopened(name), expected("B", "speed", "total"));
+    }
+    rename(pointOn(b, nullptr), "Bee");
+    EXPECT_EQ(dialogs.shown()[0].caption, "Rename block");
+    EXPECT_EQ(b.getName(), "Bee");
+    for (const char* name : {"A.tvs", "C.tvs"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(reopened(name), expected("Bee", "speed", "total"));
+    }
+    // Each caller kept its own block definition as it was saved.
+    EXPECT_EQ((std::vector<std::string>{storedBlock("A.tvs"), storedBlock("C.tvs")}), storedBlocks);
+}
+
+} // namespace
