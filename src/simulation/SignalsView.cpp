@@ -1148,6 +1148,23 @@ double decade(float m) {
     return std::pow(10.0, std::ceil(std::log(double(m)) / std::log(10.0)));
 }
 
+/// Sets the tick range first to last, or none at all where the painters'
+/// int loops could not count it: tick numbers near the ends of the 32-bit
+/// range (a view so fine that its values are 2^31 ticks from 0), more ticks
+/// than any scale shows, or a step that is no finite number.
+void setTickRange(TickSet& ticks, int64_t first, int64_t last) {
+    constexpr int64_t limit = std::numeric_limits<int32_t>::max() - 1;
+    constexpr int64_t mostTicks = 1 << 20;
+    if (!(ticks.step > 0) || !std::isfinite(ticks.step) || !std::isfinite(ticks.tickSpacing) || first < -limit ||
+        last > limit || last - first > mostTicks) {
+        ticks.firstTick = 0;
+        ticks.lastTick = -1;
+        return;
+    }
+    ticks.firstTick = int32_t(first);
+    ticks.lastTick = int32_t(last);
+}
+
 } // namespace
 
 TickSet SignalsView::computeTimeTicks(const PaintTarget& target) const {
@@ -1165,8 +1182,8 @@ TickSet SignalsView::computeTimeTicks(const PaintTarget& target) const {
     }
     ticks.tickSpacing = double(target.horizontalFactor) * ticks.step / m_sampleTime;
     const double shifted = double(m_scrollOffset) * target.horizontalFactor;
-    ticks.firstTick = clampToInt32(truncToInt(std::ceil(shifted / m_zoom / ticks.tickSpacing)));
-    ticks.lastTick = clampToInt32(truncToInt((shifted + target.width) / m_zoom / ticks.tickSpacing));
+    setTickRange(ticks, truncToInt(std::ceil(shifted / m_zoom / ticks.tickSpacing)),
+                 truncToInt((shifted + target.width) / m_zoom / ticks.tickSpacing));
     ticks.majorEvery = m_showTime && (ticks.step == 10 || ticks.step == 600) ? 6 : 10;
     return ticks;
 }
@@ -1182,14 +1199,13 @@ TickSet SignalsView::computeValueTicks(const PaintTarget& target) const {
     TickSet ticks;
     const float m = float(-double(target.minimumTickSpacing) / m_jointScale / target.verticalFactor);
     ticks.step = decade(m);
-    ticks.firstTick = clampToInt32(
-        truncToInt(std::ceil((double(target.height) - m_jointOffset) / m_jointScale / ticks.step)));
-    ticks.lastTick = clampToInt32(truncToInt(-double(m_jointOffset) / m_jointScale / ticks.step));
     // A tick stands for a single: none beyond the largest one (a range that
     // reaches it shows its margin without ticks).
     const double lastSingle = std::floor(double(largestFloat) / ticks.step);
-    ticks.firstTick = clampToInt32(std::max<int64_t>(ticks.firstTick, truncToInt(-lastSingle)));
-    ticks.lastTick = clampToInt32(std::min<int64_t>(ticks.lastTick, truncToInt(lastSingle)));
+    setTickRange(ticks,
+                 std::max(truncToInt(std::ceil((double(target.height) - m_jointOffset) / m_jointScale / ticks.step)),
+                          truncToInt(-lastSingle)),
+                 std::min(truncToInt(-double(m_jointOffset) / m_jointScale / ticks.step), truncToInt(lastSingle)));
     ticks.majorEvery = 10;
     return ticks;
 }

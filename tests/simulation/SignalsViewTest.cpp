@@ -312,6 +312,10 @@ TEST(SignalsViewRanges, FlatAndNarrowRangesMapInsideThePlotAtAnyMagnitude) {
         }
         EXPECT_TRUE(std::isfinite(f.view.getJointScale()) && f.view.getJointScale() < 0);
         EXPECT_TRUE(std::isfinite(f.view.getJointOffset()));
+        // Values far from 0 in a fine view have tick numbers past 2^31: no ticks then.
+        const TickSet zoomed = f.view.computeValueTicks(screen);
+        EXPECT_LE(int64_t(zoomed.lastTick) - zoomed.firstTick, 1000);
+        EXPECT_LT(zoomed.lastTick, std::numeric_limits<int32_t>::max());
         EXPECT_TRUE(f.errors.empty());
     }
     // Distinct large values stay apart: 1e8 + 8 lies above 1e8.

@@ -275,6 +275,13 @@ TEST(TSignalsFrame, PaintsAnyRealWithoutAnErrorBox) {
             frame.zoomOutCompletely();
             QApplication::processEvents();
             frame.grab();
+            // Dragging down again and again zooms in as far as the view lets it.
+            for (int drag = 0; joint && drag < 30; ++drag) {
+                QTest::mousePress(frame.graphBox(), Qt::LeftButton, {}, QPoint(100, 40));
+                QTest::mouseMove(frame.graphBox(), QPoint(102, 70));
+                QTest::mouseRelease(frame.graphBox(), Qt::LeftButton, {}, QPoint(102, 70));
+                frame.grab();
+            }
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdString(folder.path("page.pdf")));
