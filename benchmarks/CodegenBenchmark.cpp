@@ -16,7 +16,9 @@
 #include "compiler/Node.h"
 #include "compiler/NodeBuilder.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,8 @@
 
 #include "target/LocalServers.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "target/FtpClient.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 #include "codegen/CGeneratorSettings.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <charconv>
 

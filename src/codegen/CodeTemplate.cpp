@@ -2,7 +2,8 @@
 
 #include "compiler/CompilerMessages.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 
 #include <filesystem>
 #include <system_error>

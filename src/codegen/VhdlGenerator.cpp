@@ -6,7 +6,10 @@
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Clock.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "codegen/VhdlGeneratorSettings.h"
 
 #include "codegen/CGeneratorSettings.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
 
 namespace {
 

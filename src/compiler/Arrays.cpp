@@ -7,7 +7,8 @@
 #include "compiler/Scalarize.h"
 #include "compiler/Types.h"
 #include "compiler/Variable.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <memory>
 #include <string>

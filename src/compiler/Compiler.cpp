@@ -9,7 +9,8 @@
 #include "foundation/Log.h"
 #include "foundation/Project.h"
 #include "foundation/Source.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 
 #include <algorithm>

@@ -5,7 +5,8 @@
 #include "compiler/Node.h"
 #include "compiler/Variable.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <algorithm>
 #include <ostream>

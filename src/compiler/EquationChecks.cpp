@@ -5,7 +5,7 @@
 #include "compiler/MessageIds.h"
 #include "compiler/Node.h"
 #include "compiler/Variable.h"
-#include "foundation/Utilities.h"
+#include "foundation/Text.h"
 
 bool Equation::checkInputsBound(CompilerMessages& messages) {
     if (m_operation == OP_NODE && !m_calledNode) {

@@ -7,7 +7,8 @@
 #include "compiler/Types.h"
 #include "compiler/Variable.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 namespace {
 

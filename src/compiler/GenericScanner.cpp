@@ -1,6 +1,6 @@
 #include "compiler/GenericScanner.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Text.h"
 
 #include <algorithm>
 #include <cstring>

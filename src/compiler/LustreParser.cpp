@@ -5,7 +5,9 @@
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <array>
 #include <string_view>

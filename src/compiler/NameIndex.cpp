@@ -53,12 +53,14 @@ std::size_t NameIndex::findSlot(std::string_view name, uint64_t hash) const {
     }
 }
 
-Variable* NameIndex::findVariable(std::string_view name, uint64_t hash) const {
+Variable* NameIndex::findVariable(std::string_view name) const {
+    const uint64_t hash = hashName(name);
     const std::size_t slot = findSlot(name, hash);
     return slot == npos ? nullptr : variableAt(Place{slot, hash});
 }
 
-NameIndex::Place NameIndex::locate(std::string_view name, uint64_t hash) {
+NameIndex::Place NameIndex::locate(std::string_view name) {
+    const uint64_t hash = hashName(name);
     if (tooFull(m_used + 1, m_slots.size())) {
         // Doubled when over half full; otherwise the same size, without the removed names' marks.
         const std::size_t slotCount = m_slots.size();
@@ -166,7 +168,7 @@ bool NameIndex::settle(std::size_t slot, Record* record) {
 }
 
 bool NameIndex::removeVariable(const Variable* variable) {
-    const std::size_t slot = findSlot(variable->getName(), hashOf(variable->getName()));
+    const std::size_t slot = findSlot(variable->getName(), hashName(variable->getName()));
     if (slot == npos) {
         return false;
     }
@@ -188,7 +190,7 @@ bool NameIndex::removeEquation(const Equation* equation) {
 }
 
 bool NameIndex::removeEquations(std::string_view name, const std::function<bool(const Equation*)>& dropped) {
-    const std::size_t slot = findSlot(name, hashOf(name));
+    const std::size_t slot = findSlot(name, hashName(name));
     if (slot == npos) {
         return false;
     }
@@ -294,7 +296,7 @@ void NameIndex::rebuild(std::size_t slotCount) {
         if (slot == 0 || slot == tombstone) {
             continue;
         }
-        std::size_t i = hashOf(keyOf(slot)) & mask;
+        std::size_t i = hashName(keyOf(slot)) & mask;
         while (m_slots[i] != 0) {
             i = (i + 1) & mask;
         }

@@ -17,7 +17,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include "compiler/NameHash.h"
+
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -48,45 +49,13 @@ public:
     NameIndex& operator=(const NameIndex&) = delete;
     ~NameIndex();
 
-    /// A multiply-and-fold hash that reads a name of up to 16 characters in
-    /// two loads: most names are short, and a general byte hash spends more
-    /// on its set-up than on them. Its top bits and its low bits both spread
-    /// well, as the slots need.
-    static uint64_t hashOf(std::string_view name) {
-        const char* p = name.data();
-        const std::size_t n = name.size();
-        uint64_t seed = seed0;
-        uint64_t a = 0;
-        uint64_t b = 0;
-        if (n <= 16) {
-            if (n >= 8) {
-                a = load8(p);
-                b = load8(p + n - 8);
-            } else if (n >= 4) {
-                a = load4(p);
-                b = load4(p + n - 4);
-            } else if (n > 0) {
-                a = uint64_t(uint8_t(p[0])) << 16 | uint64_t(uint8_t(p[n / 2])) << 8 | uint8_t(p[n - 1]);
-            }
-        } else {
-            std::size_t left = n;
-            for (; left > 16; left -= 16, p += 16) {
-                seed = fold(load8(p) ^ seed1, load8(p + 8) ^ seed);
-            }
-            a = load8(p + left - 16);
-            b = load8(p + left - 8);
-        }
-        return fold(seed1 ^ n, fold(a ^ seed1, b ^ seed));
-    }
-
     /// The number of names.
     std::size_t size() const { return m_count; }
-    /// `hash` is always `hashOf(name)`.
-    bool contains(std::string_view name, uint64_t hash) const { return findSlot(name, hash) != npos; }
-    Variable* findVariable(std::string_view name, uint64_t hash) const;
+    bool contains(std::string_view name) const { return findSlot(name, hashName(name)) != npos; }
+    Variable* findVariable(std::string_view name) const;
     /// Calls `visit` with each equation of the name, in no particular order.
-    template <typename Visit> void forEachEquation(std::string_view name, uint64_t hash, Visit visit) const {
-        const std::size_t slot = findSlot(name, hash);
+    template <typename Visit> void forEachEquation(std::string_view name, Visit visit) const {
+        const std::size_t slot = findSlot(name, hashName(name));
         if (slot == npos) {
             return;
         }
@@ -102,7 +71,7 @@ public:
 
     // ---- Adding: `locate`, then at once one of the calls that take its place ----
     /// The name's slot, or the free one where it belongs (the table grows first).
-    Place locate(std::string_view name, uint64_t hash);
+    Place locate(std::string_view name);
     /// The signal of the name at the place; null for a free place.
     Variable* variableAt(const Place& place) const;
     /// Gives the name its signal; it must have none.
@@ -123,10 +92,10 @@ public:
                const std::function<bool(const Equation*)>& droppedEquation,
                const std::function<void(std::string_view)>& freed);
 
-    /// Starts fetching the slot where a search for that hash begins.
-    void prefetch(uint64_t hash) const {
+    /// Starts fetching the slot where a search for the name begins.
+    void prefetch(std::string_view name) const {
         if (!m_slots.empty()) {
-            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+            __builtin_prefetch(&m_slots[hashName(name) & (m_slots.size() - 1)]);
             // Fetching is all this does: without a visible effect the compiler
             // takes a call of it for a pure one whose result is unused, and drops it.
             asm volatile("");
@@ -136,24 +105,6 @@ public:
     void reserve(std::size_t count);
 
 private:
-    static constexpr uint64_t seed0 = 0xa0761d6478bd642full;
-    static constexpr uint64_t seed1 = 0xe7037ed1a0b428dbull;
-    static uint64_t load8(const char* p) {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    static uint64_t load4(const char* p) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    /// The 128-bit product of the two, its halves folded together.
-    static uint64_t fold(uint64_t x, uint64_t y) {
-        const unsigned __int128 product = static_cast<unsigned __int128>(x) * y;
-        return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
-    }
-
     /// What a name carries when that is more than one thing: its signal and
     /// its equations, or two or more equations.
     struct Record {

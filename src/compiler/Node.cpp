@@ -2,7 +2,8 @@
 
 #include "compiler/Equation.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <ostream>
 
@@ -140,7 +141,7 @@ void Node::renumberEquations(std::size_t from) {
 
 void Node::addEquationName(Equation* equation) {
     const std::string_view name = equation->getName();
-    m_names.addEquation(m_names.locate(name, NameIndex::hashOf(name)), equation);
+    m_names.addEquation(m_names.locate(name), equation);
     m_uniqueNames.claimed(name);
 }
 
@@ -170,7 +171,7 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
                             "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
     }
     // One probe finds the signal of that name or the place for a new one.
-    const NameIndex::Place place = m_names.locate(name, NameIndex::hashOf(name));
+    const NameIndex::Place place = m_names.locate(name);
     if (Variable* existing = m_names.variableAt(place)) {
         switch (kind) {
         case VariableKind::Input:
@@ -223,7 +224,7 @@ bool Node::renameVariable(Variable* variable, const std::string& name) {
     // The index reads its keys from the names, so the old one leaves first.
     removeVariableName(variable);
     variable->m_name.assign(name);
-    m_names.setVariable(m_names.locate(name, NameIndex::hashOf(name)), variable);
+    m_names.setVariable(m_names.locate(name), variable);
     return true;
 }
 
@@ -299,12 +300,12 @@ void Node::typeChanged(Variable* variable) {
 // ---- Finding ----
 
 Variable* Node::findVariable(std::string_view name) const {
-    return m_names.findVariable(name, NameIndex::hashOf(name));
+    return m_names.findVariable(name);
 }
 
 Equation* Node::findEquation(std::string_view name) const {
     Equation* first = nullptr;
-    m_names.forEachEquation(name, NameIndex::hashOf(name), [&first](Equation* equation) {
+    m_names.forEachEquation(name, [&first](Equation* equation) {
         if (!first || equation->m_index < first->m_index) {
             first = equation;
         }
@@ -313,7 +314,7 @@ Equation* Node::findEquation(std::string_view name) const {
 }
 
 bool Node::hasName(std::string_view name) const {
-    return m_names.contains(name, NameIndex::hashOf(name));
+    return m_names.contains(name);
 }
 
 std::size_t Node::getVariableIndex(std::string_view name) const {

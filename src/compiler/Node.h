@@ -99,7 +99,7 @@ public:
 
     /// A hint that the name is about to be searched for or added: its place
     /// in the index is fetched from memory meanwhile.
-    void prefetchName(std::string_view name) const { m_names.prefetch(NameIndex::hashOf(name)); }
+    void prefetchName(std::string_view name) const { m_names.prefetch(name); }
 
     // ---- Finding (whole, case-sensitive names) ----
     Variable* findVariable(std::string_view name) const;

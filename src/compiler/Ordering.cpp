@@ -7,7 +7,7 @@
 #include "compiler/PlaceSet.h"
 #include "compiler/Variable.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Text.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,7 +7,9 @@
 #include "compiler/Node.h"
 #include "compiler/Types.h"
 #include "compiler/Variable.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <array>
 #include <memory>

@@ -3,7 +3,8 @@
 #include "compiler/Equation.h"
 #include "compiler/Variable.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <string>
 

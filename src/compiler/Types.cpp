@@ -1,6 +1,7 @@
 #include "compiler/Types.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 void splitType(std::string text, std::string& base, std::vector<std::string>& dimensions) {
     dimensions.clear();

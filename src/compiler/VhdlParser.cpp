@@ -4,7 +4,8 @@
 #include "compiler/CompilerMessages.h"
 #include "compiler/Node.h"
 #include "compiler/Variable.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <cstdint>
 

@@ -788,6 +788,7 @@ Graphic* SymbolEditor::addCreated(std::unique_ptr<Graphic> graphic) {
     Graphic* raw = m_graphics->append(std::move(graphic));
     m_lastCreated = raw;
     m_selection.add(raw);
+    recordAdded({raw}, "Add Graphic");
     return raw;
 }
 
@@ -952,6 +953,7 @@ void SymbolEditor::textEditorEnter(const std::string& text) {
         }
         m_selection.add(raw);
         m_lastCreated = raw;
+        recordAdded({raw}, "Add Text");
         markModified();
     } else if (edited != nullptr) {
         makeUndoEvent(4, "Delete Text");
@@ -979,7 +981,8 @@ void SymbolEditor::importPicture() {
     std::unique_ptr<MetafilePicture> picture = MetafilePicture::loadFromFile(*path);
     const int32_t w = std::min(m_blockWidth, picture->getWidth());
     const int32_t h = std::min(m_blockHeight, picture->getHeight());
-    m_graphics->append(std::make_unique<GMeta>(std::move(picture), 0, 0, w, h));
+    Graphic* added = m_graphics->append(std::make_unique<GMeta>(std::move(picture), 0, 0, w, h));
+    recordAdded({added}, "Add Picture");
     markModified();
     m_view.repaint();
 }
@@ -1140,6 +1143,8 @@ void SymbolEditor::executeCommand(int id) {
     case CA_SENDTOBACK:
     case CA_SENDBACKWARD:
         if (Graphic* first = m_selection.first()) {
+            std::unique_ptr<SfActionEvent> event = buildUndoEvent(2, "Drawing Order");
+            const std::size_t before = m_graphics->find(first);
             if (id == CA_BRINGTOFRONY) {
                 m_graphics->bringToFront(first);
             } else if (id == CA_BRINGFORWARD) {
@@ -1148,6 +1153,9 @@ void SymbolEditor::executeCommand(int id) {
                 m_graphics->sendToBack(first);
             } else {
                 m_graphics->sendBackward(first);
+            }
+            if (m_graphics->find(first) != before) {
+                m_undoHistory.add(std::move(event));
             }
             markModified();
         }
@@ -1163,8 +1171,25 @@ void SymbolEditor::executeCommand(int id) {
 }
 
 void SymbolEditor::makeUndoEvent(int kind, const std::string& name) {
-    if (kind == 0) {
+    if (std::unique_ptr<SfActionEvent> event = buildUndoEvent(kind, name)) {
+        m_undoHistory.add(std::move(event));
+    }
+}
+
+void SymbolEditor::recordAdded(const std::vector<Graphic*>& graphics, const std::string& name) {
+    if (graphics.empty()) {
         return;
+    }
+    auto event = std::make_unique<SfActionEvent>(name);
+    for (Graphic* graphic : graphics) {
+        event->add(GraphicAction::added(*graphic, *m_graphics, m_undoHistory));
+    }
+    m_undoHistory.add(std::move(event));
+}
+
+std::unique_ptr<SfActionEvent> SymbolEditor::buildUndoEvent(int kind, const std::string& name) {
+    if (kind == 0) {
+        return nullptr;
     }
     auto event = std::make_unique<SfActionEvent>(name);
     switch (kind) {
@@ -1193,9 +1218,9 @@ void SymbolEditor::makeUndoEvent(int kind, const std::string& name) {
         }
         break;
     default:
-        return;
+        return nullptr;
     }
-    m_undoHistory.add(std::move(event));
+    return event;
 }
 
 void SymbolEditor::forgetEditedTextIfGone(int editedId) {
@@ -1281,6 +1306,7 @@ void SymbolEditor::pasteFromClipboard() {
     for (std::unique_ptr<Graphic>& graphic : pasted) {
         m_selection.add(m_graphics->append(std::move(graphic)));
     }
+    recordAdded(m_selection.items(), "Paste");
     markModified();
 }
 
@@ -1341,17 +1367,22 @@ void SymbolEditor::keyDown(int key) {
     default:
         break;
     }
+    // A move that the block's edge stops records no step.
     if (dx != 0 || dy != 0) {
         if (!m_selection.empty()) {
+            std::unique_ptr<SfActionEvent> event = buildUndoEvent(2, "Move Graphic");
             const Rect before = m_selection.getBounds();
             m_selection.move(dx, dy, m_blockWidth, m_blockHeight);
             if (!(m_selection.getBounds() == before)) {
+                m_undoHistory.add(std::move(event));
                 markModified();
             }
         } else if (!m_selectedPorts.empty()) {
+            std::unique_ptr<SfActionEvent> event = buildUndoEvent(3, "Move Port");
             const Point before{m_selectedPorts.front()->getX(), m_selectedPorts.front()->getY()};
             movePorts(dx, dy);
             if (!(Point{m_selectedPorts.front()->getX(), m_selectedPorts.front()->getY()} == before)) {
+                m_undoHistory.add(std::move(event));
                 markModified();
             }
         }

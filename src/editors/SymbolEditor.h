@@ -212,6 +212,11 @@ public:
     const std::string& redoText() const { return m_undoHistory.redoText(); }
     void keyDown(int key);
     void makeUndoEvent(int kind, const std::string& name);
+    /// The event `makeUndoEvent` adds, for a caller that adds it only when
+    /// the edit changed something; null for kind 0.
+    std::unique_ptr<SfActionEvent> buildUndoEvent(int kind, const std::string& name);
+    /// Records that the graphics were just added, so that undo takes them out.
+    void recordAdded(const std::vector<Graphic*>& graphics, const std::string& name);
     void undo();
     void redo();
     void copyToClipboard();

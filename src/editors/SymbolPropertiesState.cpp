@@ -1,7 +1,10 @@
 #include "editors/SymbolPropertiesState.h"
 
 #include "editors/SymbolEditor.h"
-#include "foundation/Utilities.h"
+#include "foundation/Clock.h"
+#include "foundation/Colours.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "library/Block.h"
 #include "platform/Canvas.h"
 

@@ -84,6 +84,15 @@ GraphicAction::GraphicAction(Graphic& graphic, GraphicCollection& collection, Sf
     : m_id(history.ids().graphicId(&graphic)), m_snapshot(graphicSnapshot(graphic)),
       m_collection(&collection), m_position(collection.find(&graphic)) {}
 
+std::unique_ptr<GraphicAction> GraphicAction::added(Graphic& graphic, GraphicCollection& collection,
+                                                    SfActionHandler& history) {
+    auto action = std::make_unique<GraphicAction>(graphic, collection, history);
+    // The state of a graphic that an exchange brought back: present, nothing recorded.
+    action->m_snapshot.clear();
+    action->m_hasSnapshot = false;
+    return action;
+}
+
 void GraphicAction::prepare(SfActionHandler& history) {
     Graphic* current = history.ids().graphic(m_id);
     m_preparedIndex = current ? m_collection->find(current) : m_collection->size();

@@ -62,6 +62,10 @@ public:
 class GraphicAction : public TSymbolFrameAction {
 public:
     GraphicAction(Graphic& graphic, GraphicCollection& collection, SfActionHandler& history);
+    /// The record of a graphic just added to the collection: its exchange
+    /// takes the graphic out, the next one puts it back.
+    static std::unique_ptr<GraphicAction> added(Graphic& graphic, GraphicCollection& collection,
+                                                SfActionHandler& history);
     void apply(SfActionHandler& history) override;
 
     /// Notes where the graphic lies before any record of the event changes the list.

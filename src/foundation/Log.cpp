@@ -1,6 +1,8 @@
 #include "foundation/Log.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Clock.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 
 namespace {
 

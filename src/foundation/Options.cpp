@@ -1,7 +1,9 @@
 #include "foundation/Options.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 
 #include <algorithm>
@@ -76,6 +78,16 @@ void Options::read(const XmlElement& element) {
     readBool(element, "showgrid", showgrid);
     readBool(element, "snaptogrid", snaptogrid);
     readString(element, "ftppassword", ftppassword);
+    clampToRanges();
+}
+
+void Options::clampToRanges() {
+    savefilesdialogminfiles = std::clamp(savefilesdialogminfiles, minSaveFiles, maxSaveFiles);
+    maxundostacksize = std::clamp(maxundostacksize, minUndoKilobytes << 10, maxUndoKilobytes << 10);
+    maxsimulatordatasize = std::clamp(maxsimulatordatasize, minBufferMegabytes << 20, maxBufferMegabytes << 20);
+    defaultschematicwidth = std::clamp(defaultschematicwidth, minSheetSize, maxSheetSize);
+    defaultschematicheight = std::clamp(defaultschematicheight, minSheetSize, maxSheetSize);
+    defaultgridsize = std::clamp(defaultgridsize, minGridSize, maxGridSize);
 }
 
 void Options::write(std::ostream& out, const std::string& indent) const {

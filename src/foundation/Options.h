@@ -21,10 +21,29 @@ public:
 
     /// Reads the fields from an `options` element; a missing key keeps the
     /// field's value, a `recentproject` list in the element replaces the list.
+    /// Numbers outside their ranges are brought inside (`clampToRanges`).
     void read(const XmlElement& element);
     /// Writes the `options` element, `indent` before its own lines and three
     /// more blanks before each key line.
     void write(std::ostream& out, const std::string& indent) const;
+
+    /// Brings every number the options dialog edits into the range the
+    /// dialog offers (a hand-edited or foreign file may hold anything).
+    void clampToRanges();
+
+    /// Those ranges. The limits of the buffers are whole MB and KB that fit
+    /// the 32-bit byte count; a new schematic's size and grid are the
+    /// schematic's own limits.
+    static constexpr int minSaveFiles = 0;
+    static constexpr int maxSaveFiles = 999;
+    static constexpr int minUndoKilobytes = 1;
+    static constexpr int maxUndoKilobytes = 2097151;
+    static constexpr int minBufferMegabytes = 1;
+    static constexpr int maxBufferMegabytes = 2047;
+    static constexpr int minSheetSize = 32;
+    static constexpr int maxSheetSize = 8191;
+    static constexpr int minGridSize = 2;
+    static constexpr int maxGridSize = 1024;
 
     /// Puts `path` first, removing equal entries, and keeps at most four.
     void addRecentProject(const std::string& path);

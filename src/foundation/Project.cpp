@@ -2,7 +2,9 @@
 
 #include "foundation/GenericPlugin.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "foundation/Source.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 
 Source::Source(const std::string& path) : m_name(nameFromPath(path)), m_path(path) {}
 

@@ -1,6 +1,6 @@
 #include "foundation/UniqueNames.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Text.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "foundation/Xml.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,7 @@
 #include "library/Graphic.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Colours.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "library/Metafile.h"
 #include "platform/MetafilePicture.h"

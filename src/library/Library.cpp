@@ -2,7 +2,8 @@
 
 #include "compiler/Node.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/Canvas.h"
 

@@ -1,7 +1,8 @@
 #include "platform/Clipboard.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 ClipboardStore::~ClipboardStore() = default;
 

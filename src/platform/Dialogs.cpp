@@ -1,7 +1,8 @@
 #include "platform/Dialogs.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 
 #include <set>
 

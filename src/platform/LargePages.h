@@ -9,6 +9,13 @@
 /// library asks for its heap when its setting glibc.malloc.hugetlb is 1. That
 /// setting is read only when a program starts, so the program starts itself
 /// again with it, before it does anything else.
+///
+/// The setting is the program's own: once started again, the program puts
+/// GLIBC_TUNABLES back as it found it, so that the compilers and commands it
+/// runs start as the user would start them. It does not start itself again
+/// under a tool that runs it on a core of its own (valgrind), which the new
+/// start would leave, nor when the user set glibc.malloc.hugetlb themselves
+/// (glibc.malloc.hugetlb=0 turns the large pages off).
 
 #include <string>
 
@@ -19,7 +26,12 @@
 /// there already, set by the user or by an earlier start.
 std::string largePageTunables(const char* current, const std::string& thpMode);
 
+/// Whether the program runs under a tool that cannot follow it into a new
+/// start: `preload` is LD_PRELOAD (null when unset).
+bool underForeignCore(const char* preload);
+
 /// Starts the program again with large pages for its heap when that changes
-/// anything; returns when the program should go on as it is. `argv` is
+/// anything; returns when the program should go on as it is. After the new
+/// start it puts GLIBC_TUNABLES back as it was before the first. `argv` is
 /// main's.
 void restartWithLargePages(char** argv);

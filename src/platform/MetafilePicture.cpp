@@ -1,7 +1,8 @@
 #include "platform/MetafilePicture.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "platform/Canvas.h"
 #include "platform/MetafileFormat.h"
 #include "platform/ScreenDpi.h"

@@ -8,7 +8,7 @@
 
 #include "platform/MetafilePlayer.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Text.h"
 
 #include <algorithm>
 #include <cmath>

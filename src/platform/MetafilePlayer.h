@@ -3,7 +3,8 @@
 /// players share (object table, device-context state, drawing through the
 /// canvas). Not for other units.
 
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "platform/Canvas.h"
 #include "platform/MetafileFormat.h"
 

@@ -1,6 +1,7 @@
 #include "platform/RecordingCanvas.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Colours.h"
+#include "foundation/Text.h"
 
 #include <algorithm>
 #include <cstdlib>

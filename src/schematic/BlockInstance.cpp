@@ -1,7 +1,8 @@
 #include "schematic/BlockInstance.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/Geometry.h"
 

@@ -1,6 +1,7 @@
 #include "schematic/EditableText.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Colours.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/Geometry.h"
 #include "platform/ScreenDpi.h"

@@ -2,7 +2,9 @@
 #include "platform/Geometry.h"
 
 #include "foundation/Options.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "library/Graphic.h"
 #include "library/Library.h"
 #include "platform/Canvas.h"

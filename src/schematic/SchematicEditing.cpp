@@ -3,7 +3,8 @@
 // reactions to changed library blocks and the display of simulated values.
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/Geometry.h"
 #include "schematic/Schematic.h"

@@ -1,6 +1,6 @@
 #include "schematic/SchematicNames.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Text.h"
 #include "schematic/BlockInstance.h"
 #include "schematic/Connection.h"
 

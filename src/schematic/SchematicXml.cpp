@@ -15,7 +15,8 @@
 
 #include "compiler/SchematicTranslator.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "library/Graphic.h"
 #include "library/Library.h"

@@ -3,12 +3,13 @@
 #include "compiler/CodeGenerator.h"
 #include "foundation/DocumentFrame.h"
 #include "foundation/Source.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "platform/Dialogs.h"
 #include "shell/FileWriter.h"
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
-#include "shell/ShellSeams.h"
+#include "shell/CodeGenerators.h"
 #include "simulation/SignalsTab.h"
 
 Controller::Controller(ControllerSetup setup)

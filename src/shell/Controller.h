@@ -19,7 +19,7 @@
 #include "foundation/Project.h"
 #include "library/Library.h"
 #include "shell/OpenDocument.h"
-#include "shell/ShellSeams.h"
+#include "shell/CodeGenerators.h"
 #include "simulation/Simulator.h"
 
 #include <array>

@@ -4,6 +4,7 @@
 #include "schematic/Schematic.h"
 #include "shell/Controller.h"
 #include "shell/MainView.h"
+#include "simulation/SignalsTab.h"
 
 int Controller::findFreeSlot() const {
     for (int i = 1; i < documentCount; ++i) {
@@ -161,6 +162,14 @@ void Controller::tabChanged() {
     if (auto* schematic = dynamic_cast<Schematic*>(document.source.get())) {
         // A block may have changed while the tab was in the background.
         schematic->updateInheritedPorts();
+        // A schematic that comes to the front while a simulation runs shows
+        // the values at the signals tab's cursor, also when it was opened
+        // after the last step.
+        if (m_simulator.isRunning() && document.frameType == FrameType::Schematic) {
+            SignalsTab* signals = m_simulator.getSignalsFrame();
+            schematic->showValues(m_simulator.getModel(), view().schematicContextPath(document.frame),
+                                  signals != nullptr ? signals->getCursor() : -1);
+        }
         document.frame->refresh();
     }
 }

@@ -1,6 +1,7 @@
 #include "compiler/Node.h"
 #include "foundation/DocumentFrame.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/Dialogs.h"
 #include "schematic/Schematic.h"

@@ -1,5 +1,6 @@
 #include "foundation/Source.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "platform/Dialogs.h"
 #include "shell/Controller.h"
 #include "shell/MainView.h"

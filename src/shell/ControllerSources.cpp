@@ -1,6 +1,7 @@
 #include "foundation/DocumentFrame.h"
 #include "foundation/TextSource.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/Dialogs.h"
 #include "shell/DefaultSource.h"

@@ -1,6 +1,7 @@
 #include "shell/FileWriter.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "shell/MessageLinks.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include "foundation/ApplicationException.h"
 #include "foundation/Options.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "platform/ScreenDpi.h"
 
 #include <algorithm>
@@ -15,6 +16,36 @@ constexpr double cmPerInch = 0.39370078740157479763;
 /// A whole-number box's value (read like atol), kept in its range.
 int rangedNumber(const std::string& text, int low, int high) {
     return std::clamp<int>(parseLong(text), low, high);
+}
+
+/// Whether the text begins, after blanks and a sign, with a digit (or, for
+/// a real, a decimal point and a digit): what atol and strtod read a number from.
+bool beginsWithNumber(const std::string& text, bool real) {
+    std::size_t i = text.find_first_not_of(" \t\n\r\v\f");
+    if (i == std::string::npos) {
+        return false;
+    }
+    if (text[i] == '+' || text[i] == '-') {
+        ++i;
+    }
+    if (real && i < text.size() && (text[i] == '.' || text[i] == ',')) {
+        ++i;
+    }
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
+std::string unitName(SizeUnit unit) {
+    return unit == SizeUnit::Inches ? "inches" : unit == SizeUnit::Centimetres ? "cm" : "pixels";
+}
+
+/// A sheet size in pixels shown in `unit`, to the hundredth inward.
+std::string sheetLimitText(int pixels, SizeUnit unit, int ppi, bool lower) {
+    if (unit == SizeUnit::Pixels) {
+        return toString(pixels);
+    }
+    const double inches = double(pixels) / ppi;
+    const double value = (unit == SizeUnit::Inches ? inches : inches / cmPerInch) * 100;
+    return toString((lower ? std::ceil(value - 1e-9) : std::floor(value + 1e-9)) / 100);
 }
 
 int truncated(double value) {
@@ -72,9 +103,58 @@ void OptionsDialogModel::setHeightUnit(SizeUnit unit) {
     m_heightUnit = unit;
 }
 
+std::optional<OptionsDialogModel::Refusal> OptionsDialogModel::check() const {
+    struct Whole {
+        Field field;
+        const std::string& text;
+        const char* label;
+        int low, high;
+        const char* unit;
+    };
+    const Whole wholes[] = {
+        {Field::SimulatorSize, simulatorSize, "Maximum signals data buffer size", minBufferMegabytes,
+         maxBufferMegabytes, " MB"},
+        {Field::UndoSize, undoSize, "Maximum undo stack size", minUndoKilobytes, maxUndoKilobytes, " KB"},
+        {Field::SaveFiles, saveFiles, "Minimum files in common save dialog", minSaveFiles, maxSaveFiles, ""},
+    };
+    auto wholeRefusal = [](const Whole& box) -> std::optional<Refusal> {
+        if (beginsWithNumber(box.text, false)) {
+            return std::nullopt;
+        }
+        return Refusal{box.field, std::string(box.label) + " must be a whole number from " + toString(box.low) +
+                                      " to " + toString(box.high) + box.unit + "."};
+    };
+    for (const Whole& box : wholes) {
+        if (std::optional<Refusal> refusal = wholeRefusal(box)) {
+            return refusal;
+        }
+    }
+    const int ppi = ScreenDpi::get();
+    struct Size {
+        Field field;
+        const std::string& text;
+        const char* label;
+        SizeUnit unit;
+    };
+    for (const Size& box : {Size{Field::Width, width, "Width", m_widthUnit},
+                            Size{Field::Height, height, "Height", m_heightUnit}}) {
+        const int pixels = beginsWithNumber(box.text, true) ? sizeTextToPixels(box.text, box.unit, ppi) : -1;
+        if (pixels < Options::minSheetSize || pixels > Options::maxSheetSize) {
+            return Refusal{box.field, std::string(box.label) + " must be a number from " +
+                                          sheetLimitText(Options::minSheetSize, box.unit, ppi, true) + " to " +
+                                          sheetLimitText(Options::maxSheetSize, box.unit, ppi, false) + " " +
+                                          unitName(box.unit) + "."};
+        }
+    }
+    return wholeRefusal({Field::GridSize, gridSize, "Grid Size", minGridSize, maxGridSize, ""});
+}
+
 void OptionsDialogModel::ok() {
     if (m_options == nullptr) {
         throw internalError("TOptionsDialog::OkButtonClick()", "setup() not called.");
+    }
+    if (const std::optional<Refusal> refusal = check()) {
+        throw ApplicationException(refusal->message);
     }
     Options& options = *m_options;
     options.maxsimulatordatasize = rangedNumber(simulatorSize, minBufferMegabytes, maxBufferMegabytes) << 20;

@@ -12,11 +12,14 @@
 ///     "9,41" inches        -> 903 pixels (a comma is the decimal point)
 ///
 /// Buffer limits are shown in MB and KB and kept in range so that no limit is
-/// 0 and none overflows the 32-bit byte count.
+/// 0 and none overflows the 32-bit byte count. A box whose text begins with
+/// no number, and a sheet size outside the schematic's limits, is refused
+/// with a message that names the box and its range; OK then writes nothing.
 
+#include "foundation/Options.h"
+
+#include <optional>
 #include <string>
-
-class Options;
 
 enum class SizeUnit { Pixels = 0, Inches = 1, Centimetres = 2 };
 
@@ -27,15 +30,23 @@ int sizeTextToPixels(const std::string& text, SizeUnit unit, int ppi);
 
 class OptionsDialogModel {
 public:
-    /// The ranges of the whole-number boxes.
-    static constexpr int minBufferMegabytes = 1;
-    static constexpr int maxBufferMegabytes = 2047;
-    static constexpr int minUndoKilobytes = 1;
-    static constexpr int maxUndoKilobytes = 2097151;
-    static constexpr int minSaveFiles = 0;
-    static constexpr int maxSaveFiles = 999;
-    static constexpr int minGridSize = 2;
-    static constexpr int maxGridSize = 1024;
+    /// The ranges of the whole-number boxes (those of the options themselves).
+    static constexpr int minBufferMegabytes = Options::minBufferMegabytes;
+    static constexpr int maxBufferMegabytes = Options::maxBufferMegabytes;
+    static constexpr int minUndoKilobytes = Options::minUndoKilobytes;
+    static constexpr int maxUndoKilobytes = Options::maxUndoKilobytes;
+    static constexpr int minSaveFiles = Options::minSaveFiles;
+    static constexpr int maxSaveFiles = Options::maxSaveFiles;
+    static constexpr int minGridSize = Options::minGridSize;
+    static constexpr int maxGridSize = Options::maxGridSize;
+
+    /// The boxes, for the dialog to put the focus on a refused one.
+    enum class Field { SimulatorSize, UndoSize, SaveFiles, Width, Height, GridSize };
+    struct Refusal {
+        Field field;
+        /// "Width must be a number from 32 to 8191 pixels."
+        std::string message;
+    };
 
     /// Keeps the record (not owned) and fills every field from it, the sizes
     /// in the units chosen now.
@@ -44,8 +55,11 @@ public:
     /// same unit changes nothing. The unit stays for the next use.
     void setWidthUnit(SizeUnit unit);
     void setHeightUnit(SizeUnit unit);
+    /// The first box, in the dialog's order, whose text OK refuses.
+    std::optional<Refusal> check() const;
     /// Writes every field into the record. Throws the internal error when
-    /// `setup` was never called.
+    /// `setup` was never called, and the refusal's message (writing nothing)
+    /// when a box is refused.
     void ok();
 
     SizeUnit widthUnit() const { return m_widthUnit; }

@@ -3,7 +3,9 @@
 #include "compiler/CodeGenerator.h"
 #include "compiler/Compiler.h"
 #include "foundation/Project.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "library/Library.h"
 #include "platform/Dialogs.h"
 

@@ -1,6 +1,7 @@
 #include "shell/SaveFilesList.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 
 void SaveFilesList::clear() {
     m_files.clear();

@@ -1,7 +1,9 @@
 #include "simulation/DatafileModel.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "simulation/MsParser.h"
 
 #include <bit>

@@ -1,7 +1,8 @@
 #include "simulation/ModelManager.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "simulation/DatafileModel.h"
 
 ModelManager::ModelManager() = default;

@@ -1,7 +1,9 @@
 #include "simulation/MsParser.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <cerrno>
 #include <cstdio>

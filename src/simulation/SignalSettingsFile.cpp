@@ -1,7 +1,9 @@
 #include "simulation/SignalSettingsFile.h"
 
 #include "foundation/ApplicationException.h"
-#include "foundation/Utilities.h"
+#include "foundation/Colours.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 
 #include <algorithm>

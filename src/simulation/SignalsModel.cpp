@@ -1,7 +1,8 @@
 #include "simulation/SignalsModel.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 std::string SignalsModel::getValue(int32_t) const {
     throw internalError("SignalsModel::getValue()", "Method not implemented.");

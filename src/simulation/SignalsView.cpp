@@ -1,10 +1,13 @@
 #include "simulation/SignalsView.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "simulation/SignalsModel.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -56,6 +59,35 @@ void widenNarrowRange(double& lo, double& hi) {
 int32_t clampToInt32(int64_t v) {
     return static_cast<int32_t>(
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+/// The power of ten of a positive value's leading digit: 16777210 -> 7,
+/// 0.001 -> -3; a value a float's rounding below a power of ten counts as it.
+int leadingPower(double v) {
+    return int(std::floor(std::log10(v) + 1e-6));
+}
+
+/// `v` in six significant digits, or in as many as keep it apart from a
+/// neighbour `resolution` away; the longer texts go without an exponent when
+/// the digits reach the units:
+///
+///     (16777210, 10)   -> "16777210"       six digits would give 1.67772e+07
+///     (16.77722, 1e-5) -> "16.77722"
+///     (1e6, 1e5)       -> "1e+06"          six digits are enough
+std::string distinctText(double v, double resolution) {
+    const double magnitude = std::fabs(v);
+    if (!(resolution > 0) || !(magnitude > 0) || !std::isfinite(v) || !std::isfinite(resolution)) {
+        return toString(v);
+    }
+    const int lead = leadingPower(magnitude);
+    const int digits = lead - leadingPower(resolution) + 1;
+    if (digits <= 6) {
+        return toString(v);
+    }
+    const int precision = std::min(17, std::max(digits, lead + 1));
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, precision);
+    return std::string(buffer, result.ptr);
 }
 
 } // namespace
@@ -1100,9 +1132,9 @@ bool SignalsView::setTimeAxis(bool showTime, float sampleTime, bool firstIsTime,
     return true;
 }
 
-std::string SignalsView::formatTime(double v) const {
+std::string SignalsView::formatTime(double v, double resolution) const {
     if (!m_showTime) {
-        return toString(v);
+        return distinctText(v, resolution);
     }
     if (v >= 1) {
         const double given = v;
@@ -1123,20 +1155,24 @@ std::string SignalsView::formatTime(double v) const {
                 text += "0";
             }
         }
-        text += toString(double(truncToInt(v * 1000 + 0.5)) * 0.001);
+        // Milliseconds, or finer when the neighbouring label is closer than that.
+        const int decimals = resolution > 0 && resolution < 0.001 ? std::min(9, -leadingPower(resolution)) : 3;
+        const double unit = std::pow(10.0, -decimals);
+        const double rest = double(truncToInt(v / unit + 0.5)) * unit;
+        text += decimals > 3 ? distinctText(rest, unit) : toString(rest);
         if (given < 60) {
             text += "s";
         }
         return text;
     }
     if (v >= 0.001) {
-        return toString(v * 1000) + "ms";
+        return distinctText(v * 1000, resolution * 1000) + "ms";
     }
     if (v >= 1e-6) {
-        return toString(v * 1000000) + "us";
+        return distinctText(v * 1000000, resolution * 1000000) + "us";
     }
     if (v > 0) {
-        return toString(v * 1000000000) + "ns";
+        return distinctText(v * 1000000000, resolution * 1000000000) + "ns";
     }
     return "0";
 }

@@ -351,7 +351,19 @@ public:
     float getSampleTime() const { return m_sampleTime; }
     bool getFirstIsTime() const { return m_firstIsTime; }
     float getStartTime() const { return m_startTime; }
-    std::string formatTime(double value) const;
+    /// The label text of a time (or instant number). `resolution` is the
+    /// distance to the neighbouring label: when six significant digits cannot
+    /// tell the two apart, the text gets as many as it takes. 0 asks for the
+    /// plain six digits.
+    std::string formatTime(double value, double resolution = 0) const;
+    /// The label of major time tick i.
+    std::string timeTickLabel(int32_t i, const TickSet& ticks) const {
+        return formatTime(i * ticks.step, ticks.step * ticks.majorEvery);
+    }
+    /// The cursor label's text, which must tell neighbouring instants apart.
+    std::string cursorTimeLabel() const {
+        return formatTime(double(getCursor()) * getSampleTime(), getSampleTime());
+    }
     TickSet computeTimeTicks(const PaintTarget& target) const;
     /// The target x of time tick i (the grid leaves out the scale and x0).
     int32_t timeTickX(int32_t i, const TickSet& ticks, const PaintTarget& target, bool onScale) const;

@@ -3,7 +3,8 @@
 #include "simulation/SignalsTab.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <limits>
 

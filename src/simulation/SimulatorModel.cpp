@@ -8,7 +8,8 @@
 #include "compiler/Variable.h"
 #include "foundation/Log.h"
 #include "foundation/Options.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "simulation/DatafileModel.h"
 #include "simulation/ModelManager.h"
 

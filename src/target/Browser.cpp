@@ -1,7 +1,10 @@
 #include "target/Browser.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Clock.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "simulation/MsParser.h"
 #include "target/BrowserShell.h"
 

@@ -1,7 +1,10 @@
 #include "target/FtpClient.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Clock.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,8 @@
 #include "target/IpClient.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "platform/TcpSocket.h"
 
 #include <cerrno>

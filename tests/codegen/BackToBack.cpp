@@ -2,7 +2,9 @@
 
 #include "compiler/CodeGenerator.h"
 #include "compiler/CompilerMessages.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <cstdio>
 #include <cstring>

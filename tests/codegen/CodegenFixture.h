@@ -9,7 +9,8 @@
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "compiler/NodeBuilder.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "support/TestSupport.h"
 
 #include <memory>

@@ -4,7 +4,8 @@
 #include "compiler/Node.h"
 #include "foundation/Log.h"
 #include "foundation/TextSource.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 
 #include "support/TestSupport.h"

@@ -5,7 +5,8 @@
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "compiler/SimpleOperation.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,17 @@
 #include "compiler/NameIndex.h"
 
+#include "compiler/Equation.h"
+
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -20,17 +27,60 @@ TEST(NameIndexHash, DependsOnEveryCharacterOfTheNameAndOnNothingElse) {
         // The same text amid other bytes hashes the same.
         const std::string left = "@@@@@@@@@@@@@@@@" + name + "################";
         const std::string right = "%%%%%%%%%%%%%%%%" + name + "&&&&&&&&&&&&&&&&";
-        const uint64_t hash = NameIndex::hashOf(name);
-        EXPECT_EQ(NameIndex::hashOf(std::string_view(left).substr(16, length)), hash);
-        EXPECT_EQ(NameIndex::hashOf(std::string_view(right).substr(16, length)), hash);
+        const uint64_t hash = hashName(name);
+        EXPECT_EQ(hashName(std::string_view(left).substr(16, length)), hash);
+        EXPECT_EQ(hashName(std::string_view(right).substr(16, length)), hash);
         // Changing any one character, or the length, changes it.
         std::unordered_set<uint64_t> seen{hash};
         for (std::size_t i = 0; i < length; ++i) {
             std::string changed = name;
             changed[i] = 'Z';
-            EXPECT_TRUE(seen.insert(NameIndex::hashOf(changed)).second) << i;
+            EXPECT_TRUE(seen.insert(hashName(changed)).second) << i;
         }
-        EXPECT_TRUE(seen.insert(NameIndex::hashOf(name + "a")).second);
+        EXPECT_TRUE(seen.insert(hashName(name + "a")).second);
+    }
+}
+
+/// The equations a name carries in the index, as a set.
+std::multiset<const Equation*> equationsOf(const NameIndex& index, std::string_view name) {
+    std::multiset<const Equation*> found;
+    index.forEachEquation(name, [&found](Equation* equation) { found.insert(equation); });
+    return found;
+}
+
+// Growth from an empty table, removal marks that searches must pass over,
+// and names that carry several equations, against a plain map of what was
+// put in: names from a small pool, so that probes collide and one name often
+// carries several equations.
+TEST(NameIndex, FindsWhatWasAddedAndNothingThatWasRemoved) {
+    NameIndex index;
+    std::vector<std::unique_ptr<Equation>> equations;
+    std::map<std::string, std::multiset<const Equation*>> expected;
+    std::mt19937 random(7);
+    const auto nameOf = [](unsigned n) { return "n" + std::to_string(n); };
+    for (int step = 0; step < 20000; ++step) {
+        const std::string name = nameOf(random() % 600);
+        if (random() % 3 != 0 || expected[name].empty()) {
+            equations.push_back(std::make_unique<Equation>(nullptr, OP_ADD, name));
+            index.addEquation(index.locate(name), equations.back().get());
+            expected[name].insert(equations.back().get());
+        } else {
+            const Equation* leaving = *expected[name].begin();
+            expected[name].erase(expected[name].begin());
+            EXPECT_EQ(index.removeEquation(leaving), expected[name].empty()) << name;
+        }
+        if (step % 1000 == 999) {
+            std::size_t names = 0;
+            for (unsigned n = 0; n < 650; ++n) {
+                const std::string probe = nameOf(n);
+                const auto it = expected.find(probe);
+                const bool carried = it != expected.end() && !it->second.empty();
+                names += carried;
+                ASSERT_EQ(index.contains(probe), carried) << probe << " at step " << step;
+                EXPECT_EQ(equationsOf(index, probe), carried ? it->second : std::multiset<const Equation*>{});
+            }
+            EXPECT_EQ(index.size(), names);
+        }
     }
 }
 

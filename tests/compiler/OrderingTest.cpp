@@ -3,7 +3,7 @@
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "compiler/Ordering.h"
-#include "foundation/Utilities.h"
+#include "foundation/Text.h"
 
 #include <gtest/gtest.h>
 

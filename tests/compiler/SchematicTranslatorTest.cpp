@@ -1,7 +1,7 @@
 #include "compiler/Compiler.h"
 #include "compiler/Node.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 
 #include "support/TestSupport.h"

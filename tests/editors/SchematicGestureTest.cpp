@@ -4,7 +4,7 @@
 #include "EditorFakes.h"
 
 #include "foundation/CommandAction.h"
-#include "foundation/Utilities.h"
+#include "foundation/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -249,8 +249,12 @@ TEST_F(SymbolEditorTest, DrawingOrderCommandsMoveTheFirstSelectedGraphic) {
     EXPECT_EQ(order(), "BAC");
     editor->executeCommand(CA_BRINGTOFRONY);
     EXPECT_EQ(order(), "ACB");
-    EXPECT_FALSE(editor->history().canUndo());
     EXPECT_TRUE(source->isModified());
+    // Each change of the order is a step; one that changes nothing is none.
+    editor->executeCommand(CA_BRINGTOFRONY);
+    EXPECT_EQ(editor->history().size(), 5u);
+    editor->executeCommand(CA_UNDO);
+    EXPECT_EQ(order(), "BAC");
 }
 
 TEST_F(SymbolEditorTest, CopyAndPasteGoThroughTheGraphicClipboard) {
@@ -269,7 +273,7 @@ TEST_F(SymbolEditorTest, CopyAndPasteGoThroughTheGraphicClipboard) {
     EXPECT_EQ(editor->selection().size(), 1u);
     EXPECT_EQ(editor->selection().first(), block->getGraphics()[2].get());
     EXPECT_EQ(graphicSnapshot(*block->getGraphics()[2]), graphicSnapshot(*block->getGraphics()[1]));
-    EXPECT_FALSE(editor->history().canUndo());
+    EXPECT_EQ(editor->undoText(), "Paste");
 
     editor->executeCommand(CA_CUT);
     EXPECT_EQ(block->getGraphics().size(), 2u);
@@ -403,7 +407,80 @@ TEST_F(SymbolEditorTest, ArrowKeysMoveTheSelectionOneUnitAndMarkTheSource) {
     editor->keyDown(KeyUp);
     EXPECT_EQ(block->getGraphics()[1]->getBounds(), (Rect{11, 19, 31, 19}));
     EXPECT_TRUE(source->isModified());
-    EXPECT_FALSE(editor->history().canUndo());
+    // Each press is a step; one the block's edge stops is none.
+    EXPECT_EQ(editor->history().size(), 3u);
+    editor->selectAll();
+    editor->keyDown(KeyLeft);
+    EXPECT_EQ(editor->history().size(), 3u);
+}
+
+TEST_F(SymbolEditorTest, EditsThatAddOrReorderGraphicsAreUndoneToo) {
+    struct Case {
+        const char* label;
+        const char* name;
+        std::function<void(SymbolEditorTest&)> edit;
+    } cases[] = {
+        {"a rectangle drawn", "Add Graphic",
+         [](SymbolEditorTest& t) {
+             t.editor->selectTool(SymbolTool::RectangleTool);
+             t.drag(40, 10, 50, 30);
+         }},
+        {"an arc drawn", "Add Graphic",
+         [](SymbolEditorTest& t) {
+             t.editor->selectTool(SymbolTool::ArcTool);
+             t.drag(0, 0, 20, 20);
+             t.click(20, 10);
+             t.click(10, 0);
+         }},
+        {"a text typed", "Add Text",
+         [](SymbolEditorTest& t) {
+             t.editor->selectTool(SymbolTool::TextTool);
+             t.click(10, 30);
+             t.editor->textEditorEnter("Hi");
+         }},
+        {"a picture imported", "Add Picture",
+         [](SymbolEditorTest& t) {
+             t.view.pictureAnswer = std::string(QUENTA_SOURCE_DIR) + "/tests/fuzz/seeds/metafile/placeable.wmf";
+             t.editor->importPicture();
+         }},
+        {"two graphics pasted", "Paste",
+         [](SymbolEditorTest& t) {
+             t.editor->selectAll();
+             t.editor->executeCommand(CA_COPY);
+             t.editor->executeCommand(CA_PASTE);
+         }},
+        {"a graphic moved by a key", "Move Graphic",
+         [](SymbolEditorTest& t) {
+             t.click(20, 20);
+             t.editor->keyDown(KeyDown);
+         }},
+        {"a port moved by a key", "Move Port",
+         [](SymbolEditorTest& t) {
+             t.click(-2, 16);
+             t.editor->keyDown(KeyDown);
+         }},
+        {"a graphic sent to the back", "Drawing Order",
+         [](SymbolEditorTest& t) {
+             t.click(20, 20);
+             t.editor->executeCommand(CA_SENDTOBACK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        open();
+        const std::string before = xml();
+        c.edit(*this);
+        const std::string after = xml();
+        ASSERT_NE(after, before);
+        EXPECT_EQ(editor->undoText(), c.name);
+        editor->executeCommand(CA_UNDO);
+        EXPECT_EQ(xml(), before);
+        EXPECT_EQ(editor->undoText(), "");
+        editor->executeCommand(CA_REDO);
+        EXPECT_EQ(xml(), after);
+        editor->executeCommand(CA_UNDO);
+        EXPECT_EQ(xml(), before);
+    }
 }
 
 TEST_F(SymbolEditorTest, PaintsGridPortNamesAndSelection) {

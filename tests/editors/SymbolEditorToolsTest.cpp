@@ -169,7 +169,8 @@ TEST_F(SymbolToolsTest, TheTextEditorForgetsATextThatWentAway) {
 
     // An undo that replaces the edited text lets go of it as well.
     editor->selectTool(SymbolTool::TextTool);
-    editor->undo();
+    editor->undo(); // the new text goes
+    editor->undo(); // the old one comes back
     click(12, 20);
     ASSERT_NE(editor->getEditedText(), nullptr);
     editor->redo();

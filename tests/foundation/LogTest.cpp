@@ -1,5 +1,8 @@
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Clock.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include "support/TestSupport.h"
 

@@ -1,6 +1,7 @@
 #include "foundation/Options.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 
 #include "support/TestSupport.h"
@@ -100,13 +101,41 @@ TEST(Options, NumbersAndSwitchesReadWithCRules) {
         <schematicfontname>  Courier New </schematicfontname>
     </options>)");
     EXPECT_EQ(options.savefilesdialogminfiles, 0);
-    EXPECT_EQ(options.defaultgridsize, 0);
+    EXPECT_EQ(options.defaultgridsize, Options::minGridSize);
     EXPECT_EQ(options.windowx, -12);
     EXPECT_EQ(options.windowwidth, 2147483647);
     EXPECT_FALSE(options.openlastproject);
     EXPECT_TRUE(options.showvalues);
     EXPECT_FALSE(options.showframe);
     EXPECT_EQ(options.schematicfontname, "  Courier New ");
+}
+
+TEST(Options, NumbersOutsideTheDialogsRangesAreBroughtInside) {
+    struct Case {
+        const char* key;
+        const char* text;
+        int Options::*field;
+        int expected;
+    };
+    const Case cases[] = {
+        {"maxsimulatordatasize", "-1", &Options::maxsimulatordatasize, 1 << 20}, // not a 4 GB budget
+        {"maxsimulatordatasize", "4294967295", &Options::maxsimulatordatasize, 2047 << 20},
+        {"maxsimulatordatasize", "201326592", &Options::maxsimulatordatasize, 201326592},
+        {"maxundostacksize", "0", &Options::maxundostacksize, 1 << 10},
+        {"maxundostacksize", "3000000000", &Options::maxundostacksize, 2097151 << 10},
+        {"savefilesdialogminfiles", "-5", &Options::savefilesdialogminfiles, 0},
+        {"savefilesdialogminfiles", "5000", &Options::savefilesdialogminfiles, 999},
+        {"defaultschematicwidth", "abc", &Options::defaultschematicwidth, 32},
+        {"defaultschematicheight", "100000", &Options::defaultschematicheight, 8191},
+        {"defaultgridsize", "4096", &Options::defaultgridsize, 1024},
+        {"windowx", "-3000", &Options::windowx, -3000}, // not a field of the dialog
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.text);
+        const Options options = readOptions("<options><" + std::string(c.key) + ">" + c.text + "</" + c.key +
+                                            "></options>");
+        EXPECT_EQ(options.*c.field, c.expected);
+    }
 }
 
 TEST(Options, EveryFieldSurvivesWriteAndRead) {

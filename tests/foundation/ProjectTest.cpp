@@ -1,7 +1,8 @@
 #include "foundation/Project.h"
 #include "foundation/GenericPlugin.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 
 #include "support/TestSupport.h"

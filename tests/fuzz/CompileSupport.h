@@ -12,7 +12,8 @@
 #include "compiler/Node.h"
 #include "compiler/Types.h"
 #include "compiler/Variable.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 
 #include <algorithm>
 #include <string>

@@ -13,7 +13,8 @@
 
 #include "FuzzSupport.h"
 #include "LinkFuzzSupport.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "target/FtpClient.h"
 #include "target/ScriptedSocket.h"
 

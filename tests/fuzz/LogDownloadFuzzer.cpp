@@ -18,7 +18,9 @@
 
 #include "FuzzSupport.h"
 #include "LinkFuzzSupport.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "simulation/DatafileModel.h"
 #include "simulation/MsParser.h"
 #include "target/Browser.h"

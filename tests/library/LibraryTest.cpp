@@ -3,7 +3,8 @@
 #include "compiler/Node.h"
 #include "compiler/Variable.h"
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/RecordingCanvas.h"
 

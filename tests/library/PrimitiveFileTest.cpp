@@ -5,7 +5,8 @@
 #include "library/Library.h"
 
 #include "compiler/Operation.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/qt/QtPictureWriter.h"

@@ -1,6 +1,7 @@
 #include "SchematicFixtures.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 
 #include "support/TestSupport.h"
 

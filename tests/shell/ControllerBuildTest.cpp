@@ -4,7 +4,8 @@
 
 #include "foundation/Source.h"
 #include "foundation/TextSource.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "platform/ScriptedDialogs.h"
 #include "schematic/Schematic.h"
 #include "shell/Controller.h"

@@ -2,7 +2,8 @@
 #include "support/TestSupport.h"
 
 #include "foundation/Source.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "platform/ScriptedDialogs.h"
 #include "shell/Controller.h"
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 class OptionsDialogModelTest : public ::testing::Test {
@@ -66,7 +68,7 @@ TEST_F(OptionsDialogModelTest, NumbersAreReadAsWholeNumbersWithinTheirRanges) {
         int32_t bytes;
     };
     // No buffer of 0 MB, and none that overflows the byte count.
-    for (const Case& c : {Case{"1.5", 1 << 20}, Case{"0", 1 << 20}, Case{"none", 1 << 20},
+    for (const Case& c : {Case{"1.5", 1 << 20}, Case{"0", 1 << 20}, Case{" +3 MB", 3 << 20},
                           Case{"2047", 2047 << 20}, Case{"4096", 2047 << 20}}) {
         SCOPED_TRACE(c.megabytes);
         model.setup(options);
@@ -79,6 +81,68 @@ TEST_F(OptionsDialogModelTest, NumbersAreReadAsWholeNumbersWithinTheirRanges) {
     model.ok();
     EXPECT_EQ(options.maxundostacksize, 2097151 << 10);
     EXPECT_EQ(options.defaultgridsize, 2);
+}
+
+TEST_F(OptionsDialogModelTest, TextThatIsNoNumberOrASheetOutOfRangeIsRefused) {
+    struct Case {
+        std::string OptionsDialogModel::*box;
+        const char* text;
+        SizeUnit unit;
+        OptionsDialogModel::Field field;
+        const char* message;
+    };
+    using Field = OptionsDialogModel::Field;
+    const Case cases[] = {
+        {&OptionsDialogModel::width, "abc", SizeUnit::Pixels, Field::Width,
+         "Width must be a number from 32 to 8191 pixels."},
+        {&OptionsDialogModel::width, "", SizeUnit::Pixels, Field::Width,
+         "Width must be a number from 32 to 8191 pixels."},
+        {&OptionsDialogModel::width, "31", SizeUnit::Pixels, Field::Width,
+         "Width must be a number from 32 to 8191 pixels."},
+        {&OptionsDialogModel::height, "90", SizeUnit::Inches, Field::Height,
+         "Height must be a number from 0.34 to 85.32 inches."},
+        {&OptionsDialogModel::height, "0,8", SizeUnit::Centimetres, Field::Height,
+         "Height must be a number from 0.85 to 216.72 cm."},
+        {&OptionsDialogModel::simulatorSize, "lots", SizeUnit::Pixels, Field::SimulatorSize,
+         "Maximum signals data buffer size must be a whole number from 1 to 2047 MB."},
+        {&OptionsDialogModel::undoSize, "-", SizeUnit::Pixels, Field::UndoSize,
+         "Maximum undo stack size must be a whole number from 1 to 2097151 KB."},
+        {&OptionsDialogModel::saveFiles, "three", SizeUnit::Pixels, Field::SaveFiles,
+         "Minimum files in common save dialog must be a whole number from 0 to 999."},
+        {&OptionsDialogModel::gridSize, "x", SizeUnit::Pixels, Field::GridSize,
+         "Grid Size must be a whole number from 2 to 1024."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Options original;
+        options = original;
+        model.setWidthUnit(SizeUnit::Pixels);
+        model.setHeightUnit(c.unit);
+        model.setup(options);
+        model.*c.box = c.text;
+        model.autoValue = true;
+        const std::optional<OptionsDialogModel::Refusal> refusal = model.check();
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->field, c.field);
+        EXPECT_EQ(thrownText([&] { model.ok(); }), c.message);
+        // Nothing was written, the other boxes' changes included.
+        EXPECT_FALSE(options.defaultautovalue);
+        EXPECT_EQ(options.defaultschematicwidth, 903);
+    }
+    // The limits themselves are taken, in every unit.
+    for (const auto& [unit, low, high] : {std::tuple{SizeUnit::Pixels, "32", "8191"},
+                                          std::tuple{SizeUnit::Inches, "0.34", "85,32"},
+                                          std::tuple{SizeUnit::Centimetres, "0.85", "216.72"}}) {
+        model.setWidthUnit(unit);
+        model.setHeightUnit(unit);
+        model.setup(options);
+        model.width = low;
+        model.height = high;
+        EXPECT_FALSE(model.check().has_value());
+        model.ok();
+        EXPECT_GE(options.defaultschematicwidth, 32);
+        EXPECT_LE(options.defaultschematicheight, 8191);
+    }
 }
 
 TEST_F(OptionsDialogModelTest, UnitsConvertTheBoxAndStayForTheNextUse) {

@@ -5,7 +5,7 @@
 #include "library/Library.h"
 #include "platform/ScriptedDialogs.h"
 #include "shell/ProjectSettingsModel.h"
-#include "shell/ShellSeams.h"
+#include "shell/CodeGenerators.h"
 
 #include <gtest/gtest.h>
 

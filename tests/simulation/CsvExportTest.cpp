@@ -1,7 +1,8 @@
 #include "simulation/CsvExport.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

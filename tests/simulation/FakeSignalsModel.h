@@ -3,7 +3,8 @@
 // a kind, a type and a float history each.
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "simulation/SignalsModel.h"
 
 #include <string>

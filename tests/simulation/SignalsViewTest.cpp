@@ -606,6 +606,53 @@ TEST(SignalsViewScales, TimeLabelTexts) {
     }
 }
 
+TEST(SignalsViewScales, TimeLabelsStayDistinctAtEveryZoomUpToTheBufferLimit) {
+    // Models up to as long as the largest buffers hold (2047 MB of bool samples).
+    FakeSignalsModel model;
+    struct Case {
+        bool showTime;
+        float sampleTime;
+        int64_t instant;
+        float zoom;
+        const char* firstLabel;
+        const char* cursorLabel;
+    };
+    const Case cases[] = {
+        {false, 1, 16777216, SignalsView::maxZoom, "16777220", "16777216"},
+        {false, 1, 1999000000, 1, "1999000000", "1999000000"},
+        {false, 1, 16777216, 1, "1.67773e+07", "16777216"}, // six digits tell labels 100 apart
+        {true, 1e-6f, 16777216, SignalsView::maxZoom, "16.77722s", "16.777216s"},
+        {true, 1e-6f, 100000005, SignalsView::maxZoom, "01:40.00001", "01:40.000005"},
+        {true, 1e-6f, 500000, SignalsView::maxZoom, "500ms", "500ms"},
+        {true, 0.001f, 16777216, SignalsView::maxZoom, "4:39:37.22", "4:39:37.217"}, // 0.001 as a float: .2168
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.instant) + (c.showTime ? " with a time axis" : ""));
+        model.instants = int32_t(c.instant + 1000);
+        SignalsView view;
+        view.setModel(&model);
+        view.setGraphSize(400, 100);
+        view.setTimeAxis(c.showTime, c.sampleTime, false, 0);
+        view.setHorizontalZoom(c.zoom);
+        ASSERT_EQ(view.getZoom(), c.zoom);
+        view.scrollBy(int64_t(double(c.instant) * c.zoom) - int64_t(view.getScrollOffset()));
+        view.setCursor(uint32_t(c.instant));
+        const TickSet ticks = view.computeTimeTicks(view.screenTarget());
+        std::vector<std::string> labels;
+        for (int32_t i = ticks.firstTick; i <= ticks.lastTick; ++i) {
+            if (i % ticks.majorEvery == 0) {
+                labels.push_back(view.timeTickLabel(i, ticks));
+            }
+        }
+        ASSERT_GE(labels.size(), 2u);
+        EXPECT_EQ(labels[0], c.firstLabel);
+        for (std::size_t i = 1; i < labels.size(); ++i) {
+            EXPECT_NE(labels[i], labels[i - 1]);
+        }
+        EXPECT_EQ(view.cursorTimeLabel(), c.cursorLabel);
+    }
+}
+
 TEST(SignalsViewScales, CursorLabelStaysInsideTheScale) {
     FakeSignalsModel model;
     model.add("x", "real", 2, ramp(1000));

@@ -4,7 +4,9 @@
 #include "support/TestSupport.h"
 #include "target/LocalServers.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Clock.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "simulation/DatafileModel.h"
 #include "target/Browser.h"
 #include "target/BrowserShell.h"

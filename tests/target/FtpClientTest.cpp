@@ -5,7 +5,8 @@
 
 #include "target/FtpClient.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,9 @@
 #include "support/TestSupport.h"
 #include "target/LocalServers.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "target/FtpClient.h"
 #include "target/ScriptedSocket.h"
 

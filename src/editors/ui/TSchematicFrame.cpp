@@ -373,7 +373,7 @@ void TSchematicFrame::executeCommand(int id) {
 
 void TSchematicFrame::toggle(QToolButton* button) {
     button->setChecked(!button->isChecked());
-    emit button->clicked(button->isChecked());
+    Q_EMIT button->clicked(button->isChecked());
 }
 
 void TSchematicFrame::chooseTool(SchematicTool tool) {

@@ -442,10 +442,12 @@ bool TSymbolFrame::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched == m_scrollBox && event->type() == QEvent::KeyPress) {
+        // The arrows and Delete act through keyDown, which the main window
+        // calls for every key typed in the tab; here they only stop the
+        // scroll box from scrolling.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down ||
             key == Qt::Key_Delete) {
-            guarded([&] { m_editor->keyDown(key); });
             return true;
         }
     }

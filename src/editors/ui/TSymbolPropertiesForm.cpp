@@ -1,7 +1,8 @@
 #include "editors/ui/TSymbolPropertiesForm.h"
 
 #include "foundation/ApplicationException.h"
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"

@@ -43,7 +43,7 @@ public:
     QCheckBox* showNameBox() const { return m_showName; }
     QLabel* pinImage() const { return m_image; }
 
-public slots:
+public Q_SLOTS:
     void OkButtonClick();
     void ApplyButtonClick();
     void CancelButtonClick();

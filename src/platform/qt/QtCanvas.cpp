@@ -1,7 +1,9 @@
 #include "platform/qt/QtCanvas.h"
 
 #include "foundation/Log.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "platform/ScratchCanvas.h"
 #include "platform/ScreenDpi.h"
 #include "platform/qt/QtText.h"

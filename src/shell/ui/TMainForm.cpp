@@ -10,7 +10,8 @@
 #include "foundation/CommandAction.h"
 #include "foundation/DocumentFrame.h"
 #include "foundation/Source.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/ui/BlockDrag.h"
 #include "foundation/ui/TTabFrame.h"
 #include "library/DrawParams.h"
@@ -29,9 +30,14 @@
 #include "shell/ui/TSaveFilesDialog.h"
 #include "simulation/ui/TSignalsFrame.h"
 #include "simulation/ui/TSignalsTab.h"
+#include "target/ui/TDownloadDialog.h"
+#include "target/ui/TExperimentDialog.h"
+#include "target/ui/TOpenIniDialog.h"
 
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -39,6 +45,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -87,6 +94,22 @@ int indexOfSheet(const QWidget* sheet) {
 
 QString fileNameText(const std::string& path) {
     return toQString(fileNameOf(path));
+}
+
+/// Whether the widget is, or sits inside, a box that keeps the keys typed
+/// into it: an edit, spin or combo box.
+bool takesTypedKeys(const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (qobject_cast<const QLineEdit*>(widget) != nullptr ||
+            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+            qobject_cast<const QComboBox*>(widget) != nullptr) {
+            return true;
+        }
+        if (dynamic_cast<const DocumentFrame*>(widget) != nullptr) {
+            return false;
+        }
+    }
+    return false;
 }
 
 /// The blocks tree: a block node drags its block's name to a schematic.
@@ -148,6 +171,11 @@ TMainForm::TMainForm(ControllerSetup setup, QWidget* parent)
     createMenus();
     createToolBar();
     statusBar()->setFixedHeight(22);
+    // The target link's dialogs exist from the start, as the program's other
+    // windows do; no command of the window shows them.
+    m_openIniDialog = new TOpenIniDialog(this);
+    m_experimentDialog = new TExperimentDialog(this);
+    m_downloadDialog = new TDownloadDialog(this);
     // The window sees every key first, as a form with key preview does.
     qApp->installEventFilter(this);
 }
@@ -457,13 +485,17 @@ void TMainForm::projectTreeContextMenu(const QPoint& point) {
     if (m_projectItemKind < 0) {
         return;
     }
-    // The file pop-up; removing and compiling join it with their commands.
+    // The file pop-up: each item acts on the pressed node's file.
     auto* menu = new QMenu(this);
     menu->setObjectName("FileMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const int fileIndex = item->data(0, fileIndexRole).toInt();
     connect(menu->addAction("Open"), &QAction::triggered, this,
             [this, fileIndex] { guarded([&] { m_controller.openByProjectTreeIndex(0, fileIndex); }); });
+    connect(menu->addAction("Remove..."), &QAction::triggered, this,
+            [this, fileIndex] { guarded([&] { m_controller.removeByProjectTreeIndex(0, fileIndex); }); });
+    connect(menu->addAction("Compile"), &QAction::triggered, this,
+            [this, fileIndex] { guarded([&] { m_controller.compileByProjectTreeIndex(0, fileIndex); }); });
     menu->popup(global);
 }
 
@@ -746,12 +778,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
         // Keys typed in a document tab reach the controller and through it the
         // tab; in the blocks tree only Enter does (it places the block). Moving
-        // through a tree or typing in the step box never edits a document.
+        // through a tree or typing in the step box never edits a document, and
+        // neither does typing in a tab's own boxes (its zoom box): the box keeps
+        // what it is given.
         auto* widget = static_cast<QWidget*>(watched);
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (widget->window() == this &&
-            (m_mainPageControl->isAncestorOf(widget) ||
+            ((m_mainPageControl->isAncestorOf(widget) && !takesTypedKeys(widget)) ||
              (enter && (widget == m_blocksTree || m_blocksTree->isAncestorOf(widget))))) {
             try {
                 m_controller.keyPressed(key);
@@ -909,7 +943,16 @@ std::string TMainForm::schematicContextPath(DocumentFrame* frame) {
 std::unique_ptr<SignalsTab> TMainForm::createSimulatorSignalsTab() {
     auto* frame = new TSignalsFrame();
     frame->setObjectName("SimulatorSignalsFrame");
+    setUpSignalsFrame(*frame);
     return std::make_unique<TSignalsTab>(frame);
+}
+
+void TMainForm::setUpSignalsFrame(TSignalsFrame& frame) {
+    frame.setPrinter(&printer());
+    // A settings file the tab wrote becomes a member of the project.
+    connect(&frame, &TSignalsFrame::settingsSaved, this, [this](const QString& path) {
+        guarded([&] { m_controller.addFileToProject(toStdString(path), true); });
+    });
 }
 
 // ---- Lustre text, symbol and data-file tabs; the save-files dialog ----
@@ -927,7 +970,9 @@ DocumentFrame* TMainForm::createSymbolFrame(std::shared_ptr<Block> block, std::s
 }
 
 std::unique_ptr<SignalsTab> TMainForm::createDataFileSignalsTab() {
-    return std::make_unique<TSignalsTab>(new TSignalsFrame());
+    auto* frame = new TSignalsFrame();
+    setUpSignalsFrame(*frame);
+    return std::make_unique<TSignalsTab>(frame);
 }
 
 void TMainForm::setSchematicContext(DocumentFrame* frame, const std::string& contextPath,

@@ -37,6 +37,10 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAboutDialog;
+class TDownloadDialog;
+class TExperimentDialog;
+class TOpenIniDialog;
+class TSignalsFrame;
 class THelpWindow;
 class TMessagePane;
 class TPropertiesForm;
@@ -125,6 +129,8 @@ public:
     /// What the idle-time updates do: each action's enabled state from the
     /// controller, and the Undo and Redo captions from the active tab.
     void updateActions();
+    /// The printer every tab prints on; Print and Print Setup choose its settings.
+    QPrinter& printer();
     /// The hidden command that writes a metafile as text to "metafile.txt"
     /// in the current folder, after the user chose the file and confirmed.
     void convertMetaFile();
@@ -215,10 +221,15 @@ private:
     TSaveFilesDialog* m_saveFilesDialog = nullptr;
 
     // ---- Editor tabs ----
-    /// The printer every tab prints on; Print and Print Setup choose its settings.
-    QPrinter& printer();
+    /// The print target and the saved settings files of a signals tab.
+    void setUpSignalsFrame(TSignalsFrame& frame);
     /// The one properties window of the schematic tabs, made when first asked for.
     TPropertiesForm& propertiesForm();
     TPropertiesForm* m_propertiesForm = nullptr;
     TSymbolPropertiesForm* m_symbolPropertiesForm = nullptr;
+
+    // ---- The target link's dialogs, which no command shows ----
+    TOpenIniDialog* m_openIniDialog = nullptr;
+    TExperimentDialog* m_experimentDialog = nullptr;
+    TDownloadDialog* m_downloadDialog = nullptr;
 };

@@ -152,6 +152,23 @@ void TOptionsDialog::fill() {
 
 void TOptionsDialog::OkButtonClick() {
     read();
+    // A refused box keeps the dialog open with the focus on it.
+    if (const std::optional<OptionsDialogModel::Refusal> refusal = m_model.check()) {
+        using Field = OptionsDialogModel::Field;
+        QWidget* const boxes[] = {SimulatorSizeEdit, UndoSizeEdit, SaveFilesEdit,
+                                  WidthEdit,         HeightEdit,   GridSizeEdit};
+        QWidget* box = boxes[static_cast<int>(refusal->field)];
+        PageControl1->setCurrentIndex(refusal->field == Field::Width || refusal->field == Field::Height ||
+                                              refusal->field == Field::GridSize
+                                          ? 1
+                                          : 0);
+        showError(refusal->message);
+        box->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(box)) {
+            edit->selectAll();
+        }
+        return;
+    }
     try {
         m_model.ok();
     } catch (const ApplicationException& e) {

@@ -1,6 +1,7 @@
 #include "simulation/ui/SignalsPainter.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtText.h"
 #include "simulation/SignalsView.h"
@@ -130,12 +131,12 @@ void paintHorizontalScale(QPainter& painter, const SignalsView& view, const Pain
         painter.drawLine(x, target.y0, x, bottom - 1);
         painter.drawText(int(std::trunc(x + 3 * target.horizontalFactor)),
                          int(std::trunc(target.y0 + 2 * target.verticalFactor)) + metrics.ascent(),
-                         toQString(view.formatTime(i * ticks.step)));
+                         toQString(view.timeTickLabel(i, ticks)));
     }
     if (!target.showCursorLabel) {
         return;
     }
-    const QString text = toQString(view.formatTime(double(view.getCursor()) * view.getSampleTime()));
+    const QString text = toQString(view.cursorTimeLabel());
     const std::optional<CursorLabel> label = view.cursorLabel(target, metrics.horizontalAdvance(text));
     if (!label) {
         return;

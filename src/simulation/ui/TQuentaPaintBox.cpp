@@ -11,33 +11,33 @@ void TQuentaPaintBox::setOpaque(bool opaque) {
 
 void TQuentaPaintBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    emit painted(painter);
+    Q_EMIT painted(painter);
 }
 
 void TQuentaPaintBox::mousePressEvent(QMouseEvent* event) {
-    emit mousePressed(event);
+    Q_EMIT mousePressed(event);
 }
 
 void TQuentaPaintBox::mouseMoveEvent(QMouseEvent* event) {
-    emit mouseMoved(event);
+    Q_EMIT mouseMoved(event);
 }
 
 void TQuentaPaintBox::mouseReleaseEvent(QMouseEvent* event) {
-    emit mouseReleased(event);
+    Q_EMIT mouseReleased(event);
 }
 
 void TQuentaPaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    emit mouseDoubleClicked(event);
+    Q_EMIT mouseDoubleClicked(event);
 }
 
 void TQuentaPaintBox::enterEvent(QEnterEvent*) {
-    emit mouseEntered();
+    Q_EMIT mouseEntered();
 }
 
 void TQuentaPaintBox::leaveEvent(QEvent*) {
-    emit mouseLeft();
+    Q_EMIT mouseLeft();
 }
 
 void TQuentaPaintBox::resizeEvent(QResizeEvent*) {
-    emit resized();
+    Q_EMIT resized();
 }

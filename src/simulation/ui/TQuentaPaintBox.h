@@ -16,7 +16,7 @@ public:
 
     void setOpaque(bool opaque);
 
-signals:
+Q_SIGNALS:
     /// Paint the box with `painter`, which is active on it.
     void painted(QPainter& painter);
     void mousePressed(QMouseEvent* event);

@@ -16,13 +16,13 @@ void TQuentaScrollBox::watch(QScrollBar* bar, bool& pending, void (TQuentaScroll
         if (bar->sliderPosition() != bar->value()) {
             pending = true;
         } else {
-            emit(this->*notify)();
+            Q_EMIT (this->*notify)();
         }
     });
     connect(bar, &QAbstractSlider::valueChanged, this, [this, &pending, notify](int) {
         if (pending) {
             pending = false;
-            emit(this->*notify)();
+            Q_EMIT (this->*notify)();
         }
     });
 }

@@ -13,7 +13,7 @@ class TQuentaScrollBox : public QScrollArea {
 public:
     explicit TQuentaScrollBox(QWidget* parent = nullptr);
 
-signals:
+Q_SIGNALS:
     void horzScroll();
     void vertScroll();
 

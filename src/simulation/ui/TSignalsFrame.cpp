@@ -1017,14 +1017,25 @@ void TSignalsFrame::ScaleBoxMouseDown(QMouseEvent* event) {
 // ---- Printing ----
 
 void TSignalsFrame::print() {
-    if (!m_printer) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setPageOrientation(QPageLayout::Landscape);
+    if (m_printer != nullptr) {
+        print(*m_printer);
+        return;
     }
-    print(*m_printer);
+    if (!m_ownPrinter) {
+        m_ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_ownPrinter->setPageOrientation(QPageLayout::Landscape);
+    }
+    print(*m_ownPrinter);
 }
 
 void TSignalsFrame::print(QPrinter& printer) {
+    // The page's own margins are drawn here; the printer, which other tabs
+    // share, gets its setting back afterwards.
+    struct FullPage {
+        QPrinter& printer;
+        bool before;
+        ~FullPage() { printer.setFullPage(before); }
+    } fullPage{printer, printer.fullPage()};
     printer.setFullPage(true);
     const int dpiX = printer.logicalDpiX();
     const int dpiY = printer.logicalDpiY();
@@ -1153,6 +1164,6 @@ bool TSignalsFrame::saveSettings() {
         name += ".tvg";
     }
     writeExportFile(name, signalSettingsText(currentSettings()));
-    emit settingsSaved(toQString(name));
+    Q_EMIT settingsSaved(toQString(name));
     return true;
 }

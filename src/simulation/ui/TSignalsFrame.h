@@ -87,6 +87,9 @@ public:
     /// Asks for a file name and writes the settings file; false when nothing was written.
     bool saveSettings();
 
+    /// The printer the Print command uses (the main window's, whose settings
+    /// Print and Print Setup choose); without one the tab makes its own.
+    void setPrinter(QPrinter* printer) { m_printer = printer; }
     /// Prints the plot with its scales on the system printer.
     void print();
     /// Prints on `printer`, which must be able to begin a document.
@@ -118,7 +121,7 @@ public:
     QLineEdit* forceEdit() const { return m_forceEdit; }
     QAction* action(const char* name) const;
 
-signals:
+Q_SIGNALS:
     /// A settings file was written (the controller adds it to the project).
     void settingsSaved(const QString& path);
 
@@ -206,7 +209,8 @@ private:
     QAction* m_zoomOutCompletelyItem = nullptr;
     QAction* m_zoomOutVerticallyItem = nullptr;
 
-    std::unique_ptr<QPrinter> m_printer;
+    QPrinter* m_printer = nullptr;
+    std::unique_ptr<QPrinter> m_ownPrinter;
     std::vector<QPixmap> m_signalsImages;
     /// The visible plot area, `plotWidth` by `contentHeight` of the view.
     QImage m_graphBitmap;

@@ -161,7 +161,7 @@ TEST(SchematicFrame, KeysAndTheZoomBox) {
     EXPECT_EQ(box->currentText(), "400%");
 
     box->setCurrentIndex(0);
-    emit box->activated(0);
+    Q_EMIT box->activated(0);
     EXPECT_FLOAT_EQ(f.frame.editor().getZoom(), 0.25f);
 
     f.frame.keyDown(Qt::Key_G);

@@ -139,7 +139,7 @@ TEST(TPropertiesForm, ControlsFollowTheSelectionAndTheOverrideBox) {
     EXPECT_EQ(f.form.windowTitle(), "Schematic Properties");
     auto* unit = f.child<QComboBox>("WidthUnitBox");
     unit->setCurrentIndex(1);
-    emit unit->activated(1);
+    Q_EMIT unit->activated(1);
     EXPECT_EQ(f.child<QLineEdit>("WidthEdit")->text(), "9.41");
     auto* inputs = f.child<QListWidget>("InputListBox");
     inputs->setCurrentRow(0);

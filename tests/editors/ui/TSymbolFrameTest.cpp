@@ -150,9 +150,13 @@ TEST_F(TSymbolFrameTest, RightClickOpensTheMenuForWhatItSelects) {
 TEST_F(TSymbolFrameTest, ArrowKeysOnTheCanvasMoveTheSelection) {
     QTest::mouseClick(frame->paintBox(), Qt::LeftButton, {}, at(20, 20));
     ASSERT_EQ(frame->editor().selection().size(), 1u);
+    // The keys act once, through keyDown as the main window passes them on;
+    // typed on the canvas alone they neither act nor scroll it.
     QTest::keyClick(frame->scrollBox(), Qt::Key_Right);
+    EXPECT_EQ(block->getGraphics()[1]->getBounds(), (Rect{10, 20, 30, 20}));
+    frame->keyDown(Qt::Key_Right);
     EXPECT_EQ(block->getGraphics()[1]->getBounds(), (Rect{11, 20, 31, 20}));
-    QTest::keyClick(frame->scrollBox(), Qt::Key_Delete);
+    frame->keyDown(Qt::Key_Delete);
     EXPECT_EQ(block->getGraphics().size(), 1u);
 }
 

@@ -6,7 +6,8 @@
 #include "compiler/Compiler.h"
 #include "compiler/Node.h"
 #include "foundation/CommandAction.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "platform/MemoryClipboard.h"
 #include "support/TestSupport.h"
 

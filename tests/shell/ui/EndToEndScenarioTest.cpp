@@ -9,7 +9,8 @@
 #include "support/TestSupport.h"
 
 #include "compiler/Compiler.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
 #include "shell/PosixProcessRunner.h"

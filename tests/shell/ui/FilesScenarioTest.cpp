@@ -5,7 +5,8 @@
 #include "support/TestSupport.h"
 
 #include "foundation/Source.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"

@@ -3,7 +3,8 @@
 
 #include "support/TestSupport.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "foundation/ui/BlockDrag.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"

@@ -5,7 +5,9 @@
 #include "support/TestSupport.h"
 
 #include "foundation/CommandAction.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "foundation/ui/TTabFrame.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"

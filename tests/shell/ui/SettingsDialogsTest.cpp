@@ -12,11 +12,12 @@
 #include "platform/ScreenDpi.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
-#include "shell/ShellSeams.h"
+#include "shell/CodeGenerators.h"
 #include "shell/ui/TOptionsDialog.h"
 #include "shell/ui/TProjectSettingsDialog.h"
 #include "shell/ui/TSettingsDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -88,6 +89,31 @@ TEST_F(SettingsDialogsTest, OptionsDialogConvertsUnitsAndStoresOnOk) {
     dialog.WidthEdit->setText("1");
     QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
     EXPECT_EQ(options.defaultschematicwidth, 960);
+}
+
+TEST_F(SettingsDialogsTest, OptionsDialogRefusesASheetWidthThatIsNoNumber) {
+    Options options;
+    TOptionsDialog dialog;
+    dialog.setup(options);
+    dialog.show();
+    dialog.WidthEdit->setText("abc");
+    dialog.AutoValueBox->setChecked(true);
+    QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Error");
+    EXPECT_EQ(dialogs.shown()[0].text, "Width must be a number from 32 to 8191 pixels.");
+    // The dialog stays open on the box; nothing was stored.
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(dialog.WidthEdit->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_EQ(options.defaultschematicwidth, 903);
+    EXPECT_FALSE(options.defaultautovalue);
+
+    dialog.WidthEdit->setText("640");
+    QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(options.defaultschematicwidth, 640);
+    EXPECT_TRUE(options.defaultautovalue);
 }
 
 class ProjectSettingsDialogTest : public SettingsDialogsTest {

@@ -11,7 +11,8 @@
 
 #include "compiler/Compiler.h"
 #include "editors/ui/TSchematicFrame.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "library/Library.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"

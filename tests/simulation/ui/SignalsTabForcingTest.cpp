@@ -4,7 +4,9 @@
 #include "compiler/CompilerMessages.h"
 #include "foundation/CommandAction.h"
 #include "foundation/Options.h"
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
@@ -108,7 +110,7 @@ struct TabFixture {
     bool unforceOffered(int row) {
         QTest::mousePress(frame->signalsBox(), Qt::RightButton, {}, cell(row, ColumnType::Signal));
         QTest::mouseRelease(frame->signalsBox(), Qt::RightButton, {}, cell(row, ColumnType::Signal));
-        emit frame->signalsMenu()->aboutToShow();
+        Q_EMIT frame->signalsMenu()->aboutToShow();
         return frame->findChild<QAction*>("UnforceItem")->isEnabled();
     }
 

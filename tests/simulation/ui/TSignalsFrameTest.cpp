@@ -293,3 +293,28 @@ TEST(TSignalsFrame, PaintsAnyRealWithoutAnErrorBox) {
     }
     Dialogs::install(nullptr);
 }
+
+TEST(TSignalsFrame, TimeScaleLabelsStayReadableDeepIntoALongRun) {
+    // No signal rows: only the scale is looked at, over 16.7 million instants.
+    FakeSignalsModel model;
+    model.instants = 16777216 + 1000;
+    TSignalsFrame frame;
+    frame.resize(900, 200);
+    frame.show();
+    frame.setModel(&model);
+    frame.reloadPath();
+    QApplication::processEvents();
+    SignalsView& view = frame.view();
+    view.setHorizontalZoom(SignalsView::maxZoom);
+    view.scrollBy(int64_t(16777216.0 * SignalsView::maxZoom) - int64_t(view.getScrollOffset()));
+    frame.setCursor(16777230);
+    QApplication::processEvents();
+    const QImage scale = frame.scaleBox()->grab().toImage();
+    ASSERT_FALSE(scale.isNull());
+    scale.save(QString(QUENTA_BUILD_DIR) + "/signals-long-run-scale.png");
+    // Labels every 10 instants, each one its own number.
+    const TickSet ticks = view.computeTimeTicks(view.screenTarget());
+    EXPECT_EQ(ticks.step * ticks.majorEvery, 10);
+    EXPECT_EQ(view.timeTickLabel(16777220, ticks), "16777220");
+    EXPECT_EQ(view.cursorTimeLabel(), "16777230");
+}

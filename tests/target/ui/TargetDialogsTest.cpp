@@ -3,7 +3,8 @@
 #include "support/TestSupport.h"
 #include "target/LocalServers.h"
 
-#include "foundation/Utilities.h"
+#include "foundation/Files.h"
+#include "foundation/Text.h"
 #include "target/BrowserShell.h"
 #include "target/ui/TDownloadDialog.h"
 #include "target/ui/TExperimentDialog.h"

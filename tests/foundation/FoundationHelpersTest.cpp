@@ -1,4 +1,7 @@
-#include "foundation/Utilities.h"
+#include "foundation/Colours.h"
+#include "foundation/Files.h"
+#include "foundation/Numbers.h"
+#include "foundation/Text.h"
 #include "foundation/Log.h"
 
 #include "support/TestSupport.h"

@@ -1,82 +1,9 @@
 #pragma once
-/// Small pure helpers on 8-bit strings that the whole program shares (case
-/// folding, identifiers, number syntax, locators, number texts, colours),
-/// the date and time texts of log entries, and the file and folder helpers.
-///
-/// Number conversions never depend on the C locale: Qt sets the locale from
-/// the user's settings, and a saved file must read back the same everywhere.
+/// Paths as the program stores them ("/" written, "/" or "\\" read), reading
+/// whole files, the safe save that never loses the old file, and folders.
 
-#include <chrono>
-#include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-// ---- Identifiers and characters ----
-std::string toLowerCase(const std::string& text);
-/// Letters and "_" kept, digits only after the first kept character, scan
-/// stops at the first "."; an empty result is "Unnamed" ("3d model.tvs" -> "dmodel").
-std::string makeIdentifier(const std::string& text);
-std::string removeMarkupCharacters(const std::string& text);
-bool isIdentifier(const std::string& text);
-int countCharacter(std::string_view text, char c);
-bool isWhitespace(char c);
-inline bool isAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-inline bool isAsciiDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// ---- Number syntax ----
-bool isInteger(std::string_view text);
-bool isReal(std::string_view text);
-
-// ---- Locators "first:second.third" ----
-void splitLocator(const std::string& locator, std::string& first, std::string& second, std::string& third);
-
-// ---- Numbers to text ----
-std::string toString(int value);
-std::string toString(unsigned value);
-std::string toString(unsigned short value);
-std::string toString(char value);
-std::string toString(long value);
-std::string toString(long long value);
-std::string toString(unsigned long value);
-std::string toString(unsigned long long value);
-std::string toString(float value);
-/// "%.6g" in the C locale: 0.333333, 100, 1e+06.
-/// Appends the code point as UTF-8 (one to four bytes; the caller keeps it at or below 0x10FFFF).
-void appendUtf8(std::string& out, uint32_t code);
-
-std::string toString(double value);
-
-// ---- Text to numbers (C library rules, locale-free) ----
-/// The first "," becomes "." and the text is read like strtod: leading
-/// blanks skipped, stops at the first character that does not fit, 0 when
-/// nothing fits. "2,5" -> 2.5, "1,5,3" -> 1.5.
-double parseReal(const std::string& text);
-/// strtod without the comma rule.
-double parseDouble(const std::string& text);
-/// Read as a signed decimal long (strtol rules), saturated to the 32-bit range.
-int32_t parseLong(const std::string& text);
-
-// ---- Colours ----
-/// Optional leading "0x" (lower-case x), then hex digits read right to left,
-/// any other character counting as 0, summed in 32 bits. Never fails.
-int32_t parseHex(const std::string& text);
-/// "0x" and eight upper-case hex digits: 255 -> "0x000000FF".
-std::string toHexText(int32_t value);
-
-// ---- Date and time ----
-using Clock = std::function<std::chrono::system_clock::time_point()>;
-/// Replaces the clock behind the date and time texts; an empty clock restores the system clock.
-void setClock(Clock clock);
-/// Local date as "YYYY-MM-DD".
-std::string currentDateText();
-/// Local time as "HH:MM:SS".
-std::string currentTimeText();
 
 // ---- Paths ----
 /// What follows the last "/" or "\".

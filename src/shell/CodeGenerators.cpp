@@ -1,4 +1,4 @@
-#include "shell/ShellSeams.h"
+#include "shell/CodeGenerators.h"
 
 #include "codegen/CGenerator.h"
 #include "codegen/VhdlGenerator.h"

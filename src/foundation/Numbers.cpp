@@ -1,0 +1,132 @@
+#include "foundation/Numbers.h"
+
+#include "foundation/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// ---- Numbers to text ----
+
+namespace {
+template <typename T> std::string integerText(T value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+} // namespace
+
+std::string toString(int value) {
+    return integerText(value);
+}
+std::string toString(unsigned value) {
+    return integerText(value);
+}
+std::string toString(unsigned short value) {
+    return integerText(value);
+}
+std::string toString(char value) {
+    return std::string(1, value);
+}
+std::string toString(long value) {
+    return integerText(value);
+}
+std::string toString(long long value) {
+    return integerText(value);
+}
+std::string toString(unsigned long value) {
+    return integerText(value);
+}
+std::string toString(unsigned long long value) {
+    return integerText(value);
+}
+std::string toString(float value) {
+    return toString(double(value));
+}
+
+std::string toString(double value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    std::string text(buffer, result.ptr);
+    // to_chars writes "1e+06" like printf, but spells non-finite values "inf"/"nan" as printf does too.
+    return text;
+}
+
+// ---- Text to numbers ----
+
+namespace {
+
+// strtod's rules without the locale: leading blanks, optional sign, digits,
+// point, exponent; "inf"/"nan" are read as strtod would.
+double readDouble(const char* begin, const char* end) {
+    while (begin < end && (isWhitespace(*begin) || *begin == '\v' || *begin == '\f')) {
+        ++begin;
+    }
+    bool negative = false;
+    const char* p = begin;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // from_chars takes a minus sign of its own; strtod reads no second sign.
+    if (p < end && *p == '-') {
+        return 0;
+    }
+    double value = 0;
+    auto result = std::from_chars(p, end, value, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument) {
+        return 0;
+    }
+    if (result.ec == std::errc::result_out_of_range) {
+        // from_chars leaves value untouched on overflow; strtod gives +-HUGE_VAL or 0.
+        std::string digits(p, result.ptr);
+        std::size_t e = digits.find_first_of("eE");
+        bool tiny = e != std::string::npos && digits.find('-', e) != std::string::npos;
+        value = tiny ? 0.0 : HUGE_VAL;
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+double parseDouble(const std::string& text) {
+    return readDouble(text.data(), text.data() + text.size());
+}
+
+double parseReal(const std::string& text) {
+    std::string copy = text;
+    std::size_t comma = copy.find(',');
+    if (comma != std::string::npos) {
+        copy[comma] = '.';
+    }
+    return parseDouble(copy);
+}
+
+int32_t parseLong(const std::string& text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && (isWhitespace(*p) || *p == '\v' || *p == '\f')) {
+        ++p;
+    }
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    int64_t value = 0;
+    for (; p < end && isAsciiDigit(*p); ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > int64_t(INT32_MAX) + 1) {
+            value = int64_t(INT32_MAX) + 1;
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}

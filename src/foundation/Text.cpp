@@ -1,0 +1,189 @@
+#include "foundation/Text.h"
+
+#include "foundation/Log.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---- Identifiers and characters ----
+
+std::string toLowerCase(const std::string& text) {
+    std::string result = text;
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        }
+    }
+    return result;
+}
+
+std::string makeIdentifier(const std::string& text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '.') {
+            break;
+        }
+        if (isAsciiLetter(c) || c == '_' || (isAsciiDigit(c) && !result.empty())) {
+            result += c;
+        }
+    }
+    return result.empty() ? "Unnamed" : result;
+}
+
+std::string removeMarkupCharacters(const std::string& text) {
+    std::string result;
+    for (char c : text) {
+        if (c != '"' && c != '\'' && c != '<' && c != '>') {
+            result += c;
+        }
+    }
+    return result;
+}
+
+bool isIdentifier(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (!(isAsciiLetter(c) || c == '_' || isAsciiDigit(c))) {
+            return false;
+        }
+        if (i == 0 && isAsciiDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int countCharacter(std::string_view text, char c) {
+    return int(std::count(text.begin(), text.end(), c));
+}
+
+bool isWhitespace(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
+// ---- Number syntax ----
+
+bool isInteger(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return isAsciiDigit(c); });
+}
+
+bool isReal(std::string_view text) {
+    // A small state machine: accepting after integer, fraction and exponent digits.
+    enum State { Start, Sign, Int, Point, Frac, E, ESign, Exp };
+    State s = Start;
+    for (char c : text) {
+        bool digit = isAsciiDigit(c);
+        switch (s) {
+        case Start:
+            s = c == '-' ? Sign : digit ? Int : c == '.' ? Point : E;
+            if (s == E) {
+                return false;
+            }
+            break;
+        case Sign:
+            if (digit) {
+                s = Int;
+            } else if (c == '.') {
+                s = Point;
+            } else {
+                return false;
+            }
+            break;
+        case Int:
+            if (digit) {
+                s = Int;
+            } else if (c == '.') {
+                s = Point;
+            } else if (c == 'e' || c == 'E') {
+                s = E;
+            } else {
+                return false;
+            }
+            break;
+        case Point:
+            if (digit) {
+                s = Frac;
+            } else {
+                return false;
+            }
+            break;
+        case Frac:
+            if (digit) {
+                s = Frac;
+            } else if (c == 'e' || c == 'E') {
+                s = E;
+            } else {
+                return false;
+            }
+            break;
+        case E:
+            if (digit) {
+                s = Exp;
+            } else if (c == '+' || c == '-') {
+                s = ESign;
+            } else {
+                return false;
+            }
+            break;
+        case ESign:
+            if (digit) {
+                s = Exp;
+            } else {
+                return false;
+            }
+            break;
+        case Exp:
+            if (!digit) {
+                return false;
+            }
+            break;
+        }
+    }
+    return s == Int || s == Frac || s == Exp;
+}
+
+// ---- Locators ----
+
+void splitLocator(const std::string& locator, std::string& first, std::string& second, std::string& third) {
+    std::size_t colon = locator.find(':');
+    std::size_t point = locator.find('.');
+    if (colon != std::string::npos && point != std::string::npos && point < colon) {
+        throw internalError("splitLocator()", "Point before colon.");
+    }
+    if (colon != std::string::npos) {
+        first = locator.substr(0, colon);
+        if (point != std::string::npos) {
+            second = locator.substr(colon + 1, point - colon - 1);
+            third = locator.substr(point + 1);
+        } else {
+            second = locator.substr(colon + 1);
+            third.clear();
+        }
+    } else if (point != std::string::npos) {
+        first = locator.substr(0, point);
+        second.clear();
+        third = locator.substr(point + 1);
+    } else {
+        first = locator;
+        second.clear();
+        third.clear();
+    }
+}
+
+void appendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}

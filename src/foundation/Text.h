@@ -1,0 +1,35 @@
+#pragma once
+/// Small pure helpers on 8-bit strings that the whole program shares: case
+/// folding, identifiers and characters, the syntax of numbers, locators
+/// ("first:second.third") and UTF-8.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// ---- Identifiers and characters ----
+std::string toLowerCase(const std::string& text);
+/// Letters and "_" kept, digits only after the first kept character, scan
+/// stops at the first "."; an empty result is "Unnamed" ("3d model.tvs" -> "dmodel").
+std::string makeIdentifier(const std::string& text);
+std::string removeMarkupCharacters(const std::string& text);
+bool isIdentifier(const std::string& text);
+int countCharacter(std::string_view text, char c);
+bool isWhitespace(char c);
+inline bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// ---- Number syntax ----
+bool isInteger(std::string_view text);
+bool isReal(std::string_view text);
+
+// ---- Locators "first:second.third" ----
+void splitLocator(const std::string& locator, std::string& first, std::string& second, std::string& third);
+
+// ---- UTF-8 ----
+/// Appends the code point as UTF-8 (one to four bytes; the caller keeps it at or below 0x10FFFF).
+void appendUtf8(std::string& out, uint32_t code);
