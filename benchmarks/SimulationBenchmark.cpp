@@ -1,9 +1,15 @@
 // The simulation engine and the data-file readers at the sizes the signals
 // tab meets: a flat node of 10,000 mixed scalar equations run for 10,000
-// instants with its whole history kept (aim: under 5 ns per operation); a
-// 64 MiB binary log read into a model against one fread of the same bytes
-// (aim: at least a third of its speed); a 64 MiB text table (aim: 100 MB/s
-// or more).
+// instants with its whole history kept (aim: within 5 times the generated
+// C's time per operation, CodegenBenchmark's BM_GeneratedCPerOperation, with
+// the memory of an earlier run; at the first run, within 1.5 times that);
+// the share of a 192 MB history budget a simulation fills before the
+// maximum-size message (aim: all of it, less than a row); a 64 MiB binary
+// log read into a model against one fread of the same bytes (aim: at least
+// a third of its speed); a 64 MiB text table (aim: 100 MB/s or more).
+//
+// scripts/compare-engine.py runs these beside the same benchmarks built on
+// an earlier commit and prints the ratios.
 
 #include "MixedNode.h"
 #include "compiler/CompilerMessages.h"
@@ -56,25 +62,42 @@ private:
 
 using bench_nodes::mixedNode;
 
+/// Argument 1 is 0 for what a user meets at the first Simulate: a model
+/// that has never run, so that its history lands in fresh memory; 1 for a
+/// model that ran as long before and writes its history again.
 void BM_EngineInstants(benchmark::State& state) {
-    const RecycledMemory recycled(state.range(1) != 0);
+    const bool again = state.range(1) != 0;
+    const RecycledMemory recycled(again);
     const int instants = 10000;
     std::unique_ptr<Node> node = mixedNode(int(state.range(0)));
     Options options;
     options.maxsimulatordatasize = 0x7FFFFFFF;
-    SimulatorModel model;
-    model.setOptions(&options);
+    auto model = std::make_unique<SimulatorModel>();
     std::size_t operations = 0;
+    auto start = [&] {
+        if (!again) {
+            model = std::make_unique<SimulatorModel>();
+        }
+        model->setOptions(&options);
+        CompilerMessages messages;
+        if (!model->start(*node, 0.001f, messages)) {
+            state.SkipWithError("start failed");
+            return false;
+        }
+        operations = model->getOperations().size();
+        return true;
+    };
+    if (again && start()) {
+        model->run(instants);
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        CompilerMessages messages;
-        if (!model.start(*node, 0.001f, messages)) {
-            state.SkipWithError("start failed");
+        const bool started = start();
+        state.ResumeTiming();
+        if (!started) {
             return;
         }
-        operations = model.getOperations().size();
-        state.ResumeTiming();
-        model.run(instants);
+        model->run(instants);
     }
     state.counters["operations"] = double(operations);
     state.counters["per_operation"] =
@@ -87,6 +110,50 @@ BENCHMARK(BM_EngineInstants)
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+/// A counter and 101 int signals that follow it, run with a budget of 192 MiB
+/// until the maximum-size message: the mebibytes of history it then holds.
+void BM_BufferBudgetUsed(benchmark::State& state) {
+    const uint32_t budget = 192u << 20;
+    auto node = std::make_unique<Node>("budget");
+    bench_nodes::declare(*node, "n", "int", VariableKind::Output);
+    bench_nodes::declare(*node, "pn", "int");
+    bench_nodes::declare(*node, "one", "int");
+    testing_nodes::primitive(*node, OP_VALUE, "One", {{"o", "one"}, {"value", "1"}});
+    testing_nodes::primitive(*node, OP_PRE, "PreN", {{"o", "pn"}, {"i0", "n"}, {"initial", "0"}});
+    testing_nodes::primitive(*node, OP_ADD, "N", {{"o", "n"}, {"i0", "pn"}, {"i1", "one"}});
+    for (int k = 0; k < 99; ++k) {
+        const std::string name = "s" + std::to_string(k);
+        bench_nodes::declare(*node, name, "int");
+        testing_nodes::primitive(
+            *node, OP_ADD, "e" + std::to_string(k),
+            {{"o", name}, {"i0", k == 0 ? "n" : "s" + std::to_string(k - 1)}, {"i1", "one"}});
+    }
+    Options options;
+    options.maxsimulatordatasize = int32_t(budget);
+    double used = 0;
+    for (auto _ : state) {
+        SimulatorModel model;
+        model.setOptions(&options);
+        CompilerMessages messages;
+        if (!model.start(*node, 0.001f, messages)) {
+            state.SkipWithError("start failed");
+            return;
+        }
+        try {
+            model.run(0x7FFFFFFF);
+        } catch (const std::exception&) {
+            // The maximum-size message: the budget is spent.
+        }
+        // The rows in use and the one being written when the message came.
+        used = double(model.getRowCount() + 1) * double(model.getSignalCount()) * 4.0;
+    }
+    state.counters["signals"] = 102;
+    state.counters["budget_MiB"] = double(budget) / (1 << 20);
+    state.counters["used_MiB"] = used / (1 << 20);
+    state.counters["used_share"] = used / budget;
+}
+BENCHMARK(BM_BufferBudgetUsed)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// A scratch file of the given content, made once per process.
 std::string scratchFile(const std::string& name, const std::function<void(std::ofstream&)>& write) {

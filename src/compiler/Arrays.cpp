@@ -164,7 +164,8 @@ void lowerElementReferences(Node& node) {
         Equation& equation = *node.getEquation(e);
         for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
             Binding& binding = equation.getBinding(i);
-            if (binding.kind != BindingKind::Input || node.findVariable(binding.actual())) {
+            if (binding.kind != BindingKind::Input || binding.variable() ||
+                node.findVariable(binding.actual())) {
                 continue;
             }
             std::string name;

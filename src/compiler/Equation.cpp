@@ -161,11 +161,33 @@ void Equation::setConstant(const std::string& formal, std::string_view value) {
     }
 }
 
+namespace {
+
+/// Equality of two formal names, which are short: byte by byte in line,
+/// where a library compare would be a call per binding looked at.
+bool sameFormal(const std::string& a, const std::string& b) {
+    if (&a == &b) {
+        return true;
+    }
+    const std::size_t n = a.size();
+    if (n != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 const std::string& Equation::sharedFormal(const std::string& formal) const {
     // The primitives' ports, shared by every node without a look-up.
     static const std::string known[] = {"i0", "i1", "i2", "o", "value", "gain", "initial", "index"};
     for (const std::string& name : known) {
-        if (name == formal) {
+        if (sameFormal(name, formal)) {
             return name;
         }
     }
@@ -176,7 +198,7 @@ const std::string& Equation::sharedFormal(const std::string& formal) const {
 
 std::size_t Equation::findFormal(const std::string& formal) const {
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-        if (m_bindings[i].formal() == formal) {
+        if (sameFormal(m_bindings[i].formal(), formal)) {
             return i;
         }
     }
@@ -473,71 +495,70 @@ void Equation::dump(std::ostream& out, const std::string& indent) const {
     auto a = [this](const char* formal) { return getActualName(formal); };
     out << indent << "Equation " << m_name.view() << ": ";
     if (const char* infix = infixText(m_operation)) {
-        out << a("o") << " = " << a("i0") << infix << a("i1") << ";" << std::endl;
+        out << a("o") << " = " << a("i0") << infix << a("i1") << ";" << '\n';
         return;
     }
     if (const char* function = functionText(m_operation)) {
-        out << a("o") << function << a("i0") << ");" << std::endl;
+        out << a("o") << function << a("i0") << ");" << '\n';
         return;
     }
     switch (m_operation) {
     case OP_NONE:
-        out << ";" << std::endl;
+        out << ";" << '\n';
         return;
     case OP_BOOL:
-        out << a("o") << " = (bool)" << a("i0") << ";" << std::endl;
+        out << a("o") << " = (bool)" << a("i0") << ";" << '\n';
         return;
     case OP_INT:
-        out << a("o") << " = (int)" << a("i0") << ";" << std::endl;
+        out << a("o") << " = (int)" << a("i0") << ";" << '\n';
         return;
     case OP_REAL:
-        out << a("o") << " = (real)" << a("i0") << ";" << std::endl;
+        out << a("o") << " = (real)" << a("i0") << ";" << '\n';
         return;
     case OP_IF:
-        out << a("o") << " = if " << a("i2") << " then " << a("i1") << " else " << a("i0") << ";"
-            << std::endl;
+        out << a("o") << " = if " << a("i2") << " then " << a("i1") << " else " << a("i0") << ";" << '\n';
         return;
     case OP_NOT:
-        out << a("o") << " = not " << a("i0") << ";" << std::endl;
+        out << a("o") << " = not " << a("i0") << ";" << '\n';
         return;
     case OP_GAIN:
-        out << a("o") << " = " << a("gain") << " * " << a("i0") << ";" << std::endl;
+        out << a("o") << " = " << a("gain") << " * " << a("i0") << ";" << '\n';
         return;
     case OP_IDENTITY:
-        out << a("o") << " = " << a("i0") << ";" << std::endl;
+        out << a("o") << " = " << a("i0") << ";" << '\n';
         return;
     case OP_VALUE:
-        out << a("o") << " = " << a("value") << ";" << std::endl;
+        out << a("o") << " = " << a("value") << ";" << '\n';
         return;
     case OP_PRE:
-        out << a("o") << " = " << a("initial") << " -> pre(" << a("i0") << ");" << std::endl;
+        out << a("o") << " = " << a("initial") << " -> pre(" << a("i0") << ");" << '\n';
         return;
     case OP_FOLLOWEDBY:
-        out << a("o") << " = " << a("i0") << " -> " << a("i1") << ";" << std::endl;
+        out << a("o") << " = " << a("i0") << " -> " << a("i1") << ";" << '\n';
         return;
     case OP_DT:
-        out << a("o") << " = dt;" << std::endl;
+        out << a("o") << " = dt;" << '\n';
         return;
     case OP_ARCTAN2:
-        out << a("o") << " = arctan2(" << a("i0") << "," << a("i1") << ");" << std::endl;
+        out << a("o") << " = arctan2(" << a("i0") << "," << a("i1") << ");" << '\n';
         return;
     case OP_POW:
-        out << a("o") << " = pow(" << a("i0") << ", " << a("i1") << ");" << std::endl;
+        out << a("o") << " = pow(" << a("i0") << ", " << a("i1") << ");" << '\n';
         return;
     case OP_ARRAY:
-        out << a("o") << " = [" << a("i0") << "]" << std::endl;
+        out << a("o") << " = [" << a("i0") << "]" << '\n';
         return;
     case OP_CONCAT:
-        out << a("o") << " = " << a("i0") << " | " << a("i1") << std::endl;
+        out << a("o") << " = " << a("i0") << " | " << a("i1") << '\n';
         return;
     case OP_SLICE:
-        out << a("o") << " = " << a("i0") << "[" << a("index") << "]" << std::endl;
+        out << a("o") << " = " << a("i0") << "[" << a("index") << "]" << '\n';
         return;
     default:
         break;
     }
     // The interface blocks, node calls and anything unknown list their bindings.
-    out << (m_calledNode ? "(Resolved)" : "(Unresolved)") << std::endl;
+    out << (m_calledNode ? "(Resolved)" : "(Unresolved)") << '\n';
     for (const Binding& binding : m_bindings) {
         out << indent << bindingLabel(binding.kind);
         if (binding.isByName()) {
@@ -549,6 +570,6 @@ void Equation::dump(std::ostream& out, const std::string& indent) const {
         if (binding.variable()) {
             out << "(Actual cached)";
         }
-        out << std::endl;
+        out << '\n';
     }
 }

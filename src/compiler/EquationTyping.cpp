@@ -171,7 +171,10 @@ void Equation::refuseBoolOperands(std::initializer_list<const char*> formals) {
     // The simulator has no bool form of the numeric operations.
     for (const char* formal : formals) {
         const Variable* variable = getVariable(formal);
-        const std::string type = variable ? variable->getType() : std::string();
+        if (!variable) {
+            continue;
+        }
+        const std::string& type = variable->getType();
         if (type.compare(0, 4, "bool") == 0 && (type.size() == 4 || type[4] == '^')) {
             reportTypeError(MessageId::BoolOperand, "Operation " + calleeLabel() + " in equation " +
                                                         std::string(m_name.view()) + " of node " +
@@ -183,6 +186,11 @@ void Equation::refuseBoolOperands(std::initializer_list<const char*> formals) {
 
 int Equation::unifyVariableType(Variable* variable, const std::string& type) {
     if (!variable || type == "any") {
+        return 0;
+    }
+    // A type unifies with itself into itself: the common case once a chain
+    // of equations is typed, and it needs no new texts.
+    if (variable->getType() == type) {
         return 0;
     }
     const std::string current = variable->getType();

@@ -109,9 +109,27 @@ struct CopyFrame {
     const SignalCopies* callerSignals = nullptr;
 };
 
+/// How many signals or equations ahead of the one being copied the place of
+/// a copy's name in the flat node's index is fetched: the index of a huge
+/// model lies far outside the caches, and a name's place is otherwise waited
+/// for one name at a time.
+constexpr std::size_t fetchAhead = 8;
+
+/// Starts fetching the place of the name `prefix` + `name` in the flat node's
+/// index; `buffer` is reused from call to call.
+void prefetchCopyName(const Node* flat, std::string& buffer, std::string_view prefix, std::string_view name) {
+    buffer.assign(prefix);
+    buffer.append(name);
+    flat->prefetchName(buffer);
+}
+
 SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix) {
     SignalCopies copies(source->getVariableCount(), nullptr);
+    std::string ahead;
     for (std::size_t i = 0; i < source->getVariableCount(); ++i) {
+        if (i + fetchAhead < source->getVariableCount()) {
+            prefetchCopyName(flat, ahead, prefix, source->getVariable(i + fetchAhead)->getName());
+        }
         const Variable* variable = source->getVariable(i);
         Variable* copy = nullptr;
         if (prefix.empty()) {
@@ -293,6 +311,7 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
     // The recursion check runs before; this only keeps a missed cycle from copying forever.
     std::unordered_set<const Node*> open{source};
     stack.push_back({source, prefix, copySignals(source, flat, prefix), 0, nullptr, std::string(), nullptr});
+    std::string ahead;
     while (!stack.empty()) {
         CopyFrame& frame = stack.back();
         if (frame.next == frame.source->getEquationCount()) {
@@ -303,6 +322,10 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
                 addOutputGlue(flat, done);
             }
             continue;
+        }
+        if (frame.next + fetchAhead < frame.source->getEquationCount()) {
+            prefetchCopyName(flat, ahead, frame.prefix,
+                             frame.source->getEquation(frame.next + fetchAhead)->getName());
         }
         Equation& equation = *frame.source->getEquation(frame.next++);
         if (equation.getOperation() != OP_NODE || equation.isNativeCall()) {

@@ -559,7 +559,7 @@ void LustreParser::parseEquation() {
                                            m_scanner.getLine(), m_scanner.getColumn(), 0);
         }
         if (!targets.front().empty()) {
-            top->addBinding("o", targets.front(), BindingKind::Output);
+            bindReference(top, "o", targets.front(), BindingKind::Output);
         }
     }
     const ScannedToken& end = peek();
@@ -574,7 +574,29 @@ void LustreParser::parseEquation() {
 
 Equation* LustreParser::addEquation(Operation operation, const std::string& nameBase) {
     std::string name = m_node->makeUniqueName(nameBase, true);
-    return m_node->addEquation(std::make_unique<Equation>(m_node, operation, std::move(name)));
+    Equation* equation = m_node->addEquation(std::make_unique<Equation>(m_node, operation, std::move(name)));
+    // In a long expression each name is looked up in an index far larger
+    // than the caches: the places of the next equation's name and of this
+    // one's hidden signal are fetched now, while the reader goes on, instead
+    // of one at a time when they are asked for.
+    m_node->prefetchUniqueName(nameBase);
+    std::string temporary;
+    temporary.reserve(equation->getName().size() + 2);
+    temporary += equation->getName();
+    temporary += "_o";
+    m_node->prefetchName(temporary);
+    return equation;
+}
+
+void LustreParser::bindReference(Equation* equation, const std::string& formal, const std::string& text,
+                                 BindingKind kind) {
+    // Every later step looks the signal up; found once here, the binding
+    // keeps it. An element (x[2]) or an undeclared name stays a text.
+    if (Variable* signal = m_node->findVariable(text)) {
+        equation->bindSignal(formal, signal, kind);
+    } else {
+        equation->addBinding(formal, text, kind);
+    }
 }
 
 Equation* LustreParser::addCall(const std::string& calleeName) {
@@ -586,20 +608,20 @@ void LustreParser::dropEquation(Equation* equation) {
     m_node->removeEquation(equation);
 }
 
-std::string LustreParser::makeTemporary(Equation* equation) {
+Variable* LustreParser::makeTemporary(Equation* equation) {
     std::string base;
     base.reserve(equation->getName().size() + 2);
     base += equation->getName();
     base += "_o";
     std::string name = m_node->makeUniqueName(base, false);
     // Nothing bears the name just chosen: declared without searching for it again.
-    m_node->addVariable(name, VariableKind::Hidden);
+    Variable* temporary = m_node->addVariable(name, VariableKind::Hidden);
     if (equation->getOperation() == OP_NODE) {
         equation->addBinding(0u, name, BindingKind::Output);
     } else {
-        equation->addBinding("o", name, BindingKind::Output);
+        equation->bindSignal("o", temporary, BindingKind::Output);
     }
-    return name;
+    return temporary;
 }
 
 int LustreParser::precedenceOf(const ScannedToken& token) {
@@ -652,8 +674,8 @@ Equation* LustreParser::makeBinary(Operation operation, Equation* left, Equation
         return right;
     }
     Equation* equation = addEquation(operation, "Primitive");
-    equation->addBinding("i0", makeTemporary(left), BindingKind::Input);
-    equation->addBinding("i1", makeTemporary(right), BindingKind::Input);
+    equation->bindSignal("i0", makeTemporary(left), BindingKind::Input);
+    equation->bindSignal("i1", makeTemporary(right), BindingKind::Input);
     return equation;
 }
 
@@ -730,11 +752,11 @@ Equation* LustreParser::parseUnary() {
         // phase takes a gain, and it keeps the operand's type, int or real.
         Equation* negation = addEquation(OP_GAIN, "Unary");
         negation->setConstant("gain", "-1");
-        negation->addBinding("i0", makeTemporary(operand), BindingKind::Input);
+        negation->bindSignal("i0", makeTemporary(operand), BindingKind::Input);
         return negation;
     }
     Equation* negation = addEquation(OP_NOT, "Unary");
-    negation->addBinding("i0", makeTemporary(operand), BindingKind::Input);
+    negation->bindSignal("i0", makeTemporary(operand), BindingKind::Input);
     return negation;
 }
 
@@ -742,7 +764,7 @@ Equation* LustreParser::parseReference() {
     std::string text = take().text;
     parseIndexSuffixes(text);
     Equation* identity = addEquation(OP_IDENTITY, "Identity");
-    identity->addBinding("i0", std::move(text), BindingKind::Input);
+    bindReference(identity, "i0", text, BindingKind::Input);
     return identity;
 }
 
@@ -800,7 +822,7 @@ bool LustreParser::parseArguments(Equation* call) {
         if (!argument) {
             return false;
         }
-        call->addBinding(position, makeTemporary(argument), BindingKind::Input);
+        call->addBinding(position, makeTemporary(argument)->getName(), BindingKind::Input);
         if (peek().word != W_COMMA) {
             break;
         }
@@ -821,7 +843,7 @@ Equation* LustreParser::parseArray() {
         return nullptr;
     }
     Equation* result = addEquation(OP_ARRAY, "Array");
-    result->addBinding("i0", makeTemporary(element), BindingKind::Input);
+    result->bindSignal("i0", makeTemporary(element), BindingKind::Input);
     while (peek().word == W_COMMA) {
         m_scanner.nextToken();
         element = parseExpression();
@@ -829,7 +851,7 @@ Equation* LustreParser::parseArray() {
             return nullptr;
         }
         Equation* single = addEquation(OP_ARRAY, "Array");
-        single->addBinding("i0", makeTemporary(element), BindingKind::Input);
+        single->bindSignal("i0", makeTemporary(element), BindingKind::Input);
         result = makeBinary(OP_CONCAT, result, single);
     }
     const ScannedToken& close = peek();
@@ -871,9 +893,9 @@ Equation* LustreParser::parseConditional() {
         return nullptr;
     }
     Equation* choice = addEquation(OP_IF, "If");
-    choice->addBinding("i0", makeTemporary(elsePart), BindingKind::Input);
-    choice->addBinding("i1", makeTemporary(thenPart), BindingKind::Input);
-    choice->addBinding("i2", makeTemporary(condition), BindingKind::Input);
+    choice->bindSignal("i0", makeTemporary(elsePart), BindingKind::Input);
+    choice->bindSignal("i1", makeTemporary(thenPart), BindingKind::Input);
+    choice->bindSignal("i2", makeTemporary(condition), BindingKind::Input);
     return choice;
 }
 

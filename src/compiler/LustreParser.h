@@ -31,6 +31,7 @@
 #include "compiler/Operation.h"
 #include "compiler/Variable.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@
 class CompilerMessages;
 class Equation;
 class Node;
+enum class BindingKind : uint8_t;
 
 class LustreParser {
 public:
@@ -114,8 +116,11 @@ private:
     Equation* addCall(const std::string& calleeName);
     /// Takes the equation out of the node and deletes it.
     void dropEquation(Equation* equation);
-    /// Binds the equation's output to a new hidden signal and returns its name.
-    std::string makeTemporary(Equation* equation);
+    /// Binds the equation's output to a new hidden signal and returns it.
+    Variable* makeTemporary(Equation* equation);
+    /// Binds `formal` to the signal that `text` names, or to the text when no signal has that name.
+    void bindReference(Equation* equation, const std::string& formal, const std::string& text,
+                       BindingKind kind);
     /// Skips the rest of the current equation up to (not including) its ";".
     void skipToEndOfEquation();
 

@@ -116,4 +116,46 @@ constexpr int32_t InterfaceBlockInEquation = 3022;
 /// "Operation O in equation E of node N needs numeric operands, not bool."
 constexpr int32_t BoolOperand = 3023;
 
+// ---- C-family generator (the VHDL generator's numbers are these plus 100) ----
+/// "Could not open template file T.", or that no template file is set.
+constexpr int32_t TemplateOpenFailed = 4001;
+/// "Unknown key K."
+constexpr int32_t UnknownTemplateKey = 4002;
+/// "Illegal type T of signal S."
+constexpr int32_t IllegalSignalType = 4003;
+/// "Error writing O: REASON."
+constexpr int32_t OutputWriteFailed = 4004;
+/// "Illegal operation O for equation E."
+constexpr int32_t IllegalOperation = 4007;
+/// "P not bound in equation E."
+constexpr int32_t PortNotBound = 4008;
+/// "Could not open O for writing." with the reason where there is one.
+constexpr int32_t OutputOpenFailed = 4010;
+/// "i not bound in equation E." (a previous-value equation without its input)
+constexpr int32_t PreviousValueInputNotBound = 4012;
+/// "Code generation of '->' not implemented."
+constexpr int32_t FollowedByNotGenerated = 4013;
+
+// ---- VHDL generator ----
+constexpr int32_t VhdlTemplateOpenFailed = 4101;
+constexpr int32_t VhdlUnknownTemplateKey = 4102;
+constexpr int32_t VhdlOutputWriteFailed = 4104;
+constexpr int32_t VhdlIllegalOperation = 4107;
+constexpr int32_t VhdlPortNotBound = 4108;
+/// "Clock frequency must be positive."
+constexpr int32_t ClockFrequencyNotPositive = 4109;
+constexpr int32_t VhdlOutputOpenFailed = 4110;
+constexpr int32_t VhdlPreviousValueInputNotBound = 4112;
+constexpr int32_t VhdlFollowedByNotGenerated = 4113;
+
+// ---- Simulator ----
+/// "Illegal type T."
+constexpr int32_t SimulatorIllegalType = 8001;
+/// "Illegal kind K."
+constexpr int32_t SimulatorIllegalKind = 8002;
+/// "Node N contains unassigned variables. ..."
+constexpr int32_t UnassignedVariables = 8003;
+/// "Can not simulate native node N."
+constexpr int32_t NativeNodeNotSimulated = 8004;
+
 } // namespace MessageId

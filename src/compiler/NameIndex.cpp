@@ -258,9 +258,13 @@ void NameIndex::sweep(const std::function<bool(const Variable*)>& droppedVariabl
             erase(i);
         }
     }
-    // A table left mostly empty gives its room back.
-    if (m_count * 8 < m_slots.size() && m_slots.size() > 16) {
-        rebuild(slotsFor(m_count, 16));
+    // A table that half its size would hold gives its room back: a compiled
+    // node keeps its index for as long as it lives, and the names a bulk
+    // removal takes out (the identities of a wide expression, two fifths of
+    // its names) would otherwise keep their room.
+    const std::size_t needed = slotsFor(m_count, 16);
+    if (needed * 2 <= m_slots.size()) {
+        rebuild(needed);
     }
 }
 
@@ -292,7 +296,15 @@ void NameIndex::rebuild(std::size_t slotCount) {
     std::vector<uint64_t> old(slotCount, 0);
     old.swap(m_slots);
     const std::size_t mask = slotCount - 1;
-    for (const uint64_t slot : old) {
+    // The names are read in the order of the old slots, which is no order in
+    // memory: what holds each name is fetched a few slots ahead, so that
+    // growing a table of millions waits for memory a few times, not once a name.
+    constexpr std::size_t ahead = 16;
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        if (k + ahead < old.size() && kindOf(old[k + ahead]) != 0) {
+            __builtin_prefetch(pointerOf<void>(old[k + ahead]));
+        }
+        const uint64_t slot = old[k];
         if (slot == 0 || slot == tombstone) {
             continue;
         }

@@ -92,6 +92,55 @@ std::unique_ptr<Equation> Node::removeEquation(Equation* equation) {
 }
 
 void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
+    deleteEquationsAndVariables(selected, nullptr);
+}
+
+void Node::deleteEquationsAndVariables(const std::function<bool(Equation&)>& equations,
+                                       const std::function<bool(Variable&)>& variables) {
+    std::vector<std::unique_ptr<Equation>> droppedEquations;
+    if (equations) {
+        droppedEquations = unlistEquations(equations);
+    }
+    std::vector<std::unique_ptr<Variable>> droppedVariables;
+    if (variables) {
+        droppedVariables = unlistVariables(variables);
+        if (!droppedVariables.empty()) {
+            m_typeInfoValid = false;
+        }
+    }
+    if (droppedEquations.empty() && droppedVariables.empty()) {
+        return;
+    }
+    // The names leave the index while what carried them still lives. Many
+    // at once leave in one sweep of the index, both kinds together.
+    auto freed = [this](std::string_view name) { nameFreed(name); };
+    if (isBulkRemoval(droppedEquations.size() + droppedVariables.size())) {
+        auto unlistedVariable = [](const Variable* variable) { return variable->m_index == notListed; };
+        auto unlistedEquation = [](const Equation* equation) { return equation->m_index == notListed; };
+        m_names.sweep(
+            droppedVariables.empty() ? nullptr : std::function<bool(const Variable*)>(unlistedVariable),
+            droppedEquations.empty() ? nullptr : std::function<bool(const Equation*)>(unlistedEquation),
+            freed);
+        return;
+    }
+    if (!droppedEquations.empty()) {
+        // Each name once: a million glue equations share one name, and a few
+        // of them going must not search its list once each.
+        auto unlisted = [](const Equation* equation) { return equation->m_index == notListed; };
+        std::unordered_set<std::string_view> names;
+        for (const std::unique_ptr<Equation>& equation : droppedEquations) {
+            const std::string_view name = equation->getName();
+            if (names.insert(name).second && m_names.removeEquations(name, unlisted)) {
+                nameFreed(name);
+            }
+        }
+    }
+    for (const std::unique_ptr<Variable>& variable : droppedVariables) {
+        removeVariableName(variable.get());
+    }
+}
+
+std::vector<std::unique_ptr<Equation>> Node::unlistEquations(const std::function<bool(Equation&)>& selected) {
     std::vector<std::unique_ptr<Equation>> dropped;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_equations.size(); ++i) {
@@ -104,28 +153,11 @@ void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
     m_equations.resize(kept);
     releaseSpareRoom(m_equations);
     renumberEquations(0);
-    if (dropped.empty()) {
-        return;
-    }
     // The kept equations are numbered again; the dropped ones are marked unlisted.
     for (const std::unique_ptr<Equation>& equation : dropped) {
         equation->m_index = notListed;
     }
-    auto unlisted = [](const Equation* equation) { return equation->m_index == notListed; };
-    auto freed = [this](std::string_view name) { nameFreed(name); };
-    if (isBulkRemoval(dropped.size())) {
-        m_names.sweep(nullptr, unlisted, freed);
-        return;
-    }
-    // Each name once: a million glue equations share one name, and a few of
-    // them going must not search its list once each.
-    std::unordered_set<std::string_view> names;
-    for (const std::unique_ptr<Equation>& equation : dropped) {
-        const std::string_view name = equation->getName();
-        if (names.insert(name).second && m_names.removeEquations(name, unlisted)) {
-            nameFreed(name);
-        }
-    }
+    return dropped;
 }
 
 bool Node::isBulkRemoval(std::size_t count) const {
@@ -229,6 +261,10 @@ bool Node::renameVariable(Variable* variable, const std::string& name) {
 }
 
 void Node::deleteVariables(const std::function<bool(Variable&)>& selected) {
+    deleteEquationsAndVariables(nullptr, selected);
+}
+
+std::vector<std::unique_ptr<Variable>> Node::unlistVariables(const std::function<bool(Variable&)>& selected) {
     // Flags by the index from before the deletion, which every signal keeps
     // until the kept ones are renumbered.
     std::vector<uint8_t> gone(m_variables.size(), 0);
@@ -240,7 +276,7 @@ void Node::deleteVariables(const std::function<bool(Variable&)>& selected) {
         }
     }
     if (goneCount == 0) {
-        return;
+        return {};
     }
     auto isGone = [&gone](Variable* variable) { return gone[variable->m_index] != 0; };
     // A binding that still names a deleted signal keeps the name as its text,
@@ -270,18 +306,10 @@ void Node::deleteVariables(const std::function<bool(Variable&)>& selected) {
     releaseSpareRoom(m_inputs);
     releaseSpareRoom(m_outputs);
     renumberVariables(0);
-    if (!isBulkRemoval(dropped.size())) {
-        for (const std::unique_ptr<Variable>& variable : dropped) {
-            removeVariableName(variable.get());
-        }
-    } else {
-        for (const std::unique_ptr<Variable>& variable : dropped) {
-            variable->m_index = notListed;
-        }
-        m_names.sweep([](const Variable* variable) { return variable->m_index == notListed; }, nullptr,
-                      [this](std::string_view name) { nameFreed(name); });
+    for (const std::unique_ptr<Variable>& variable : dropped) {
+        variable->m_index = notListed;
     }
-    m_typeInfoValid = false;
+    return dropped;
 }
 
 void Node::renumberVariables(std::size_t from) {
@@ -489,7 +517,8 @@ void Node::dump(std::ostream& out, const std::string& prefix) const {
         out << prefix << kindLabel(variable->m_kind) << variable->m_name.view() << " : " << *variable->m_type
             << '\n';
     }
+    const std::string indent = prefix + "   ";
     for (const std::unique_ptr<Equation>& equation : m_equations) {
-        equation->dump(out, prefix + "   ");
+        equation->dump(out, indent);
     }
 }

@@ -100,6 +100,10 @@ public:
     /// A hint that the name is about to be searched for or added: its place
     /// in the index is fetched from memory meanwhile.
     void prefetchName(std::string_view name) const { m_names.prefetch(name); }
+    /// The same for the name that `makeUniqueName(name, true)` would try first.
+    void prefetchUniqueName(const std::string& name) const {
+        prefetchName(m_uniqueNames.firstCandidate(name));
+    }
 
     // ---- Finding (whole, case-sensitive names) ----
     Variable* findVariable(std::string_view name) const;
@@ -208,6 +212,15 @@ private:
     void removeVariableName(Variable* variable);
     /// True when removing that many names is faster in one sweep of the index.
     bool isBulkRemoval(std::size_t count) const;
+    /// `deleteEquations` and `deleteVariables` in that order, their names
+    /// leaving the index together (one sweep for both). Either selection may be empty.
+    void deleteEquationsAndVariables(const std::function<bool(Equation&)>& equations,
+                                     const std::function<bool(Variable&)>& variables);
+    /// Takes the selected equations out of the list, marked as unlisted; their names stay indexed.
+    std::vector<std::unique_ptr<Equation>> unlistEquations(const std::function<bool(Equation&)>& selected);
+    /// The same for signals, which also leave the input and output lists;
+    /// bindings that knew them keep their names as text.
+    std::vector<std::unique_ptr<Variable>> unlistVariables(const std::function<bool(Variable&)>& selected);
     void renumberEquations(std::size_t from);
     void renumberVariables(std::size_t from);
     bool checkCallHierarchy(CompilerMessages& messages, bool deep);

@@ -48,23 +48,38 @@ bool Node::checkOutputs(CompilerMessages& messages) {
     if (m_native || m_outputs.empty()) {
         return true;
     }
-    // Every name some binding mentions, collected once instead of one search per output.
-    std::unordered_set<std::string_view> mentioned;
+    // Only the outputs' names are collected: a set of every name that some
+    // binding mentions would take a node's worth of scattered entries. A
+    // binding that knows its signal, one of this node, names an output
+    // exactly when that signal is one; only a text is looked up.
+    std::unordered_set<std::string_view> unmentioned;
+    for (const Variable* output : m_outputs) {
+        unmentioned.insert(output->getName());
+    }
     for (const std::unique_ptr<Equation>& equation : m_equations) {
-        for (std::size_t i = 0; i < equation->getBindingCount(); ++i) {
-            mentioned.insert(equation->getBinding(i).actual());
+        for (std::size_t i = 0; i < equation->getBindingCount() && !unmentioned.empty(); ++i) {
+            const Binding& binding = equation->getBinding(i);
+            const Variable* signal = binding.variable();
+            if (signal && signal->getOwner() == this && signal->getKind() != VariableKind::Output) {
+                continue;
+            }
+            unmentioned.erase(binding.actual());
+        }
+        if (unmentioned.empty()) {
+            return true;
         }
     }
-    for (const std::unique_ptr<Variable>& variable : m_variables) {
-        if (variable->getKind() != VariableKind::Output || mentioned.count(variable->getName())) {
-            continue;
+    // The first unmentioned output in signal order is reported.
+    const Variable* first = nullptr;
+    for (const Variable* output : m_outputs) {
+        if (unmentioned.count(output->getName()) && (!first || output->m_index < first->m_index)) {
+            first = output;
         }
-        messages.addError(
-            MessageId::OutputWithoutSource,
-            "Output " + std::string(variable->getName()) + " has no source in node " + m_name + ".", this);
-        return false;
     }
-    return true;
+    messages.addError(MessageId::OutputWithoutSource,
+                      "Output " + std::string(first->getName()) + " has no source in node " + m_name + ".",
+                      this);
+    return false;
 }
 
 bool Node::checkEquationsResolved(CompilerMessages& messages) {
@@ -136,6 +151,8 @@ int Node::resolveTypes(CompilerMessages& messages) {
     std::vector<uint32_t> userStart(m_variables.size() + 1, 0);
     std::vector<uint32_t> users;
     std::vector<uint32_t> everyPass;
+    // The first walk caches each binding's signal (as applying the rules
+    // would), so that the second reads it without a search.
     auto signalOf = [this](const Binding& binding) -> Variable* {
         if (binding.kind == BindingKind::Constant) {
             return nullptr;
@@ -144,12 +161,13 @@ int Node::resolveTypes(CompilerMessages& messages) {
         return variable && variable->getOwner() == this ? variable : nullptr;
     };
     for (std::size_t k = 0; k < count; ++k) {
-        const Equation& equation = *m_equations[k];
+        Equation& equation = *m_equations[k];
         if (equation.getOperation() == OP_NODE && equation.getCalledNode() == this) {
             everyPass.push_back(static_cast<uint32_t>(k));
         }
         for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
-            if (Variable* variable = signalOf(equation.getBinding(i))) {
+            Variable* variable = equation.getVariable(i, nullptr);
+            if (variable && variable->getOwner() == this) {
                 ++userStart[variable->m_index + 1];
             }
         }
@@ -170,11 +188,16 @@ int Node::resolveTypes(CompilerMessages& messages) {
         }
     }
 
-    // `current` is a min-heap of the equations still to apply in this pass.
+    // The equations still to apply in this pass, in order: `current`, a
+    // sorted list read from `cursor` on, and `added`, a min-heap of the later
+    // equations that a change marked after the pass began. Reading the list
+    // in order keeps the first pass, which applies every equation, a plain
+    // walk; only the few marked ones pay for the heap.
     std::vector<uint32_t> current(count);
     for (std::size_t k = 0; k < count; ++k) {
         current[k] = static_cast<uint32_t>(k);
     }
+    std::vector<uint32_t> added;
     std::vector<uint32_t> next;
     std::vector<uint8_t> inCurrent(count, 1), inNext(count, 0);
     const auto later = std::greater<uint32_t>();
@@ -191,10 +214,18 @@ int Node::resolveTypes(CompilerMessages& messages) {
     for (;;) {
         ++passes;
         int changed = 0;
-        while (!current.empty()) {
-            std::pop_heap(current.begin(), current.end(), later);
-            const uint32_t k = current.back();
-            current.pop_back();
+        std::size_t cursor = 0;
+        for (;;) {
+            uint32_t k;
+            if (!added.empty() && (cursor == current.size() || added.front() < current[cursor])) {
+                std::pop_heap(added.begin(), added.end(), later);
+                k = added.back();
+                added.pop_back();
+            } else if (cursor < current.size()) {
+                k = current[cursor++];
+            } else {
+                break;
+            }
             inCurrent[k] = 0;
             changes.clear();
             changed += m_equations[k]->resolveTypes(messages);
@@ -209,8 +240,8 @@ int Node::resolveTypes(CompilerMessages& messages) {
                         markNext(user);
                     } else if (!inCurrent[user]) {
                         inCurrent[user] = 1;
-                        current.push_back(user);
-                        std::push_heap(current.begin(), current.end(), later);
+                        added.push_back(user);
+                        std::push_heap(added.begin(), added.end(), later);
                     }
                 }
             }

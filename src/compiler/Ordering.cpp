@@ -553,9 +553,8 @@ void Node::removeIdentities() {
             }
         }
         // Both see the indices from before the deletion.
-        deleteEquations(
-            [&droppedIdentities](Equation& equation) { return droppedIdentities[equation.m_index] != 0; });
-        deleteVariables(
+        deleteEquationsAndVariables(
+            [&droppedIdentities](Equation& equation) { return droppedIdentities[equation.m_index] != 0; },
             [&droppedSignals](Variable& variable) { return droppedSignals[variable.getIndex()] != 0; });
         m_typeInfoValid = false;
     }

@@ -1,10 +1,20 @@
 #pragma once
 /// The editing core of one symbol editor tab: the edited block's graphics
-/// and ports, the selection, the tools, the gestures of the mouse, the
-/// commands, the clipboard, the keys and the undo history. The tab widget
-/// (`TSymbolFrame`) converts Qt events into the calls below and paints with
-/// `paint` and `paintPreview`; everything the core asks of the screen goes
-/// through `SymbolEditorView`, so tests drive the core with a fake view.
+/// and ports, the selection, the tools, the zoom and the view switches. The
+/// tab widget (`TSymbolFrame`) converts Qt events into the calls below and
+/// paints with `paint` and `paintPreview`; everything the core asks of the
+/// screen goes through `SymbolEditorView`, so tests drive the core with a
+/// fake view.
+///
+/// The editor owns three parts, each in a unit of its own, and its public
+/// operations lead to them, so callers see one editor:
+/// - `SymbolGesture`: the pointer gestures (press, move, release) and their
+///   transition table;
+/// - `SymbolCommands`: the commands by id, the keys, the clipboard and the
+///   undo history;
+/// - `SymbolPainter`: the painting of the canvas and the preview box.
+/// The parts work on the editor's state directly (they are its friends);
+/// nothing else does.
 ///
 /// The block is the library's object and is edited in place; every edit
 /// marks the source that defines the block modified. Coordinates of mouse
@@ -13,12 +23,6 @@
 ///
 /// Until `setup` the editor paints an empty area and ignores the mouse,
 /// the keys and the commands.
-///
-/// A gesture is a small state machine fed with press, move and release:
-///
-///     select tool, press on a selected graphic  -> DragGraphics ("Move Graphic" recorded)
-///     ... moves follow the pointer (in grid steps with snapping) ...
-///     release back at the press point           -> a click: selects what lies there
 
 #include "editors/GraphicCollection.h"
 #include "editors/GraphicSelection.h"
@@ -36,6 +40,9 @@
 class BlockInstance;
 class Clipboard;
 class Source;
+class SymbolCommands;
+class SymbolGesture;
+class SymbolPainter;
 class SymbolPropertiesWindow;
 
 enum class SymbolTool : int {
@@ -48,20 +55,6 @@ enum class SymbolTool : int {
     ArcTool = 6,
     PolygonTool = 7,
     TextTool = 8,
-};
-
-enum class SymbolDragMode : int {
-    DragNone = 0,
-    DragSelectBox = 1,
-    DragZoom = 2,
-    DragRectangle = 3,
-    DragLine = 4,
-    DragEllipse = 5,
-    DragArcBox = 6,
-    DragPolygon = 7,
-    DragGraphics = 8,
-    DragPorts = 9,
-    DragHandle = 10,
 };
 
 /// Modifier keys of a mouse event, combined as flags.
@@ -157,14 +150,14 @@ public:
     const DrawParams& getDrawParams() const { return m_drawParams; }
     Size canvasSize() const;
 
-    // ---- Painting ----
+    // ---- Painting (done by `SymbolPainter`) ----
     /// Paints the canvas area `clip` (canvas pixels) into `canvas`, whose
     /// origin is the clip's top-left corner.
     void paint(Canvas& canvas, const Rect& clip);
     /// Paints the preview box of size `box`, area `clip`, likewise.
     void paintPreview(Canvas& canvas, const Rect& clip, Size box);
 
-    // ---- Mouse ----
+    // ---- Mouse (the gestures are `SymbolGesture`'s) ----
     void mouseDown(int32_t x, int32_t y, unsigned modifiers);
     void mouseMove(int32_t x, int32_t y, unsigned modifiers);
     void mouseUp(int32_t x, int32_t y, unsigned modifiers);
@@ -184,7 +177,7 @@ public:
     void selectTool(SymbolTool tool);
     SymbolTool getTool() const { return m_currentTool; }
     void cancelPoints();
-    bool enteringPoints() const { return m_points.has_value(); }
+    bool enteringPoints() const;
     /// Imports a picture chosen in the picture dialog.
     void importPicture();
     /// A click on the colour grid: the left button sets lines, others fills.
@@ -205,11 +198,11 @@ public:
     void textEditorExit() { m_editedText = nullptr; }
     Graphic* getEditedText() const { return m_editedText; }
 
-    // ---- Commands ----
+    // ---- Commands, keys, clipboard and undo (`SymbolCommands`) ----
     bool isCommandEnabled(int id) const;
     void executeCommand(int id);
-    const std::string& undoText() const { return m_undoHistory.undoText(); }
-    const std::string& redoText() const { return m_undoHistory.redoText(); }
+    const std::string& undoText() const;
+    const std::string& redoText() const;
     void keyDown(int key);
     void makeUndoEvent(int kind, const std::string& name);
     /// The event `makeUndoEvent` adds, for a caller that adds it only when
@@ -232,48 +225,32 @@ public:
     GraphicCollection& graphics() { return *m_graphics; }
     GraphicSelection& selection() { return m_selection; }
     const std::vector<std::shared_ptr<Port>>& selectedPorts() const { return m_selectedPorts; }
-    SfActionHandler& history() { return m_undoHistory; }
+    SfActionHandler& history();
     Graphic* getLastCreated() const { return m_lastCreated; }
     BlockInstance* getPreview() const { return m_preview.get(); }
+    /// The pointer gesture in progress.
+    const SymbolGesture& gesture() const;
 
     static constexpr float margin = 20.0f;
     static constexpr Color backgroundColour = 0xEEEEEE;
     static constexpr Color borderColour = 0xDDDDDD;
 
 private:
-    void setPointer(int32_t x, int32_t y);
+    friend class SymbolCommands;
+    friend class SymbolGesture;
+    friend class SymbolPainter;
+
     void zoomToLevel(float level, int32_t x, int32_t y);
-    /// Undo (backwards) or redo.
-    void exchange(bool backwards);
     /// Records "Line Properties" and changes the first selected line, when it is one.
     void changeFirstLine(const std::function<void(GLine&)>& change);
     bool snapping() const { return m_snapToGrid && m_gridSize > 0; }
     void clampPoint(int32_t& x, int32_t& y) const;
     void clampLine(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const;
-    void normalizeBox(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const;
-    Graphic* addCreated(std::unique_ptr<Graphic> graphic);
-    void createRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    void createEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    void createLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    void createArc();
-    void createPolygon();
-    void enterPoint(int32_t pixelX, int32_t pixelY);
-    void textToolClick();
-    void releaseDrawing();
-    void zoomBox();
     /// Removes the graphic from the collection and deletes it, keeping the ids and the text editor right.
     void eraseGraphic(Graphic* graphic);
-    /// After an exchange of the history: the text editor lets go of a graphic that is gone.
-    void forgetEditedTextIfGone(int editedId);
     void applyColour(bool line, Color colour);
     GLine* firstLine() const;
     GText* firstText() const;
-    void applyDrawingColours(Canvas& canvas) const;
-    void drawDottedBox(Canvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
-    void paintFeedback(Canvas& canvas);
-    void paintPoints(Canvas& canvas) const;
-    void paintSelectedPorts(Canvas& canvas) const;
-    void paintPortNames(Canvas& canvas) const;
     void updateCanvasGeometry();
 
     SymbolEditorView& m_view;
@@ -287,30 +264,24 @@ private:
     std::shared_ptr<Source> m_definingSource;
     std::unique_ptr<BlockInstance> m_preview;
     int32_t m_blockWidth = 0, m_blockHeight = 0;
-    std::optional<std::vector<Point>> m_points;
-    std::size_t m_pointTarget = 0;
     Graphic* m_editedText = nullptr;
     DrawParams m_drawParams;
-    SchematicDrawParams m_previewParams;
-    Clipboard* m_clipboard = nullptr;
-    SfActionHandler m_undoHistory;
 
     SymbolTool m_currentTool = SymbolTool::SelectTool;
     float m_zoomFactor = 1.0f;
+    /// The zoom box's item chosen last (-1: none since the zoom last changed
+    /// otherwise) and the mark that ignores its change reports while one runs.
+    int m_zoomBoxLastIndex = -1;
+    bool m_zoomBoxRunning = false;
     bool m_showGrid = false, m_snapToGrid = false, m_showPreview = false, m_showPortNames = false;
     int32_t m_gridSize = 8;
     int32_t m_marginPixelsX = 20, m_marginPixelsY = 20;
     Color m_foreground = 0x000000, m_background = 0xFFFFFF;
     std::string m_fontName = "Microsoft Sans Serif";
 
-    int32_t m_pointX = 0, m_pointY = 0;
-    unsigned m_modifierKeys = 0;
-    int32_t m_snapX = 0, m_snapY = 0;
-    int32_t m_dragStartX = 0, m_dragStartY = 0;
-    SymbolDragMode m_dragMode = SymbolDragMode::DragNone;
-    SelectionHandle m_hoverHandle = HandleNone;
-    bool m_mouseHeld = false;
-    bool m_snappedOnce = false;
-    /// Pixel position of the last mouse event, for the polygon's closing test and feedback.
-    int32_t m_pixelX = 0, m_pixelY = 0;
+    // The parts of the editor, last so that they go first: the undo history
+    // refers to the graphics and ports above.
+    std::unique_ptr<SymbolCommands> m_commands;
+    std::unique_ptr<SymbolPainter> m_painter;
+    std::unique_ptr<SymbolGesture> m_gesture;
 };

@@ -5,12 +5,12 @@
 namespace {
 
 /// The name without its trailing digits.
-std::string baseOf(std::string_view name) {
+std::string_view baseOf(std::string_view name) {
     size_t end = name.size();
     while (end > 0 && isAsciiDigit(name[end - 1])) {
         --end;
     }
-    return std::string(name.substr(0, end));
+    return name.substr(0, end);
 }
 
 } // namespace
@@ -94,13 +94,15 @@ void UniqueNames::freed(std::string_view name) {
     if (m_firstFree.empty()) {
         return;
     }
-    const std::string base = baseOf(name);
+    // A view until the name is known to be numbered: most names a pass
+    // frees are not, and are longer than a string holds without a block.
+    const std::string_view base = baseOf(name);
     const size_t digits = name.size() - base.size();
     // Only base + a number written without leading zeros is a name `make` gives.
     if (base.empty() || digits == 0 || digits > 18 || name[base.size()] == '0') {
         return;
     }
-    const auto found = m_firstFree.find(base);
+    const auto found = m_firstFree.find(std::string(base));
     if (found == m_firstFree.end()) {
         return;
     }

@@ -47,6 +47,14 @@ public:
         m_handedName = candidate;
         return candidate;
     }
+    /// The first name that `make(name, true, ...)` would try, for an owner
+    /// that fetches its place in an index before it asks.
+    std::string firstCandidate(const std::string& name) {
+        std::string candidate;
+        const uint64_t bound = startNumbering(name, candidate);
+        appendNumber(candidate, bound);
+        return candidate;
+    }
     /// The owner gave a name to something. When it is the name made last,
     /// its number counts as taken from now on, so that the next search for
     /// that base does not try it first.

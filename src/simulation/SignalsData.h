@@ -14,10 +14,17 @@
 ///
 /// Growth: before the current row moves to row r, r must be below the
 /// capacity; an empty buffer takes max(16, 2r) rows, otherwise the capacity
-/// doubles. With a limit of 4096 bytes a float buffer of one signal holds
-/// 1024 rows and refuses the step to 2048, keeping its rows. A refused or
-/// failed growth leaves the buffer as it was. The array is kept with the C
-/// allocator so that a long history can grow without being copied.
+/// doubles, and where the doubled size would pass the byte limit the last
+/// growth takes the rows that still fit. With a limit of 5096 bytes a float
+/// buffer of one signal grows from 1024 rows to 1274, and only then refuses
+/// to grow; a refused or failed growth leaves the buffer as it was.
+///
+/// Memory: a small array lives with the C allocator; a large one in address
+/// space reserved up to the byte limit at once, backed by large pages where
+/// the system offers them, so that a long history grows in place without
+/// being copied and takes one page fault per large page. `clearKeepingMemory`
+/// empties the buffer but keeps what it had reserved and written, so that
+/// the owner's next history of that size touches no fresh page.
 
 #include <algorithm>
 #include <cstddef>
@@ -33,9 +40,21 @@ namespace signals_data {
 [[noreturn]] void throwTooLarge();
 [[noreturn]] void throwOutOfMemory();
 [[noreturn]] void throwChangedSignalCount();
-/// Asks the system to back a long history with large pages, so that
-/// writing it takes few page faults; a hint that may be ignored.
-void adviseLargeArray(void* data, std::size_t bytes);
+/// Arrays from this size on live in reserved address space.
+constexpr std::size_t reservedArrayBytes = std::size_t(4) << 20;
+/// Reserves at least `bytes` of address space, aligned to and backed by
+/// large pages where the system offers them; `reserved` gets the size
+/// reserved. Null when the system has no such reservation or refuses it.
+void* reserve(std::size_t bytes, std::size_t& reserved);
+/// Makes a reservation hold at least `bytes`, moving it where it must
+/// (pages move, nothing is copied); null when refused, the old one intact.
+void* extend(void* data, std::size_t& reserved, std::size_t bytes);
+void release(void* data, std::size_t reserved);
+/// Copies a row into a long history past the cache, which would otherwise
+/// first read every line it then overwrites; `streamCopied` makes the copies
+/// of an instant visible before the next one starts.
+void streamCopy(void* to, const void* from, std::size_t bytes);
+void streamCopied();
 } // namespace signals_data
 
 template <typename T> class SignalsData {
@@ -43,6 +62,7 @@ public:
     static constexpr uint32_t defaultMaximumBytes = 67108864;
 
     SignalsData() = default;
+    ~SignalsData() { releaseArray(); }
     SignalsData(const SignalsData&) = delete;
     SignalsData& operator=(const SignalsData&) = delete;
 
@@ -70,34 +90,31 @@ public:
         if (samples * sizeof(T) > m_maxBytes) {
             signals_data::throwTooLarge();
         }
-        // Large arrays grow in place where the system can remap their pages,
-        // so that doubling a long history copies nothing.
-        T* data = static_cast<T*>(std::realloc(m_data.get(), samples * sizeof(T)));
-        if (!data) {
-            signals_data::throwOutOfMemory();
-        }
-        (void)m_data.release();
-        m_data.reset(data);
-        signals_data::adviseLargeArray(data, samples * sizeof(T));
+        makeRoom(samples * sizeof(T),
+                 std::min<std::size_t>(std::size_t(m_numSignals) * m_capacity, std::size_t(samples)) *
+                     sizeof(T));
         m_numSignals = n;
         m_capacity = rows;
         if (m_currentRowIndex >= rows) {
             m_currentRowIndex = 0;
         }
-        m_currentRow = m_data.get() + std::size_t(m_currentRowIndex) * n;
+        m_currentRow = m_data + std::size_t(m_currentRowIndex) * n;
     }
 
     void clear() {
-        m_data.reset();
+        releaseArray();
+        clearKeepingMemory();
+    }
+
+    /// Empties the buffer but keeps its array for the next dimensions.
+    void clearKeepingMemory() {
         m_numSignals = 0;
         m_capacity = 0;
         m_currentRowIndex = 0;
         m_currentRow = nullptr;
     }
 
-    void clearRow(uint32_t row) {
-        std::fill_n(m_data.get() + std::size_t(row) * m_numSignals, m_numSignals, T());
-    }
+    void clearRow(uint32_t row) { std::fill_n(m_data + std::size_t(row) * m_numSignals, m_numSignals, T()); }
 
     /// Makes row r the current row, growing the buffer first when r is beyond it.
     void setCount(uint32_t row) {
@@ -108,7 +125,7 @@ public:
             return;
         }
         m_currentRowIndex = row;
-        m_currentRow = m_data.get() + std::size_t(row) * m_numSignals;
+        m_currentRow = m_data + std::size_t(row) * m_numSignals;
     }
 
     /// Grows an empty or full buffer so that the row after the current one
@@ -128,32 +145,86 @@ public:
     }
 
     T* getCurrentRow() const { return m_currentRow; }
-    const T* getData() const { return m_data.get(); }
-    T* getData() { return m_data.get(); }
-    const T* getRow(uint32_t row) const { return m_data.get() + std::size_t(row) * m_numSignals; }
-    T* getRow(uint32_t row) { return m_data.get() + std::size_t(row) * m_numSignals; }
+    const T* getData() const { return m_data; }
+    T* getData() { return m_data; }
+    const T* getRow(uint32_t row) const { return m_data + std::size_t(row) * m_numSignals; }
+    T* getRow(uint32_t row) { return m_data + std::size_t(row) * m_numSignals; }
     uint32_t getNumSignals() const { return m_numSignals; }
     uint32_t getCapacity() const { return m_capacity; }
     uint32_t getCurrentRowIndex() const { return m_currentRowIndex; }
 
 private:
     void growFor(uint32_t row) {
-        const uint64_t wanted =
+        uint64_t wanted =
             m_capacity == 0 ? std::max<uint64_t>(16, 2 * uint64_t(row)) : 2 * uint64_t(m_capacity);
+        if (m_numSignals != 0) {
+            // The limit the user set is the limit: the last step takes what still fits.
+            const uint64_t fitting =
+                std::min<uint64_t>(m_maxBytes / (uint64_t(m_numSignals) * sizeof(T)), UINT32_MAX);
+            if (wanted > fitting && fitting > row) {
+                wanted = fitting;
+            }
+        }
         if (wanted > UINT32_MAX) {
             signals_data::throwTooLarge();
         }
         setDimensions(m_numSignals, static_cast<uint32_t>(wanted));
     }
 
+    /// Makes the array hold `bytes`, keeping its first `kept` bytes; throws
+    /// "Out of memory." and keeps the old array when that fails.
+    void makeRoom(std::size_t bytes, std::size_t kept) {
+        if (bytes <= m_reserved) {
+            return;
+        }
+        if (m_mapped) {
+            void* moved = signals_data::extend(m_data, m_reserved, std::max<std::size_t>(bytes, m_maxBytes));
+            if (!moved) {
+                signals_data::throwOutOfMemory();
+            }
+            m_data = static_cast<T*>(moved);
+            return;
+        }
+        if (bytes >= signals_data::reservedArrayBytes) {
+            std::size_t reserved = 0;
+            if (void* fresh = signals_data::reserve(std::max<std::size_t>(bytes, m_maxBytes), reserved)) {
+                if (m_data) {
+                    std::memcpy(fresh, m_data, kept);
+                }
+                std::free(m_data);
+                m_data = static_cast<T*>(fresh);
+                m_reserved = reserved;
+                m_mapped = true;
+                return;
+            }
+        }
+        T* data = static_cast<T*>(std::realloc(m_data, bytes));
+        if (!data) {
+            signals_data::throwOutOfMemory();
+        }
+        m_data = data;
+        m_reserved = bytes;
+    }
+
+    void releaseArray() {
+        if (m_mapped) {
+            signals_data::release(m_data, m_reserved);
+        } else {
+            std::free(m_data);
+        }
+        m_data = nullptr;
+        m_reserved = 0;
+        m_mapped = false;
+    }
+
     uint32_t m_maxBytes = defaultMaximumBytes;
     uint32_t m_numSignals = 0;
     uint32_t m_capacity = 0;
-    struct Free {
-        void operator()(T* data) const { std::free(data); }
-    };
     static_assert(std::is_trivially_copyable_v<T>, "samples are moved by realloc");
-    std::unique_ptr<T, Free> m_data;
+    /// Owned: from the C allocator, or a reservation when `m_mapped`.
+    T* m_data = nullptr;
+    std::size_t m_reserved = 0; ///< bytes the array can take without moving
+    bool m_mapped = false;
     T* m_currentRow = nullptr;
     uint32_t m_currentRowIndex = 0;
 };

@@ -3,6 +3,7 @@
 #include "compiler/BackEnd.h"
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/MessageIds.h"
 #include "compiler/Node.h"
 #include "compiler/SimpleOperation.h"
 #include "compiler/Variable.h"
@@ -12,11 +13,14 @@
 #include "foundation/Text.h"
 #include "simulation/DatafileModel.h"
 #include "simulation/ModelManager.h"
+#include "simulation/OperationSchedule.h"
 
 #include <bit>
 #include <cfenv>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -92,11 +96,6 @@ constexpr double trigLimit = 9007199254740992.0; // 2^53
 
 } // namespace
 
-/// A fault caught before it happened: the operation's text.
-struct SimulatorModel::Fault {
-    const char* text = nullptr;
-};
-
 /// The rows an instant's recomputation may overwrite, to put back when it fails.
 class SimulatorModel::RowSnapshot {
 public:
@@ -138,9 +137,11 @@ SimulatorModel::~SimulatorModel() {
 
 void SimulatorModel::reset() {
     stop();
-    m_boolData.clear();
-    m_intData.clear();
-    m_realData.clear();
+    // The arrays stay for the next start: a long history written again
+    // then costs no page faults.
+    m_boolData.clearKeepingMemory();
+    m_intData.clearKeepingMemory();
+    m_realData.clearKeepingMemory();
     m_info.clear();
     m_firstByLeafName.clear();
     m_limitWarned.clear();
@@ -151,6 +152,13 @@ void SimulatorModel::stop() {
     m_node.reset();
     m_operations.clear();
     m_operations.shrink_to_fit();
+    m_program.clear();
+    m_program.shrink_to_fit();
+    m_translated = false;
+    for (RegisterFiles& files : m_registers) {
+        files = RegisterFiles();
+    }
+    m_previousInRegisters = false;
     m_signals.clear();
     m_signalOfOperation.clear();
     m_running = false;
@@ -160,13 +168,13 @@ bool SimulatorModel::checkNode(const Node& top, CompilerMessages& messages) {
     for (std::size_t t = 0; t < m_node->getTypeInfoCount(); ++t) {
         const std::string& type = m_node->getTypeInfo(t).typeName;
         if (typeCode(type) == 0) {
-            messages.addError(8001, "Illegal type " + type + ".", &top, nullptr, nullptr);
+            messages.addError(MessageId::SimulatorIllegalType, "Illegal type " + type + ".", &top, nullptr, nullptr);
         }
     }
     for (std::size_t e = 0; e < m_node->getEquationCount(); ++e) {
         Equation* equation = m_node->getEquation(e);
         if (equation->isNativeCall()) {
-            messages.addError(8004,
+            messages.addError(MessageId::NativeNodeNotSimulated,
                               "Can not simulate native node " + equation->getCalledNode()->getName() + ".",
                               &top, equation, nullptr);
         }
@@ -174,7 +182,7 @@ bool SimulatorModel::checkNode(const Node& top, CompilerMessages& messages) {
     for (std::size_t v = 0; v < m_node->getVariableCount(); ++v) {
         const int kind = static_cast<int>(m_node->getVariable(v)->getKind());
         if (kind < 0 || kind > static_cast<int>(VariableKind::Hidden)) {
-            messages.addError(8002, "Illegal kind " + toString(kind) + ".", &top, nullptr, nullptr);
+            messages.addError(MessageId::SimulatorIllegalKind, "Illegal kind " + toString(kind) + ".", &top, nullptr, nullptr);
         }
     }
     return messages.errorCount() == 0;
@@ -274,7 +282,7 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
     m_inputCount = m_node->getInputCount();
     if (m_inputCount + m_node->getEquationCount() != count) {
         messages.addError(
-            8003,
+            MessageId::UnassignedVariables,
             "Node " + m_node->getName() +
                 " contains unassigned variables. If not, this is an internal error that should be "
                 "reported.",
@@ -282,6 +290,15 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
         return false;
     }
     m_operations.assign(count, SimulatorOperation());
+    m_translated = false;
+    // Value-initialised, so that nothing ever reads an indeterminate sample.
+    for (RegisterFiles& files : m_registers) {
+        files.bools = std::make_unique<bool[]>(nb);
+        files.ints = std::make_unique<int32_t[]>(ni);
+        files.reals = std::make_unique<float[]>(nr);
+    }
+    m_computing = 0;
+    m_previousInRegisters = false;
     m_signals.assign(count, SimulatorSignalEntry());
     m_signalOfOperation.assign(count, -1);
     for (std::size_t v = 0; v < count; ++v) {
@@ -296,10 +313,7 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
         }
     }
 
-    m_instantCount = 1;
-    m_boolData.setCount(1);
-    m_intData.setCount(1);
-    m_realData.setCount(1);
+    setRowCount(1);
     m_running = true;
     cleanup.done = true;
     return true;
@@ -398,10 +412,20 @@ void SimulatorModel::compileEquation(std::size_t k) {
         throw internalError("SimulatorModel::compileEquation()",
                             "Variable " + std::string(written->getName()) + " not found.");
     }
-    m_operations[k] = op;
+    setOperation(k, op);
     m_signals[index].operationIndex = int32_t(k);
     m_signalOfOperation[k] = int32_t(index);
 }
+
+namespace {
+
+template <typename T> void copyRegisters(const T* registers, SignalsData<T>& data) {
+    if (data.getNumSignals() != 0) {
+        signals_data::streamCopy(data.getCurrentRow(), registers, data.getNumSignals() * sizeof(T));
+    }
+}
+
+} // namespace
 
 void SimulatorModel::run(int32_t n) {
     runUntil(n <= 0 ? m_instantCount : m_instantCount + uint32_t(n));
@@ -419,6 +443,12 @@ void SimulatorModel::runUntil(uint32_t target) {
     }
     while (m_instantCount < target) {
         computeInstant();
+        // The instant goes into the history in one copy per type.
+        const RegisterFiles& computed = m_registers[m_computing];
+        copyRegisters(computed.bools.get(), m_boolData);
+        copyRegisters(computed.ints.get(), m_intData);
+        copyRegisters(computed.reals.get(), m_realData);
+        signals_data::streamCopied();
         // All three grow before any advances, so that a refused growth leaves them in step.
         m_boolData.reserveNextRow();
         m_intData.reserveNextRow();
@@ -427,24 +457,204 @@ void SimulatorModel::runUntil(uint32_t target) {
         m_intData.advance();
         m_realData.advance();
         ++m_instantCount;
+        // The instant just computed is the next one's previous instant.
+        m_computing ^= 1;
+        m_previousInRegisters = true;
     }
 }
 
-void SimulatorModel::computeInstant() {
-    Fault fault;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    const std::size_t end = m_operations.size();
-    const std::size_t caught = execute(0, end, fault);
-    if (!std::fetestexcept(faultFlags) && caught == end) {
+// ---- The program ----
+//
+// Every operation code becomes the instruction of the same number; an
+// invalid code becomes `Unknown`, which throws when it runs. The fused
+// instructions after it stand for two operations in a row: their first slot
+// carries the fused code and both slots keep their operands, so that the
+// second operation's registers are read from the slot after it.
+
+#define QUENTA_INSTRUCTIONS(X)                                                                               \
+    X(End)                                                                                                   \
+    X(IntToBool)                                                                                             \
+    X(RealToBool)                                                                                            \
+    X(BoolToInt)                                                                                             \
+    X(RealToInt)                                                                                             \
+    X(BoolToReal)                                                                                            \
+    X(IntToReal)                                                                                             \
+    X(IfBool)                                                                                                \
+    X(IfInt)                                                                                                 \
+    X(IfReal)                                                                                                \
+    X(Not)                                                                                                   \
+    X(And)                                                                                                   \
+    X(Or)                                                                                                    \
+    X(Xor)                                                                                                   \
+    X(AddInt)                                                                                                \
+    X(AddReal)                                                                                               \
+    X(SubInt)                                                                                                \
+    X(SubReal)                                                                                               \
+    X(MultInt)                                                                                               \
+    X(MultReal)                                                                                              \
+    X(DivInt)                                                                                                \
+    X(DivReal)                                                                                               \
+    X(ModInt)                                                                                                \
+    X(ModReal)                                                                                               \
+    X(Sqrt)                                                                                                  \
+    X(LeftShift)                                                                                             \
+    X(RightShift)                                                                                            \
+    X(LessInt)                                                                                               \
+    X(LessReal)                                                                                              \
+    X(LessEqualInt)                                                                                          \
+    X(LessEqualReal)                                                                                         \
+    X(EqualInt)                                                                                              \
+    X(EqualReal)                                                                                             \
+    X(NotEqualInt)                                                                                           \
+    X(NotEqualReal)                                                                                          \
+    X(GreaterInt)                                                                                            \
+    X(GreaterReal)                                                                                           \
+    X(GreaterEqualInt)                                                                                       \
+    X(GreaterEqualReal)                                                                                      \
+    X(GainInt)                                                                                               \
+    X(GainReal)                                                                                              \
+    X(IdentityBool)                                                                                          \
+    X(IdentityInt)                                                                                           \
+    X(IdentityReal)                                                                                          \
+    X(ValueBool)                                                                                             \
+    X(ValueInt)                                                                                              \
+    X(ValueReal)                                                                                             \
+    X(ReferenceBool)                                                                                         \
+    X(ReferenceInt)                                                                                          \
+    X(ReferenceReal)                                                                                         \
+    X(PreBool)                                                                                               \
+    X(PreInt)                                                                                                \
+    X(PreReal)                                                                                               \
+    X(FollowedByBool)                                                                                        \
+    X(FollowedByInt)                                                                                         \
+    X(FollowedByReal)                                                                                        \
+    X(Sin)                                                                                                   \
+    X(Cos)                                                                                                   \
+    X(Tan)                                                                                                   \
+    X(Arctan)                                                                                                \
+    X(Arctan2)                                                                                               \
+    X(Ln)                                                                                                    \
+    X(Exp)                                                                                                   \
+    X(Pow)                                                                                                   \
+    X(Unknown)
+
+namespace {
+
+enum InstructionCode : uint32_t {
+#define QUENTA_ENUM(name) I_##name,
+    QUENTA_INSTRUCTIONS(QUENTA_ENUM)
+#undef QUENTA_ENUM
+        instructionCodeCount
+};
+
+static_assert(int(I_IntToBool) == int(SOP_INT_TO_BOOL) && int(I_AddInt) == int(SOP_ADD_INT) &&
+                  int(I_PreBool) == int(SOP_PRE_BOOL) && int(I_Pow) == int(SOP_POW) &&
+                  int(I_Unknown) == int(SOP_POW) + 1,
+              "instructions keep the numbers of the operation codes");
+
+} // namespace
+
+/// One operation ready to run: the code of its instruction, the destination,
+/// the two source registers and the condition register or immediate.
+struct SimulatorModel::Instruction {
+    uint32_t code = I_End;
+    int32_t d = 0;
+    int32_t a = 0;  ///< src1
+    int32_t s = 0;  ///< src2
+    uint32_t c = 0; ///< condition register, or the immediate for the codes that have one
+};
+
+namespace {
+
+bool usesImmediate(int32_t code) {
+    switch (code) {
+    case SOP_GAIN_INT:
+    case SOP_GAIN_REAL:
+    case SOP_VALUE_BOOL:
+    case SOP_VALUE_INT:
+    case SOP_VALUE_REAL:
+    case SOP_REFERENCE_BOOL:
+    case SOP_REFERENCE_INT:
+    case SOP_REFERENCE_REAL:
+    case SOP_PRE_BOOL:
+    case SOP_PRE_INT:
+    case SOP_PRE_REAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void SimulatorModel::setOperation(std::size_t k, const SimulatorOperation& op) {
+    m_operations[k] = op;
+    m_translated = false;
+}
+
+SimulatorModel::Instruction SimulatorModel::lower(const SimulatorOperation& op) {
+    Instruction in;
+    in.code = op.code >= SOP_INT_TO_BOOL && op.code <= SOP_POW ? uint32_t(op.code) : uint32_t(I_Unknown);
+    in.d = op.destination;
+    in.a = op.src1;
+    in.s = op.src2;
+    in.c = usesImmediate(op.code) ? op.immediate : uint32_t(op.condition);
+    return in;
+}
+
+void SimulatorModel::translate() {
+    if (m_translated) {
         return;
+    }
+    const uint32_t counts[3] = {m_boolData.getNumSignals(), m_intData.getNumSignals(),
+                                m_realData.getNumSignals()};
+    const std::vector<uint32_t> order = scheduleOperations(m_operations, counts);
+    m_program.resize(m_operations.size() + 1);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        m_program[k] = lower(m_operations[order[k]]);
+    }
+    m_program.back() = Instruction();
+    m_translated = true;
+}
+
+namespace {
+
+// What an instruction reports besides the faults it catches: the run then
+// ends as the operation table in its own order decides.
+const char* const modelGone = "Model no longer exists.";
+const char* const unknownOperation = "Unknown simulator operation.";
+
+} // namespace
+
+void SimulatorModel::computeInstant() {
+    translate();
+    std::feclearexcept(FE_ALL_EXCEPT);
+    if (!execute(m_program.data()) && !std::fetestexcept(faultFlags)) {
+        return;
+    }
+    // Something went wrong. Run the table in its own order, which decides
+    // what is reported when more than one thing did: an unloaded data file
+    // or an invalid code stops it where it stands, a caught fault too, and
+    // raised flags only at the end.
+    std::vector<Instruction> inOrder(m_operations.size() + 1);
+    for (std::size_t k = 0; k < m_operations.size(); ++k) {
+        inOrder[k] = lower(m_operations[k]);
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const char* stopped = execute(inOrder.data());
+    if (stopped == modelGone) {
+        throw ApplicationException(modelGone);
+    }
+    if (stopped == unknownOperation) {
+        throw internalError("SimulatorModel::runUntil()", unknownOperation);
     }
     // Replay one operation at a time: the first that raises a flag, or
     // whose fault was caught, is the culprit.
-    for (std::size_t k = 0; k < end; ++k) {
+    for (std::size_t k = 0; k < m_operations.size(); ++k) {
         std::feclearexcept(FE_ALL_EXCEPT);
-        Fault replayed;
-        if (execute(k, k + 1, replayed) == k) {
-            throwMathError(k, replayed.text);
+        const Instruction alone[2] = {inOrder[k], Instruction()};
+        if (const char* fault = execute(alone)) {
+            throwMathError(k, fault);
         }
         const int flags = std::fetestexcept(faultFlags);
         if (flags) {
@@ -460,285 +670,428 @@ void SimulatorModel::throwMathError(std::size_t operation, const char* fault) co
                                name + ": " + fault);
 }
 
-std::size_t SimulatorModel::execute(std::size_t begin, std::size_t end, Fault& fault) {
-    bool* const b = m_boolData.getCurrentRow();
-    int32_t* const iv = m_intData.getCurrentRow();
-    float* const r = m_realData.getCurrentRow();
-    // The previous row; only previous-value operations read it, and only
-    // from the second instant on, when it exists.
-    const bool* const pb = b ? b - m_boolData.getNumSignals() : nullptr;
-    const int32_t* const pi = iv ? iv - m_intData.getNumSignals() : nullptr;
-    const float* const pr = r ? r - m_realData.getNumSignals() : nullptr;
-    const bool first = m_instantCount <= 1;
-    const SimulatorOperation* const ops = m_operations.data();
+namespace {
 
-    for (std::size_t k = begin; k < end; ++k) {
-        const SimulatorOperation& op = ops[k];
-        const int32_t d = op.destination;
-        switch (op.code) {
-        case SOP_INT_TO_BOOL:
-            b[d] = iv[op.src1] != 0;
-            break;
-        case SOP_REAL_TO_BOOL:
-            b[d] = r[op.src1] != 0.0f;
-            break;
-        case SOP_BOOL_TO_INT:
-            iv[d] = b[op.src1] ? 1 : 0;
-            break;
-        case SOP_REAL_TO_INT:
-            if (!truncateToInt(r[op.src1], iv[d])) {
-                fault.text = "Invalid floating point operation";
-                return k;
-            }
-            break;
-        case SOP_BOOL_TO_REAL:
-            r[d] = b[op.src1] ? 1.0f : 0.0f;
-            break;
-        case SOP_INT_TO_REAL:
-            r[d] = static_cast<float>(iv[op.src1]);
-            break;
-        case SOP_IF_BOOL:
-            b[d] = b[op.condition] ? b[op.src2] : b[op.src1];
-            break;
-        case SOP_IF_INT:
-            iv[d] = b[op.condition] ? iv[op.src2] : iv[op.src1];
-            break;
-        case SOP_IF_REAL:
-            r[d] = b[op.condition] ? r[op.src2] : r[op.src1];
-            break;
-        case SOP_NOT:
-            b[d] = !b[op.src1];
-            break;
-        case SOP_AND:
-            b[d] = b[op.src1] && b[op.src2];
-            break;
-        case SOP_OR:
-            b[d] = b[op.src1] || b[op.src2];
-            break;
-        case SOP_XOR:
-            b[d] = b[op.src1] != b[op.src2];
-            break;
-        case SOP_ADD_INT:
-            iv[d] = wrap(uint32_t(iv[op.src1]) + uint32_t(iv[op.src2]));
-            break;
-        case SOP_ADD_REAL:
-            r[d] = r[op.src1] + r[op.src2];
-            break;
-        case SOP_SUB_INT:
-            iv[d] = wrap(uint32_t(iv[op.src1]) - uint32_t(iv[op.src2]));
-            break;
-        case SOP_SUB_REAL:
-            r[d] = r[op.src1] - r[op.src2];
-            break;
-        case SOP_MULT_INT:
-            iv[d] = wrap(uint32_t(iv[op.src1]) * uint32_t(iv[op.src2]));
-            break;
-        case SOP_MULT_REAL:
-            r[d] = r[op.src1] * r[op.src2];
-            break;
-        case SOP_DIV_INT:
-        case SOP_MOD_INT: {
-            const int32_t x = iv[op.src1];
-            const int32_t y = iv[op.src2];
-            if (y == 0) {
-                fault.text = "Division by zero";
-                return k;
-            }
-            if (y == -1) {
-                // −2147483648 / −1 does not fit; its remainder is 0.
-                if (op.code == SOP_DIV_INT && x == INT32_MIN) {
-                    fault.text = "Integer overflow";
-                    return k;
-                }
-                iv[d] = op.code == SOP_DIV_INT ? wrap(0u - uint32_t(x)) : 0;
-            } else {
-                iv[d] = op.code == SOP_DIV_INT ? x / y : x % y;
-            }
-            break;
-        }
-        case SOP_DIV_REAL:
-            r[d] = r[op.src1] / r[op.src2];
-            break;
-        case SOP_MOD_REAL: {
-            const float y = r[op.src2];
-            r[d] = y == 0.0f ? 0.0f : std::fmod(r[op.src1], y);
-            break;
-        }
-        case SOP_SQRT: {
-            const float x = r[op.src1];
-            if (x < 0.0f) {
-                fault.text = "sqrt";
-                return k;
-            }
-            r[d] = std::sqrt(x);
-            break;
-        }
-        case SOP_LEFTSHIFT:
-            iv[d] = wrap(uint32_t(iv[op.src1]) << (uint32_t(iv[op.src2]) & 31u));
-            break;
-        case SOP_RIGHTSHIFT:
-            iv[d] = iv[op.src1] >> (uint32_t(iv[op.src2]) & 31u);
-            break;
-        case SOP_LESS_INT:
-            b[d] = iv[op.src1] < iv[op.src2];
-            break;
-        case SOP_LESS_REAL:
-            b[d] = std::isless(r[op.src1], r[op.src2]);
-            break;
-        case SOP_LESSEQUAL_INT:
-            b[d] = iv[op.src1] <= iv[op.src2];
-            break;
-        case SOP_LESSEQUAL_REAL:
-            b[d] = std::islessequal(r[op.src1], r[op.src2]);
-            break;
-        case SOP_EQUAL_INT:
-            b[d] = iv[op.src1] == iv[op.src2];
-            break;
-        case SOP_EQUAL_REAL:
-            b[d] = r[op.src1] == r[op.src2];
-            break;
-        case SOP_NOTEQUAL_INT:
-            b[d] = iv[op.src1] != iv[op.src2];
-            break;
-        case SOP_NOTEQUAL_REAL:
-            b[d] = r[op.src1] != r[op.src2];
-            break;
-        case SOP_GREATER_INT:
-            b[d] = iv[op.src1] > iv[op.src2];
-            break;
-        case SOP_GREATER_REAL:
-            b[d] = std::isgreater(r[op.src1], r[op.src2]);
-            break;
-        case SOP_GREATEREQUAL_INT:
-            b[d] = iv[op.src1] >= iv[op.src2];
-            break;
-        case SOP_GREATEREQUAL_REAL:
-            b[d] = std::isgreaterequal(r[op.src1], r[op.src2]);
-            break;
-        case SOP_GAIN_INT:
-            iv[d] = wrap(uint32_t(iv[op.src1]) * op.immediate);
-            break;
-        case SOP_GAIN_REAL:
-            r[d] = bitsFloat(op.immediate) * r[op.src1];
-            break;
-        case SOP_IDENTITY_BOOL:
-            b[d] = b[op.src1];
-            break;
-        case SOP_IDENTITY_INT:
-            iv[d] = iv[op.src1];
-            break;
-        case SOP_IDENTITY_REAL:
-            r[d] = r[op.src1];
-            break;
-        case SOP_VALUE_BOOL:
-            b[d] = op.immediate != 0;
-            break;
-        case SOP_VALUE_INT:
-            iv[d] = int32_t(op.immediate);
-            break;
-        case SOP_VALUE_REAL:
-            r[d] = bitsFloat(op.immediate);
-            break;
-        case SOP_REFERENCE_BOOL:
-        case SOP_REFERENCE_INT:
-        case SOP_REFERENCE_REAL: {
-            const DatafileModel* model = m_modelManager ? m_modelManager->getModel(op.immediate) : nullptr;
-            if (!model) {
-                throw ApplicationException("Model no longer exists.");
-            }
-            const float value = model->referenceValue(ModelManager::getSignalIndex(op.immediate),
-                                                      int64_t(m_instantCount) - 1);
-            if (op.code == SOP_REFERENCE_BOOL) {
-                b[d] = value != 0.0f;
-            } else if (op.code == SOP_REFERENCE_REAL) {
-                r[d] = value;
-            } else if (!truncateToInt(value, iv[d])) {
-                fault.text = "Invalid floating point operation";
-                return k;
-            }
-            break;
-        }
-        case SOP_PRE_BOOL:
-            b[d] = first ? op.immediate != 0 : pb[op.src1];
-            break;
-        case SOP_PRE_INT:
-            iv[d] = first ? int32_t(op.immediate) : pi[op.src1];
-            break;
-        case SOP_PRE_REAL:
-            r[d] = first ? bitsFloat(op.immediate) : pr[op.src1];
-            break;
-        case SOP_FOLLOWEDBY_BOOL:
-            b[d] = first ? b[op.src1] : b[op.src2];
-            break;
-        case SOP_FOLLOWEDBY_INT:
-            iv[d] = first ? iv[op.src1] : iv[op.src2];
-            break;
-        case SOP_FOLLOWEDBY_REAL:
-            r[d] = first ? r[op.src1] : r[op.src2];
-            break;
-        case SOP_SIN:
-        case SOP_COS:
-        case SOP_TAN: {
-            const double x = r[op.src1];
-            if (std::fabs(x) >= trigLimit) {
-                fault.text = op.code == SOP_SIN ? "sin" : op.code == SOP_COS ? "cos" : "tan";
-                return k;
-            }
-            r[d] = static_cast<float>(op.code == SOP_SIN   ? std::sin(x)
-                                      : op.code == SOP_COS ? std::cos(x)
-                                                           : std::tan(x));
-            break;
-        }
-        case SOP_ARCTAN:
-            r[d] = static_cast<float>(std::atan(double(r[op.src1])));
-            break;
-        case SOP_ARCTAN2:
-            r[d] = static_cast<float>(std::atan2(double(r[op.src1]), double(r[op.src2])));
-            break;
-        case SOP_LN: {
-            const double x = r[op.src1];
-            if (x <= 0.0) {
-                fault.text = "log";
-                return k;
-            }
-            r[d] = static_cast<float>(std::log(x));
-            break;
-        }
-        case SOP_EXP: {
-            const double x = r[op.src1];
-            if (x >= 709.78 || x <= -708.40) {
-                fault.text = "exp";
-                return k;
-            }
-            r[d] = static_cast<float>(std::exp(x));
-            break;
-        }
-        case SOP_POW: {
-            const double x = r[op.src1];
-            const double y = r[op.src2];
-            const double result = std::pow(x, y);
-            if (powFails(x, y, result)) {
-                fault.text = "pow";
-                return k;
-            }
-            r[d] = static_cast<float>(result);
-            break;
-        }
-        default:
-            throw internalError("SimulatorModel::runUntil()", "Unknown simulator operation.");
-        }
+/// Picks x when the condition is false and y when it is true, without a
+/// branch: conditions change from instant to instant and would defeat the
+/// processor's prediction. Bits are copied unchanged.
+template <typename T> T select(bool condition, T x, T y) {
+    using Bits = std::conditional_t<sizeof(T) == 1, uint8_t, uint32_t>;
+    const Bits mask = Bits(0) - Bits(condition);
+    const Bits bits = Bits((std::bit_cast<Bits>(x) & Bits(~mask)) | (std::bit_cast<Bits>(y) & mask));
+    return std::bit_cast<T>(bits);
+}
+
+} // namespace
+
+// The dispatch: where the compiler has labels as values, each instruction
+// ends in a jump of its own to the next one, which the processor predicts
+// from the instruction it leaves; elsewhere one switch in a loop.
+#if defined(__GNUC__) && !defined(QUENTA_SWITCH_DISPATCH)
+#define QUENTA_THREADED_DISPATCH 1
+#endif
+
+const char* SimulatorModel::execute(const Instruction* pc) {
+    const RegisterFiles& files = m_registers[m_computing];
+    bool* const b = files.bools.get();
+    int32_t* const iv = files.ints.get();
+    float* const r = files.reals.get();
+    // The previous row: the row written last; only previous-value
+    // operations read it, and only from the second instant on.
+    const bool* pb = nullptr;
+    const int32_t* pi = nullptr;
+    const float* pr = nullptr;
+    if (m_previousInRegisters) {
+        const RegisterFiles& before = m_registers[m_computing ^ 1];
+        pb = before.bools.get();
+        pi = before.ints.get();
+        pr = before.reals.get();
+    } else {
+        const uint32_t previous = m_instantCount - 1;
+        pb = m_boolData.getNumSignals() ? m_boolData.getRow(previous) : nullptr;
+        pi = m_intData.getNumSignals() ? m_intData.getRow(previous) : nullptr;
+        pr = m_realData.getNumSignals() ? m_realData.getRow(previous) : nullptr;
     }
-    return end;
+    const bool first = m_instantCount <= 1;
+
+#if QUENTA_THREADED_DISPATCH
+    static const void* const labels[] = {
+#define QUENTA_LABEL(name) &&L_##name,
+        QUENTA_INSTRUCTIONS(QUENTA_LABEL)
+#undef QUENTA_LABEL
+    };
+    static_assert(sizeof labels / sizeof labels[0] == instructionCodeCount);
+#define CASE(name) L_##name:
+#define NEXT()                                                                                               \
+    ++pc;                                                                                                    \
+    goto* labels[pc->code]
+    goto* labels[pc->code];
+#else
+#define CASE(name) case I_##name:
+#define NEXT()                                                                                               \
+    ++pc;                                                                                                    \
+    goto dispatch
+dispatch:
+    switch (pc->code) {
+#endif
+
+    CASE(End) {
+        return nullptr;
+    }
+    CASE(IntToBool) {
+        b[pc->d] = iv[pc->a] != 0;
+        NEXT();
+    }
+    CASE(RealToBool) {
+        b[pc->d] = r[pc->a] != 0.0f;
+        NEXT();
+    }
+    CASE(BoolToInt) {
+        iv[pc->d] = b[pc->a] ? 1 : 0;
+        NEXT();
+    }
+    CASE(RealToInt) {
+        if (!truncateToInt(r[pc->a], iv[pc->d])) {
+            return "Invalid floating point operation";
+        }
+        NEXT();
+    }
+    CASE(BoolToReal) {
+        r[pc->d] = b[pc->a] ? 1.0f : 0.0f;
+        NEXT();
+    }
+    CASE(IntToReal) {
+        r[pc->d] = static_cast<float>(iv[pc->a]);
+        NEXT();
+    }
+    CASE(IfBool) {
+        b[pc->d] = select(b[pc->c], b[pc->a], b[pc->s]);
+        NEXT();
+    }
+    CASE(IfInt) {
+        iv[pc->d] = select(b[pc->c], iv[pc->a], iv[pc->s]);
+        NEXT();
+    }
+    CASE(IfReal) {
+        r[pc->d] = select(b[pc->c], r[pc->a], r[pc->s]);
+        NEXT();
+    }
+    CASE(Not) {
+        b[pc->d] = !b[pc->a];
+        NEXT();
+    }
+    CASE(And) {
+        b[pc->d] = b[pc->a] & b[pc->s];
+        NEXT();
+    }
+    CASE(Or) {
+        b[pc->d] = b[pc->a] | b[pc->s];
+        NEXT();
+    }
+    CASE(Xor) {
+        b[pc->d] = b[pc->a] != b[pc->s];
+        NEXT();
+    }
+    CASE(AddInt) {
+        iv[pc->d] = wrap(uint32_t(iv[pc->a]) + uint32_t(iv[pc->s]));
+        NEXT();
+    }
+    CASE(AddReal) {
+        r[pc->d] = r[pc->a] + r[pc->s];
+        NEXT();
+    }
+    CASE(SubInt) {
+        iv[pc->d] = wrap(uint32_t(iv[pc->a]) - uint32_t(iv[pc->s]));
+        NEXT();
+    }
+    CASE(SubReal) {
+        r[pc->d] = r[pc->a] - r[pc->s];
+        NEXT();
+    }
+    CASE(MultInt) {
+        iv[pc->d] = wrap(uint32_t(iv[pc->a]) * uint32_t(iv[pc->s]));
+        NEXT();
+    }
+    CASE(MultReal) {
+        r[pc->d] = r[pc->a] * r[pc->s];
+        NEXT();
+    }
+    CASE(DivInt) {
+        const int32_t x = iv[pc->a];
+        const int32_t y = iv[pc->s];
+        if (y == 0) {
+            return "Division by zero";
+        }
+        if (y == -1) {
+            // −2147483648 / −1 does not fit.
+            if (x == INT32_MIN) {
+                return "Integer overflow";
+            }
+            iv[pc->d] = wrap(0u - uint32_t(x));
+        } else {
+            iv[pc->d] = x / y;
+        }
+        NEXT();
+    }
+    CASE(DivReal) {
+        r[pc->d] = r[pc->a] / r[pc->s];
+        NEXT();
+    }
+    CASE(ModInt) {
+        const int32_t x = iv[pc->a];
+        const int32_t y = iv[pc->s];
+        if (y == 0) {
+            return "Division by zero";
+        }
+        // The remainder of −2147483648 by −1 is 0, which the processor would trap on.
+        iv[pc->d] = y == -1 ? 0 : x % y;
+        NEXT();
+    }
+    CASE(ModReal) {
+        const float y = r[pc->s];
+        r[pc->d] = y == 0.0f ? 0.0f : std::fmod(r[pc->a], y);
+        NEXT();
+    }
+    CASE(Sqrt) {
+        const float x = r[pc->a];
+        if (x < 0.0f) {
+            return "sqrt";
+        }
+        r[pc->d] = std::sqrt(x);
+        NEXT();
+    }
+    CASE(LeftShift) {
+        iv[pc->d] = wrap(uint32_t(iv[pc->a]) << (uint32_t(iv[pc->s]) & 31u));
+        NEXT();
+    }
+    CASE(RightShift) {
+        iv[pc->d] = iv[pc->a] >> (uint32_t(iv[pc->s]) & 31u);
+        NEXT();
+    }
+    CASE(LessInt) {
+        b[pc->d] = iv[pc->a] < iv[pc->s];
+        NEXT();
+    }
+    CASE(LessReal) {
+        b[pc->d] = std::isless(r[pc->a], r[pc->s]);
+        NEXT();
+    }
+    CASE(LessEqualInt) {
+        b[pc->d] = iv[pc->a] <= iv[pc->s];
+        NEXT();
+    }
+    CASE(LessEqualReal) {
+        b[pc->d] = std::islessequal(r[pc->a], r[pc->s]);
+        NEXT();
+    }
+    CASE(EqualInt) {
+        b[pc->d] = iv[pc->a] == iv[pc->s];
+        NEXT();
+    }
+    CASE(EqualReal) {
+        b[pc->d] = r[pc->a] == r[pc->s];
+        NEXT();
+    }
+    CASE(NotEqualInt) {
+        b[pc->d] = iv[pc->a] != iv[pc->s];
+        NEXT();
+    }
+    CASE(NotEqualReal) {
+        b[pc->d] = r[pc->a] != r[pc->s];
+        NEXT();
+    }
+    CASE(GreaterInt) {
+        b[pc->d] = iv[pc->a] > iv[pc->s];
+        NEXT();
+    }
+    CASE(GreaterReal) {
+        b[pc->d] = std::isgreater(r[pc->a], r[pc->s]);
+        NEXT();
+    }
+    CASE(GreaterEqualInt) {
+        b[pc->d] = iv[pc->a] >= iv[pc->s];
+        NEXT();
+    }
+    CASE(GreaterEqualReal) {
+        b[pc->d] = std::isgreaterequal(r[pc->a], r[pc->s]);
+        NEXT();
+    }
+    CASE(GainInt) {
+        iv[pc->d] = wrap(uint32_t(iv[pc->a]) * pc->c);
+        NEXT();
+    }
+    CASE(GainReal) {
+        r[pc->d] = bitsFloat(pc->c) * r[pc->a];
+        NEXT();
+    }
+    CASE(IdentityBool) {
+        b[pc->d] = b[pc->a];
+        NEXT();
+    }
+    CASE(IdentityInt) {
+        iv[pc->d] = iv[pc->a];
+        NEXT();
+    }
+    CASE(IdentityReal) {
+        r[pc->d] = r[pc->a];
+        NEXT();
+    }
+    CASE(ValueBool) {
+        b[pc->d] = pc->c != 0;
+        NEXT();
+    }
+    CASE(ValueInt) {
+        iv[pc->d] = int32_t(pc->c);
+        NEXT();
+    }
+    CASE(ValueReal) {
+        r[pc->d] = bitsFloat(pc->c);
+        NEXT();
+    }
+    CASE(ReferenceBool) {
+        const DatafileModel* model = referencedModel(pc->c);
+        if (!model) {
+            return modelGone;
+        }
+        b[pc->d] = referenceValue(*model, pc->c) != 0.0f;
+        NEXT();
+    }
+    CASE(ReferenceInt) {
+        const DatafileModel* model = referencedModel(pc->c);
+        if (!model) {
+            return modelGone;
+        }
+        if (!truncateToInt(referenceValue(*model, pc->c), iv[pc->d])) {
+            return "Invalid floating point operation";
+        }
+        NEXT();
+    }
+    CASE(ReferenceReal) {
+        const DatafileModel* model = referencedModel(pc->c);
+        if (!model) {
+            return modelGone;
+        }
+        r[pc->d] = referenceValue(*model, pc->c);
+        NEXT();
+    }
+    CASE(PreBool) {
+        b[pc->d] = first ? pc->c != 0 : pb[pc->a];
+        NEXT();
+    }
+    CASE(PreInt) {
+        iv[pc->d] = first ? int32_t(pc->c) : pi[pc->a];
+        NEXT();
+    }
+    CASE(PreReal) {
+        r[pc->d] = first ? bitsFloat(pc->c) : pr[pc->a];
+        NEXT();
+    }
+    CASE(FollowedByBool) {
+        b[pc->d] = first ? b[pc->a] : b[pc->s];
+        NEXT();
+    }
+    CASE(FollowedByInt) {
+        iv[pc->d] = first ? iv[pc->a] : iv[pc->s];
+        NEXT();
+    }
+    CASE(FollowedByReal) {
+        r[pc->d] = first ? r[pc->a] : r[pc->s];
+        NEXT();
+    }
+    CASE(Sin) {
+        const double x = r[pc->a];
+        if (std::fabs(x) >= trigLimit) {
+            return "sin";
+        }
+        r[pc->d] = static_cast<float>(std::sin(x));
+        NEXT();
+    }
+    CASE(Cos) {
+        const double x = r[pc->a];
+        if (std::fabs(x) >= trigLimit) {
+            return "cos";
+        }
+        r[pc->d] = static_cast<float>(std::cos(x));
+        NEXT();
+    }
+    CASE(Tan) {
+        const double x = r[pc->a];
+        if (std::fabs(x) >= trigLimit) {
+            return "tan";
+        }
+        r[pc->d] = static_cast<float>(std::tan(x));
+        NEXT();
+    }
+    CASE(Arctan) {
+        r[pc->d] = static_cast<float>(std::atan(double(r[pc->a])));
+        NEXT();
+    }
+    CASE(Arctan2) {
+        r[pc->d] = static_cast<float>(std::atan2(double(r[pc->a]), double(r[pc->s])));
+        NEXT();
+    }
+    CASE(Ln) {
+        const double x = r[pc->a];
+        if (x <= 0.0) {
+            return "log";
+        }
+        r[pc->d] = static_cast<float>(std::log(x));
+        NEXT();
+    }
+    CASE(Exp) {
+        const double x = r[pc->a];
+        if (x >= 709.78 || x <= -708.40) {
+            return "exp";
+        }
+        r[pc->d] = static_cast<float>(std::exp(x));
+        NEXT();
+    }
+    CASE(Pow) {
+        const double x = r[pc->a];
+        const double y = r[pc->s];
+        const double result = std::pow(x, y);
+        if (powFails(x, y, result)) {
+            return "pow";
+        }
+        r[pc->d] = static_cast<float>(result);
+        NEXT();
+    }
+    CASE(Unknown) {
+        return unknownOperation;
+    }
+
+    // clang-format off
+#if !QUENTA_THREADED_DISPATCH
+    default:
+        return unknownOperation;
+    }
+#endif
+// clang-format on
+#undef CASE
+#undef NEXT
+}
+
+const DatafileModel* SimulatorModel::referencedModel(uint32_t reference) const {
+    return m_modelManager ? m_modelManager->getModel(reference) : nullptr;
+}
+
+float SimulatorModel::referenceValue(const DatafileModel& model, uint32_t reference) const {
+    return model.referenceValue(ModelManager::getSignalIndex(reference), int64_t(m_instantCount) - 1);
+}
+
+void SimulatorModel::setRowCount(uint32_t rows) {
+    m_instantCount = rows;
+    m_boolData.setCount(rows);
+    m_intData.setCount(rows);
+    m_realData.setCount(rows);
+    m_previousInRegisters = false;
 }
 
 void SimulatorModel::recomputeLastInstant() {
     if (m_instantCount < 2) {
         return;
     }
-    --m_instantCount;
-    m_boolData.setCount(m_instantCount);
-    m_intData.setCount(m_instantCount);
-    m_realData.setCount(m_instantCount);
+    setRowCount(m_instantCount - 1);
     run(1);
 }
 
@@ -748,11 +1101,8 @@ void SimulatorModel::recomputeOrRestore(int32_t i, const SimulatorOperation& pre
     try {
         recomputeLastInstant();
     } catch (...) {
-        m_operations[m_signals[i].operationIndex] = previous;
-        m_instantCount = rows;
-        m_boolData.setCount(rows);
-        m_intData.setCount(rows);
-        m_realData.setCount(rows);
+        setOperation(std::size_t(m_signals[i].operationIndex), previous);
+        setRowCount(rows);
         before.restore(*this);
         throw;
     }
@@ -808,7 +1158,7 @@ bool SimulatorModel::force(int32_t i, const std::string& text) {
         op.immediate = m_modelManager->resolve(text);
         op.code = code;
     }
-    m_operations[entry.operationIndex] = op;
+    setOperation(std::size_t(entry.operationIndex), op);
     recomputeOrRestore(i, previous, before);
     entry.forced = true;
     return true;

@@ -24,6 +24,19 @@
 /// operation to name the culprit in "Math error at instant N for variable
 /// NAME: FAULT". A failed instant is not counted.
 ///
+/// Speed: the operation table is translated into a compact program, one
+/// instruction per operation, in an order that keeps operations of one kind
+/// together wherever their data allows (OperationSchedule.h), so that the
+/// jump each instruction ends in goes where the processor expects. It runs
+/// over register files of its own, small enough to stay in the cache; a
+/// computed instant is copied into the history in one piece per type. The
+/// translation is redone lazily after any operation changed. When an
+/// instant fails, it is run again in the table's own order, which alone
+/// decides what is reported.
+///
+/// Memory: a start keeps the arrays of the history before it, so that a
+/// long simulation run again writes pages it has already touched.
+///
 /// Lifecycle: stopped after construction; `start` makes it running with the
 /// initial row in place; `run` appends instants; forcing changes one
 /// operation and computes the last instant again. After `stop` the model no
@@ -42,6 +55,7 @@
 #include <vector>
 
 class CompilerMessages;
+class DatafileModel;
 class ModelManager;
 class Node;
 class Options;
@@ -129,18 +143,30 @@ private:
         int32_t kind = 0;          ///< signals-model kind code, −1 for a kind it has none for
         int32_t reg = 0;
     };
-    struct Fault;
+    struct Instruction;
     class RowSnapshot;
 
     /// Everything of a start and of the history; nothing left running.
     void reset();
     bool checkNode(const Node& top, CompilerMessages& messages);
     void setBufferLimits();
-    /// Executes operations [begin, end) of the instant being computed; the
-    /// index of an operation whose fault it caught before it happened, else `end`.
-    std::size_t execute(std::size_t begin, std::size_t end, Fault& fault);
-    /// Computes the instant in the current rows; throws on a fault.
+    /// Runs the program from `pc` up to its end instruction over the register
+    /// files; the text of a fault it caught before it happened, else null.
+    const char* execute(const Instruction* pc);
+    /// Computes the instant into the register files; throws on a fault.
     void computeInstant();
+    /// Moves the current rows of the history to row `rows` (the instant count).
+    void setRowCount(uint32_t rows);
+    /// Translates the operation table into the program when it changed.
+    void translate();
+    /// One operation as a plain instruction of its own.
+    static Instruction lower(const SimulatorOperation& op);
+    /// The data file a reference reads, null when it is no longer loaded.
+    const DatafileModel* referencedModel(uint32_t reference) const;
+    /// The value a reference reads at the instant being computed.
+    float referenceValue(const DatafileModel& model, uint32_t reference) const;
+    /// Sets operation k, to be translated before the next instant.
+    void setOperation(std::size_t k, const SimulatorOperation& op);
     [[noreturn]] void throwMathError(std::size_t operation, const char* fault) const;
     /// Applies a changed operation of signal i: recomputes the last instant,
     /// and when that fails puts back the operation, the instant count and the
@@ -158,6 +184,23 @@ private:
     SignalsData<float> m_realData;
     std::vector<SimulatorOperation> m_operations;
     std::vector<SimulatorSignalEntry> m_signals;
+    /// The operation table translated for running, ended by an end instruction.
+    std::vector<Instruction> m_program;
+    bool m_translated = false;
+    /// Register files, one per type, in two sets: the instant being computed
+    /// goes into one while the other holds the instant before it, which
+    /// previous-value operations then read from there instead of from the
+    /// history (which the copies pass by the cache).
+    struct RegisterFiles {
+        std::unique_ptr<bool[]> bools;
+        std::unique_ptr<int32_t[]> ints;
+        std::unique_ptr<float[]> reals;
+    };
+    RegisterFiles m_registers[2];
+    int m_computing = 0; ///< the set the instant is computed in
+    /// The other set holds the history's last computed row exactly; false
+    /// after anything that may have changed that row or the instant count.
+    bool m_previousInRegisters = false;
     bool m_running = false;
     float m_sampleTime = 0.001f;
     Options* m_options = nullptr;

@@ -1,4 +1,5 @@
 #include "compiler/Compiler.h"
+#include "compiler/BackEnd.h"
 #include "compiler/CodeGenerator.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -429,6 +433,75 @@ TEST(Compiler, CompilesOpenSourcesFromTheirText) {
     EXPECT_EQ(thrownText([&] { compiler.compileSource(&other); }), "Unknown source type: /p/notes.txt.");
     FixedSource unreadable("/p/u.tvs", CompileForm::None, document(body));
     EXPECT_EQ(thrownText([&] { compiler.compileSource(&unreadable); }), "Unknown source type: /p/u.tvs.");
+}
+
+/// node wide(x1, ..., xN : int) returns (y : int); let y = HEAD x1 + ... + xN; tel
+std::string wideSum(int terms, const std::string& head) {
+    std::string text = "node wide(";
+    for (int i = 1; i <= terms; ++i) {
+        text += (i > 1 ? ", x" : "x") + std::to_string(i);
+    }
+    text += " : int) returns (y : int); let y = " + head;
+    for (int i = 1; i <= terms; ++i) {
+        text += (i > 1 ? " + x" : "x") + std::to_string(i);
+    }
+    return text + "; tel\n";
+}
+
+/// Runs `work` to its end on a thread of its own whose stack holds only
+/// `bytes`, so that a test shows that work of some size recurses only a
+/// little without growing the work to the size of a whole program's stack.
+void runOnSmallStack(std::size_t bytes, const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    const int created = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work));
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(created, 0);
+    pthread_join(thread, nullptr);
+}
+
+TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
+    // The sum is a chain of additions, each feeding the next. A step that
+    // followed the chain by recursion (reading, checking, typing, removing
+    // identities, flattening, ordering, the loop search and its message,
+    // freeing) would take at least 48 bytes a term, more than this stack has.
+    const int terms = 25000;
+    const std::size_t stack = 1 << 20;
+    runOnSmallStack(stack, [] {
+        Compiler compiler;
+        compiler.compileLustre(wideSum(terms, ""), "/p/wide.lus");
+        ASSERT_EQ(messageLines(compiler.getMessages()), "");
+        Node* node = compiler.findNode("wide");
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->getEquationCount(), std::size_t(terms - 1));
+        CompilerMessages messages;
+        ASSERT_TRUE(node->checkRecursive(messages));
+        std::unique_ptr<Node> flat =
+            prepareFlatNode(*node, messages, IdentityRemoval::Remove, Scalarization::Split);
+        ASSERT_TRUE(flat) << messageLines(messages);
+        ASSERT_EQ(flat->getEquationCount(), std::size_t(terms - 1));
+        EXPECT_EQ(flat->getEquation(0)->getActualName("i0"), "x1");
+        EXPECT_EQ(flat->getEquation(0)->getActualName("i1"), "x2");
+        EXPECT_EQ(flat->getEquation(terms - 2)->getActualName("o"), "y");
+    });
+    // Fed back into itself, the whole chain is one causality loop.
+    runOnSmallStack(stack, [] {
+        Compiler compiler;
+        compiler.compileLustre(wideSum(terms, "y + "), "/p/wide.lus");
+        ASSERT_EQ(messageLines(compiler.getMessages()), "");
+        CompilerMessages messages;
+        EXPECT_FALSE(prepareFlatNode(*compiler.findNode("wide"), messages, IdentityRemoval::Remove,
+                                     Scalarization::Split));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages.get(0)->id, 2001);
+        EXPECT_GE(messages.get(0)->details.size(), std::size_t(terms));
+    });
 }
 
 TEST(Compiler, UserInputNeverGivesAnInternalError) {

@@ -49,6 +49,20 @@ TEST_F(SymbolEditorTest, ZoomsToFitAndKeepsItsLimits) {
     EXPECT_EQ(editor->getZoom(), 7.0f);
 }
 
+TEST_F(SymbolEditorTest, EachTabRemembersItsOwnZoomBoxItem) {
+    open();
+    FakeSymbolView otherView;
+    SymbolEditor other(otherView, &properties);
+    other.setup(block, source, &clipboard);
+    other.setZoom(1.0f, -1, -1);
+
+    // The item one tab chose last does not stop the other tab from choosing it.
+    editor->zoomBoxChange(1);
+    other.zoomBoxChange(1);
+    EXPECT_EQ(editor->getZoom(), 2.0f);
+    EXPECT_EQ(other.getZoom(), 2.0f);
+}
+
 TEST_F(SymbolEditorTest, ZoomToFitOfABlockWithoutSizeDividesByNothing) {
     open();
     block->setWidth(0);

@@ -54,6 +54,70 @@ TEST(SignalsData, LimitAcceptsExactSizeAndRefusesDoublingKeepingRows) {
     EXPECT_EQ(data.getCapacity(), 1024u);
 }
 
+TEST(SignalsData, LastGrowthTakesTheRowsThatStillFitThenRefuses) {
+    struct Case {
+        const char* name;
+        uint32_t maxBytes;
+        uint32_t signals;
+        uint32_t rows;    ///< before the growth
+        uint32_t grownTo; ///< after it
+    };
+    const Case cases[] = {
+        {"doubling would pass the limit", 5096, 1, 1024, 1274},
+        {"several signals, a limit that is no multiple of a row", 3 * 4 * 100 + 11, 3, 64, 100},
+        {"doubling fits exactly", 4 * 2048, 1, 1024, 2048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignalsData<float> data;
+        data.setMaximumBytes(c.maxBytes);
+        data.setDimensions(c.signals, c.rows);
+        data.getRow(c.rows - 1)[c.signals - 1] = 2.5f;
+        data.setCount(c.rows - 1);
+        data.reserveNextRow();
+        EXPECT_EQ(data.getCapacity(), c.grownTo);
+        EXPECT_EQ(data.getRow(c.rows - 1)[c.signals - 1], 2.5f);
+        // Only a buffer that really is full refuses, and keeps its rows.
+        data.setCount(c.grownTo - 1);
+        if (uint64_t(c.grownTo) * 2 * c.signals * 4 > c.maxBytes) {
+            EXPECT_THROW(data.reserveNextRow(), ApplicationException);
+            EXPECT_EQ(data.getCapacity(), c.grownTo);
+        }
+    }
+}
+
+TEST(SignalsData, LongHistoriesGrowInPlaceAndKeepTheirMemoryWhenClearedForReuse) {
+    SignalsData<int32_t> data;
+    data.setMaximumBytes(64u << 20);
+    // A small array first, then past the size where arrays live in reserved space.
+    data.setDimensions(4, 1024);
+    for (uint32_t r = 0; r < 1024; ++r) {
+        data.getRow(r)[3] = int32_t(r);
+    }
+    data.setDimensions(4, 1u << 20);
+    const int32_t* reserved = data.getData();
+    data.setDimensions(4, 4u << 20);
+    EXPECT_EQ(data.getData(), reserved) << "grew by moving";
+    EXPECT_EQ(data.getRow(1023)[3], 1023);
+    data.getRow((4u << 20) - 1)[0] = 9;
+
+    // Emptied for the owner's next start: the same memory, whatever the new shape.
+    data.clearKeepingMemory();
+    EXPECT_EQ(data.getCapacity(), 0u);
+    EXPECT_EQ(data.getNumSignals(), 0u);
+    EXPECT_EQ(data.getCurrentRow(), nullptr);
+    data.setDimensions(7, 1024);
+    EXPECT_EQ(data.getData(), reserved);
+    EXPECT_EQ(data.getCurrentRow(), data.getRow(0));
+    data.setCount(2000);
+    EXPECT_EQ(data.getCapacity(), 2048u);
+    EXPECT_EQ(data.getData(), reserved);
+
+    // A plain clear gives the memory back.
+    data.clear();
+    EXPECT_EQ(data.getData(), nullptr);
+}
+
 TEST(SignalsData, BytesPerSampleFollowTheType) {
     SignalsData<bool> bools;
     bools.setMaximumBytes(3072);

@@ -113,6 +113,27 @@ TEST(SimulatorModel, PreviousValueKeepsItsStartValueWhenItsSourceIsForced) {
     EXPECT_EQ(before.trace("z"), (Trace{"6", "7"}));
 }
 
+TEST(SimulatorModel, ForcingMidRunRecomputesTheLastInstantAndTheRunGoesOnFromIt) {
+    // Previous values read the instant before, whether it was computed in
+    // the run, computed again for a force, or put back after a failure.
+    SimulationFixture sim;
+    ASSERT_TRUE(sim.start(
+        "node a(x : int) returns (n, q : int); let n = 0 -> pre(n) + x; q = 12 div (6 - n); tel", "a"));
+    sim.run(3);
+    ASSERT_TRUE(sim.model.force(sim.signalNumber("x"), "2"));
+    sim.run(1);
+    ASSERT_TRUE(sim.model.force(sim.signalNumber("x"), "1"));
+    sim.run(1);
+    EXPECT_EQ(sim.trace("n"), (Trace{"0", "0", "2", "3", "4"}));
+    // Instant 6 divides by zero and is not counted; a force then computes instant 5 again.
+    EXPECT_THROW(sim.run(2), ApplicationException);
+    EXPECT_EQ(sim.trace("n"), (Trace{"0", "0", "2", "3", "4", "5"}));
+    ASSERT_TRUE(sim.model.force(sim.signalNumber("x"), "0"));
+    sim.run(2);
+    EXPECT_EQ(sim.trace("n"), (Trace{"0", "0", "2", "3", "4", "4", "4", "4"}));
+    EXPECT_EQ(sim.trace("q"), (Trace{"2", "2", "3", "4", "6", "6", "6", "6"}));
+}
+
 TEST(SimulatorModel, ForceTextsByType) {
     SimulationFixture sim;
     ASSERT_TRUE(sim.start("node f(b : bool, i : int, r : real) returns (y : bool); let y = b; tel", "f"));
@@ -252,21 +273,22 @@ TEST(SimulatorModel, HistoryGrowsToTheLimitThenRefusesKeepingBuffersInStep) {
     for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
         rowBytes += sim.model.getType(i) == "bool" ? 1 : 4;
     }
-    // Room for 2048 rows but not for 4096.
+    // Room for 4095 rows: doubling from 2048 would not fit, so the last
+    // growth takes the 2047 rows that still do.
     sim.options.maxsimulatordatasize = rowBytes * 4095;
     ASSERT_TRUE(sim.start(program, "f"));
     const std::string limit =
         "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) "
         "to increase the maximum buffer size and try again.";
     EXPECT_EQ(runError(sim, 5000), limit);
-    // Rows 0 .. 2047: the initial row and 2046 instants, the last row never counted.
-    EXPECT_EQ(sim.model.getInstantCount(), 2046);
-    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("n"), 2045), "2045");
-    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("b"), 2045), "1");
-    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("r"), 2045), "2045");
+    // Rows 0 .. 4094: the initial row and 4093 instants, the last row never counted.
+    EXPECT_EQ(sim.model.getInstantCount(), 4093);
+    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("n"), 4092), "4092");
+    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("b"), 4092), "1");
+    EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("r"), 4092), "4092");
     // The buffers stayed in step: the next run meets the same limit, not a mismatch.
     EXPECT_EQ(runError(sim, 1), limit);
-    EXPECT_EQ(sim.model.getInstantCount(), 2046);
+    EXPECT_EQ(sim.model.getInstantCount(), 4093);
 }
 
 TEST(SimulatorModel, StoppedSimulationKeepsShowingItsLastValues) {

@@ -80,6 +80,22 @@ TEST_F(TSymbolFrameTest, OpensZoomedToFitWithItsControls) {
     }
 }
 
+TEST_F(TSymbolFrameTest, EachTabsZoomBoxChoosesTheItemAnotherTabChoseLast) {
+    auto other = std::unique_ptr<TSymbolFrame>(createSymbolFrame(nullptr, host, block, source, clipboard));
+    other->resize(640, 480);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
+    auto choose = [](TSymbolFrame& tab, int index) {
+        auto* zoom = tab.findChild<QComboBox*>("ZoomBox");
+        zoom->setCurrentIndex(index);
+        Q_EMIT zoom->activated(index);
+    };
+    choose(*frame, 2);
+    choose(*other, 2);
+    EXPECT_EQ(frame->editor().getZoom(), 3.0f);
+    EXPECT_EQ(other->editor().getZoom(), 3.0f);
+}
+
 TEST_F(TSymbolFrameTest, AFrameWithoutBlockPaintsAndIgnoresTheMouse) {
     TSymbolFrame bare(nullptr, host);
     bare.resize(300, 200);

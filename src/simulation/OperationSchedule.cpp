@@ -1,0 +1,255 @@
+#include "simulation/OperationSchedule.h"
+
+#include "compiler/SimpleOperation.h"
+
+#include <numeric>
+
+int32_t operandType(int32_t code, int operand) {
+    constexpr int32_t none = 0, b = 1, i = 2, r = 3;
+    // src1, src2, condition
+    struct Types {
+        int32_t t[3];
+    };
+    auto pick = [&](Types types) { return types.t[operand]; };
+    switch (code) {
+    case SOP_INT_TO_BOOL:
+    case SOP_INT_TO_REAL:
+    case SOP_GAIN_INT:
+    case SOP_IDENTITY_INT:
+        return pick({{i, none, none}});
+    case SOP_REAL_TO_BOOL:
+    case SOP_REAL_TO_INT:
+    case SOP_SQRT:
+    case SOP_GAIN_REAL:
+    case SOP_IDENTITY_REAL:
+    case SOP_SIN:
+    case SOP_COS:
+    case SOP_TAN:
+    case SOP_ARCTAN:
+    case SOP_LN:
+    case SOP_EXP:
+        return pick({{r, none, none}});
+    case SOP_BOOL_TO_INT:
+    case SOP_BOOL_TO_REAL:
+    case SOP_NOT:
+    case SOP_IDENTITY_BOOL:
+        return pick({{b, none, none}});
+    case SOP_IF_BOOL:
+        return pick({{b, b, b}});
+    case SOP_IF_INT:
+        return pick({{i, i, b}});
+    case SOP_IF_REAL:
+        return pick({{r, r, b}});
+    case SOP_AND:
+    case SOP_OR:
+    case SOP_XOR:
+    case SOP_FOLLOWEDBY_BOOL:
+        return pick({{b, b, none}});
+    case SOP_ADD_INT:
+    case SOP_SUB_INT:
+    case SOP_MULT_INT:
+    case SOP_DIV_INT:
+    case SOP_MOD_INT:
+    case SOP_LEFTSHIFT:
+    case SOP_RIGHTSHIFT:
+    case SOP_LESS_INT:
+    case SOP_LESSEQUAL_INT:
+    case SOP_EQUAL_INT:
+    case SOP_NOTEQUAL_INT:
+    case SOP_GREATER_INT:
+    case SOP_GREATEREQUAL_INT:
+    case SOP_FOLLOWEDBY_INT:
+        return pick({{i, i, none}});
+    case SOP_ADD_REAL:
+    case SOP_SUB_REAL:
+    case SOP_MULT_REAL:
+    case SOP_DIV_REAL:
+    case SOP_MOD_REAL:
+    case SOP_LESS_REAL:
+    case SOP_LESSEQUAL_REAL:
+    case SOP_EQUAL_REAL:
+    case SOP_NOTEQUAL_REAL:
+    case SOP_GREATER_REAL:
+    case SOP_GREATEREQUAL_REAL:
+    case SOP_FOLLOWEDBY_REAL:
+    case SOP_ARCTAN2:
+    case SOP_POW:
+        return pick({{r, r, none}});
+    default:
+        // Values, references, previous values, and invalid codes read nothing of the instant.
+        return none;
+    }
+}
+
+int32_t resultType(int32_t code) {
+    switch (code) {
+    case SOP_INT_TO_BOOL:
+    case SOP_REAL_TO_BOOL:
+    case SOP_IF_BOOL:
+    case SOP_NOT:
+    case SOP_AND:
+    case SOP_OR:
+    case SOP_XOR:
+    case SOP_IDENTITY_BOOL:
+    case SOP_VALUE_BOOL:
+    case SOP_REFERENCE_BOOL:
+    case SOP_PRE_BOOL:
+    case SOP_FOLLOWEDBY_BOOL:
+        return 1;
+    case SOP_BOOL_TO_INT:
+    case SOP_REAL_TO_INT:
+    case SOP_IF_INT:
+    case SOP_ADD_INT:
+    case SOP_SUB_INT:
+    case SOP_MULT_INT:
+    case SOP_DIV_INT:
+    case SOP_MOD_INT:
+    case SOP_LEFTSHIFT:
+    case SOP_RIGHTSHIFT:
+    case SOP_GAIN_INT:
+    case SOP_IDENTITY_INT:
+    case SOP_VALUE_INT:
+    case SOP_REFERENCE_INT:
+    case SOP_PRE_INT:
+    case SOP_FOLLOWEDBY_INT:
+        return 2;
+    case SOP_LESS_INT:
+    case SOP_LESS_REAL:
+    case SOP_LESSEQUAL_INT:
+    case SOP_LESSEQUAL_REAL:
+    case SOP_EQUAL_INT:
+    case SOP_EQUAL_REAL:
+    case SOP_NOTEQUAL_INT:
+    case SOP_NOTEQUAL_REAL:
+    case SOP_GREATER_INT:
+    case SOP_GREATER_REAL:
+    case SOP_GREATEREQUAL_INT:
+    case SOP_GREATEREQUAL_REAL:
+        return 1;
+    case SOP_NONE:
+        return 0;
+    default:
+        return SOP_INT_TO_BOOL <= code && code <= SOP_POW ? 3 : 0;
+    }
+}
+
+namespace {
+
+std::vector<uint32_t> tableOrder(std::size_t n) {
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    return order;
+}
+
+} // namespace
+
+std::vector<uint32_t> scheduleOperations(std::span<const SimulatorOperation> operations,
+                                         const uint32_t (&counts)[3]) {
+    const std::size_t n = operations.size();
+    constexpr uint32_t noWriter = UINT32_MAX;
+    // Who writes each register of each file.
+    std::vector<uint32_t> writers[3];
+    for (int t = 0; t < 3; ++t) {
+        writers[t].assign(counts[t], noWriter);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const int32_t type = resultType(operations[k].code);
+        const int32_t d = operations[k].destination;
+        if (type == 0 || d < 0 || uint32_t(d) >= counts[type - 1]) {
+            return tableOrder(n);
+        }
+        writers[type - 1][std::size_t(d)] = uint32_t(k);
+    }
+    // Edges from each writer to its readers in the same instant, as
+    // compressed rows: first the number of readers of each operation.
+    std::vector<uint32_t> pending(n, 0);
+    std::vector<uint32_t> start(n + 1, 0);
+    auto forEachWriter = [&](std::size_t k, auto&& visit) {
+        const SimulatorOperation& op = operations[k];
+        const int32_t registers[3] = {op.src1, op.src2, op.condition};
+        for (int o = 0; o < 3; ++o) {
+            const int32_t type = operandType(op.code, o);
+            if (type == 0) {
+                continue;
+            }
+            const int32_t reg = registers[o];
+            if (reg < 0 || uint32_t(reg) >= counts[type - 1]) {
+                return false;
+            }
+            const uint32_t writer = writers[type - 1][std::size_t(reg)];
+            if (writer != noWriter && writer != k) {
+                visit(writer);
+            }
+        }
+        return true;
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!forEachWriter(k, [&](uint32_t w) {
+                ++start[w + 1];
+                ++pending[k];
+            })) {
+            return tableOrder(n);
+        }
+    }
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<uint32_t> readers(start[n]);
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (std::size_t k = 0; k < n; ++k) {
+            forEachWriter(k, [&](uint32_t w) { readers[fill[w]++] = uint32_t(k); });
+        }
+    }
+
+    // Ready operations, one queue per code (first in, first out, so that
+    // the table's order shows through where nothing else decides).
+    constexpr int32_t codeCount = SOP_POW + 2; // the last one takes invalid codes
+    auto bucketOf = [](int32_t code) {
+        return SOP_INT_TO_BOOL <= code && code <= SOP_POW ? code : SOP_POW + 1;
+    };
+    std::vector<uint32_t> queue[codeCount];
+    std::size_t head[codeCount] = {};
+    for (std::size_t k = 0; k < n; ++k) {
+        if (pending[k] == 0) {
+            queue[bucketOf(operations[k].code)].push_back(uint32_t(k));
+        }
+    }
+    auto ready = [&](int32_t code) { return queue[code].size() - head[code]; };
+    int32_t followedLast[codeCount];
+    std::fill(std::begin(followedLast), std::end(followedLast), -1);
+
+    std::vector<uint32_t> order;
+    order.reserve(n);
+    int32_t current = -1;
+    while (order.size() < n) {
+        int32_t next = -1;
+        if (current >= 0 && ready(current) != 0) {
+            next = current;
+        } else if (current >= 0 && followedLast[current] >= 0 && ready(followedLast[current]) != 0) {
+            next = followedLast[current];
+        } else {
+            std::size_t most = 0;
+            for (int32_t c = 0; c < codeCount; ++c) {
+                if (ready(c) > most) {
+                    most = ready(c);
+                    next = c;
+                }
+            }
+            if (next < 0) {
+                return tableOrder(n); // a cycle
+            }
+        }
+        if (current >= 0 && next != current) {
+            followedLast[current] = next;
+        }
+        current = next;
+        const uint32_t k = queue[next][head[next]++];
+        order.push_back(k);
+        for (uint32_t e = start[k]; e < start[k + 1]; ++e) {
+            const uint32_t reader = readers[e];
+            if (--pending[reader] == 0) {
+                queue[bucketOf(operations[reader].code)].push_back(reader);
+            }
+        }
+    }
+    return order;
+}
