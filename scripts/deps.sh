@@ -15,6 +15,8 @@ quenta_packages=(
   fonts-dejavu-core
   # the VHDL back-to-back test analyses and runs generated designs
   ghdl
+  # the back-to-back test builds and runs the generated C# programs
+  mono-mcs mono-runtime
 )
 
 quenta_install_deps() {

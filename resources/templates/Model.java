@@ -8,6 +8,11 @@
 // updates the outputs, prints every signal on one line (bools, ints, then
 // reals as bits, in array order) and updates the state.
 //
+// Where the simulator stops with a math error the generated statements give
+// a fixed result: an int division or remainder by 0 gives 0, and int() of NaN
+// or of a magnitude of 2^63 or more gives 0. A real remainder by 0 gives 0,
+// as in the simulator.
+//
 // Build: javac Model.java; run: java Model < inputs
 import java.io.BufferedReader;
 import java.io.IOException;
@@ -46,7 +51,9 @@ public class Model {
             return;
         }
         BufferedReader in = new BufferedReader(new InputStreamReader(System.in));
-        StringBuilder out = new StringBuilder();
+        // Each instant is printed as soon as it is computed (System.out
+        // flushes every line), so that no row is lost to an exception.
+        StringBuilder row = new StringBuilder();
         initialize();
         String line;
         while ((line = in.readLine()) != null) {
@@ -56,12 +63,12 @@ public class Model {
             %IF_HAS_INT%for (int k = 0; k < %NUMBER_INT_INPUT%; ++k) i[%OFFSET_INT_INPUT% + k] = Integer.parseInt(t[p++]);
             %IF_HAS_REAL%for (int k = 0; k < %NUMBER_REAL_INPUT%; ++k) r[%OFFSET_REAL_INPUT% + k] = Float.intBitsToFloat((int) Long.parseLong(t[p++], 16));
             updateOutputs();
-            %IF_HAS_BOOL%for (int k = 0; k < %NUMBER_BOOL%; ++k) out.append(b[k] ? " 1" : " 0");
-            %IF_HAS_INT%for (int k = 0; k < %NUMBER_INT%; ++k) out.append(' ').append(i[k]);
-            %IF_HAS_REAL%for (int k = 0; k < %NUMBER_REAL%; ++k) out.append(String.format(" %08x", Float.floatToRawIntBits(r[k])));
-            out.append('\n');
+            row.setLength(0);
+            %IF_HAS_BOOL%for (int k = 0; k < %NUMBER_BOOL%; ++k) row.append(b[k] ? " 1" : " 0");
+            %IF_HAS_INT%for (int k = 0; k < %NUMBER_INT%; ++k) row.append(' ').append(i[k]);
+            %IF_HAS_REAL%for (int k = 0; k < %NUMBER_REAL%; ++k) row.append(String.format(" %08x", Float.floatToRawIntBits(r[k])));
+            System.out.println(row);
             updateState();
         }
-        System.out.print(out);
     }
 }

@@ -7,7 +7,16 @@
  * updates the outputs, prints every signal on one line (bools, ints, then
  * reals as bits, in array order) and updates the state.
  *
- * Build: gcc -std=c11 -O2 -fwrapv -ffp-contract=off model.c -lm
+ * Every generated statement has a defined result without special compiler
+ * flags: the simulator's, or a fixed one where the simulator stops with a
+ * math error. int +, -, * (Gain and unary minus too) and << wrap around at 32
+ * bits through unsigned arithmetic; a shift count is taken modulo 32; a real
+ * remainder by 0 gives 0; int() of a real keeps the low 32 bits of its
+ * truncation to 64 bits. Where the simulator stops: an int division or
+ * remainder by 0 gives 0, -2147483648 / -1 gives -2147483648 (and its
+ * remainder 0), and int() of NaN or of a magnitude of 2^63 or more gives 0.
+ *
+ * Build: gcc -std=c11 -O2 -ffp-contract=off model.c -lm
  */
 #include <math.h>
 #include <stdbool.h>

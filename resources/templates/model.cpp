@@ -7,12 +7,26 @@
 // updates the outputs, prints every signal on one line (bools, ints, then
 // reals as bits, in array order) and updates the state.
 //
-// Build: g++ -std=c++17 -O2 -fwrapv -ffp-contract=off model.cpp
+// Every generated statement has a defined result without special compiler
+// flags: the simulator's, or a fixed one where the simulator stops with a
+// math error. int +, -, * (Gain and unary minus too) and << wrap around at 32
+// bits through unsigned arithmetic; a shift count is taken modulo 32; a real
+// remainder by 0 gives 0; int() of a real keeps the low 32 bits of its
+// truncation to 64 bits. Where the simulator stops: an int division or
+// remainder by 0 gives 0, -2147483648 / -1 gives -2147483648 (and its
+// remainder 0), and int() of NaN or of a magnitude of 2^63 or more gives 0.
+//
+// Build: g++ -std=c++17 -O2 -ffp-contract=off model.cpp
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+// The generated statements name the fixed-width types without "std::".
+using std::int32_t;
+using std::int64_t;
+using std::uint32_t;
 %CPLUSPLUS_DECLARATIONS%
 namespace {
 

@@ -5,6 +5,9 @@
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "foundation/Log.h"
+#include "foundation/Numbers.h"
+
+#include <charconv>
 
 namespace {
 
@@ -50,6 +53,51 @@ std::string typeOf(Equation& equation, const std::string& formal, CompilerMessag
     }
     Variable* variable = equation.getVariable(formal, messages);
     return variable ? variable->getType() : "";
+}
+
+/// The value of a constant operand written as a plain decimal int; false for
+/// a signal, a real text or a number beyond the int range.
+bool integerConstant(Equation& equation, const std::string& formal, int32_t& value) {
+    BindingKind kind = BindingKind::Unresolved;
+    std::string_view text = equation.getActualName(formal, kind);
+    if (kind != BindingKind::Constant || text.empty()) {
+        return false;
+    }
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+/// For a constant operand, 1 when it is a number other than 0 and -1 when it
+/// is 0; 0 for a signal.
+int numericConstant(Equation& equation, const std::string& formal) {
+    BindingKind kind = BindingKind::Unresolved;
+    std::string text(equation.getActualName(formal, kind));
+    if (kind != BindingKind::Constant) {
+        return 0;
+    }
+    return parseReal(text) != 0.0 ? 1 : -1;
+}
+
+/// Whether an operand is a constant written as a real (with a point or an exponent).
+bool realConstant(Equation& equation, const std::string& formal) {
+    BindingKind kind = BindingKind::Unresolved;
+    std::string_view text = equation.getActualName(formal, kind);
+    return kind == BindingKind::Constant && text.find_first_of(".eE") != std::string_view::npos;
+}
+
+/// The int negation of an operand, wrapping: -(-2147483648) is -2147483648.
+std::string negated(const std::string& a, bool java) {
+    if (java) {
+        return (a.starts_with("-") ? "0 - " : "-") + a;
+    }
+    return "(int32_t)(0u - (uint32_t)" + a + ")";
+}
+
+/// int arithmetic that wraps at 32 bits by the language's definition, as the
+/// simulator's does: the operands as unsigned 32-bit numbers, the result
+/// converted back. Compilers emit the same instruction as for the signed form.
+std::string wrapped(const std::string& a, const char* op, const std::string& b) {
+    return "(int32_t)((uint32_t)" + a + op + "(uint32_t)" + b + ")";
 }
 
 /// Clears what a run borrows (the message list, the cells by signal of its
@@ -330,14 +378,26 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         return type.empty() ? typeOf(equation, "o", m_messages) : type;
     };
 
+    // int operations that can overflow, divide by zero or shift by any
+    // count are written so that C and C++ define their result too (Java
+    // and C# wrap and mask shift counts by themselves).
+    const bool intResult = typeOf(equation, "o", m_messages) == "int";
+    int32_t constant = 0;
     std::string value;
     switch (equation.getOperation()) {
     case OP_BOOL:
         value = "(" + operand("i0") + " != 0)";
         break;
     case OP_INT:
-        value = java && typeOf(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1 : 0)"
-                                                                     : "(int)" + operand("i0");
+        if (typeOf(equation, "i0", m_messages) == "real" || realConstant(equation, "i0")) {
+            // The low 32 bits of the 64-bit truncation; NaN and magnitudes from 2^63 on give 0.
+            const std::string x = operand("i0");
+            value = "(" + x + " > -9223372036854775808.0f && " + x + " < 9223372036854775808.0f ? " +
+                    (java ? "(int)(long)" : "(int32_t)(uint32_t)(int64_t)") + x + " : 0)";
+        } else {
+            value = java && typeOf(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1 : 0)"
+                                                                         : "(int)" + operand("i0");
+        }
         break;
     case OP_REAL:
         value = java && typeOf(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1f : 0f)"
@@ -359,30 +419,63 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         value = binary(" ^ ");
         break;
     case OP_ADD:
-        value = binary(" + ");
+        value = intResult && !java ? wrapped(operand("i0"), " + ", operand("i1")) : binary(" + ");
         break;
     case OP_SUB:
-        value = binary(" - ");
+        value = intResult && !java ? wrapped(operand("i0"), " - ", operand("i1")) : binary(" - ");
         break;
     case OP_MULT:
-        value = binary(" * ");
+        value = intResult && !java ? wrapped(operand("i0"), " * ", operand("i1")) : binary(" * ");
         break;
     case OP_DIV:
-        value = binary(" / ");
+        if (!intResult) {
+            value = binary(" / ");
+        } else if (!integerConstant(equation, "i1", constant)) {
+            // A zero divisor gives 0; -2147483648 / -1 wraps to -2147483648.
+            const std::string a = operand("i0");
+            const std::string b = operand("i1");
+            value = "(" + b + " == 0 ? 0 : " + b + " == -1 ? " + negated(a, java) + " : " + a + " / " + b + ")";
+        } else {
+            value = constant == 0 ? "0" : constant == -1 ? negated(operand("i0"), java) : binary(" / ");
+        }
         break;
-    case OP_MOD:
-        value = java || inputType() == "int" ? binary(" % ")
-                                             : "fmod(" + operand("i0") + ", " + operand("i1") + ")";
+    case OP_MOD: {
+        const std::string a = operand("i0");
+        const std::string b = operand("i1");
+        if (inputType() == "int") {
+            // A remainder by 0 or -1 gives 0.
+            if (!integerConstant(equation, "i1", constant)) {
+                value = "(" + b + " == 0 || " + b + " == -1 ? 0 : " + a + " % " + b + ")";
+            } else {
+                value = constant == 0 || constant == -1 ? "0" : a + " % " + b;
+            }
+        } else {
+            // A real remainder by 0 gives 0, as in the simulator.
+            const std::string remainder = java ? a + " % " + b : "fmod(" + a + ", " + b + ")";
+            const int zero = numericConstant(equation, "i1");
+            value = zero == 0 ? "(" + b + " == 0 ? 0 : " + remainder + ")" : zero > 0 ? remainder : "0";
+        }
         break;
+    }
     case OP_SQRT:
         value = function("sqrt");
         break;
     case OP_LEFTSHIFT:
-        value = binary(" << ");
+    case OP_RIGHTSHIFT: {
+        const bool left = equation.getOperation() == OP_LEFTSHIFT;
+        // The count is taken modulo 32 in the text in every language, as the
+        // simulator takes it; a C left shift works on the unsigned bits.
+        const std::string count = integerConstant(equation, "i1", constant)
+                                      ? std::to_string(uint32_t(constant) & 31u)
+                                      : "(" + operand("i1") + " & 31)";
+        if (java) {
+            value = operand("i0") + (left ? " << " : " >> ") + count;
+            break;
+        }
+        value = left ? "(int32_t)((uint32_t)" + operand("i0") + " << " + count + ")"
+                     : operand("i0") + " >> " + count;
         break;
-    case OP_RIGHTSHIFT:
-        value = binary(" >> ");
-        break;
+    }
     case OP_LESS:
         value = binary(" < ");
         break;
@@ -402,7 +495,17 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         value = binary(" >= ");
         break;
     case OP_GAIN:
-        value = operand("gain") + " * " + operand("i0");
+        if (intResult) {
+            // The factor is the parameter read as the simulator reads it (2.5 multiplies by 2).
+            const int32_t gain = parseLong(std::string(equation.getActualName("gain")));
+            operand("gain");
+            const std::string x = operand("i0");
+            value = java || gain == 0 || gain == 1 ? std::to_string(gain) + " * " + x
+                    : gain == -1                   ? negated(x, false)
+                                                   : wrapped(std::to_string(gain), " * ", x);
+        } else {
+            value = operand("gain") + " * " + operand("i0");
+        }
         break;
     case OP_IDENTITY:
         value = operand("i0");

@@ -17,6 +17,19 @@
 ///                    r[3] = r[4];              /* s = p; */
 ///     state update   r[4] = r[2];              /* p = y; */
 ///
+/// int statements have a defined result in C and C++ without special
+/// compiler flags: + - * (Gain and unary minus too) and << go through
+/// unsigned 32-bit arithmetic and wrap, shift counts are masked to 0..31, a
+/// division or remainder by 0 gives 0 and -2147483648 / -1 gives
+/// -2147483648; int() of a real keeps the low 32 bits of its 64-bit
+/// truncation (0 for NaN and beyond 2^63), and a real remainder by 0 is 0:
+///
+///     i[2] = (int32_t)((uint32_t)i[0] + (uint32_t)i[1]);
+///     i[2] = (i[1] == 0 ? 0 : i[1] == -1 ? (int32_t)(0u - (uint32_t)i[0]) : i[0] / i[1]);
+///
+/// A form that is defined as it stands keeps it (a division by the constant
+/// 3, a right shift by a constant count).
+///
 /// With Java syntax a few forms change so that Java accepts them: a real
 /// constant gets "f", a bool constant reads true or false, conversions from
 /// bool use "?:", the maths functions go through Math with a float cast. A

@@ -69,6 +69,18 @@ std::string typeOf(Equation& equation, const std::string& formal, CompilerMessag
 }
 
 /// The type a constant's own text suggests, for a constant that meets no signal.
+/// The value of a constant operand written as a plain decimal int; false for
+/// a signal, a real text or a number beyond the int range.
+bool integerConstant(Equation& equation, const std::string& formal, int32_t& value) {
+    BindingKind kind = BindingKind::Unresolved;
+    std::string_view text = equation.getActualName(formal, kind);
+    if (kind != BindingKind::Constant || text.empty()) {
+        return false;
+    }
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
 std::string literalType(const std::string& text) {
     return text.find_first_of(".eE") != std::string::npos ? "real" : "int";
 }
@@ -551,6 +563,16 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         return type.empty() ? literalType(std::string(equation.getActualName("i0"))) : type;
     };
 
+    // int arithmetic wraps at 32 bits, as in the simulator, and a zero divisor
+    // gives 0 (every statement is computed once with zero start values before
+    // the first instant): functions of the template's support package do both.
+    const bool intResult = typeOf(equation, "o", m_messages) == "int";
+    auto call = [&](const char* name) { return std::string(name) + "(" + binary(", ") + ")"; };
+    // A constant divisor other than 0 and -1 needs neither.
+    auto plainDivisor = [&] {
+        int32_t divisor = 0;
+        return integerConstant(equation, "i1", divisor) && divisor != 0 && divisor != -1;
+    };
     std::string value;
     switch (equation.getOperation()) {
     case OP_BOOL:
@@ -560,7 +582,7 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         const std::string type = inputType();
         // The simulator truncates toward zero; the float package rounds to nearest unless told.
         value = type == "bool"   ? "1 when " + operand("i0") + " = '1' else 0"
-                : type == "real" ? "to_integer(" + operand("i0") + ", round_zero)"
+                : type == "real" ? "trunc32(" + operand("i0") + ")"
                                  : operand("i0");
         break;
     }
@@ -568,7 +590,7 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         const std::string type = inputType();
         value = type == "bool"   ? "to_float(1) when " + operand("i0") + " = '1' else to_float(0)"
                 : type == "real" ? operand("i0")
-                                 : "to_float(" + operand("i0") + ")";
+                                 : "to_float(real(" + operand("i0") + "))";
         break;
     }
     case OP_IF:
@@ -587,21 +609,21 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         value = binary(" xor ");
         break;
     case OP_ADD:
-        value = binary(" + ");
+        value = intResult ? call("add32") : binary(" + ");
         break;
     case OP_SUB:
-        value = binary(" - ");
+        value = intResult ? call("sub32") : binary(" - ");
         break;
     case OP_MULT:
-        value = binary(" * ");
+        value = intResult ? call("mul32") : binary(" * ");
         break;
     case OP_DIV:
-        value = binary(" / ");
+        value = !intResult || plainDivisor() ? binary(" / ") : call("div0");
         break;
     case OP_MOD:
         // The simulator's remainder takes the sign of the dividend, as "rem" does ("mod" that of the
-        // divisor).
-        value = binary(" rem ");
+        // divisor); a real remainder by 0 is 0, and a zero one keeps the dividend's sign.
+        value = intResult && plainDivisor() ? binary(" rem ") : call("rem0");
         break;
     case OP_SQRT:
         value = function("sqrt");
@@ -631,7 +653,14 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         value = comparison(" >= ");
         break;
     case OP_GAIN:
-        value = operand("gain") + " * " + operand("i0");
+        if (intResult) {
+            // The factor is the parameter read as the simulator reads it (2.5 multiplies by 2).
+            operand("gain");
+            value = "mul32(" + std::to_string(parseLong(std::string(equation.getActualName("gain")))) + ", " +
+                    operand("i0") + ")";
+        } else {
+            value = operand("gain") + " * " + operand("i0");
+        }
         break;
     case OP_IDENTITY:
         value = operand("i0");

@@ -12,7 +12,7 @@
 /// process):
 ///
 ///     initial        p <= 0;                   (register of "p = 0 -> pre(y)")
-///     output update  y_1 <= a_1 + b;           -- y = a + b;
+///     output update  y_1 <= add32(a_1, b);     -- y = add32(a, b);
 ///                    s <= p;                   -- s = p;
 ///     state update   p <= y_1;                 -- p = y;
 ///
@@ -33,6 +33,16 @@
 /// Signals are declared with the simulator's start value, zero ('0', 0,
 /// to_float(0.0)), so a simulation of the design starts where the
 /// simulator's initial row does.
+///
+/// The integer operations are calls that the template's support package
+/// supplies, so that they compute what the simulator does and never stop a
+/// simulation: add32, sub32 and mul32 wrap at 32 bits (an int Gain, unary
+/// minus too, is mul32 by the parameter read as a whole number), div0 and
+/// rem0 give 0 for a zero divisor (also the real rem0; a division by a
+/// constant other than 0 and -1 stays "/"), shift_left and shift_right take
+/// the count modulo 32, trunc32 converts a real to int keeping the low 32 bits
+/// of its truncation. An int becomes a real through to_float(real(a)), which
+/// holds for every int.
 ///
 /// Messages (errors; attached to the top-level node unless an equation is
 /// named): 4101 template, 4102 output open, 4104 output write, 4107

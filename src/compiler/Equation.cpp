@@ -45,20 +45,22 @@ CompilerMessages* Equation::typeMessages() const {
 // ---- Bindings ----
 
 Binding::Binding(const Binding& other)
-    : kind(other.kind), position(other.position), m_formal(other.m_formal) {
-    if (other.m_state == cached) {
-        m_state = cached;
+    : kind(other.kind), m_cached(other.m_cached), position(other.position), m_formal(other.m_formal) {
+    if (m_cached) {
         m_actual.variable = other.m_actual.variable;
     } else {
-        assignText(other.actual());
+        new (&m_actual.text) CompactText(other.m_actual.text);
     }
 }
 
 Binding::Binding(Binding&& other) noexcept
-    : kind(other.kind), m_state(other.m_state), position(other.position), m_formal(other.m_formal),
-      m_actual(other.m_actual) {
-    // The block of a long text changes hands.
-    other.m_state = 0;
+    : kind(other.kind), m_cached(other.m_cached), position(other.position), m_formal(other.m_formal) {
+    if (m_cached) {
+        m_actual.variable = other.m_actual.variable;
+    } else {
+        // The block of a long text changes hands.
+        new (&m_actual.text) CompactText(std::move(other.m_actual.text));
+    }
 }
 
 Binding& Binding::operator=(const Binding& other) {
@@ -72,35 +74,25 @@ Binding& Binding::operator=(Binding&& other) noexcept {
     if (this != &other) {
         release();
         kind = other.kind;
-        m_state = other.m_state;
         position = other.position;
         m_formal = other.m_formal;
-        m_actual = other.m_actual;
-        other.m_state = 0;
+        m_cached = other.m_cached;
+        if (m_cached) {
+            m_actual.variable = other.m_actual.variable;
+        } else {
+            new (&m_actual.text) CompactText(std::move(other.m_actual.text));
+        }
     }
     return *this;
 }
 
 void Binding::setActual(std::string_view text) {
-    if (m_state == onHeap && text.data() >= m_actual.heap.text &&
-        text.data() < m_actual.heap.text + m_actual.heap.length) {
-        // A part of the own text: copy it out before the block goes.
-        setActual(std::string(text));
-        return;
-    }
-    release();
-    assignText(text);
-}
-
-void Binding::assignText(std::string_view text) {
-    if (text.size() <= inlineRoom) {
-        std::copy(text.begin(), text.end(), m_actual.chars);
-        m_state = static_cast<uint8_t>(text.size());
+    if (m_cached) {
+        m_cached = false;
+        new (&m_actual.text) CompactText(text);
     } else {
-        m_actual.heap.text = new char[text.size()];
-        std::copy(text.begin(), text.end(), m_actual.heap.text);
-        m_actual.heap.length = text.size();
-        m_state = onHeap;
+        // The text may be a part of the own one, which `assign` allows.
+        m_actual.text.assign(text);
     }
 }
 
@@ -251,9 +243,6 @@ Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
 }
 
 Variable* Equation::getVariable(const std::string& formal, CompilerMessages* messages) {
-    if (!messages) {
-        messages = typeMessages();
-    }
     std::size_t i = findFormal(formal);
     return i < m_bindings.size() ? getVariable(i, messages) : nullptr;
 }

@@ -17,12 +17,14 @@
 
 #include "compiler/Operation.h"
 #include "compiler/Variable.h"
+#include "foundation/CompactText.h"
 #include "foundation/InlineList.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -43,20 +45,21 @@ enum class BindingKind : uint8_t { Unresolved = 0, Input = 1, Output = 2, Consta
 /// bindings to long call-path names, and a second copy of each dominated
 /// their memory. Forgetting the signal (`uncache`) puts the text back.
 ///
-/// A text of up to 16 characters (the names a reader makes, most constants)
-/// is kept inside the binding; a longer one in a block of its own. Bindings
-/// live inside their equations, so their size is the equations' size.
+/// The text is a `CompactText`: up to 15 characters (the names a reader
+/// makes, most constants) inside the binding, a longer one in a block of its
+/// own. It shares its room with the cached signal. Bindings live inside their
+/// equations, so their size is the equations' size.
 struct Binding {
     static constexpr uint32_t byName = 0xffff;
 
     /// `formal` is a text that outlives the binding: a shared copy (`Equation` makes them).
     Binding(const std::string& formal, std::string_view actualText, BindingKind bindingKind, uint32_t place)
         : kind(bindingKind), position(place), m_formal(&formal) {
-        assignText(actualText);
+        new (&m_actual.text) CompactText(actualText);
     }
     /// A binding to a known signal, which gives the actual its name.
     Binding(const std::string& formal, Variable* signal, BindingKind bindingKind, uint32_t place)
-        : kind(bindingKind), m_state(cached), position(place), m_formal(&formal) {
+        : kind(bindingKind), m_cached(true), position(place), m_formal(&formal) {
         m_actual.variable = signal;
     }
     Binding(const Binding& other);
@@ -68,8 +71,8 @@ struct Binding {
     BindingKind kind = BindingKind::Unresolved;
 
 private:
-    // 0 to 16: the length of a text held inside.
-    uint8_t m_state = 0;
+    /// The room holds the signal, not a text.
+    bool m_cached = false;
 
 public:
     uint32_t position = byName; ///< place among inputs or outputs, or `byName`
@@ -80,62 +83,49 @@ public:
     const std::string& formal() const { return *m_formal; }
     /// The signal name or constant text.
     std::string_view actual() const {
-        switch (m_state) {
-        case cached:
-            return m_actual.variable->getName();
-        case onHeap:
-            return {m_actual.heap.text, m_actual.heap.length};
-        default:
-            return {m_actual.chars, m_state};
-        }
+        return m_cached ? m_actual.variable->getName() : m_actual.text.view();
     }
     /// The signal named by `actual`, when known; not owned.
-    Variable* variable() const { return m_state == cached ? m_actual.variable : nullptr; }
+    Variable* variable() const { return m_cached ? m_actual.variable : nullptr; }
     /// Names another signal or constant by its text; the cached signal is forgotten.
     void setActual(std::string_view text);
     /// Names `signal` (its name becomes the actual) and caches it.
     void refer(Variable* signal) {
         release();
-        m_state = cached;
+        m_cached = true;
         m_actual.variable = signal;
     }
     /// Forgets the cached signal; the actual stays its name.
     void uncache() {
-        if (m_state == cached) {
+        if (m_cached) {
             const std::string_view name = m_actual.variable->getName();
-            m_state = 0;
-            assignText(name);
+            m_cached = false;
+            new (&m_actual.text) CompactText(name);
         }
     }
 
 private:
     friend class Equation;
 
-    static constexpr std::size_t inlineRoom = 16;
-    static constexpr uint8_t onHeap = 0xfe;
-    static constexpr uint8_t cached = 0xff;
-
-    /// Stores the text, the binding holding nothing (no signal, no block).
-    void assignText(std::string_view text);
-    /// Gives back a block of text; the binding is left holding the empty text.
+    /// Ends the text's life, the binding then holding the cached signal's room.
     void release() {
-        if (m_state == onHeap) {
-            delete[] m_actual.heap.text;
+        if (!m_cached) {
+            m_actual.text.~CompactText();
+            m_cached = true;
+            m_actual.variable = nullptr;
         }
-        m_state = 0;
     }
 
     // Formal names repeat across a node's bindings: one shared copy of each.
     const std::string* m_formal;
-    union {
+    union Actual {
+        Actual() {}
+        ~Actual() {}
         Variable* variable;
-        struct {
-            char* text;
-            std::size_t length;
-        } heap;
-        char chars[inlineRoom];
+        CompactText text;
     } m_actual;
 };
+static_assert(sizeof(Binding) == 32, "a binding's size is a part of every equation's");
 
 /// An ordered list of signals with a constant-time membership test: the
 /// signals already computed, or already driven, while ordering a node. The
@@ -212,10 +202,12 @@ public:
     /// no signal of the owner gives null, is not cached, and reports 3003 to
     /// `messages` when given. A `Constant` binding gives null without a message.
     Variable* getVariable(std::size_t i, CompilerMessages* messages);
-    /// The signal bound to the first binding of `formal`; null without message
-    /// when the formal is not bound. A null list means the list given to the
-    /// latest `resolveTypes` of an equation of the owner.
+    /// The signal bound to the first binding of `formal`, as `getVariable(i,
+    /// messages)`; null without message when the formal is not bound.
     Variable* getVariable(const std::string& formal, CompilerMessages* messages = nullptr);
+    /// The list given to the latest `resolveTypes` of an equation of the
+    /// owner: where type look-ups after it report; null without an owner.
+    CompilerMessages* typeMessages() const;
 
     /// Inputs of the operation (0 to 3 for primitives); for a node call and the
     /// interface blocks the called node's inputs, or without one the bindings
@@ -294,8 +286,6 @@ private:
     /// empty.
     bool isNewBinding(const std::string& formal, std::string_view actual) const;
     const std::string& ownerName() const;
-    /// The list given to the latest `resolveTypes` of an equation of the owner.
-    CompilerMessages* typeMessages() const;
     /// The name that messages 3014 to 3016 give the called node; a primitive's operation name.
     std::string calleeLabel() const;
     /// 3014: no port `formal` on the called node or the primitive.

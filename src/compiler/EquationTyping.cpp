@@ -170,7 +170,7 @@ Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
 void Equation::refuseBoolOperands(std::initializer_list<const char*> formals) {
     // The simulator has no bool form of the numeric operations.
     for (const char* formal : formals) {
-        const Variable* variable = getVariable(formal);
+        const Variable* variable = getVariable(formal, typeMessages());
         if (!variable) {
             continue;
         }
@@ -220,8 +220,8 @@ int Equation::unifyVariableType(Variable* variable, const std::string& type) {
 }
 
 int Equation::propagateType(const std::string& a, const std::string& b) {
-    Variable* first = getVariable(a);
-    Variable* second = getVariable(b);
+    Variable* first = getVariable(a, typeMessages());
+    Variable* second = getVariable(b, typeMessages());
     if (first && first->isResolved()) {
         return unifyVariableType(second, std::string(first->getType()));
     }
@@ -232,7 +232,7 @@ int Equation::propagateType(const std::string& a, const std::string& b) {
 }
 
 int Equation::propagateType(const std::string& a, const std::string& b, const std::string& c) {
-    Variable* signals[3] = {getVariable(a), getVariable(b), getVariable(c)};
+    Variable* signals[3] = {getVariable(a, typeMessages()), getVariable(b, typeMessages()), getVariable(c, typeMessages())};
     for (int source = 0; source < 3; ++source) {
         if (!signals[source] || !signals[source]->isResolved()) {
             continue;

@@ -147,7 +147,7 @@ SimpleOperation Equation::getSimpleOperation() {
         throw internalError("Equation::getSimpleOperation()",
                             "Illegal operation " + toString(static_cast<int>(m_operation)) + ".");
     }
-    Variable* deciding = getVariable(choice.decidedByInput ? "i0" : "o");
+    Variable* deciding = getVariable(choice.decidedByInput ? "i0" : "o", typeMessages());
     static const std::string none;
     const std::string& type = deciding ? deciding->getType() : none;
     SimpleOperation code = SOP_NONE;

@@ -436,7 +436,9 @@ std::string DatafileModel::getValueAt(int32_t i, int32_t n) const {
 }
 
 float DatafileModel::limited(int32_t i, float value, int64_t instant) const {
-    if (!(value < -floatLimit || value > floatLimit)) {
+    // Quiet comparisons: a NaN in the file passes unchanged and raises no
+    // invalid-operation flag that a running simulation would take for its own.
+    if (!(std::isless(value, -floatLimit) || std::isgreater(value, floatLimit))) {
         return value;
     }
     const bool low = value < 0;

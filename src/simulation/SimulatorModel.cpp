@@ -323,9 +323,11 @@ void SimulatorModel::compileEquation(std::size_t k) {
         }
     } else {
         Equation& equation = *m_node->getEquation(k - m_inputCount);
-        Variable* inputs[3] = {equation.getVariable("i0"), equation.getVariable("i1"),
-                               equation.getVariable("i2")};
-        written = equation.getVariable("o");
+        // An unknown signal goes to the compile's list, as every look-up after typing does.
+        CompilerMessages* messages = equation.typeMessages();
+        Variable* inputs[3] = {equation.getVariable("i0", messages), equation.getVariable("i1", messages),
+                               equation.getVariable("i2", messages)};
+        written = equation.getVariable("o", messages);
         const std::size_t inputCount = equation.getInputCount();
         bool bound = written != nullptr;
         for (std::size_t i = 0; i < inputCount && i < 3; ++i) {

@@ -5,6 +5,9 @@
 #include "foundation/Files.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
+#include "simulation/SimulationFixture.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +28,79 @@ std::string baseName(const std::string& name) {
     return name.substr(0, name.find('['));
 }
 
+/// The signal that stopped the simulator and the fault, from its math-error text.
+std::pair<std::string, std::string> faultOf(const std::string& text) {
+    const std::string variable = " for variable ";
+    const std::size_t name = text.find(variable);
+    const std::size_t colon = name == std::string::npos ? name : text.find(": ", name);
+    if (colon == std::string::npos) {
+        return {"", text};
+    }
+    return {text.substr(name + variable.size(), colon - name - variable.size()), text.substr(colon + 2)};
+}
+
 } // namespace
+
+const std::map<std::string, std::string> definedResults = {
+    {"Division by zero", "0"}, {"Integer overflow", "-2147483648"}, {"Invalid floating point operation", "0"}};
+
+Traces simulateWithDefinedResults(const std::string& lustre, const std::string& top, float sampleTime,
+                                  const Feeds& feeds) {
+    const std::size_t instants = feeds.empty() ? 0 : feeds.front().second.size();
+    Traces traces;
+    std::size_t done = 0;
+    while (done < instants) {
+        SimulationFixture sim;
+        if (!sim.start(lustre, top, sampleTime)) {
+            ADD_FAILURE() << top << ": " << sim.messageText();
+            return traces;
+        }
+        for (const auto& [name, values] : feeds) {
+            sim.feed(name, std::vector<double>(values.begin() + std::ptrdiff_t(done), values.end()));
+        }
+        auto record = [&](int32_t n) {
+            for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
+                traces[sim.model.getFullName(i)].push_back(
+                    sim.model.getType(i) == "real" ? realText(sim.model.getFloatValueAt(i, n))
+                                                   : sim.model.getValueAt(i, n));
+            }
+        };
+        std::string fault;
+        try {
+            sim.run(int32_t(instants - done));
+        } catch (const ApplicationException& e) {
+            fault = e.what();
+        }
+        const int32_t computed = sim.model.getInstantCount();
+        for (int32_t n = 0; n < computed; ++n) {
+            record(n);
+        }
+        done += std::size_t(computed);
+        if (fault.empty()) {
+            break;
+        }
+        for (int attempt = 0; !fault.empty(); ++attempt) {
+            auto [name, text] = faultOf(fault);
+            auto result = definedResults.find(text);
+            const int32_t signal = sim.signalNumber(name);
+            if (result == definedResults.end() || signal < 0 || attempt == 10) {
+                ADD_FAILURE() << top << ": " << fault;
+                return traces;
+            }
+            // Forcing computes the instant before again; its values are recorded already.
+            sim.model.force(signal, result->second);
+            fault.clear();
+            try {
+                sim.run(1);
+            } catch (const ApplicationException& e) {
+                fault = e.what();
+            }
+        }
+        record(computed);
+        ++done;
+    }
+    return traces;
+}
 
 Layout layoutOf(CodeGenerator& generator, Node& top, const std::string& folder) {
     writeFileSafely(folder + "layout.tpl", layoutTemplate);

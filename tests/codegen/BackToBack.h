@@ -60,4 +60,25 @@ bool runCommand(const std::string& command, std::string& log);
 std::vector<std::string> compareSamples(const Layout& layout, const Samples& expected, const Samples& actual,
                                         std::size_t limit = 10);
 
+/// Values of each input at every instant, by input name.
+using Feeds = std::vector<std::pair<std::string, std::vector<double>>>;
+/// Value texts of each signal at every instant, by full name: bools 0 or 1,
+/// ints in decimal, reals as eight hexadecimal digits of their bits.
+using Traces = std::map<std::string, std::vector<std::string>>;
+
+/// What generated code gives where the simulator stops with a math error,
+/// by the error's fault text: an int division or remainder by 0 gives 0,
+/// -2147483648 / -1 gives -2147483648, int() of NaN or of a magnitude of 2^63
+/// or more gives 0.
+extern const std::map<std::string, std::string> definedResults;
+
+/// The simulator's traces of node `top` of `lustre` over as many instants as
+/// the feeds hold. At an instant where the simulator stops with a math error,
+/// each failing signal is forced to its defined result and the instant is
+/// computed again; the simulation then starts afresh after that instant, so a
+/// node with such instants must keep no state. Failures are test failures;
+/// the traces are then cut short.
+Traces simulateWithDefinedResults(const std::string& lustre, const std::string& top, float sampleTime,
+                                  const Feeds& feeds);
+
 } // namespace back_to_back

@@ -1,9 +1,9 @@
 #include "BackToBack.h"
 #include "CodegenFixture.h"
-#include "simulation/SimulationFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace back_to_back;
@@ -17,12 +17,19 @@ struct Program {
     const char* name;
     const char* lustre; ///< the top-level node is the last one
     Ranges ranges;
+    /// Inputs of every instant in the layout's order of inputs, in place of
+    /// random ones; NaN is a real input.
+    std::vector<std::vector<double>> rows = {};
 };
 
-// Inputs stay where every language defines the result the simulator
-// computes: no int division by zero or overflowing quotient, shift counts
-// from 0 to 31, reals converted to int within the int range. The simulator
-// reads its inputs from a data table of floats: ints stay within 2^24.
+const double nan = std::nan("");
+
+// The simulator reads its inputs from a data table of floats: ints stay
+// within 2^24, and larger ones are computed. The first programs draw random
+// inputs; the last ones take every operation to its edge values, among them
+// those where the simulator stops with a math error and the generated code
+// gives its fixed result (`definedResults`). The programs with such instants
+// keep no state, since the simulator starts again after each of them.
 const Program programs[] = {
     {"intArithmetic",
      R"(
@@ -174,7 +181,82 @@ let
 tel
 )",
      {{"seed", {-16000000, 16000000}}}},
+    {"intEdges",
+     R"(
+node intEdges(a, k : int) returns (w, s, d, m, n, ls, rs, lw, rw, l33, rm1 : int);
+let
+  w = a * 65536;
+  s = w + w;
+  d = w - 2147483647;
+  m = w * 1103515245;
+  n = -w;
+  ls = a << k;
+  rs = a >> k;
+  lw = w << k;
+  rw = w >> k;
+  l33 = a << 33;
+  rm1 = w >> -1;
+tel
+)",
+     {},
+     {{0, 0},
+      {1, -1},
+      {-1, 31},
+      {32767, 32},
+      {-32768, 33},
+      {32768, -33},
+      {65535, 64},
+      {-16777216, 1},
+      {16777215, 16},
+      {-3, -32}}},
+    {"divisionEdges",
+     R"(
+node divisionEdges(a, b : int, x, y : real) returns (q, r, mn, qm, rm, qc, rc, ix, iy : int, fm, fd : real);
+let
+  q = a / b;
+  r = a mod b;
+  mn = a * 65536;
+  qm = mn / b;
+  rm = mn mod b;
+  qc = a / -3;
+  rc = a mod 7;
+  ix = int(x);
+  iy = int(y * 1000.0);
+  fm = x mod y;
+  fd = x / 2.0;
+tel
+)",
+     {},
+     {{7, 0, 3e9, 0},
+      {-7, 2, -3e9, 2.5},
+      {-32768, -1, nan, -0.0},
+      {-32768, 0, 1e19, 1e-3},
+      {32767, -1, -1e19, -7.25},
+      {5, 3, -7.9, 3e6},
+      {0, 0, 2147483520, 0},
+      {-8, -1, -2147483648.0, 4294967296.0},
+      {16777215, 7, 9.3e18, -0.5},
+      {1, -2, -9.3e18, 1e30}}},
 };
+
+/// The rows of a program's table as the programs read them.
+Samples fixedInputs(const Layout& layout, const std::vector<std::vector<double>>& rows) {
+    Samples trace;
+    for (const std::vector<double>& values : rows) {
+        std::vector<std::string> row;
+        std::size_t column = 0;
+        for (const Layout::Signal& signal : layout.signals) {
+            if (signal.input && column < values.size()) {
+                const double value = values[column++];
+                row.push_back(signal.type == 'r'   ? realText(float(value))
+                              : signal.type == 'i' ? std::to_string(int64_t(value))
+                                                   : (value != 0 ? "1" : "0"));
+            }
+        }
+        trace.push_back(std::move(row));
+    }
+    return trace;
+}
 
 /// A language: its template, the file it generates, and how the programs are built and run.
 struct Language {
@@ -212,18 +294,21 @@ std::vector<std::string> buildAndRunEach(const std::string& compiler, const std:
     return outputs;
 }
 
+// Without -fwrapv, and with every undefined operation (conversions of
+// reals out of an int's range included) stopping the program.
+const std::string strictFlags =
+    "-O2 -ffp-contract=off -w -fsanitize=undefined,float-cast-overflow -fno-sanitize-recover=all";
+
 const Language cLanguage{"C", "model.c", "model.c", false,
                          [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
                             const std::string&, std::string& log) {
-                             return buildAndRunEach("gcc -std=c11 -O2 -fwrapv -ffp-contract=off -w", sources,
-                                                    inputs, log);
+                             return buildAndRunEach("gcc -std=c11 " + strictFlags, sources, inputs, log);
                          }};
 
 const Language cppLanguage{"C++", "model.cpp", "model.cpp", false,
                            [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
                               const std::string&, std::string& log) {
-                               return buildAndRunEach("g++ -std=c++17 -O2 -fwrapv -ffp-contract=off -w",
-                                                      sources, inputs, log);
+                               return buildAndRunEach("g++ -std=c++17 " + strictFlags, sources, inputs, log);
                            }};
 
 // Every program's Model goes into a package of its own, so that one javac
@@ -257,6 +342,48 @@ const Language javaLanguage{
         std::vector<std::string> outputs;
         if (!runCommand("javac -nowarn -d '" + folder + "classes'" + files, log) ||
             !runCommand("java -XX:TieredStopAtLevel=1 -cp '" + folder + "classes' Driver" + arguments, log)) {
+            return outputs;
+        }
+        for (const std::string& source : sources) {
+            outputs.push_back(readBinaryFile(source + ".out"));
+        }
+        return outputs;
+    }};
+
+// C# in the same way: every Model in a namespace of its own, one mcs run,
+// one mono run.
+const char* const csharpDriver = R"(using System;
+using System.IO;
+public class Driver {
+    public static void Main(string[] args) {
+        for (int n = 0; n < args.Length / 2; ++n) {
+            using (var input = new StreamReader(args[2 * n]))
+            using (var output = new StreamWriter(args[2 * n + 1])) {
+                Console.SetIn(input);
+                Console.SetOut(output);
+                Type.GetType("p" + n + ".Model").GetMethod("Main").Invoke(null, new object[] { new string[0] });
+            }
+        }
+    }
+}
+)";
+
+const Language csharpLanguage{
+    "C#", "Model.cs", "Model.cs", true,
+    [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
+       const std::string& folder, std::string& log) {
+        writeFileSafely(folder + "Driver.cs", csharpDriver);
+        std::string files = " '" + folder + "Driver.cs'";
+        std::string arguments;
+        for (std::size_t n = 0; n < sources.size(); ++n) {
+            writeFileSafely(sources[n],
+                            "namespace p" + std::to_string(n) + " {\n" + readBinaryFile(sources[n]) + "}\n");
+            files += " '" + sources[n] + "'";
+            arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
+        }
+        std::vector<std::string> outputs;
+        if (!runCommand("mcs -nowarn:219,414,649 -main:Driver -out:'" + folder + "Driver.exe'" + files, log) ||
+            !runCommand("mono '" + folder + "Driver.exe'" + arguments, log)) {
             return outputs;
         }
         for (const std::string& source : sources) {
@@ -318,7 +445,9 @@ protected:
             if (prepared.top && s_compileMessages[program.name].empty()) {
                 CGenerator generator;
                 prepared.layout = layoutOf(generator, *prepared.top, s_folder->folder());
-                prepared.inputs = randomInputs(prepared.layout, program.ranges, instants, seed++);
+                prepared.inputs = program.rows.empty()
+                                      ? randomInputs(prepared.layout, program.ranges, instants, seed++)
+                                      : fixedInputs(prepared.layout, program.rows);
                 writeFileSafely(s_folder->path(std::string(program.name) + ".in"),
                                 samplesText(prepared.inputs));
             }
@@ -331,27 +460,35 @@ protected:
     }
 
     /// Every program generated, built and run in `language`; one trace per program.
+    /// Program n generated in `language` below `folder`; its source file, or empty after a failure.
+    static std::string generateSource(const Language& language, std::size_t n, const std::string& folder) {
+        std::string programFolder = folder + "p" + std::to_string(n) + "/";
+        createFolder(programFolder);
+        CGenerator generator;
+        generator.getSettingsFrame(PanelOwner{});
+        generator.loadSettings({{"templatefile", getProgramFolder() + "templates/" + language.templateFile},
+                                {"outputfile", programFolder + language.sourceFile},
+                                {"javasyntax", language.javaSyntax ? "true" : "false"},
+                                {"sampletime", "0.01"}});
+        CompilerMessages messages;
+        if (!generator.generate(*s_prepared[n].top, messages)) {
+            ADD_FAILURE() << programs[n].name << ": " << ::testing::PrintToString(messageLines(messages));
+            return "";
+        }
+        return programFolder + language.sourceFile;
+    }
+
+    /// Every program generated, built and run in `language`; one trace per program.
     static std::vector<Samples> runAll(const Language& language) {
         std::string folder = s_folder->folder() + language.name + "/";
         createFolder(folder);
         std::vector<std::string> sources;
         std::vector<std::string> inputs;
         for (std::size_t n = 0; n < s_prepared.size(); ++n) {
-            std::string programFolder = folder + "p" + std::to_string(n) + "/";
-            createFolder(programFolder);
-            CGenerator generator;
-            generator.getSettingsFrame(PanelOwner{});
-            generator.loadSettings(
-                {{"templatefile", getProgramFolder() + "templates/" + language.templateFile},
-                 {"outputfile", programFolder + language.sourceFile},
-                 {"javasyntax", language.javaSyntax ? "true" : "false"},
-                 {"sampletime", "0.01"}});
-            CompilerMessages messages;
-            if (!generator.generate(*s_prepared[n].top, messages)) {
-                ADD_FAILURE() << programs[n].name << ": " << ::testing::PrintToString(messageLines(messages));
+            sources.push_back(generateSource(language, n, folder));
+            if (sources.back().empty()) {
                 return {};
             }
-            sources.push_back(programFolder + language.sourceFile);
             inputs.push_back(s_folder->path(std::string(programs[n].name) + ".in"));
         }
         std::string log;
@@ -373,44 +510,31 @@ std::unique_ptr<SuiteFolder> BackToBack::s_folder;
 std::vector<Prepared> BackToBack::s_prepared;
 std::map<std::string, std::vector<std::string>> BackToBack::s_compileMessages;
 
-/// What the simulator computes for program n from its inputs: one row per
-/// instant, the values in the program's layout order; a state cell, which the
-/// simulator does not have, reads "-".
+/// What the simulator computes from the inputs: one row per instant, the
+/// values in the program's layout order; a state cell, which the simulator
+/// does not have, reads "-".
 Samples simulate(const Program& program, const Layout& layout, const Samples& inputs) {
-    SimulationFixture sim;
-    if (!sim.start(program.lustre, program.name, 0.01f)) {
-        ADD_FAILURE() << program.name << ": " << sim.messageText();
-        return {};
-    }
+    Feeds feeds;
     std::size_t column = 0;
     for (const Layout::Signal& signal : layout.signals) {
-        if (!signal.input) {
-            continue;
+        if (signal.input) {
+            std::vector<double> values;
+            for (const std::vector<std::string>& row : inputs) {
+                values.push_back(signal.type == 'r' ? double(realOf(row[column])) : std::stod(row[column]));
+            }
+            feeds.emplace_back(signal.name, std::move(values));
+            ++column;
         }
-        std::vector<double> values;
-        for (const std::vector<std::string>& row : inputs) {
-            values.push_back(signal.type == 'r' ? double(realOf(row[column])) : std::stod(row[column]));
-        }
-        sim.feed(signal.name, values);
-        ++column;
     }
-    sim.run(int32_t(inputs.size()));
-    std::vector<int32_t> numbers;
+    const Traces traces = simulateWithDefinedResults(program.lustre, program.name, 0.01f, feeds);
+    Samples trace(traces.empty() ? 0 : traces.begin()->second.size());
     for (const Layout::Signal& signal : layout.signals) {
-        numbers.push_back(signal.state ? -1 : sim.signalNumber(signal.name));
-        EXPECT_TRUE(signal.state || numbers.back() >= 0)
+        auto found = traces.find(signal.name);
+        EXPECT_TRUE(signal.state || found != traces.end())
             << program.name << ": the simulator has no " << signal.name;
-    }
-    Samples trace;
-    for (int32_t n = 0; n < sim.model.getInstantCount(); ++n) {
-        std::vector<std::string> row;
-        for (std::size_t k = 0; k < numbers.size(); ++k) {
-            int32_t i = numbers[k];
-            row.push_back(i < 0                           ? "-"
-                          : layout.signals[k].type == 'r' ? realText(sim.model.getFloatValueAt(i, n))
-                                                          : sim.model.getValueAt(i, n));
+        for (std::size_t n = 0; n < trace.size(); ++n) {
+            trace[n].push_back(signal.state || found == traces.end() ? "-" : found->second[n]);
         }
-        trace.push_back(std::move(row));
     }
     return trace;
 }
@@ -432,9 +556,9 @@ TEST_F(BackToBack, GeneratedProgramsComputeWhatTheSimulatorComputes) {
     for (std::size_t n = 0; n < s_prepared.size(); ++n) {
         ASSERT_EQ(s_compileMessages[programs[n].name], std::vector<std::string>{}) << programs[n].name;
         expected.push_back(simulate(programs[n], s_prepared[n].layout, s_prepared[n].inputs));
-        ASSERT_EQ(expected.back().size(), std::size_t(instants)) << programs[n].name;
+        ASSERT_EQ(expected.back().size(), s_prepared[n].inputs.size()) << programs[n].name;
     }
-    for (const Language* language : {&cLanguage, &cppLanguage, &javaLanguage}) {
+    for (const Language* language : {&cLanguage, &cppLanguage, &javaLanguage, &csharpLanguage}) {
         SCOPED_TRACE(language->name);
         std::vector<Samples> actual = runAll(*language);
         ASSERT_EQ(actual.size(), expected.size());
@@ -444,6 +568,25 @@ TEST_F(BackToBack, GeneratedProgramsComputeWhatTheSimulatorComputes) {
             EXPECT_EQ(compareSamples(layout, expected[n], withoutStates(layout, actual[n])),
                       std::vector<std::string>{});
         }
+    }
+}
+
+// A program that fails part of the way (here on an input line that is no
+// number) has printed every instant before the failure.
+TEST_F(BackToBack, JavaAndCSharpPrintTheInstantsBeforeAFailure) {
+    for (const Language* language : {&javaLanguage, &csharpLanguage}) {
+        SCOPED_TRACE(language->name);
+        std::string folder = s_folder->folder() + "failing-" + language->name + "/";
+        createFolder(folder);
+        std::string source = generateSource(*language, 0, folder);
+        ASSERT_FALSE(source.empty());
+        Samples inputs(s_prepared[0].inputs.begin(), s_prepared[0].inputs.begin() + 3);
+        std::string text = samplesText(inputs) + " x\n";
+        writeFileSafely(folder + "failing.in", text);
+        std::string log;
+        EXPECT_EQ(language->buildAndRun({source}, {folder + "failing.in"}, folder, log),
+                  std::vector<std::string>{});
+        EXPECT_EQ(parseSamples(readBinaryFile(source + ".out")).size(), std::size_t(3)) << log;
     }
 }
 

@@ -3,12 +3,11 @@
 // with the same inputs; every signal that both have is compared at every
 // instant, reals bit for bit.
 //
-// The table keeps to what VHDL computes as the simulator does: no int
-// overflow (VHDL integers do not wrap), no division (every statement is
-// computed once with the start values, zero, before the first instant, and a
-// zero divisor stops GHDL), reals on a grid
-// of eighths so that sums, differences and products are exact, and none of
-// the mathematical functions, which the template supplies.
+// Random reals lie on a grid of eighths so that sums, differences and
+// products are exact; the mathematical functions, which the template
+// supplies, are left out. The last program takes int arithmetic, divisions
+// and conversions to their edge values, among them those where the simulator
+// stops with a math error and the design gives its fixed result.
 
 #include "BackToBack.h"
 #include "CodegenFixture.h"
@@ -18,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <random>
 #include <sstream>
@@ -31,7 +31,12 @@ struct Program {
     const char* lustre; ///< the top-level node is the last one
     /// Inclusive bounds of the int and real inputs by name; others draw from [-1000, 1000].
     std::map<std::string, std::pair<int, int>> ranges;
+    /// Inputs of every instant (bools, ints, reals, each type in port order)
+    /// in place of random ones.
+    std::vector<std::vector<double>> rows = {};
 };
+
+const double nan = std::nan("");
 
 const Program programs[] = {
     {"intArithmetic",
@@ -126,6 +131,36 @@ let
 tel
 )",
      {{"x", {-3, 3}}, {"y", {-3, 3}}}},
+    {"edges",
+     R"(
+node edges(a, b, k : int, x, y : real) returns (w, s, d, m, n, q, r, qc, rc, ls, rw, ix : int, wr, fm : real);
+let
+  w = a * 65536;
+  s = w + w;
+  d = w - 2147483647;
+  m = w * 1103515245;
+  n = -w;
+  q = w / b;
+  r = w mod b;
+  qc = a / -3;
+  rc = a mod 7;
+  ls = a << k;
+  rw = w >> k;
+  ix = int(x);
+  wr = real(w);
+  fm = x mod y;
+tel
+)",
+     {},
+     {{0, 0, 0, 0, 0},
+      {1, -1, -1, 3e9, 2.5},
+      {-1, 2, 31, -3e9, 1.5},
+      {32767, -1, 32, nan, 0},
+      {-32768, -1, 33, 9.3e18, -0.25},
+      {-32768, 0, -33, -2147483648.0, -0.0},
+      {65535, 7, 64, 2147483520, 0.125},
+      {16777215, 0, 1, -7.875, 2},
+      {-16777216, -3, 16, 7.875, -3.5}}},
 };
 
 /// One program: its simulation, its generated test bench and the inputs both read.
@@ -133,13 +168,18 @@ struct Prepared {
     std::unique_ptr<SimulationFixture> sim = std::make_unique<SimulationFixture>();
     std::unique_ptr<VhdlGenerator> generator = std::make_unique<VhdlGenerator>();
     std::string folder;
+    back_to_back::Traces expected;
 };
 
-/// Draws the inputs of `top`, feeds them to the simulation, and writes them
-/// as the bench reads them: bools, ints, reals, each type in port order.
-std::string feedInputs(const Program& program, Node& top, SimulationFixture& sim, uint32_t seed) {
+/// The inputs of `top`, drawn at random or taken from the program's rows,
+/// as the simulator reads them; `text` receives them as the bench reads
+/// them: bools, ints, reals (as bits), each type in port order.
+back_to_back::Feeds feedInputs(const Program& program, Node& top, uint32_t seed, std::string& text) {
     std::mt19937 random(seed);
-    std::vector<std::vector<std::string>> rows(instants);
+    const std::size_t count = program.rows.empty() ? std::size_t(instants) : program.rows.size();
+    std::vector<std::vector<std::string>> rows(count);
+    back_to_back::Feeds feeds;
+    std::size_t column = 0;
     for (const char* type : {"bool", "int", "real"}) {
         for (std::size_t i = 0; i < top.getInputCount(); ++i) {
             const Variable& input = *top.getInput(i);
@@ -149,33 +189,41 @@ std::string feedInputs(const Program& program, Node& top, SimulationFixture& sim
             auto found = program.ranges.find(std::string(input.getName()));
             auto [low, high] = found != program.ranges.end() ? found->second : std::make_pair(-1000, 1000);
             std::vector<double> values;
-            for (int n = 0; n < instants; ++n) {
+            for (std::size_t n = 0; n < count; ++n) {
                 double value = 0;
-                std::string text;
-                if (input.getType() == "bool") {
+                std::string cell;
+                if (!program.rows.empty()) {
+                    value = program.rows[n][column];
+                } else if (input.getType() == "bool") {
                     value = double(random() & 1);
-                    text = value != 0 ? "1" : "0";
                 } else if (input.getType() == "int") {
                     value = double(std::uniform_int_distribution<int>(low, high)(random));
-                    text = std::to_string(int(value));
                 } else {
                     value = std::uniform_int_distribution<int>(low * 8, high * 8)(random) / 8.0;
-                    text = VhdlGenerator::realLiteral(value);
+                }
+                if (input.getType() == "bool") {
+                    cell = value != 0 ? "1" : "0";
+                } else if (input.getType() == "int") {
+                    cell = std::to_string(int64_t(value));
+                } else {
+                    value = double(float(value));
+                    cell = back_to_back::realText(float(value));
                 }
                 values.push_back(value);
-                rows[std::size_t(n)].push_back(text);
+                rows[n].push_back(cell);
             }
-            sim.feed(std::string(input.getName()), values);
+            feeds.emplace_back(std::string(input.getName()), std::move(values));
+            ++column;
         }
     }
-    std::string text;
+    text.clear();
     for (const std::vector<std::string>& row : rows) {
         for (const std::string& value : row) {
             text += value + " ";
         }
         text += "\n";
     }
-    return text;
+    return feeds;
 }
 
 /// The bench's output: a header of VHDL names, then one row of values per instant.
@@ -205,41 +253,39 @@ BenchTrace readBench(const std::string& path) {
 /// Differences between the simulation and the bench, one text per value, at most `limit`.
 std::vector<std::string> compare(Prepared& prepared, const BenchTrace& bench, std::size_t limit = 10) {
     std::vector<std::string> differences;
-    const SimulatorModel& model = prepared.sim->model;
-    if (bench.rows.size() != std::size_t(instants)) {
-        differences.push_back("instants: " + std::to_string(bench.rows.size()) + " computed");
+    const back_to_back::Traces& traces = prepared.expected;
+    const std::size_t count = traces.empty() ? 0 : traces.begin()->second.size();
+    if (count == 0 || bench.rows.size() != count) {
+        differences.push_back("instants: " + std::to_string(count) + " simulated, " +
+                              std::to_string(bench.rows.size()) + " computed");
         return differences;
     }
-    int compared = 0;
-    for (int32_t i = 0; i < model.getSignalCount(); ++i) {
+    std::size_t compared = 0;
+    for (const auto& [name, values] : traces) {
         std::string vhdlName;
         try {
-            vhdlName = prepared.generator->getMappedName(model.getFullName(i));
+            vhdlName = prepared.generator->getMappedName(name);
         } catch (const ApplicationException&) {
             continue; // a signal that the generated design does not keep
         }
         auto column = std::find(bench.names.begin(), bench.names.end(), vhdlName);
         if (column == bench.names.end()) {
-            differences.push_back(model.getFullName(i) + ": no column " + vhdlName);
+            differences.push_back(name + ": no column " + vhdlName);
             continue;
         }
         ++compared;
         const std::size_t k = std::size_t(column - bench.names.begin());
-        for (int32_t n = 0; n < instants && differences.size() < limit; ++n) {
-            std::string want = model.getType(i) == "real"
-                                   ? back_to_back::realText(model.getFloatValueAt(i, n))
-                                   : model.getValueAt(i, n);
-            std::string got =
-                k < bench.rows[std::size_t(n)].size() ? bench.rows[std::size_t(n)][k] : "(none)";
+        for (std::size_t n = 0; n < count && differences.size() < limit; ++n) {
+            std::string got = k < bench.rows[n].size() ? bench.rows[n][k] : "(none)";
             std::transform(got.begin(), got.end(), got.begin(),
                            [](unsigned char c) { return std::tolower(c); });
-            if (want != got) {
-                differences.push_back(model.getFullName(i) + " at " + std::to_string(n) + ": " + want +
-                                      " simulated, " + got + " in VHDL");
+            if (values[n] != got) {
+                differences.push_back(name + " at " + std::to_string(n) + ": " + values[n] + " simulated, " +
+                                      got + " in VHDL");
             }
         }
     }
-    if (compared < model.getSignalCount() / 2) {
+    if (compared < traces.size() / 2) {
         differences.push_back("only " + std::to_string(compared) + " signals compared");
     }
     return differences;
@@ -262,9 +308,10 @@ TEST(VhdlBackToBack, GhdlComputesWhatTheSimulatorComputes) {
         Node* top = p.sim->compiler.findNode(program.name);
         p.folder = folder.path(program.name) + "/";
         createFolder(p.folder);
-        writeFileSafely(p.folder + "inputs.txt", feedInputs(program, *top, *p.sim, seed++));
-        p.sim->run(instants);
-        ASSERT_EQ(p.sim->model.getInstantCount(), instants);
+        std::string inputs;
+        const back_to_back::Feeds feeds = feedInputs(program, *top, seed++, inputs);
+        writeFileSafely(p.folder + "inputs.txt", inputs);
+        p.expected = back_to_back::simulateWithDefinedResults(program.lustre, program.name, 0.001f, feeds);
         p.generator->getSettingsFrame(PanelOwner{});
         p.generator->loadSettings({{"templatefile", getProgramFolder() + "templates/testbench.vhd"},
                                    {"outputfile", p.folder + "model.vhd"}});

@@ -85,7 +85,7 @@ begin
   big <= big_1;
   last <= pre1;            -- last <= pre1;
   Value1_o <= 0;           -- Value1_o <= 0;
-  Primitive1_o <= last + step_1;-- Primitive1_o <= last + step;
+  Primitive1_o <= add32(last, step_1);-- Primitive1_o <= add32(last, step);
   count_1 <= Value1_o when clear_1 = '1' else Primitive1_o;-- count <= Value1_o when clear = '1' else Primitive1_o;
   Value2_o <= 100;         -- Value2_o <= 100;
   big_1 <= '1' when count_1 > Value2_o else '0';-- big <= '1' when count > Value2_o else '0';
@@ -299,9 +299,19 @@ TEST(VhdlGenerator, EveryOperationAsOneAssignment) {
          {{"i0", "#-3"}, {"i1", "k"}},
          "y_1 <= '1' when (-3) >= k_1 else '0';"},
         {OP_AND, "p:bool > y:bool", {{"i0", "p"}, {"i1", "#1"}}, "y_1 <= p_1 and '1';"},
-        {OP_ADD, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= a_1 + b_1;"},
-        {OP_SUB, "a:int > y:int", {{"i0", "a"}, {"i1", "#-1"}}, "y_1 <= a_1 - (-1);"},
-        {OP_MOD, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= a_1 rem b_1;"},
+        // int arithmetic wraps and zero divisors give 0 through the support package.
+        {OP_ADD, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= add32(a_1, b_1);"},
+        {OP_SUB, "a:int > y:int", {{"i0", "a"}, {"i1", "#-1"}}, "y_1 <= sub32(a_1, (-1));"},
+        {OP_MULT, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= mul32(a_1, b_1);"},
+        {OP_MULT, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= a_1 * b_1;"},
+        {OP_DIV, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= div0(a_1, b_1);"},
+        {OP_DIV, "a:int > y:int", {{"i0", "a"}, {"i1", "#-1"}}, "y_1 <= div0(a_1, (-1));"},
+        {OP_DIV, "a:int > y:int", {{"i0", "a"}, {"i1", "#4"}}, "y_1 <= a_1 / 4;"},
+        {OP_DIV, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= a_1 / b_1;"},
+        {OP_MOD, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= rem0(a_1, b_1);"},
+        {OP_MOD, "a:int > y:int", {{"i0", "a"}, {"i1", "#7"}}, "y_1 <= a_1 rem 7;"},
+        {OP_MOD, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= rem0(a_1, b_1);"},
+        {OP_MOD, "a:real > y:real", {{"i0", "a"}, {"i1", "#2.5"}}, "y_1 <= rem0(a_1, to_float(2.5));"},
         {OP_LEFTSHIFT, "a:int > y:int", {{"i0", "a"}, {"i1", "#3"}}, "y_1 <= shift_left(a_1, 3);"},
         {OP_RIGHTSHIFT, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= shift_right(a_1, b_1);"},
         {OP_NOT, "p:bool > y:bool", {{"i0", "p"}}, "y_1 <= not p_1;"},
@@ -312,11 +322,12 @@ TEST(VhdlGenerator, EveryOperationAsOneAssignment) {
          "y_1 <= '1' when p_1 /= q_1 else '0';"},
         {OP_BOOL, "k:int > y:bool", {{"i0", "k"}}, "y_1 <= '1' when k_1 /= 0 else '0';"},
         {OP_INT, "p:bool > y:int", {{"i0", "p"}}, "y_1 <= 1 when p_1 = '1' else 0;"},
-        {OP_INT, "x:real > y:int", {{"i0", "x"}}, "y_1 <= to_integer(x_1, round_zero);"},
+        {OP_INT, "x:real > y:int", {{"i0", "x"}}, "y_1 <= trunc32(x_1);"},
         {OP_REAL, "p:bool > y:real", {{"i0", "p"}}, "y_1 <= to_float(1) when p_1 = '1' else to_float(0);"},
-        {OP_REAL, "k:int > y:real", {{"i0", "k"}}, "y_1 <= to_float(k_1);"},
+        {OP_REAL, "k:int > y:real", {{"i0", "k"}}, "y_1 <= to_float(real(k_1));"},
         {OP_GAIN, "x:real > y:real", {{"i0", "x"}, {"gain", "#2.5"}}, "y_1 <= to_float(2.5) * x_1;"},
-        {OP_GAIN, "k:int > y:int", {{"i0", "k"}, {"gain", "#-2"}}, "y_1 <= (-2) * k_1;"},
+        {OP_GAIN, "k:int > y:int", {{"i0", "k"}, {"gain", "#-2"}}, "y_1 <= mul32(-2, k_1);"},
+        {OP_GAIN, "k:int > y:int", {{"i0", "k"}, {"gain", "#2.5"}}, "y_1 <= mul32(2, k_1);"},
         {OP_VALUE, "> y:bool", {{"value", "#1"}}, "y_1 <= '1';"},
         {OP_VALUE, "> y:real", {{"value", "#1e-7"}}, "y_1 <= to_float(1.0e-07);"},
         {OP_VALUE, "> y:bool^4", {{"value", "#0101"}}, "y_1 <= \"0101\";"},

@@ -362,7 +362,7 @@ TEST(TypeInference, DeepCheckLeavesLookUpsWithTheCompilesList) {
         CompilerMessages check;
         EXPECT_FALSE(node.checkRecursive(check));
     }
-    EXPECT_EQ(reader->getVariable("i0"), nullptr);
+    EXPECT_EQ(reader->getVariable("i0", reader->typeMessages()), nullptr);
     EXPECT_EQ(messageTexts(compile), std::vector<std::string>{"3003 Unknown signal ghost in node n."});
 }
 

@@ -172,7 +172,7 @@ TEST(EndToEndScenario, OpenCompileSimulateForceGenerateAndRunTheProgram) {
     // Set up code generation on Project > Settings: the test template, an
     // output file in the project folder, and a post-generate command that
     // builds the program there.
-    const std::string command = "gcc -std=c11 -O2 -fwrapv -ffp-contract=off -w -o model model.c -lm";
+    const std::string command = "gcc -std=c11 -O2 -ffp-contract=off -w -o model model.c -lm";
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || dialog->objectName() != "ProjectSettingsDialog") {
