@@ -6,7 +6,7 @@
 // feeds its input speed into the schematic block inner, whose Lustre node acc
 // keeps a running sum that comes back out as total.
 
-#include "support/TestSupport.h"
+#include "MainWindowSession.h"
 
 #include "compiler/Compiler.h"
 #include "foundation/Files.h"
@@ -86,28 +86,12 @@ QPoint valueCell(const TSignalsFrame& frame, int row) {
 }
 
 TEST(EndToEndScenario, OpenCompileSimulateForceGenerateAndRunTheProgram) {
-    ScratchFolder files("shell-e2e");
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(QUENTA_SOURCE_DIR) + "/tests/shell/data/sample")) {
-        std::filesystem::copy_file(entry.path(), files.dir() / entry.path().filename());
-    }
-    ScriptedDialogs dialogs;
-    Dialogs::install(&dialogs);
-    // Uninstalled after the window is gone, also when an assertion ends the test early.
-    const std::unique_ptr<ScriptedDialogs, void (*)(ScriptedDialogs*)> uninstall(
-        &dialogs, [](ScriptedDialogs*) { Dialogs::install(nullptr); });
-    installQtScratchCanvas();
     PosixProcessRunner processes;
-    ControllerSetup setup;
-    setup.commandLine = {"quenta"};
-    setup.optionsPath = files.path("Options.xml");
-    setup.processes = &processes;
-    auto form = std::make_unique<TMainForm>(std::move(setup));
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    // Keys reach the tabs of the active window only, as for a user.
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    MainWindowSession session("shell-e2e", &processes);
+    session.copySample();
+    TMainForm* form = &session.form();
+    ScriptedDialogs& dialogs = session.dialogs();
+    const ScratchFolder& files = session.files();
     Controller& controller = form->getController();
     Compiler& compiler = controller.getCompiler();
     const auto errorsShown = [&] { return form->messagePane()->toPlainText().toStdString(); };
