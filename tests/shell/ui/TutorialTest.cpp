@@ -8,6 +8,7 @@
 // the build folder's screenshots/ as tutorial-<step>.png.
 
 #include "MainWindowSession.h"
+#include "SignalsTabChecks.h"
 
 #include "compiler/Compiler.h"
 #include "editors/ui/TSchematicFrame.h"
@@ -68,19 +69,6 @@ std::vector<std::string> tutorialSteps() {
         steps.push_back((*it)[1]);
     }
     return steps;
-}
-
-bool runCommand(const std::string& command, std::string& output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return false;
-    }
-    output.clear();
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
-        output.append(buffer, n);
-    }
-    return ::pclose(pipe) == 0;
 }
 
 /// The commands the program starts, there before the window that runs them.
@@ -198,35 +186,6 @@ public:
     }
 
 };
-
-/// The list row of a signal in the signals tab; -1 when not listed.
-int rowOf(const TSignalsFrame& frame, const std::string& name) {
-    const std::vector<SignalLine>& rows = frame.view().getRows();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (!rows[r].isFolder && frame.getModel()->getFullName(rows[r].signalIndex) == name) {
-            return int(r);
-        }
-    }
-    return -1;
-}
-
-std::string shownValue(const TSignalsFrame& frame, const std::string& name) {
-    const int row = rowOf(frame, name);
-    return row < 0 ? "(not listed)" : frame.view().valueText(frame.view().getRows()[std::size_t(row)]);
-}
-
-/// The centre of a signal's cell in a column of the list; an empty point without that column.
-QPoint cell(const TSignalsFrame& frame, const std::string& name, ColumnType type) {
-    const std::vector<Column>& columns = frame.view().getColumns();
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (columns[c].type == type) {
-            const int x = type == ColumnType::Display ? frame.view().columnLeft(int(c)) + 10
-                                                      : frame.view().columnLeft(int(c)) + columns[c].width / 2;
-            return {x, rowOf(frame, name) * frame.view().getRowHeight() + 8};
-        }
-    }
-    return {};
-}
 
 bool hasColumn(const TSignalsFrame& frame, ColumnType type) {
     for (const Column& column : frame.view().getColumns()) {
