@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs them, builds the benchmarks (optimised,
-# without sanitizers) so that they keep compiling, then builds the fuzz
-# targets with clang and gives each a short smoke run (QUENTA_FUZZ_SECONDS
-# each, 12 by default; 0 skips them). Any finding fails the script.
+# without sanitizers) so that they keep compiling, then builds the whole
+# project with clang, runs the plot's painting tests in that build, and gives
+# each fuzz target a short smoke run (QUENTA_FUZZ_SECONDS each, 12 by
+# default; 0 skips them). Any finding fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -17,10 +18,17 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENTA_TESTS=OFF -DQUENTA_BENCHMARKS=ON
 cmake --build build/bench -j "$jobs"
 
+# The whole project once more with clang: the program, its tests and the
+# fuzz targets, every unit instrumented for fuzzing and checked by
+# AddressSanitizer, UndefinedBehaviorSanitizer and clang's check of float to
+# int conversions, which GCC's "undefined" group leaves out. The plot's
+# painting turns values into pixel rows, so its tests run here too.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENTA_FUZZ=ON \
+  -DQUENTA_TESTS=ON
+cmake --build build/fuzz -j "$jobs"
+ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -R '^(TSignalsFrame|SignalsView[A-Za-z]*|FilesScenarioTest)\.'
+
 fuzz_seconds=${QUENTA_FUZZ_SECONDS:-12}
 if [ "$fuzz_seconds" != 0 ]; then
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENTA_FUZZ=ON \
-    -DQUENTA_TESTS=OFF
-  cmake --build build/fuzz -j "$jobs" --target quenta_fuzzers
   tests/fuzz/run.sh build/fuzz "$fuzz_seconds"
 fi

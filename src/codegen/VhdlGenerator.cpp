@@ -296,7 +296,7 @@ TemplateKeyTable VhdlGenerator::buildKeys(Node& flat) {
         for (const auto& [suffix, kind] : lists) {
             const bool ports = kind != allVariableKinds;
             keys["%" + key + suffix] =
-                TemplateKey::blockOf([this, &flat, type, kind,
+                TemplateKey::blockOf([this, &flat, type, kind = kind,
                                       ports](std::string& output, const std::string& line, std::size_t p) {
                     writeTypedNames(flat, type, kind, ports, output, line, p);
                 });

@@ -12,7 +12,15 @@ std::optional<float> dataFileTimeStep(float first, float last, int32_t instantCo
     }
     const double exponent = std::floor(std::log(double(step)) / std::log(10.0) - 1.5);
     const double scale = std::pow(10.0, -exponent);
-    // Scaled in single precision, like the step: 0.0345 gives 34.5 and so 0.035.
-    const float scaled = step * float(scale);
-    return float(std::floor(double(scaled) + 0.5) / scale);
+    // Scaled in single precision, like the step: 0.0345 gives 34.5 and so
+    // 0.035. Below about 1e-37 the power of ten has no single value; the
+    // double product rounds the same way there.
+    const float singleScale = float(scale);
+    const double scaled = std::isfinite(singleScale) ? double(step * singleScale) : double(step) * scale;
+    const float rounded = float(std::floor(scaled + 0.5) / scale);
+    // A step too small for a normal single has no tick the scale could label.
+    if (!std::isnormal(rounded)) {
+        return std::nullopt;
+    }
+    return rounded;
 }

@@ -11,5 +11,6 @@
 
 /// The rounded step from the first and last time over `instantCount`
 /// instants; none when there are fewer than two instants or the time does
-/// not increase (no step would be meaningful then).
+/// not increase, or when the rounded step is not a normal single (no step
+/// would be meaningful then).
 std::optional<float> dataFileTimeStep(float first, float last, int32_t instantCount);

@@ -38,8 +38,9 @@ public:
     enum Token { Field, Newline, End };
 
     explicit TextTokenizer(std::FILE* file) : m_file(file) {
-        m_ends['\r'] = m_ends['\n'] = true;
-        m_ends['\t'] = m_ends[','] = m_ends[';'] = true;
+        for (unsigned char c : {'\r', '\n', '\t', ',', ';'}) {
+            m_ends[c] = true;
+        }
     }
 
     /// The next token. A field's text goes to `field`, valid until the next call.
@@ -117,7 +118,9 @@ private:
     void fixSeparator(char c) {
         if (m_separator == 0) {
             m_separator = c;
-            m_ends['\t'] = m_ends[','] = m_ends[';'] = false;
+            for (unsigned char separator : {'\t', ',', ';'}) {
+                m_ends[separator] = false;
+            }
             m_ends[static_cast<unsigned char>(c)] = true;
         }
     }

@@ -26,6 +26,36 @@ int64_t truncToInt(double v) {
     return static_cast<int64_t>(std::clamp(v, -9.0e18, 9.0e18));
 }
 
+/// The least value span a plot divides by: above the rounding of values of
+/// the given magnitude, and a normal number whose ticks are normal singles.
+double leastSpan(double magnitude) {
+    return std::max(magnitude * 0x1p-30, 1e-30);
+}
+
+/// A flat range, or one too narrow to divide by (values closer than any two
+/// singles, or tinier than any tick could show), is widened around its middle
+/// by 1 on each side, or by a millionth of the values' magnitude where 1
+/// would vanish in their rounding. Ends beyond the singles (infinite samples)
+/// are held at the largest single first.
+void widenNarrowRange(double& lo, double& hi) {
+    if (std::isnan(lo)) {
+        lo = std::isnan(hi) ? 0 : hi;
+    }
+    if (std::isnan(hi)) {
+        hi = lo;
+    }
+    lo = std::clamp(lo, -double(largestFloat), double(largestFloat));
+    hi = std::clamp(hi, -double(largestFloat), double(largestFloat));
+    const double magnitude = std::max(std::abs(lo), std::abs(hi));
+    if (hi - lo >= leastSpan(magnitude)) {
+        return;
+    }
+    const double middle = lo + (hi - lo) / 2;
+    const double half = std::max(1.0, magnitude * 0x1p-20);
+    lo = middle - half;
+    hi = middle + half;
+}
+
 int32_t clampToInt32(int64_t v) {
     return static_cast<int32_t>(
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -699,27 +729,25 @@ void SignalsView::layoutGraph() {
 }
 
 void SignalsView::fitJointScale() {
-    float lo = largestFloat;
-    float hi = -largestFloat;
+    double lo = largestFloat;
+    double hi = -largestFloat;
     for (const SignalLine& row : m_rows) {
         if (row.isFolder || !row.visible) {
             continue;
         }
-        lo = std::min(lo, row.minimum);
-        hi = std::max(hi, row.maximum);
+        // A NaN bound (a NaN sample) never wins a comparison and so is left out.
+        lo = std::min(lo, double(row.minimum));
+        hi = std::max(hi, double(row.maximum));
     }
     if (lo > hi) {
         lo = hi = 0;
     }
-    if (lo == hi) {
-        lo -= 1;
-        hi += 1;
-    }
-    m_jointScale = float(double(graphBoxHeight() - 40) / (double(lo) - double(hi)));
+    widenNarrowRange(lo, hi);
+    m_jointScale = double(graphBoxHeight() - 40) / (lo - hi);
     if (m_jointScale >= 0) {
-        m_jointScale = float(1.0 / (double(lo) - double(hi)));
+        m_jointScale = 1.0 / (lo - hi);
     }
-    m_jointOffset = float(20.0 - double(m_jointScale) * double(hi));
+    m_jointOffset = 20.0 - m_jointScale * hi;
 }
 
 std::optional<std::pair<int32_t, int32_t>> SignalsView::takeDirty() {
@@ -799,11 +827,17 @@ void SignalsView::restoreZoom() {
     layoutGraph();
 }
 
-void SignalsView::setVerticalZoom(float scale, float offset) {
+void SignalsView::setVerticalZoom(double scale, double offset) {
     if (!(scale < 0) || !m_joint) {
         return;
     }
-    const float remembered = m_jointScale;
+    // Zooming in again and again stops where the shown span would be too
+    // narrow to divide by.
+    const double span = double(std::max(contentHeight(), 1)) / -scale;
+    if (!std::isfinite(offset) || !(span >= leastSpan(std::abs(offset / scale)))) {
+        return;
+    }
+    const double remembered = m_jointScale;
     fitJointScale();
     if (scale > m_jointScale) {
         scale = m_jointScale;
@@ -952,7 +986,7 @@ void SignalsView::plotMouseUp(int32_t x, int32_t y, MouseButton button) {
     }
     if (m_joint && m_dragY >= m_dragStartY + dragThreshold) {
         const double ratio = double(contentHeight()) / (m_dragY - m_dragStartY);
-        setVerticalZoom(float(m_jointScale * ratio), float((double(m_jointOffset) - m_dragStartY) * ratio));
+        setVerticalZoom(m_jointScale * ratio, (m_jointOffset - m_dragStartY) * ratio);
         m_refitPending = false;
     }
     m_dragging = false;
@@ -991,14 +1025,20 @@ std::optional<PixelRect> SignalsView::rubberBand() const {
 
 // ---- Drawing ----
 
+int32_t ValueMapping::row(float v, double extra) const {
+    constexpr double limit = 0x1p24;
+    const double y = std::trunc(double(v) * scale + offset + extra);
+    if (std::isnan(y)) {
+        return 0;
+    }
+    return int32_t(std::clamp(y, -limit, limit));
+}
+
 ValueMapping SignalsView::splitMapping(int32_t row, const PaintTarget& target) const {
     const SignalLine& line = m_rows[std::size_t(row)];
     double lo = line.minimum;
     double hi = line.maximum;
-    if (lo == hi) {
-        lo -= 1;
-        hi += 1;
-    }
+    widenNarrowRange(lo, hi);
     const double sc = (m_rowHeight - 3) * double(target.verticalFactor) / (lo - hi);
     const double offset = (double(row) * m_rowHeight + 1) * target.verticalFactor + target.y0 - hi * sc;
     return {sc, offset};
@@ -1144,6 +1184,23 @@ double decade(float m) {
     return std::pow(10.0, std::ceil(std::log(double(m)) / std::log(10.0)));
 }
 
+/// Sets the tick range first to last, or none at all where the painters'
+/// int loops could not count it: tick numbers near the ends of the 32-bit
+/// range (a view so fine that its values are 2^31 ticks from 0), more ticks
+/// than any scale shows, or a step that is no finite number.
+void setTickRange(TickSet& ticks, int64_t first, int64_t last) {
+    constexpr int64_t limit = std::numeric_limits<int32_t>::max() - 1;
+    constexpr int64_t mostTicks = 1 << 20;
+    if (!(ticks.step > 0) || !std::isfinite(ticks.step) || !std::isfinite(ticks.tickSpacing) || first < -limit ||
+        last > limit || last - first > mostTicks) {
+        ticks.firstTick = 0;
+        ticks.lastTick = -1;
+        return;
+    }
+    ticks.firstTick = int32_t(first);
+    ticks.lastTick = int32_t(last);
+}
+
 } // namespace
 
 TickSet SignalsView::computeTimeTicks(const PaintTarget& target) const {
@@ -1161,8 +1218,8 @@ TickSet SignalsView::computeTimeTicks(const PaintTarget& target) const {
     }
     ticks.tickSpacing = double(target.horizontalFactor) * ticks.step / m_sampleTime;
     const double shifted = double(m_scrollOffset) * target.horizontalFactor;
-    ticks.firstTick = clampToInt32(truncToInt(std::ceil(shifted / m_zoom / ticks.tickSpacing)));
-    ticks.lastTick = clampToInt32(truncToInt((shifted + target.width) / m_zoom / ticks.tickSpacing));
+    setTickRange(ticks, truncToInt(std::ceil(shifted / m_zoom / ticks.tickSpacing)),
+                 truncToInt((shifted + target.width) / m_zoom / ticks.tickSpacing));
     ticks.majorEvery = m_showTime && (ticks.step == 10 || ticks.step == 600) ? 6 : 10;
     return ticks;
 }
@@ -1178,9 +1235,13 @@ TickSet SignalsView::computeValueTicks(const PaintTarget& target) const {
     TickSet ticks;
     const float m = float(-double(target.minimumTickSpacing) / m_jointScale / target.verticalFactor);
     ticks.step = decade(m);
-    ticks.firstTick = clampToInt32(
-        truncToInt(std::ceil((double(target.height) - m_jointOffset) / m_jointScale / ticks.step)));
-    ticks.lastTick = clampToInt32(truncToInt(-double(m_jointOffset) / m_jointScale / ticks.step));
+    // A tick stands for a single: none beyond the largest one (a range that
+    // reaches it shows its margin without ticks).
+    const double lastSingle = std::floor(double(largestFloat) / ticks.step);
+    setTickRange(ticks,
+                 std::max(truncToInt(std::ceil((double(target.height) - m_jointOffset) / m_jointScale / ticks.step)),
+                          truncToInt(-lastSingle)),
+                 std::min(truncToInt(-double(m_jointOffset) / m_jointScale / ticks.step), truncToInt(lastSingle)));
     ticks.majorEvery = 10;
     return ticks;
 }

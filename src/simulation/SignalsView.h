@@ -112,6 +112,10 @@ struct ColumnSpan {
 struct ValueMapping {
     double scale;
     double offset;
+    /// trunc(v × scale + offset + extra), held within ±2^24 rows, far beyond
+    /// any page, so that a huge or infinite sample lands past the edge rather
+    /// than overflow an int. NaN (no row at all) gives 0; callers skip it.
+    int32_t row(float v, double extra = 0) const;
 };
 
 struct ScrollBarState {
@@ -294,8 +298,8 @@ public:
     float getZoom() const { return m_zoom; }
     uint32_t getScrollOffset() const { return m_scrollOffset; }
     uint32_t getPaintedCount() const { return m_paintedCount; }
-    float getJointScale() const { return m_jointScale; }
-    float getJointOffset() const { return m_jointOffset; }
+    double getJointScale() const { return m_jointScale; }
+    double getJointOffset() const { return m_jointOffset; }
     bool isRefitPending() const { return m_refitPending; }
     bool zoomInEnabled() const { return m_zoomInEnabled; }
     bool zoomOutEnabled() const { return m_zoomOutEnabled; }
@@ -308,7 +312,7 @@ public:
     void zoomOutCompletely();
     void zoomOutVertically();
     void restoreZoom();
-    void setVerticalZoom(float scale, float offset);
+    void setVerticalZoom(double scale, double offset);
 
     void scrollBy(int64_t d);
     ScrollBarState scrollBar() const;
@@ -410,8 +414,10 @@ private:
     uint32_t m_scrollOffset = 0;
     float m_zoom = 1.0f;
     uint32_t m_paintedCount = 0;
-    float m_jointScale = -1.0f;
-    float m_jointOffset = 0.0f;
+    // Double: a narrow range of large values (1e8 to 1e8 + 8) needs more
+    // digits in the offset than a single holds.
+    double m_jointScale = -1.0;
+    double m_jointOffset = 0.0;
     bool m_refitPending = true;
     bool m_dirty = false;
     int64_t m_dirtyStart = 0;

@@ -129,12 +129,6 @@ private:
     std::vector<float> m_reals;
 };
 
-SimulatorModel::SimulatorModel() = default;
-
-SimulatorModel::~SimulatorModel() {
-    stop();
-}
-
 void SimulatorModel::reset() {
     stop();
     // The arrays stay for the next start: a long history written again
@@ -146,22 +140,6 @@ void SimulatorModel::reset() {
     m_firstByLeafName.clear();
     m_limitWarned.clear();
     m_instantCount = 0;
-}
-
-void SimulatorModel::stop() {
-    m_node.reset();
-    m_operations.clear();
-    m_operations.shrink_to_fit();
-    m_program.clear();
-    m_program.shrink_to_fit();
-    m_translated = false;
-    for (RegisterFiles& files : m_registers) {
-        files = RegisterFiles();
-    }
-    m_previousInRegisters = false;
-    m_signals.clear();
-    m_signalOfOperation.clear();
-    m_running = false;
 }
 
 bool SimulatorModel::checkNode(const Node& top, CompilerMessages& messages) {
@@ -565,6 +543,31 @@ struct SimulatorModel::Instruction {
     int32_t s = 0;  ///< src2
     uint32_t c = 0; ///< condition register, or the immediate for the codes that have one
 };
+
+// Defined where the instruction is complete: making, clearing and
+// destroying the program instantiate the vector's members, which clang does
+// at once.
+SimulatorModel::SimulatorModel() = default;
+
+SimulatorModel::~SimulatorModel() {
+    stop();
+}
+
+void SimulatorModel::stop() {
+    m_node.reset();
+    m_operations.clear();
+    m_operations.shrink_to_fit();
+    m_program.clear();
+    m_program.shrink_to_fit();
+    m_translated = false;
+    for (RegisterFiles& files : m_registers) {
+        files = RegisterFiles();
+    }
+    m_previousInRegisters = false;
+    m_signals.clear();
+    m_signalOfOperation.clear();
+    m_running = false;
+}
 
 namespace {
 

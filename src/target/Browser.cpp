@@ -9,6 +9,7 @@
 #include "target/BrowserShell.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -24,6 +25,12 @@ bool isSeparator(char c) {
 /// A label names files inside the download folder, never a path out of it.
 bool isSafeLabel(const std::string& label) {
     return label.find_first_of("/\\") == std::string::npos && label.find("..") == std::string::npos;
+}
+
+/// Blanks only (or nothing): a name the description's reader cannot tell
+/// from a missing one.
+bool isBlankName(const std::string& name) {
+    return name.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 bool isControlCharacter(char c) {
@@ -52,7 +59,35 @@ std::string describedSignalName(const std::string& targetName) {
             c = ' ';
         }
     }
-    return name;
+    if (isBlankName(name)) {
+        name = prefix == std::string::npos ? std::string() : targetName.substr(0, prefix);
+    }
+    return isBlankName(name) ? std::string("Signal") : name;
+}
+
+std::vector<std::string> describedSignalNames(const std::vector<std::string>& targetNames) {
+    std::unordered_set<std::string> taken{"time"};
+    std::vector<std::string> names;
+    names.reserve(targetNames.size());
+    for (const std::string& targetName : targetNames) {
+        std::string name = describedSignalName(targetName);
+        for (char& c : name) {
+            if (c == '\r' || c == '\n' || c == '"') {
+                c = ' ';
+            }
+        }
+        if (isBlankName(name)) {
+            name = "Signal";
+        }
+        std::string unique = name;
+        // At most one suffix per earlier column can be taken.
+        for (std::size_t n = 2; taken.count(unique) != 0; ++n) {
+            unique = name + " " + toString(n);
+        }
+        taken.insert(unique);
+        names.push_back(std::move(unique));
+    }
+    return names;
 }
 
 Browser::Browser(BrowserShell& shell, int ownerNumber, const Options* options)
@@ -115,9 +150,13 @@ bool Browser::writeLogDescription(const std::string& path, int partition, const 
     writer.line("");
     writer.line(MsWriter::statement("names", 1, "time") + " " + MsWriter::statement("units", 1, "sec"));
     const int count = m_targetModel.getLogSignalCount(partition);
+    std::vector<std::string> targetNames;
     for (int j = 0; j < count; ++j) {
-        const std::string name = describedSignalName(m_targetModel.getLogSignalName(partition, j));
-        writer.line(MsWriter::statement("names", j + 2, name) + " " +
+        targetNames.push_back(m_targetModel.getLogSignalName(partition, j));
+    }
+    const std::vector<std::string> names = describedSignalNames(targetNames);
+    for (int j = 0; j < count; ++j) {
+        writer.line(MsWriter::statement("names", j + 2, names[std::size_t(j)]) + " " +
                     MsWriter::statement("units", j + 2, ""));
     }
     writer.line("");

@@ -84,4 +84,15 @@ private:
 /// A target signal name as a description shows it: the part after the first
 /// "_" (all of it without one), each further "_" a blank. (The description
 /// writer then blanks CR, LF and double quotes, as in every quoted text.)
+/// Never empty: the reader of a description ends its columns at the first
+/// empty name, so a name with nothing but blanks after its prefix is the
+/// prefix, and without a prefix either it is "Signal".
 std::string describedSignalName(const std::string& targetName);
+
+/// The column names a description gives one partition's signals, after its
+/// "time" column: each `describedSignalName`, as written (CR, LF and double
+/// quotes blanked), and unique, since a data file finds a signal by its name:
+/// a name taken by an earlier column gets " 2", " 3", ... appended.
+///
+///     {"in_speed", "out_speed", "_"}  ->  {"speed", "speed 2", "Signal"}
+std::vector<std::string> describedSignalNames(const std::vector<std::string>& targetNames);

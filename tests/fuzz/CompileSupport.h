@@ -3,8 +3,10 @@
 /// through the deep check and, when that passes, the preparation for
 /// simulation with an operation code for every equation.
 
+#include "FuzzSupport.h"
 #include "compiler/BackEnd.h"
 #include "compiler/Compiler.h"
+#include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/Flatten.h"
 #include "compiler/Node.h"
@@ -39,6 +41,15 @@ inline std::size_t largestSignal(const CompilationUnit& unit) {
         }
     }
     return largest;
+}
+
+/// For a fixed text of a target that must compile.
+[[noreturn]] inline void failWithMessages(const std::string& finding, const CompilerMessages& messages) {
+    std::string text = finding;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        text += "\n" + messages.get(i)->text;
+    }
+    fail(text);
 }
 
 inline void prepareEveryNode(CompilationUnit* unit) {

@@ -29,6 +29,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -80,9 +81,18 @@ void checkDescription(const std::string& path, const std::vector<std::string>& s
     parser.parseText(text);
     std::map<std::string, std::string> expected = {
         {"names(1)", "time"}, {"units(1)", "sec"}, {"cond(1)", asDescribed(description)}};
+    // The reader ends the columns at the first empty name and finds a signal
+    // by its name: each column's name is its own and never blank.
+    const std::vector<std::string> names = describedSignalNames(signals);
+    std::set<std::string> distinct{"time"};
+    for (const std::string& name : names) {
+        if (name.find_first_not_of(" \t") == std::string::npos || !distinct.insert(name).second) {
+            fuzzing::fail("a blank or repeated column name: \"" + name + "\"");
+        }
+    }
     for (std::size_t j = 0; j < signals.size(); ++j) {
         const std::string k = std::to_string(j + 2);
-        expected["names(" + k + ")"] = asDescribed(describedSignalName(signals[j]));
+        expected["names(" + k + ")"] = asDescribed(names[j]);
         expected["units(" + k + ")"] = "";
     }
     if (parser.getValues() != expected) {

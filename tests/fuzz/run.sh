@@ -30,6 +30,13 @@ declare -A seeds=(
   [MetafileFuzzer]="tests/fuzz/seeds/metafile"
   [ProjectFuzzer]="tests/fuzz/seeds/project"
   [LibraryFuzzer]="resources"
+  [DataLogFuzzer]="tests/fuzz/seeds/datalog"
+  [TableFuzzer]="tests/fuzz/seeds/table"
+  [RunFuzzer]="tests/fuzz/seeds/run"
+  [SignalSettingsFuzzer]="tests/fuzz/seeds/signalsettings"
+  [SettingsFuzzer]="tests/fuzz/seeds/settings tests/fuzz/seeds/project"
+  [TemplateFuzzer]="resources/templates tests/fuzz/seeds/template"
+  [PasteFuzzer]="tests/fuzz/seeds/paste tests/schematic/data"
 )
 declare -A dictionaries=(
   [XmlFuzzer]=xml.dict
@@ -38,6 +45,13 @@ declare -A dictionaries=(
   [SchematicFuzzer]=schematic.dict
   [ProjectFuzzer]=xml.dict
   [LibraryFuzzer]=xml.dict
+  [DataLogFuzzer]=datalog.dict
+  [TableFuzzer]=table.dict
+  [RunFuzzer]=run.dict
+  [SignalSettingsFuzzer]=xml.dict
+  [SettingsFuzzer]=settings.dict
+  [TemplateFuzzer]=template.dict
+  [PasteFuzzer]=schematic.dict
 )
 # The target link: the FTP client's replies, the log download and its descriptions.
 seeds+=(

@@ -252,6 +252,10 @@ TEST_F(ControllerFilesTest, TimeStepKeepsTheDigitsAScaleCanShow) {
         {0.0f, 0.0f, 1, std::nullopt},
         {2.0f, 2.0f, 5, std::nullopt},
         {2.0f, 1.0f, 5, std::nullopt},
+        // Steps near the bottom of single precision: finite, or none.
+        {0.0f, 2e-37f, 2, 2e-37f},
+        {0.0f, 1e-40f, 2, std::nullopt},
+        {0.0f, 1.4e-45f, 2, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << " .. " << c.last << " over " << c.count);

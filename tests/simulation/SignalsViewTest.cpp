@@ -257,6 +257,78 @@ TEST(SignalsViewRanges, SkipNaNFitConstantsAndGrowWithAMargin) {
     EXPECT_EQ(f.view.getPaintedCount(), 6u);
 }
 
+// Flat and very narrow ranges, at every magnitude a single holds, keep a
+// finite mapping that puts the values inside the plot, in both views.
+TEST(SignalsViewRanges, FlatAndNarrowRangesMapInsideThePlotAtAnyMagnitude) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float largest = std::numeric_limits<float>::max();
+    struct Case {
+        float first;
+        float second;
+    };
+    const Case cases[] = {
+        {5, 5},         {1e8f, 1e8f},       {1e20f, 1e20f},      {-3e38f, -3e38f}, {largest, largest},
+        {0, 1e-40f},    {0, 1.4e-45f},      {1e-38f, 1e-38f},    {1e8f, 1e8f + 8}, {-largest, largest},
+        {0, inf},       {-inf, -inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " .. " << c.second);
+        FakeSignalsModel model;
+        model.add("x", "real", 2, {c.first, c.second});
+        ViewFixture f(model);
+        const PaintTarget screen = f.view.screenTarget();
+        const ValueMapping split = f.view.splitMapping(0, screen);
+        ASSERT_TRUE(std::isfinite(split.scale) && split.scale < 0 && std::isfinite(split.offset));
+        for (float v : {c.first, c.second}) {
+            if (std::isfinite(v)) {
+                EXPECT_GE(split.row(v), 1);
+                EXPECT_LE(split.row(v), 16 - 2);
+            }
+        }
+
+        f.view.selectJointView();
+        f.view.fitJointScale();
+        const double scale = f.view.getJointScale();
+        ASSERT_TRUE(std::isfinite(scale) && scale < 0 && std::isfinite(f.view.getJointOffset()));
+        const ValueMapping joint = f.view.jointMapping(screen);
+        for (float v : {c.first, c.second}) {
+            if (std::isfinite(v)) {
+                EXPECT_GE(joint.row(v), 20);
+                EXPECT_LE(joint.row(v), 300 - 20);
+            }
+        }
+        const TickSet ticks = f.view.computeValueTicks(screen);
+        EXPECT_TRUE(std::isnormal(ticks.step));
+        EXPECT_LE(int64_t(ticks.lastTick) - ticks.firstTick, 1000);
+        for (int32_t i = ticks.firstTick; i <= ticks.lastTick; ++i) {
+            const int32_t y = f.view.valueTickY(i, ticks, screen);
+            // Ticks stand for singles, whose rounding may move one a little.
+            EXPECT_TRUE(y >= -20 && y <= 320) << "tick " << i << " at " << y;
+        }
+        // Zooming in again and again stays finite.
+        for (int i = 0; i < 200; ++i) {
+            f.view.plotMouseDown(60, 100, MouseButton::Left);
+            f.view.plotMouseUp(62, 110, MouseButton::Left);
+        }
+        EXPECT_TRUE(std::isfinite(f.view.getJointScale()) && f.view.getJointScale() < 0);
+        EXPECT_TRUE(std::isfinite(f.view.getJointOffset()));
+        // Values far from 0 in a fine view have tick numbers past 2^31: no ticks then.
+        const TickSet zoomed = f.view.computeValueTicks(screen);
+        EXPECT_LE(int64_t(zoomed.lastTick) - zoomed.firstTick, 1000);
+        EXPECT_LT(zoomed.lastTick, std::numeric_limits<int32_t>::max());
+        EXPECT_TRUE(f.errors.empty());
+    }
+    // Distinct large values stay apart: 1e8 + 8 lies above 1e8.
+    FakeSignalsModel model;
+    model.add("x", "real", 2, {1e8f, 1e8f + 8});
+    ViewFixture f(model);
+    f.view.selectJointView();
+    f.view.fitJointScale();
+    const ValueMapping joint = f.view.jointMapping(f.view.screenTarget());
+    EXPECT_EQ(joint.row(1e8f + 8), 20);
+    EXPECT_EQ(joint.row(1e8f), 280);
+}
+
 TEST(SignalsViewZoom, LimitsAnchorsTheCursorAndEnablesTheButtons) {
     FakeSignalsModel model;
     model.add("x", "real", 2, ramp(1000));
@@ -316,13 +388,13 @@ TEST(SignalsViewZoom, DragZoomsHorizontallyAndInTheJointViewVertically) {
     EXPECT_FALSE(view.isDragging());
 
     // A vertical drag does nothing in the split view and zooms in the joint view.
-    const float scale = view.getJointScale();
+    const double scale = view.getJointScale();
     view.plotMouseDown(10, 100, MouseButton::Left);
     view.plotMouseUp(12, 200, MouseButton::Left);
     EXPECT_EQ(view.getJointScale(), scale);
     view.selectJointView();
     view.takeDirty(); // the refit of the first paint
-    const float fitted = view.getJointScale();
+    const double fitted = view.getJointScale();
     view.plotMouseDown(60, 100, MouseButton::Left);
     view.plotMouseUp(62, 175, MouseButton::Left);
     EXPECT_FLOAT_EQ(view.getJointScale(), fitted * 4);

@@ -336,10 +336,39 @@ TEST(LogDownload, SignalNamesLoseTheirPrefixAndUnderscores) {
         {"plain", "plain"},
         {"_lead", "lead"},
         {"x_say_\"hi\"", "say \"hi\""},
+        // Nothing but blanks after the prefix: the prefix, else a plain name.
+        {"In_", "In"},
+        {"a__", "a"},
+        {"_", "Signal"},
+        {"__", "Signal"},
+        {"", "Signal"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(describedSignalName(c.target), c.described);
     }
+}
+
+// A description's reader ends its columns at the first empty name and finds a
+// signal by its name, so each column of the downloaded log keeps its data.
+TEST(LogDownload, EveryColumnOfTheDescriptionHasItsOwnName) {
+    EXPECT_EQ(describedSignalNames({"in_speed", "out_speed", "b_speed_2", "x_time", "q_\"", "_", "c_"}),
+              (std::vector<std::string>{"speed", "speed 2", "speed 2 2", "time 2", "Signal", "Signal 2", "c"}));
+
+    Target target;
+    target.remote.write("in.log", std::string(2 * 6 * 4, 'i'));
+    Download download(target.server.port(), 0);
+    download.browser.getTargetModel().signalNames() = {"in_speed", "In_", "out_speed", "_", "x_time"};
+    download.setPartition(0, "in.log", {0, 1, 2, 3, 4});
+    download.browser.downloadLogs(download.request);
+    DatafileModel model;
+    ASSERT_TRUE(model.readWithMsFile(download.local.path("run_Input.ms"), download.local.path("run_Input.dat")))
+        << download.log.text();
+    std::vector<std::string> read;
+    for (int32_t i = 0; i < model.getSignalCount(); ++i) {
+        read.push_back(model.getName(i));
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"time", "speed", "In", "speed 2", "Signal", "time 2"}));
+    EXPECT_EQ(model.getInstantCount(), 2);
 }
 
 TEST(TargetModel, AnswersOnlyWhenConnectedAndForItsTwoPartitions) {

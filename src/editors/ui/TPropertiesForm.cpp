@@ -361,7 +361,7 @@ QWidget* TPropertiesForm::makeSchematicPage() {
         order->addWidget(down, 2, i * 2 + 1);
         for (auto [button, move] : {std::pair{up, list.up}, std::pair{down, list.down}}) {
             connect(button, &QPushButton::clicked, this,
-                    [this, widget = list.list, move, items = list.items] {
+                    [this, widget = list.list, move = move, items = list.items] {
                         const int row = (m_state.*move)(widget->currentRow());
                         setItems(widget, m_state.values().*items, row);
                     });

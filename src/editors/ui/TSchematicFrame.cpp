@@ -196,7 +196,7 @@ TSchematicFrame::TSchematicFrame(SchematicEditorHost& host, QWidget* parent)
         {m_showGrid, ViewSwitch::Grid},           {m_snapToGrid, ViewSwitch::SnapToGrid}};
     for (const auto& [button, which] : switches) {
         connect(button, &QToolButton::clicked, this,
-                [this, button, which] { m_editor.setViewSwitch(which, button->isChecked()); });
+                [this, button = button, which = which] { m_editor.setViewSwitch(which, button->isChecked()); });
     }
     connect(m_zoomOut, &QToolButton::clicked, this, [this] { m_editor.zoomOut(-1, -1); });
     connect(m_zoomIn, &QToolButton::clicked, this, [this] { m_editor.zoomIn(-1, -1); });

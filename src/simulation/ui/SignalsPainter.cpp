@@ -54,8 +54,11 @@ void drawWaveform(QPainter& painter, const SignalsView& view, const PaintTarget&
     lines.clear();
     lines.reserve(spans.size());
     for (const ColumnSpan& s : spans) {
-        const int top = int(std::trunc(mapping.scale * s.high + mapping.offset));
-        const int bottom = int(std::trunc(mapping.offset + mapping.scale * s.low + 1));
+        if (std::isnan(s.low) || std::isnan(s.high)) {
+            continue;
+        }
+        const int top = mapping.row(s.high);
+        const int bottom = mapping.row(s.low, 1);
         lines.emplace_back(s.x, top, s.x, std::max(top, bottom));
     }
     QPen pen(colour(row.colour), painter.pen().width());

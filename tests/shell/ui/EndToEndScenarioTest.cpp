@@ -6,7 +6,8 @@
 // feeds its input speed into the schematic block inner, whose Lustre node acc
 // keeps a running sum that comes back out as total.
 
-#include "support/TestSupport.h"
+#include "MainWindowSession.h"
+#include "SignalsTabChecks.h"
 
 #include "compiler/Compiler.h"
 #include "foundation/Files.h"
@@ -41,73 +42,13 @@
 
 namespace {
 
-/// Runs a shell command; its standard output and error, and whether it exited with 0.
-bool runCommand(const std::string& command, std::string& output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return false;
-    }
-    output.clear();
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
-        output.append(buffer, n);
-    }
-    return ::pclose(pipe) == 0;
-}
-
-/// The list row of the signals tab that shows the signal of that full name; -1 when not listed.
-int rowOf(const TSignalsFrame& frame, const std::string& fullName) {
-    const std::vector<SignalLine>& rows = frame.view().getRows();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (!rows[r].isFolder && frame.getModel()->getFullName(rows[r].signalIndex) == fullName) {
-            return int(r);
-        }
-    }
-    return -1;
-}
-
-/// What the Value column shows for that signal: its value at the cursor.
-std::string shownValue(const TSignalsFrame& frame, const std::string& fullName) {
-    const int row = rowOf(frame, fullName);
-    return row < 0 ? "(not listed)" : frame.view().valueText(frame.view().getRows()[std::size_t(row)]);
-}
-
-/// The centre of a signal's Value cell in the list.
-QPoint valueCell(const TSignalsFrame& frame, int row) {
-    const std::vector<Column>& columns = frame.view().getColumns();
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (columns[c].type == ColumnType::Value) {
-            return {frame.view().columnLeft(int(c)) + columns[c].width / 2,
-                    row * frame.view().getRowHeight() + 8};
-        }
-    }
-    ADD_FAILURE() << "no Value column";
-    return {};
-}
-
 TEST(EndToEndScenario, OpenCompileSimulateForceGenerateAndRunTheProgram) {
-    ScratchFolder files("shell-e2e");
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(QUENTA_SOURCE_DIR) + "/tests/shell/data/sample")) {
-        std::filesystem::copy_file(entry.path(), files.dir() / entry.path().filename());
-    }
-    ScriptedDialogs dialogs;
-    Dialogs::install(&dialogs);
-    // Uninstalled after the window is gone, also when an assertion ends the test early.
-    const std::unique_ptr<ScriptedDialogs, void (*)(ScriptedDialogs*)> uninstall(
-        &dialogs, [](ScriptedDialogs*) { Dialogs::install(nullptr); });
-    installQtScratchCanvas();
     PosixProcessRunner processes;
-    ControllerSetup setup;
-    setup.commandLine = {"quenta"};
-    setup.optionsPath = files.path("Options.xml");
-    setup.processes = &processes;
-    auto form = std::make_unique<TMainForm>(std::move(setup));
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    // Keys reach the tabs of the active window only, as for a user.
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    MainWindowSession session("shell-e2e", &processes);
+    session.copySample();
+    TMainForm* form = &session.form();
+    ScriptedDialogs& dialogs = session.dialogs();
+    const ScratchFolder& files = session.files();
     Controller& controller = form->getController();
     Compiler& compiler = controller.getCompiler();
     const auto errorsShown = [&] { return form->messagePane()->toPlainText().toStdString(); };
@@ -146,7 +87,7 @@ TEST(EndToEndScenario, OpenCompileSimulateForceGenerateAndRunTheProgram) {
     EXPECT_EQ(shownValue(plot, "total"), "0");
 
     // Force speed to 3 in its Value cell; the last instant is computed again.
-    QTest::mouseClick(plot.signalsBox(), Qt::LeftButton, {}, valueCell(plot, rowOf(plot, "speed")));
+    QTest::mouseClick(plot.signalsBox(), Qt::LeftButton, {}, cell(plot, "speed", ColumnType::Value));
     ASSERT_TRUE(plot.forceEdit()->isVisible());
     plot.forceEdit()->setText("3");
     QTest::keyClick(plot.forceEdit(), Qt::Key_Return);

@@ -1,7 +1,7 @@
 // Closing the real main window, offscreen, with unsaved work: Cancel at the
 // last question leaves the window, every tab and the simulation as they were.
 
-#include "support/TestSupport.h"
+#include "MainWindowSession.h"
 
 #include "foundation/Source.h"
 #include "platform/ScriptedDialogs.h"
@@ -27,22 +27,11 @@ QStringList tabCaptions(const TMainForm& form) {
 }
 
 TEST(ExitQuestions, CancelAtTheProjectQuestionKeepsTheWindowAndEveryTab) {
-    ScratchFolder files("shell-exit");
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(QUENTA_SOURCE_DIR) + "/tests/shell/data/sample")) {
-        std::filesystem::copy_file(entry.path(), files.dir() / entry.path().filename());
-    }
-    ScriptedDialogs dialogs;
-    Dialogs::install(&dialogs);
-    const std::unique_ptr<ScriptedDialogs, void (*)(ScriptedDialogs*)> uninstall(
-        &dialogs, [](ScriptedDialogs*) { Dialogs::install(nullptr); });
-    installQtScratchCanvas();
-    ControllerSetup setup;
-    setup.commandLine = {"quenta"};
-    setup.optionsPath = files.path("Options.xml");
-    auto form = std::make_unique<TMainForm>(std::move(setup));
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    MainWindowSession session("shell-exit");
+    session.copySample();
+    TMainForm* form = &session.form();
+    ScriptedDialogs& dialogs = session.dialogs();
+    const ScratchFolder& files = session.files();
     Controller& controller = form->getController();
 
     ASSERT_TRUE(controller.openFile(files.path("sample.tvp")));

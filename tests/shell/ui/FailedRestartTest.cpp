@@ -3,7 +3,7 @@
 // must not paint or list the rows of the run before. The names are long
 // enough to live on the heap, so that the sanitizers see a read of them.
 
-#include "support/TestSupport.h"
+#include "MainWindowSession.h"
 
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
@@ -34,7 +34,9 @@ node constant_input(const c : int) returns (y : int); let y = c; tel
 )";
 
 TEST(FailedRestart, TheSignalsTabForgetsItsRowsAndPaintsSafely) {
-    ScratchFolder files("shell-restart");
+    MainWindowSession session("shell-restart");
+    TMainForm* form = &session.form();
+    const ScratchFolder& files = session.files();
     files.write("long.lus", lustre);
     files.write("long.tvp", R"(<quentafile version="1.0">
    <project>
@@ -43,17 +45,7 @@ TEST(FailedRestart, TheSignalsTabForgetsItsRowsAndPaintsSafely) {
    </project>
 </quentafile>
 )");
-    ScriptedDialogs dialogs;
-    Dialogs::install(&dialogs);
-    const std::unique_ptr<ScriptedDialogs, void (*)(ScriptedDialogs*)> uninstall(
-        &dialogs, [](ScriptedDialogs*) { Dialogs::install(nullptr); });
-    installQtScratchCanvas();
-    ControllerSetup setup;
-    setup.commandLine = {"quenta"};
-    setup.optionsPath = files.path("Options.xml");
-    auto form = std::make_unique<TMainForm>(std::move(setup));
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ScriptedDialogs& dialogs = session.dialogs();
     Controller& controller = form->getController();
     ASSERT_TRUE(controller.openFile(files.path("long.tvp")));
     const int budget = controller.getOptions().maxsimulatordatasize;

@@ -16,6 +16,7 @@
 #include "shell/ui/TMainForm.h"
 #include "shell/ui/TSaveFilesDialog.h"
 #include "editors/ui/TSchematicFrame.h"
+#include "simulation/ui/TQuentaPaintBox.h"
 #include "simulation/ui/TSignalsFrame.h"
 
 #include <QCheckBox>
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -156,6 +158,67 @@ TEST_F(FilesScenarioTest, DroppedFilesOpenInTheirKindsOfTab) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->toPlainText(), "node n() returns (y : int);\nlet y = 1; tel\n");
     EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// Flat or very narrow columns open and paint without an error box, with the
+// waveform inside the plot; a log whose time step is tiny opens without a
+// time axis rather than with an infinite one.
+TEST_F(FilesScenarioTest, DataFilesOfAnyRangeOpenAndPaint) {
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"large.csv", "1e8", "1e8"},     {"huge.csv", "1e20", "1e20"},      {"tiny.csv", "0", "1e-40"},
+        {"top.csv", "3.4e38", "3.4e38"}, {"apart.csv", "1e8", "100000008"}, {"tiny.dat", "", ""},
+    };
+    // Twenty instants of each pair; the log's time goes 0, 1e-40, 2e-40, ...
+    std::string log;
+    for (int i = 0; i < 40; ++i) {
+        for (float value : {float(i) * 1e-40f, 5.0f}) {
+            log.append(reinterpret_cast<const char*>(&value), sizeof value);
+        }
+    }
+    files.write("tiny.ms", "names(1) = \"time\"; names(2) = \"x\";\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string table = "x\n";
+        for (int i = 0; i < 20; ++i) {
+            table = table + c.first + "\n" + c.second + "\n";
+        }
+        files.write(c.name, *c.first ? table : log);
+        drop({files.path(c.name)});
+        auto* frame = qobject_cast<TSignalsFrame*>(activeFrame());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(form->mainPageControl()->tabText(form->mainPageControl()->currentIndex()), c.name);
+        for (bool joint : {true, false}) {
+            if (joint) {
+                frame->setJointView();
+            } else {
+                frame->setSplitView();
+            }
+            QApplication::processEvents();
+            const QImage plot = frame->graphBox()->grab().toImage();
+            frame->scaleBox()->grab();
+            QApplication::processEvents();
+            // The waveform: a coloured pixel in the plot's first columns,
+            // 20 pixels or more inside the joint plot, inside the first band.
+            const int left = joint ? SignalsView::valueScaleWidth : 0;
+            const int top = joint ? 20 : 1;
+            const int bottom = joint ? frame->view().graphBoxHeight() - 20 : SignalsView::defaultRowHeight - 1;
+            bool drawn = false;
+            for (int y = top; y < bottom && !drawn; ++y) {
+                const QRgb pixel = plot.pixel(left + 2, y);
+                drawn = pixel != qRgb(255, 255, 255) && pixel != qRgb(192, 192, 192);
+            }
+            EXPECT_TRUE(drawn) << (joint ? "joint" : "split");
+        }
+        EXPECT_FALSE(frame->view().getShowTime());
+        EXPECT_TRUE(std::isfinite(frame->view().getSampleTime()));
+        EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown().front().text;
+        dialogs.clear();
+    }
 }
 
 TEST_F(FilesScenarioTest, ASchematicComesBackFromItsProjectByteForByte) {

@@ -2,7 +2,7 @@
 // tool bar, captions that follow the active tab, keys that reach it, a
 // library reload under an open schematic, and compiler messages as links.
 
-#include "support/TestSupport.h"
+#include "MainWindowSession.h"
 
 #include "foundation/CommandAction.h"
 #include "foundation/Files.h"
@@ -63,24 +63,6 @@ public:
 
 class MainWindowActionsTest : public ::testing::Test {
 protected:
-    MainWindowActionsTest() : files("shell-actions") {
-        Dialogs::install(&dialogs);
-        installQtScratchCanvas();
-        ControllerSetup setup;
-        setup.commandLine = {"quenta"};
-        setup.optionsPath = files.path("Options.xml");
-        form = std::make_unique<TMainForm>(std::move(setup));
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        // Window shortcuts and key routing need the active window, as a user has.
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-    ~MainWindowActionsTest() override {
-        form.reset();
-        Dialogs::install(nullptr);
-    }
-
     QMenu* menu(const char* name) const { return form->menuBar()->findChild<QMenu*>(name); }
     /// The visible entries of a menu, "-" for a separator, without accelerator marks.
     static QStringList entries(QMenu* menu) {
@@ -93,9 +75,10 @@ protected:
         return texts;
     }
 
-    ScratchFolder files;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TMainForm> form;
+    MainWindowSession session{"shell-actions"};
+    const ScratchFolder& files = session.files();
+    ScriptedDialogs& dialogs = session.dialogs();
+    TMainForm* form = &session.form();
 };
 
 TEST_F(MainWindowActionsTest, MenusHoldTheirEntriesAndHideTheWithdrawnOnes) {
@@ -183,7 +166,7 @@ TEST_F(MainWindowActionsTest, ShortcutsHintsAndTheToolBar) {
         }
     }
     dialogs.answerButton(IDCANCEL);
-    QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(form, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].caption, "Dump Log");
 
@@ -214,11 +197,11 @@ TEST_F(MainWindowActionsTest, ConvertMetaFileWritesItsTextIntoTheCurrentFolder) 
     // Cancelled at the confirmation: nothing is written.
     dialogs.answerFile(true, picture);
     dialogs.answerButton(IDCANCEL);
-    QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(form, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(fileExists(files.path("metafile.txt")));
     dialogs.answerFile(true, picture);
     dialogs.answerButton(IDOK);
-    QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(form, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     std::filesystem::current_path(before);
     ASSERT_EQ(dialogs.shown().size(), 4u);
     EXPECT_EQ(dialogs.shown()[0].caption, "Convert Meta File To Text");
@@ -253,8 +236,8 @@ TEST_F(MainWindowActionsTest, UndoAndRedoCaptionsFollowTheActiveTab) {
     EXPECT_EQ(form->action("EditRedo1")->text(), "Redo ");
 
     // Both redo shortcuts reach the active tab.
-    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(first->executed, (std::vector<int>{CA_REDO, CA_REDO}));
 
     // Keys typed in the tab reach it through the controller; those typed in
@@ -330,12 +313,11 @@ TEST_F(MainWindowActionsTest, CompilerMessagesOfABrokenLustreFileAreLinks) {
 
 /// The sample project (top.tvs over inner.tvs over the Lustre node acc) in the
 /// scratch folder, open with its top schematic in a tab.
-Schematic& openSampleTop(TMainForm& form, const ScratchFolder& files) {
+Schematic& openSampleTop(MainWindowSession& session) {
+    TMainForm& form = session.form();
     Controller& controller = form.getController();
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(QUENTA_SOURCE_DIR) + "/tests/shell/data/sample")) {
-        std::filesystem::copy_file(entry.path(), files.dir() / entry.path().filename());
-    }
+    const ScratchFolder& files = session.files();
+    session.copySample();
     EXPECT_TRUE(controller.openFile(files.path("sample.tvp")));
     EXPECT_TRUE(controller.openFile(files.path("top.tvs")));
     return dynamic_cast<Schematic&>(*controller.getDocument(form.activeTabIndex()).source);
@@ -351,7 +333,7 @@ const Connection& wire(const Schematic& schematic, const std::string& name) {
 
 TEST_F(MainWindowActionsTest, CtrlArrowsInASchematicTabStepTheProbesThroughTheSimulation) {
     Controller& controller = form->getController();
-    Schematic& top = openSampleTop(*form, files);
+    Schematic& top = openSampleTop(session);
     const int topTab = form->mainPageControl()->currentIndex();
     form->updateActions();
     form->action("ProjectRunStep1")->trigger();
@@ -389,7 +371,7 @@ TEST_F(MainWindowActionsTest, CtrlArrowsInASchematicTabStepTheProbesThroughTheSi
 }
 
 TEST_F(MainWindowActionsTest, EnterInTheBlocksTreePlacesTheSelectedBlockInTheSchematic) {
-    Schematic& top = openSampleTop(*form, files);
+    Schematic& top = openSampleTop(session);
     const std::size_t before = top.getInstances().size();
     QTreeWidget* tree = form->blocksTree();
     const QList<QTreeWidgetItem*> blocks = tree->findItems("Add", Qt::MatchExactly | Qt::MatchRecursive);

@@ -3,7 +3,7 @@
 // compile, so it stores its own block definition. After every rename each
 // caller must come back with all its instances and connections.
 
-#include "support/TestSupport.h"
+#include "MainWindowSession.h"
 
 #include "editors/ui/TPropertiesForm.h"
 #include "editors/ui/TSchematicFrame.h"
@@ -70,9 +70,7 @@ QPoint pointOn(Schematic& schematic, const SchematicElement* element) {
 
 class RenameOverSavedFilesTest : public ::testing::Test {
 protected:
-    RenameOverSavedFilesTest() : files("shell-rename") {
-        Dialogs::install(&dialogs);
-        installQtScratchCanvas();
+    RenameOverSavedFilesTest() {
         files.write("B.tvs", callee);
         for (const char* name : {"A", "C"}) {
             std::string text = caller;
@@ -88,16 +86,6 @@ protected:
    </project>
 </quentafile>
 )");
-        ControllerSetup setup;
-        setup.commandLine = {"quenta"};
-        setup.optionsPath = files.path("Options.xml");
-        form = std::make_unique<TMainForm>(std::move(setup));
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    ~RenameOverSavedFilesTest() override {
-        form.reset();
-        Dialogs::install(nullptr);
     }
 
     Controller& controller() { return form->getController(); }
@@ -157,9 +145,10 @@ protected:
                 "b3." + out + "-w.i0"};
     }
 
-    ScratchFolder files;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TMainForm> form;
+    MainWindowSession session{"shell-rename"};
+    const ScratchFolder& files = session.files();
+    ScriptedDialogs& dialogs = session.dialogs();
+    TMainForm* form = &session.form();
 };
 
 TEST_F(RenameOverSavedFilesTest, EveryClosedCallerFollowsEachRenameInstanceByInstance) {

@@ -7,7 +7,8 @@
 // The screenshots the help shows beside the steps are made here: they land in
 // the build folder's screenshots/ as tutorial-<step>.png.
 
-#include "support/TestSupport.h"
+#include "MainWindowSession.h"
+#include "SignalsTabChecks.h"
 
 #include "compiler/Compiler.h"
 #include "editors/ui/TSchematicFrame.h"
@@ -70,69 +71,34 @@ std::vector<std::string> tutorialSteps() {
     return steps;
 }
 
-bool runCommand(const std::string& command, std::string& output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return false;
-    }
-    output.clear();
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
-        output.append(buffer, n);
-    }
-    return ::pclose(pipe) == 0;
-}
+/// The commands the program starts, there before the window that runs them.
+struct RealProcesses {
+    PosixProcessRunner processes;
+};
 
-/// The user's session: the main window with its dialogs scripted where the
-/// desktop's own file dialogs and text prompts would open.
-class TutorialSession {
+/// The user's session on the main window, and the gestures the tutorial asks for.
+class TutorialSession : private RealProcesses, public MainWindowSession {
 public:
-    TutorialSession() : m_files("tutorial") {
-        Dialogs::install(&m_dialogs);
-        installQtScratchCanvas();
-        ControllerSetup setup;
-        setup.commandLine = {"quenta"};
-        setup.optionsPath = m_files.path("Options.xml");
-        setup.processes = &m_processes;
-        m_form = std::make_unique<TMainForm>(std::move(setup));
-        m_form->resize(1000, 680);
-        m_form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
-        activate();
-    }
-    ~TutorialSession() {
-        m_form.reset();
-        Dialogs::install(nullptr);
-    }
+    TutorialSession() : MainWindowSession("tutorial", &processes) { form().resize(1000, 680); }
 
-    TMainForm& form() { return *m_form; }
-    Controller& controller() { return m_form->getController(); }
-    ScriptedDialogs& dialogs() { return m_dialogs; }
-    const ScratchFolder& files() const { return m_files; }
-    std::string messages() const { return m_form->messagePane()->toPlainText().toStdString(); }
+    std::string messages() { return form().messagePane()->toPlainText().toStdString(); }
 
-    /// Keys go to the active window; a closed modal dialog leaves the
-    /// offscreen platform without one, where a desktop activates the window again.
-    void activate() {
-        m_form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
-    }
     /// A key pressed as a user presses it: not faster than the window
     /// refreshes which commands are possible (it does so when idle).
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         activate();
         QTest::qWait(150);
-        QWidget* target = m_form->focusWidget() != nullptr ? m_form->focusWidget() : m_form.get();
+        QWidget* target = form().focusWidget() != nullptr ? form().focusWidget() : &form();
         QTest::keyClick(target, key, modifiers);
     }
     void picture(const std::string& name) {
         QTest::qWait(20);
         const std::string folder = std::string(QUENTA_BUILD_DIR) + "/screenshots/";
         std::filesystem::create_directories(folder);
-        saveImage(m_form->grab().toImage(), folder + name + ".png", ImageFormat::Png);
+        saveImage(form().grab().toImage(), folder + name + ".png", ImageFormat::Png);
     }
 
-    TSchematicFrame* schematicTab() { return m_form->findChild<TSchematicFrame*>(); }
+    TSchematicFrame* schematicTab() { return form().findChild<TSchematicFrame*>(); }
     Schematic& schematic() { return *schematicTab()->getSchematic(); }
     QWidget* sheet() { return schematicTab()->findChild<QWidget*>("SchematicBox"); }
     TSignalsFrame* signalsTab() {
@@ -140,7 +106,7 @@ public:
         return tab != nullptr ? tab->signalsFrame() : nullptr;
     }
     void showTab(const QString& caption) {
-        QTabWidget* tabs = m_form->mainPageControl();
+        QTabWidget* tabs = form().mainPageControl();
         for (int i = 0; i < tabs->count(); ++i) {
             if (tabs->tabText(i) == caption) {
                 QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
@@ -155,7 +121,7 @@ public:
     /// press on the tree is real and the sheet gets the enter, move and drop
     /// events that the desktop's drag would deliver, with the tree's own data.
     void dragBlock(const QString& block, QPoint to) {
-        auto* tree = m_form->findChild<QTreeWidget*>("BlocksTree");
+        auto* tree = form().findChild<QTreeWidget*>("BlocksTree");
         const auto items = tree->findItems(block, Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_FALSE(items.isEmpty()) << block.toStdString();
         tree->scrollToItem(items.first());
@@ -215,45 +181,11 @@ public:
             fill(*dialog);
             QTest::mouseClick(dialog->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
         });
-        m_form->action("ProjectSettings1")->trigger();
+        form().action("ProjectSettings1")->trigger();
         activate();
     }
 
-private:
-    ScratchFolder m_files;
-    ScriptedDialogs m_dialogs;
-    PosixProcessRunner m_processes;
-    std::unique_ptr<TMainForm> m_form;
 };
-
-/// The list row of a signal in the signals tab; -1 when not listed.
-int rowOf(const TSignalsFrame& frame, const std::string& name) {
-    const std::vector<SignalLine>& rows = frame.view().getRows();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (!rows[r].isFolder && frame.getModel()->getFullName(rows[r].signalIndex) == name) {
-            return int(r);
-        }
-    }
-    return -1;
-}
-
-std::string shownValue(const TSignalsFrame& frame, const std::string& name) {
-    const int row = rowOf(frame, name);
-    return row < 0 ? "(not listed)" : frame.view().valueText(frame.view().getRows()[std::size_t(row)]);
-}
-
-/// The centre of a signal's cell in a column of the list; an empty point without that column.
-QPoint cell(const TSignalsFrame& frame, const std::string& name, ColumnType type) {
-    const std::vector<Column>& columns = frame.view().getColumns();
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (columns[c].type == type) {
-            const int x = type == ColumnType::Display ? frame.view().columnLeft(int(c)) + 10
-                                                      : frame.view().columnLeft(int(c)) + columns[c].width / 2;
-            return {x, rowOf(frame, name) * frame.view().getRowHeight() + 8};
-        }
-    }
-    return {};
-}
 
 bool hasColumn(const TSignalsFrame& frame, ColumnType type) {
     for (const Column& column : frame.view().getColumns()) {

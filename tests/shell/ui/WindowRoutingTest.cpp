@@ -3,7 +3,7 @@
 // schematic that comes to the front while a simulation runs, printing and
 // saving the settings of the signals tab, and the target link's dialogs.
 
-#include "support/TestSupport.h"
+#include "MainWindowSession.h"
 
 #include "editors/GraphicSelection.h"
 #include "editors/SymbolEditor.h"
@@ -48,32 +48,11 @@ namespace {
 
 class WindowRoutingTest : public ::testing::Test {
 protected:
-    WindowRoutingTest() : files("window-routing") {
-        Dialogs::install(&dialogs);
-        installQtScratchCanvas();
-        ControllerSetup setup;
-        setup.commandLine = {"quenta"};
-        setup.optionsPath = files.path("Options.xml");
-        form = std::make_unique<TMainForm>(std::move(setup));
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        // Key routing needs the active window, as a user has.
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-    ~WindowRoutingTest() override {
-        form.reset();
-        Dialogs::install(nullptr);
-    }
-
     Controller& controller() { return form->getController(); }
     /// The sample project (top.tvs over inner.tvs over the Lustre node acc),
     /// copied into the scratch folder and opened without a tab.
     void openSampleProject() {
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(QUENTA_SOURCE_DIR) +
-                                                                     "/tests/shell/data/sample")) {
-            std::filesystem::copy_file(entry.path(), files.dir() / entry.path().filename());
-        }
+        session.copySample();
         ASSERT_TRUE(controller().openFile(files.path("sample.tvp")));
     }
     /// Starts the simulation and runs it for `steps` more instants, as the
@@ -124,9 +103,10 @@ protected:
         return nullptr;
     }
 
-    ScratchFolder files;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TMainForm> form;
+    MainWindowSession session{"window-routing"};
+    const ScratchFolder& files = session.files();
+    ScriptedDialogs& dialogs = session.dialogs();
+    TMainForm* form = &session.form();
 };
 
 TEST_F(WindowRoutingTest, KeysTypedIntoTheZoomBoxOfASchematicTabStayThere) {

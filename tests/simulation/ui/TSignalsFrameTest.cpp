@@ -4,6 +4,7 @@
 #include "simulation/ui/SignalsPainter.h"
 #include "simulation/ui/TQuentaPaintBox.h"
 #include "simulation/ui/TQuentaScrollBox.h"
+#include "platform/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -238,6 +240,58 @@ TEST(TSignalsFrame, PrintsThePlotOnOnePdfPage) {
         EXPECT_TRUE(f.frame.isCommandEnabled(CA_PRINT));
         EXPECT_FALSE(f.frame.isCommandEnabled(CA_UNDO));
     }
+}
+
+// Samples at the ends of the reals, flat huge ranges and NaN paint on the
+// screen and on a page in both views without an error box: every pixel row
+// the painter converts is a finite int.
+TEST(TSignalsFrame, PaintsAnyRealWithoutAnErrorBox) {
+    ScriptedDialogs dialogs;
+    Dialogs::install(&dialogs);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    const float largest = std::numeric_limits<float>::max();
+    const std::vector<std::vector<float>> cases = {
+        {inf, -inf, 1, inf},           {1e20f, 1e20f, 1e20f, 1e20f}, {0, 1e-40f, 0, 1e-40f},
+        {-largest, largest, 0, nan},   {nan, 1e30f, nan, -1e30f},    {5, 5, 5, 5},
+    };
+    ScratchFolder folder("signals-any-real");
+    for (const std::vector<float>& values : cases) {
+        SCOPED_TRACE(testing::Message() << values[0] << " " << values[1]);
+        FakeSignalsModel model;
+        model.add("x", "real", 2, values);
+        model.add("y", "real", 2, {values[1], values[0], values[3], values[2]});
+        TSignalsFrame frame;
+        frame.resize(600, 300);
+        frame.show();
+        frame.setModel(&model);
+        frame.reloadPath();
+        for (bool joint : {true, false}) {
+            if (joint) {
+                frame.setJointView();
+            } else {
+                frame.setSplitView();
+            }
+            frame.zoomOutCompletely();
+            QApplication::processEvents();
+            frame.grab();
+            // Dragging down again and again zooms in as far as the view lets it.
+            for (int drag = 0; joint && drag < 30; ++drag) {
+                QTest::mousePress(frame.graphBox(), Qt::LeftButton, {}, QPoint(100, 40));
+                QTest::mouseMove(frame.graphBox(), QPoint(102, 70));
+                QTest::mouseRelease(frame.graphBox(), Qt::LeftButton, {}, QPoint(102, 70));
+                frame.grab();
+            }
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(folder.path("page.pdf")));
+            frame.print(printer);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown().front().text;
+        dialogs.clear();
+    }
+    Dialogs::install(nullptr);
 }
 
 TEST(TSignalsFrame, TimeScaleLabelsStayReadableDeepIntoALongRun) {

@@ -1,0 +1,70 @@
+#pragma once
+// A user's session on the real main window, offscreen: a scratch folder for
+// the user's files and options, scripted answers where the desktop's dialogs
+// would open, and the window shown and active, as a user has it. Shared by
+// the tests that drive the window as a user does.
+
+#include "support/TestSupport.h"
+
+#include "platform/ScriptedDialogs.h"
+#include "platform/qt/QtCanvas.h"
+#include "shell/ui/TMainForm.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class MainWindowSession {
+public:
+    /// `processes` runs the commands the program starts; none by default.
+    explicit MainWindowSession(const std::string& folderPrefix, ProcessRunner* processes = nullptr)
+        : m_files(folderPrefix) {
+        Dialogs::install(&m_dialogs);
+        installQtScratchCanvas();
+        ControllerSetup setup;
+        setup.commandLine = {"quenta"};
+        setup.optionsPath = m_files.path("Options.xml");
+        setup.processes = processes;
+        m_form = std::make_unique<TMainForm>(std::move(setup));
+        m_form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+        activate();
+    }
+    ~MainWindowSession() {
+        // The window goes before the dialogs it may still ask.
+        m_form.reset();
+        Dialogs::install(nullptr);
+    }
+    MainWindowSession(const MainWindowSession&) = delete;
+    MainWindowSession& operator=(const MainWindowSession&) = delete;
+
+    TMainForm& form() { return *m_form; }
+    Controller& controller() { return m_form->getController(); }
+    ScriptedDialogs& dialogs() { return m_dialogs; }
+    const ScratchFolder& files() const { return m_files; }
+
+    /// Keys go to the active window; a closed modal dialog leaves the
+    /// offscreen platform without one, where a desktop activates the window again.
+    void activate() {
+        m_form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    }
+
+    /// Copies the sample project (tests/shell/data/sample: top.tvs over
+    /// inner.tvs over the Lustre node acc) into the scratch folder.
+    void copySample() const {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::string(QUENTA_SOURCE_DIR) + "/tests/shell/data/sample")) {
+            std::filesystem::copy_file(entry.path(), m_files.dir() / entry.path().filename());
+        }
+    }
+
+private:
+    ScratchFolder m_files;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TMainForm> m_form;
+};
