@@ -3,6 +3,7 @@
 #include "compiler/BackEnd.h"
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/MessageIds.h"
 #include "compiler/Node.h"
 #include "foundation/Log.h"
 #include "foundation/Numbers.h"
@@ -11,7 +12,8 @@
 
 namespace {
 
-constexpr TemplateMessageIds cMessageIds{4001, 4002, 4004, 4010};
+constexpr TemplateMessageIds cMessageIds{MessageId::TemplateOpenFailed, MessageId::UnknownTemplateKey,
+                                            MessageId::OutputWriteFailed, MessageId::OutputOpenFailed};
 
 /// Statements shorter than this are padded so that their comments line up.
 constexpr std::size_t commentColumn = 25;
@@ -165,7 +167,7 @@ void CGenerator::prepareSignals(Node& flat) {
         }
         Variable* input = equation.getVariable("i0", m_messages);
         if (!input) {
-            m_messages->addError(4012, "i not bound in equation " + std::string(equation.getName()) + ".",
+            m_messages->addError(MessageId::PreviousValueInputNotBound, "i not bound in equation " + std::string(equation.getName()) + ".",
                                  nullptr, &equation, nullptr);
             continue;
         }
@@ -180,7 +182,7 @@ void CGenerator::prepareSignals(Node& flat) {
         const Variable& variable = *flat.getVariable(i);
         const char* letter = arrayLetter(variable.getType());
         if (!letter) {
-            m_messages->addError(4003,
+            m_messages->addError(MessageId::IllegalSignalType,
                                  "Illegal type " + variable.getType() + " of signal " +
                                      std::string(variable.getName()) + ".",
                                  nullptr, nullptr, nullptr);
@@ -353,7 +355,7 @@ std::string CGenerator::writeBinding(Equation& equation, const std::string& form
         }
         return actual;
     }
-    m_messages->addError(4008, formal + " not bound in equation " + std::string(equation.getName()) + ".",
+    m_messages->addError(MessageId::PortNotBound, formal + " not bound in equation " + std::string(equation.getName()) + ".",
                          nullptr, &equation, nullptr);
     return "";
 }
@@ -479,7 +481,7 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         value = commentForm ? std::string(equation.getName()) : getCell(std::string(equation.getName()));
         break;
     case OP_FOLLOWEDBY:
-        m_messages->addError(4013, "Code generation of '->' not implemented.", nullptr, &equation, nullptr);
+        m_messages->addError(MessageId::FollowedByNotGenerated, "Code generation of '->' not implemented.", nullptr, &equation, nullptr);
         break;
     case OP_DT:
         value = formatSampleTime(m_settings.sampleTime) + (java ? "f" : "");
@@ -490,7 +492,7 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         } else if (const char* name = cFunction(operation)) {
             value = primitiveInputCount(operation) == 2 ? function2(name) : function(name);
         } else {
-            m_messages->addError(4007,
+            m_messages->addError(MessageId::IllegalOperation,
                                  "Illegal operation " + std::to_string(int(operation)) + " for equation " +
                                      std::string(equation.getName()) + ".",
                                  nullptr, &equation, nullptr);

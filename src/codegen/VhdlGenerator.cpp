@@ -4,6 +4,7 @@
 #include "compiler/BackEnd.h"
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/MessageIds.h"
 #include "compiler/Node.h"
 #include "foundation/Log.h"
 #include "foundation/Clock.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-constexpr TemplateMessageIds vhdlMessageIds{4101, 4102, 4104, 4110};
+constexpr TemplateMessageIds vhdlMessageIds{MessageId::VhdlTemplateOpenFailed, MessageId::VhdlUnknownTemplateKey,
+                                               MessageId::VhdlOutputWriteFailed, MessageId::VhdlOutputOpenFailed};
 
 /// Statements shorter than this are padded so that their comments line up.
 constexpr std::size_t commentColumn = 25;
@@ -219,7 +221,7 @@ void VhdlGenerator::addRegisters(Node& flat) {
         }
         Variable* input = equation.getVariable("i0", m_messages);
         if (!input) {
-            m_messages->addError(4112, "i not bound in equation " + std::string(equation.getName()) + ".",
+            m_messages->addError(MessageId::VhdlPreviousValueInputNotBound, "i not bound in equation " + std::string(equation.getName()) + ".",
                                  nullptr, &equation, nullptr);
             continue;
         }
@@ -544,7 +546,7 @@ std::string VhdlGenerator::writeBinding(Equation& equation, const std::string& f
     if (kind == BindingKind::Constant) {
         return writeConstant(actual, constantType(equation, formal));
     }
-    m_messages->addError(4108, formal + " not bound in equation " + std::string(equation.getName()) + ".",
+    m_messages->addError(MessageId::VhdlPortNotBound, formal + " not bound in equation " + std::string(equation.getName()) + ".",
                          nullptr, &equation, nullptr);
     return "";
 }
@@ -642,13 +644,13 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
             commentForm ? std::string(equation.getName()) : getMappedName(std::string(equation.getName()));
         break;
     case OP_FOLLOWEDBY:
-        m_messages->addError(4113, "Code generation of '->' not implemented.", nullptr, &equation, nullptr);
+        m_messages->addError(MessageId::VhdlFollowedByNotGenerated, "Code generation of '->' not implemented.", nullptr, &equation, nullptr);
         break;
     case OP_DT:
         if (m_settings.frequency > 0) {
             value = writeConstant(toString(1.0 / double(m_settings.frequency) * 0.000001), "real");
         } else {
-            m_messages->addError(4109, "Clock frequency must be positive.", nullptr, &equation, nullptr);
+            m_messages->addError(MessageId::ClockFrequencyNotPositive, "Clock frequency must be positive.", nullptr, &equation, nullptr);
         }
         break;
     default:
@@ -659,7 +661,7 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         } else if (const char* name = vhdlFunction(operation)) {
             value = primitiveInputCount(operation) == 2 ? function2(name) : function(name);
         } else {
-            m_messages->addError(4107,
+            m_messages->addError(MessageId::VhdlIllegalOperation,
                                  "Illegal operation " + std::to_string(int(operation)) + " for equation " +
                                      std::string(equation.getName()) + ".",
                                  nullptr, &equation, nullptr);
