@@ -1,5 +1,6 @@
 #include "codegen/CGenerator.h"
 
+#include "codegen/Operands.h"
 #include "compiler/BackEnd.h"
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
@@ -41,28 +42,6 @@ const char* arrayLetter(const std::string& type) {
         }
     }
     return nullptr;
-}
-
-std::string typeOf(Equation& equation, const std::string& formal, CompilerMessages* messages) {
-    BindingKind kind = BindingKind::Unresolved;
-    equation.getActualName(formal, kind);
-    if (kind != BindingKind::Input && kind != BindingKind::Output) {
-        return "";
-    }
-    Variable* variable = equation.getVariable(formal, messages);
-    return variable ? variable->getType() : "";
-}
-
-/// The value of a constant operand written as a plain decimal int; false for
-/// a signal, a real text or a number beyond the int range.
-bool integerConstant(Equation& equation, const std::string& formal, int32_t& value) {
-    BindingKind kind = BindingKind::Unresolved;
-    std::string_view text = equation.getActualName(formal, kind);
-    if (kind != BindingKind::Constant || text.empty()) {
-        return false;
-    }
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
 }
 
 /// For a constant operand, 1 when it is a number other than 0 and -1 when it
@@ -313,7 +292,7 @@ void CGenerator::writeOutputUpdateEquations(Node& flat, std::string& output, con
 std::string CGenerator::constantType(Equation& equation, const std::string& formal) {
     Operation operation = equation.getOperation();
     if (isComparison(operation)) {
-        return typeOf(equation, formal == "i0" ? "i1" : "i0", m_messages);
+        return operandType(equation, formal == "i0" ? "i1" : "i0", m_messages);
     }
     if (operation == OP_IF && formal == "i2") {
         return "bool";
@@ -324,7 +303,7 @@ std::string CGenerator::constantType(Equation& equation, const std::string& form
     if (operation == OP_LEFTSHIFT || operation == OP_RIGHTSHIFT) {
         return "int";
     }
-    return typeOf(equation, "o", m_messages);
+    return operandType(equation, "o", m_messages);
 }
 
 std::string CGenerator::writeBinding(Equation& equation, const std::string& formal, bool commentForm) {
@@ -372,14 +351,14 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
     // The type that decides a conversion's or a remainder's form: that of
     // the signal on i0, or, for a constant there, the output's.
     auto inputType = [&] {
-        std::string type = typeOf(equation, "i0", m_messages);
-        return type.empty() ? typeOf(equation, "o", m_messages) : type;
+        std::string type = operandType(equation, "i0", m_messages);
+        return type.empty() ? operandType(equation, "o", m_messages) : type;
     };
 
     // int operations that can overflow, divide by zero or shift by any
     // count are written so that C and C++ define their result too (Java
     // and C# wrap and mask shift counts by themselves).
-    const bool intResult = typeOf(equation, "o", m_messages) == "int";
+    const bool intResult = operandType(equation, "o", m_messages) == "int";
     int32_t constant = 0;
     std::string value;
     const Operation operation = equation.getOperation();
@@ -389,18 +368,18 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         value = "(" + operand("i0") + " != 0)";
         break;
     case OP_INT:
-        if (typeOf(equation, "i0", m_messages) == "real" || realConstant(equation, "i0")) {
+        if (operandType(equation, "i0", m_messages) == "real" || realConstant(equation, "i0")) {
             // The low 32 bits of the 64-bit truncation; NaN and magnitudes from 2^63 on give 0.
             const std::string x = operand("i0");
             value = "(" + x + " > -9223372036854775808.0f && " + x + " < 9223372036854775808.0f ? " +
                     (java ? "(int)(long)" : "(int32_t)(uint32_t)(int64_t)") + x + " : 0)";
         } else {
-            value = java && typeOf(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1 : 0)"
+            value = java && operandType(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1 : 0)"
                                                                          : "(int)" + operand("i0");
         }
         break;
     case OP_REAL:
-        value = java && typeOf(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1f : 0f)"
+        value = java && operandType(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1f : 0f)"
                                                                      : "(float)" + operand("i0");
         break;
     case OP_IF:

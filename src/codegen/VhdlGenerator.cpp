@@ -1,6 +1,7 @@
 #include "codegen/VhdlGenerator.h"
 
 #include "codegen/CGeneratorSettings.h"
+#include "codegen/Operands.h"
 #include "compiler/BackEnd.h"
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
@@ -55,30 +56,7 @@ bool isBoolArray(const std::string& type) {
     return type.size() >= 5 && type.compare(0, 5, "bool^") == 0;
 }
 
-/// The type of the signal bound to `formal`; empty for a constant or nothing.
-std::string typeOf(Equation& equation, const std::string& formal, CompilerMessages* messages) {
-    BindingKind kind = BindingKind::Unresolved;
-    equation.getActualName(formal, kind);
-    if (kind != BindingKind::Input && kind != BindingKind::Output) {
-        return "";
-    }
-    Variable* variable = equation.getVariable(formal, messages);
-    return variable ? variable->getType() : "";
-}
-
 /// The type a constant's own text suggests, for a constant that meets no signal.
-/// The value of a constant operand written as a plain decimal int; false for
-/// a signal, a real text or a number beyond the int range.
-bool integerConstant(Equation& equation, const std::string& formal, int32_t& value) {
-    BindingKind kind = BindingKind::Unresolved;
-    std::string_view text = equation.getActualName(formal, kind);
-    if (kind != BindingKind::Constant || text.empty()) {
-        return false;
-    }
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
 std::string literalType(const std::string& text) {
     return text.find_first_of(".eE") != std::string::npos ? "real" : "int";
 }
@@ -500,7 +478,7 @@ std::string VhdlGenerator::constantType(Equation& equation, const std::string& f
     const Operation operation = equation.getOperation();
     std::string type;
     if (isComparison(operation)) {
-        type = typeOf(equation, formal == "i0" ? "i1" : "i0", m_messages);
+        type = operandType(equation, formal == "i0" ? "i1" : "i0", m_messages);
     } else if (operation == OP_IF && formal == "i2") {
         type = "bool";
     } else if (operation == OP_BOOL || operation == OP_INT || operation == OP_REAL) {
@@ -508,12 +486,12 @@ std::string VhdlGenerator::constantType(Equation& equation, const std::string& f
     } else if ((operation == OP_LEFTSHIFT || operation == OP_RIGHTSHIFT) && formal == "i1") {
         type = "int";
     } else if (operation == OP_GAIN) {
-        type = typeOf(equation, "i0", m_messages);
+        type = operandType(equation, "i0", m_messages);
         if (type.empty()) {
-            type = typeOf(equation, "o", m_messages);
+            type = operandType(equation, "o", m_messages);
         }
     } else {
-        type = typeOf(equation, "o", m_messages);
+        type = operandType(equation, "o", m_messages);
     }
     return type.empty() ? literalType(std::string(equation.getActualName(formal))) : type;
 }
@@ -560,14 +538,14 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
     };
     auto comparison = [&](const char* op) { return "'1' when " + binary(op) + " else '0'"; };
     auto inputType = [&] {
-        std::string type = typeOf(equation, "i0", m_messages);
+        std::string type = operandType(equation, "i0", m_messages);
         return type.empty() ? literalType(std::string(equation.getActualName("i0"))) : type;
     };
 
     // int arithmetic wraps at 32 bits, as in the simulator, and a zero divisor
     // gives 0 (every statement is computed once with zero start values before
     // the first instant): functions of the template's support package do both.
-    const bool intResult = typeOf(equation, "o", m_messages) == "int";
+    const bool intResult = operandType(equation, "o", m_messages) == "int";
     auto call = [&](const char* name) { return std::string(name) + "(" + binary(", ") + ")"; };
     // A constant divisor other than 0 and -1 needs neither.
     auto plainDivisor = [&] {
