@@ -17,6 +17,8 @@ quenta_packages=(
   ghdl
   # the back-to-back test builds and runs the generated C# programs
   mono-mcs mono-runtime
+  # the second build of everything, with the fuzz targets and clang's float-to-int check
+  clang libclang-rt-dev
 )
 
 quenta_install_deps() {
