@@ -3,6 +3,7 @@
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/FetchAhead.h"
 #include "compiler/Node.h"
 #include "compiler/PlaceSet.h"
 #include "compiler/Variable.h"
@@ -33,6 +34,7 @@ bool isInternal(const Variable* variable) {
 /// signals is sorted with little memory beyond its own.
 class SignalIndex {
 public:
+    SignalIndex() = default;
     explicit SignalIndex(std::size_t signalCount) : m_start(signalCount + 1, 0) {}
 
     void count(const Variable* signal) { ++m_start[signal->getIndex()]; }
@@ -215,31 +217,31 @@ class CausalitySorter {
 public:
     CausalitySorter(Node& node, CompilerMessages& messages)
         : m_node(node), m_messages(messages), m_count(node.getEquationCount()),
-          m_known(node.getVariableCount(), 0), m_readers(node.getVariableCount()) {
-        m_byId.reserve(m_count);
-        m_idAt.resize(m_count);
-        m_posOf.resize(m_count);
-        for (std::size_t i = 0; i < m_count; ++i) {
-            m_byId.push_back(node.getEquation(i));
-            m_idAt[i] = static_cast<uint32_t>(i);
-            m_posOf[i] = static_cast<uint32_t>(i);
-        }
-    }
+          m_known(node.getVariableCount(), 0) {}
 
     void run() {
-        for (std::size_t i = 0; i < m_node.getInputCount(); ++i) {
+        const std::size_t inputs = m_node.getInputCount();
+        for (std::size_t i = 0; i < inputs; ++i) {
+            if (i + fetch_ahead::distance < inputs) {
+                fetch_ahead::fetch(m_node.getInput(i + fetch_ahead::distance));
+            }
             learn(m_node.getInput(i));
         }
         learnAll();
         // Previous values first: they need none of their inputs to run.
         for (std::size_t pos = 0; pos < m_count; ++pos) {
-            if (m_byId[m_idAt[pos]]->getOperation() != OP_PRE) {
+            fetch_ahead::equations(m_node, pos);
+            Equation* equation = m_node.getEquation(pos);
+            if (equation->getOperation() != OP_PRE) {
                 continue;
             }
-            noteOutputs(m_byId[m_idAt[pos]]->addAllOutputsToVector(m_knownList, &m_messages));
+            noteOutputs(equation->addAllOutputsToVector(m_knownList, &m_messages));
             learnAll();
-            swapPlaces(pos, m_placed);
+            m_node.swapEquations(pos, m_placed);
             ++m_placed;
+        }
+        if (placeInListOrder()) {
+            return;
         }
         buildReadyIndex();
         bool progress = true;
@@ -278,9 +280,57 @@ private:
     void noteOutputs(bool found) { m_outputsFound = m_outputsFound && found; }
     void learn(Variable* signal) { m_knownList.push_back(signal); }
 
+    /// Most nodes come with their equations in an order that computes every
+    /// signal before it is read (a reader writes an expression inside out).
+    /// One sweep confirms it: then the passes would place each equation where
+    /// it stands, and the index they need is never built. False, with the
+    /// known signals as they were, at the first equation that reads a signal
+    /// not known at its turn, drives one known already (a second source) or
+    /// has a binding that the passes report or refuse; the passes then do it
+    /// all again.
+    bool placeInListOrder() {
+        bool inOrder = true;
+        for (std::size_t pos = m_placed; pos < m_count && inOrder; ++pos) {
+            fetch_ahead::equationsAndSignals(m_node, pos);
+            Equation& equation = *m_node.getEquation(pos);
+            const std::size_t bindings = equation.getBindingCount();
+            for (std::size_t i = 0; i < bindings && inOrder; ++i) {
+                const BindingKind kind = equation.getBinding(i).kind;
+                if (kind == BindingKind::Input) {
+                    const Variable* signal = equation.getVariable(i, nullptr);
+                    inOrder = signal && m_known[signal->getIndex()];
+                } else {
+                    inOrder = kind == BindingKind::Output || kind == BindingKind::Constant;
+                }
+            }
+            // Its outputs are known only once every input was (an equation may read what it drives).
+            for (std::size_t i = 0; i < bindings && inOrder; ++i) {
+                if (equation.getBinding(i).kind == BindingKind::Output) {
+                    const Variable* signal = equation.getVariable(i, nullptr);
+                    inOrder = signal && !m_known[signal->getIndex()];
+                    if (inOrder) {
+                        m_known[signal->getIndex()] = 1;
+                    }
+                }
+            }
+        }
+        if (!inOrder) {
+            std::fill(m_known.begin(), m_known.end(), 0);
+            for (std::size_t i = 0; i < m_knownList.size(); ++i) {
+                m_known[m_knownList[i]->getIndex()] = 1;
+            }
+            return false;
+        }
+        m_placed = m_count;
+        return true;
+    }
+
     /// Takes in the signals appended to the known list since the last call.
     void learnAll() {
         for (; m_learned < m_knownList.size(); ++m_learned) {
+            if (m_learned + fetch_ahead::distance < m_knownList.size()) {
+                fetch_ahead::fetch(m_knownList[m_learned + fetch_ahead::distance]);
+            }
             Variable* signal = m_knownList[m_learned];
             char& known = m_known[signal->getIndex()];
             if (known) {
@@ -301,6 +351,16 @@ private:
     }
 
     void buildReadyIndex() {
+        // Ids are the places at this point: the previous values have moved.
+        m_byId.reserve(m_count);
+        m_idAt.resize(m_count);
+        m_posOf.resize(m_count);
+        for (std::size_t i = 0; i < m_count; ++i) {
+            m_byId.push_back(m_node.getEquation(i));
+            m_idAt[i] = static_cast<uint32_t>(i);
+            m_posOf[i] = static_cast<uint32_t>(i);
+        }
+        m_readers = SignalIndex(m_node.getVariableCount());
         m_ready.reset(m_count);
         m_pending.assign(m_count, 0);
         m_native.assign(m_count, 0);

@@ -328,8 +328,10 @@ void plainSort(Node& node, CompilerMessages& messages) {
 
 /// A random node in which every signal has one source: inputs, and one
 /// output per equation. Equations read any signal, so loops arise; some are
-/// previous values, some native calls.
-void buildRandomNode(Node& node, Node& entity, unsigned seed, int equations, int readsAhead) {
+/// previous values, some native calls. Unshuffled, they come in the order of
+/// their outputs, which computes each signal before it is read until a read
+/// ahead or a previous value breaks it.
+void buildRandomNode(Node& node, Node& entity, unsigned seed, int equations, int readsAhead, bool shuffled) {
     std::mt19937 random(seed);
     const int inputs = 2;
     for (int i = 0; i < inputs; ++i) {
@@ -348,7 +350,9 @@ void buildRandomNode(Node& node, Node& entity, unsigned seed, int equations, int
     for (int e = 0; e < equations; ++e) {
         order[static_cast<std::size_t>(e)] = e;
     }
-    std::shuffle(order.begin(), order.end(), random);
+    if (shuffled) {
+        std::shuffle(order.begin(), order.end(), random);
+    }
     for (int e : order) {
         std::string n = std::to_string(e);
         int kind = static_cast<int>(random() % 10);
@@ -375,8 +379,9 @@ TEST(CausalitySort, SameOrderAndMessagesAsThePlainSort) {
         int readsAhead = static_cast<int>(seed % 4) * 10;
         Node plain("n");
         Node indexed("n");
-        buildRandomNode(plain, entity, seed, size, readsAhead);
-        buildRandomNode(indexed, entity, seed, size, readsAhead);
+        const bool shuffled = seed % 3 != 0;
+        buildRandomNode(plain, entity, seed, size, readsAhead, shuffled);
+        buildRandomNode(indexed, entity, seed, size, readsAhead, shuffled);
         CompilerMessages plainMessages;
         CompilerMessages indexedMessages;
         plainSort(plain, plainMessages);
