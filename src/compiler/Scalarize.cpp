@@ -3,6 +3,7 @@
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/FetchAhead.h"
 #include "compiler/Flatten.h"
 #include "compiler/Node.h"
 #include "compiler/Types.h"
@@ -131,7 +132,14 @@ public:
         }
         m_drivers.resize(m_shapes.size());
         for (std::size_t i = 0; i < equationCount; ++i) {
-            plan(*m_node.getEquation(i));
+            fetch_ahead::equations(m_node, i);
+            Equation& equation = *m_node.getEquation(i);
+            // Without arrays only the array operations have something to report.
+            if (m_shapes.empty() && !isArrayOperation(equation.getOperation())) {
+                lookUpSignals(equation);
+            } else {
+                plan(equation);
+            }
         }
         if (m_failed) {
             return;
@@ -139,22 +147,43 @@ public:
         split();
         rewriteSlices();
         lowerBoolEquality();
-        m_node.deleteEquations([this](Equation& e) { return m_removedEquations.count(&e) != 0; });
-        m_node.deleteVariables([this](Variable& v) { return m_removedSignals.count(&v) != 0; });
+        if (!m_removedEquations.empty()) {
+            m_node.deleteEquations([this](Equation& e) { return m_removedEquations.count(&e) != 0; });
+        }
+        if (!m_removedSignals.empty()) {
+            m_node.deleteVariables([this](Variable& v) { return m_removedSignals.count(&v) != 0; });
+        }
     }
 
 private:
     // ---- Analysis: every problem is reported before anything changes ----
 
-    void findArrays(std::size_t signalCount) {
-        // Only a name with "[" can be an element's name; readers of Lustre never make one.
-        bool mayCollide = false;
-        for (std::size_t i = 0; i < signalCount && !mayCollide; ++i) {
-            mayCollide = m_node.getVariable(i)->getName().find('[') != std::string::npos;
+    static bool isArrayOperation(Operation operation) {
+        return operation == OP_SLICE || operation == OP_ARRAY || operation == OP_CONCAT;
+    }
+
+    /// What `plan` leaves behind in an equation that reads and drives no
+    /// array: each binding that names a signal knows it.
+    static void lookUpSignals(Equation& equation) {
+        for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+            const Binding& binding = equation.getBinding(i);
+            if (!binding.variable() && binding.kind != BindingKind::Constant) {
+                equation.getVariable(i, nullptr);
+            }
         }
+    }
+
+    void findArrays(std::size_t signalCount) {
+        // Only a name with "[" can be an element's name; readers of Lustre
+        // never make one. Looked for at the first array.
+        int mayCollide = -1;
         std::size_t elements = 0;
         for (std::size_t i = 0; i < signalCount; ++i) {
+            fetch_ahead::signals(m_node, i);
             Variable* signal = m_node.getVariable(i);
+            if (signal->getType().find('^') == std::string::npos) {
+                continue;
+            }
             std::string base;
             std::vector<std::string> dimensions;
             splitType(signal->getType(), base, dimensions);
@@ -205,7 +234,13 @@ private:
                       signal);
                 return;
             }
-            if (mayCollide && !elementNamesFree(signal, shape)) {
+            if (mayCollide < 0) {
+                mayCollide = 0;
+                for (std::size_t k = 0; k < signalCount && mayCollide == 0; ++k) {
+                    mayCollide = m_node.getVariable(k)->getName().find('[') != std::string::npos;
+                }
+            }
+            if (mayCollide != 0 && !elementNamesFree(signal, shape)) {
                 continue;
             }
             m_shapeOf[i] = static_cast<int>(m_shapes.size());
@@ -521,6 +556,7 @@ private:
     void lowerBoolEquality() {
         const std::size_t count = m_node.getEquationCount();
         for (std::size_t i = 0; i < count; ++i) {
+            fetch_ahead::equations(m_node, i);
             Equation& equation = *m_node.getEquation(i);
             if (equation.getOperation() != OP_EQUAL || m_removedEquations.count(&equation)) {
                 continue;
