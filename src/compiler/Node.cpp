@@ -1,6 +1,7 @@
 #include "compiler/Node.h"
 
 #include "compiler/Equation.h"
+#include "compiler/FetchAhead.h"
 #include "foundation/Log.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
@@ -404,7 +405,10 @@ const std::string& Node::internText(const std::string& text) {
     if (text == anyType()) {
         return anyType();
     }
-    return *m_sharedTexts.insert(text).first;
+    if (m_lastShared == nullptr || *m_lastShared != text) {
+        m_lastShared = &*m_sharedTexts.insert(text).first;
+    }
+    return *m_lastShared;
 }
 
 const std::string& Node::internedText(Node* owner, const std::string& text) {
@@ -432,17 +436,29 @@ void Node::computeTypeInfo() const {
     }
     m_typeInfos.clear();
     m_typeInfoIndex.clear();
-    for (const std::unique_ptr<Variable>& variable : m_variables) {
-        auto [entry, added] = m_typeInfoIndex.try_emplace(*variable->m_type, m_typeInfos.size());
-        if (added) {
-            m_typeInfos.push_back(TypeInfo{*variable->m_type, {}});
+    // Signals share the node's one copy of each type text: a run of the same
+    // copy, the common case, looks its entry up once.
+    const std::string* lastType = nullptr;
+    std::size_t lastEntry = 0;
+    for (std::size_t i = 0; i < m_variables.size(); ++i) {
+        fetch_ahead::signals(*this, i);
+        Variable* variable = m_variables[i].get();
+        if (variable->m_type != lastType) {
+            auto [entry, added] = m_typeInfoIndex.try_emplace(*variable->m_type, m_typeInfos.size());
+            if (added) {
+                m_typeInfos.push_back(TypeInfo{*variable->m_type, {}});
+            }
+            lastType = variable->m_type;
+            lastEntry = entry->second;
         }
-        TypeInfo& info = m_typeInfos[entry->second];
+        TypeInfo& info = m_typeInfos[lastEntry];
         int kind = static_cast<int>(variable->m_kind);
-        variable->m_typeIndex = static_cast<int32_t>(entry->second);
+        variable->m_typeIndex = static_cast<int32_t>(lastEntry);
         variable->m_typeSlot = info.counts[kind]++;
     }
-    for (const std::unique_ptr<Variable>& variable : m_variables) {
+    for (std::size_t i = 0; i < m_variables.size(); ++i) {
+        fetch_ahead::signals(*this, i);
+        Variable* variable = m_variables[i].get();
         const TypeInfo& info = m_typeInfos[variable->m_typeIndex];
         for (int kind = 0; kind < static_cast<int>(variable->m_kind); ++kind) {
             variable->m_typeSlot += info.counts[kind];

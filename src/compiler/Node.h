@@ -240,6 +240,9 @@ private:
 
     /// The shared texts, each once (their addresses stay put).
     std::unordered_set<std::string> m_sharedTexts;
+    /// The shared text handed out last: texts come in runs (the signals of a
+    /// copied node share a type), and one comparison then saves a look-up.
+    const std::string* m_lastShared = nullptr;
     mutable std::vector<TypeInfo> m_typeInfos;
     mutable std::unordered_map<std::string, std::size_t> m_typeInfoIndex;
     mutable bool m_typeInfoValid = true;
