@@ -125,6 +125,14 @@ void Equation::bindSignal(const std::string& formal, Variable* signal, BindingKi
     }
 }
 
+void Equation::bindNamedSignal(const std::string& formal, Variable* signal, BindingKind kind) {
+    if (findFormal(formal) < m_bindings.size()) {
+        bindSignal(formal, signal, kind);
+        return;
+    }
+    m_bindings.emplace_back(sharedFormal(formal), signal, kind, Binding::byName);
+}
+
 void Equation::addBinding(uint32_t position, std::string_view actual, BindingKind kind) {
     for (const Binding& binding : m_bindings) {
         if (binding.position != position || binding.kind != kind) {

@@ -181,6 +181,10 @@ public:
     /// A binding by name to a known signal of the owner, cached from the start;
     /// the same checks as `addBinding` with the signal's name as the actual.
     void bindSignal(const std::string& formal, Variable* signal, BindingKind kind);
+    /// `bindSignal` for a builder that knows the signal's name is not empty:
+    /// the signal is read only when `formal` is bound already (copying a
+    /// million bindings, reading each signal again waited on memory).
+    void bindNamedSignal(const std::string& formal, Variable* signal, BindingKind kind);
     /// A positional binding. The same position and kind with the same actual
     /// changes nothing; with another actual, or an empty actual, it throws.
     void addBinding(uint32_t position, std::string_view actual, BindingKind kind);

@@ -3,6 +3,7 @@
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/FetchAhead.h"
 #include "compiler/Node.h"
 #include "compiler/Variable.h"
 #include "foundation/Log.h"
@@ -38,46 +39,44 @@ struct ExpandedSize {
 ExpandedSize expandedSize(const Node& top) {
     std::unordered_map<const Node*, ExpandedSize> done;
     std::unordered_map<const Node*, bool> entered;
+    // Each node's equations are walked once: a call whose callee is not
+    // counted yet is met again when the callee is done.
     struct Frame {
         const Node* node;
         std::size_t next = 0;
+        ExpandedSize size;
     };
-    std::vector<Frame> stack{{&top}};
+    std::vector<Frame> stack{{&top, 0, ExpandedSize{0, top.getVariableCount()}}};
     entered[&top] = true;
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next < frame.node->getEquationCount()) {
-            const Equation& equation = *frame.node->getEquation(frame.next++);
-            const Node* callee = equation.getCalledNode();
-            if (!isExpandedCall(equation) || !callee || done.count(callee)) {
-                continue;
-            }
-            // A node met again while it is being counted would be a recursion,
-            // which the recursion check has excluded; it counts as empty here.
-            if (entered[callee]) {
-                continue;
-            }
-            entered[callee] = true;
-            stack.push_back({callee});
-            continue;
-        }
-        const Node* node = frame.node;
-        ExpandedSize size;
-        size.signals = node->getVariableCount();
-        for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
-            const Equation& equation = *node->getEquation(i);
+            fetch_ahead::equations(*frame.node, frame.next);
+            const Equation& equation = *frame.node->getEquation(frame.next);
+            ExpandedSize& size = frame.size;
             if (!isExpandedCall(equation)) {
                 size.equations = capped(size.equations, 1);
+                ++frame.next;
+                continue;
+            }
+            const Node* callee = equation.getCalledNode();
+            auto counted = callee ? done.find(callee) : done.end();
+            // A node met again while it is being counted would be a recursion,
+            // which the recursion check has excluded; it counts as empty here.
+            if (callee && counted == done.end() && !entered[callee]) {
+                entered[callee] = true;
+                stack.push_back({callee, 0, ExpandedSize{0, callee->getVariableCount()}});
                 continue;
             }
             size.equations = capped(size.equations, equation.getBindingCount());
-            auto callee = done.find(equation.getCalledNode());
-            if (callee != done.end()) {
-                size.equations = capped(size.equations, callee->second.equations);
-                size.signals = capped(size.signals, callee->second.signals);
+            if (counted != done.end()) {
+                size.equations = capped(size.equations, counted->second.equations);
+                size.signals = capped(size.signals, counted->second.signals);
             }
+            ++frame.next;
+            continue;
         }
-        done[node] = size;
+        done[frame.node] = frame.size;
         stack.pop_back();
     }
     return done[&top];
@@ -95,7 +94,12 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c = 
 }
 
 /// The copies of one node's signals in the flat node, by the source signal's index.
-using SignalCopies = std::vector<Variable*>;
+struct SignalCopies {
+    std::vector<Variable*> list;
+    /// Some copy has the empty name, which a binding to it refuses (only a
+    /// copy without a prefix can have it).
+    bool unnamed = false;
+};
 
 /// One node of the hierarchy being copied: its equations are walked in order,
 /// and a call it stands for gets its output glue when the walk is done.
@@ -109,26 +113,46 @@ struct CopyFrame {
     const SignalCopies* callerSignals = nullptr;
 };
 
-/// How many signals or equations ahead of the one being copied the place of
-/// a copy's name in the flat node's index is fetched: the index of a huge
-/// model lies far outside the caches, and a name's place is otherwise waited
-/// for one name at a time.
-constexpr std::size_t fetchAhead = 8;
-
-/// Starts fetching the place of the name `prefix` + `name` in the flat node's
-/// index; `buffer` is reused from call to call.
-void prefetchCopyName(const Node* flat, std::string& buffer, std::string_view prefix, std::string_view name) {
+/// The copy's name, `prefix` + `name`, in `buffer`; `name` itself without a prefix.
+std::string_view copyName(std::string& buffer, std::string_view prefix, std::string_view name) {
+    if (prefix.empty()) {
+        return name;
+    }
     buffer.assign(prefix);
     buffer.append(name);
-    flat->prefetchName(buffer);
+    return buffer;
+}
+
+// The copying walks read each signal or equation of the source with what it
+// points at, and then the place of its copy's name in the flat node's index;
+// on a huge model all of them lie far outside the caches. Each walk asks for
+// them in three steps ahead of the element it copies: the element `far`
+// ahead, what it points at (a long name, the signals of its bindings) `near`
+// ahead, and the place of the copy's name `nearest` ahead, each step finding
+// what the one before asked for.
+constexpr std::size_t far = fetch_ahead::distance;
+constexpr std::size_t near = far / 2;
+constexpr std::size_t nearest = far / 4;
+
+void fetchText(std::string_view text) {
+    fetch_ahead::fetch(text.data());
 }
 
 SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix) {
-    SignalCopies copies(source->getVariableCount(), nullptr);
+    const std::size_t count = source->getVariableCount();
+    SignalCopies copies;
+    copies.list.assign(count, nullptr);
     std::string ahead;
-    for (std::size_t i = 0; i < source->getVariableCount(); ++i) {
-        if (i + fetchAhead < source->getVariableCount()) {
-            prefetchCopyName(flat, ahead, prefix, source->getVariable(i + fetchAhead)->getName());
+    std::string name;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + far < count) {
+            fetch_ahead::fetchWhole(source->getVariable(i + far));
+        }
+        if (i + near < count) {
+            fetchText(source->getVariable(i + near)->getName());
+        }
+        if (i + nearest < count) {
+            flat->prefetchName(copyName(ahead, prefix, source->getVariable(i + nearest)->getName()));
         }
         const Variable* variable = source->getVariable(i);
         Variable* copy = nullptr;
@@ -140,17 +164,18 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix) {
             case VariableKind::Hidden:
             case VariableKind::Constant:
                 copy = flat->addVariable(variable->getName(), variable->getKind());
+                copies.unnamed = copies.unnamed || variable->getName().empty();
                 break;
             default:
                 throw internalError("Node::addSubNodesRecursive()", "Unknown variable kind.");
             }
         } else {
-            copy = flat->addLocal(joined(prefix, variable->getName()));
+            copy = flat->addLocal(copyName(name, prefix, variable->getName()));
             copy->setDeclaredKind(variable->getDeclaredKind());
         }
         copy->setDeclaredType(variable->getType());
         copy->setType(variable->getType());
-        copies[i] = copy;
+        copies.list[i] = copy;
     }
     return copies;
 }
@@ -158,33 +183,50 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix) {
 /// The copy of the signal `name` of `source`; null when it names none.
 Variable* copyOf(const Node& source, const SignalCopies& copies, std::string_view name) {
     const Variable* variable = source.findVariable(name);
-    return variable && variable->getIndex() < copies.size() ? copies[variable->getIndex()] : nullptr;
+    return variable && variable->getIndex() < copies.list.size() ? copies.list[variable->getIndex()]
+                                                                 : nullptr;
 }
 
 /// The copy of the signal a binding of `source` names, through the binding's
 /// cache when it has one; null when it names no signal.
 Variable* copyOf(const Node& source, const SignalCopies& copies, const Binding& binding) {
     const Variable* variable = binding.variable();
-    if (variable && variable->getOwner() == &source && variable->getIndex() < copies.size()) {
-        return copies[variable->getIndex()];
+    if (variable && variable->getOwner() == &source && variable->getIndex() < copies.list.size()) {
+        return copies.list[variable->getIndex()];
     }
     return copyOf(source, copies, binding.actual());
 }
 
 /// What a binding of the flat node names: the copy of a signal, or without
 /// one (a name that is no signal, such as an array element) the name under
-/// its frame's prefix.
+/// its frame's prefix: a binding's actual, or a port's name.
 struct CopiedActual {
     Variable* copy;
     const std::string& prefix;
-    std::string_view name;
+    const Binding* binding;
+    std::string_view port;
+    bool named; ///< the copy's name is known not to be empty
+
+    std::string_view name() const { return binding ? binding->actual() : port; }
 };
 
+CopiedActual actualOf(const Node& source, const SignalCopies& copies, const std::string& prefix,
+                      const Binding& binding) {
+    return {copyOf(source, copies, binding), prefix, &binding, {}, !copies.unnamed};
+}
+
+CopiedActual portOf(const Node& source, const SignalCopies& copies, const std::string& prefix,
+                    std::string_view port) {
+    return {copyOf(source, copies, port), prefix, nullptr, port, !copies.unnamed};
+}
+
 void bindCopy(Equation& equation, const std::string& formal, const CopiedActual& actual, BindingKind kind) {
-    if (actual.copy) {
-        equation.bindSignal(formal, actual.copy, kind);
+    if (!actual.copy) {
+        equation.addBinding(formal, joined(actual.prefix, actual.name()), kind);
+    } else if (actual.named) {
+        equation.bindNamedSignal(formal, actual.copy, kind);
     } else {
-        equation.addBinding(formal, joined(actual.prefix, actual.name), kind);
+        equation.bindSignal(formal, actual.copy, kind);
     }
 }
 
@@ -196,16 +238,16 @@ void addIdentityGlue(Node* flat, const CopiedActual& from, const CopiedActual& t
     flat->addEquation(std::move(glue));
 }
 
-void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame) {
+void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::string& buffer) {
     const std::string& prefix = frame.prefix;
     std::unique_ptr<Equation> copy;
     const bool native = equation.isNativeCall();
+    const std::string_view name = copyName(buffer, prefix, equation.getName());
     if (native) {
-        copy = std::make_unique<Equation>(flat, equation.getCalledNode()->getName(),
-                                          joined(prefix, equation.getName()));
+        copy = std::make_unique<Equation>(flat, equation.getCalledNode()->getName(), name);
         copy->setCalledNode(equation.getCalledNode());
     } else {
-        copy = std::make_unique<Equation>(flat, equation.getOperation(), joined(prefix, equation.getName()));
+        copy = std::make_unique<Equation>(flat, equation.getOperation(), name);
     }
     copy->reserveBindings(equation.getBindingCount());
     Equation* added = flat->addEquation(std::move(copy));
@@ -218,8 +260,7 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame) {
             if (native) {
                 added->addBinding(binding.formal(), joined(prefix, binding.actual()), binding.kind);
             } else {
-                bindCopy(*added, binding.formal(),
-                         {copyOf(*frame.source, frame.signals, binding), prefix, binding.actual()},
+                bindCopy(*added, binding.formal(), actualOf(*frame.source, frame.signals, prefix, binding),
                          binding.kind);
             }
             break;
@@ -233,6 +274,24 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame) {
     }
 }
 
+/// Asks for the equations ahead of the one the frame copies next, in the three steps above.
+void fetchEquationsAhead(const CopyFrame& frame, const Node* flat, std::string& buffer) {
+    const Node& source = *frame.source;
+    const std::size_t count = source.getEquationCount();
+    if (frame.next + far < count) {
+        fetch_ahead::fetchWhole(source.getEquation(frame.next + far));
+    }
+    if (frame.next + near < count) {
+        const Equation& equation = *source.getEquation(frame.next + near);
+        fetch_ahead::fetchSignals(equation);
+        fetchText(equation.getName());
+    }
+    if (frame.next + nearest < count) {
+        flat->prefetchName(
+            copyName(buffer, frame.prefix, source.getEquation(frame.next + nearest)->getName()));
+    }
+}
+
 /// The glue into the callee of `call`: `caller` is the frame that holds the
 /// call, `callee` the frame just opened for it.
 void addInputGlue(Equation& call, Node* flat, const CopyFrame& caller, const CopyFrame& callee) {
@@ -240,17 +299,14 @@ void addInputGlue(Equation& call, Node* flat, const CopyFrame& caller, const Cop
         const Binding& binding = call.getBinding(i);
         switch (binding.kind) {
         case BindingKind::Input:
-            addIdentityGlue(
-                flat, {copyOf(*caller.source, caller.signals, binding), caller.prefix, binding.actual()},
-                {copyOf(*callee.source, callee.signals, binding.formal()), callee.prefix, binding.formal()});
+            addIdentityGlue(flat, actualOf(*caller.source, caller.signals, caller.prefix, binding),
+                            portOf(*callee.source, callee.signals, callee.prefix, binding.formal()));
             break;
         case BindingKind::Constant: {
             auto glue = std::make_unique<Equation>(flat, OP_VALUE, "BindingConstant");
             glue->setConstant("value", binding.actual());
-            bindCopy(
-                *glue, "o",
-                {copyOf(*callee.source, callee.signals, binding.formal()), callee.prefix, binding.formal()},
-                BindingKind::Output);
+            bindCopy(*glue, "o", portOf(*callee.source, callee.signals, callee.prefix, binding.formal()),
+                     BindingKind::Output);
             flat->addEquation(std::move(glue));
             break;
         }
@@ -270,9 +326,8 @@ void addOutputGlue(Node* flat, const CopyFrame& done) {
         const Binding& binding = call.getBinding(i);
         if (binding.kind == BindingKind::Output) {
             const Node& caller = *call.getOwner();
-            addIdentityGlue(
-                flat, {copyOf(*done.source, done.signals, binding.formal()), done.prefix, binding.formal()},
-                {copyOf(caller, *done.callerSignals, binding), done.callerPrefix, binding.actual()});
+            addIdentityGlue(flat, portOf(*done.source, done.signals, done.prefix, binding.formal()),
+                            actualOf(caller, *done.callerSignals, done.callerPrefix, binding));
         }
     }
 }
@@ -312,6 +367,7 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
     std::unordered_set<const Node*> open{source};
     stack.push_back({source, prefix, copySignals(source, flat, prefix), 0, nullptr, std::string(), nullptr});
     std::string ahead;
+    std::string name;
     while (!stack.empty()) {
         CopyFrame& frame = stack.back();
         if (frame.next == frame.source->getEquationCount()) {
@@ -323,13 +379,10 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
             }
             continue;
         }
-        if (frame.next + fetchAhead < frame.source->getEquationCount()) {
-            prefetchCopyName(flat, ahead, frame.prefix,
-                             frame.source->getEquation(frame.next + fetchAhead)->getName());
-        }
+        fetchEquationsAhead(frame, flat, ahead);
         Equation& equation = *frame.source->getEquation(frame.next++);
         if (equation.getOperation() != OP_NODE || equation.isNativeCall()) {
-            copyEquation(equation, flat, frame);
+            copyEquation(equation, flat, frame, name);
             continue;
         }
         Node* callee = equation.getCalledNode();
