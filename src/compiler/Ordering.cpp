@@ -225,9 +225,10 @@ public:
             if (i + fetch_ahead::distance < inputs) {
                 fetch_ahead::fetch(m_node.getInput(i + fetch_ahead::distance));
             }
+            // Taken in at once, while the signal is at hand.
             learn(m_node.getInput(i));
+            learnAll();
         }
-        learnAll();
         // Previous values first: they need none of their inputs to run.
         for (std::size_t pos = 0; pos < m_count; ++pos) {
             fetch_ahead::equations(m_node, pos);

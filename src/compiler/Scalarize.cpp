@@ -140,13 +140,17 @@ public:
             } else {
                 plan(equation);
             }
+            m_equalities = m_equalities || equation.getOperation() == OP_EQUAL;
         }
         if (m_failed) {
             return;
         }
         split();
         rewriteSlices();
-        lowerBoolEquality();
+        // Splitting makes an equality only out of one.
+        if (m_equalities) {
+            lowerBoolEquality();
+        }
         if (!m_removedEquations.empty()) {
             m_node.deleteEquations([this](Equation& e) { return m_removedEquations.count(&e) != 0; });
         }
@@ -610,6 +614,8 @@ private:
     Node& m_node;
     CompilerMessages& m_messages;
     bool m_failed = false;
+    /// Some equation of the node is an equality.
+    bool m_equalities = false;
     /// Per signal of the node before splitting: its entry in `m_shapes`, or -1.
     std::vector<int> m_shapeOf;
     std::vector<Shape> m_shapes;
