@@ -229,6 +229,10 @@ public:
             learn(m_node.getInput(i));
             learnAll();
         }
+        // Without previous values, the walk that looks for them is saved.
+        if (placeInListOrder()) {
+            return;
+        }
         // Previous values first: they need none of their inputs to run.
         for (std::size_t pos = 0; pos < m_count; ++pos) {
             fetch_ahead::equations(m_node, pos);
@@ -241,7 +245,7 @@ public:
             m_node.swapEquations(pos, m_placed);
             ++m_placed;
         }
-        if (placeInListOrder()) {
+        if (m_placed > 0 && placeInListOrder()) {
             return;
         }
         buildReadyIndex();
@@ -286,14 +290,15 @@ private:
     /// One sweep confirms it: then the passes would place each equation where
     /// it stands, and the index they need is never built. False, with the
     /// known signals as they were, at the first equation that reads a signal
-    /// not known at its turn, drives one known already (a second source) or
-    /// has a binding that the passes report or refuse; the passes then do it
-    /// all again.
+    /// not known at its turn, drives one known already (a second source), has
+    /// a binding that the passes report or refuse, or is a previous value
+    /// (which goes first); the passes then do it all again.
     bool placeInListOrder() {
         bool inOrder = true;
         for (std::size_t pos = m_placed; pos < m_count && inOrder; ++pos) {
             fetch_ahead::equationsAndSignals(m_node, pos);
             Equation& equation = *m_node.getEquation(pos);
+            inOrder = equation.getOperation() != OP_PRE;
             const std::size_t bindings = equation.getBindingCount();
             for (std::size_t i = 0; i < bindings && inOrder; ++i) {
                 const BindingKind kind = equation.getBinding(i).kind;
