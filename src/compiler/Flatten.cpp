@@ -173,8 +173,14 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix) {
             copy = flat->addLocal(copyName(name, prefix, variable->getName()));
             copy->setDeclaredKind(variable->getDeclaredKind());
         }
-        copy->setDeclaredType(variable->getType());
-        copy->setType(variable->getType());
+        // Signals come in runs of one type: a copy takes the texts of the one before when it can.
+        const Variable* before = i > 0 ? source->getVariable(i - 1) : nullptr;
+        if (before && &before->getType() == &variable->getType()) {
+            copy->setTypesOf(*copies.list[i - 1]);
+        } else {
+            copy->setDeclaredType(variable->getType());
+            copy->setType(variable->getType());
+        }
         copies.list[i] = copy;
     }
     return copies;

@@ -21,6 +21,15 @@ void Variable::setDeclaredType(const std::string& type) {
     }
 }
 
+void Variable::setTypesOf(const Variable& other) {
+    // The node keeps one copy of each text, so equal texts are the same copy.
+    m_declaredType = other.m_declaredType;
+    if (m_type != other.m_type) {
+        m_type = other.m_type;
+        m_owner->typeChanged(this);
+    }
+}
+
 bool Variable::isResolved() const {
     return isResolvedType(*m_type);
 }

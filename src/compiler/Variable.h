@@ -45,6 +45,9 @@ public:
     /// The type the signal was declared with; "any" at creation.
     const std::string& getDeclaredType() const { return *m_declaredType; }
     void setDeclaredType(const std::string& type);
+    /// `setDeclaredType` and `setType` with the texts of `other`, a signal of
+    /// the same node, which it shares without comparing them.
+    void setTypesOf(const Variable& other);
 
     VariableKind getKind() const { return m_kind; }
     /// The kind where the signal was declared (kept when flattening makes it `Local`).
