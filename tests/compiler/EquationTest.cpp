@@ -119,6 +119,18 @@ TEST(EquationBuilding, BindingRules) {
     EXPECT_EQ(positional.getBinding(1).position, 0u);
     EXPECT_EQ(positional.getBinding(1).formal(), "");
     EXPECT_EQ(equation.getBinding(0).position, Binding::byName);
+
+    // A binding to a known signal follows the same rules, cached from the start.
+    Variable* c = node.addLocal("c");
+    Variable* d = node.addLocal("d");
+    Equation named(&node, OP_NOT, "Not1");
+    named.bindNamedSignal("o", c, BindingKind::Output);
+    named.bindNamedSignal("o", c, BindingKind::Output);
+    EXPECT_EQ(named.getBindingCount(), 1u);
+    EXPECT_EQ(named.getBinding(0).variable(), c);
+    EXPECT_EQ(named.getBinding(0).actual(), "c");
+    EXPECT_EQ(thrownText([&] { named.bindNamedSignal("o", d, BindingKind::Output); }),
+              "Internal error in Equation::addBinding(): Formal o bound to several variables in node n.");
 }
 
 TEST(EquationBuilding, SetConstantReplacesTextAndKeepsKind) {

@@ -90,6 +90,32 @@ TEST(Flatten, CopiesTheCallTreeIntoOneNode) {
     EXPECT_EQ(flat->getOutputCount(), 1u);
 }
 
+TEST(Flatten, CopiesTakeTheCurrentTypeOfTheirSignalsAsDeclaredType) {
+    // Runs of one type and changes between them, with inferred types that differ from the declared ones.
+    struct Case {
+        const char* name;
+        const char* declared;
+        const char* type;
+    };
+    const Case cases[] = {{"a", "any", "int"},  {"b", "int", "int"},  {"c", "real", "real"},
+                          {"d", "any", "any"},  {"e", "any", "real"}, {"f", "bool", "bool"},
+                          {"g", "bool", "bool"}};
+    Node node("n");
+    for (const Case& c : cases) {
+        declare(node, c.name, VariableKind::Local, c.declared)->setType(c.type);
+    }
+    CompilerMessages messages;
+    std::unique_ptr<Node> flat = node.flatten(messages);
+    ASSERT_TRUE(flat);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Variable* copy = flat->findVariable(c.name);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->getType(), c.type);
+        EXPECT_EQ(copy->getDeclaredType(), c.type);
+    }
+}
+
 TEST(Flatten, RecursionGivesNoCopy) {
     Node a("A");
     Node b("B");
