@@ -398,6 +398,7 @@ void LustreParser::parseDeclaration(VariableKind kind) {
         bool typeFollows = false;
         while (peek().word == W_COMMA) {
             m_scanner.nextToken();
+            prefetchNamesAhead(true);
             const ScannedToken& name = peek();
             if (!isVariableName(name.text, name.word)) {
                 syntaxError(MessageId::LustreSyntax, "Expected variable name.", name, W_COLON);
@@ -662,6 +663,38 @@ LustreParser::Operand LustreParser::parseExpression() {
     return parseBinary(left, 1);
 }
 
+bool LustreParser::isBinaryOperator(int word) {
+    return word != W_HASH && word != W_CARET && word != W_WHEN &&
+           lustrePriority(words[static_cast<std::size_t>(word)].infix) > 0;
+}
+
+void LustreParser::prefetchNamesAhead(bool listed) {
+    // In a long list or expression each name is looked up in an index far
+    // larger than the caches. Names ahead are fetched in two steps while
+    // this one is read: the index slot of the one three ahead, and what the
+    // slot holds of the next. Only tokens the reader scans anyway are
+    // scanned ahead: one after a comma of the list, or after an operator.
+    constexpr int slotAhead = 3;
+    const ScannedToken* named = nullptr;
+    for (int k = 1; k <= slotAhead; ++k) {
+        const int separator = peek(2 * k).word;
+        if (listed ? separator != W_COMMA : !isBinaryOperator(separator)) {
+            return;
+        }
+        const ScannedToken& name = peek(2 * k + 1);
+        if (!isName(name.text, name.word)) {
+            return;
+        }
+        if (k == 1) {
+            named = &name;
+        }
+        if (k == slotAhead) {
+            m_node->prefetchName(name.text);
+        }
+    }
+    m_node->prefetchNamed(named->text);
+}
+
 LustreParser::Operand LustreParser::parseBinary(Operand left, int minimum) {
     for (;;) {
         const int precedence = precedenceOf(peek());
@@ -669,6 +702,7 @@ LustreParser::Operand LustreParser::parseBinary(Operand left, int minimum) {
             return left;
         }
         const Operation operation = words[static_cast<std::size_t>(take().word)].infix;
+        prefetchNamesAhead(false);
         Operand right = parsePrimary();
         if (!right) {
             return {};

@@ -125,6 +125,11 @@ private:
     /// Precedence of an infix token, 0 for every other token; "#", "^" and
     /// "when" are reported as not implemented.
     int precedenceOf(const ScannedToken& token);
+    /// An infix operator that `precedenceOf` takes without a message.
+    static bool isBinaryOperator(int word);
+    /// Starts fetching the index places of the names that follow the next
+    /// one in a list (`listed`) or an expression.
+    void prefetchNamesAhead(bool listed);
 
     Equation* addEquation(Operation operation, const std::string& nameBase);
     Equation* addCall(const std::string& calleeName);
