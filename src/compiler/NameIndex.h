@@ -101,6 +101,27 @@ public:
             asm volatile("");
         }
     }
+    /// Starts fetching what the name's home slot holds, when that looks
+    /// like the name: the second step of a search, for a name whose slot was
+    /// fetched a while before.
+    void prefetchCarrier(std::string_view name) const {
+        if (m_slots.empty()) {
+            return;
+        }
+        // The first few places of its probe: a name is seldom further on.
+        const uint64_t hash = hashName(name);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask, left = 4; left > 0; i = (i + 1) & mask, --left) {
+            const uint64_t slot = m_slots[i];
+            if (slot == 0) {
+                return;
+            }
+            if (slot != tombstone && slot >> tagShift == hash >> tagShift) {
+                __builtin_prefetch(pointerOf<void>(slot));
+                return;
+            }
+        }
+    }
     /// Room for `count` names in all without growing.
     void reserve(std::size_t count);
 
