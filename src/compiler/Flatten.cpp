@@ -34,6 +34,7 @@ std::size_t capped(std::size_t a, std::size_t b) {
 struct ExpandedSize {
     std::size_t equations = 0;
     std::size_t signals = 0;
+    bool calls = false; ///< the node itself has calls to expand
 };
 
 ExpandedSize expandedSize(const Node& top) {
@@ -46,7 +47,7 @@ ExpandedSize expandedSize(const Node& top) {
         std::size_t next = 0;
         ExpandedSize size;
     };
-    std::vector<Frame> stack{{&top, 0, ExpandedSize{0, top.getVariableCount()}}};
+    std::vector<Frame> stack{{&top, 0, ExpandedSize{0, top.getVariableCount(), false}}};
     entered[&top] = true;
     while (!stack.empty()) {
         Frame& frame = stack.back();
@@ -59,13 +60,14 @@ ExpandedSize expandedSize(const Node& top) {
                 ++frame.next;
                 continue;
             }
+            size.calls = true;
             const Node* callee = equation.getCalledNode();
             auto counted = callee ? done.find(callee) : done.end();
             // A node met again while it is being counted would be a recursion,
             // which the recursion check has excluded; it counts as empty here.
             if (callee && counted == done.end() && !entered[callee]) {
                 entered[callee] = true;
-                stack.push_back({callee, 0, ExpandedSize{0, callee->getVariableCount()}});
+                stack.push_back({callee, 0, ExpandedSize{0, callee->getVariableCount(), false}});
                 continue;
             }
             size.equations = capped(size.equations, equation.getBindingCount());
@@ -138,7 +140,23 @@ void fetchText(std::string_view text) {
     fetch_ahead::fetch(text.data());
 }
 
-SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix) {
+/// How copies enter the flat node: each name searched for in its index as it
+/// comes (the place of a name to come fetched ahead), which a copy of a
+/// hierarchy needs, since the names of its parts may meet.
+struct SearchedNames {
+    Node* flat;
+
+    Variable* addVariable(std::string_view name, VariableKind kind) const {
+        return flat->addVariable(name, kind);
+    }
+    Equation* addEquation(std::unique_ptr<Equation> equation) const {
+        return flat->addEquation(std::move(equation));
+    }
+    void prefetch(std::string_view name) const { flat->prefetchName(name); }
+};
+
+template <typename Names>
+SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, const Names& names) {
     const std::size_t count = source->getVariableCount();
     SignalCopies copies;
     copies.list.assign(count, nullptr);
@@ -152,7 +170,7 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix) {
             fetchText(source->getVariable(i + near)->getName());
         }
         if (i + nearest < count) {
-            flat->prefetchName(copyName(ahead, prefix, source->getVariable(i + nearest)->getName()));
+            names.prefetch(copyName(ahead, prefix, source->getVariable(i + nearest)->getName()));
         }
         const Variable* variable = source->getVariable(i);
         Variable* copy = nullptr;
@@ -163,7 +181,7 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix) {
             case VariableKind::Local:
             case VariableKind::Hidden:
             case VariableKind::Constant:
-                copy = flat->addVariable(variable->getName(), variable->getKind());
+                copy = names.addVariable(variable->getName(), variable->getKind());
                 copies.unnamed = copies.unnamed || variable->getName().empty();
                 break;
             default:
@@ -244,7 +262,9 @@ void addIdentityGlue(Node* flat, const CopiedActual& from, const CopiedActual& t
     flat->addEquation(std::move(glue));
 }
 
-void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::string& buffer) {
+template <typename Names>
+void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::string& buffer,
+                  const Names& names) {
     const std::string& prefix = frame.prefix;
     std::unique_ptr<Equation> copy;
     const bool native = equation.isNativeCall();
@@ -256,7 +276,7 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::s
         copy = std::make_unique<Equation>(flat, equation.getOperation(), name);
     }
     copy->reserveBindings(equation.getBindingCount());
-    Equation* added = flat->addEquation(std::move(copy));
+    Equation* added = names.addEquation(std::move(copy));
     for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
         const Binding& binding = equation.getBinding(i);
         switch (binding.kind) {
@@ -281,7 +301,8 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::s
 }
 
 /// Asks for the equations ahead of the one the frame copies next, in the three steps above.
-void fetchEquationsAhead(const CopyFrame& frame, const Node* flat, std::string& buffer) {
+template <typename Names>
+void fetchEquationsAhead(const CopyFrame& frame, std::string& buffer, const Names& names) {
     const Node& source = *frame.source;
     const std::size_t count = source.getEquationCount();
     if (frame.next + far < count) {
@@ -293,8 +314,7 @@ void fetchEquationsAhead(const CopyFrame& frame, const Node* flat, std::string& 
         fetchText(equation.getName());
     }
     if (frame.next + nearest < count) {
-        flat->prefetchName(
-            copyName(buffer, frame.prefix, source.getEquation(frame.next + nearest)->getName()));
+        names.prefetch(copyName(buffer, frame.prefix, source.getEquation(frame.next + nearest)->getName()));
     }
 }
 
@@ -338,6 +358,19 @@ void addOutputGlue(Node* flat, const CopyFrame& done) {
     }
 }
 
+/// Copies a node without calls to expand, as the walk over a hierarchy
+/// copies its top node.
+template <typename Names> void copyWithoutCalls(Node* source, Node* flat, const Names& names) {
+    CopyFrame frame{source, std::string(), {}, 0, nullptr, std::string(), nullptr};
+    frame.signals = copySignals(source, flat, frame.prefix, names);
+    std::string ahead;
+    std::string name;
+    while (frame.next < source->getEquationCount()) {
+        fetchEquationsAhead(frame, ahead, names);
+        copyEquation(*source->getEquation(frame.next++), flat, frame, name, names);
+    }
+}
+
 } // namespace
 
 std::size_t flattenedEquationCount(const Node& top) {
@@ -359,7 +392,27 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
     }
     auto flat = std::make_unique<Node>(m_name);
     flat->reserve(size.equations, size.signals);
-    addSubNodesRecursive(this, flat.get(), "");
+    if (size.calls) {
+        addSubNodesRecursive(this, flat.get(), "");
+        return flat;
+    }
+    // The names of a node without calls are its own, all distinct already:
+    // they need no search as they come, and go into the index together.
+    struct NotedNames {
+        Node* flat;
+        NameBatch* batch;
+
+        Variable* addVariable(std::string_view name, VariableKind kind) const {
+            return flat->addNewVariable(name, kind, *batch);
+        }
+        Equation* addEquation(std::unique_ptr<Equation> equation) const {
+            return flat->addNewEquation(std::move(equation), *batch);
+        }
+        void prefetch(std::string_view) const {}
+    };
+    NameBatch batch(flat->m_names, size.equations + size.signals);
+    copyWithoutCalls(this, flat.get(), NotedNames{flat.get(), &batch});
+    flat->m_names.add(batch);
     return flat;
 }
 
@@ -371,7 +424,9 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
     std::deque<CopyFrame> stack;
     // The recursion check runs before; this only keeps a missed cycle from copying forever.
     std::unordered_set<const Node*> open{source};
-    stack.push_back({source, prefix, copySignals(source, flat, prefix), 0, nullptr, std::string(), nullptr});
+    const SearchedNames names{flat};
+    stack.push_back(
+        {source, prefix, copySignals(source, flat, prefix, names), 0, nullptr, std::string(), nullptr});
     std::string ahead;
     std::string name;
     while (!stack.empty()) {
@@ -385,10 +440,10 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
             }
             continue;
         }
-        fetchEquationsAhead(frame, flat, ahead);
+        fetchEquationsAhead(frame, ahead, names);
         Equation& equation = *frame.source->getEquation(frame.next++);
         if (equation.getOperation() != OP_NODE || equation.isNativeCall()) {
-            copyEquation(equation, flat, frame, name);
+            copyEquation(equation, flat, frame, name, names);
             continue;
         }
         Node* callee = equation.getCalledNode();
@@ -400,7 +455,7 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
                                 "Recursive call of node " + callee->getName() + ".");
         }
         std::string sub = joined(frame.prefix, equation.getName(), "/");
-        SignalCopies signals = copySignals(callee, flat, sub);
+        SignalCopies signals = copySignals(callee, flat, sub, names);
         stack.push_back(
             {callee, std::move(sub), std::move(signals), 0, &equation, frame.prefix, &frame.signals});
         addInputGlue(equation, flat, *(stack.end() - 2), stack.back());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 NameIndex::~NameIndex() {
     for (const uint64_t slot : m_slots) {
@@ -59,8 +60,53 @@ Variable* NameIndex::findVariable(std::string_view name) const {
     return slot == npos ? nullptr : variableAt(Place{slot, hash});
 }
 
-NameIndex::Place NameIndex::locate(std::string_view name) {
+NameBatch::NameBatch(const NameIndex& index, std::size_t expected) : m_slotCount(index.slotCount()) {
+    // Parts of 16K slots (128 KB), which the caches hold.
+    constexpr int partBits = 14;
+    int slotBits = 0;
+    while ((std::size_t{1} << slotBits) < m_slotCount) {
+        ++slotBits;
+    }
+    m_shift = std::min(slotBits, partBits);
+    const std::size_t parts = m_slotCount == 0 ? 1 : std::max<std::size_t>(1, m_slotCount >> m_shift);
+    m_parts.resize(parts);
+    // The hashes spread evenly: a little more than an equal share leaves room for what varies.
+    const std::size_t share = expected / parts;
+    for (std::vector<Entry>& part : m_parts) {
+        part.reserve(share + share / 8 + 16);
+    }
+}
+
+void NameBatch::note(const void* carrier, uintptr_t equation) {
+    const std::string_view name = equation ? static_cast<const Equation*>(carrier)->getName()
+                                           : static_cast<const Variable*>(carrier)->getName();
     const uint64_t hash = hashName(name);
+    const std::size_t part = m_slotCount == 0 ? 0 : (hash & (m_slotCount - 1)) >> m_shift;
+    m_parts[part].push_back(Entry{hash, reinterpret_cast<uintptr_t>(carrier) | equation});
+}
+
+void NameIndex::add(NameBatch& batch) {
+    for (std::vector<NameBatch::Entry>& part : batch.m_parts) {
+        for (const NameBatch::Entry& entry : part) {
+            if (entry.carrier & 1) {
+                auto* equation = reinterpret_cast<Equation*>(entry.carrier & ~uintptr_t{1});
+                addEquation(locateCarrier(makeSlot(entry.hash, equation, equationKind), entry.hash, {}),
+                            equation);
+            } else {
+                auto* variable = reinterpret_cast<Variable*>(entry.carrier);
+                setVariable(locateCarrier(makeSlot(entry.hash, variable, variableKind), entry.hash, {}),
+                            variable);
+            }
+        }
+        std::vector<NameBatch::Entry>().swap(part);
+    }
+}
+
+NameIndex::Place NameIndex::locate(std::string_view name) {
+    return locateCarrier(0, hashName(name), name);
+}
+
+NameIndex::Place NameIndex::locateCarrier(uint64_t carrier, uint64_t hash, std::string_view name) {
     if (tooFull(m_used + 1, m_slots.size())) {
         // Doubled when over half full; otherwise the same size, without the removed names' marks.
         const std::size_t slotCount = m_slots.size();
@@ -77,7 +123,7 @@ NameIndex::Place NameIndex::locate(std::string_view name) {
             if (free == npos) {
                 free = i;
             }
-        } else if (m_slots[i] >> tagShift == tag && keyOf(m_slots[i]) == name) {
+        } else if (m_slots[i] >> tagShift == tag && keyOf(m_slots[i]) == (carrier ? keyOf(carrier) : name)) {
             return Place{i, hash};
         }
     }

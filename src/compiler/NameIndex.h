@@ -33,7 +33,35 @@ template <typename T> void releaseSpareRoom(std::vector<T>& list) {
 }
 
 class Equation;
+class NameIndex;
 class Variable;
+
+/// Names noted for an index to take in together (`NameIndex::add`), each
+/// with its hash, grouped by the part of the table where its search begins.
+/// Taking in millions of names one by one as they come waits for memory at
+/// each, the table lying far outside the caches; one part of it at a time
+/// fits in them. The index must keep its size from the batch's start until
+/// it takes the batch in (its room reserved for all the names).
+class NameBatch {
+public:
+    /// For `index` at its present size; `expected` names are coming.
+    NameBatch(const NameIndex& index, std::size_t expected);
+    void noteVariable(Variable* variable) { note(variable, 0); }
+    void noteEquation(Equation* equation) { note(equation, 1); }
+
+private:
+    friend class NameIndex;
+    /// A carrier's address, its lowest bit set for an equation.
+    struct Entry {
+        uint64_t hash;
+        uintptr_t carrier;
+    };
+    void note(const void* carrier, uintptr_t equation);
+
+    std::size_t m_slotCount;
+    int m_shift = 0;
+    std::vector<std::vector<Entry>> m_parts;
+};
 
 class NameIndex {
 public:
@@ -124,6 +152,11 @@ public:
     }
     /// Room for `count` names in all without growing.
     void reserve(std::size_t count);
+    /// Takes in every name of the batch, as `locate` with `setVariable` or
+    /// `addEquation` would one by one in the order noted, part by part of
+    /// the table; the batch is left empty.
+    void add(NameBatch& batch);
+    std::size_t slotCount() const { return m_slots.size(); }
 
 private:
     /// What a name carries when that is more than one thing: its signal and
@@ -164,6 +197,10 @@ private:
     }
 
     std::size_t findSlot(std::string_view name, uint64_t hash) const;
+    /// `locate` with the name's hash, for `name` or, when `carrier` is not
+    /// 0, for the name of what that slot value holds (read only when a slot
+    /// on the way has the same bits of the hash).
+    Place locateCarrier(uint64_t carrier, uint64_t hash, std::string_view name);
     /// The slot for what a record holds, with `hashBits` on top: the record
     /// for more than one thing; a bare pointer for one and 0 for none, the
     /// record then freed.

@@ -247,6 +247,34 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
     return variable;
 }
 
+Variable* Node::addNewVariable(std::string_view name, VariableKind kind, NameBatch& batch) {
+    std::unique_ptr<Variable> created(new Variable(this, name, kind));
+    Variable* variable = created.get();
+    variable->m_index = static_cast<uint32_t>(m_variables.size());
+    m_variables.push_back(std::move(created));
+    batch.noteVariable(variable);
+    m_uniqueNames.claimed(variable->getName());
+    if (isInputKind(kind)) {
+        m_inputs.push_back(variable);
+    } else if (kind == VariableKind::Output) {
+        m_outputs.push_back(variable);
+    }
+    m_typeInfoValid = false;
+    return variable;
+}
+
+Equation* Node::addNewEquation(std::unique_ptr<Equation> equation, NameBatch& batch) {
+    if (!equation || equation->getOwner() != this) {
+        throw internalError("Node::addEquation()", "Called node mismatch for node " + m_name + ".");
+    }
+    Equation* added = equation.get();
+    added->m_index = static_cast<uint32_t>(m_equations.size());
+    m_equations.push_back(std::move(equation));
+    batch.noteEquation(added);
+    m_uniqueNames.claimed(added->getName());
+    return added;
+}
+
 bool Node::renameVariable(Variable* variable, const std::string& name) {
     if (variable->m_name == name) {
         return true;

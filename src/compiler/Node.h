@@ -213,6 +213,11 @@ private:
     /// The same for an owner that may be missing.
     static const std::string& internedText(Node* owner, const std::string& text);
     void nameFreed(std::string_view name) const;
+    /// `addVariable` and `addEquation` for names known to be new and
+    /// distinct, as a node's own are when it is flattened: no search, the
+    /// name noted in `batch` for the index to take in (`NameIndex::add`).
+    Variable* addNewVariable(std::string_view name, VariableKind kind, NameBatch& batch);
+    Equation* addNewEquation(std::unique_ptr<Equation> equation, NameBatch& batch);
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
     void removeVariableName(Variable* variable);

@@ -1,6 +1,8 @@
 #include "compiler/NameIndex.h"
 
 #include "compiler/Equation.h"
+#include "compiler/Node.h"
+#include "foundation/ApplicationException.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,51 @@ TEST(NameIndex, FindsWhatWasAddedAndNothingThatWasRemoved) {
             EXPECT_EQ(index.size(), names);
         }
     }
+}
+
+// A batch is taken in part by part of the table, not in the order noted: it
+// must end as adding each name as it came does, with names that several
+// equations carry and names that a signal and equations share.
+TEST(NameIndex, TakesInABatchAsItWouldEachNameAsItCame) {
+    Node node("n");
+    std::vector<Variable*> signals;
+    // Enough names for a table of several parts.
+    for (int i = 0; i < 12000; ++i) {
+        signals.push_back(node.addLocal("v" + std::to_string(i)));
+    }
+    std::vector<std::unique_ptr<Equation>> equations;
+    std::mt19937 random(11);
+    for (int i = 0; i < 16000; ++i) {
+        const unsigned n = random() % 8000;
+        equations.push_back(
+            std::make_unique<Equation>(nullptr, OP_ADD, (n % 2 ? "v" : "e") + std::to_string(n)));
+    }
+    NameIndex oneByOne;
+    NameIndex together;
+    together.reserve(signals.size() + equations.size());
+    NameBatch batch(together, signals.size() + equations.size());
+    for (Variable* signal : signals) {
+        oneByOne.setVariable(oneByOne.locate(signal->getName()), signal);
+        batch.noteVariable(signal);
+    }
+    for (const std::unique_ptr<Equation>& equation : equations) {
+        oneByOne.addEquation(oneByOne.locate(equation->getName()), equation.get());
+        batch.noteEquation(equation.get());
+    }
+    together.add(batch);
+    EXPECT_EQ(together.size(), oneByOne.size());
+    for (unsigned n = 0; n < 12100; ++n) {
+        for (const std::string& probe : {"v" + std::to_string(n), "e" + std::to_string(n)}) {
+            SCOPED_TRACE(probe);
+            ASSERT_EQ(together.contains(probe), oneByOne.contains(probe));
+            EXPECT_EQ(together.findVariable(probe), oneByOne.findVariable(probe));
+            EXPECT_EQ(equationsOf(together, probe), equationsOf(oneByOne, probe));
+        }
+    }
+    // A second signal of one name is a programming fault, as it is one by one.
+    NameBatch again(together, 1);
+    again.noteVariable(signals.front());
+    EXPECT_THROW(together.add(again), ApplicationException);
 }
 
 } // namespace
