@@ -73,7 +73,7 @@ NameBatch::NameBatch(const NameIndex& index, std::size_t expected) : m_slotCount
     // The hashes spread evenly: a little more than an equal share leaves room for what varies.
     const std::size_t share = expected / parts;
     for (std::vector<Entry>& part : m_parts) {
-        part.reserve(share + share / 8 + 16);
+        part.reserve(share + share / 16 + 64);
     }
 }
 
@@ -82,20 +82,32 @@ void NameBatch::note(const void* carrier, uintptr_t equation) {
                                            : static_cast<const Variable*>(carrier)->getName();
     const uint64_t hash = hashName(name);
     const std::size_t part = m_slotCount == 0 ? 0 : (hash & (m_slotCount - 1)) >> m_shift;
-    m_parts[part].push_back(Entry{hash, reinterpret_cast<uintptr_t>(carrier) | equation});
+    const auto address = reinterpret_cast<uintptr_t>(carrier);
+    if (address >> 48 != 0) {
+        throw internalError("NameBatch::note()", "An address does not fit an entry.");
+    }
+    const uint64_t word = (hash >> 48) << 48 | address | equation;
+    m_parts[part].push_back(
+        Entry{static_cast<uint32_t>(hash), {static_cast<uint32_t>(word), static_cast<uint32_t>(word >> 32)}});
 }
 
 void NameIndex::add(NameBatch& batch) {
+    // The entries keep the bits of the hash that a table of up to 2^32 slots uses.
+    static_assert(tagShift == 48, "a batch entry keeps the hash's bits above 48");
+    if (m_slots.size() > (uint64_t{1} << 32)) {
+        throw internalError("NameIndex::add()", "The table is too large for a batch.");
+    }
     for (std::vector<NameBatch::Entry>& part : batch.m_parts) {
         for (const NameBatch::Entry& entry : part) {
-            if (entry.carrier & 1) {
-                auto* equation = reinterpret_cast<Equation*>(entry.carrier & ~uintptr_t{1});
-                addEquation(locateCarrier(makeSlot(entry.hash, equation, equationKind), entry.hash, {}),
-                            equation);
+            const uint64_t word = entry.word[0] | uint64_t{entry.word[1]} << 32;
+            const uint64_t hash = (word >> tagShift) << tagShift | entry.low;
+            const uintptr_t carrier = word & ((uint64_t{1} << tagShift) - 1);
+            if (carrier & 1) {
+                auto* equation = reinterpret_cast<Equation*>(carrier & ~uintptr_t{1});
+                addEquation(locateCarrier(makeSlot(hash, equation, equationKind), hash, {}), equation);
             } else {
-                auto* variable = reinterpret_cast<Variable*>(entry.carrier);
-                setVariable(locateCarrier(makeSlot(entry.hash, variable, variableKind), entry.hash, {}),
-                            variable);
+                auto* variable = reinterpret_cast<Variable*>(carrier);
+                setVariable(locateCarrier(makeSlot(hash, variable, variableKind), hash, {}), variable);
             }
         }
         std::vector<NameBatch::Entry>().swap(part);

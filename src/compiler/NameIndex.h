@@ -51,10 +51,12 @@ public:
 
 private:
     friend class NameIndex;
-    /// A carrier's address, its lowest bit set for an equation.
+    /// The carrier's address (its lowest bit set for an equation) under the
+    /// top 16 bits of the hash, which a slot keeps, and the low 32 bits of
+    /// the hash, which find its home slot: 12 bytes, millions of them.
     struct Entry {
-        uint64_t hash;
-        uintptr_t carrier;
+        uint32_t low;
+        uint32_t word[2];
     };
     void note(const void* carrier, uintptr_t equation);
 
