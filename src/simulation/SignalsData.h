@@ -24,7 +24,9 @@
 /// the system offers them, so that a long history grows in place without
 /// being copied and takes one page fault per large page. `clearKeepingMemory`
 /// empties the buffer but keeps what it had reserved and written, so that
-/// the owner's next history of that size touches no fresh page.
+/// the owner's next history of that size touches no fresh page;
+/// `freshBytes` tells where a run will still meet fresh pages, for a helper
+/// to commit them ahead of it.
 
 #include <algorithm>
 #include <cstddef>
@@ -34,6 +36,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 /// The messages of the buffers, shared by every sample type.
 namespace signals_data {
@@ -108,6 +111,7 @@ public:
 
     /// Empties the buffer but keeps its array for the next dimensions.
     void clearKeepingMemory() {
+        noteWritten();
         m_numSignals = 0;
         m_capacity = 0;
         m_currentRowIndex = 0;
@@ -118,6 +122,7 @@ public:
 
     /// Makes row r the current row, growing the buffer first when r is beyond it.
     void setCount(uint32_t row) {
+        noteWritten();
         if (row >= m_capacity) {
             growFor(row);
         }
@@ -153,8 +158,30 @@ public:
     uint32_t getCapacity() const { return m_capacity; }
     uint32_t getCurrentRowIndex() const { return m_currentRowIndex; }
 
+    /// Where rows [first, last) lie in pages never written, as byte offsets
+    /// from `getData()`, within the byte limit: what a run writing them may
+    /// have committed ahead of it. Empty for an array of the C allocator,
+    /// and for one that a growth up to the limit would move, whose address
+    /// a helper could not keep.
+    std::pair<std::size_t, std::size_t> freshBytes(uint32_t first, uint32_t last) const {
+        if (!m_mapped || m_numSignals == 0 || m_maxBytes > m_reserved) {
+            return {0, 0};
+        }
+        const std::size_t rowBytes = std::size_t(m_numSignals) * sizeof(T);
+        const std::size_t begin = std::max({m_written, std::size_t(first) * rowBytes, currentRowEnd()});
+        const std::size_t end = std::min(std::size_t(last) * rowBytes, m_maxBytes / rowBytes * rowBytes);
+        return begin < end ? std::pair(begin, end) : std::pair<std::size_t, std::size_t>(0, 0);
+    }
+
 private:
+    /// The bytes up to the end of the current row, which its owner writes.
+    std::size_t currentRowEnd() const {
+        return m_numSignals == 0 ? 0 : (std::size_t(m_currentRowIndex) + 1) * m_numSignals * sizeof(T);
+    }
+    void noteWritten() { m_written = std::max(m_written, currentRowEnd()); }
+
     void growFor(uint32_t row) {
+        noteWritten();
         uint64_t wanted =
             m_capacity == 0 ? std::max<uint64_t>(16, 2 * uint64_t(row)) : 2 * uint64_t(m_capacity);
         if (m_numSignals != 0) {
@@ -195,6 +222,7 @@ private:
                 m_data = static_cast<T*>(fresh);
                 m_reserved = reserved;
                 m_mapped = true;
+                m_written = kept;
                 return;
             }
         }
@@ -215,6 +243,7 @@ private:
         m_data = nullptr;
         m_reserved = 0;
         m_mapped = false;
+        m_written = 0;
     }
 
     uint32_t m_maxBytes = defaultMaximumBytes;
@@ -225,6 +254,8 @@ private:
     T* m_data = nullptr;
     std::size_t m_reserved = 0; ///< bytes the array can take without moving
     bool m_mapped = false;
+    /// Bytes from the start of the array that were ever written, at least.
+    std::size_t m_written = 0;
     T* m_currentRow = nullptr;
     uint32_t m_currentRowIndex = 0;
 };
