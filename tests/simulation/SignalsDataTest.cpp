@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -116,6 +117,27 @@ TEST(SignalsData, LongHistoriesGrowInPlaceAndKeepTheirMemoryWhenClearedForReuse)
     // A plain clear gives the memory back.
     data.clear();
     EXPECT_EQ(data.getData(), nullptr);
+}
+
+TEST(SignalsData, FreshBytesAreTheUnwrittenOnesBelowTheLimitOfAnArrayThatStaysInPlace) {
+    using Bytes = std::pair<std::size_t, std::size_t>;
+    constexpr std::size_t kib = 1024;
+    SignalsData<int32_t> data; // rows of 1 KiB
+    data.setMaximumBytes(10000 * kib);
+    data.setDimensions(256, 1024);
+    EXPECT_EQ(data.freshBytes(1, 5000), Bytes(0, 0)) << "an array of the C allocator";
+    // Moved into reserved space with the first MiB written, up to the run's last row or the limit.
+    data.setDimensions(256, 4096);
+    EXPECT_EQ(data.freshBytes(1, 5000), Bytes(1024 * kib, 5000 * kib));
+    EXPECT_EQ(data.freshBytes(1, 20000), Bytes(1024 * kib, 10000 * kib));
+    // The next history, in rows of half a KiB, meets fresh pages only past this one's.
+    data.setCount(3000);
+    data.clearKeepingMemory();
+    data.setDimensions(128, 1024);
+    EXPECT_EQ(data.freshBytes(1, 100000), Bytes(3001 * kib, 10000 * kib));
+    // A raised limit lets a growth move the array: no address to commit ahead.
+    data.setMaximumBytes(20000 * kib);
+    EXPECT_EQ(data.freshBytes(1, 100000), Bytes(0, 0));
 }
 
 TEST(SignalsData, BytesPerSampleFollowTheType) {

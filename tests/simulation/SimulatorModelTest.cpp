@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,55 @@ TEST(SimulatorModel, HistoryGrowsToTheLimitThenRefusesKeepingBuffersInStep) {
     // The buffers stayed in step: the next run meets the same limit, not a mismatch.
     EXPECT_EQ(runError(sim, 1), limit);
     EXPECT_EQ(sim.model.getInstantCount(), 4093);
+}
+
+TEST(SimulatorModel, LongRunsIntoFreshMemoryKeepTheirRowsHoweverTheyEnd) {
+    // Rows of over 2,000 ints: tens of megabytes of history, whose pages a helper
+    // thread commits ahead of the run. It must be gone when the run ends,
+    // by a fault or at the limit, and leave every row as the run wrote it.
+    std::string names, copies;
+    for (int k = 0; k < 2048; ++k) {
+        names += "a" + std::to_string(k) + ", ";
+        copies += "a" + std::to_string(k) + " = n; ";
+    }
+    const std::string program = "node f() returns (" + names + "n, d : int); let n = 0 -> pre(n) + 1; " +
+                                copies + "d = 1 div (DIVISOR - n); tel";
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    struct Case {
+        int32_t divisor;
+        const char* error;
+        int32_t instants; ///< computed when the run stopped
+    };
+    const Case cases[] = {
+        {5000, "Math error at instant 5000 for variable d: Division by zero", 5000},
+        {-1, "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) to increase "
+             "the maximum buffer size and try again.",
+         5998},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::string text = program;
+        text.replace(text.find("DIVISOR"), 7, std::to_string(c.divisor));
+        SimulationFixture sim;
+        ASSERT_TRUE(sim.start(text, "f")) << sim.messageText();
+        sim.options.maxsimulatordatasize = sim.model.getSignalCount() * 4 * 6000;
+        const auto before = threads();
+        // Twice: the second start writes the memory the first one kept.
+        for (int start = 0; start < 2; ++start) {
+            ASSERT_TRUE(sim.start(text, "f")) << sim.messageText();
+            EXPECT_EQ(runError(sim, 8000), c.error);
+            EXPECT_EQ(threads(), before);
+            ASSERT_EQ(sim.model.getInstantCount(), c.instants);
+            const int32_t last = sim.signalNumber("a2047");
+            for (int32_t k = 0; k < c.instants; k += 997) {
+                EXPECT_EQ(sim.model.getValueAt(last, k), std::to_string(k));
+            }
+            EXPECT_EQ(sim.model.getValueAt(last, c.instants - 1), std::to_string(c.instants - 1));
+        }
+    }
 }
 
 TEST(SimulatorModel, StoppedSimulationKeepsShowingItsLastValues) {
