@@ -5,6 +5,7 @@
 #include <system_error>
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -31,11 +32,23 @@ constexpr std::size_t stepBytes = std::size_t(4) << 20;
 /// nothing.
 constexpr std::size_t aheadBytes = std::size_t(64) << 20;
 
+/// The cores this process may run on besides the writer's.
+std::size_t spareCores() {
+#if defined(__linux__)
+    // The count of the machine is no guide where the process is held to fewer.
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        return std::size_t(std::max(CPU_COUNT(&cores), 1)) - 1;
+    }
+#endif
+    return std::max(std::thread::hardware_concurrency(), 1u) - 1;
+}
+
 } // namespace
 
 void HistoryPrefaulter::start(std::span<const Array> arrays, uint32_t row) {
     stop();
-    if (!canPopulate || std::thread::hardware_concurrency() < 2) {
+    if (!canPopulate) {
         return;
     }
     m_arrayCount = 0;
@@ -51,49 +64,56 @@ void HistoryPrefaulter::start(std::span<const Array> arrays, uint32_t row) {
         freshBytes += array.end - array.fresh;
         endRow = std::max<uint64_t>(endRow, (array.end + array.rowBytes - 1) / array.rowBytes);
     }
-    if (freshBytes < worthBytes || endRow > UINT32_MAX) {
+    const std::size_t helpers = std::min(spareCores(), m_threads.size());
+    if (freshBytes < worthBytes || endRow > UINT32_MAX || helpers == 0) {
         return;
     }
-    m_firstRow = row;
     m_endRow = uint32_t(endRow);
     m_stepRows = uint32_t(std::clamp<std::size_t>(stepBytes / rowBytes, 1, UINT32_MAX));
     m_aheadRows = uint32_t(std::clamp<std::size_t>(aheadBytes / rowBytes, m_stepRows, UINT32_MAX));
     m_reached.store(row, std::memory_order_relaxed);
+    m_next.store(row, std::memory_order_relaxed);
     m_stopping.store(false, std::memory_order_relaxed);
     try {
-        m_thread = std::thread(&HistoryPrefaulter::work, this);
+        while (m_threadCount < helpers) {
+            m_threads[m_threadCount] = std::thread(&HistoryPrefaulter::work, this);
+            ++m_threadCount;
+        }
     } catch (const std::system_error&) {
-        // No thread: the writer commits its pages itself, as without a helper.
+        // Fewer helpers, or none: the writer commits the rest itself.
     }
 }
 
 void HistoryPrefaulter::stop() {
-    if (m_thread.joinable()) {
-        m_stopping.store(true, std::memory_order_relaxed);
-        m_thread.join();
+    m_stopping.store(true, std::memory_order_relaxed);
+    for (std::size_t k = 0; k < m_threadCount; ++k) {
+        m_threads[k].join();
     }
+    m_threadCount = 0;
 }
 
 void HistoryPrefaulter::work() {
-    uint64_t next = m_firstRow;
-    while (!m_stopping.load(std::memory_order_relaxed) && next < m_endRow) {
+    while (!m_stopping.load(std::memory_order_relaxed)) {
         const uint64_t writer = m_reached.load(std::memory_order_relaxed);
-        if (next <= writer) {
-            // Overtaken: the writer commits what is under it. Leave it a step
-            // to do so while the helper commits the one after.
-            next = writer + m_stepRows;
-            continue;
+        uint64_t next = m_next.load(std::memory_order_relaxed);
+        // Overtaken, the writer commits what is under it: leave it a step to
+        // do so while the helpers commit those after.
+        const uint64_t first = next <= writer ? writer + m_stepRows : next;
+        if (first >= m_endRow) {
+            return;
         }
         const uint64_t limit = std::min<uint64_t>(m_endRow, writer + m_aheadRows);
-        if (next >= limit) {
+        if (first >= limit) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
             continue;
         }
-        const uint64_t last = std::min<uint64_t>(limit, next + m_stepRows);
-        if (!commit(uint32_t(next), uint32_t(last))) {
+        const uint64_t last = std::min<uint64_t>(limit, first + m_stepRows);
+        if (!m_next.compare_exchange_weak(next, last, std::memory_order_relaxed)) {
+            continue; // another helper took it
+        }
+        if (!commit(uint32_t(first), uint32_t(last))) {
             return;
         }
-        next = last;
     }
 }
 

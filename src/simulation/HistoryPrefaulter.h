@@ -1,25 +1,28 @@
 #pragma once
-/// Commits the fresh pages of a long history on another core, ahead of the
+/// Commits the fresh pages of a long history on other cores, ahead of the
 /// thread that writes its rows. On a virtual machine the first write to a
 /// page costs far more than the write itself (the system clears the page,
 /// and the host may have to back it first), so that a run writing hundreds
 /// of megabytes of history would otherwise spend more time there than in
-/// its computation. A helper thread asks the system to commit the pages
-/// (Linux's populate-for-writing advice, which changes no byte) a bounded
-/// distance ahead of the row the writer has reached, and never past the
-/// rows the run will write.
+/// its computation. Helper threads, one per spare core and at most three,
+/// ask the system to commit the pages (Linux's populate-for-writing advice,
+/// which changes no byte) a bounded distance ahead of the row the writer has
+/// reached, and never past the rows the run will write. The clearing is work
+/// the writer would otherwise do itself: the helpers only move it to cores
+/// that would idle.
 ///
-/// The writer never waits for the helper: where it overtakes it, it commits
-/// its pages itself and the helper goes on past it. The owner stops the
-/// helper (`stop`, or the destructor) before anything moves or releases the
-/// arrays. Where the system has no such advice (elsewhere than on Linux, or
-/// a kernel before 5.14), or there is no second core, nothing runs.
+/// The writer never waits for the helpers: where it overtakes them, it
+/// commits its pages itself and they go on past it. The owner stops the
+/// helpers (`stop`, or the destructor) before anything moves or releases
+/// the arrays. Where the system has no such advice (elsewhere than on
+/// Linux, or a kernel before 5.14), or there is no second core, nothing
+/// runs.
 ///
 /// Example: a run from row 1 to row 10,001 over three arrays of 20,000,
-/// 12,000 and 2,000 bytes a row starts the helper at row 1; while the writer
-/// computes row 100, the helper commits the pages of rows up to about 100 +
-/// 2,000 (64 MiB ahead) in steps of 4 MiB, then sleeps until the writer
-/// comes nearer.
+/// 12,000 and 2,000 bytes a row starts the helpers at row 1; while the
+/// writer computes row 100, they commit the pages of rows up to about 100 +
+/// 2,000 (64 MiB ahead), taking steps of 4 MiB in turn, then sleep until the
+/// writer comes nearer.
 
 #include <array>
 #include <atomic>
@@ -53,11 +56,11 @@ public:
     /// (at most three arrays); nothing when there is too little to commit.
     /// A running helper is stopped first.
     void start(std::span<const Array> arrays, uint32_t row);
-    /// Tells the helper that the writer has reached `row`.
+    /// Tells the helpers that the writer has reached `row`.
     void reached(uint32_t row) { m_reached.store(row, std::memory_order_relaxed); }
-    /// Stops the helper and waits for it; it ends within one step.
+    /// Stops the helpers and waits for them; each ends within one step.
     void stop();
-    bool isRunning() const { return m_thread.joinable(); }
+    bool isRunning() const { return m_threadCount != 0; }
 
 private:
     void work();
@@ -66,11 +69,13 @@ private:
 
     std::array<Array, 3> m_arrays{};
     std::size_t m_arrayCount = 0;
-    uint32_t m_firstRow = 0;
     uint32_t m_endRow = 0; ///< no array has bytes to commit from this row on
     uint32_t m_stepRows = 1;
     uint32_t m_aheadRows = 1;
     std::atomic<uint32_t> m_reached{0};
+    /// The first row no helper has taken yet.
+    std::atomic<uint64_t> m_next{0};
     std::atomic<bool> m_stopping{false};
-    std::thread m_thread;
+    std::array<std::thread, 3> m_threads;
+    std::size_t m_threadCount = 0;
 };

@@ -158,6 +158,20 @@ public:
     uint32_t getCapacity() const { return m_capacity; }
     uint32_t getCurrentRowIndex() const { return m_currentRowIndex; }
 
+    /// Moves an array of the C allocator that rows up to `rows` would take
+    /// into reserved space (at a growth in the middle of a run) there now,
+    /// so that the run can have all its fresh pages committed ahead of it.
+    /// The capacity stays; nothing changes where there is no such space.
+    void reserveRows(uint32_t rows) {
+        const std::size_t kept = std::size_t(m_numSignals) * m_capacity * sizeof(T);
+        const std::size_t bytes =
+            std::min<std::size_t>(std::size_t(rows) * m_numSignals * sizeof(T), m_maxBytes);
+        if (!m_mapped && bytes > kept && bytes >= signals_data::reservedArrayBytes &&
+            moveToReserved(bytes, kept)) {
+            m_currentRow = m_data + std::size_t(m_currentRowIndex) * m_numSignals;
+        }
+    }
+
     /// Where rows [first, last) lie in pages never written, as byte offsets
     /// from `getData()`, within the byte limit: what a run writing them may
     /// have committed ahead of it. Empty for an array of the C allocator,
@@ -212,19 +226,8 @@ private:
             m_data = static_cast<T*>(moved);
             return;
         }
-        if (bytes >= signals_data::reservedArrayBytes) {
-            std::size_t reserved = 0;
-            if (void* fresh = signals_data::reserve(std::max<std::size_t>(bytes, m_maxBytes), reserved)) {
-                if (m_data) {
-                    std::memcpy(fresh, m_data, kept);
-                }
-                std::free(m_data);
-                m_data = static_cast<T*>(fresh);
-                m_reserved = reserved;
-                m_mapped = true;
-                m_written = kept;
-                return;
-            }
+        if (bytes >= signals_data::reservedArrayBytes && moveToReserved(bytes, kept)) {
+            return;
         }
         T* data = static_cast<T*>(std::realloc(m_data, bytes));
         if (!data) {
@@ -232,6 +235,25 @@ private:
         }
         m_data = data;
         m_reserved = bytes;
+    }
+
+    /// Moves an array of the C allocator into space reserved up to the
+    /// byte limit, keeping its first `kept` bytes; false when there is none.
+    bool moveToReserved(std::size_t bytes, std::size_t kept) {
+        std::size_t reserved = 0;
+        void* fresh = signals_data::reserve(std::max<std::size_t>(bytes, m_maxBytes), reserved);
+        if (!fresh) {
+            return false;
+        }
+        if (m_data) {
+            std::memcpy(fresh, m_data, kept);
+        }
+        std::free(m_data);
+        m_data = static_cast<T*>(fresh);
+        m_reserved = reserved;
+        m_mapped = true;
+        m_written = kept;
+        return true;
     }
 
     void releaseArray() {

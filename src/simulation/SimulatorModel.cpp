@@ -433,6 +433,9 @@ void SimulatorModel::runUntil(uint32_t target) {
     // The helper stops when this function ends, however it ends; until then
     // nothing moves or releases the arrays it commits (freshBytes leaves out
     // any a growth could move).
+    m_boolData.reserveRows(target);
+    m_intData.reserveRows(target);
+    m_realData.reserveRows(target);
     const HistoryPrefaulter::Array fresh[] = {freshArray(m_boolData, m_instantCount, target),
                                               freshArray(m_intData, m_instantCount, target),
                                               freshArray(m_realData, m_instantCount, target)};
