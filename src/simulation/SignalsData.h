@@ -158,18 +158,28 @@ public:
     uint32_t getCapacity() const { return m_capacity; }
     uint32_t getCurrentRowIndex() const { return m_currentRowIndex; }
 
-    /// Moves an array of the C allocator that rows up to `rows` would take
-    /// into reserved space (at a growth in the middle of a run) there now,
-    /// so that the run can have all its fresh pages committed ahead of it.
-    /// The capacity stays; nothing changes where there is no such space.
+    /// Gives the array the space that rows up to `rows` take, within the
+    /// limit, now rather than at growths in the middle of a run: it moves an
+    /// array of the C allocator into reserved space, and widens a
+    /// reservation (after a raised limit), so that the run can have all its
+    /// fresh pages committed ahead of it at addresses that stay. The
+    /// capacity stays; where there is no such space nothing changes.
     void reserveRows(uint32_t rows) {
         const std::size_t kept = std::size_t(m_numSignals) * m_capacity * sizeof(T);
         const std::size_t bytes =
             std::min<std::size_t>(std::size_t(rows) * m_numSignals * sizeof(T), m_maxBytes);
-        if (!m_mapped && bytes > kept && bytes >= signals_data::reservedArrayBytes &&
-            moveToReserved(bytes, kept)) {
-            m_currentRow = m_data + std::size_t(m_currentRowIndex) * m_numSignals;
+        if (bytes <= std::max(kept, m_reserved)) {
+            return;
         }
+        if (m_mapped) {
+            if (void* moved =
+                    signals_data::extend(m_data, m_reserved, std::max<std::size_t>(bytes, m_maxBytes))) {
+                m_data = static_cast<T*>(moved);
+            }
+        } else if (bytes < signals_data::reservedArrayBytes || !moveToReserved(bytes, kept)) {
+            return;
+        }
+        m_currentRow = m_data + std::size_t(m_currentRowIndex) * m_numSignals;
     }
 
     /// Where rows [first, last) lie in pages never written, as byte offsets

@@ -143,9 +143,13 @@ TEST(SignalsData, LongRunsFindTheirArrayInReservedSpaceAndItsUnwrittenPagesBelow
     data.clearKeepingMemory();
     data.setDimensions(128, 1024);
     EXPECT_EQ(data.freshBytes(1, 100000), Bytes(3001 * kib, 10000 * kib));
-    // A raised limit lets a growth move the array: no address to commit ahead.
+    // A raised limit lets a growth move the array: no address to commit
+    // ahead, until the run has the array widened first.
     data.setMaximumBytes(20000 * kib);
     EXPECT_EQ(data.freshBytes(1, 100000), Bytes(0, 0));
+    data.reserveRows(100000);
+    EXPECT_EQ(data.freshBytes(1, 100000), Bytes(3001 * kib, 20000 * kib));
+    EXPECT_EQ(data.getCurrentRow(), data.getRow(0));
 }
 
 TEST(SignalsData, BytesPerSampleFollowTheType) {

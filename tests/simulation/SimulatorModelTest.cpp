@@ -315,8 +315,9 @@ TEST(SimulatorModel, LongRunsIntoFreshMemoryKeepTheirRowsHoweverTheyEnd) {
     };
     const Case cases[] = {
         {5000, "Math error at instant 5000 for variable d: Division by zero", 5000},
-        {-1, "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) to increase "
-             "the maximum buffer size and try again.",
+        {-1,
+         "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) to increase "
+         "the maximum buffer size and try again.",
          5998},
     };
     for (const Case& c : cases) {
