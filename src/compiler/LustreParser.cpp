@@ -301,7 +301,7 @@ std::unique_ptr<Node> LustreParser::parseNode() {
             break;
         }
         if (next.text.empty()) {
-            return nullptr;
+            return {};
         }
         syntaxError(MessageId::LustreSyntax, "Expected 'node'.", next, W_TEL);
     }
@@ -398,6 +398,7 @@ void LustreParser::parseDeclaration(VariableKind kind) {
         bool typeFollows = false;
         while (peek().word == W_COMMA) {
             m_scanner.nextToken();
+            prefetchNamesAhead(true);
             const ScannedToken& name = peek();
             if (!isVariableName(name.text, name.word)) {
                 syntaxError(MessageId::LustreSyntax, "Expected variable name.", name, W_COLON);
@@ -542,10 +543,11 @@ void LustreParser::parseEquation() {
     }
 
     expect(W_EQUAL, "Expected '='.", W_EQUAL);
-    Equation* top = parseExpression();
-    if (!top) {
+    const Operand expression = parseExpression();
+    if (!expression) {
         return;
     }
+    Equation* top = equationOf(expression);
     if (top->getOperation() == OP_NODE) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             if (!targets[i].empty()) {
@@ -608,7 +610,26 @@ void LustreParser::dropEquation(Equation* equation) {
     m_node->removeEquation(equation);
 }
 
-Variable* LustreParser::makeTemporary(Equation* equation) {
+void LustreParser::dropOperand(Operand operand) {
+    if (operand.equation) {
+        dropEquation(operand.equation);
+    }
+}
+
+Equation* LustreParser::equationOf(Operand operand) {
+    if (operand.equation) {
+        return operand.equation;
+    }
+    Equation* identity = addEquation(OP_IDENTITY, "Identity");
+    identity->bindSignal("i0", operand.signal, BindingKind::Input);
+    return identity;
+}
+
+Variable* LustreParser::makeTemporary(Operand operand) {
+    if (operand.signal) {
+        return operand.signal;
+    }
+    Equation* equation = operand.equation;
     std::string base;
     base.reserve(equation->getName().size() + 2);
     base += equation->getName();
@@ -634,24 +655,57 @@ int LustreParser::precedenceOf(const ScannedToken& token) {
     return lustrePriority(words[static_cast<std::size_t>(word)].infix);
 }
 
-Equation* LustreParser::parseExpression() {
-    Equation* left = parsePrimary();
+LustreParser::Operand LustreParser::parseExpression() {
+    const Operand left = parsePrimary();
     if (!left) {
-        return nullptr;
+        return {};
     }
     return parseBinary(left, 1);
 }
 
-Equation* LustreParser::parseBinary(Equation* left, int minimum) {
+bool LustreParser::isBinaryOperator(int word) {
+    return word != W_HASH && word != W_CARET && word != W_WHEN &&
+           lustrePriority(words[static_cast<std::size_t>(word)].infix) > 0;
+}
+
+void LustreParser::prefetchNamesAhead(bool listed) {
+    // In a long list or expression each name is looked up in an index far
+    // larger than the caches. Names ahead are fetched in two steps while
+    // this one is read: the index slot of the one three ahead, and what the
+    // slot holds of the next. Only tokens the reader scans anyway are
+    // scanned ahead: one after a comma of the list, or after an operator.
+    constexpr int slotAhead = 3;
+    const ScannedToken* named = nullptr;
+    for (int k = 1; k <= slotAhead; ++k) {
+        const int separator = peek(2 * k).word;
+        if (listed ? separator != W_COMMA : !isBinaryOperator(separator)) {
+            return;
+        }
+        const ScannedToken& name = peek(2 * k + 1);
+        if (!isName(name.text, name.word)) {
+            return;
+        }
+        if (k == 1) {
+            named = &name;
+        }
+        if (k == slotAhead) {
+            m_node->prefetchName(name.text);
+        }
+    }
+    m_node->prefetchNamed(named->text);
+}
+
+LustreParser::Operand LustreParser::parseBinary(Operand left, int minimum) {
     for (;;) {
         const int precedence = precedenceOf(peek());
         if (precedence < minimum || precedence == 0) {
             return left;
         }
         const Operation operation = words[static_cast<std::size_t>(take().word)].infix;
-        Equation* right = parsePrimary();
+        prefetchNamesAhead(false);
+        Operand right = parsePrimary();
         if (!right) {
-            return nullptr;
+            return {};
         }
         for (;;) {
             const int next = precedenceOf(peek());
@@ -660,17 +714,18 @@ Equation* LustreParser::parseBinary(Equation* left, int minimum) {
             }
             right = parseBinary(right, next);
             if (!right) {
-                return nullptr;
+                return {};
             }
         }
         left = makeBinary(operation, left, right);
     }
 }
 
-Equation* LustreParser::makeBinary(Operation operation, Equation* left, Equation* right) {
-    if (operation == OP_FOLLOWEDBY && left->getOperation() == OP_VALUE && right->getOperation() == OP_PRE) {
-        right->setConstant("initial", left->getActualName("value"));
-        dropEquation(left);
+LustreParser::Operand LustreParser::makeBinary(Operation operation, Operand left, Operand right) {
+    if (operation == OP_FOLLOWEDBY && left.equation && right.equation &&
+        left.equation->getOperation() == OP_VALUE && right.equation->getOperation() == OP_PRE) {
+        right.equation->setConstant("initial", left.equation->getActualName("value"));
+        dropEquation(left.equation);
         return right;
     }
     Equation* equation = addEquation(operation, "Primitive");
@@ -679,13 +734,13 @@ Equation* LustreParser::makeBinary(Operation operation, Equation* left, Equation
     return equation;
 }
 
-Equation* LustreParser::parsePrimary() {
+LustreParser::Operand LustreParser::parsePrimary() {
     NestingGuard guard(m_nesting);
     const ScannedToken& next = peek();
     if (m_nesting > maxNesting) {
         syntaxError(MessageId::NestedTooDeeply, "Expression nested too deeply.", next, W_NONE);
         skipToEndOfEquation();
-        return nullptr;
+        return {};
     }
     const std::string& t = next.text;
     const int word = next.word;
@@ -713,7 +768,7 @@ Equation* LustreParser::parsePrimary() {
         return parseParenthesised();
     }
     syntaxError(MessageId::LustreSyntax, "Expected expression.", next, W_NONE);
-    return nullptr;
+    return {};
 }
 
 void LustreParser::skipToEndOfEquation() {
@@ -726,14 +781,14 @@ void LustreParser::skipToEndOfEquation() {
     }
 }
 
-Equation* LustreParser::parseConstant() {
+LustreParser::Operand LustreParser::parseConstant() {
     const ScannedToken& token = take();
     Equation* value = addEquation(OP_VALUE, "Value");
     value->setConstant("value", token.word == W_TRUE ? "1" : token.word == W_FALSE ? "0" : token.text);
     return value;
 }
 
-Equation* LustreParser::parseUnary() {
+LustreParser::Operand LustreParser::parseUnary() {
     const bool minus = take().word == W_MINUS;
     if (minus && isReal(peek().text)) {
         // A negative literal is one value, so that -1 -> pre(x) still folds.
@@ -743,9 +798,9 @@ Equation* LustreParser::parseUnary() {
         value->setConstant("value", number);
         return value;
     }
-    Equation* operand = parsePrimary();
+    const Operand operand = parsePrimary();
     if (!operand) {
-        return nullptr;
+        return {};
     }
     if (minus) {
         // A gain of -1 rather than a subtraction from a constant: every later
@@ -760,15 +815,21 @@ Equation* LustreParser::parseUnary() {
     return negation;
 }
 
-Equation* LustreParser::parseReference() {
+LustreParser::Operand LustreParser::parseReference() {
     std::string text = take().text;
     parseIndexSuffixes(text);
+    if (Variable* signal = m_node->findVariable(text)) {
+        Operand reference;
+        reference.signal = signal;
+        return reference;
+    }
+    // An element (x[2]) or an undeclared name stays a text, for the checks.
     Equation* identity = addEquation(OP_IDENTITY, "Identity");
-    bindReference(identity, "i0", text, BindingKind::Input);
+    identity->addBinding("i0", text, BindingKind::Input);
     return identity;
 }
 
-Equation* LustreParser::parseCall() {
+LustreParser::Operand LustreParser::parseCall() {
     // Taken, and still valid up to the argument list: nothing is scanned before it.
     const ScannedToken& name = take();
     const Operation builtIn = words[static_cast<std::size_t>(name.word)].builtIn;
@@ -796,12 +857,12 @@ Equation* LustreParser::parseCall() {
                 break;
             }
         }
-        return nullptr;
+        return {};
     } else {
         call = addCall(name.text);
     }
     if (!parseArguments(call)) {
-        return nullptr;
+        return {};
     }
     return call;
 }
@@ -818,7 +879,7 @@ bool LustreParser::parseArguments(Equation* call) {
         return true;
     }
     for (uint32_t position = 0;; ++position) {
-        Equation* argument = parseExpression();
+        const Operand argument = parseExpression();
         if (!argument) {
             return false;
         }
@@ -836,19 +897,19 @@ bool LustreParser::parseArguments(Equation* call) {
     return true;
 }
 
-Equation* LustreParser::parseArray() {
+LustreParser::Operand LustreParser::parseArray() {
     m_scanner.nextToken(); // "["
-    Equation* element = parseExpression();
+    Operand element = parseExpression();
     if (!element) {
-        return nullptr;
+        return {};
     }
-    Equation* result = addEquation(OP_ARRAY, "Array");
-    result->bindSignal("i0", makeTemporary(element), BindingKind::Input);
+    Operand result = addEquation(OP_ARRAY, "Array");
+    result.equation->bindSignal("i0", makeTemporary(element), BindingKind::Input);
     while (peek().word == W_COMMA) {
         m_scanner.nextToken();
         element = parseExpression();
         if (!element) {
-            return nullptr;
+            return {};
         }
         Equation* single = addEquation(OP_ARRAY, "Array");
         single->bindSignal("i0", makeTemporary(element), BindingKind::Input);
@@ -857,40 +918,40 @@ Equation* LustreParser::parseArray() {
     const ScannedToken& close = peek();
     if (close.word != W_CLOSEBRACKET) {
         syntaxError(MessageId::LustreSyntax, "Expected binary operator, ',' or ']'", close, W_CLOSEBRACKET);
-        return nullptr;
+        return {};
     }
     m_scanner.nextToken();
     return result;
 }
 
-Equation* LustreParser::parseConditional() {
+LustreParser::Operand LustreParser::parseConditional() {
     m_scanner.nextToken(); // "if" or "with"
-    Equation* condition = parseExpression();
+    const Operand condition = parseExpression();
     if (!condition) {
-        return nullptr;
+        return {};
     }
     const ScannedToken& then = peek();
     if (then.word != W_THEN) {
         syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'then'.", then, W_NONE);
-        dropEquation(condition);
-        return nullptr;
+        dropOperand(condition);
+        return {};
     }
     m_scanner.nextToken();
-    Equation* thenPart = parseExpression();
+    const Operand thenPart = parseExpression();
     if (!thenPart) {
-        return nullptr;
+        return {};
     }
     const ScannedToken& elseWord = peek();
     if (elseWord.word != W_ELSE) {
         syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'else'.", elseWord, W_NONE);
-        dropEquation(condition);
-        dropEquation(thenPart);
-        return nullptr;
+        dropOperand(condition);
+        dropOperand(thenPart);
+        return {};
     }
     m_scanner.nextToken();
-    Equation* elsePart = parseExpression();
+    const Operand elsePart = parseExpression();
     if (!elsePart) {
-        return nullptr;
+        return {};
     }
     Equation* choice = addEquation(OP_IF, "If");
     choice->bindSignal("i0", makeTemporary(elsePart), BindingKind::Input);
@@ -899,11 +960,11 @@ Equation* LustreParser::parseConditional() {
     return choice;
 }
 
-Equation* LustreParser::parseParenthesised() {
+LustreParser::Operand LustreParser::parseParenthesised() {
     m_scanner.nextToken(); // "("
-    Equation* inner = parseExpression();
+    const Operand inner = parseExpression();
     if (!inner) {
-        return nullptr;
+        return {};
     }
     if (peek().word == W_CLOSE) {
         m_scanner.nextToken();

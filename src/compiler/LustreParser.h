@@ -95,29 +95,50 @@ private:
     void parseBody();
     void parseEquation();
 
-    // ---- Expressions (each yields the top equation, or null after an error) ----
-    Equation* parseExpression();
-    Equation* parseBinary(Equation* left, int minimum);
-    Equation* parsePrimary();
-    Equation* parseConstant();
-    Equation* parseUnary();
-    Equation* parseReference();
-    Equation* parseCall();
+    // ---- Expressions (each yields what computes it, or nothing after an error) ----
+    /// A plain reference to a declared signal is the signal itself: an
+    /// equation that only passes it on would be removed again once the node
+    /// is checked, and a long expression would build as many of them as it
+    /// has terms. Anything else is the equation at the top of the expression.
+    struct Operand {
+        Operand() = default;
+        // Most expressions are an equation: returned as one.
+        Operand(Equation* computed) : equation(computed) {} // NOLINT(google-explicit-constructor)
+        Equation* equation = nullptr;
+        Variable* signal = nullptr;
+        explicit operator bool() const { return equation != nullptr || signal != nullptr; }
+    };
+    Operand parseExpression();
+    Operand parseBinary(Operand left, int minimum);
+    Operand parsePrimary();
+    Operand parseConstant();
+    Operand parseUnary();
+    Operand parseReference();
+    Operand parseCall();
     bool parseArguments(Equation* call);
-    Equation* parseArray();
-    Equation* parseConditional();
-    Equation* parseParenthesised();
-    Equation* makeBinary(Operation operation, Equation* left, Equation* right);
+    Operand parseArray();
+    Operand parseConditional();
+    Operand parseParenthesised();
+    Operand makeBinary(Operation operation, Operand left, Operand right);
+    /// The equation that computes the operand: for a signal, an identity of it.
+    Equation* equationOf(Operand operand);
     /// Precedence of an infix token, 0 for every other token; "#", "^" and
     /// "when" are reported as not implemented.
     int precedenceOf(const ScannedToken& token);
+    /// An infix operator that `precedenceOf` takes without a message.
+    static bool isBinaryOperator(int word);
+    /// Starts fetching the index places of the names that follow the next
+    /// one in a list (`listed`) or an expression.
+    void prefetchNamesAhead(bool listed);
 
     Equation* addEquation(Operation operation, const std::string& nameBase);
     Equation* addCall(const std::string& calleeName);
     /// Takes the equation out of the node and deletes it.
     void dropEquation(Equation* equation);
-    /// Binds the equation's output to a new hidden signal and returns it.
-    Variable* makeTemporary(Equation* equation);
+    void dropOperand(Operand operand);
+    /// The signal that carries the operand: a signal itself, or the
+    /// equation's output bound to a new hidden signal.
+    Variable* makeTemporary(Operand operand);
     /// Binds `formal` to the signal that `text` names, or to the text when no signal has that name.
     void bindReference(Equation* equation, const std::string& formal, const std::string& text,
                        BindingKind kind);

@@ -101,6 +101,19 @@ public:
             asm volatile("");
         }
     }
+    /// Starts fetching what the name's home slot holds, when that looks
+    /// like the name: the second step of a search, for a name whose slot was
+    /// fetched a while before.
+    void prefetchCarrier(std::string_view name) const {
+        if (m_slots.empty()) {
+            return;
+        }
+        const uint64_t hash = hashName(name);
+        const uint64_t slot = m_slots[hash & (m_slots.size() - 1)];
+        if (slot != 0 && slot != tombstone && slot >> tagShift == hash >> tagShift) {
+            __builtin_prefetch(pointerOf<void>(slot));
+        }
+    }
     /// Room for `count` names in all without growing.
     void reserve(std::size_t count);
 

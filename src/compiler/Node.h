@@ -100,6 +100,8 @@ public:
     /// A hint that the name is about to be searched for or added: its place
     /// in the index is fetched from memory meanwhile.
     void prefetchName(std::string_view name) const { m_names.prefetch(name); }
+    /// The next step for a name whose place `prefetchName` fetched a while before.
+    void prefetchNamed(std::string_view name) const { m_names.prefetchCarrier(name); }
     /// The same for the name that `makeUniqueName(name, true)` would try first.
     void prefetchUniqueName(const std::string& name) const {
         prefetchName(m_uniqueNames.firstCandidate(name));

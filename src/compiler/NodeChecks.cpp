@@ -141,6 +141,46 @@ private:
     std::vector<Variable*>*& m_slot;
 };
 
+/// Whether the equation's rule, applied again at once, would change
+/// nothing: true of the rules that share one type among all their signals
+/// once those signals have that one type (applying such a rule gives a
+/// signal a type only where it differs). Then the equation need not be
+/// applied again for the changes it made itself, which in a long chain of
+/// additions saves a whole pass. Other rules are applied again as before.
+bool ruleHolds(const Equation& equation) {
+    switch (equation.getOperation()) {
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MULT:
+    case OP_DIV:
+    case OP_MOD:
+    case OP_FOLLOWEDBY:
+    case OP_GAIN:
+    case OP_IDENTITY:
+    case OP_PRE:
+        break;
+    default:
+        return false;
+    }
+    const std::string* shared = nullptr;
+    for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+        const Binding& binding = equation.getBinding(i);
+        if (binding.kind == BindingKind::Constant) {
+            continue;
+        }
+        const Variable* signal = binding.variable();
+        if (!signal) {
+            continue;
+        }
+        if (!shared) {
+            shared = &signal->getType();
+        } else if (signal->getType() != *shared) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int Node::resolveTypes(CompilerMessages& messages) {
@@ -232,10 +272,16 @@ int Node::resolveTypes(CompilerMessages& messages) {
             if (changes.empty()) {
                 continue;
             }
-            markNext(k);
+            const bool again = !ruleHolds(*m_equations[k]);
+            if (again) {
+                markNext(k);
+            }
             for (Variable* variable : changes) {
                 for (uint32_t u = userStart[variable->m_index]; u < userStart[variable->m_index + 1]; ++u) {
                     const uint32_t user = users[u];
+                    if (user == k && !again) {
+                        continue;
+                    }
                     if (user <= k) {
                         markNext(user);
                     } else if (!inCurrent[user]) {

@@ -542,3 +542,35 @@ TEST(Compiler, TwoBoolInputsIntoAddAreATypeErrorOfTheEquation) {
     EXPECT_EQ(messageLines(compiler.getMessages()),
               "[3023] Operation Add in equation sum of node s needs numeric operands, not bool.\n");
 }
+
+TEST(Compiler, ATypeMismatchOfAnOperandNamesTheSignalTheUserWrote) {
+    struct Case {
+        const char* body;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"y = not a;",
+         "[3017] Type mismatch for signal a (int / bool) in node f.\n"
+         "[3017] Type mismatch for signal y (int / bool) in node f.\n"},
+        {"y = if a then r else a;",
+         "[3017] Type mismatch for signal r (real / int) in node f.\n"
+         "[3017] Type mismatch for signal a (int / bool) in node f.\n"},
+        // An undeclared name is still reported on the identity that holds it.
+        {"y = a + u;",
+         "[3003] Unknown signal u in node f.\n"
+         "[3004] Unbound input i0 in equation Identity1 of node f.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Compiler compiler;
+        compiler.compileLustre(std::string("node f(a : int, r : real) returns (y : int); let ") + c.body + " tel",
+                               "/p/f.lus");
+        EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+        for (std::size_t i = 0; i < compiler.getMessages().size(); ++i) {
+            const CompilerMessage* message = compiler.getMessages().get(i);
+            if (message->id == 3017) {
+                EXPECT_NE(compiler.findNode("f")->findVariable(message->variableName), nullptr);
+            }
+        }
+    }
+}

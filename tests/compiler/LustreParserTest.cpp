@@ -337,11 +337,10 @@ TEST(LustreParser, ConditionalWithoutThenDropsItsConditionEquation) {
     EXPECT_EQ(parsed.messageLines(),
               (std::vector<std::string>{"1101 1:56+4 Expected binary operator or 'then'.",
                                         "1101 1:56+4 Expected 'tel'."}));
-    // The addition was the condition's top equation; its operands stay.
+    // The addition was the condition's top equation; its constant operand stays.
     const Node& node = parsed.node();
-    ASSERT_EQ(node.getEquationCount(), 2u);
-    EXPECT_EQ(node.getEquation(0)->getOperation(), OP_IDENTITY);
-    EXPECT_EQ(node.getEquation(1)->getOperation(), OP_VALUE);
+    ASSERT_EQ(node.getEquationCount(), 1u);
+    EXPECT_EQ(node.getEquation(0)->getOperation(), OP_VALUE);
 }
 
 TEST(LustreParser, ReportsErrorsOnPeekedTokensAtTheirOwnPosition) {
@@ -412,29 +411,25 @@ TEST(LustreParser, BuildsTheWorkedExampleInOrder) {
               "   Input a : int\n"
               "   Input b : int\n"
               "   Output y : int\n"
-              "   Hidden Identity2_o : any\n"
               "   Hidden Value1_o : any\n"
-              "   Hidden Identity1_o : any\n"
               "   Hidden Primitive1_o : any\n"
-              "   Equation Identity1: Identity1_o = a;\n"
-              "   Equation Identity2: Identity2_o = b;\n"
               "   Equation Value1: Value1_o = 2;\n"
-              "   Equation Primitive1: Primitive1_o = Identity2_o * Value1_o;\n"
-              "   Equation Primitive2: y = Identity1_o + Primitive1_o;\n");
+              "   Equation Primitive1: Primitive1_o = b * Value1_o;\n"
+              "   Equation Primitive2: y = a + Primitive1_o;\n");
 }
 
 TEST(LustreParser, FoldsAnInitialValueIntoPre) {
     Parsed parsed("node f(x : real) returns (y, z : real); let y = 1.5 -> pre(x); z = 2; tel");
     ASSERT_EQ(parsed.messages.size(), 0u);
     const Node& node = parsed.node();
-    ASSERT_EQ(node.getEquationCount(), 3u);
+    ASSERT_EQ(node.getEquationCount(), 2u);
     const Equation* pre = node.getEquation(0);
     EXPECT_EQ(pre->getOperation(), OP_PRE);
     EXPECT_EQ(pre->getName(), "pre1");
     EXPECT_EQ(pre->getActualName("initial"), "1.5");
     EXPECT_EQ(pre->getActualName("o"), "y");
     // The folded value's name is free again.
-    EXPECT_EQ(node.getEquation(2)->getName(), "Value1");
+    EXPECT_EQ(node.getEquation(1)->getName(), "Value1");
     EXPECT_EQ(node.findVariable("Value1_o"), nullptr);
 
     Parsed unfolded("node f(x : int) returns (y : int); let y = 0 -> pre(y) + 1; tel");
@@ -449,11 +444,11 @@ TEST(LustreParser, NamesEquationsAndHiddenSignalsUniquely) {
     const Node& node = parsed.node();
     EXPECT_EQ(node.getEquation(0)->getName(), "arctan1");
     EXPECT_EQ(node.getEquation(0)->getOperation(), OP_ARCTAN2);
-    EXPECT_EQ(node.getEquation(3)->getName(), "f1");
-    EXPECT_EQ(node.getEquation(3)->getCalleeName(), "f2");
+    EXPECT_EQ(node.getEquation(2)->getName(), "f1");
+    EXPECT_EQ(node.getEquation(2)->getCalleeName(), "f2");
     // Value1_o is declared, so the value's hidden output takes the next name.
-    EXPECT_EQ(node.getEquation(2)->getName(), "Value1");
-    EXPECT_EQ(node.getEquation(2)->getActualName("o"), "Value1_o1");
+    EXPECT_EQ(node.getEquation(1)->getName(), "Value1");
+    EXPECT_EQ(node.getEquation(1)->getActualName("o"), "Value1_o1");
     ASSERT_NE(node.findVariable("Value1_o1"), nullptr);
     EXPECT_EQ(node.findVariable("Value1_o1")->getKind(), VariableKind::Hidden);
 }
@@ -464,14 +459,11 @@ TEST(LustreParser, BuildsCallsAndConstants) {
     const Node& node = parsed.node();
     EXPECT_EQ(testing_nodes::dumpText(node).substr(testing_nodes::dumpText(node).find("   Equation")),
               "   Equation g1: (Unresolved)\n"
-              "      Input binding 0 <- Identity1_o \n"
-              "      Input binding 1 <- Identity2_o \n"
+              "      Input binding 0 <- a \n"
+              "      Input binding 1 <- b \n"
               "      Output binding 0 <- y \n"
-              "   Equation Identity1: Identity1_o = a;\n"
-              "   Equation Identity2: Identity2_o = b;\n"
               "   Equation Value1: t = 1;\n"
-              "   Equation pre1: p = 0 -> pre();\n"
-              "   Equation Identity3: Identity3_o = a;\n");
+              "   Equation pre1: p = 0 -> pre();\n");
 }
 
 TEST(LustreParser, AnIdentityDrivesItsTargetDirectly) {
@@ -482,14 +474,27 @@ TEST(LustreParser, AnIdentityDrivesItsTargetDirectly) {
     EXPECT_EQ(node.getEquation(0)->getActualName("o"), "y");
 }
 
+TEST(LustreParser, OnlyNamesThatAreNoSignalGetAnIdentityOfTheirOwn) {
+    // A declared signal is an operand as it stands; an element or an
+    // undeclared name is kept as text in an identity, for the checks to
+    // lower or report.
+    Parsed parsed("node f(a : int; v : int^3) returns (y : int); let y = a + v[1] + u; tel");
+    const std::string text = testing_nodes::dumpText(parsed.node());
+    EXPECT_EQ(text.substr(text.find("   Equation")),
+              "   Equation Identity1: Identity1_o = v[1];\n"
+              "   Equation Primitive1: Primitive1_o = a + Identity1_o;\n"
+              "   Equation Identity2: Identity2_o = u;\n"
+              "   Equation Primitive2: y = Primitive1_o + Identity2_o;\n");
+}
+
 // ---- Mends ----
 
 TEST(LustreParser, NegationIsAGainOfMinusOne) {
     Parsed parsed("node f(i : int, r : real) returns (n : int, s : real); let n = -i; s = -r * 2.0; tel");
     ASSERT_EQ(parsed.messages.size(), 0u);
     const std::string text = testing_nodes::dumpText(parsed.node());
-    EXPECT_NE(text.find("Equation Unary1: n = -1 * Identity1_o;"), std::string::npos) << text;
-    EXPECT_NE(text.find("Equation Unary2: Unary2_o = -1 * Identity2_o;"), std::string::npos) << text;
+    EXPECT_NE(text.find("Equation Unary1: n = -1 * i;"), std::string::npos) << text;
+    EXPECT_NE(text.find("Equation Unary2: Unary2_o = -1 * r;"), std::string::npos) << text;
 }
 
 TEST(LustreParser, RejectsCallsOfPrimitivesItCannotBuild) {
