@@ -70,7 +70,8 @@ void HistoryPrefaulter::start(std::span<const Array> arrays, uint32_t row) {
     }
     m_endRow = uint32_t(endRow);
     m_stepRows = uint32_t(std::clamp<std::size_t>(stepBytes / rowBytes, 1, UINT32_MAX));
-    m_aheadRows = uint32_t(std::clamp<std::size_t>(aheadBytes / rowBytes, m_stepRows, UINT32_MAX));
+    m_aheadRows =
+        uint32_t(std::clamp<std::size_t>(aheadBytes / rowBytes, 2 * std::size_t(m_stepRows), UINT32_MAX));
     m_reached.store(row, std::memory_order_relaxed);
     m_next.store(row, std::memory_order_relaxed);
     m_stopping.store(false, std::memory_order_relaxed);
@@ -102,12 +103,12 @@ void HistoryPrefaulter::work() {
         if (first >= m_endRow) {
             return;
         }
-        const uint64_t limit = std::min<uint64_t>(m_endRow, writer + m_aheadRows);
-        if (first >= limit) {
+        // Whole steps only, within the distance allowed ahead of the writer.
+        const uint64_t last = std::min<uint64_t>(m_endRow, first + m_stepRows);
+        if (last > writer + m_aheadRows) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
             continue;
         }
-        const uint64_t last = std::min<uint64_t>(limit, first + m_stepRows);
         if (!m_next.compare_exchange_weak(next, last, std::memory_order_relaxed)) {
             continue; // another helper took it
         }
