@@ -429,10 +429,11 @@ void SimulatorModel::runUntil(uint32_t target) {
     if (!inStep(m_boolData) || !inStep(m_intData) || !inStep(m_realData)) {
         throw internalError("SimulatorModel::runUntil()", "Instant count mismatch.");
     }
-    // A long run into fresh memory gets its pages committed on another core.
-    // The helper stops when this function ends, however it ends; until then
-    // nothing moves or releases the arrays it commits (freshBytes leaves out
-    // any a growth could move).
+    // A long run into fresh memory has its pages committed on other cores
+    // ahead of it. The arrays get their space first, so that no growth during
+    // the run moves or releases what the helpers commit (freshBytes leaves
+    // out any array that still could move); the helpers stop when this
+    // function ends, however it ends.
     m_boolData.reserveRows(target);
     m_intData.reserveRows(target);
     m_realData.reserveRows(target);
