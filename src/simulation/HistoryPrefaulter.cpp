@@ -16,7 +16,7 @@ namespace {
 #if defined(MADV_POPULATE_WRITE)
 constexpr int populateWrite = MADV_POPULATE_WRITE;
 #else
-// Older headers lack it; a kernel that lacks it refuses it, and the helper stops.
+// Older headers lack it; a kernel that lacks it refuses it, and the helpers end.
 constexpr int populateWrite = 23;
 #endif
 constexpr bool canPopulate = true;
@@ -24,12 +24,15 @@ constexpr bool canPopulate = true;
 constexpr bool canPopulate = false;
 #endif
 
+/// Fresh bytes from which a run gets helpers: below that, starting threads
+/// costs more than the pages.
+constexpr std::size_t worthBytes = std::size_t(16) << 20;
 /// Small enough that a stop waits little, large enough that one call
 /// commits a run of large pages.
 constexpr std::size_t stepBytes = std::size_t(4) << 20;
-/// How far ahead of the writer the helper may commit: what a run that stops
-/// early (its last instant, a fault, the byte limit) has committed for
-/// nothing.
+/// How far ahead of the writer the helpers may commit: the most that a run
+/// which fails has committed before its rows needed it (the array keeps it
+/// for the next start all the same).
 constexpr std::size_t aheadBytes = std::size_t(64) << 20;
 
 /// The cores this process may run on besides the writer's.

@@ -14,9 +14,9 @@
 /// The writer never waits for the helpers: where it overtakes them, it
 /// commits its pages itself and they go on past it. The owner stops the
 /// helpers (`stop`, or the destructor) before anything moves or releases
-/// the arrays. Where the system has no such advice (elsewhere than on
-/// Linux, or a kernel before 5.14), or there is no second core, nothing
-/// runs.
+/// the arrays. Elsewhere than on Linux, or where the process has one core,
+/// nothing runs; a kernel without the advice (before 5.14) refuses it, and
+/// each helper ends at its first refusal.
 ///
 /// Example: a run from row 1 to row 10,001 over three arrays of 20,000,
 /// 12,000 and 2,000 bytes a row starts the helpers at row 1; while the
@@ -43,24 +43,20 @@ public:
         std::size_t end = 0;
     };
 
-    /// Fresh bytes from which a run gets a helper: below that, starting a
-    /// thread costs more than the pages.
-    static constexpr std::size_t worthBytes = std::size_t(16) << 20;
-
     HistoryPrefaulter() = default;
     ~HistoryPrefaulter() { stop(); }
     HistoryPrefaulter(const HistoryPrefaulter&) = delete;
     HistoryPrefaulter& operator=(const HistoryPrefaulter&) = delete;
 
-    /// Starts the helper for the rows from `row` on, where the writer is now
-    /// (at most three arrays); nothing when there is too little to commit.
-    /// A running helper is stopped first.
+    /// Starts the helpers for the rows from `row` on, where the writer is
+    /// now (at most three arrays); none when there is too little to commit
+    /// (under 16 MiB) for a thread to be worth it. Running helpers are
+    /// stopped first.
     void start(std::span<const Array> arrays, uint32_t row);
     /// Tells the helpers that the writer has reached `row`.
     void reached(uint32_t row) { m_reached.store(row, std::memory_order_relaxed); }
     /// Stops the helpers and waits for them; each ends within one step.
     void stop();
-    bool isRunning() const { return m_threadCount != 0; }
 
 private:
     void work();
