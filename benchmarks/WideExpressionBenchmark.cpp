@@ -16,9 +16,11 @@
 // the user sees in the prepared node; the reader builds about twice as many
 // before the identities go. Counters: compile_eq/s (compileLustre),
 // prepare_eq/s (the back end), eq/s (both); compiled_bytes/eq and
-// prepared_bytes/eq (what each node holds), peak_bytes/eq (the most held at
-// once, counted at every allocation); cold_compile_eq/s (the first compile,
-// page faults included).
+// prepared_bytes/eq (what each node holds); compile_peak_bytes/eq and
+// prepare_peak_bytes/eq (the most each step held at once beyond what was
+// there before it, counted at every allocation, as the huge-model passes
+// count theirs: the prepared node's figure leaves out the compiled node it
+// is made from); cold_compile_eq/s (the first compile, page faults included).
 
 #include "compiler/BackEnd.h"
 #include "compiler/Compiler.h"
@@ -90,7 +92,7 @@ double threadSeconds() {
 /// compiled and the prepared node (each alone) and at most during the run.
 struct WideRun {
     double compile = 0, prepare = 0;
-    std::size_t equations = 0, compiledBytes = 0, preparedBytes = 0, peakBytes = 0;
+    std::size_t equations = 0, compiledBytes = 0, preparedBytes = 0, compilePeak = 0, preparePeak = 0;
     const char* failure = nullptr;
 };
 
@@ -108,6 +110,8 @@ WideRun runOnce(const std::string& text) {
         return run;
     }
     const std::size_t compiled = heapInUse();
+    run.compilePeak = g_peak - heapBefore;
+    resetPeak();
     CompilerMessages messages;
     const double t2 = threadSeconds();
     std::unique_ptr<Node> flat =
@@ -123,7 +127,7 @@ WideRun runOnce(const std::string& text) {
     run.prepare = t3 - t2;
     run.compiledBytes = compiled - heapBefore;
     run.preparedBytes = prepared - compiled;
-    run.peakBytes = g_peak - heapBefore;
+    run.preparePeak = g_peak - compiled;
     return run;
 }
 
@@ -160,7 +164,8 @@ void BM_WideSum(benchmark::State& state) {
     state.counters["eq/s"] = equations * n / (total.compile + total.prepare);
     state.counters["compiled_bytes/eq"] = static_cast<double>(last.compiledBytes) / equations;
     state.counters["prepared_bytes/eq"] = static_cast<double>(last.preparedBytes) / equations;
-    state.counters["peak_bytes/eq"] = static_cast<double>(last.peakBytes) / equations;
+    state.counters["compile_peak_bytes/eq"] = static_cast<double>(last.compilePeak) / equations;
+    state.counters["prepare_peak_bytes/eq"] = static_cast<double>(last.preparePeak) / equations;
 }
 
 } // namespace

@@ -578,15 +578,14 @@ Equation* LustreParser::addEquation(Operation operation, const std::string& name
     std::string name = m_node->makeUniqueName(nameBase, true);
     Equation* equation = m_node->addEquation(std::make_unique<Equation>(m_node, operation, std::move(name)));
     // In a long expression each name is looked up in an index far larger
-    // than the caches: the places of the next equation's name and of this
-    // one's hidden signal are fetched now, while the reader goes on, instead
-    // of one at a time when they are asked for.
-    m_node->prefetchUniqueName(nameBase);
-    std::string temporary;
-    temporary.reserve(equation->getName().size() + 2);
-    temporary += equation->getName();
-    temporary += "_o";
-    m_node->prefetchName(temporary);
+    // than the caches: the places of the name a few equations on and of its
+    // hidden signal are fetched now, while the reader goes on, instead of
+    // one at a time when they are asked for.
+    constexpr uint64_t ahead = 3;
+    std::string later = m_node->uniqueNameAhead(nameBase, ahead - 1);
+    m_node->prefetchName(later);
+    later += "_o";
+    m_node->prefetchName(later);
     return equation;
 }
 

@@ -108,10 +108,18 @@ public:
         if (m_slots.empty()) {
             return;
         }
+        // The first few places of its probe: a name is seldom further on.
         const uint64_t hash = hashName(name);
-        const uint64_t slot = m_slots[hash & (m_slots.size() - 1)];
-        if (slot != 0 && slot != tombstone && slot >> tagShift == hash >> tagShift) {
-            __builtin_prefetch(pointerOf<void>(slot));
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask, left = 4; left > 0; i = (i + 1) & mask, --left) {
+            const uint64_t slot = m_slots[i];
+            if (slot == 0) {
+                return;
+            }
+            if (slot != tombstone && slot >> tagShift == hash >> tagShift) {
+                __builtin_prefetch(pointerOf<void>(slot));
+                return;
+            }
         }
     }
     /// Room for `count` names in all without growing.

@@ -106,6 +106,10 @@ public:
     void prefetchUniqueName(const std::string& name) const {
         prefetchName(m_uniqueNames.firstCandidate(name));
     }
+    /// The name `makeUniqueName(name, true)` would give `ahead` calls from now.
+    std::string uniqueNameAhead(const std::string& name, uint64_t ahead) const {
+        return m_uniqueNames.firstCandidate(name, ahead);
+    }
 
     // ---- Finding (whole, case-sensitive names) ----
     Variable* findVariable(std::string_view name) const;

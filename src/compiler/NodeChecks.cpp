@@ -187,19 +187,11 @@ int Node::resolveTypes(CompilerMessages& messages) {
     m_typeErrors = false;
     const std::size_t count = m_equations.size();
 
-    // The equations that read or write each signal, grouped by signal index.
-    std::vector<uint32_t> userStart(m_variables.size() + 1, 0);
-    std::vector<uint32_t> users;
-    std::vector<uint32_t> everyPass;
     // The first walk caches each binding's signal (as applying the rules
-    // would), so that the second reads it without a search.
-    auto signalOf = [this](const Binding& binding) -> Variable* {
-        if (binding.kind == BindingKind::Constant) {
-            return nullptr;
-        }
-        Variable* variable = binding.variable() ? binding.variable() : findVariable(binding.actual());
-        return variable && variable->getOwner() == this ? variable : nullptr;
-    };
+    // would), and notes the first equation that binds each signal.
+    constexpr uint32_t unbound = UINT32_MAX;
+    std::vector<uint32_t> firstUser(m_variables.size(), unbound);
+    std::vector<uint32_t> everyPass;
     for (std::size_t k = 0; k < count; ++k) {
         Equation& equation = *m_equations[k];
         if (equation.getOperation() == OP_NODE && equation.getCalledNode() == this) {
@@ -207,36 +199,66 @@ int Node::resolveTypes(CompilerMessages& messages) {
         }
         for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
             Variable* variable = equation.getVariable(i, nullptr);
-            if (variable && variable->getOwner() == this) {
-                ++userStart[variable->m_index + 1];
+            if (variable && variable->getOwner() == this && firstUser[variable->m_index] == unbound) {
+                firstUser[variable->m_index] = static_cast<uint32_t>(k);
             }
         }
     }
-    for (std::size_t v = 0; v < m_variables.size(); ++v) {
-        userStart[v + 1] += userStart[v];
-    }
-    users.resize(userStart.back());
-    {
-        std::vector<uint32_t> fill(userStart.begin(), userStart.end() - 1);
+
+    // The equations that read or write each signal, grouped by signal
+    // index: listed when a change first needs them. A model typed in one
+    // pass (a long chain, whose every change reaches only equations after
+    // it) never lists them, and on millions of equations they would be the
+    // most this check holds at once.
+    std::vector<uint32_t> userStart;
+    std::vector<uint32_t> users;
+    auto signalOf = [this](const Binding& binding) -> Variable* {
+        if (binding.kind == BindingKind::Constant) {
+            return nullptr;
+        }
+        Variable* variable = binding.variable() ? binding.variable() : findVariable(binding.actual());
+        return variable && variable->getOwner() == this ? variable : nullptr;
+    };
+    auto listUsers = [&] {
+        std::vector<uint32_t>().swap(firstUser);
+        userStart.assign(m_variables.size() + 1, 0);
         for (std::size_t k = 0; k < count; ++k) {
             const Equation& equation = *m_equations[k];
             for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
                 if (Variable* variable = signalOf(equation.getBinding(i))) {
-                    users[fill[variable->m_index]++] = static_cast<uint32_t>(k);
+                    ++userStart[variable->m_index + 1];
                 }
             }
         }
-    }
+        for (std::size_t v = 0; v < m_variables.size(); ++v) {
+            userStart[v + 1] += userStart[v];
+        }
+        users.resize(userStart.back());
+        // Filled from the back, each signal's end moving down to its start,
+        // so that the lists come out in order without an array of cursors.
+        for (std::size_t k = count; k-- > 0;) {
+            const Equation& equation = *m_equations[k];
+            for (std::size_t i = equation.getBindingCount(); i-- > 0;) {
+                if (Variable* variable = signalOf(equation.getBinding(i))) {
+                    users[--userStart[variable->m_index + 1]] = static_cast<uint32_t>(k);
+                }
+            }
+        }
+        // Each end now holds the start of its signal's list: one place down.
+        std::copy(userStart.begin() + 1, userStart.end(), userStart.begin());
+        userStart.back() = static_cast<uint32_t>(users.size());
+    };
 
     // The equations still to apply in this pass, in order: `current`, a
     // sorted list read from `cursor` on, and `added`, a min-heap of the later
     // equations that a change marked after the pass began. Reading the list
     // in order keeps the first pass, which applies every equation, a plain
-    // walk; only the few marked ones pay for the heap.
-    std::vector<uint32_t> current(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        current[k] = static_cast<uint32_t>(k);
-    }
+    // walk; only the few marked ones pay for the heap. The first pass's list
+    // is every equation: counted, not stored.
+    std::vector<uint32_t> current;
+    bool everyEquation = true;
+    auto currentSize = [&] { return everyEquation ? count : current.size(); };
+    auto currentAt = [&](std::size_t i) { return everyEquation ? static_cast<uint32_t>(i) : current[i]; };
     std::vector<uint32_t> added;
     std::vector<uint32_t> next;
     std::vector<uint8_t> inCurrent(count, 1), inNext(count, 0);
@@ -257,12 +279,12 @@ int Node::resolveTypes(CompilerMessages& messages) {
         std::size_t cursor = 0;
         for (;;) {
             uint32_t k;
-            if (!added.empty() && (cursor == current.size() || added.front() < current[cursor])) {
+            if (!added.empty() && (cursor == currentSize() || added.front() < currentAt(cursor))) {
                 std::pop_heap(added.begin(), added.end(), later);
                 k = added.back();
                 added.pop_back();
-            } else if (cursor < current.size()) {
-                k = current[cursor++];
+            } else if (cursor < currentSize()) {
+                k = currentAt(cursor++);
             } else {
                 break;
             }
@@ -277,6 +299,14 @@ int Node::resolveTypes(CompilerMessages& messages) {
                 markNext(k);
             }
             for (Variable* variable : changes) {
+                if (userStart.empty()) {
+                    // In the first pass every later equation is still to
+                    // apply: only an earlier user needs the change noted.
+                    if (everyEquation && firstUser[variable->m_index] >= k) {
+                        continue;
+                    }
+                    listUsers();
+                }
                 for (uint32_t u = userStart[variable->m_index]; u < userStart[variable->m_index + 1]; ++u) {
                     const uint32_t user = users[u];
                     if (user == k && !again) {
@@ -300,6 +330,7 @@ int Node::resolveTypes(CompilerMessages& messages) {
         }
         std::sort(next.begin(), next.end());
         current.swap(next);
+        everyEquation = false;
         next.clear();
         for (uint32_t k : current) {
             inNext[k] = 0;

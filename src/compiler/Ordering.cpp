@@ -477,6 +477,12 @@ void Node::removeUnusedEquations() {
 // its bindings stand for after the merges before it, as a rebinding at every
 // step would give.
 void Node::removeIdentities() {
+    // Most nodes read from Lustre have none left: their references are
+    // bound to the signals themselves.
+    if (std::none_of(m_equations.begin(), m_equations.end(),
+                     [](const auto& equation) { return equation->getOperation() == OP_IDENTITY; })) {
+        return;
+    }
     const std::size_t signalCount = m_variables.size();
     std::vector<std::size_t> parent(signalCount);
     for (std::size_t i = 0; i < signalCount; ++i) {
