@@ -67,8 +67,11 @@ void HistoryPrefaulter::start(std::span<const Array> arrays, uint32_t row) {
         freshBytes += array.end - array.fresh;
         endRow = std::max<uint64_t>(endRow, (array.end + array.rowBytes - 1) / array.rowBytes);
     }
+    if (freshBytes < worthBytes || endRow > UINT32_MAX) {
+        return;
+    }
     const std::size_t helpers = std::min(spareCores(), m_threads.size());
-    if (freshBytes < worthBytes || endRow > UINT32_MAX || helpers == 0) {
+    if (helpers == 0) {
         return;
     }
     m_endRow = uint32_t(endRow);
