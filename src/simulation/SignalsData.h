@@ -24,7 +24,9 @@
 /// the system offers them, so that a long history grows in place without
 /// being copied and takes one page fault per large page. `clearKeepingMemory`
 /// empties the buffer but keeps what it had reserved and written, so that
-/// the owner's next history of that size touches no fresh page.
+/// the owner's next history of that size touches no fresh page;
+/// `freshBytes` tells where a run will still meet fresh pages, for a helper
+/// to commit them ahead of it.
 
 #include <algorithm>
 #include <cstddef>
@@ -34,6 +36,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 /// The messages of the buffers, shared by every sample type.
 namespace signals_data {
@@ -108,6 +111,7 @@ public:
 
     /// Empties the buffer but keeps its array for the next dimensions.
     void clearKeepingMemory() {
+        noteWritten();
         m_numSignals = 0;
         m_capacity = 0;
         m_currentRowIndex = 0;
@@ -118,6 +122,7 @@ public:
 
     /// Makes row r the current row, growing the buffer first when r is beyond it.
     void setCount(uint32_t row) {
+        noteWritten();
         if (row >= m_capacity) {
             growFor(row);
         }
@@ -153,8 +158,54 @@ public:
     uint32_t getCapacity() const { return m_capacity; }
     uint32_t getCurrentRowIndex() const { return m_currentRowIndex; }
 
+    /// Gives the array the space that rows up to `rows` take, within the
+    /// limit, now rather than at growths in the middle of a run: it moves an
+    /// array of the C allocator into reserved space, and widens a
+    /// reservation (after a raised limit), so that the run can have all its
+    /// fresh pages committed ahead of it at addresses that stay. The
+    /// capacity stays; where there is no such space nothing changes.
+    void reserveRows(uint32_t rows) {
+        const std::size_t kept = std::size_t(m_numSignals) * m_capacity * sizeof(T);
+        const std::size_t bytes =
+            std::min<std::size_t>(std::size_t(rows) * m_numSignals * sizeof(T), m_maxBytes);
+        if (bytes <= std::max(kept, m_reserved)) {
+            return;
+        }
+        if (m_mapped) {
+            if (void* moved =
+                    signals_data::extend(m_data, m_reserved, std::max<std::size_t>(bytes, m_maxBytes))) {
+                m_data = static_cast<T*>(moved);
+            }
+        } else if (bytes < signals_data::reservedArrayBytes || !moveToReserved(bytes, kept)) {
+            return;
+        }
+        m_currentRow = m_data + std::size_t(m_currentRowIndex) * m_numSignals;
+    }
+
+    /// Where rows [first, last) lie in pages never written, as byte offsets
+    /// from `getData()`, within the byte limit: what a run writing them may
+    /// have committed ahead of it. Empty for an array of the C allocator,
+    /// and for one that a growth up to the limit would move, whose address
+    /// a helper could not keep.
+    std::pair<std::size_t, std::size_t> freshBytes(uint32_t first, uint32_t last) const {
+        if (!m_mapped || m_numSignals == 0 || m_maxBytes > m_reserved) {
+            return {0, 0};
+        }
+        const std::size_t rowBytes = std::size_t(m_numSignals) * sizeof(T);
+        const std::size_t begin = std::max({m_written, std::size_t(first) * rowBytes, currentRowEnd()});
+        const std::size_t end = std::min(std::size_t(last) * rowBytes, m_maxBytes / rowBytes * rowBytes);
+        return begin < end ? std::pair(begin, end) : std::pair<std::size_t, std::size_t>(0, 0);
+    }
+
 private:
+    /// The bytes up to the end of the current row, which its owner writes.
+    std::size_t currentRowEnd() const {
+        return m_numSignals == 0 ? 0 : (std::size_t(m_currentRowIndex) + 1) * m_numSignals * sizeof(T);
+    }
+    void noteWritten() { m_written = std::max(m_written, currentRowEnd()); }
+
     void growFor(uint32_t row) {
+        noteWritten();
         uint64_t wanted =
             m_capacity == 0 ? std::max<uint64_t>(16, 2 * uint64_t(row)) : 2 * uint64_t(m_capacity);
         if (m_numSignals != 0) {
@@ -185,18 +236,8 @@ private:
             m_data = static_cast<T*>(moved);
             return;
         }
-        if (bytes >= signals_data::reservedArrayBytes) {
-            std::size_t reserved = 0;
-            if (void* fresh = signals_data::reserve(std::max<std::size_t>(bytes, m_maxBytes), reserved)) {
-                if (m_data) {
-                    std::memcpy(fresh, m_data, kept);
-                }
-                std::free(m_data);
-                m_data = static_cast<T*>(fresh);
-                m_reserved = reserved;
-                m_mapped = true;
-                return;
-            }
+        if (bytes >= signals_data::reservedArrayBytes && moveToReserved(bytes, kept)) {
+            return;
         }
         T* data = static_cast<T*>(std::realloc(m_data, bytes));
         if (!data) {
@@ -204,6 +245,25 @@ private:
         }
         m_data = data;
         m_reserved = bytes;
+    }
+
+    /// Moves an array of the C allocator into space reserved up to the
+    /// byte limit, keeping its first `kept` bytes; false when there is none.
+    bool moveToReserved(std::size_t bytes, std::size_t kept) {
+        std::size_t reserved = 0;
+        void* fresh = signals_data::reserve(std::max<std::size_t>(bytes, m_maxBytes), reserved);
+        if (!fresh) {
+            return false;
+        }
+        if (m_data) {
+            std::memcpy(fresh, m_data, kept);
+        }
+        std::free(m_data);
+        m_data = static_cast<T*>(fresh);
+        m_reserved = reserved;
+        m_mapped = true;
+        m_written = kept;
+        return true;
     }
 
     void releaseArray() {
@@ -215,6 +275,7 @@ private:
         m_data = nullptr;
         m_reserved = 0;
         m_mapped = false;
+        m_written = 0;
     }
 
     uint32_t m_maxBytes = defaultMaximumBytes;
@@ -225,6 +286,8 @@ private:
     T* m_data = nullptr;
     std::size_t m_reserved = 0; ///< bytes the array can take without moving
     bool m_mapped = false;
+    /// Bytes from the start of the array that were ever written, at least.
+    std::size_t m_written = 0;
     T* m_currentRow = nullptr;
     uint32_t m_currentRowIndex = 0;
 };

@@ -12,6 +12,7 @@
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 #include "simulation/DatafileModel.h"
+#include "simulation/HistoryPrefaulter.h"
 #include "simulation/ModelManager.h"
 #include "simulation/OperationSchedule.h"
 
@@ -405,6 +406,13 @@ template <typename T> void copyRegisters(const T* registers, SignalsData<T>& dat
     }
 }
 
+/// The part of rows [first, last) of a history that a helper may commit ahead of the run.
+template <typename T> HistoryPrefaulter::Array freshArray(SignalsData<T>& data, uint32_t first, uint32_t last) {
+    const auto [begin, end] = data.freshBytes(first, last);
+    return {reinterpret_cast<unsigned char*>(data.getData()), std::size_t(data.getNumSignals()) * sizeof(T), begin,
+            end};
+}
+
 } // namespace
 
 void SimulatorModel::run(int32_t n) {
@@ -421,6 +429,19 @@ void SimulatorModel::runUntil(uint32_t target) {
     if (!inStep(m_boolData) || !inStep(m_intData) || !inStep(m_realData)) {
         throw internalError("SimulatorModel::runUntil()", "Instant count mismatch.");
     }
+    // A long run into fresh memory has its pages committed on other cores
+    // ahead of it. The arrays get their space first, so that no growth during
+    // the run moves or releases what the helpers commit (freshBytes leaves
+    // out any array that still could move); the helpers stop when this
+    // function ends, however it ends.
+    m_boolData.reserveRows(target);
+    m_intData.reserveRows(target);
+    m_realData.reserveRows(target);
+    const HistoryPrefaulter::Array fresh[] = {freshArray(m_boolData, m_instantCount, target),
+                                              freshArray(m_intData, m_instantCount, target),
+                                              freshArray(m_realData, m_instantCount, target)};
+    HistoryPrefaulter prefaulter;
+    prefaulter.start(fresh, m_instantCount);
     while (m_instantCount < target) {
         computeInstant();
         // The instant goes into the history in one copy per type.
@@ -437,6 +458,7 @@ void SimulatorModel::runUntil(uint32_t target) {
         m_intData.advance();
         m_realData.advance();
         ++m_instantCount;
+        prefaulter.reached(m_instantCount);
         // The instant just computed is the next one's previous instant.
         m_computing ^= 1;
         m_previousInRegisters = true;

@@ -35,7 +35,9 @@
 /// decides what is reported.
 ///
 /// Memory: a start keeps the arrays of the history before it, so that a
-/// long simulation run again writes pages it has already touched.
+/// long simulation run again writes pages it has already touched. A long
+/// run into fresh memory has its pages committed on other cores ahead of it
+/// (HistoryPrefaulter.h), so that the first run costs little more.
 ///
 /// Lifecycle: stopped after construction; `start` makes it running with the
 /// initial row in place; `run` appends instants; forcing changes one

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -116,6 +117,39 @@ TEST(SignalsData, LongHistoriesGrowInPlaceAndKeepTheirMemoryWhenClearedForReuse)
     // A plain clear gives the memory back.
     data.clear();
     EXPECT_EQ(data.getData(), nullptr);
+}
+
+TEST(SignalsData, LongRunsFindTheirArrayInReservedSpaceAndItsUnwrittenPagesBelowTheLimit) {
+    using Bytes = std::pair<std::size_t, std::size_t>;
+    constexpr std::size_t kib = 1024;
+    SignalsData<int32_t> data; // rows of 1 KiB
+    data.setMaximumBytes(10000 * kib);
+    data.setDimensions(256, 1024);
+    data.getRow(1023)[255] = 7;
+    // Runs that stay below the size of reserved space keep the C allocator's array.
+    data.reserveRows(4000);
+    EXPECT_EQ(data.freshBytes(1, 4000), Bytes(0, 0));
+    // A longer one has it moved into reserved space now, rows and capacity kept.
+    data.reserveRows(5000);
+    EXPECT_EQ(data.getCapacity(), 1024u);
+    EXPECT_EQ(data.getRow(1023)[255], 7);
+    EXPECT_EQ(data.freshBytes(1, 5000), Bytes(1024 * kib, 5000 * kib));
+    const int32_t* reserved = data.getData();
+    data.setDimensions(256, 4096);
+    EXPECT_EQ(data.getData(), reserved);
+    EXPECT_EQ(data.freshBytes(1, 20000), Bytes(1024 * kib, 10000 * kib));
+    // The next history, in rows of half a KiB, meets fresh pages only past this one's.
+    data.setCount(3000);
+    data.clearKeepingMemory();
+    data.setDimensions(128, 1024);
+    EXPECT_EQ(data.freshBytes(1, 100000), Bytes(3001 * kib, 10000 * kib));
+    // A raised limit lets a growth move the array: no address to commit
+    // ahead, until the run has the array widened first.
+    data.setMaximumBytes(20000 * kib);
+    EXPECT_EQ(data.freshBytes(1, 100000), Bytes(0, 0));
+    data.reserveRows(100000);
+    EXPECT_EQ(data.freshBytes(1, 100000), Bytes(3001 * kib, 20000 * kib));
+    EXPECT_EQ(data.getCurrentRow(), data.getRow(0));
 }
 
 TEST(SignalsData, BytesPerSampleFollowTheType) {

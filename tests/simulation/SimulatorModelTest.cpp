@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,76 @@ TEST(SimulatorModel, HistoryGrowsToTheLimitThenRefusesKeepingBuffersInStep) {
     // The buffers stayed in step: the next run meets the same limit, not a mismatch.
     EXPECT_EQ(runError(sim, 1), limit);
     EXPECT_EQ(sim.model.getInstantCount(), 4093);
+}
+
+TEST(SimulatorModel, LongRunsIntoFreshMemoryKeepTheirRowsHoweverTheyEnd) {
+    // Rows of over 2,000 ints: tens of megabytes of history, whose pages
+    // helper threads commit ahead of the run. They must be gone when the run
+    // ends, by a fault or at the limit, and leave every row as it was written.
+    std::string names, copies;
+    for (int k = 0; k < 2048; ++k) {
+        names += "a" + std::to_string(k) + ", ";
+        copies += "a" + std::to_string(k) + " = n; ";
+    }
+    const std::string program = "node f() returns (" + names + "n, d : int); let n = 0 -> pre(n) + 1; " +
+                                copies + "d = 1 div (DIVISOR - n); tel";
+    const auto withDivisor = [&](const char* divisor) {
+        return std::string(program).replace(program.find("DIVISOR"), 7, divisor);
+    };
+    int32_t signals = 0;
+    {
+        SimulationFixture counting;
+        ASSERT_TRUE(counting.start(withDivisor("0"), "f")) << counting.messageText();
+        signals = counting.model.getSignalCount();
+    }
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto expectRows = [](const SimulationFixture& sim, int32_t instants) {
+        ASSERT_EQ(sim.model.getInstantCount(), instants);
+        const int32_t last = sim.signalNumber("a2047");
+        for (int32_t k = 0; k < instants; k += 997) {
+            EXPECT_EQ(sim.model.getValueAt(last, k), std::to_string(k));
+        }
+        EXPECT_EQ(sim.model.getValueAt(last, instants - 1), std::to_string(instants - 1));
+    };
+    struct Case {
+        const char* divisor;
+        const char* error;
+        int32_t instants; ///< computed when the run stopped
+    };
+    const Case cases[] = {
+        {"5000", "Math error at instant 5000 for variable d: Division by zero", 5000},
+        {"-1",
+         "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) to increase "
+         "the maximum buffer size and try again.",
+         5998},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        SimulationFixture sim;
+        sim.options.maxsimulatordatasize = signals * 4 * 6000;
+        const auto before = threads();
+        // Twice: the second start writes the memory the first one kept.
+        for (int start = 0; start < 2; ++start) {
+            ASSERT_TRUE(sim.start(withDivisor(c.divisor), "f")) << sim.messageText();
+            EXPECT_EQ(runError(sim, 8000), c.error);
+            EXPECT_EQ(threads(), before);
+            expectRows(sim, c.instants);
+        }
+    }
+
+    // A limit raised while running lets the history grow past the old one,
+    // into a reservation widened before the helpers start.
+    SimulationFixture sim;
+    sim.options.maxsimulatordatasize = signals * 4 * 3000;
+    ASSERT_TRUE(sim.start(withDivisor("-1"), "f")) << sim.messageText();
+    sim.run(2000);
+    sim.options.maxsimulatordatasize *= 3;
+    sim.model.updateBufferLimits();
+    EXPECT_EQ(runError(sim, 6000), "");
+    expectRows(sim, 8000);
 }
 
 TEST(SimulatorModel, StoppedSimulationKeepsShowingItsLastValues) {
