@@ -40,6 +40,8 @@
 /// Cost: a reverse index from signals to the equations that read them, a
 /// counter of unknown inputs per equation and an ordered set of the places
 /// of ready equations make the sort O(E log E) while it places equations in
-/// exactly the order of the pass-by-pass description above. The loop search
-/// is a depth-first search with its own stack that never expands an
-/// equation twice once it has failed from it.
+/// exactly the order of the pass-by-pass description above. A node whose
+/// equations already come in such an order (as readers write them), with no
+/// previous value to move, is confirmed by one sweep and left as it is,
+/// without that index. The loop search is a depth-first search with its own
+/// stack that never expands an equation twice once it has failed from it.
