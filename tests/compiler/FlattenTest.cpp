@@ -90,7 +90,7 @@ TEST(Flatten, CopiesTheCallTreeIntoOneNode) {
     EXPECT_EQ(flat->getOutputCount(), 1u);
 }
 
-TEST(Flatten, CopiesTakeTheCurrentTypeOfTheirSignalsAsDeclaredType) {
+TEST(Flatten, CopiesANodeWithoutCallsWithItsTypesAndNames) {
     // Runs of one type and changes between them, with inferred types that differ from the declared ones.
     struct Case {
         const char* name;
@@ -104,6 +104,10 @@ TEST(Flatten, CopiesTakeTheCurrentTypeOfTheirSignalsAsDeclaredType) {
     for (const Case& c : cases) {
         declare(node, c.name, VariableKind::Local, c.declared)->setType(c.type);
     }
+    // Names that two equations, or a signal and equations, share.
+    primitive(node, OP_NOT, "d", {{"o", "f"}, {"i0", "g"}});
+    primitive(node, OP_NOT, "d", {{"o", "g"}, {"i0", "f"}});
+    primitive(node, OP_NOT, "h", {{"o", "b"}, {"i0", "a"}});
     CompilerMessages messages;
     std::unique_ptr<Node> flat = node.flatten(messages);
     ASSERT_TRUE(flat);
@@ -114,6 +118,11 @@ TEST(Flatten, CopiesTakeTheCurrentTypeOfTheirSignalsAsDeclaredType) {
         EXPECT_EQ(copy->getType(), c.type);
         EXPECT_EQ(copy->getDeclaredType(), c.type);
     }
+    EXPECT_EQ(flat->findVariable("d"), flat->getVariable(3));
+    EXPECT_EQ(flat->findEquation("d"), flat->getEquation(0));
+    EXPECT_EQ(flat->findEquation("h"), flat->getEquation(2));
+    EXPECT_FALSE(flat->hasName("i"));
+    EXPECT_EQ(equationOrder(*flat), "d d h");
 }
 
 TEST(Flatten, RecursionGivesNoCopy) {
