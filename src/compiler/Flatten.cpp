@@ -149,7 +149,7 @@ struct SearchedNames {
     Variable* addVariable(std::string_view name, VariableKind kind) const {
         return flat->addVariable(name, kind);
     }
-    Equation* addEquation(std::unique_ptr<Equation> equation) const {
+    Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view) const {
         return flat->addEquation(std::move(equation));
     }
     void prefetch(std::string_view name) const { flat->prefetchName(name); }
@@ -276,7 +276,7 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::s
         copy = std::make_unique<Equation>(flat, equation.getOperation(), name);
     }
     copy->reserveBindings(equation.getBindingCount());
-    Equation* added = names.addEquation(std::move(copy));
+    Equation* added = names.addEquation(std::move(copy), name);
     for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
         const Binding& binding = equation.getBinding(i);
         switch (binding.kind) {
@@ -405,8 +405,8 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
         Variable* addVariable(std::string_view name, VariableKind kind) const {
             return flat->addNewVariable(name, kind, *batch);
         }
-        Equation* addEquation(std::unique_ptr<Equation> equation) const {
-            return flat->addNewEquation(std::move(equation), *batch);
+        Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view name) const {
+            return flat->addNewEquation(std::move(equation), name, *batch);
         }
         void prefetch(std::string_view) const {}
     };

@@ -77,9 +77,7 @@ NameBatch::NameBatch(const NameIndex& index, std::size_t expected) : m_slotCount
     }
 }
 
-void NameBatch::note(const void* carrier, uintptr_t equation) {
-    const std::string_view name = equation ? static_cast<const Equation*>(carrier)->getName()
-                                           : static_cast<const Variable*>(carrier)->getName();
+void NameBatch::note(const void* carrier, uintptr_t equation, std::string_view name) {
     const uint64_t hash = hashName(name);
     const std::size_t part = m_slotCount == 0 ? 0 : (hash & (m_slotCount - 1)) >> m_shift;
     const auto address = reinterpret_cast<uintptr_t>(carrier);

@@ -46,8 +46,10 @@ class NameBatch {
 public:
     /// For `index` at its present size; `expected` names are coming.
     NameBatch(const NameIndex& index, std::size_t expected);
-    void noteVariable(Variable* variable) { note(variable, 0); }
-    void noteEquation(Equation* equation) { note(equation, 1); }
+    /// `name` is the carrier's name, read wherever it is at hand: a carrier
+    /// just built is still being written to memory.
+    void noteVariable(Variable* variable, std::string_view name) { note(variable, 0, name); }
+    void noteEquation(Equation* equation, std::string_view name) { note(equation, 1, name); }
 
 private:
     friend class NameIndex;
@@ -58,7 +60,7 @@ private:
         uint32_t low;
         uint32_t word[2];
     };
-    void note(const void* carrier, uintptr_t equation);
+    void note(const void* carrier, uintptr_t equation, std::string_view name);
 
     std::size_t m_slotCount;
     int m_shift = 0;

@@ -252,8 +252,8 @@ Variable* Node::addNewVariable(std::string_view name, VariableKind kind, NameBat
     Variable* variable = created.get();
     variable->m_index = static_cast<uint32_t>(m_variables.size());
     m_variables.push_back(std::move(created));
-    batch.noteVariable(variable);
-    m_uniqueNames.claimed(variable->getName());
+    batch.noteVariable(variable, name);
+    m_uniqueNames.claimed(name);
     if (isInputKind(kind)) {
         m_inputs.push_back(variable);
     } else if (kind == VariableKind::Output) {
@@ -263,15 +263,15 @@ Variable* Node::addNewVariable(std::string_view name, VariableKind kind, NameBat
     return variable;
 }
 
-Equation* Node::addNewEquation(std::unique_ptr<Equation> equation, NameBatch& batch) {
+Equation* Node::addNewEquation(std::unique_ptr<Equation> equation, std::string_view name, NameBatch& batch) {
     if (!equation || equation->getOwner() != this) {
         throw internalError("Node::addEquation()", "Called node mismatch for node " + m_name + ".");
     }
     Equation* added = equation.get();
     added->m_index = static_cast<uint32_t>(m_equations.size());
     m_equations.push_back(std::move(equation));
-    batch.noteEquation(added);
-    m_uniqueNames.claimed(added->getName());
+    batch.noteEquation(added, name);
+    m_uniqueNames.claimed(name);
     return added;
 }
 

@@ -216,8 +216,9 @@ private:
     /// `addVariable` and `addEquation` for names known to be new and
     /// distinct, as a node's own are when it is flattened: no search, the
     /// name noted in `batch` for the index to take in (`NameIndex::add`).
+    /// `name` is the new name, read where the caller has it at hand.
     Variable* addNewVariable(std::string_view name, VariableKind kind, NameBatch& batch);
-    Equation* addNewEquation(std::unique_ptr<Equation> equation, NameBatch& batch);
+    Equation* addNewEquation(std::unique_ptr<Equation> equation, std::string_view name, NameBatch& batch);
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
     void removeVariableName(Variable* variable);

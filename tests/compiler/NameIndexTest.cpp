@@ -109,11 +109,11 @@ TEST(NameIndex, TakesInABatchAsItWouldEachNameAsItCame) {
     NameBatch batch(together, signals.size() + equations.size());
     for (Variable* signal : signals) {
         oneByOne.setVariable(oneByOne.locate(signal->getName()), signal);
-        batch.noteVariable(signal);
+        batch.noteVariable(signal, signal->getName());
     }
     for (const std::unique_ptr<Equation>& equation : equations) {
         oneByOne.addEquation(oneByOne.locate(equation->getName()), equation.get());
-        batch.noteEquation(equation.get());
+        batch.noteEquation(equation.get(), equation->getName());
     }
     together.add(batch);
     EXPECT_EQ(together.size(), oneByOne.size());
@@ -127,7 +127,7 @@ TEST(NameIndex, TakesInABatchAsItWouldEachNameAsItCame) {
     }
     // A second signal of one name is a programming fault, as it is one by one.
     NameBatch again(together, 1);
-    again.noteVariable(signals.front());
+    again.noteVariable(signals.front(), signals.front()->getName());
     EXPECT_THROW(together.add(again), ApplicationException);
 }
 
