@@ -185,12 +185,14 @@ void Equation::refuseBoolOperands(std::initializer_list<const char*> formals) {
 }
 
 int Equation::unifyVariableType(Variable* variable, const std::string& type) {
-    if (!variable || type == "any") {
+    if (!variable) {
         return 0;
     }
     // A type unifies with itself into itself: the common case once a chain
-    // of equations is typed, and it needs no new texts.
-    if (variable->getType() == type) {
+    // of equations is typed, and it needs no new texts. The texts are
+    // shared within a node, so that the same text is mostly the same object.
+    const std::string& own = variable->getType();
+    if (&own == &type || own == type || type == Node::anyType()) {
         return 0;
     }
     const std::string current = variable->getType();
@@ -222,11 +224,12 @@ int Equation::unifyVariableType(Variable* variable, const std::string& type) {
 int Equation::propagateType(const std::string& a, const std::string& b) {
     Variable* first = getVariable(a, typeMessages());
     Variable* second = getVariable(b, typeMessages());
+    // A text the node shares, and keeps, when the signal's type changes.
     if (first && first->isResolved()) {
-        return unifyVariableType(second, std::string(first->getType()));
+        return unifyVariableType(second, first->getType());
     }
     if (second && second->isResolved()) {
-        return unifyVariableType(first, std::string(second->getType()));
+        return unifyVariableType(first, second->getType());
     }
     return 0;
 }
@@ -237,7 +240,8 @@ int Equation::propagateType(const std::string& a, const std::string& b, const st
         if (!signals[source] || !signals[source]->isResolved()) {
             continue;
         }
-        const std::string type = signals[source]->getType();
+        // A text the node shares, and keeps, when the signal's type changes.
+        const std::string& type = signals[source]->getType();
         int changed = 0;
         for (int other = 0; other < 3; ++other) {
             if (other != source) {
