@@ -232,28 +232,24 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
         }
     }
     // The index is left as it was until the signal is in the list.
-    std::unique_ptr<Variable> created(new Variable(this, name, kind));
-    Variable* variable = created.get();
-    variable->m_index = static_cast<uint32_t>(m_variables.size());
-    m_variables.push_back(std::move(created));
+    Variable* variable = listVariable(name, kind);
     m_names.setVariable(place, variable);
     m_uniqueNames.claimed(variable->getName());
-    if (isInputKind(kind)) {
-        m_inputs.push_back(variable);
-    } else if (kind == VariableKind::Output) {
-        m_outputs.push_back(variable);
-    }
-    m_typeInfoValid = false;
     return variable;
 }
 
 Variable* Node::addNewVariable(std::string_view name, VariableKind kind, NameBatch& batch) {
+    Variable* variable = listVariable(name, kind);
+    batch.noteVariable(variable, name);
+    m_uniqueNames.claimed(name);
+    return variable;
+}
+
+Variable* Node::listVariable(std::string_view name, VariableKind kind) {
     std::unique_ptr<Variable> created(new Variable(this, name, kind));
     Variable* variable = created.get();
     variable->m_index = static_cast<uint32_t>(m_variables.size());
     m_variables.push_back(std::move(created));
-    batch.noteVariable(variable, name);
-    m_uniqueNames.claimed(name);
     if (isInputKind(kind)) {
         m_inputs.push_back(variable);
     } else if (kind == VariableKind::Output) {

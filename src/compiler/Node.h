@@ -218,6 +218,8 @@ private:
     /// name noted in `batch` for the index to take in (`NameIndex::add`).
     /// `name` is the new name, read where the caller has it at hand.
     Variable* addNewVariable(std::string_view name, VariableKind kind, NameBatch& batch);
+    /// A new signal in the lists, its name not yet in the index.
+    Variable* listVariable(std::string_view name, VariableKind kind);
     Equation* addNewEquation(std::unique_ptr<Equation> equation, std::string_view name, NameBatch& batch);
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
