@@ -98,6 +98,11 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c = 
 /// The copies of one node's signals in the flat node, by the source signal's index.
 struct SignalCopies {
     std::vector<Variable*> list;
+    /// Or, for a node copied alone into an empty one, the copy's own signals,
+    /// which stand in the order of their sources: no list of millions then.
+    const Node* inOrder = nullptr;
+    std::size_t size() const { return inOrder ? inOrder->getVariableCount() : list.size(); }
+    Variable* operator[](std::size_t i) const { return inOrder ? inOrder->getVariable(i) : list[i]; }
     /// Some copy has the empty name, which a binding to it refuses (only a
     /// copy without a prefix can have it).
     bool unnamed = false;
@@ -207,16 +212,15 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, co
 /// The copy of the signal `name` of `source`; null when it names none.
 Variable* copyOf(const Node& source, const SignalCopies& copies, std::string_view name) {
     const Variable* variable = source.findVariable(name);
-    return variable && variable->getIndex() < copies.list.size() ? copies.list[variable->getIndex()]
-                                                                 : nullptr;
+    return variable && variable->getIndex() < copies.size() ? copies[variable->getIndex()] : nullptr;
 }
 
 /// The copy of the signal a binding of `source` names, through the binding's
 /// cache when it has one; null when it names no signal.
 Variable* copyOf(const Node& source, const SignalCopies& copies, const Binding& binding) {
     const Variable* variable = binding.variable();
-    if (variable && variable->getOwner() == &source && variable->getIndex() < copies.list.size()) {
-        return copies.list[variable->getIndex()];
+    if (variable && variable->getOwner() == &source && variable->getIndex() < copies.size()) {
+        return copies[variable->getIndex()];
     }
     return copyOf(source, copies, binding.actual());
 }
@@ -363,6 +367,10 @@ void addOutputGlue(Node* flat, const CopyFrame& done) {
 template <typename Names> void copyWithoutCalls(Node* source, Node* flat, const Names& names) {
     CopyFrame frame{source, std::string(), {}, 0, nullptr, std::string(), nullptr};
     frame.signals = copySignals(source, flat, frame.prefix, names);
+    if (flat->getVariableCount() == source->getVariableCount()) {
+        frame.signals.inOrder = flat;
+        std::vector<Variable*>().swap(frame.signals.list);
+    }
     std::string ahead;
     std::string name;
     while (frame.next < source->getEquationCount()) {
