@@ -301,7 +301,7 @@ std::unique_ptr<Node> LustreParser::parseNode() {
             break;
         }
         if (next.text.empty()) {
-            return {};
+            return nullptr;
         }
         syntaxError(MessageId::LustreSyntax, "Expected 'node'.", next, W_TEL);
     }

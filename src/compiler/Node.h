@@ -102,10 +102,6 @@ public:
     void prefetchName(std::string_view name) const { m_names.prefetch(name); }
     /// The next step for a name whose place `prefetchName` fetched a while before.
     void prefetchNamed(std::string_view name) const { m_names.prefetchCarrier(name); }
-    /// The same for the name that `makeUniqueName(name, true)` would try first.
-    void prefetchUniqueName(const std::string& name) const {
-        prefetchName(m_uniqueNames.firstCandidate(name));
-    }
     /// The name `makeUniqueName(name, true)` would give `ahead` calls from now.
     std::string uniqueNameAhead(const std::string& name, uint64_t ahead) const {
         return m_uniqueNames.firstCandidate(name, ahead);
