@@ -185,10 +185,11 @@ bool sameFormal(const std::string& a, const std::string& b) {
 
 const std::string& Equation::sharedFormal(const std::string& formal) const {
     // The primitives' ports, shared by every node without a look-up.
-    static const std::string known[] = {"i0", "i1", "i2", "o", "value", "gain", "initial", "index"};
-    for (const std::string& name : known) {
-        if (sameFormal(name, formal)) {
-            return name;
+    const PrimitiveFormals& known = primitiveFormals();
+    for (const std::string* name : {&known.i0, &known.i1, &known.i2, &known.o, &known.value, &known.gain,
+                                    &known.initial, &known.index}) {
+        if (sameFormal(*name, formal)) {
+            return *name;
         }
     }
     return Node::internedText(m_owner, formal);
@@ -197,6 +198,16 @@ const std::string& Equation::sharedFormal(const std::string& formal) const {
 // ---- Look-ups ----
 
 std::size_t Equation::findFormal(const std::string& formal) const {
+    // A binding of a primitive's port name points at the shared copy
+    // (`sharedFormal`): given that copy, the address tells.
+    if (primitiveFormals().holds(formal)) {
+        for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+            if (&m_bindings[i].formal() == &formal) {
+                return i;
+            }
+        }
+        return m_bindings.size();
+    }
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         if (sameFormal(m_bindings[i].formal(), formal)) {
             return i;
@@ -229,7 +240,7 @@ int Equation::findBinding(std::string_view signalName) const {
     return -1;
 }
 
-Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
+Variable* Equation::lookUpVariable(std::size_t i, CompilerMessages* messages) {
     Binding& binding = m_bindings[i];
     // A constant's text names no signal, even when it happens to look like one.
     if (binding.kind == BindingKind::Constant) {

@@ -13,9 +13,15 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
     }
     bool bound = true;
     const std::size_t inputs = getInputCount();
+    // A primitive's input names are the shared copies, found by address;
+    // only a port of a called node, or an input past "i2", is spelled out.
+    std::string spelled;
     for (std::size_t n = 0; n < inputs; ++n) {
-        const std::string formal =
-            m_operation == OP_NODE ? std::string(m_calledNode->getInput(n)->getName()) : inputFormal(n);
+        const std::string* shared = m_operation == OP_NODE ? nullptr : primitiveFormals().input(n);
+        if (!shared) {
+            spelled = m_operation == OP_NODE ? std::string(m_calledNode->getInput(n)->getName()) : inputFormal(n);
+        }
+        const std::string& formal = shared ? *shared : spelled;
         std::size_t i = findFormal(formal);
         // An instance constant binds an input of the called node; the
         // primitives read their inputs from signals only.

@@ -174,7 +174,7 @@ bool ruleHolds(const Equation& equation) {
         }
         if (!shared) {
             shared = &signal->getType();
-        } else if (signal->getType() != *shared) {
+        } else if (&signal->getType() != shared && signal->getType() != *shared) {
             return false;
         }
     }

@@ -3,6 +3,8 @@
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 
+#include <string_view>
+
 void splitType(std::string text, std::string& base, std::vector<std::string>& dimensions) {
     dimensions.clear();
     std::size_t first = text.find('^');
@@ -30,8 +32,9 @@ bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-bool isScalarBase(const std::string& base) {
-    return base == "bool" || base == "int" || base == "real";
+bool isScalarBase(std::string_view base) {
+    // Compared as views: the sizes first, then a few bytes in line.
+    return base == std::string_view("bool") || base == std::string_view("int") || base == std::string_view("real");
 }
 
 /// Where the dimension part of a type text starts (its first "^"), or its end.
@@ -43,11 +46,12 @@ std::size_t dimensionStart(const std::string& text) {
 } // namespace
 
 bool isResolvedType(const std::string& text) {
-    if (startsWith(text, "any") || startsWith(text, "numeric")) {
-        return false;
-    }
+    // A scalar first: the commonest answer, and it starts with neither "any" nor "numeric".
     if (isScalarBase(text)) {
         return true;
+    }
+    if (startsWith(text, "any") || startsWith(text, "numeric")) {
+        return false;
     }
     std::string base;
     std::vector<std::string> dimensions;
