@@ -197,17 +197,7 @@ const std::string& Equation::sharedFormal(const std::string& formal) const {
 
 // ---- Look-ups ----
 
-std::size_t Equation::findFormal(const std::string& formal) const {
-    // A binding of a primitive's port name points at the shared copy
-    // (`sharedFormal`): given that copy, the address tells.
-    if (primitiveFormals().holds(formal)) {
-        for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-            if (&m_bindings[i].formal() == &formal) {
-                return i;
-            }
-        }
-        return m_bindings.size();
-    }
+std::size_t Equation::findFormalText(const std::string& formal) const {
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         if (sameFormal(m_bindings[i].formal(), formal)) {
             return i;
@@ -259,11 +249,6 @@ Variable* Equation::lookUpVariable(std::size_t i, CompilerMessages* messages) {
                            m_owner, this);
     }
     return variable;
-}
-
-Variable* Equation::getVariable(const std::string& formal, CompilerMessages* messages) {
-    std::size_t i = findFormal(formal);
-    return i < m_bindings.size() ? getVariable(i, messages) : nullptr;
 }
 
 std::size_t Equation::getInputCount() const {

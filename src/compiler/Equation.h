@@ -230,7 +230,22 @@ public:
     // ---- Look-ups ----
     /// Index of the first binding of `formal`; `getBindingCount()` when none.
     /// A copy from `primitiveFormals()` is found by its address.
-    std::size_t findFormal(const std::string& formal) const;
+    std::size_t findFormal(const std::string& formal) const {
+        // Every binding of a primitive's port name points at the shared copy
+        // (`sharedFormal`): given that copy, the address tells. The checks
+        // ask this several times of each equation, so it costs no call.
+        if (primitiveFormals().holds(formal)) {
+            const std::size_t count = m_bindings.size();
+            const Binding* bindings = m_bindings.begin();
+            for (std::size_t i = 0; i < count; ++i) {
+                if (bindings[i].m_formal == &formal) {
+                    return i;
+                }
+            }
+            return count;
+        }
+        return findFormalText(formal);
+    }
     /// The actual of the first binding of `formal`; the empty text when none.
     std::string_view getActualName(const std::string& formal) const;
     /// The same, and `kind` receives that binding's kind (`Unresolved` when none).
@@ -252,7 +267,10 @@ public:
     }
     /// The signal bound to the first binding of `formal`, as `getVariable(i,
     /// messages)`; null without message when the formal is not bound.
-    Variable* getVariable(const std::string& formal, CompilerMessages* messages = nullptr);
+    Variable* getVariable(const std::string& formal, CompilerMessages* messages = nullptr) {
+        const std::size_t i = findFormal(formal);
+        return i < m_bindings.size() ? getVariable(i, messages) : nullptr;
+    }
     /// The list given to the latest `resolveTypes` of an equation of the
     /// owner: where type look-ups after it report; null without an owner.
     CompilerMessages* typeMessages() const;
@@ -327,6 +345,8 @@ public:
 private:
     friend class Node;
 
+    /// `findFormal` for a formal given as any text.
+    std::size_t findFormalText(const std::string& formal) const;
     /// `getVariable` for a binding whose signal is not cached yet.
     Variable* lookUpVariable(std::size_t i, CompilerMessages* messages);
     /// The shared copy of a formal name that this equation's bindings point at.
@@ -342,6 +362,29 @@ private:
     /// 3015 (inputs) or 3016 (outputs, `kind` Output): a position beyond the ports.
     void reportTooMany(CompilerMessages& messages, BindingKind kind);
     void reportTypeError(int32_t id, const std::string& text);
+    /// `findFormal` of a few of the primitive's ports (copies from
+    /// `primitiveFormals()`) at once, into `places`: the bindings walked once.
+    template <std::size_t N>
+    void findPorts(const std::string* const (&ports)[N], std::size_t (&places)[N]) const {
+        // A binding of a port points at its shared copy. The walk goes from
+        // the back, so that the first binding of a port is the one noted last.
+        const std::size_t count = m_bindings.size();
+        const Binding* bindings = m_bindings.begin();
+        for (std::size_t p = 0; p < N; ++p) {
+            places[p] = count;
+        }
+        for (std::size_t i = count; i-- > 0;) {
+            for (std::size_t p = 0; p < N; ++p) {
+                if (bindings[i].m_formal == ports[p]) {
+                    places[p] = i;
+                }
+            }
+        }
+    }
+    /// The signals of a few ports into `signals`, as `getVariable(port,
+    /// typeMessages())` gives them one after the other; null for a port not bound.
+    template <std::size_t N>
+    void portSignals(const std::string* const (&ports)[N], Variable* (&signals)[N]);
     /// Shares the resolved type of the first signal that has one with the
     /// others; null entries (unknown or unbound) are passed over.
     int propagateType(Variable* const* signals, std::size_t count);

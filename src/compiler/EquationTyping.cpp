@@ -233,6 +233,20 @@ int Equation::unifyVariableType(Variable* variable, const std::string& type) {
     return 0;
 }
 
+template <std::size_t N>
+void Equation::portSignals(const std::string* const (&ports)[N], Variable* (&signals)[N]) {
+    // Looked up in the order given, so that unknown names are reported as
+    // separate look-ups would report them. The rules look each operand up
+    // once for the rule and the checks after it: a second look-up of an
+    // unknown name would only report it again, which the list drops.
+    std::size_t places[N];
+    findPorts(ports, places);
+    CompilerMessages* messages = typeMessages();
+    for (std::size_t p = 0; p < N; ++p) {
+        signals[p] = places[p] < m_bindings.size() ? getVariable(places[p], messages) : nullptr;
+    }
+}
+
 int Equation::unifyVariableType(Variable* variable, const Variable& source) {
     if (!variable) {
         return 0;
@@ -242,9 +256,9 @@ int Equation::unifyVariableType(Variable* variable, const Variable& source) {
     // intermediate result taking its operands' type. The source's text is
     // already the node's one copy ("any" is always the one text), so the
     // signal shares it without unifying texts or looking the copy up.
-    const std::string& any = Node::anyType();
+    static const std::string* const any = &Node::anyType();
     const std::string& type = source.getType();
-    if (&variable->getType() == &any && &variable->getDeclaredType() == &any && &type != &any &&
+    if (&variable->getType() == any && &variable->getDeclaredType() == any && &type != any &&
         source.getOwner() == variable->getOwner()) {
         variable->setTypeOf(source);
         return 1;
@@ -278,10 +292,6 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     auto set = [this, &messages](const std::string& formal, const std::string& type) {
         return unifyVariableType(getVariable(formal, &messages), type);
     };
-    // The operands of a shared type, each looked up once for the rule and
-    // the checks after it: a second look-up of an unknown name would report
-    // it again, which the list drops.
-    auto operand = [this](const std::string& formal) { return getVariable(formal, typeMessages()); };
     switch (m_operation) {
     case OP_NONE:
         throw internalError("Equation::resolveTypes()", "Illegal operation OP_NONE.");
@@ -300,7 +310,8 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     case OP_REAL:
         return set(port.o, "real");
     case OP_IF: {
-        Variable* const signals[] = {operand(port.i0), operand(port.i1), operand(port.o)};
+        Variable* signals[3];
+        portSignals({&port.i0, &port.i1, &port.o}, signals);
         int changed = propagateType(signals, 3);
         return changed + set(port.i2, "bool");
     }
@@ -320,13 +331,15 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     case OP_MULT:
     case OP_DIV:
     case OP_MOD: {
-        Variable* const signals[] = {operand(port.i0), operand(port.i1), operand(port.o)};
+        Variable* signals[3];
+        portSignals({&port.i0, &port.i1, &port.o}, signals);
         int changed = propagateType(signals, 3);
         refuseBoolOperands(signals, 3);
         return changed;
     }
     case OP_FOLLOWEDBY: {
-        Variable* const signals[] = {operand(port.i0), operand(port.i1), operand(port.o)};
+        Variable* signals[3];
+        portSignals({&port.i0, &port.i1, &port.o}, signals);
         return propagateType(signals, 3);
     }
     case OP_SQRT:
@@ -349,27 +362,31 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     case OP_LESSEQUAL:
     case OP_GREATER:
     case OP_GREATEREQUAL: {
-        Variable* const signals[] = {operand(port.i0), operand(port.i1)};
+        Variable* signals[2];
+        portSignals({&port.i0, &port.i1}, signals);
         int changed = propagateType(signals, 2);
         refuseBoolOperands(signals, 2);
         return changed + set(port.o, "bool");
     }
     case OP_EQUAL:
     case OP_NOTEQUAL: {
-        Variable* const signals[] = {operand(port.i0), operand(port.i1)};
+        Variable* signals[2];
+        portSignals({&port.i0, &port.i1}, signals);
         int changed = propagateType(signals, 2);
         return changed + set(port.o, "bool");
     }
     case OP_GAIN: {
         // Negation is a gain of -1.
-        Variable* const signals[] = {operand(port.i0), operand(port.o)};
+        Variable* signals[2];
+        portSignals({&port.i0, &port.o}, signals);
         int changed = propagateType(signals, 2);
         refuseBoolOperands(signals, 2);
         return changed;
     }
     case OP_IDENTITY:
     case OP_PRE: {
-        Variable* const signals[] = {operand(port.i0), operand(port.o)};
+        Variable* signals[2];
+        portSignals({&port.i0, &port.o}, signals);
         return propagateType(signals, 2);
     }
     case OP_VALUE:

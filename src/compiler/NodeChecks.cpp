@@ -57,16 +57,15 @@ bool Node::checkOutputs(CompilerMessages& messages) {
         unmentioned.insert(output->getName());
     }
     for (const std::unique_ptr<Equation>& equation : m_equations) {
-        for (std::size_t i = 0; i < equation->getBindingCount() && !unmentioned.empty(); ++i) {
-            const Binding& binding = equation->getBinding(i);
+        for (const Binding& binding : equation->m_bindings) {
             const Variable* signal = binding.variable();
             if (signal && signal->getOwner() == this && signal->getKind() != VariableKind::Output) {
                 continue;
             }
             unmentioned.erase(binding.actual());
-        }
-        if (unmentioned.empty()) {
-            return true;
+            if (unmentioned.empty()) {
+                return true;
+            }
         }
     }
     // The first unmentioned output in signal order is reported.
