@@ -186,23 +186,29 @@ int Node::resolveTypes(CompilerMessages& messages) {
     m_typeErrors = false;
     const std::size_t count = m_equations.size();
 
-    // The first walk caches each binding's signal (as applying the rules
-    // would), and notes the first equation that binds each signal.
+    // The first pass applies every equation in order. Just before it applies
+    // one, it caches each binding's signal (as applying the rules would) and
+    // notes the first equation that binds each signal: when a change asks
+    // whether an earlier equation binds the signal, every earlier one is
+    // noted. (A walk of its own for this read a node of millions of
+    // equations from memory once more.)
     constexpr uint32_t unbound = UINT32_MAX;
     std::vector<uint32_t> firstUser(m_variables.size(), unbound);
     std::vector<uint32_t> everyPass;
-    for (std::size_t k = 0; k < count; ++k) {
+    auto noteSignals = [&](uint32_t k) {
         Equation& equation = *m_equations[k];
         if (equation.getOperation() == OP_NODE && equation.getCalledNode() == this) {
-            everyPass.push_back(static_cast<uint32_t>(k));
+            everyPass.push_back(k);
         }
         for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
             Variable* variable = equation.getVariable(i, nullptr);
-            if (variable && variable->getOwner() == this && firstUser[variable->m_index] == unbound) {
-                firstUser[variable->m_index] = static_cast<uint32_t>(k);
+            // Once the users are listed, the first ones are not needed.
+            if (variable && !firstUser.empty() && variable->getOwner() == this &&
+                firstUser[variable->m_index] == unbound) {
+                firstUser[variable->m_index] = k;
             }
         }
-    }
+    };
 
     // The equations that read or write each signal, grouped by signal
     // index: listed when a change first needs them. A model typed in one
@@ -288,6 +294,9 @@ int Node::resolveTypes(CompilerMessages& messages) {
                 break;
             }
             inCurrent[k] = 0;
+            if (passes == 1) {
+                noteSignals(k);
+            }
             changes.clear();
             changed += m_equations[k]->resolveTypes(messages);
             if (changes.empty()) {
