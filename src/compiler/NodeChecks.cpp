@@ -81,6 +81,37 @@ bool Node::checkOutputs(CompilerMessages& messages) {
     return false;
 }
 
+bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind) {
+    // Most nodes pass these checks, and each of them alone is a walk over
+    // every equation, which on millions of them costs more in reading them
+    // from memory than in checking them.
+    CompilerMessages findings;
+    std::unordered_set<std::string_view> unmentioned;
+    if (!m_native) {
+        for (const Variable* output : m_outputs) {
+            unmentioned.insert(output->getName());
+        }
+    }
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        if (!bind(*equation, findings) || !equation->checkInputsBound(findings) ||
+            !equation->checkConstants(findings) || findings.size() > 0) {
+            return false;
+        }
+        if (unmentioned.empty()) {
+            continue;
+        }
+        // As `checkOutputs` does.
+        for (const Binding& binding : equation->m_bindings) {
+            const Variable* signal = binding.variable();
+            if (signal && signal->getOwner() == this && signal->getKind() != VariableKind::Output) {
+                continue;
+            }
+            unmentioned.erase(binding.actual());
+        }
+    }
+    return unmentioned.empty();
+}
+
 bool Node::checkEquationsResolved(CompilerMessages& messages) {
     bool passed = true;
     for (const std::unique_ptr<Equation>& equation : m_equations) {
