@@ -248,7 +248,8 @@ void Equation::portSignals(const std::string* const (&ports)[N], Variable* (&sig
 }
 
 int Equation::unifyVariableType(Variable* variable, const Variable& source) {
-    if (!variable) {
+    // The same text, the commonest case once a chain is typed, changes nothing.
+    if (!variable || &variable->getType() == &source.getType()) {
         return 0;
     }
     // "any" unifies with every other type into that type, and a signal

@@ -33,8 +33,15 @@ bool startsWith(const std::string& text, const char* prefix) {
 }
 
 bool isScalarBase(std::string_view base) {
-    // Compared as views: the sizes first, then a few bytes in line.
-    return base == std::string_view("bool") || base == std::string_view("int") || base == std::string_view("real");
+    // By the size first: the type of nearly every signal is asked about.
+    switch (base.size()) {
+    case 3:
+        return base == "int";
+    case 4:
+        return base == "bool" || base == "real";
+    default:
+        return false;
+    }
 }
 
 /// Where the dimension part of a type text starts (its first "^"), or its end.
