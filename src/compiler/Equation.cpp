@@ -185,10 +185,11 @@ bool sameFormal(const std::string& a, const std::string& b) {
 
 const std::string& Equation::sharedFormal(const std::string& formal) const {
     // The primitives' ports, shared by every node without a look-up.
-    static const std::string known[] = {"i0", "i1", "i2", "o", "value", "gain", "initial", "index"};
-    for (const std::string& name : known) {
-        if (sameFormal(name, formal)) {
-            return name;
+    const PrimitiveFormals& known = primitiveFormals();
+    for (const std::string* name : {&known.i0, &known.i1, &known.i2, &known.o, &known.value, &known.gain,
+                                    &known.initial, &known.index}) {
+        if (sameFormal(*name, formal)) {
+            return *name;
         }
     }
     return Node::internedText(m_owner, formal);
@@ -196,7 +197,7 @@ const std::string& Equation::sharedFormal(const std::string& formal) const {
 
 // ---- Look-ups ----
 
-std::size_t Equation::findFormal(const std::string& formal) const {
+std::size_t Equation::findFormalText(const std::string& formal) const {
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         if (sameFormal(m_bindings[i].formal(), formal)) {
             return i;
@@ -229,7 +230,7 @@ int Equation::findBinding(std::string_view signalName) const {
     return -1;
 }
 
-Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
+Variable* Equation::lookUpVariable(std::size_t i, CompilerMessages* messages) {
     Binding& binding = m_bindings[i];
     // A constant's text names no signal, even when it happens to look like one.
     if (binding.kind == BindingKind::Constant) {
@@ -248,11 +249,6 @@ Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
                            m_owner, this);
     }
     return variable;
-}
-
-Variable* Equation::getVariable(const std::string& formal, CompilerMessages* messages) {
-    std::size_t i = findFormal(formal);
-    return i < m_bindings.size() ? getVariable(i, messages) : nullptr;
 }
 
 std::size_t Equation::getInputCount() const {

@@ -177,6 +177,14 @@ public:
     bool checkPortTypes(CompilerMessages& messages);
     /// The first output that no equation mentions (2002).
     bool checkOutputs(CompilerMessages& messages);
+    /// For each equation `bind` (the caller's binding, which reports to the
+    /// list given), then its part of `checkInputsBound` and `checkConstants`,
+    /// and at the end `checkOutputs`, all in one walk over the equations:
+    /// true when they all passed and nothing was reported. False at the
+    /// first finding, reported nowhere; the caller then runs them one after
+    /// the other over the whole node, which reports in their order. What the
+    /// walk did before it stopped, they do again to the same effect.
+    bool passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind);
     /// Node calls without called node (2007).
     bool checkEquationsResolved(CompilerMessages& messages);
     /// Signals whose type is not resolved (2008).
