@@ -325,13 +325,14 @@ std::unique_ptr<Node> LustreParser::parseNode() {
     auto node = std::make_unique<Node>();
     m_node = node.get();
     m_nesting = 0;
+    m_declaredLikeHidden = false;
     parseHeader();
     while (peek().word == W_VAR) {
         parseLocals();
     }
-    // The equations' own names and their hidden signals go into the index
-    // together when the body is read (see `Node::holdNewNames`).
-    node->holdNewNames();
+    // The names the body gives its equations and their hidden signals go
+    // into the index together, when first needed (see `Node::holdNewNames`).
+    node->holdNewNames(m_declaredLikeHidden);
     parseBody();
     node->endHoldingNames();
     m_node = nullptr;
@@ -385,6 +386,8 @@ void LustreParser::parseParameters(VariableKind kind) {
 }
 
 Variable* LustreParser::declareVariable(Node* node, const ScannedToken& name, VariableKind kind) {
+    // A hidden signal is named after its equation with "_o" added.
+    m_declaredLikeHidden = m_declaredLikeHidden || name.text.ends_with("_o");
     if (Variable* declared = node->addVariableIfNew(name.text, kind)) {
         return declared;
     }
@@ -606,11 +609,14 @@ Equation* LustreParser::addEquation(Operation operation, const std::string& name
     // than the caches: the places of the name a few equations on and of its
     // hidden signal are fetched now, while the reader goes on, instead of
     // one at a time when they are asked for.
-    // (The hidden signal's name is held: nothing searches for it now.)
     constexpr uint64_t ahead = 3;
     m_nameAhead.assign(equation->getName());
     UniqueNames::countAhead(m_nameAhead, ahead);
     m_node->prefetchName(m_nameAhead);
+    if (m_declaredLikeHidden) {
+        m_nameAhead += "_o";
+        m_node->prefetchName(m_nameAhead);
+    }
     return equation;
 }
 

@@ -162,4 +162,6 @@ private:
     /// than a string holds without a block of its own.
     std::string m_nameAhead;
     std::string m_hiddenName;
+    /// A name declared in the node may be one a hidden signal would get.
+    bool m_declaredLikeHidden = false;
 };

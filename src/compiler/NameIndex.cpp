@@ -89,7 +89,7 @@ void NameBatch::note(const void* carrier, uintptr_t equation, std::string_view n
         Entry{static_cast<uint32_t>(hash), {static_cast<uint32_t>(word), static_cast<uint32_t>(word >> 32)}});
 }
 
-void NameIndex::add(NameBatch& batch, std::vector<Variable*>* clashes) {
+void NameIndex::add(NameBatch& batch) {
     // The entries keep the bits of the hash that a table of up to 2^32 slots uses.
     static_assert(tagShift == 48, "a batch entry keeps the hash's bits above 48");
     if (m_slots.size() > (uint64_t{1} << 32)) {
@@ -105,12 +105,7 @@ void NameIndex::add(NameBatch& batch, std::vector<Variable*>* clashes) {
                 addEquation(locateCarrier(makeSlot(hash, equation, equationKind), hash, {}), equation);
             } else {
                 auto* variable = reinterpret_cast<Variable*>(carrier);
-                const Place place = locateCarrier(makeSlot(hash, variable, variableKind), hash, {});
-                if (clashes && isTaken(place)) {
-                    clashes->push_back(variable);
-                } else {
-                    setVariable(place, variable);
-                }
+                setVariable(locateCarrier(makeSlot(hash, variable, variableKind), hash, {}), variable);
             }
         }
         std::vector<NameBatch::Entry>().swap(part);

@@ -184,7 +184,7 @@ void Node::renumberEquations(std::size_t from) {
 }
 
 Equation* Node::addNumberedEquation(Operation operation, const std::string& base) {
-    if (m_firstHeldEquation != notHolding) {
+    if (m_holdingNames) {
         // Held: a number no name in the index has, found with searches that
         // only read; the held names have smaller numbers (`freed`, which
         // would give one back, takes them in first).
@@ -196,6 +196,7 @@ Equation* Node::addNumberedEquation(Operation operation, const std::string& base
         m_equations.push_back(std::move(equation));
         return added;
     }
+    indexHeldNames();
     NameIndex::Place place{};
     std::string name = m_uniqueNames.makeClaimed(base, [this, &place](const std::string& candidate) {
         place = m_names.locate(candidate);
@@ -300,12 +301,14 @@ Variable* Node::addVariableIfNew(std::string_view name, VariableKind kind) {
 }
 
 Variable* Node::addVariableNamedAfter(const std::string& name, VariableKind kind) {
-    if (m_firstHeldVariable != notHolding) {
-        // Held: whether the name is taken is settled when it goes into the index.
+    // Held when nothing in the index has the name: no held name can be
+    // this one, which ends in no number and is made of an equation's own.
+    if (m_holdingNames && (!m_searchHeldSignals || !m_names.contains(name))) {
         Variable* variable = listVariable(name, kind);
         m_uniqueNames.claimed(name);
         return variable;
     }
+    indexHeldNames();
     const NameIndex::Place place = m_names.locate(name);
     if (m_names.isTaken(place)) {
         return addVariable(makeUniqueName(name, false), kind);
@@ -450,16 +453,16 @@ bool Node::hasName(std::string_view name) const {
     return m_names.contains(name);
 }
 
-void Node::holdNewNames() {
+void Node::holdNewNames(bool searchSignals) {
     indexHeldNames();
+    m_holdingNames = true;
+    m_searchHeldSignals = searchSignals;
     m_firstHeldEquation = m_equations.size();
     m_firstHeldVariable = m_variables.size();
 }
 
 void Node::endHoldingNames() {
-    indexHeldNames();
-    m_firstHeldEquation = notHolding;
-    m_firstHeldVariable = notHolding;
+    m_holdingNames = false;
 }
 
 void Node::takeInHeldNames() const {
@@ -467,10 +470,9 @@ void Node::takeInHeldNames() const {
     const std::size_t firstVariable = m_firstHeldVariable;
     const std::size_t count = (m_equations.size() - std::min(firstEquation, m_equations.size())) +
                               (m_variables.size() - std::min(firstVariable, m_variables.size()));
-    // Nothing is held from here on, also for what the clashes below look up.
-    m_firstHeldEquation = m_equations.size();
-    m_firstHeldVariable = m_variables.size();
-    std::vector<Variable*> clashes;
+    // Nothing is held from here on.
+    m_firstHeldEquation = m_holdingNames ? m_equations.size() : notHolding;
+    m_firstHeldVariable = m_holdingNames ? m_variables.size() : notHolding;
     if (count < 1024) {
         for (std::size_t i = firstEquation; i < m_equations.size(); ++i) {
             Equation* equation = m_equations[i].get();
@@ -478,45 +480,30 @@ void Node::takeInHeldNames() const {
         }
         for (std::size_t i = firstVariable; i < m_variables.size(); ++i) {
             Variable* variable = m_variables[i].get();
-            const NameIndex::Place place = m_names.locate(variable->getName());
-            if (m_names.isTaken(place)) {
-                clashes.push_back(variable);
-            } else {
-                m_names.setVariable(place, variable);
-            }
+            m_names.setVariable(m_names.locate(variable->getName()), variable);
         }
-    } else {
-        // Many go in part by part of the table, which the caches hold, where
-        // one by one each would wait for a place far from the one before.
-        m_names.reserve(m_names.size() + count);
-        NameBatch batch(m_names, count);
-        // What holds each name is fetched a few ahead: equations and signals
-        // lie in memory by turns, which the processor does not foresee.
-        constexpr std::size_t ahead = 8;
-        for (std::size_t i = firstEquation; i < m_equations.size(); ++i) {
-            if (i + ahead < m_equations.size()) {
-                __builtin_prefetch(m_equations[i + ahead].get());
-            }
-            batch.noteEquation(m_equations[i].get(), m_equations[i]->getName());
-        }
-        for (std::size_t i = firstVariable; i < m_variables.size(); ++i) {
-            if (i + ahead < m_variables.size()) {
-                __builtin_prefetch(m_variables[i + ahead].get());
-            }
-            batch.noteVariable(m_variables[i].get(), m_variables[i]->getName());
-        }
-        m_names.add(batch, &clashes);
+        return;
     }
-    // A held signal whose name was taken meanwhile by nothing else (only a
-    // user's declared signal can bear such a name) gets what
-    // `addVariableNamedAfter` would have given it then: no other name of
-    // its base has come since.
-    for (Variable* variable : clashes) {
-        const std::string name = makeUniqueName(std::string(variable->getName()), false);
-        variable->m_name.assign(name);
-        m_names.setVariable(m_names.locate(name), variable);
-        m_uniqueNames.claimed(name);
+    // Many go in part by part of the table, which the caches hold, where one
+    // by one each would wait for a place far from the one before.
+    m_names.reserve(m_names.size() + count);
+    NameBatch batch(m_names, count);
+    // What holds each name is fetched a few ahead: equations and signals lie
+    // in memory by turns, which the processor does not foresee.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = firstEquation; i < m_equations.size(); ++i) {
+        if (i + ahead < m_equations.size()) {
+            __builtin_prefetch(m_equations[i + ahead].get());
+        }
+        batch.noteEquation(m_equations[i].get(), m_equations[i]->getName());
     }
+    for (std::size_t i = firstVariable; i < m_variables.size(); ++i) {
+        if (i + ahead < m_variables.size()) {
+            __builtin_prefetch(m_variables[i + ahead].get());
+        }
+        batch.noteVariable(m_variables[i].get(), m_variables[i]->getName());
+    }
+    m_names.add(batch);
 }
 
 std::size_t Node::getVariableIndex(std::string_view name) const {

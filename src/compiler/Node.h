@@ -93,11 +93,18 @@ public:
     /// would wait for a search of an index far larger than the caches.
     /// Whatever else reads or changes the index or the lists takes the held
     /// names in first, so that nothing can tell them from names added at
-    /// once: a numbered name is new by its number, and a held signal whose
-    /// name turns out to be taken gets the name `addVariableNamedAfter`
-    /// would have given it.
-    void holdNewNames();
-    /// Takes the held names in, and holds no more.
+    /// once. Searches that only read still show that a name is new: nothing
+    /// in the index has it, and no held name can be it (a numbered name is
+    /// new by its number; `freed`, which would give one back, takes the held
+    /// names in first).
+    /// With `searchSignals` false the caller knows that nothing in the node
+    /// can bear a name `addVariableNamedAfter` will be given: those are held
+    /// without a search.
+    void holdNewNames(bool searchSignals);
+    /// Holds no new names. Those held go in when something first needs
+    /// them, as the type table is made when first asked for: most nodes
+    /// read are checked and copied for simulation without a search that
+    /// could miss, and a node is used by one thread at a time.
     void endHoldingNames();
     void swapEquations(std::size_t i, std::size_t j);
     /// Takes the equation out of the list and hands it back; null when it is not here.
@@ -292,6 +299,8 @@ private:
     /// While names are held: the first equation and the first signal of the
     /// lists whose names are not in the index yet (all after them are held).
     static constexpr std::size_t notHolding = SIZE_MAX;
+    bool m_holdingNames = false;
+    bool m_searchHeldSignals = true;
     mutable std::size_t m_firstHeldEquation = notHolding;
     mutable std::size_t m_firstHeldVariable = notHolding;
     bool holdsNames() const {
@@ -307,10 +316,8 @@ private:
     /// After an equation or signal was listed, or some unlisted, with its
     /// name in the index at once: what comes next is held again.
     void holdFromHere() {
-        if (m_firstHeldEquation != notHolding) {
-            m_firstHeldEquation = m_equations.size();
-            m_firstHeldVariable = m_variables.size();
-        }
+        m_firstHeldEquation = m_holdingNames ? m_equations.size() : notHolding;
+        m_firstHeldVariable = m_holdingNames ? m_variables.size() : notHolding;
     }
     /// The numbers `makeUniqueName` hands out.
     mutable UniqueNames m_uniqueNames;

@@ -497,6 +497,31 @@ TEST(LustreParser, NamesOfALongExpressionAreFoundAndStepOverTheUsersNames) {
     EXPECT_EQ(node.findVariable("Primitive3_o")->getKind(), VariableKind::Hidden);
 }
 
+TEST(LustreParser, ALongExpressionsNamesAreFoundWhenFirstAskedFor) {
+    // No declared name looks like a hidden one: the names wait, unsearched,
+    // until something asks the node by name or changes its lists.
+    std::string text = "node f(x : int) returns (y : int); let y = x";
+    for (int i = 0; i < 1500; ++i) {
+        text += " + x";
+    }
+    text += "; tel";
+    Parsed parsed(text);
+    ASSERT_EQ(parsed.messages.size(), 0u);
+    Node& node = parsed.node();
+    EXPECT_TRUE(node.hasName("Primitive1499_o"));
+    EXPECT_FALSE(node.hasName("Primitive1500_o")) << "the last sum drives y";
+    node.deleteEquations([](Equation& equation) { return equation.getName() == "Primitive7"; });
+    EXPECT_EQ(node.findEquation("Primitive7"), nullptr);
+    EXPECT_FALSE(node.hasName("Primitive7"));
+    for (std::size_t i = 0; i < node.getVariableCount(); ++i) {
+        EXPECT_EQ(node.findVariable(node.getVariable(i)->getName()), node.getVariable(i));
+    }
+    // The name given back is handed out again, and the others are not.
+    EXPECT_EQ(node.makeUniqueName("Primitive", true), "Primitive7");
+    EXPECT_EQ(node.addNumberedEquation(OP_ADD, "Primitive")->getName(), "Primitive7");
+    EXPECT_EQ(node.addNumberedEquation(OP_ADD, "Primitive")->getName(), "Primitive1501");
+}
+
 TEST(LustreParser, BuildsCallsAndConstants) {
     Parsed parsed("node f(a, b : int) returns (y, t, p : int); let y = g(a, b); t = true; p = pre(a); tel");
     ASSERT_EQ(parsed.messages.size(), 0u);
