@@ -102,7 +102,10 @@ bool Compiler::checkNode(Node& node, EquationKinds* seen) {
         passed = bound && inputs && constants && outputs;
     }
     node.resolveTypes(m_messages);
-    node.removeUnusedEquations();
+    // Typing changes no binding: what the walk saw still holds.
+    if (!seen || seen->unused) {
+        node.removeUnusedEquations();
+    }
     return passed;
 }
 
@@ -128,7 +131,9 @@ CompilationUnit* Compiler::compileLustre(const std::string& text, const std::str
     CompilationUnit* unit = beginUnit(path, previousNames);
     m_lustreParser.setText(text, path, &m_messages);
     while (std::unique_ptr<Node> node = m_lustreParser.parseNode()) {
-        lowerElementReferences(*node);
+        if (m_lustreParser.namedOperandsByText()) {
+            lowerElementReferences(*node);
+        }
         // The checks only take equations away: kinds they did not meet stay away.
         EquationKinds seen;
         if (checkNode(*node, &seen) && seen.identities) {

@@ -326,6 +326,7 @@ std::unique_ptr<Node> LustreParser::parseNode() {
     m_node = node.get();
     m_nesting = 0;
     m_declaredLikeHidden = false;
+    m_namedByText = false;
     parseHeader();
     while (peek().word == W_VAR) {
         parseLocals();
@@ -850,6 +851,7 @@ LustreParser::Operand LustreParser::parseReference() {
         return reference;
     }
     // An element (x[2]) or an undeclared name stays a text, for the checks.
+    m_namedByText = true;
     Equation* identity = addEquation(OP_IDENTITY, "Identity");
     identity->addBinding("i0", text, BindingKind::Input);
     return identity;

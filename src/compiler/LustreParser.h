@@ -54,6 +54,10 @@ public:
     void setText(const std::string& text, const std::string& fileName, CompilerMessages* messages);
     /// The next node of the text, or null at its end.
     std::unique_ptr<Node> parseNode();
+    /// Whether the node read last has an operand named by its text: an
+    /// element (x[2]) or a name that is no declared signal. Only those need
+    /// `lowerElementReferences`.
+    bool namedOperandsByText() const { return m_namedByText; }
 
     // ---- Word classes ----
     static bool isName(const std::string& token);
@@ -164,4 +168,5 @@ private:
     std::string m_hiddenName;
     /// A name declared in the node may be one a hidden signal would get.
     bool m_declaredLikeHidden = false;
+    bool m_namedByText = false;
 };

@@ -50,6 +50,8 @@ struct TypeInfo {
 struct EquationKinds {
     bool identities = true;
     bool calls = true;
+    /// Equations whose output drives no signal (`Node::removeUnusedEquations`).
+    bool unused = true;
 };
 
 class Node {
@@ -199,8 +201,8 @@ public:
     /// the other over the whole node, which reports in their order. What the
     /// walk did before it stopped, they do again to the same effect.
     /// With `seen`, when the walk went over every equation: whether it met
-    /// identities and calls, so that the passes that look only for those
-    /// need not walk the equations again.
+    /// identities, calls and unused equations, so that the passes that look
+    /// only for those need not walk the equations again.
     bool passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind,
                            EquationKinds* seen = nullptr);
     /// Node calls without called node (2007).
@@ -281,6 +283,8 @@ private:
     /// The same for signals, which also leave the input and output lists;
     /// bindings that knew them keep their names as text.
     std::vector<std::unique_ptr<Variable>> unlistVariables(const std::function<bool(Variable&)>& selected);
+    /// An equation other than a call whose output drives no signal.
+    static bool drivesNothing(Equation& equation);
     void renumberEquations(std::size_t from);
     void renumberVariables(std::size_t from);
     bool checkCallHierarchy(CompilerMessages& messages, bool deep);

@@ -93,7 +93,7 @@ bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessage
             unmentioned.insert(output->getName());
         }
     }
-    EquationKinds kinds{false, false};
+    EquationKinds kinds{false, false, false};
     for (const std::unique_ptr<Equation>& equation : m_equations) {
         if (!bind(*equation, findings) || !equation->checkInputsBound(findings) ||
             !equation->checkConstants(findings) || findings.size() > 0) {
@@ -101,6 +101,7 @@ bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessage
         }
         kinds.identities = kinds.identities || equation->getOperation() == OP_IDENTITY;
         kinds.calls = kinds.calls || equation->getOperation() == OP_NODE;
+        kinds.unused = kinds.unused || drivesNothing(*equation);
         if (unmentioned.empty()) {
             continue;
         }

@@ -528,14 +528,16 @@ private:
 
 } // namespace
 
+bool Node::drivesNothing(Equation& equation) {
+    if (equation.getOperation() == OP_NODE) {
+        return false;
+    }
+    const std::size_t output = equation.findFormal(primitiveFormals().o);
+    return output == equation.getBindingCount() || equation.getVariable(output, nullptr) == nullptr;
+}
+
 void Node::removeUnusedEquations() {
-    auto unused = [](Equation& equation) {
-        if (equation.getOperation() == OP_NODE) {
-            return false;
-        }
-        const std::size_t output = equation.findFormal(primitiveFormals().o);
-        return output == equation.getBindingCount() || equation.getVariable(output, nullptr) == nullptr;
-    };
+    auto unused = [](Equation& equation) { return drivesNothing(equation); };
     // Mostly there is none: a plain walk finds that, without the deletion's
     // call per equation and its renumbering of them all.
     if (std::any_of(m_equations.begin(), m_equations.end(),
