@@ -150,8 +150,10 @@ void fetchText(std::string_view text) {
 /// hierarchy needs, since the names of its parts may meet.
 struct SearchedNames {
     Node* flat;
+    /// `addVariable` leaves the types to the caller.
+    static constexpr bool givesTypes() { return false; }
 
-    Variable* addVariable(std::string_view name, VariableKind kind) const {
+    Variable* addVariable(std::string_view name, VariableKind kind, const Variable*) const {
         return flat->addVariable(name, kind);
     }
     Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view) const {
@@ -178,7 +180,12 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, co
             names.prefetch(copyName(ahead, prefix, source->getVariable(i + nearest)->getName()));
         }
         const Variable* variable = source->getVariable(i);
+        // Signals come in runs of one type: a copy takes the texts of the one before when it can.
+        const Variable* before = i > 0 ? source->getVariable(i - 1) : nullptr;
+        const Variable* sameTypes =
+            before && &before->getType() == &variable->getType() ? copies.list[i - 1] : nullptr;
         Variable* copy = nullptr;
+        bool typed = false;
         if (prefix.empty()) {
             switch (variable->getKind()) {
             case VariableKind::Input:
@@ -186,7 +193,8 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, co
             case VariableKind::Local:
             case VariableKind::Hidden:
             case VariableKind::Constant:
-                copy = names.addVariable(variable->getName(), variable->getKind());
+                copy = names.addVariable(variable->getName(), variable->getKind(), sameTypes);
+                typed = Names::givesTypes() && sameTypes;
                 copies.unnamed = copies.unnamed || variable->getName().empty();
                 break;
             default:
@@ -196,10 +204,10 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, co
             copy = flat->addLocal(copyName(name, prefix, variable->getName()));
             copy->setDeclaredKind(variable->getDeclaredKind());
         }
-        // Signals come in runs of one type: a copy takes the texts of the one before when it can.
-        const Variable* before = i > 0 ? source->getVariable(i - 1) : nullptr;
-        if (before && &before->getType() == &variable->getType()) {
-            copy->setTypesOf(*copies.list[i - 1]);
+        if (sameTypes) {
+            if (!typed) {
+                copy->setTypesOf(*sameTypes);
+            }
         } else {
             copy->setDeclaredType(variable->getType());
             copy->setType(variable->getType());
@@ -410,8 +418,10 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
         Node* flat;
         NameBatch* batch;
 
-        Variable* addVariable(std::string_view name, VariableKind kind) const {
-            return flat->addNewVariable(name, kind, *batch);
+        static constexpr bool givesTypes() { return true; }
+
+        Variable* addVariable(std::string_view name, VariableKind kind, const Variable* sameTypes) const {
+            return flat->addNewVariable(name, kind, sameTypes, *batch);
         }
         Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view name) const {
             return flat->addNewEquation(std::move(equation), name, *batch);

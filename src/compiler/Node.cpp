@@ -238,16 +238,27 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
     return variable;
 }
 
-Variable* Node::addNewVariable(std::string_view name, VariableKind kind, NameBatch& batch) {
-    Variable* variable = listVariable(name, kind);
+Variable* Node::addNewVariable(std::string_view name, VariableKind kind, const Variable* sameTypes,
+                               NameBatch& batch) {
+    // A million copies made one allocation each for the signal and another
+    // for its long name; in the arena they are a few blocks in all.
+    CompactText text = CompactText::lent(CompactText::fitsInside(name) ? name : m_arena.storeText(name));
+    auto* created =
+        new (m_arena.allocateObject(sizeof(Variable))) Variable(this, std::move(text), kind, sameTypes);
+    created->m_inArena = true;
+    Variable* variable = listCreated(std::unique_ptr<Variable>(created));
     batch.noteVariable(variable, name);
     m_uniqueNames.claimed(name);
     return variable;
 }
 
 Variable* Node::listVariable(std::string_view name, VariableKind kind) {
-    std::unique_ptr<Variable> created(new Variable(this, name, kind));
+    return listCreated(std::unique_ptr<Variable>(new Variable(this, name, kind)));
+}
+
+Variable* Node::listCreated(std::unique_ptr<Variable> created) {
     Variable* variable = created.get();
+    const VariableKind kind = variable->m_kind;
     variable->m_index = static_cast<uint32_t>(m_variables.size());
     m_variables.push_back(std::move(created));
     if (isInputKind(kind)) {

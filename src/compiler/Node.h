@@ -20,6 +20,7 @@
 /// a 0, d 1, c 2, and "real" {0,0,1,0,0,0} with b 0.
 
 #include "compiler/NameIndex.h"
+#include "compiler/NodeArena.h"
 #include "compiler/Variable.h"
 #include "foundation/UniqueNames.h"
 
@@ -212,10 +213,15 @@ private:
     /// `addVariable` and `addEquation` for names known to be new and
     /// distinct, as a node's own are when it is flattened: no search, the
     /// name noted in `batch` for the index to take in (`NameIndex::add`).
-    /// `name` is the new name, read where the caller has it at hand.
-    Variable* addNewVariable(std::string_view name, VariableKind kind, NameBatch& batch);
+    /// `name` is the new name, read where the caller has it at hand. The
+    /// signal and its long name lie in the node's arena; it takes the type
+    /// texts of `sameTypes`, a signal of this node, or "any" without one.
+    Variable* addNewVariable(std::string_view name, VariableKind kind, const Variable* sameTypes,
+                             NameBatch& batch);
     /// A new signal in the lists, its name not yet in the index.
     Variable* listVariable(std::string_view name, VariableKind kind);
+    /// Lists a signal just created for this node.
+    Variable* listCreated(std::unique_ptr<Variable> created);
     Equation* addNewEquation(std::unique_ptr<Equation> equation, std::string_view name, NameBatch& batch);
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
@@ -245,6 +251,9 @@ private:
     std::vector<Variable*> m_outputs;
 
     NameIndex m_names;
+    /// Where the signals made by `addNewVariable` lie; it outlives them
+    /// (the destructor deletes every signal first).
+    NodeArena m_arena;
     /// The numbers `makeUniqueName` hands out.
     mutable UniqueNames m_uniqueNames;
 

@@ -7,11 +7,16 @@
 /// of the node's indexes and lists, so only the node changes them
 /// (`Node::renameVariable`, the kind conversions of `Node::addVariable`).
 /// Changing the type text marks the node's type table stale.
+///
+/// A signal created in bulk lies in its owner's `NodeArena` (`m_inArena`),
+/// with its long name beside it; deleting it then only destroys it, the room
+/// going back with the node.
 
 #include "foundation/CompactText.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -62,9 +67,16 @@ public:
     /// True when the current type is resolved (`isResolvedType`).
     bool isResolved() const;
 
+    /// Destroys the signal and gives its room back where it came from: the
+    /// heap, or nothing for one in its owner's arena.
+    static void operator delete(Variable* variable, std::destroying_delete_t);
+
 private:
     friend class Node;
     Variable(Node* owner, std::string_view name, VariableKind kind);
+    /// A signal named `name` (kept as it is given) with the type texts of
+    /// `sameTypes`, a signal of the same node, or "any" without one.
+    Variable(Node* owner, CompactText name, VariableKind kind, const Variable* sameTypes);
 
     int32_t m_typeIndex = 0;
     int32_t m_typeSlot = 0;
@@ -76,4 +88,5 @@ private:
     uint32_t m_index = 0;
     VariableKind m_kind;
     VariableKind m_declaredKind;
+    bool m_inArena = false;
 };

@@ -14,9 +14,17 @@ void CompactText::store(std::string_view text) {
     }
     Block block{new char[text.size()], static_cast<uint32_t>(text.size())};
     std::memcpy(block.text, text.data(), text.size());
-    std::memcpy(m_bytes, &block.text, sizeof block.text);
-    std::memcpy(m_bytes + sizeof block.text, &block.length, sizeof block.length);
-    m_bytes[stateByte] = heapState;
+    setBlock(block, heapState);
+}
+
+CompactText CompactText::lent(std::string_view text) {
+    CompactText result;
+    if (text.size() <= inlineRoom || text.size() > std::numeric_limits<uint32_t>::max()) {
+        result.store(text);
+    } else {
+        result.setBlock(Block{const_cast<char*>(text.data()), static_cast<uint32_t>(text.size())}, lentState);
+    }
+    return result;
 }
 
 void CompactText::assign(std::string_view text) {

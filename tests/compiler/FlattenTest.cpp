@@ -99,7 +99,8 @@ TEST(Flatten, CopiesANodeWithoutCallsWithItsTypesAndNames) {
     };
     const Case cases[] = {{"a", "any", "int"},  {"b", "int", "int"},  {"c", "real", "real"},
                           {"d", "any", "any"},  {"e", "any", "real"}, {"f", "bool", "bool"},
-                          {"g", "bool", "bool"}};
+                          {"g", "bool", "bool"}, {"a_name_longer_than_fifteen", "int", "int"},
+                          {"another_long_signal_name", "int", "int"}};
     Node node("n");
     for (const Case& c : cases) {
         declare(node, c.name, VariableKind::Local, c.declared)->setType(c.type);
@@ -123,6 +124,12 @@ TEST(Flatten, CopiesANodeWithoutCallsWithItsTypesAndNames) {
     EXPECT_EQ(flat->findEquation("h"), flat->getEquation(2));
     EXPECT_FALSE(flat->hasName("i"));
     EXPECT_EQ(equationOrder(*flat), "d d h");
+    // The copies' long names stay readable through a deletion and a rename.
+    flat->deleteVariables([](Variable& v) { return v.getName() == "a_name_longer_than_fifteen"; });
+    EXPECT_FALSE(flat->hasName("a_name_longer_than_fifteen"));
+    ASSERT_TRUE(flat->renameVariable(flat->findVariable("another_long_signal_name"), "renamed_long_signal_name"));
+    EXPECT_EQ(flat->getVariable(7)->getName(), "renamed_long_signal_name");
+    EXPECT_EQ(flat->getVariable(6)->getName(), "g");
 }
 
 TEST(Flatten, RecursionGivesNoCopy) {

@@ -1,0 +1,41 @@
+#pragma once
+/// Room for what a node creates in bulk (the signals of a flattened copy and
+/// their long names), handed out from a few large blocks that the node owns.
+/// Copying a node of a million signals made an allocation for each signal and
+/// for each long name, which cost about as much as the rest of the copy.
+///
+/// Objects come from the front of the current block and texts from its back,
+/// so that neither pads the other to an alignment. Nothing goes back before
+/// the arena ends: what its owner deletes leaves its room unused. Blocks
+/// double from 4 KB up to 256 KB, so a small node takes little and a large
+/// one leaves at most the end of its last block unused.
+///
+/// Under AddressSanitizer the room of a destroyed object is poisoned
+/// (`released`), so that a use after its deletion is still reported.
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class NodeArena {
+public:
+    NodeArena() = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+
+    /// Room for an object of `size` bytes (a multiple of 8), aligned to 8.
+    void* allocateObject(std::size_t size);
+    /// A copy of the text that lives as long as the arena.
+    std::string_view storeText(std::string_view text);
+    /// Marks the room of an object destroyed in place as no longer in use.
+    static void released(void* object, std::size_t size);
+
+private:
+    void addBlock(std::size_t atLeast);
+
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::size_t m_nextBlockSize = 4096;
+    std::byte* m_front = nullptr;
+    std::byte* m_back = nullptr;
+};
