@@ -9,6 +9,7 @@
 #include "foundation/Text.h"
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 
 Equation::Equation(Node* owner, Operation operation, std::string_view name)
@@ -186,6 +187,11 @@ bool sameFormal(const std::string& a, const std::string& b) {
 const std::string& Equation::sharedFormal(const std::string& formal) const {
     // The primitives' ports, shared by every node without a look-up.
     static const std::string known[] = {"i0", "i1", "i2", "o", "value", "gain", "initial", "index"};
+    // A copy of a binding passes the shared text it had: found by its address.
+    const std::less<const std::string*> before;
+    if (!before(&formal, std::begin(known)) && before(&formal, std::end(known))) {
+        return formal;
+    }
     for (const std::string& name : known) {
         if (sameFormal(name, formal)) {
             return name;

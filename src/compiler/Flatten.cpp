@@ -159,6 +159,8 @@ struct SearchedNames {
     Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view) const {
         return flat->addEquation(std::move(equation));
     }
+    /// A search for the name is coming: its place is fetched meanwhile.
+    static constexpr bool searches() { return true; }
     void prefetch(std::string_view name) const { flat->prefetchName(name); }
 };
 
@@ -176,7 +178,7 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, co
         if (i + near < count) {
             fetchText(source->getVariable(i + near)->getName());
         }
-        if (i + nearest < count) {
+        if (Names::searches() && i + nearest < count) {
             names.prefetch(copyName(ahead, prefix, source->getVariable(i + nearest)->getName()));
         }
         const Variable* variable = source->getVariable(i);
@@ -325,7 +327,7 @@ void fetchEquationsAhead(const CopyFrame& frame, std::string& buffer, const Name
         fetch_ahead::fetchSignals(equation);
         fetchText(equation.getName());
     }
-    if (frame.next + nearest < count) {
+    if (Names::searches() && frame.next + nearest < count) {
         names.prefetch(copyName(buffer, frame.prefix, source.getEquation(frame.next + nearest)->getName()));
     }
 }
@@ -426,6 +428,7 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
         Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view name) const {
             return flat->addNewEquation(std::move(equation), name, *batch);
         }
+        static constexpr bool searches() { return false; }
         void prefetch(std::string_view) const {}
     };
     NameBatch batch(flat->m_names, size.equations + size.signals);

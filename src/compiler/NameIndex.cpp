@@ -100,6 +100,9 @@ void NameIndex::add(NameBatch& batch) {
             const uint64_t word = entry.word[0] | uint64_t{entry.word[1]} << 32;
             const uint64_t hash = (word >> tagShift) << tagShift | entry.low;
             const uintptr_t carrier = word & ((uint64_t{1} << tagShift) - 1);
+            if (placeNew(hash, carrier)) {
+                continue;
+            }
             if (carrier & 1) {
                 auto* equation = reinterpret_cast<Equation*>(carrier & ~uintptr_t{1});
                 addEquation(locateCarrier(makeSlot(hash, equation, equationKind), hash, {}), equation);
@@ -109,6 +112,32 @@ void NameIndex::add(NameBatch& batch) {
             }
         }
         std::vector<NameBatch::Entry>().swap(part);
+    }
+}
+
+bool NameIndex::placeNew(uint64_t hash, uintptr_t carrier) {
+    if (tooFull(m_used + 1, m_slots.size())) {
+        return false;
+    }
+    // The batch's carriers are 8-byte aligned: the lowest bit marks an
+    // equation, and a slot keeps the kind in the two lowest.
+    const uint64_t value = (hash >> tagShift) << tagShift | (carrier & ~uintptr_t{1}) |
+                           (carrier & 1 ? equationKind : variableKind);
+    const uint64_t tag = hash >> tagShift;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint64_t slot = m_slots[i];
+        if (slot == 0) {
+            m_slots[i] = value;
+            ++m_used;
+            ++m_count;
+            return true;
+        }
+        // The mark of a removed name may be the place to take, and the same
+        // bits of the hash may be the same name: both are left to `locate`.
+        if (slot == tombstone || slot >> tagShift == tag) {
+            return false;
+        }
     }
 }
 

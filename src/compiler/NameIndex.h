@@ -201,6 +201,11 @@ private:
     }
 
     std::size_t findSlot(std::string_view name, uint64_t hash) const;
+    /// Puts a carrier of a batch (an equation when its lowest bit is set) in
+    /// the free slot that ends its probe, when that probe meets neither a
+    /// mark nor a slot with the same bits of the hash (the common case when
+    /// the names are new). False, and no change, otherwise.
+    bool placeNew(uint64_t hash, uintptr_t carrier);
     /// `locate` with the name's hash, for `name` or, when `carrier` is not
     /// 0, for the name of what that slot value holds (read only when a slot
     /// on the way has the same bits of the hash).

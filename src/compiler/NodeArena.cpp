@@ -14,6 +14,7 @@ constexpr std::size_t largestBlock = 256 * 1024;
 } // namespace
 
 void* NodeArena::allocateObject(std::size_t size) {
+    size = (size + 7) & ~std::size_t{7};
     if (static_cast<std::size_t>(m_back - m_front) < size) {
         addBlock(size);
     }

@@ -24,7 +24,7 @@ public:
     NodeArena(const NodeArena&) = delete;
     NodeArena& operator=(const NodeArena&) = delete;
 
-    /// Room for an object of `size` bytes (a multiple of 8), aligned to 8.
+    /// Room for an object of `size` bytes, aligned to 8.
     void* allocateObject(std::size_t size);
     /// A copy of the text that lives as long as the arena.
     std::string_view storeText(std::string_view text);
