@@ -26,16 +26,6 @@ Equation::Equation(Node* owner, const std::string& calleeName, std::string_view 
     : m_operation(operationFromName(calleeName)), m_name(name),
       m_calleeName(&Node::internedText(owner, calleeName)), m_owner(owner) {}
 
-void Equation::operator delete(Equation* equation, std::destroying_delete_t) {
-    const bool inRoom = equation->m_owner && equation->m_owner->m_equationRoom.holds(equation);
-    equation->~Equation();
-    if (inRoom) {
-        NodeArena::released(equation, sizeof(Equation));
-    } else {
-        ::operator delete(equation);
-    }
-}
-
 Operation Equation::operationFromName(const std::string& name) {
     return operationFromBlockName(name);
 }

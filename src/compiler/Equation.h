@@ -154,9 +154,6 @@ public:
     Equation(Node* owner, const std::string& calleeName, std::string_view name);
     Equation(const Equation&) = delete;
     Equation& operator=(const Equation&) = delete;
-    /// Destroys the equation and gives its room back where it came from: the
-    /// heap, or nothing for one in its owner's room for copies (`Node::flatten`).
-    static void operator delete(Equation* equation, std::destroying_delete_t);
 
     /// The operation a block name selects; `OP_NODE` for any other name.
     static Operation operationFromName(const std::string& name);

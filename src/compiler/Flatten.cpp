@@ -156,9 +156,6 @@ struct SearchedNames {
     Variable* addVariable(std::string_view name, VariableKind kind, const Variable*) const {
         return flat->addVariable(name, kind);
     }
-    std::unique_ptr<Equation> newPrimitive(Operation operation, std::string_view name) const {
-        return std::make_unique<Equation>(flat, operation, name);
-    }
     Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view) const {
         return flat->addEquation(std::move(equation));
     }
@@ -290,7 +287,7 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::s
         copy = std::make_unique<Equation>(flat, equation.getCalledNode()->getName(), name);
         copy->setCalledNode(equation.getCalledNode());
     } else {
-        copy = names.newPrimitive(equation.getOperation(), name);
+        copy = std::make_unique<Equation>(flat, equation.getOperation(), name);
     }
     copy->reserveBindings(equation.getBindingCount());
     Equation* added = names.addEquation(std::move(copy), name);
@@ -428,16 +425,12 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
         Variable* addVariable(std::string_view name, VariableKind kind, const Variable* sameTypes) const {
             return flat->addNewVariable(name, kind, sameTypes, *batch);
         }
-        std::unique_ptr<Equation> newPrimitive(Operation operation, std::string_view name) const {
-            return flat->createEquation(operation, name);
-        }
         Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view name) const {
             return flat->addNewEquation(std::move(equation), name, *batch);
         }
         static constexpr bool searches() { return false; }
         void prefetch(std::string_view) const {}
     };
-    flat->m_equationRoom.reserve(size.equations, sizeof(Equation));
     NameBatch batch(flat->m_names, size.equations + size.signals);
     copyWithoutCalls(this, flat.get(), NotedNames{flat.get(), &batch});
     flat->m_names.add(batch);

@@ -282,13 +282,6 @@ Equation* Node::addNewEquation(std::unique_ptr<Equation> equation, std::string_v
     return added;
 }
 
-std::unique_ptr<Equation> Node::createEquation(Operation operation, std::string_view name) {
-    if (void* room = m_equationRoom.take()) {
-        return std::unique_ptr<Equation>(new (room) Equation(this, operation, name));
-    }
-    return std::make_unique<Equation>(this, operation, name);
-}
-
 bool Node::renameVariable(Variable* variable, const std::string& name) {
     if (variable->m_name == name) {
         return true;
