@@ -98,8 +98,9 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c = 
 /// The copies of one node's signals in the flat node, by the source signal's index.
 struct SignalCopies {
     std::vector<Variable*> list;
-    /// Or, for a node copied alone into an empty one, the copy's own signals,
-    /// which stand in the order of their sources: no list of millions then.
+    /// Or, for signals that all come new into an empty node (`NotedNames`),
+    /// the copy's own signals, which stand in the order of their sources: no
+    /// list of millions then.
     const Node* inOrder = nullptr;
     std::size_t size() const { return inOrder ? inOrder->getVariableCount() : list.size(); }
     Variable* operator[](std::size_t i) const { return inOrder ? inOrder->getVariable(i) : list[i]; }
@@ -150,8 +151,9 @@ void fetchText(std::string_view text) {
 /// hierarchy needs, since the names of its parts may meet.
 struct SearchedNames {
     Node* flat;
-    /// `addVariable` leaves the types to the caller.
-    static constexpr bool givesTypes() { return false; }
+    /// Whether every name is new, noted for the index to take in later,
+    /// and each signal made with its types (see `NotedNames` in `Node::flatten`).
+    static constexpr bool allNew() { return false; }
 
     Variable* addVariable(std::string_view name, VariableKind kind, const Variable*) const {
         return flat->addVariable(name, kind);
@@ -160,7 +162,6 @@ struct SearchedNames {
         return flat->addEquation(std::move(equation));
     }
     /// A search for the name is coming: its place is fetched meanwhile.
-    static constexpr bool searches() { return true; }
     void prefetch(std::string_view name) const { flat->prefetchName(name); }
 };
 
@@ -168,7 +169,12 @@ template <typename Names>
 SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, const Names& names) {
     const std::size_t count = source->getVariableCount();
     SignalCopies copies;
-    copies.list.assign(count, nullptr);
+    const bool inOrder = Names::allNew() && flat->getVariableCount() == 0;
+    if (inOrder) {
+        copies.inOrder = flat;
+    } else {
+        copies.list.assign(count, nullptr);
+    }
     std::string ahead;
     std::string name;
     for (std::size_t i = 0; i < count; ++i) {
@@ -178,14 +184,14 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, co
         if (i + near < count) {
             fetchText(source->getVariable(i + near)->getName());
         }
-        if (Names::searches() && i + nearest < count) {
+        if (!Names::allNew() && i + nearest < count) {
             names.prefetch(copyName(ahead, prefix, source->getVariable(i + nearest)->getName()));
         }
         const Variable* variable = source->getVariable(i);
         // Signals come in runs of one type: a copy takes the texts of the one before when it can.
         const Variable* before = i > 0 ? source->getVariable(i - 1) : nullptr;
         const Variable* sameTypes =
-            before && &before->getType() == &variable->getType() ? copies.list[i - 1] : nullptr;
+            before && &before->getType() == &variable->getType() ? copies[i - 1] : nullptr;
         Variable* copy = nullptr;
         bool typed = false;
         if (prefix.empty()) {
@@ -196,7 +202,7 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, co
             case VariableKind::Hidden:
             case VariableKind::Constant:
                 copy = names.addVariable(variable->getName(), variable->getKind(), sameTypes);
-                typed = Names::givesTypes() && sameTypes;
+                typed = Names::allNew() && sameTypes;
                 copies.unnamed = copies.unnamed || variable->getName().empty();
                 break;
             default:
@@ -214,7 +220,9 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, co
             copy->setDeclaredType(variable->getType());
             copy->setType(variable->getType());
         }
-        copies.list[i] = copy;
+        if (!inOrder) {
+            copies.list[i] = copy;
+        }
     }
     return copies;
 }
@@ -327,7 +335,7 @@ void fetchEquationsAhead(const CopyFrame& frame, std::string& buffer, const Name
         fetch_ahead::fetchSignals(equation);
         fetchText(equation.getName());
     }
-    if (Names::searches() && frame.next + nearest < count) {
+    if (!Names::allNew() && frame.next + nearest < count) {
         names.prefetch(copyName(buffer, frame.prefix, source.getEquation(frame.next + nearest)->getName()));
     }
 }
@@ -377,10 +385,6 @@ void addOutputGlue(Node* flat, const CopyFrame& done) {
 template <typename Names> void copyWithoutCalls(Node* source, Node* flat, const Names& names) {
     CopyFrame frame{source, std::string(), {}, 0, nullptr, std::string(), nullptr};
     frame.signals = copySignals(source, flat, frame.prefix, names);
-    if (flat->getVariableCount() == source->getVariableCount()) {
-        frame.signals.inOrder = flat;
-        std::vector<Variable*>().swap(frame.signals.list);
-    }
     std::string ahead;
     std::string name;
     while (frame.next < source->getEquationCount()) {
@@ -416,11 +420,12 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
     }
     // The names of a node without calls are its own, all distinct already:
     // they need no search as they come, and go into the index together.
+    // Each copy is new, made with its types, and stands where its source does.
     struct NotedNames {
         Node* flat;
         NameBatch* batch;
 
-        static constexpr bool givesTypes() { return true; }
+        static constexpr bool allNew() { return true; }
 
         Variable* addVariable(std::string_view name, VariableKind kind, const Variable* sameTypes) const {
             return flat->addNewVariable(name, kind, sameTypes, *batch);
@@ -428,9 +433,10 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
         Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view name) const {
             return flat->addNewEquation(std::move(equation), name, *batch);
         }
-        static constexpr bool searches() { return false; }
         void prefetch(std::string_view) const {}
     };
+    flat->m_inputs.reserve(m_inputs.size());
+    flat->m_outputs.reserve(m_outputs.size());
     NameBatch batch(flat->m_names, size.equations + size.signals);
     copyWithoutCalls(this, flat.get(), NotedNames{flat.get(), &batch});
     flat->m_names.add(batch);
