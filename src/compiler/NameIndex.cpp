@@ -60,7 +60,8 @@ Variable* NameIndex::findVariable(std::string_view name) const {
     return slot == npos ? nullptr : variableAt(Place{slot, hash});
 }
 
-NameBatch::NameBatch(const NameIndex& index, std::size_t expected) : m_slotCount(index.slotCount()) {
+NameBatch::NameBatch(const NameIndex& index, std::size_t expected)
+    : m_slotCount(index.slotCount()), m_slotMask(m_slotCount == 0 ? 0 : m_slotCount - 1) {
     // Parts of 16K slots (128 KB), which the caches hold.
     constexpr int partBits = 14;
     int slotBits = 0;
@@ -77,16 +78,8 @@ NameBatch::NameBatch(const NameIndex& index, std::size_t expected) : m_slotCount
     }
 }
 
-void NameBatch::note(const void* carrier, uintptr_t equation, std::string_view name) {
-    const uint64_t hash = hashName(name);
-    const std::size_t part = m_slotCount == 0 ? 0 : (hash & (m_slotCount - 1)) >> m_shift;
-    const auto address = reinterpret_cast<uintptr_t>(carrier);
-    if (address >> 48 != 0) {
-        throw internalError("NameBatch::note()", "An address does not fit an entry.");
-    }
-    const uint64_t word = (hash >> 48) << 48 | address | equation;
-    m_parts[part].push_back(
-        Entry{static_cast<uint32_t>(hash), {static_cast<uint32_t>(word), static_cast<uint32_t>(word >> 32)}});
+void NameBatch::refuseAddress() {
+    throw internalError("NameBatch::note()", "An address does not fit an entry.");
 }
 
 void NameIndex::add(NameBatch& batch) {

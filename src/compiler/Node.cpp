@@ -256,7 +256,7 @@ Variable* Node::listVariable(std::string_view name, VariableKind kind) {
     return listCreated(std::unique_ptr<Variable>(new Variable(this, name, kind)));
 }
 
-Variable* Node::listCreated(std::unique_ptr<Variable> created) {
+Variable* Node::listCreated(std::unique_ptr<Variable>&& created) {
     Variable* variable = created.get();
     const VariableKind kind = variable->m_kind;
     variable->m_index = static_cast<uint32_t>(m_variables.size());

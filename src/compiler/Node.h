@@ -221,7 +221,7 @@ private:
     /// A new signal in the lists, its name not yet in the index.
     Variable* listVariable(std::string_view name, VariableKind kind);
     /// Lists a signal just created for this node.
-    Variable* listCreated(std::unique_ptr<Variable> created);
+    Variable* listCreated(std::unique_ptr<Variable>&& created);
     Equation* addNewEquation(std::unique_ptr<Equation> equation, std::string_view name, NameBatch& batch);
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);

@@ -14,6 +14,7 @@
 /// (`released`), so that a use after its deletion is still reported.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,24 @@ public:
     NodeArena& operator=(const NodeArena&) = delete;
 
     /// Room for an object of `size` bytes, aligned to 8.
-    void* allocateObject(std::size_t size);
+    void* allocateObject(std::size_t size) {
+        size = (size + 7) & ~std::size_t{7};
+        if (static_cast<std::size_t>(m_back - m_front) < size) {
+            addBlock(size);
+        }
+        void* object = m_front;
+        m_front += size;
+        return object;
+    }
     /// A copy of the text that lives as long as the arena.
-    std::string_view storeText(std::string_view text);
+    std::string_view storeText(std::string_view text) {
+        if (static_cast<std::size_t>(m_back - m_front) < text.size()) {
+            addBlock(text.size());
+        }
+        m_back -= text.size();
+        std::memcpy(m_back, text.data(), text.size());
+        return {reinterpret_cast<const char*>(m_back), text.size()};
+    }
     /// Marks the room of an object destroyed in place as no longer in use.
     static void released(void* object, std::size_t size);
 

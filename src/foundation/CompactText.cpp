@@ -17,14 +17,11 @@ void CompactText::store(std::string_view text) {
     setBlock(block, heapState);
 }
 
-CompactText CompactText::lent(std::string_view text) {
-    CompactText result;
-    if (text.size() <= inlineRoom || text.size() > std::numeric_limits<uint32_t>::max()) {
-        result.store(text);
-    } else {
-        result.setBlock(Block{const_cast<char*>(text.data()), static_cast<uint32_t>(text.size())}, lentState);
+void CompactText::lend(std::string_view text) {
+    if (text.size() > std::numeric_limits<uint32_t>::max()) {
+        throw std::length_error("CompactText: text too long");
     }
-    return result;
+    setBlock(Block{const_cast<char*>(text.data()), static_cast<uint32_t>(text.size())}, lentState);
 }
 
 void CompactText::assign(std::string_view text) {

@@ -21,7 +21,15 @@ public:
     explicit CompactText(std::string_view text) { store(text); }
     /// Refers to `text` where it lies, without copying it; a text of up to
     /// 15 characters is copied inside all the same.
-    static CompactText lent(std::string_view text);
+    static CompactText lent(std::string_view text) {
+        CompactText result;
+        if (fitsInside(text)) {
+            result.store(text);
+        } else {
+            result.lend(text);
+        }
+        return result;
+    }
     /// True when the text is kept inside the object.
     static bool fitsInside(std::string_view text) { return text.size() <= inlineRoom; }
     CompactText(const CompactText& other) { store(other.view()); }
@@ -82,6 +90,8 @@ private:
     }
     /// Stores `text`, the object holding no block.
     void store(std::string_view text);
+    /// Refers to `text`, which does not fit inside, the object holding no block.
+    void lend(std::string_view text);
     void setBlock(Block block, char state) {
         std::memcpy(m_bytes, &block.text, sizeof block.text);
         std::memcpy(m_bytes + sizeof block.text, &block.length, sizeof block.length);
