@@ -126,12 +126,30 @@ void Equation::bindSignal(const std::string& formal, Variable* signal, BindingKi
     }
 }
 
+namespace {
+
+/// The primitives' ports, shared by every node without a look-up.
+const std::string* knownFormals() {
+    static const std::string known[] = {"i0", "i1", "i2", "o", "value", "gain", "initial", "index"};
+    return known;
+}
+constexpr std::size_t knownFormalCount = 8;
+
+/// True when `formal` is one of those shared ports itself (a copied binding passes its own).
+bool isKnownFormal(const std::string& formal) {
+    const std::less<const std::string*> before;
+    const std::string* known = knownFormals();
+    return !before(&formal, known) && before(&formal, known + knownFormalCount);
+}
+
+} // namespace
+
 void Equation::bindNamedSignal(const std::string& formal, Variable* signal, BindingKind kind) {
     if (findFormal(formal) < m_bindings.size()) {
         bindSignal(formal, signal, kind);
         return;
     }
-    m_bindings.emplace_back(sharedFormal(formal), signal, kind, Binding::byName);
+    m_bindings.emplace_back(isKnownFormal(formal) ? formal : sharedFormal(formal), signal, kind, Binding::byName);
 }
 
 void Equation::addBinding(uint32_t position, std::string_view actual, BindingKind kind) {
@@ -186,15 +204,14 @@ bool sameFormal(const std::string& a, const std::string& b) {
 
 const std::string& Equation::sharedFormal(const std::string& formal) const {
     // The primitives' ports, shared by every node without a look-up.
-    static const std::string known[] = {"i0", "i1", "i2", "o", "value", "gain", "initial", "index"};
     // A copy of a binding passes the shared text it had: found by its address.
-    const std::less<const std::string*> before;
-    if (!before(&formal, std::begin(known)) && before(&formal, std::end(known))) {
+    if (isKnownFormal(formal)) {
         return formal;
     }
-    for (const std::string& name : known) {
-        if (sameFormal(name, formal)) {
-            return name;
+    const std::string* known = knownFormals();
+    for (std::size_t i = 0; i < knownFormalCount; ++i) {
+        if (sameFormal(known[i], formal)) {
+            return known[i];
         }
     }
     return Node::internedText(m_owner, formal);

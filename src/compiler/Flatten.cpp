@@ -307,8 +307,12 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::s
             // A copied call lists its bindings' cache in its dump, so it binds by text as read.
             if (native) {
                 added->addBinding(binding.formal(), joined(prefix, binding.actual()), binding.kind);
+            } else if (Variable* copy = copyOf(*frame.source, frame.signals, binding);
+                       copy && !frame.signals.unnamed) {
+                // The common case in line: a signal whose copy has a name.
+                added->bindNamedSignal(binding.formal(), copy, binding.kind);
             } else {
-                bindCopy(*added, binding.formal(), actualOf(*frame.source, frame.signals, prefix, binding),
+                bindCopy(*added, binding.formal(), {copy, prefix, &binding, {}, !frame.signals.unnamed},
                          binding.kind);
             }
             break;

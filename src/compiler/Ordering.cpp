@@ -232,10 +232,13 @@ public:
             if (i + fetch_ahead::distance < inputs) {
                 fetch_ahead::fetch(m_node.getInput(i + fetch_ahead::distance));
             }
-            // Taken in at once, while the signal is at hand.
-            learn(m_node.getInput(i));
-            learnAll();
+            // Taken in at once, while the signal is at hand; no equation
+            // waits for a signal yet, so knowing it is all there is to do.
+            Variable* input = m_node.getInput(i);
+            learn(input);
+            m_known[input->getIndex()] = 1;
         }
+        m_learned = m_knownList.size();
         // Without previous values, the walk that looks for them is saved.
         if (placeInListOrder()) {
             return;
