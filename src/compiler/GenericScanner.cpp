@@ -79,7 +79,14 @@ int GenericScanner::wordOf(const char* text, std::size_t length) const {
 
 void GenericScanner::rebuildTables() {
     for (std::size_t c = 0; c < 256; ++c) {
-        m_class[c] = isWhitespace(static_cast<char>(c)) ? Space : 0;
+        const char ch = static_cast<char>(c);
+        m_class[c] = isWhitespace(ch) ? Space : 0;
+        if (isAsciiLetter(ch) || ch == '_' || isAsciiDigit(ch)) {
+            m_class[c] |= NamePart;
+        }
+        if (isAsciiDigit(ch)) {
+            m_class[c] |= Digit;
+        }
         m_operatorsByStart[c].clear();
         m_spansByStart[c].clear();
     }
@@ -122,8 +129,10 @@ void GenericScanner::rebuildTables() {
     }
 
     m_operatorWords.clear();
+    m_operatorIdentifiers.clear();
     for (const std::string& op : m_operators) {
         m_operatorWords.push_back(wordOf(op.data(), op.size()));
+        m_operatorIdentifiers.push_back(!op.empty() && isIdentifier(op));
     }
 }
 
@@ -244,6 +253,7 @@ void GenericScanner::scan(ScannedToken& token) {
         token.line = m_line;
         token.column = m_column;
         token.word = 0;
+        token.identifier = false;
         if (*p == '\0') {
             token.text.clear();
             return;
@@ -266,6 +276,7 @@ void GenericScanner::scan(ScannedToken& token) {
                     } else {
                         token.text.assign(p, end);
                         token.word = wordOf(p, static_cast<std::size_t>(end - p));
+                        token.identifier = isIdentifier(token.text);
                     }
                     return;
                 }
@@ -276,6 +287,7 @@ void GenericScanner::scan(ScannedToken& token) {
                 }
                 token.text.assign(p, end);
                 token.word = wordOf(p, static_cast<std::size_t>(end - p));
+                token.identifier = isIdentifier(token.text);
                 return;
             }
             const std::size_t op = operatorAt(p);
@@ -284,6 +296,7 @@ void GenericScanner::scan(ScannedToken& token) {
                 const std::string& text = m_operators[op];
                 token.text.assign(text);
                 token.word = m_operatorWords[op];
+                token.identifier = m_operatorIdentifiers[op];
                 m_input = p + text.size();
                 m_column += static_cast<int>(text.size());
                 return;
@@ -291,20 +304,25 @@ void GenericScanner::scan(ScannedToken& token) {
         }
         // A run of characters: its first one starts nothing that matched.
         const char* end = p + 1;
+        unsigned char classes = m_class[static_cast<unsigned char>(*p)];
+        bool identifier = (classes & (NamePart | Digit)) == NamePart;
         for (;;) {
             const unsigned char c = static_cast<unsigned char>(*end);
-            if (c == '\0' || (m_class[c] & Space)) {
+            classes = m_class[c];
+            if (c == '\0' || (classes & Space)) {
                 break;
             }
-            if ((m_class[c] & Starts) && !continuesExponent(p, end) &&
+            if ((classes & Starts) && !continuesExponent(p, end) &&
                 (spanAt(end) || operatorAt(end) != noOperator)) {
                 break;
             }
+            identifier = identifier && (classes & NamePart);
             ++end;
         }
         const auto length = static_cast<std::size_t>(end - p);
         token.text.assign(p, length);
         token.word = wordOf(p, length);
+        token.identifier = identifier;
         m_column += static_cast<int>(length);
         m_input = end;
         return;

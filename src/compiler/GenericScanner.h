@@ -41,6 +41,9 @@ struct ScannedToken {
     int column = 1;
     /// 1 + the place of `text` among the scanner's words, 0 when it is none of them.
     int word = 0;
+    /// `text` is an identifier (`isIdentifier`): noted while scanning, since
+    /// a reader asks it of a name several times over.
+    bool identifier = false;
 };
 
 class GenericScanner {
@@ -77,6 +80,11 @@ public:
             }
             return *m_ring[m_head];
         }
+        // Readers look a few tokens ahead at every operator of a long
+        // expression; most of those tokens are in the ring already.
+        if (n >= 1 && static_cast<std::size_t>(n) <= m_count) {
+            return *m_ring[(m_head + static_cast<std::size_t>(n) - 1) & (m_ring.size() - 1)];
+        }
         return peekFar(n);
     }
 
@@ -107,14 +115,15 @@ private:
 
     std::vector<std::string> m_operators;
     std::vector<BoundToken> m_delimiters;
-    /// The word number of each operator.
+    /// The word number of each operator, and whether it is an identifier.
     std::vector<int> m_operatorWords;
+    std::vector<bool> m_operatorIdentifiers;
     /// Per first character: the operators (by index) and spans it may begin, in list order.
     std::vector<std::size_t> m_operatorsByStart[256];
     std::vector<const BoundToken*> m_spansByStart[256];
     /// Per character: whitespace, or the start of some operator or span
     /// (every other character is part of the token without trying the lists).
-    enum : unsigned char { Space = 1, Starts = 2 };
+    enum : unsigned char { Space = 1, Starts = 2, NamePart = 4, Digit = 8 };
     unsigned char m_class[256] = {};
     bool m_signedExponents = false;
 

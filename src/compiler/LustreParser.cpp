@@ -244,6 +244,23 @@ bool LustreParser::isExpressionStart(const std::string& token) {
     return isExpressionStart(token, wordOf(token));
 }
 
+bool LustreParser::isName(const ScannedToken& token) {
+    return (token.word == W_NONE || token.word > lastReserved) && token.identifier;
+}
+
+bool LustreParser::isVariableName(const ScannedToken& token) {
+    return !namesNoVariable(token.word) && isName(token);
+}
+
+bool LustreParser::isTypeName(const ScannedToken& token) {
+    return token.word != W_PRE && isName(token);
+}
+
+bool LustreParser::isExpressionStart(const ScannedToken& token) {
+    return isReal(token.text) || token.word == W_TRUE || token.word == W_FALSE || isUnaryOperator(token.word) ||
+           isName(token) || token.word == W_OPENBRACKET || token.word == W_IF || token.word == W_OPEN;
+}
+
 bool LustreParser::isName(const std::string& text, int word) {
     return (word == W_NONE || word > lastReserved) && !text.empty() && isIdentifier(text);
 }
@@ -320,7 +337,7 @@ std::unique_ptr<Node> LustreParser::parseNode() {
 void LustreParser::parseHeader() {
     m_scanner.nextToken(); // "node"
     const ScannedToken& name = peek();
-    if (!isVariableName(name.text, name.word)) {
+    if (!isVariableName(name)) {
         syntaxError(MessageId::LustreSyntax, "Expected node name.", name, W_TEL);
         return;
     }
@@ -344,7 +361,7 @@ void LustreParser::parseParameters(VariableKind kind) {
         m_scanner.nextToken();
         return;
     }
-    if (!isVariableName(first.text, first.word) && first.word != W_CONST) {
+    if (!isVariableName(first) && first.word != W_CONST) {
         syntaxError(MessageId::LustreSyntax, "Expected ')' or variable name.", first, W_CLOSE);
         return;
     }
@@ -364,12 +381,12 @@ void LustreParser::parseParameters(VariableKind kind) {
 }
 
 Variable* LustreParser::declareVariable(Node* node, const ScannedToken& name, VariableKind kind) {
-    if (Variable* existing = node->findVariable(name.text)) {
-        syntaxError(MessageId::VariableDeclaredTwice,
-                    "Variable '" + name.text + "' already declared in this node.", name, W_NONE);
-        return existing;
+    if (Variable* declared = node->addVariableIfNew(name.text, kind)) {
+        return declared;
     }
-    return node->addVariable(name.text, kind);
+    syntaxError(MessageId::VariableDeclaredTwice, "Variable '" + name.text + "' already declared in this node.",
+                name, W_NONE);
+    return node->findVariable(name.text);
 }
 
 void LustreParser::parseDeclaration(VariableKind kind) {
@@ -387,7 +404,7 @@ void LustreParser::parseDeclaration(VariableKind kind) {
     }
     if (nameExpected) {
         const ScannedToken& first = peek();
-        if (!isVariableName(first.text, first.word)) {
+        if (!isVariableName(first)) {
             syntaxError(MessageId::LustreSyntax, "Expected variable name.", first, W_COLON);
             nameExpected = false;
         } else {
@@ -400,7 +417,7 @@ void LustreParser::parseDeclaration(VariableKind kind) {
             m_scanner.nextToken();
             prefetchNamesAhead(true);
             const ScannedToken& name = peek();
-            if (!isVariableName(name.text, name.word)) {
+            if (!isVariableName(name)) {
                 syntaxError(MessageId::LustreSyntax, "Expected variable name.", name, W_COLON);
                 typeFollows = true;
                 break;
@@ -417,15 +434,20 @@ void LustreParser::parseDeclaration(VariableKind kind) {
     if (type.empty()) {
         type = "any";
     }
+    // The node keeps one copy of the type's text, which the first takes and the others share.
     for (Variable* variable : declared) {
-        variable->setType(type);
-        variable->setDeclaredType(type);
+        if (variable == declared.front()) {
+            variable->setType(type);
+            variable->setDeclaredType(type);
+        } else {
+            variable->setTypesOf(*declared.front());
+        }
     }
 }
 
 std::string LustreParser::parseType() {
     const ScannedToken& name = take();
-    if (!isTypeName(name.text, name.word)) {
+    if (!isTypeName(name)) {
         syntaxError(MessageId::LustreSyntax, "Expected type.", name, W_NONE);
         return name.text;
     }
@@ -453,7 +475,7 @@ std::string LustreParser::parseSize() {
 
 void LustreParser::parseSizeOperand(std::string& text) {
     const ScannedToken& operand = peek();
-    if (isInteger(operand.text) || isVariableName(operand.text, operand.word)) {
+    if (isInteger(operand.text) || isVariableName(operand)) {
         text += take().text;
         return;
     }
@@ -482,7 +504,7 @@ void LustreParser::parseIndexSuffixes(std::string& text) {
 
 std::string LustreParser::parseTarget() {
     const ScannedToken& name = take();
-    if (!isVariableName(name.text, name.word)) {
+    if (!isVariableName(name)) {
         syntaxError(MessageId::LustreSyntax, "Expected variable name.", name, W_NONE);
     }
     std::string text = name.text;
@@ -507,7 +529,7 @@ void LustreParser::parseBody() {
     }
     for (;;) {
         const ScannedToken& next = peek();
-        if (!isVariableName(next.text, next.word) && next.word != W_OPEN) {
+        if (!isVariableName(next) && next.word != W_OPEN) {
             break;
         }
         parseEquation();
@@ -575,17 +597,17 @@ void LustreParser::parseEquation() {
 // ---- Expressions ----
 
 Equation* LustreParser::addEquation(Operation operation, const std::string& nameBase) {
-    std::string name = m_node->makeUniqueName(nameBase, true);
-    Equation* equation = m_node->addEquation(std::make_unique<Equation>(m_node, operation, std::move(name)));
+    Equation* equation = m_node->addNumberedEquation(operation, nameBase);
     // In a long expression each name is looked up in an index far larger
     // than the caches: the places of the name a few equations on and of its
     // hidden signal are fetched now, while the reader goes on, instead of
     // one at a time when they are asked for.
     constexpr uint64_t ahead = 3;
-    std::string later = m_node->uniqueNameAhead(nameBase, ahead - 1);
-    m_node->prefetchName(later);
-    later += "_o";
-    m_node->prefetchName(later);
+    m_nameAhead.assign(equation->getName());
+    UniqueNames::countAhead(m_nameAhead, ahead);
+    m_node->prefetchName(m_nameAhead);
+    m_nameAhead += "_o";
+    m_node->prefetchName(m_nameAhead);
     return equation;
 }
 
@@ -629,15 +651,11 @@ Variable* LustreParser::makeTemporary(Operand operand) {
         return operand.signal;
     }
     Equation* equation = operand.equation;
-    std::string base;
-    base.reserve(equation->getName().size() + 2);
-    base += equation->getName();
-    base += "_o";
-    std::string name = m_node->makeUniqueName(base, false);
-    // Nothing bears the name just chosen: declared without searching for it again.
-    Variable* temporary = m_node->addVariable(name, VariableKind::Hidden);
+    m_hiddenName.assign(equation->getName());
+    m_hiddenName += "_o";
+    Variable* temporary = m_node->addVariableNamedAfter(m_hiddenName, VariableKind::Hidden);
     if (equation->getOperation() == OP_NODE) {
-        equation->addBinding(0u, name, BindingKind::Output);
+        equation->addBinding(0u, temporary->getName(), BindingKind::Output);
     } else {
         equation->bindSignal("o", temporary, BindingKind::Output);
     }
@@ -681,7 +699,7 @@ void LustreParser::prefetchNamesAhead(bool listed) {
             return;
         }
         const ScannedToken& name = peek(2 * k + 1);
-        if (!isName(name.text, name.word)) {
+        if (!isName(name)) {
             return;
         }
         if (k == 1) {
@@ -749,7 +767,7 @@ LustreParser::Operand LustreParser::parsePrimary() {
     if (isUnaryOperator(word)) {
         return parseUnary();
     }
-    if (isName(t, word)) {
+    if (isName(next)) {
         if (peek(2).word == W_OPEN) {
             return parseCall();
         }
@@ -873,7 +891,7 @@ bool LustreParser::parseArguments(Equation* call) {
         m_scanner.nextToken();
         return true;
     }
-    if (!isExpressionStart(first.text, first.word)) {
+    if (!isExpressionStart(first)) {
         syntaxError(MessageId::LustreSyntax, "Expected ')' or expression.", first, W_CLOSE);
         return true;
     }

@@ -65,6 +65,11 @@ public:
 private:
     // ---- Word classes of a token's text and its word number ----
     static bool isName(const std::string& text, int word);
+    /// The same of a scanned token, which knows whether it is an identifier.
+    static bool isName(const ScannedToken& token);
+    static bool isVariableName(const ScannedToken& token);
+    static bool isTypeName(const ScannedToken& token);
+    static bool isExpressionStart(const ScannedToken& token);
     static bool isVariableName(const std::string& text, int word);
     static bool isTypeName(const std::string& text, int word);
     static bool isUnaryOperator(int word);
@@ -153,4 +158,8 @@ private:
     int m_nesting = 0;
     /// The targets of the equation being read (kept for their storage).
     std::vector<std::string> m_targets;
+    /// Room for the names made at every operator, which are mostly longer
+    /// than a string holds without a block of its own.
+    std::string m_nameAhead;
+    std::string m_hiddenName;
 };

@@ -120,6 +120,11 @@ public:
     Place locate(std::string_view name);
     /// The signal of the name at the place; null for a free place.
     Variable* variableAt(const Place& place) const;
+    /// Whether a signal or an equation carries the name at the place.
+    bool isTaken(const Place& place) const {
+        const uint64_t slot = m_slots[place.slot];
+        return slot != 0 && slot != tombstone;
+    }
     /// Gives the name its signal; it must have none.
     void setVariable(const Place& place, Variable* variable);
     void addEquation(const Place& place, Equation* equation);

@@ -172,6 +172,21 @@ void Node::renumberEquations(std::size_t from) {
     }
 }
 
+Equation* Node::addNumberedEquation(Operation operation, const std::string& base) {
+    NameIndex::Place place{};
+    std::string name = m_uniqueNames.makeClaimed(base, [this, &place](const std::string& candidate) {
+        place = m_names.locate(candidate);
+        return m_names.isTaken(place);
+    });
+    auto equation = std::make_unique<Equation>(this, operation, std::move(name));
+    Equation* added = equation.get();
+    added->m_index = static_cast<uint32_t>(m_equations.size());
+    m_equations.push_back(std::move(equation));
+    // Building the equation left the index as the last search found it.
+    m_names.addEquation(place, added);
+    return added;
+}
+
 void Node::addEquationName(Equation* equation) {
     const std::string_view name = equation->getName();
     m_names.addEquation(m_names.locate(name), equation);
@@ -249,6 +264,28 @@ Variable* Node::addNewVariable(std::string_view name, VariableKind kind, const V
     Variable* variable = listCreated(std::unique_ptr<Variable>(created));
     batch.noteVariable(variable, name);
     m_uniqueNames.claimed(name);
+    return variable;
+}
+
+Variable* Node::addVariableIfNew(std::string_view name, VariableKind kind) {
+    const NameIndex::Place place = m_names.locate(name);
+    if (m_names.variableAt(place)) {
+        return nullptr;
+    }
+    Variable* variable = listVariable(name, kind);
+    m_names.setVariable(place, variable);
+    m_uniqueNames.claimed(variable->getName());
+    return variable;
+}
+
+Variable* Node::addVariableNamedAfter(const std::string& name, VariableKind kind) {
+    const NameIndex::Place place = m_names.locate(name);
+    if (m_names.isTaken(place)) {
+        return addVariable(makeUniqueName(name, false), kind);
+    }
+    Variable* variable = listVariable(name, kind);
+    m_names.setVariable(place, variable);
+    m_uniqueNames.claimed(variable->getName());
     return variable;
 }
 

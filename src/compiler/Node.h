@@ -21,6 +21,7 @@
 
 #include "compiler/NameIndex.h"
 #include "compiler/NodeArena.h"
+#include "compiler/Operation.h"
 #include "compiler/Variable.h"
 #include "foundation/UniqueNames.h"
 
@@ -75,6 +76,10 @@ public:
     // ---- Equations ----
     /// Appends an equation built for this node; one of another node throws an internal error.
     Equation* addEquation(std::unique_ptr<Equation> equation);
+    /// Appends a new equation of the operation named `makeUniqueName(base,
+    /// true)`: the name is sought and placed with one search of the index
+    /// (a reader makes one at every operator of an expression).
+    Equation* addNumberedEquation(Operation operation, const std::string& base);
     void swapEquations(std::size_t i, std::size_t j);
     /// Takes the equation out of the list and hands it back; null when it is not here.
     std::unique_ptr<Equation> removeEquation(Equation* equation);
@@ -92,6 +97,12 @@ public:
     Variable* addLocal(std::string_view name) { return addVariable(name, VariableKind::Local); }
     Variable* addConstant(std::string_view name) { return addVariable(name, VariableKind::Constant); }
     Variable* addAuxiliary(std::string_view name) { return addVariable(name, VariableKind::Auxiliary); }
+    /// A new signal of that name, or null when a signal has the name (an
+    /// equation of that name is no clash): a declaration, with one search.
+    Variable* addVariableIfNew(std::string_view name, VariableKind kind);
+    /// A new signal named `makeUniqueName(name, false)`: the name itself
+    /// when nothing carries it, as with a reader's hidden signals.
+    Variable* addVariableNamedAfter(const std::string& name, VariableKind kind);
     /// Gives a signal a new name; false (and no change) when another signal has it.
     bool renameVariable(Variable* variable, const std::string& name);
     /// Deletes, in one sweep, every signal the predicate selects, from all

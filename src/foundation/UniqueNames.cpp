@@ -48,6 +48,17 @@ void UniqueNames::appendNumber(std::string& text, uint64_t number) {
     text.append(digits + first, sizeof(digits) - first);
 }
 
+void UniqueNames::countAhead(std::string& name, uint64_t ahead) {
+    std::size_t numberStart = name.size();
+    while (numberStart > 0 && isAsciiDigit(name[numberStart - 1])) {
+        --numberStart;
+    }
+    // A few steps of counting in the text cost less than reading and writing the number.
+    for (; ahead > 0; --ahead) {
+        countUp(name, numberStart);
+    }
+}
+
 void UniqueNames::countUp(std::string& text, std::size_t numberStart) {
     for (std::size_t i = text.size(); i > numberStart; --i) {
         if (text[i - 1] != '9') {

@@ -35,18 +35,24 @@ public:
             return name;
         }
         std::string candidate;
-        uint64_t& bound = startNumbering(name, candidate);
-        const std::size_t baseLength = candidate.size();
-        appendNumber(candidate, bound);
-        while (taken(candidate)) {
-            ++bound;
-            countUp(candidate, baseLength);
-        }
+        uint64_t& bound = firstFree(name, candidate, taken);
         m_handed = &bound;
         m_handedNumber = bound;
         m_handedName = candidate;
         return candidate;
     }
+    /// `make(name, true, taken)` for an owner that gives the name to
+    /// something at once: its number counts as taken from now on, as if
+    /// `claimed` had been told of it. A reader names a hidden equation at
+    /// each operator, and keeps no copy of each name for the claim.
+    template <typename Taken> std::string makeClaimed(const std::string& name, const Taken& taken) {
+        std::string candidate;
+        ++firstFree(name, candidate, taken);
+        m_handed = nullptr;
+        return candidate;
+    }
+    /// Adds `ahead` (a few) to the number that ends a name `make` gave.
+    static void countAhead(std::string& name, uint64_t ahead);
     /// The first name that `make(name, true, ...)` would try, for an owner
     /// that fetches its place in an index before it asks; with `ahead`, the
     /// name that many calls later, as long as every one is claimed.
@@ -70,6 +76,18 @@ public:
     void clear();
 
 private:
+    /// Puts the first free numbered name of the base of `name` into
+    /// `candidate`; returns the base's bound, which is its number.
+    template <typename Taken> uint64_t& firstFree(const std::string& name, std::string& candidate, const Taken& taken) {
+        uint64_t& bound = startNumbering(name, candidate);
+        const std::size_t baseLength = candidate.size();
+        appendNumber(candidate, bound);
+        while (taken(candidate)) {
+            ++bound;
+            countUp(candidate, baseLength);
+        }
+        return bound;
+    }
     /// Puts the base of `name` into `base` and
     /// returns its first-free bound.
     uint64_t& startNumbering(const std::string& name, std::string& base);

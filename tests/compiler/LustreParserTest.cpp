@@ -453,6 +453,19 @@ TEST(LustreParser, NamesEquationsAndHiddenSignalsUniquely) {
     EXPECT_EQ(node.findVariable("Value1_o1")->getKind(), VariableKind::Hidden);
 }
 
+TEST(LustreParser, HiddenNamesStepOverTheNamesTheUserDeclared) {
+    Parsed parsed("node f(x : int) returns (y : int); var Primitive1, Primitive2_o : int;\n"
+                  "let y = x + x + x; Primitive1 = x; Primitive2_o = x; tel");
+    ASSERT_EQ(parsed.messages.size(), 0u);
+    const Node& node = parsed.node();
+    EXPECT_EQ(node.getEquation(0)->getName(), "Primitive2");
+    EXPECT_EQ(node.getEquation(0)->getActualName("o"), "Primitive2_o1");
+    EXPECT_EQ(node.getEquation(1)->getName(), "Primitive3");
+    EXPECT_EQ(node.getEquation(1)->getActualName("i0"), "Primitive2_o1");
+    EXPECT_EQ(node.findVariable("Primitive2_o")->getKind(), VariableKind::Local);
+    EXPECT_EQ(node.findVariable("Primitive2_o1")->getKind(), VariableKind::Hidden);
+}
+
 TEST(LustreParser, BuildsCallsAndConstants) {
     Parsed parsed("node f(a, b : int) returns (y, t, p : int); let y = g(a, b); t = true; p = pre(a); tel");
     ASSERT_EQ(parsed.messages.size(), 0u);

@@ -1,4 +1,5 @@
 #include "compiler/GenericScanner.h"
+#include "foundation/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,29 @@ TEST(GenericScanner, NumbersTheGivenWords) {
         }
         EXPECT_EQ(numbers, c.expected);
     }
+}
+
+TEST(GenericScanner, NotesWhichTokensAreIdentifiers) {
+    // Readers ask the flag in place of the text; it must agree with the text
+    // for runs, operators that look like words, and spans returned whole.
+    GenericScanner scanner;
+    scanner.setOperators("and -> ( ) , . -");
+    scanner.addDelimiters("--", "\n", false);
+    scanner.setSignedExponents(true);
+    scanner.setInput("x1 _a 1x a_b9 a.b x$y and andx ( 2 2e-5 e-5 \xc3\xa9t Z --c\n,q");
+    int identifiers = 0;
+    for (;;) {
+        const ScannedToken& token = scanner.nextScanned();
+        if (token.text.empty()) {
+            EXPECT_FALSE(token.identifier);
+            break;
+        }
+        SCOPED_TRACE(token.text);
+        EXPECT_EQ(token.identifier, isIdentifier(token.text));
+        identifiers += token.identifier ? 1 : 0;
+    }
+    // x1 _a a_b9 a b and, and x (the operator comes first), e, Z, q.
+    EXPECT_EQ(identifiers, 11);
 }
 
 TEST(GenericScanner, LookAheadOfAnyDepthKeepsOrderAndReferences) {

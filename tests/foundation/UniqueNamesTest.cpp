@@ -114,3 +114,25 @@ TEST(UniqueNames, ClaimedNamesAreNotTriedAgain) {
     names.claimed("y7");
     EXPECT_EQ(names.make("x", true, isTaken), "x1");
 }
+
+TEST(UniqueNames, ANameMadeClaimedIsNotTriedAgainAndCountsAhead) {
+    std::set<std::string> taken = {"x1"};
+    int looks = 0;
+    auto isTaken = [&](const std::string& n) {
+        ++looks;
+        return taken.count(n) != 0;
+    };
+    UniqueNames names;
+    EXPECT_EQ(names.makeClaimed("x7", isTaken), "x2");
+    // Claimed at once, though the owner has not said so: the next search starts past it.
+    looks = 0;
+    EXPECT_EQ(names.make("x", true, isTaken), "x3");
+    EXPECT_EQ(looks, 1);
+
+    const std::pair<const char*, const char*> ahead[] = {{"x2", "x5"}, {"Gain98", "Gain101"}, {"a9b99", "a9b102"}};
+    for (const auto& [name, expected] : ahead) {
+        std::string text = name;
+        UniqueNames::countAhead(text, 3);
+        EXPECT_EQ(text, expected);
+    }
+}
