@@ -26,6 +26,17 @@ Equation::Equation(Node* owner, const std::string& calleeName, std::string_view 
     : m_operation(operationFromName(calleeName)), m_name(name),
       m_calleeName(&Node::internedText(owner, calleeName)), m_owner(owner) {}
 
+void std::default_delete<Equation>::operator()(Equation* equation) const noexcept {
+    // An equation of a flattened copy may lie in its owner's room (`Node::flatten`).
+    Node* owner = equation->getOwner();
+    if (owner && owner->m_equationRoom.holds(equation)) {
+        equation->~Equation();
+        NodeArena::released(equation, sizeof(Equation));
+    } else {
+        delete equation;
+    }
+}
+
 Operation Equation::operationFromName(const std::string& name) {
     return operationFromBlockName(name);
 }

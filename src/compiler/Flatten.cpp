@@ -158,6 +158,9 @@ struct SearchedNames {
     Variable* addVariable(std::string_view name, VariableKind kind, const Variable*) const {
         return flat->addVariable(name, kind);
     }
+    std::unique_ptr<Equation> newPrimitive(Operation operation, std::string_view name) const {
+        return std::make_unique<Equation>(flat, operation, name);
+    }
     Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view) const {
         return flat->addEquation(std::move(equation));
     }
@@ -295,7 +298,7 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::s
         copy = std::make_unique<Equation>(flat, equation.getCalledNode()->getName(), name);
         copy->setCalledNode(equation.getCalledNode());
     } else {
-        copy = std::make_unique<Equation>(flat, equation.getOperation(), name);
+        copy = names.newPrimitive(equation.getOperation(), name);
     }
     copy->reserveBindings(equation.getBindingCount());
     Equation* added = names.addEquation(std::move(copy), name);
@@ -434,11 +437,15 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
         Variable* addVariable(std::string_view name, VariableKind kind, const Variable* sameTypes) const {
             return flat->addNewVariable(name, kind, sameTypes, *batch);
         }
+        std::unique_ptr<Equation> newPrimitive(Operation operation, std::string_view name) const {
+            return flat->createEquation(operation, name);
+        }
         Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view name) const {
             return flat->addNewEquation(std::move(equation), name, *batch);
         }
         void prefetch(std::string_view) const {}
     };
+    flat->m_equationRoom.reserve(size.equations, sizeof(Equation));
     flat->m_inputs.reserve(m_inputs.size());
     flat->m_outputs.reserve(m_outputs.size());
     NameBatch batch(flat->m_names, size.equations + size.signals);

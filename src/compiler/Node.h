@@ -81,7 +81,9 @@ public:
     /// (a reader makes one at every operator of an expression).
     Equation* addNumberedEquation(Operation operation, const std::string& base);
     void swapEquations(std::size_t i, std::size_t j);
-    /// Takes the equation out of the list and hands it back; null when it is not here.
+    /// Takes the equation out of the list and hands it back; null when it is
+    /// not here. An equation of a flattened node must not outlive the node
+    /// (it may lie in the node's room for copies).
     std::unique_ptr<Equation> removeEquation(Equation* equation);
     /// Deletes, in one sweep, every equation the predicate selects; the others keep their order.
     void deleteEquations(const std::function<bool(Equation&)>& selected);
@@ -211,6 +213,7 @@ public:
 private:
     friend class Variable;
     friend class Equation;
+    friend struct std::default_delete<Equation>;
 
     void typeChanged(Variable* variable);
     /// The text "any", which every signal starts with.
@@ -234,6 +237,9 @@ private:
     /// Lists a signal just created for this node.
     Variable* listCreated(std::unique_ptr<Variable>&& created);
     Equation* addNewEquation(std::unique_ptr<Equation> equation, std::string_view name, NameBatch& batch);
+    /// A primitive for this node, in the room for copies while there is
+    /// some left (`m_equationRoom`), else on the heap.
+    std::unique_ptr<Equation> createEquation(Operation operation, std::string_view name);
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
     void removeVariableName(Variable* variable);
@@ -265,6 +271,9 @@ private:
     /// Where the signals made by `addNewVariable` lie; it outlives them
     /// (the destructor deletes every signal first).
     NodeArena m_arena;
+    /// Where the equations of a flattened copy lie, sized once for all of
+    /// them: an allocation each cost as much as the rest of copying one.
+    ObjectRoom m_equationRoom;
     /// The numbers `makeUniqueName` hands out.
     mutable UniqueNames m_uniqueNames;
 

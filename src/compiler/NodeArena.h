@@ -14,10 +14,57 @@
 /// (`released`), so that a use after its deletion is still reported.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+/// Room for a known number of objects of one size in one block, for a node
+/// that creates them in bulk and must tell later whether one lies there
+/// (`holds`), to give back only what came from the heap.
+class ObjectRoom {
+public:
+    /// Room for `count` objects of `size` bytes; only once.
+    void reserve(std::size_t count, std::size_t size);
+    /// The room for the next object; null when all is taken.
+    void* take() {
+        if (m_taken == m_end) {
+            return nullptr;
+        }
+        void* object = m_taken;
+        m_taken += m_size;
+        return object;
+    }
+    bool holds(const void* object) const {
+        const auto first = reinterpret_cast<std::uintptr_t>(m_block.get());
+        return reinterpret_cast<std::uintptr_t>(object) - first <
+               reinterpret_cast<std::uintptr_t>(m_end) - first;
+    }
+
+private:
+    std::unique_ptr<std::byte[]> m_block;
+    std::byte* m_taken = nullptr;
+    std::byte* m_end = nullptr;
+    std::size_t m_size = 0;
+};
+
+class Equation;
+class Variable;
+
+// A node's signals and equations are owned through `std::unique_ptr` all
+// over the compiler; those in its arena or its room for copies must only be
+// destroyed, their room going back with the node. Ending each as it was made
+// is the deleter's business, so that every owner stays a plain unique_ptr.
+// (A class's own operator delete would have to be a destroying one, to see
+// where the object lies; GCC 12 takes that for a mismatch with the global
+// new that made a heap object, and warns wherever it sees both.)
+template <> struct std::default_delete<Variable> {
+    void operator()(Variable* variable) const noexcept;
+};
+template <> struct std::default_delete<Equation> {
+    void operator()(Equation* equation) const noexcept;
+};
 
 class NodeArena {
 public:

@@ -13,13 +13,12 @@ Variable::Variable(Node* owner, CompactText name, VariableKind kind, const Varia
       m_declaredType(sameTypes ? sameTypes->m_declaredType : m_type), m_owner(owner), m_kind(kind),
       m_declaredKind(kind) {}
 
-void Variable::operator delete(Variable* variable, std::destroying_delete_t) {
-    const bool inArena = variable->m_inArena;
-    variable->~Variable();
-    if (inArena) {
+void std::default_delete<Variable>::operator()(Variable* variable) const noexcept {
+    if (variable->m_inArena) {
+        variable->~Variable();
         NodeArena::released(variable, sizeof(Variable));
     } else {
-        ::operator delete(variable);
+        delete variable;
     }
 }
 

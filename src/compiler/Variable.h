@@ -10,13 +10,13 @@
 ///
 /// A signal created in bulk lies in its owner's `NodeArena` (`m_inArena`),
 /// with its long name beside it; deleting it then only destroys it, the room
-/// going back with the node.
+/// going back with the node (`std::default_delete<Variable>`).
 
+#include "compiler/NodeArena.h"
 #include "foundation/CompactText.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -67,12 +67,9 @@ public:
     /// True when the current type is resolved (`isResolvedType`).
     bool isResolved() const;
 
-    /// Destroys the signal and gives its room back where it came from: the
-    /// heap, or nothing for one in its owner's arena.
-    static void operator delete(Variable* variable, std::destroying_delete_t);
-
 private:
     friend class Node;
+    friend struct std::default_delete<Variable>;
     Variable(Node* owner, std::string_view name, VariableKind kind);
     /// A signal named `name` (kept as it is given) with the type texts of
     /// `sameTypes`, a signal of the same node, or "any" without one.

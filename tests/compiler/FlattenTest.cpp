@@ -124,6 +124,12 @@ TEST(Flatten, CopiesANodeWithoutCallsWithItsTypesAndNames) {
     EXPECT_EQ(flat->findEquation("h"), flat->getEquation(2));
     EXPECT_FALSE(flat->hasName("i"));
     EXPECT_EQ(equationOrder(*flat), "d d h");
+    // Copies and what is added later leave the node in any order: a removed
+    // copy, a deleted one, a later equation, and the rest with the node.
+    EXPECT_TRUE(flat->removeEquation(flat->getEquation(1)));
+    flat->deleteEquations([](Equation& e) { return e.getName() == "h"; });
+    primitive(*flat, OP_NOT, "added_after_the_copies", {{"o", "g"}, {"i0", "f"}});
+    EXPECT_EQ(equationOrder(*flat), "d added_after_the_copies");
     // The copies' long names stay readable through a deletion and a rename.
     flat->deleteVariables([](Variable& v) { return v.getName() == "a_name_longer_than_fifteen"; });
     EXPECT_FALSE(flat->hasName("a_name_longer_than_fifteen"));
