@@ -89,14 +89,21 @@ CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::s
 }
 
 bool Compiler::checkNode(Node& node) {
-    // All four run, whatever the others find.
-    const bool bound = bindCalls(node);
-    const bool inputs = node.checkInputsBound(m_messages);
-    const bool constants = node.checkConstants(m_messages);
-    const bool outputs = node.checkOutputs(m_messages);
+    // A node that passes the first checks, as most do, is walked once for
+    // them all; a node with findings runs them again one by one to report.
+    bool passed = node.passesFirstChecks(
+        [this](Equation& equation, CompilerMessages& findings) { return bindCall(equation, findings); });
+    if (!passed) {
+        // All four run, whatever the others find, and report in this order.
+        const bool bound = bindCalls(node);
+        const bool inputs = node.checkInputsBound(m_messages);
+        const bool constants = node.checkConstants(m_messages);
+        const bool outputs = node.checkOutputs(m_messages);
+        passed = bound && inputs && constants && outputs;
+    }
     node.resolveTypes(m_messages);
     node.removeUnusedEquations();
-    return bound && inputs && constants && outputs;
+    return passed;
 }
 
 std::vector<std::string> Compiler::namesListedFor(const std::string& path) const {

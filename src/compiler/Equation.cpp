@@ -9,7 +9,6 @@
 #include "foundation/Text.h"
 
 #include <algorithm>
-#include <functional>
 #include <ostream>
 
 Equation::Equation(Node* owner, Operation operation, std::string_view name)
@@ -137,30 +136,14 @@ void Equation::bindSignal(const std::string& formal, Variable* signal, BindingKi
     }
 }
 
-namespace {
-
-/// The primitives' ports, shared by every node without a look-up.
-const std::string* knownFormals() {
-    static const std::string known[] = {"i0", "i1", "i2", "o", "value", "gain", "initial", "index"};
-    return known;
-}
-constexpr std::size_t knownFormalCount = 8;
-
-/// True when `formal` is one of those shared ports itself (a copied binding passes its own).
-bool isKnownFormal(const std::string& formal) {
-    const std::less<const std::string*> before;
-    const std::string* known = knownFormals();
-    return !before(&formal, known) && before(&formal, known + knownFormalCount);
-}
-
-} // namespace
-
 void Equation::bindNamedSignal(const std::string& formal, Variable* signal, BindingKind kind) {
     if (findFormal(formal) < m_bindings.size()) {
         bindSignal(formal, signal, kind);
         return;
     }
-    m_bindings.emplace_back(isKnownFormal(formal) ? formal : sharedFormal(formal), signal, kind, Binding::byName);
+    // A copied binding passes its own formal: a primitive's port is the shared copy already.
+    m_bindings.emplace_back(primitiveFormals().holds(formal) ? formal : sharedFormal(formal), signal, kind,
+                            Binding::byName);
 }
 
 void Equation::addBinding(uint32_t position, std::string_view actual, BindingKind kind) {
@@ -215,14 +198,11 @@ bool sameFormal(const std::string& a, const std::string& b) {
 
 const std::string& Equation::sharedFormal(const std::string& formal) const {
     // The primitives' ports, shared by every node without a look-up.
-    // A copy of a binding passes the shared text it had: found by its address.
-    if (isKnownFormal(formal)) {
-        return formal;
-    }
-    const std::string* known = knownFormals();
-    for (std::size_t i = 0; i < knownFormalCount; ++i) {
-        if (sameFormal(known[i], formal)) {
-            return known[i];
+    const PrimitiveFormals& known = primitiveFormals();
+    for (const std::string* name : {&known.i0, &known.i1, &known.i2, &known.o, &known.value, &known.gain,
+                                    &known.initial, &known.index}) {
+        if (sameFormal(*name, formal)) {
+            return *name;
         }
     }
     return Node::internedText(m_owner, formal);
@@ -230,7 +210,7 @@ const std::string& Equation::sharedFormal(const std::string& formal) const {
 
 // ---- Look-ups ----
 
-std::size_t Equation::findFormal(const std::string& formal) const {
+std::size_t Equation::findFormalText(const std::string& formal) const {
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         if (sameFormal(m_bindings[i].formal(), formal)) {
             return i;
@@ -263,7 +243,7 @@ int Equation::findBinding(std::string_view signalName) const {
     return -1;
 }
 
-Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
+Variable* Equation::lookUpVariable(std::size_t i, CompilerMessages* messages) {
     Binding& binding = m_bindings[i];
     // A constant's text names no signal, even when it happens to look like one.
     if (binding.kind == BindingKind::Constant) {
@@ -282,11 +262,6 @@ Variable* Equation::getVariable(std::size_t i, CompilerMessages* messages) {
                            m_owner, this);
     }
     return variable;
-}
-
-Variable* Equation::getVariable(const std::string& formal, CompilerMessages* messages) {
-    std::size_t i = findFormal(formal);
-    return i < m_bindings.size() ? getVariable(i, messages) : nullptr;
 }
 
 std::size_t Equation::getInputCount() const {

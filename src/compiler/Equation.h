@@ -38,6 +38,40 @@ enum SimpleOperation : int32_t;
 
 enum class BindingKind : uint8_t { Unresolved = 0, Input = 1, Output = 2, Constant = 3 };
 
+/// The primitives' port names, one copy of each for the whole program.
+/// Every binding of one of these formals points at that copy (the equation
+/// hands it out when the binding is made), so that a look-up given the copy
+/// compares addresses alone, and its caller builds no text to ask.
+struct PrimitiveFormals {
+    std::string i0{"i0"}, i1{"i1"}, i2{"i2"}, o{"o"};
+    std::string value{"value"}, gain{"gain"}, initial{"initial"}, index{"index"};
+
+    /// The input at `position`; null beyond "i2", where no primitive has one.
+    const std::string* input(std::size_t position) const {
+        switch (position) {
+        case 0:
+            return &i0;
+        case 1:
+            return &i1;
+        case 2:
+            return &i2;
+        default:
+            return nullptr;
+        }
+    }
+    /// True when `text` is one of these copies (not merely an equal text).
+    bool holds(const std::string& text) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(&text);
+        const auto begin = reinterpret_cast<std::uintptr_t>(this);
+        return at >= begin && at < begin + sizeof(*this);
+    }
+};
+
+inline const PrimitiveFormals& primitiveFormals() {
+    static const PrimitiveFormals shared;
+    return shared;
+}
+
 /// One formal port tied to one actual: a signal name of the owner node, or a
 /// constant text for kind `Constant`.
 ///
@@ -196,7 +230,23 @@ public:
 
     // ---- Look-ups ----
     /// Index of the first binding of `formal`; `getBindingCount()` when none.
-    std::size_t findFormal(const std::string& formal) const;
+    /// A copy from `primitiveFormals()` is found by its address.
+    std::size_t findFormal(const std::string& formal) const {
+        // Every binding of a primitive's port name points at the shared copy
+        // (`sharedFormal`): given that copy, the address tells. The checks
+        // ask this several times of each equation, so it costs no call.
+        if (primitiveFormals().holds(formal)) {
+            const std::size_t count = m_bindings.size();
+            const Binding* bindings = m_bindings.begin();
+            for (std::size_t i = 0; i < count; ++i) {
+                if (bindings[i].m_formal == &formal) {
+                    return i;
+                }
+            }
+            return count;
+        }
+        return findFormalText(formal);
+    }
     /// The actual of the first binding of `formal`; the empty text when none.
     std::string_view getActualName(const std::string& formal) const;
     /// The same, and `kind` receives that binding's kind (`Unresolved` when none).
@@ -206,10 +256,22 @@ public:
     /// The signal that binding i names, cached in the binding. A name that is
     /// no signal of the owner gives null, is not cached, and reports 3003 to
     /// `messages` when given. A `Constant` binding gives null without a message.
-    Variable* getVariable(std::size_t i, CompilerMessages* messages);
+    Variable* getVariable(std::size_t i, CompilerMessages* messages) {
+        // The checks ask for each binding's signal several times; after the
+        // first it is at hand, and asking must cost no call.
+        const Binding& binding = m_bindings[i];
+        Variable* cached = binding.variable();
+        if (cached && binding.kind != BindingKind::Constant) {
+            return cached;
+        }
+        return lookUpVariable(i, messages);
+    }
     /// The signal bound to the first binding of `formal`, as `getVariable(i,
     /// messages)`; null without message when the formal is not bound.
-    Variable* getVariable(const std::string& formal, CompilerMessages* messages = nullptr);
+    Variable* getVariable(const std::string& formal, CompilerMessages* messages = nullptr) {
+        const std::size_t i = findFormal(formal);
+        return i < m_bindings.size() ? getVariable(i, messages) : nullptr;
+    }
     /// The list given to the latest `resolveTypes` of an equation of the
     /// owner: where type look-ups after it report; null without an owner.
     CompilerMessages* typeMessages() const;
@@ -261,12 +323,11 @@ public:
     /// signal types changed. The owner remembers `messages` for the later
     /// look-ups of its equations.
     int resolveTypes(CompilerMessages& messages);
-    /// Shares the resolved type of the first formal whose signal has one with the other signals.
-    int propagateType(const std::string& a, const std::string& b);
-    int propagateType(const std::string& a, const std::string& b, const std::string& c);
     /// Narrows the signal's type by unification; 1 when it changed. A clash
     /// (3017) leaves the type. A signal declared with a resolved type keeps it.
     int unifyVariableType(Variable* variable, const std::string& type);
+    /// The same with the type of `source`, a signal too.
+    int unifyVariableType(Variable* variable, const Variable& source);
 
     // ---- Equation checks ----
     /// Every input of the operation or the called node is bound (3004).
@@ -285,6 +346,10 @@ public:
 private:
     friend class Node;
 
+    /// `findFormal` for a formal given as any text.
+    std::size_t findFormalText(const std::string& formal) const;
+    /// `getVariable` for a binding whose signal is not cached yet.
+    Variable* lookUpVariable(std::size_t i, CompilerMessages* messages);
     /// The shared copy of a formal name that this equation's bindings point at.
     const std::string& sharedFormal(const std::string& formal) const;
     /// False when `formal` is already bound to `actual`; throws when it is bound to another or `actual` is
@@ -298,8 +363,34 @@ private:
     /// 3015 (inputs) or 3016 (outputs, `kind` Output): a position beyond the ports.
     void reportTooMany(CompilerMessages& messages, BindingKind kind);
     void reportTypeError(int32_t id, const std::string& text);
-    /// A type error when the signal of any of the formals is a bool (or an array of bools).
-    void refuseBoolOperands(std::initializer_list<const char*> formals);
+    /// `findFormal` of a few of the primitive's ports (copies from
+    /// `primitiveFormals()`) at once, into `places`: the bindings walked once.
+    template <std::size_t N>
+    void findPorts(const std::string* const (&ports)[N], std::size_t (&places)[N]) const {
+        // A binding of a port points at its shared copy. The walk goes from
+        // the back, so that the first binding of a port is the one noted last.
+        const std::size_t count = m_bindings.size();
+        const Binding* bindings = m_bindings.begin();
+        for (std::size_t p = 0; p < N; ++p) {
+            places[p] = count;
+        }
+        for (std::size_t i = count; i-- > 0;) {
+            for (std::size_t p = 0; p < N; ++p) {
+                if (bindings[i].m_formal == ports[p]) {
+                    places[p] = i;
+                }
+            }
+        }
+    }
+    /// The signals of a few ports into `signals`, as `getVariable(port,
+    /// typeMessages())` gives them one after the other; null for a port not bound.
+    template <std::size_t N>
+    void portSignals(const std::string* const (&ports)[N], Variable* (&signals)[N]);
+    /// Shares the resolved type of the first signal that has one with the
+    /// others; null entries (unknown or unbound) are passed over.
+    int propagateType(Variable* const* signals, std::size_t count);
+    /// A type error when any of the signals is a bool (or an array of bools).
+    void refuseBoolOperands(Variable* const* signals, std::size_t count);
     /// The typing rules of concatenation and slicing (compiler/Arrays.h).
     int resolveConcatType(CompilerMessages& messages);
     int resolveSliceType(CompilerMessages& messages);

@@ -13,10 +13,22 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
     }
     bool bound = true;
     const std::size_t inputs = getInputCount();
+    // A primitive's inputs, "i0" to "i2", are found in one walk by their
+    // shared names; only the ports of a called node (or an interface
+    // block's inputs past "i2") are spelled out and looked up by text.
+    const PrimitiveFormals& port = primitiveFormals();
+    const bool shared = m_operation != OP_NODE && inputs <= 3;
+    std::size_t places[3];
+    if (shared) {
+        findPorts({&port.i0, &port.i1, &port.i2}, places);
+    }
+    std::string spelled;
     for (std::size_t n = 0; n < inputs; ++n) {
-        const std::string formal =
-            m_operation == OP_NODE ? std::string(m_calledNode->getInput(n)->getName()) : inputFormal(n);
-        std::size_t i = findFormal(formal);
+        if (!shared) {
+            spelled = m_operation == OP_NODE ? std::string(m_calledNode->getInput(n)->getName()) : inputFormal(n);
+        }
+        const std::string& formal = shared ? *port.input(n) : spelled;
+        const std::size_t i = shared ? places[n] : findFormal(formal);
         // An instance constant binds an input of the called node; the
         // primitives read their inputs from signals only.
         if (m_operation == OP_NODE && i < m_bindings.size() && m_bindings[i].kind == BindingKind::Constant) {

@@ -10,7 +10,14 @@
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 
+#include <cstring>
+
 namespace {
+
+/// A bool or an array of bools: the base "bool" and nothing or dimensions after it.
+bool isBoolType(const std::string& type) {
+    return type.size() >= 4 && std::memcmp(type.data(), "bool", 4) == 0 && (type.size() == 4 || type[4] == '^');
+}
 
 bool isInputKind(VariableKind kind) {
     return kind == VariableKind::Input || kind == VariableKind::Constant;
@@ -62,8 +69,13 @@ void Equation::reportTypeError(int32_t id, const std::string& text) {
 bool Equation::resolveBindings(CompilerMessages& messages) {
     bool resolved = true;
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-        bool done =
-            m_bindings[i].isByName() ? resolveBindingKind(i, messages) : resolveBindingFormal(i, messages);
+        // A primitive's binding by name whose kind its builder gave, as a
+        // reader gives every one, has nothing to resolve: no call for it.
+        const Binding& binding = m_bindings[i];
+        if (m_operation != OP_NODE && binding.isByName() && binding.kind != BindingKind::Unresolved) {
+            continue;
+        }
+        bool done = binding.isByName() ? resolveBindingKind(i, messages) : resolveBindingFormal(i, messages);
         resolved = done && resolved;
     }
     return resolved;
@@ -71,6 +83,9 @@ bool Equation::resolveBindings(CompilerMessages& messages) {
 
 bool Equation::resolveBindingKind(std::size_t i, CompilerMessages& messages) {
     Binding& binding = m_bindings[i];
+    // A binding of a primitive's port name points at the shared copy of it.
+    const PrimitiveFormals& shared = primitiveFormals();
+    const std::string& formal = binding.formal();
     if (m_operation == OP_NODE) {
         if (!m_calledNode) {
             return false;
@@ -89,10 +104,10 @@ bool Equation::resolveBindingKind(std::size_t i, CompilerMessages& messages) {
         }
     } else if (binding.kind != BindingKind::Unresolved) {
         return true;
-    } else if (binding.formal() == "i0" || binding.formal() == "i1" || binding.formal() == "i2") {
+    } else if (&formal == &shared.i0 || &formal == &shared.i1 || &formal == &shared.i2) {
         binding.kind = BindingKind::Input;
         return true;
-    } else if (binding.formal() == "o") {
+    } else if (&formal == &shared.o) {
         binding.kind = BindingKind::Output;
         return true;
     }
@@ -117,7 +132,9 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
             return false;
         }
         if (m_operation != OP_NODE) {
-            binding.m_formal = &sharedFormal(output ? std::string("o") : inputFormal(binding.position));
+            const PrimitiveFormals& known = primitiveFormals();
+            const std::string* shared = output ? &known.o : known.input(binding.position);
+            binding.m_formal = shared ? shared : &sharedFormal(inputFormal(binding.position));
             return true;
         }
         if (!m_calledNode) {
@@ -167,15 +184,10 @@ Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
 
 // ---- Type inference ----
 
-void Equation::refuseBoolOperands(std::initializer_list<const char*> formals) {
+void Equation::refuseBoolOperands(Variable* const* signals, std::size_t count) {
     // The simulator has no bool form of the numeric operations.
-    for (const char* formal : formals) {
-        const Variable* variable = getVariable(formal, typeMessages());
-        if (!variable) {
-            continue;
-        }
-        const std::string& type = variable->getType();
-        if (type.compare(0, 4, "bool") == 0 && (type.size() == 4 || type[4] == '^')) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (signals[i] && isBoolType(signals[i]->getType())) {
             reportTypeError(MessageId::BoolOperand, "Operation " + calleeLabel() + " in equation " +
                                                         std::string(m_name.view()) + " of node " +
                                                         ownerName() + " needs numeric operands, not bool.");
@@ -221,31 +233,51 @@ int Equation::unifyVariableType(Variable* variable, const std::string& type) {
     return 0;
 }
 
-int Equation::propagateType(const std::string& a, const std::string& b) {
-    Variable* first = getVariable(a, typeMessages());
-    Variable* second = getVariable(b, typeMessages());
-    // A text the node shares, and keeps, when the signal's type changes.
-    if (first && first->isResolved()) {
-        return unifyVariableType(second, first->getType());
+template <std::size_t N>
+void Equation::portSignals(const std::string* const (&ports)[N], Variable* (&signals)[N]) {
+    // Looked up in the order given, so that unknown names are reported as
+    // separate look-ups would report them. The rules look each operand up
+    // once for the rule and the checks after it: a second look-up of an
+    // unknown name would only report it again, which the list drops.
+    std::size_t places[N];
+    findPorts(ports, places);
+    CompilerMessages* messages = typeMessages();
+    for (std::size_t p = 0; p < N; ++p) {
+        signals[p] = places[p] < m_bindings.size() ? getVariable(places[p], messages) : nullptr;
     }
-    if (second && second->isResolved()) {
-        return unifyVariableType(first, second->getType());
-    }
-    return 0;
 }
 
-int Equation::propagateType(const std::string& a, const std::string& b, const std::string& c) {
-    Variable* signals[3] = {getVariable(a, typeMessages()), getVariable(b, typeMessages()), getVariable(c, typeMessages())};
-    for (int source = 0; source < 3; ++source) {
+int Equation::unifyVariableType(Variable* variable, const Variable& source) {
+    // The same text, the commonest case once a chain is typed, changes nothing.
+    if (!variable || &variable->getType() == &source.getType()) {
+        return 0;
+    }
+    // "any" unifies with every other type into that type, and a signal
+    // declared "any" takes it: the commonest change by far, every new
+    // intermediate result taking its operands' type. The source's text is
+    // already the node's one copy ("any" is always the one text), so the
+    // signal shares it without unifying texts or looking the copy up.
+    static const std::string* const any = &Node::anyType();
+    const std::string& type = source.getType();
+    if (&variable->getType() == any && &variable->getDeclaredType() == any && &type != any &&
+        source.getOwner() == variable->getOwner()) {
+        variable->setTypeOf(source);
+        return 1;
+    }
+    return unifyVariableType(variable, type);
+}
+
+int Equation::propagateType(Variable* const* signals, std::size_t count) {
+    for (std::size_t source = 0; source < count; ++source) {
         if (!signals[source] || !signals[source]->isResolved()) {
             continue;
         }
-        // A text the node shares, and keeps, when the signal's type changes.
-        const std::string& type = signals[source]->getType();
+        // The source keeps its type: where it is also another operand, it
+        // unifies with itself, which changes nothing.
         int changed = 0;
-        for (int other = 0; other < 3; ++other) {
+        for (std::size_t other = 0; other < count; ++other) {
             if (other != source) {
-                changed += unifyVariableType(signals[other], type);
+                changed += unifyVariableType(signals[other], *signals[source]);
             }
         }
         return changed;
@@ -257,7 +289,8 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     if (m_owner) {
         m_owner->m_typeMessages = &messages;
     }
-    auto set = [this, &messages](const char* formal, const std::string& type) {
+    const PrimitiveFormals& port = primitiveFormals();
+    auto set = [this, &messages](const std::string& formal, const std::string& type) {
         return unifyVariableType(getVariable(formal, &messages), type);
     };
     switch (m_operation) {
@@ -272,37 +305,44 @@ int Equation::resolveTypes(CompilerMessages& messages) {
                             std::string(m_name.view()) + " of node " + ownerName() + ".");
         return 0;
     case OP_BOOL:
-        return set("o", "bool");
+        return set(port.o, "bool");
     case OP_INT:
-        return set("o", "int");
+        return set(port.o, "int");
     case OP_REAL:
-        return set("o", "real");
+        return set(port.o, "real");
     case OP_IF: {
-        int changed = propagateType("i0", "i1", "o");
-        return changed + set("i2", "bool");
+        Variable* signals[3];
+        portSignals({&port.i0, &port.i1, &port.o}, signals);
+        int changed = propagateType(signals, 3);
+        return changed + set(port.i2, "bool");
     }
     case OP_NOT: {
-        int changed = set("i0", "bool");
-        return changed + set("o", "bool");
+        int changed = set(port.i0, "bool");
+        return changed + set(port.o, "bool");
     }
     case OP_AND:
     case OP_OR:
     case OP_XOR: {
-        int changed = set("i0", "bool");
-        changed += set("i1", "bool");
-        return changed + set("o", "bool");
+        int changed = set(port.i0, "bool");
+        changed += set(port.i1, "bool");
+        return changed + set(port.o, "bool");
     }
     case OP_ADD:
     case OP_SUB:
     case OP_MULT:
     case OP_DIV:
     case OP_MOD: {
-        int changed = propagateType("i0", "i1", "o");
-        refuseBoolOperands({"i0", "i1", "o"});
+        Variable* signals[3];
+        portSignals({&port.i0, &port.i1, &port.o}, signals);
+        int changed = propagateType(signals, 3);
+        refuseBoolOperands(signals, 3);
         return changed;
     }
-    case OP_FOLLOWEDBY:
-        return propagateType("i0", "i1", "o");
+    case OP_FOLLOWEDBY: {
+        Variable* signals[3];
+        portSignals({&port.i0, &port.i1, &port.o}, signals);
+        return propagateType(signals, 3);
+    }
     case OP_SQRT:
     case OP_SIN:
     case OP_COS:
@@ -310,59 +350,68 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     case OP_ARCTAN:
     case OP_LN:
     case OP_EXP: {
-        int changed = set("i0", "real");
-        return changed + set("o", "real");
+        int changed = set(port.i0, "real");
+        return changed + set(port.o, "real");
     }
     case OP_LEFTSHIFT:
     case OP_RIGHTSHIFT: {
-        int changed = set("i0", "int");
-        changed += set("i1", "int");
-        return changed + set("o", "int");
+        int changed = set(port.i0, "int");
+        changed += set(port.i1, "int");
+        return changed + set(port.o, "int");
     }
     case OP_LESS:
     case OP_LESSEQUAL:
     case OP_GREATER:
     case OP_GREATEREQUAL: {
-        int changed = propagateType("i0", "i1");
-        refuseBoolOperands({"i0", "i1"});
-        return changed + set("o", "bool");
+        Variable* signals[2];
+        portSignals({&port.i0, &port.i1}, signals);
+        int changed = propagateType(signals, 2);
+        refuseBoolOperands(signals, 2);
+        return changed + set(port.o, "bool");
     }
     case OP_EQUAL:
     case OP_NOTEQUAL: {
-        int changed = propagateType("i0", "i1");
-        return changed + set("o", "bool");
+        Variable* signals[2];
+        portSignals({&port.i0, &port.i1}, signals);
+        int changed = propagateType(signals, 2);
+        return changed + set(port.o, "bool");
     }
     case OP_GAIN: {
         // Negation is a gain of -1.
-        int changed = propagateType("i0", "o");
-        refuseBoolOperands({"i0", "o"});
+        Variable* signals[2];
+        portSignals({&port.i0, &port.o}, signals);
+        int changed = propagateType(signals, 2);
+        refuseBoolOperands(signals, 2);
         return changed;
     }
     case OP_IDENTITY:
-    case OP_PRE:
-        return propagateType("i0", "o");
+    case OP_PRE: {
+        Variable* signals[2];
+        portSignals({&port.i0, &port.o}, signals);
+        return propagateType(signals, 2);
+    }
     case OP_VALUE:
-        if (getActualName("value").find_first_of(".eE") != std::string::npos) {
-            return set("o", "real");
+        if (getActualName(port.value).find_first_of(".eE") != std::string::npos) {
+            return set(port.o, "real");
         }
         return 0;
     case OP_DT:
-        return set("o", "real");
+        return set(port.o, "real");
     case OP_ARCTAN2:
     case OP_POW: {
-        int changed = set("i0", "real");
-        changed += set("i1", "real");
-        return changed + set("o", "real");
+        int changed = set(port.i0, "real");
+        changed += set(port.i1, "real");
+        return changed + set(port.o, "real");
     }
     case OP_ARRAY: {
-        Variable* element = getVariable("i0", &messages);
+        Variable* element = getVariable(port.i0, &messages);
         if (!element) {
             reportTypeError(MessageId::InputNotBound, "i0 not bound.");
             return 0;
         }
-        int changed = set("o", element->getType() + "^1");
+        int changed = set(port.o, element->getType() + "^1");
         // Back from the array to its element: the array's type less its last dimension.
-        if (Variable* array = getVariable("o", &messages)) {
+        if (Variable* array = getVariable(port.o, &messages)) {
             const std::string& type = array->getType();
             const std::size_t caret = type.rfind('^');
             if (caret != std::string::npos) {

@@ -329,7 +329,11 @@ std::unique_ptr<Node> LustreParser::parseNode() {
     while (peek().word == W_VAR) {
         parseLocals();
     }
+    // The equations' own names and their hidden signals go into the index
+    // together when the body is read (see `Node::holdNewNames`).
+    node->holdNewNames();
     parseBody();
+    node->endHoldingNames();
     m_node = nullptr;
     return node;
 }
@@ -602,11 +606,10 @@ Equation* LustreParser::addEquation(Operation operation, const std::string& name
     // than the caches: the places of the name a few equations on and of its
     // hidden signal are fetched now, while the reader goes on, instead of
     // one at a time when they are asked for.
+    // (The hidden signal's name is held: nothing searches for it now.)
     constexpr uint64_t ahead = 3;
     m_nameAhead.assign(equation->getName());
     UniqueNames::countAhead(m_nameAhead, ahead);
-    m_node->prefetchName(m_nameAhead);
-    m_nameAhead += "_o";
     m_node->prefetchName(m_nameAhead);
     return equation;
 }

@@ -82,7 +82,7 @@ void NameBatch::refuseAddress() {
     throw internalError("NameBatch::note()", "An address does not fit an entry.");
 }
 
-void NameIndex::add(NameBatch& batch) {
+void NameIndex::add(NameBatch& batch, std::vector<Variable*>* clashes) {
     // The entries keep the bits of the hash that a table of up to 2^32 slots uses.
     static_assert(tagShift == 48, "a batch entry keeps the hash's bits above 48");
     if (m_slots.size() > (uint64_t{1} << 32)) {
@@ -101,7 +101,12 @@ void NameIndex::add(NameBatch& batch) {
                 addEquation(locateCarrier(makeSlot(hash, equation, equationKind), hash, {}), equation);
             } else {
                 auto* variable = reinterpret_cast<Variable*>(carrier);
-                setVariable(locateCarrier(makeSlot(hash, variable, variableKind), hash, {}), variable);
+                const Place place = locateCarrier(makeSlot(hash, variable, variableKind), hash, {});
+                if (clashes && isTaken(place)) {
+                    clashes->push_back(variable);
+                } else {
+                    setVariable(place, variable);
+                }
             }
         }
         std::vector<NameBatch::Entry>().swap(part);

@@ -177,8 +177,9 @@ public:
     void reserve(std::size_t count);
     /// Takes in every name of the batch, as `locate` with `setVariable` or
     /// `addEquation` would one by one in the order noted, part by part of
-    /// the table; the batch is left empty.
-    void add(NameBatch& batch);
+    /// the table; the batch is left empty. With `clashes`, a signal whose
+    /// name something carries already is not taken in but listed there.
+    void add(NameBatch& batch, std::vector<Variable*>* clashes = nullptr);
     std::size_t slotCount() const { return m_slots.size(); }
 
 private:

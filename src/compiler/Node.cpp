@@ -62,10 +62,12 @@ Equation* Node::addEquation(std::unique_ptr<Equation> equation) {
     if (!equation || equation->getOwner() != this) {
         throw internalError("Node::addEquation()", "Called node mismatch for node " + m_name + ".");
     }
+    indexHeldNames();
     Equation* added = equation.get();
     added->m_index = static_cast<uint32_t>(m_equations.size());
     m_equations.push_back(std::move(equation));
     addEquationName(added);
+    holdFromHere();
     return added;
 }
 
@@ -73,6 +75,7 @@ void Node::swapEquations(std::size_t i, std::size_t j) {
     if (i == j) {
         return;
     }
+    indexHeldNames();
     std::swap(m_equations[i], m_equations[j]);
     m_equations[i]->m_index = static_cast<uint32_t>(i);
     m_equations[j]->m_index = static_cast<uint32_t>(j);
@@ -83,12 +86,14 @@ std::unique_ptr<Equation> Node::removeEquation(Equation* equation) {
         m_equations[equation->m_index].get() != equation) {
         return nullptr;
     }
+    indexHeldNames();
     std::size_t position = equation->m_index;
     std::unique_ptr<Equation> removed = std::move(m_equations[position]);
     m_equations.erase(m_equations.begin() + static_cast<std::ptrdiff_t>(position));
     renumberEquations(position);
     removeEquationName(removed.get());
     removed->m_index = notListed;
+    holdFromHere();
     return removed;
 }
 
@@ -98,6 +103,12 @@ void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
 
 void Node::deleteEquationsAndVariables(const std::function<bool(Equation&)>& equations,
                                        const std::function<bool(Variable&)>& variables) {
+    indexHeldNames();
+    // The lists get shorter: what is added next is held from their new ends.
+    struct HoldAfter {
+        Node* node;
+        ~HoldAfter() { node->holdFromHere(); }
+    } holdAfter{this};
     std::vector<std::unique_ptr<Equation>> droppedEquations;
     if (equations) {
         droppedEquations = unlistEquations(equations);
@@ -173,6 +184,18 @@ void Node::renumberEquations(std::size_t from) {
 }
 
 Equation* Node::addNumberedEquation(Operation operation, const std::string& base) {
+    if (m_firstHeldEquation != notHolding) {
+        // Held: a number no name in the index has, found with searches that
+        // only read; the held names have smaller numbers (`freed`, which
+        // would give one back, takes them in first).
+        std::string name = m_uniqueNames.makeClaimed(
+            base, [this](const std::string& candidate) { return m_names.contains(candidate); });
+        auto equation = std::make_unique<Equation>(this, operation, std::move(name));
+        Equation* added = equation.get();
+        added->m_index = static_cast<uint32_t>(m_equations.size());
+        m_equations.push_back(std::move(equation));
+        return added;
+    }
     NameIndex::Place place{};
     std::string name = m_uniqueNames.makeClaimed(base, [this, &place](const std::string& candidate) {
         place = m_names.locate(candidate);
@@ -208,6 +231,7 @@ void Node::removeVariableName(Variable* variable) {
 // ---- Signals ----
 
 void Node::reserve(std::size_t equations, std::size_t signalCount) {
+    indexHeldNames();
     m_equations.reserve(m_equations.size() + equations);
     m_variables.reserve(m_variables.size() + signalCount);
     m_names.reserve(m_names.size() + equations + signalCount);
@@ -233,6 +257,7 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
         throw internalError("Node::addVariable()",
                             "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
     }
+    indexHeldNames();
     // One probe finds the signal of that name or the place for a new one.
     const NameIndex::Place place = m_names.locate(name);
     if (Variable* existing = m_names.variableAt(place)) {
@@ -265,6 +290,7 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
     Variable* variable = listVariable(name, kind);
     m_names.setVariable(place, variable);
     m_uniqueNames.claimed(variable->getName());
+    holdFromHere();
     return variable;
 }
 
@@ -283,6 +309,7 @@ Variable* Node::addNewVariable(std::string_view name, VariableKind kind, const V
 }
 
 Variable* Node::addVariableIfNew(std::string_view name, VariableKind kind) {
+    indexHeldNames();
     const NameIndex::Place place = m_names.locate(name);
     if (m_names.variableAt(place)) {
         return nullptr;
@@ -290,10 +317,17 @@ Variable* Node::addVariableIfNew(std::string_view name, VariableKind kind) {
     Variable* variable = listVariable(name, kind);
     m_names.setVariable(place, variable);
     m_uniqueNames.claimed(variable->getName());
+    holdFromHere();
     return variable;
 }
 
 Variable* Node::addVariableNamedAfter(const std::string& name, VariableKind kind) {
+    if (m_firstHeldVariable != notHolding) {
+        // Held: whether the name is taken is settled when it goes into the index.
+        Variable* variable = listVariable(name, kind);
+        m_uniqueNames.claimed(name);
+        return variable;
+    }
     const NameIndex::Place place = m_names.locate(name);
     if (m_names.isTaken(place)) {
         return addVariable(makeUniqueName(name, false), kind);
@@ -329,6 +363,7 @@ std::unique_ptr<Equation> Node::createEquation(Operation operation, std::string_
 }
 
 bool Node::renameVariable(Variable* variable, const std::string& name) {
+    indexHeldNames();
     if (variable->m_name == name) {
         return true;
     }
@@ -410,10 +445,17 @@ void Node::typeChanged(Variable* variable) {
 // ---- Finding ----
 
 Variable* Node::findVariable(std::string_view name) const {
-    return m_names.findVariable(name);
+    // A name the index has is none of the held ones.
+    Variable* found = m_names.findVariable(name);
+    if (!found && holdsNames()) {
+        takeInHeldNames();
+        found = m_names.findVariable(name);
+    }
+    return found;
 }
 
 Equation* Node::findEquation(std::string_view name) const {
+    indexHeldNames();
     Equation* first = nullptr;
     m_names.forEachEquation(name, [&first](Equation* equation) {
         if (!first || equation->m_index < first->m_index) {
@@ -424,7 +466,77 @@ Equation* Node::findEquation(std::string_view name) const {
 }
 
 bool Node::hasName(std::string_view name) const {
+    indexHeldNames();
     return m_names.contains(name);
+}
+
+void Node::holdNewNames() {
+    indexHeldNames();
+    m_firstHeldEquation = m_equations.size();
+    m_firstHeldVariable = m_variables.size();
+}
+
+void Node::endHoldingNames() {
+    indexHeldNames();
+    m_firstHeldEquation = notHolding;
+    m_firstHeldVariable = notHolding;
+}
+
+void Node::takeInHeldNames() const {
+    const std::size_t firstEquation = m_firstHeldEquation;
+    const std::size_t firstVariable = m_firstHeldVariable;
+    const std::size_t count = (m_equations.size() - std::min(firstEquation, m_equations.size())) +
+                              (m_variables.size() - std::min(firstVariable, m_variables.size()));
+    // Nothing is held from here on, also for what the clashes below look up.
+    m_firstHeldEquation = m_equations.size();
+    m_firstHeldVariable = m_variables.size();
+    std::vector<Variable*> clashes;
+    if (count < 1024) {
+        for (std::size_t i = firstEquation; i < m_equations.size(); ++i) {
+            Equation* equation = m_equations[i].get();
+            m_names.addEquation(m_names.locate(equation->getName()), equation);
+        }
+        for (std::size_t i = firstVariable; i < m_variables.size(); ++i) {
+            Variable* variable = m_variables[i].get();
+            const NameIndex::Place place = m_names.locate(variable->getName());
+            if (m_names.isTaken(place)) {
+                clashes.push_back(variable);
+            } else {
+                m_names.setVariable(place, variable);
+            }
+        }
+    } else {
+        // Many go in part by part of the table, which the caches hold, where
+        // one by one each would wait for a place far from the one before.
+        m_names.reserve(m_names.size() + count);
+        NameBatch batch(m_names, count);
+        // What holds each name is fetched a few ahead: equations and signals
+        // lie in memory by turns, which the processor does not foresee.
+        constexpr std::size_t ahead = 8;
+        for (std::size_t i = firstEquation; i < m_equations.size(); ++i) {
+            if (i + ahead < m_equations.size()) {
+                __builtin_prefetch(m_equations[i + ahead].get());
+            }
+            batch.noteEquation(m_equations[i].get(), m_equations[i]->getName());
+        }
+        for (std::size_t i = firstVariable; i < m_variables.size(); ++i) {
+            if (i + ahead < m_variables.size()) {
+                __builtin_prefetch(m_variables[i + ahead].get());
+            }
+            batch.noteVariable(m_variables[i].get(), m_variables[i]->getName());
+        }
+        m_names.add(batch, &clashes);
+    }
+    // A held signal whose name was taken meanwhile by nothing else (only a
+    // user's declared signal can bear such a name) gets what
+    // `addVariableNamedAfter` would have given it then: no other name of
+    // its base has come since.
+    for (Variable* variable : clashes) {
+        const std::string name = makeUniqueName(std::string(variable->getName()), false);
+        variable->m_name.assign(name);
+        m_names.setVariable(m_names.locate(name), variable);
+        m_uniqueNames.claimed(name);
+    }
 }
 
 std::size_t Node::getVariableIndex(std::string_view name) const {

@@ -80,6 +80,19 @@ public:
     /// true)`: the name is sought and placed with one search of the index
     /// (a reader makes one at every operator of an expression).
     Equation* addNumberedEquation(Operation operation, const std::string& base);
+
+    /// While a reader builds the node: the names of the equations that
+    /// `addNumberedEquation` and of the signals that `addVariableNamedAfter`
+    /// add are held, and go into the index together, where one by one each
+    /// would wait for a search of an index far larger than the caches.
+    /// Whatever else reads or changes the index or the lists takes the held
+    /// names in first, so that nothing can tell them from names added at
+    /// once: a numbered name is new by its number, and a held signal whose
+    /// name turns out to be taken gets the name `addVariableNamedAfter`
+    /// would have given it.
+    void holdNewNames();
+    /// Takes the held names in, and holds no more.
+    void endHoldingNames();
     void swapEquations(std::size_t i, std::size_t j);
     /// Takes the equation out of the list and hands it back; null when it is
     /// not here. An equation of a flattened node must not outlive the node
@@ -167,6 +180,14 @@ public:
     bool checkPortTypes(CompilerMessages& messages);
     /// The first output that no equation mentions (2002).
     bool checkOutputs(CompilerMessages& messages);
+    /// For each equation `bind` (the caller's binding, which reports to the
+    /// list given), then its part of `checkInputsBound` and `checkConstants`,
+    /// and at the end `checkOutputs`, all in one walk over the equations:
+    /// true when they all passed and nothing was reported. False at the
+    /// first finding, reported nowhere; the caller then runs them one after
+    /// the other over the whole node, which reports in their order. What the
+    /// walk did before it stopped, they do again to the same effect.
+    bool passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind);
     /// Node calls without called node (2007).
     bool checkEquationsResolved(CompilerMessages& messages);
     /// Signals whose type is not resolved (2008).
@@ -267,7 +288,31 @@ private:
     std::vector<Variable*> m_inputs;
     std::vector<Variable*> m_outputs;
 
-    NameIndex m_names;
+    /// Brought up to date with the held names when it is read.
+    mutable NameIndex m_names;
+    /// While names are held: the first equation and the first signal of the
+    /// lists whose names are not in the index yet (all after them are held).
+    static constexpr std::size_t notHolding = SIZE_MAX;
+    mutable std::size_t m_firstHeldEquation = notHolding;
+    mutable std::size_t m_firstHeldVariable = notHolding;
+    bool holdsNames() const {
+        return m_firstHeldEquation < m_equations.size() || m_firstHeldVariable < m_variables.size();
+    }
+    /// Takes the held names into the index (holding goes on).
+    void indexHeldNames() const {
+        if (holdsNames()) {
+            takeInHeldNames();
+        }
+    }
+    void takeInHeldNames() const;
+    /// After an equation or signal was listed, or some unlisted, with its
+    /// name in the index at once: what comes next is held again.
+    void holdFromHere() {
+        if (m_firstHeldEquation != notHolding) {
+            m_firstHeldEquation = m_equations.size();
+            m_firstHeldVariable = m_variables.size();
+        }
+    }
     /// Where the signals made by `addNewVariable` lie; it outlives them
     /// (the destructor deletes every signal first).
     NodeArena m_arena;

@@ -57,16 +57,15 @@ bool Node::checkOutputs(CompilerMessages& messages) {
         unmentioned.insert(output->getName());
     }
     for (const std::unique_ptr<Equation>& equation : m_equations) {
-        for (std::size_t i = 0; i < equation->getBindingCount() && !unmentioned.empty(); ++i) {
-            const Binding& binding = equation->getBinding(i);
+        for (const Binding& binding : equation->m_bindings) {
             const Variable* signal = binding.variable();
             if (signal && signal->getOwner() == this && signal->getKind() != VariableKind::Output) {
                 continue;
             }
             unmentioned.erase(binding.actual());
-        }
-        if (unmentioned.empty()) {
-            return true;
+            if (unmentioned.empty()) {
+                return true;
+            }
         }
     }
     // The first unmentioned output in signal order is reported.
@@ -80,6 +79,37 @@ bool Node::checkOutputs(CompilerMessages& messages) {
                       "Output " + std::string(first->getName()) + " has no source in node " + m_name + ".",
                       this);
     return false;
+}
+
+bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind) {
+    // Most nodes pass these checks, and each of them alone is a walk over
+    // every equation, which on millions of them costs more in reading them
+    // from memory than in checking them.
+    CompilerMessages findings;
+    std::unordered_set<std::string_view> unmentioned;
+    if (!m_native) {
+        for (const Variable* output : m_outputs) {
+            unmentioned.insert(output->getName());
+        }
+    }
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        if (!bind(*equation, findings) || !equation->checkInputsBound(findings) ||
+            !equation->checkConstants(findings) || findings.size() > 0) {
+            return false;
+        }
+        if (unmentioned.empty()) {
+            continue;
+        }
+        // As `checkOutputs` does.
+        for (const Binding& binding : equation->m_bindings) {
+            const Variable* signal = binding.variable();
+            if (signal && signal->getOwner() == this && signal->getKind() != VariableKind::Output) {
+                continue;
+            }
+            unmentioned.erase(binding.actual());
+        }
+    }
+    return unmentioned.empty();
 }
 
 bool Node::checkEquationsResolved(CompilerMessages& messages) {
@@ -174,7 +204,7 @@ bool ruleHolds(const Equation& equation) {
         }
         if (!shared) {
             shared = &signal->getType();
-        } else if (signal->getType() != *shared) {
+        } else if (&signal->getType() != shared && signal->getType() != *shared) {
             return false;
         }
     }
@@ -187,23 +217,29 @@ int Node::resolveTypes(CompilerMessages& messages) {
     m_typeErrors = false;
     const std::size_t count = m_equations.size();
 
-    // The first walk caches each binding's signal (as applying the rules
-    // would), and notes the first equation that binds each signal.
+    // The first pass applies every equation in order. Just before it applies
+    // one, it caches each binding's signal (as applying the rules would) and
+    // notes the first equation that binds each signal: when a change asks
+    // whether an earlier equation binds the signal, every earlier one is
+    // noted. (A walk of its own for this read a node of millions of
+    // equations from memory once more.)
     constexpr uint32_t unbound = UINT32_MAX;
     std::vector<uint32_t> firstUser(m_variables.size(), unbound);
     std::vector<uint32_t> everyPass;
-    for (std::size_t k = 0; k < count; ++k) {
+    auto noteSignals = [&](uint32_t k) {
         Equation& equation = *m_equations[k];
         if (equation.getOperation() == OP_NODE && equation.getCalledNode() == this) {
-            everyPass.push_back(static_cast<uint32_t>(k));
+            everyPass.push_back(k);
         }
         for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
             Variable* variable = equation.getVariable(i, nullptr);
-            if (variable && variable->getOwner() == this && firstUser[variable->m_index] == unbound) {
-                firstUser[variable->m_index] = static_cast<uint32_t>(k);
+            // Once the users are listed, the first ones are not needed.
+            if (variable && !firstUser.empty() && variable->getOwner() == this &&
+                firstUser[variable->m_index] == unbound) {
+                firstUser[variable->m_index] = k;
             }
         }
-    }
+    };
 
     // The equations that read or write each signal, grouped by signal
     // index: listed when a change first needs them. A model typed in one
@@ -289,6 +325,9 @@ int Node::resolveTypes(CompilerMessages& messages) {
                 break;
             }
             inCurrent[k] = 0;
+            if (passes == 1) {
+                noteSignals(k);
+            }
             changes.clear();
             changed += m_equations[k]->resolveTypes(messages);
             if (changes.empty()) {

@@ -539,13 +539,19 @@ private:
 } // namespace
 
 void Node::removeUnusedEquations() {
-    deleteEquations([](Equation& equation) {
+    auto unused = [](Equation& equation) {
         if (equation.getOperation() == OP_NODE) {
             return false;
         }
-        const std::size_t output = equation.findFormal("o");
+        const std::size_t output = equation.findFormal(primitiveFormals().o);
         return output == equation.getBindingCount() || equation.getVariable(output, nullptr) == nullptr;
-    });
+    };
+    // Mostly there is none: a plain walk finds that, without the deletion's
+    // call per equation and its renumbering of them all.
+    if (std::any_of(m_equations.begin(), m_equations.end(),
+                    [&unused](const std::unique_ptr<Equation>& equation) { return unused(*equation); })) {
+        deleteEquations(unused);
+    }
 }
 
 // Merges are recorded in a union-find forest over the signals and applied to

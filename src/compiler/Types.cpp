@@ -3,6 +3,8 @@
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 
+#include <string_view>
+
 void splitType(std::string text, std::string& base, std::vector<std::string>& dimensions) {
     dimensions.clear();
     std::size_t first = text.find('^');
@@ -30,8 +32,16 @@ bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-bool isScalarBase(const std::string& base) {
-    return base == "bool" || base == "int" || base == "real";
+bool isScalarBase(std::string_view base) {
+    // By the size first: the type of nearly every signal is asked about.
+    switch (base.size()) {
+    case 3:
+        return base == "int";
+    case 4:
+        return base == "bool" || base == "real";
+    default:
+        return false;
+    }
 }
 
 /// Where the dimension part of a type text starts (its first "^"), or its end.
@@ -43,11 +53,12 @@ std::size_t dimensionStart(const std::string& text) {
 } // namespace
 
 bool isResolvedType(const std::string& text) {
-    if (startsWith(text, "any") || startsWith(text, "numeric")) {
-        return false;
-    }
+    // A scalar first: the commonest answer, and it starts with neither "any" nor "numeric".
     if (isScalarBase(text)) {
         return true;
+    }
+    if (startsWith(text, "any") || startsWith(text, "numeric")) {
+        return false;
     }
     std::string base;
     std::vector<std::string> dimensions;

@@ -30,6 +30,14 @@ void Variable::setType(const std::string& type) {
     m_owner->typeChanged(this);
 }
 
+void Variable::setTypeOf(const Variable& other) {
+    // The node keeps one copy of each text, so equal texts are the same copy.
+    if (m_type != other.m_type) {
+        m_type = other.m_type;
+        m_owner->typeChanged(this);
+    }
+}
+
 void Variable::setDeclaredType(const std::string& type) {
     if (type != *m_declaredType) {
         m_declaredType = &m_owner->internText(type);

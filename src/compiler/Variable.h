@@ -47,6 +47,9 @@ public:
     /// Current type text; "any" at creation, narrowed by type inference.
     const std::string& getType() const { return *m_type; }
     void setType(const std::string& type);
+    /// `setType` with the current type text of `other`, a signal of the same
+    /// node, which it shares without comparing or looking it up.
+    void setTypeOf(const Variable& other);
     /// The type the signal was declared with; "any" at creation.
     const std::string& getDeclaredType() const { return *m_declaredType; }
     void setDeclaredType(const std::string& type);

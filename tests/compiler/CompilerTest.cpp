@@ -504,6 +504,24 @@ TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
     });
 }
 
+TEST(Compiler, TheFirstChecksReportInTheirOrderWhateverEquationFindsFirst) {
+    // The checks of binding, bound inputs and outputs each report over the
+    // whole node before the next: the call with one argument too many comes
+    // after the unknown signal, yet is reported first, and the checked
+    // equations before them (a call among them) are not reported twice.
+    Compiler compiler;
+    compiler.compileLustre("node g(x : int) returns (y : int); let y = x; tel\n"
+                           "node f(a : int) returns (y, z, t : int);\n"
+                           "var v, w : int;\n"
+                           "let v = a + a; y = g(v); w = a + u; t = g(a, w); tel\n",
+                           "/p/f.lus");
+    EXPECT_EQ(messageLines(compiler.getMessages()),
+              "[3015] Too many parameters in equation g2 of node g.\n"
+              "[3003] Unknown signal u in node f.\n"
+              "[3004] Unbound input i0 in equation Identity1 of node f.\n"
+              "[2002] Output z has no source in node f.\n");
+}
+
 TEST(Compiler, UserInputNeverGivesAnInternalError) {
     // Hostile schematics: everything is a message, or the two documented exceptions.
     const char* documents[] = {

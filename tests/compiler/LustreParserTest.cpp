@@ -466,6 +466,37 @@ TEST(LustreParser, HiddenNamesStepOverTheNamesTheUserDeclared) {
     EXPECT_EQ(node.findVariable("Primitive2_o1")->getKind(), VariableKind::Hidden);
 }
 
+TEST(LustreParser, NamesOfALongExpressionAreFoundAndStepOverTheUsersNames) {
+    // Enough operators for the names to go into the index in one batch.
+    std::string text = "node f(x : int) returns (y, z : int); var Primitive5, Primitive700_o : int;\nlet y = x";
+    for (int i = 0; i < 1200; ++i) {
+        text += " + x";
+    }
+    text += "; z = Primitive3_o; Primitive5 = x; Primitive700_o = x; tel";
+    Parsed parsed(text);
+    ASSERT_EQ(parsed.messages.size(), 0u);
+    const Node& node = parsed.node();
+    for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
+        const Equation* equation = node.getEquation(i);
+        EXPECT_EQ(node.findEquation(equation->getName()), equation);
+    }
+    for (std::size_t i = 0; i < node.getVariableCount(); ++i) {
+        const Variable* variable = node.getVariable(i);
+        EXPECT_EQ(node.findVariable(variable->getName()), variable);
+    }
+    EXPECT_EQ(node.getEquation(3)->getName(), "Primitive4");
+    EXPECT_EQ(node.getEquation(4)->getName(), "Primitive6");
+    const Equation* clashing = node.findEquation("Primitive700");
+    ASSERT_NE(clashing, nullptr);
+    EXPECT_EQ(clashing->getActualName("o"), "Primitive700_o1");
+    EXPECT_EQ(node.findVariable("Primitive700_o")->getKind(), VariableKind::Local);
+    // The user's reference to a hidden signal finds it, as it did before the signal had its place.
+    const Equation* copy = node.getEquation(1200);
+    EXPECT_EQ(copy->getActualName("o"), "z");
+    EXPECT_EQ(copy->getActualName("i0"), "Primitive3_o");
+    EXPECT_EQ(node.findVariable("Primitive3_o")->getKind(), VariableKind::Hidden);
+}
+
 TEST(LustreParser, BuildsCallsAndConstants) {
     Parsed parsed("node f(a, b : int) returns (y, t, p : int); let y = g(a, b); t = true; p = pre(a); tel");
     ASSERT_EQ(parsed.messages.size(), 0u);

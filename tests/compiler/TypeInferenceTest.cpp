@@ -178,6 +178,68 @@ TEST(TypeInference, RuleErrors) {
     EXPECT_EQ(node.findVariable("y")->getType(), "bool");
 }
 
+TEST(TypeInference, UnifyingWithASignalGivesWhatUnifyingWithItsTextGives) {
+    // A signal declared "any" takes a signal's type without unifying texts;
+    // every other pair takes the general way. Both ways must agree.
+    struct Case {
+        const char* current;
+        const char* declared;
+        const char* source;
+        bool sourceElsewhere; ///< the source is a signal of another node
+    };
+    const Case cases[] = {
+        {"any", "any", "int", false},      {"any", "any", "real^3", false},  {"any", "any", "any", false},
+        {"any", "any", "numeric", false},  {"any", "any", "bool^2^4", false}, {"any", "any", "int", true},
+        {"any", "numeric", "int", false},  {"any", "int", "int", false},     {"any", "int", "real", false},
+        {"numeric", "any", "int", false},  {"int", "any", "int", false},     {"bool", "any", "int", false},
+        {"any^3", "any", "int", false},    {"int", "any", "any", false},     {"int^3", "any", "int^4", false},
+    };
+    struct Outcome {
+        int changed;
+        std::string type;
+        bool sharedText; ///< the type is the node's one copy of its text
+        bool tableStale;
+        std::vector<std::string> messages;
+    };
+    auto unify = [](const Case& c, bool bySignal) {
+        Node node("n");
+        Node other("m");
+        Variable* target = node.addLocal("t");
+        target->setDeclaredType(c.declared);
+        target->setType(c.current);
+        Variable* source = (c.sourceElsewhere ? other : node).addLocal("s");
+        source->setType(c.source);
+        // Where type look-ups report: the list of the latest rule applied.
+        node.addLocal("d");
+        Equation* equation = primitive(node, OP_DT, "Dt", {{"o", "d"}});
+        CompilerMessages messages;
+        equation->resolveTypes(messages);
+        node.computeTypeInfo();
+        Outcome outcome;
+        outcome.changed = bySignal ? equation->unifyVariableType(target, *source)
+                                   : equation->unifyVariableType(target, std::string(source->getType()));
+        outcome.type = target->getType();
+        outcome.tableStale = !node.isTypeInfoValid();
+        Variable* sameText = node.addLocal("same");
+        sameText->setType(outcome.type);
+        outcome.sharedText = &sameText->getType() == &target->getType();
+        outcome.messages = messageTexts(messages);
+        return outcome;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.current) + " declared " + c.declared + " with " + c.source +
+                     (c.sourceElsewhere ? " of another node" : ""));
+        const Outcome expected = unify(c, false);
+        const Outcome actual = unify(c, true);
+        EXPECT_EQ(actual.changed, expected.changed);
+        EXPECT_EQ(actual.type, expected.type);
+        EXPECT_TRUE(actual.sharedText);
+        EXPECT_TRUE(expected.sharedText);
+        EXPECT_EQ(actual.tableStale, expected.changed == 1);
+        EXPECT_EQ(actual.messages, expected.messages);
+    }
+}
+
 TEST(TypeInference, CallsTakeThePortTypes) {
     Node callee("f");
     declare(callee, "u", VariableKind::Input, "int^2");
