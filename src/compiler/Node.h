@@ -95,8 +95,8 @@ public:
     void endHoldingNames();
     void swapEquations(std::size_t i, std::size_t j);
     /// Takes the equation out of the list and hands it back; null when it is
-    /// not here. An equation of a flattened node must not outlive the node
-    /// (it may lie in the node's room for copies).
+    /// not here. It must not outlive the node: deleting it asks the node
+    /// whether it lies in the room for copies (`m_equationRoom`).
     std::unique_ptr<Equation> removeEquation(Equation* equation);
     /// Deletes, in one sweep, every equation the predicate selects; the others keep their order.
     void deleteEquations(const std::function<bool(Equation&)>& selected);
