@@ -18,35 +18,44 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-/// Room for a known number of objects of one size in one block, for a node
-/// that creates them in bulk and must tell later whether one lies there
-/// (`holds`), to give back only what came from the heap.
+/// Room for a known number of objects of one size, for a node that creates
+/// them in bulk and must tell later whether one lies there (`holds`), to give
+/// back only what came from the heap. The room comes in blocks of up to
+/// `blockObjects` objects, as they are taken: one block for a million
+/// equations would be fresh memory at every copy, each of its pages cleared
+/// by the system as it is first written, where blocks of this size reuse
+/// what the heap was given back.
 class ObjectRoom {
 public:
+    static constexpr std::size_t blockObjects = 2048;
+
     /// Room for `count` objects of `size` bytes; only once.
     void reserve(std::size_t count, std::size_t size);
     /// The room for the next object; null when all is taken.
     void* take() {
-        if (m_taken == m_end) {
+        if (m_taken == m_end && !addBlock()) {
             return nullptr;
         }
         void* object = m_taken;
         m_taken += m_size;
         return object;
     }
-    bool holds(const void* object) const {
-        const auto first = reinterpret_cast<std::uintptr_t>(m_block.get());
-        return reinterpret_cast<std::uintptr_t>(object) - first <
-               reinterpret_cast<std::uintptr_t>(m_end) - first;
-    }
+    bool holds(const void* object) const;
 
 private:
-    std::unique_ptr<std::byte[]> m_block;
+    bool addBlock();
+
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    /// The blocks' first and past-the-end addresses, in ascending order, for `holds`.
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> m_spans;
     std::byte* m_taken = nullptr;
     std::byte* m_end = nullptr;
     std::size_t m_size = 0;
+    /// Objects reserved that no block holds yet.
+    std::size_t m_unplaced = 0;
 };
 
 class Equation;

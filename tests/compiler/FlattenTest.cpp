@@ -138,6 +138,31 @@ TEST(Flatten, CopiesANodeWithoutCallsWithItsTypesAndNames) {
     EXPECT_EQ(flat->getVariable(6)->getName(), "g");
 }
 
+TEST(Flatten, ALargeCopyLetsItsEquationsGoInAnyOrder) {
+    // Copies fill blocks as they come; those removed, deleted and left for the
+    // node's end each go once, and an equation added later goes its own way.
+    Node node("n");
+    declare(node, "x", VariableKind::Input, "bool");
+    const int count = 5000;
+    for (int i = 0; i < count; ++i) {
+        declare(node, "s" + std::to_string(i), VariableKind::Local, "bool");
+        primitive(node, OP_NOT, "e" + std::to_string(i),
+                  {{"o", "s" + std::to_string(i)}, {"i0", i == 0 ? "x" : "s" + std::to_string(i - 1)}});
+    }
+    CompilerMessages messages;
+    std::unique_ptr<Node> flat = node.flatten(messages);
+    ASSERT_TRUE(flat);
+    ASSERT_EQ(flat->getEquationCount(), std::size_t(count));
+    flat->deleteEquations([](Equation& e) { return e.getName().back() % 3 == 0; });
+    std::unique_ptr<Equation> removed = flat->removeEquation(flat->findEquation("e4097"));
+    ASSERT_TRUE(removed);
+    removed.reset();
+    primitive(*flat, OP_NOT, "later", {{"o", "s1"}, {"i0", "x"}});
+    EXPECT_EQ(flat->getEquationCount(), std::size_t(count - count / 10 * 4 - 1 + 1));
+    ASSERT_TRUE(flat->findEquation("e4998"));
+    EXPECT_EQ(flat->findEquation("e4998")->getBinding(1).actual(), "s4997");
+}
+
 TEST(Flatten, RecursionGivesNoCopy) {
     Node a("A");
     Node b("B");
