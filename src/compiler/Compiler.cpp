@@ -88,11 +88,11 @@ CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::s
     return registered;
 }
 
-bool Compiler::checkNode(Node& node) {
+bool Compiler::checkNode(Node& node, EquationKinds* seen) {
     // A node that passes the first checks, as most do, is walked once for
     // them all; a node with findings runs them again one by one to report.
     bool passed = node.passesFirstChecks(
-        [this](Equation& equation, CompilerMessages& findings) { return bindCall(equation, findings); });
+        [this](Equation& equation, CompilerMessages& findings) { return bindCall(equation, findings); }, seen);
     if (!passed) {
         // All four run, whatever the others find, and report in this order.
         const bool bound = bindCalls(node);
@@ -129,11 +129,13 @@ CompilationUnit* Compiler::compileLustre(const std::string& text, const std::str
     m_lustreParser.setText(text, path, &m_messages);
     while (std::unique_ptr<Node> node = m_lustreParser.parseNode()) {
         lowerElementReferences(*node);
-        if (checkNode(*node)) {
+        // The checks only take equations away: kinds they did not meet stay away.
+        EquationKinds seen;
+        if (checkNode(*node, &seen) && seen.identities) {
             node->removeIdentities();
         }
         Node* added = node.get();
-        addNode(std::move(node));
+        addNode(std::move(node), seen.calls);
         listInUnit(unit, added);
     }
     dropUndefinedNodes(previousNames);
@@ -200,8 +202,11 @@ void Compiler::unlistFromUnit(Node* node) {
     m_unitOf.erase(found);
 }
 
-void Compiler::indexCalls(Node* node) {
+void Compiler::indexCalls(Node* node, bool mayCall) {
     std::vector<std::string>& callees = m_calleesOf[node];
+    if (!mayCall) {
+        return;
+    }
     std::unordered_set<std::string> seen;
     for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
         const Equation* equation = node->getEquation(i);
@@ -254,7 +259,7 @@ void Compiler::reindexNodesFrom(std::size_t position) {
     }
 }
 
-void Compiler::addNode(std::unique_ptr<Node> node) {
+void Compiler::addNode(std::unique_ptr<Node> node, bool mayCall) {
     const std::string name = node->getName();
     Node* added = node.get();
     std::vector<std::string> formerNames;
@@ -271,7 +276,7 @@ void Compiler::addNode(std::unique_ptr<Node> node) {
         m_nodeIndex.emplace(name, m_nodes.size());
         m_nodes.push_back(std::move(node));
     }
-    indexCalls(added);
+    indexCalls(added, mayCall);
     rebindCallers(name);
     for (const std::string& former : formerNames) {
         rebindCallers(former);

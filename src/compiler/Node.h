@@ -46,6 +46,13 @@ struct TypeInfo {
     std::array<int32_t, 6> counts{}; ///< indexed by `VariableKind`
 };
 
+/// Whether a node has equations of the kinds that some passes look for
+/// alone; true where that is not known.
+struct EquationKinds {
+    bool identities = true;
+    bool calls = true;
+};
+
 class Node {
 public:
     Node();
@@ -187,7 +194,11 @@ public:
     /// first finding, reported nowhere; the caller then runs them one after
     /// the other over the whole node, which reports in their order. What the
     /// walk did before it stopped, they do again to the same effect.
-    bool passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind);
+    /// With `seen`, when the walk went over every equation: whether it met
+    /// identities and calls, so that the passes that look only for those
+    /// need not walk the equations again.
+    bool passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind,
+                           EquationKinds* seen = nullptr);
     /// Node calls without called node (2007).
     bool checkEquationsResolved(CompilerMessages& messages);
     /// Signals whose type is not resolved (2008).

@@ -81,7 +81,8 @@ bool Node::checkOutputs(CompilerMessages& messages) {
     return false;
 }
 
-bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind) {
+bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind,
+                             EquationKinds* seen) {
     // Most nodes pass these checks, and each of them alone is a walk over
     // every equation, which on millions of them costs more in reading them
     // from memory than in checking them.
@@ -92,11 +93,14 @@ bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessage
             unmentioned.insert(output->getName());
         }
     }
+    EquationKinds kinds{false, false};
     for (const std::unique_ptr<Equation>& equation : m_equations) {
         if (!bind(*equation, findings) || !equation->checkInputsBound(findings) ||
             !equation->checkConstants(findings) || findings.size() > 0) {
             return false;
         }
+        kinds.identities = kinds.identities || equation->getOperation() == OP_IDENTITY;
+        kinds.calls = kinds.calls || equation->getOperation() == OP_NODE;
         if (unmentioned.empty()) {
             continue;
         }
@@ -108,6 +112,9 @@ bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessage
             }
             unmentioned.erase(binding.actual());
         }
+    }
+    if (seen) {
+        *seen = kinds;
     }
     return unmentioned.empty();
 }

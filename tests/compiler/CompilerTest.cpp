@@ -549,6 +549,23 @@ TEST(Compiler, UserInputNeverGivesAnInternalError) {
     EXPECT_GT(compiler.getMessages().errorCount(), 0u);
 }
 
+TEST(Compiler, ACompiledLustreNodeKeepsNoIdentityAndIndexesItsCalls) {
+    Compiler compiler;
+    compiler.compileLustre("node f(x : int) returns (y, z : int); var t : int; let t = x; y = t + 1; z = 2 * t; tel\n"
+                           "node g(a : int) returns (b, c : int); let (b, c) = f(a); tel",
+                           "/project/f.lus");
+    ASSERT_EQ(compiler.getMessages().errorCount(), 0u);
+    const Node* f = compiler.findNode("f");
+    ASSERT_NE(f, nullptr);
+    for (std::size_t i = 0; i < f->getEquationCount(); ++i) {
+        EXPECT_NE(f->getEquation(i)->getOperation(), OP_IDENTITY) << f->getEquation(i)->getName();
+    }
+    std::vector<const Equation*> calls;
+    compiler.findUsages("f", calls);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->getOwner(), compiler.findNode("g"));
+}
+
 TEST(Compiler, TwoBoolInputsIntoAddAreATypeErrorOfTheEquation) {
     Compiler compiler;
     compileSchematicText(compiler, R"(<schematic name="s">
