@@ -25,6 +25,17 @@ Equation::Equation(Node* owner, const std::string& calleeName, std::string_view 
     : m_operation(operationFromName(calleeName)), m_name(name),
       m_calleeName(&Node::internedText(owner, calleeName)), m_owner(owner) {}
 
+void std::default_delete<Equation>::operator()(Equation* equation) const noexcept {
+    // An equation of a flattened copy may lie in its owner's room (`Node::flatten`).
+    Node* owner = equation->getOwner();
+    if (owner && owner->m_equationRoom.holds(equation)) {
+        equation->~Equation();
+        NodeArena::released(equation, sizeof(Equation));
+    } else {
+        delete equation;
+    }
+}
+
 Operation Equation::operationFromName(const std::string& name) {
     return operationFromBlockName(name);
 }
@@ -130,7 +141,9 @@ void Equation::bindNamedSignal(const std::string& formal, Variable* signal, Bind
         bindSignal(formal, signal, kind);
         return;
     }
-    m_bindings.emplace_back(sharedFormal(formal), signal, kind, Binding::byName);
+    // A copied binding passes its own formal: a primitive's port is the shared copy already.
+    m_bindings.emplace_back(primitiveFormals().holds(formal) ? formal : sharedFormal(formal), signal, kind,
+                            Binding::byName);
 }
 
 void Equation::addBinding(uint32_t position, std::string_view actual, BindingKind kind) {

@@ -15,6 +15,7 @@
 /// Problems in the user's model are reported to a `CompilerMessages` list;
 /// inconsistent construction by a builder throws an internal error.
 
+#include "compiler/NodeArena.h"
 #include "compiler/Operation.h"
 #include "compiler/Variable.h"
 #include "foundation/CompactText.h"

@@ -98,8 +98,9 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c = 
 /// The copies of one node's signals in the flat node, by the source signal's index.
 struct SignalCopies {
     std::vector<Variable*> list;
-    /// Or, for a node copied alone into an empty one, the copy's own signals,
-    /// which stand in the order of their sources: no list of millions then.
+    /// Or, for signals that all come new into an empty node (`NotedNames`),
+    /// the copy's own signals, which stand in the order of their sources: no
+    /// list of millions then.
     const Node* inOrder = nullptr;
     std::size_t size() const { return inOrder ? inOrder->getVariableCount() : list.size(); }
     Variable* operator[](std::size_t i) const { return inOrder ? inOrder->getVariable(i) : list[i]; }
@@ -150,13 +151,20 @@ void fetchText(std::string_view text) {
 /// hierarchy needs, since the names of its parts may meet.
 struct SearchedNames {
     Node* flat;
+    /// Whether every name is new, noted for the index to take in later,
+    /// and each signal made with its types (see `NotedNames` in `Node::flatten`).
+    static constexpr bool allNew() { return false; }
 
-    Variable* addVariable(std::string_view name, VariableKind kind) const {
+    Variable* addVariable(std::string_view name, VariableKind kind, const Variable*) const {
         return flat->addVariable(name, kind);
+    }
+    std::unique_ptr<Equation> newPrimitive(Operation operation, std::string_view name) const {
+        return std::make_unique<Equation>(flat, operation, name);
     }
     Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view) const {
         return flat->addEquation(std::move(equation));
     }
+    /// A search for the name is coming: its place is fetched meanwhile.
     void prefetch(std::string_view name) const { flat->prefetchName(name); }
 };
 
@@ -164,7 +172,12 @@ template <typename Names>
 SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, const Names& names) {
     const std::size_t count = source->getVariableCount();
     SignalCopies copies;
-    copies.list.assign(count, nullptr);
+    const bool inOrder = Names::allNew() && flat->getVariableCount() == 0;
+    if (inOrder) {
+        copies.inOrder = flat;
+    } else {
+        copies.list.assign(count, nullptr);
+    }
     std::string ahead;
     std::string name;
     for (std::size_t i = 0; i < count; ++i) {
@@ -174,11 +187,16 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, co
         if (i + near < count) {
             fetchText(source->getVariable(i + near)->getName());
         }
-        if (i + nearest < count) {
+        if (!Names::allNew() && i + nearest < count) {
             names.prefetch(copyName(ahead, prefix, source->getVariable(i + nearest)->getName()));
         }
         const Variable* variable = source->getVariable(i);
+        // Signals come in runs of one type: a copy takes the texts of the one before when it can.
+        const Variable* before = i > 0 ? source->getVariable(i - 1) : nullptr;
+        const Variable* sameTypes =
+            before && &before->getType() == &variable->getType() ? copies[i - 1] : nullptr;
         Variable* copy = nullptr;
+        bool typed = false;
         if (prefix.empty()) {
             switch (variable->getKind()) {
             case VariableKind::Input:
@@ -186,7 +204,8 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, co
             case VariableKind::Local:
             case VariableKind::Hidden:
             case VariableKind::Constant:
-                copy = names.addVariable(variable->getName(), variable->getKind());
+                copy = names.addVariable(variable->getName(), variable->getKind(), sameTypes);
+                typed = Names::allNew() && sameTypes;
                 copies.unnamed = copies.unnamed || variable->getName().empty();
                 break;
             default:
@@ -196,15 +215,17 @@ SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, co
             copy = flat->addLocal(copyName(name, prefix, variable->getName()));
             copy->setDeclaredKind(variable->getDeclaredKind());
         }
-        // Signals come in runs of one type: a copy takes the texts of the one before when it can.
-        const Variable* before = i > 0 ? source->getVariable(i - 1) : nullptr;
-        if (before && &before->getType() == &variable->getType()) {
-            copy->setTypesOf(*copies.list[i - 1]);
+        if (sameTypes) {
+            if (!typed) {
+                copy->setTypesOf(*sameTypes);
+            }
         } else {
             copy->setDeclaredType(variable->getType());
             copy->setType(variable->getType());
         }
-        copies.list[i] = copy;
+        if (!inOrder) {
+            copies.list[i] = copy;
+        }
     }
     return copies;
 }
@@ -277,7 +298,7 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::s
         copy = std::make_unique<Equation>(flat, equation.getCalledNode()->getName(), name);
         copy->setCalledNode(equation.getCalledNode());
     } else {
-        copy = std::make_unique<Equation>(flat, equation.getOperation(), name);
+        copy = names.newPrimitive(equation.getOperation(), name);
     }
     copy->reserveBindings(equation.getBindingCount());
     Equation* added = names.addEquation(std::move(copy), name);
@@ -289,8 +310,12 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::s
             // A copied call lists its bindings' cache in its dump, so it binds by text as read.
             if (native) {
                 added->addBinding(binding.formal(), joined(prefix, binding.actual()), binding.kind);
+            } else if (Variable* copy = copyOf(*frame.source, frame.signals, binding);
+                       copy && !frame.signals.unnamed) {
+                // The common case in line: a signal whose copy has a name.
+                added->bindNamedSignal(binding.formal(), copy, binding.kind);
             } else {
-                bindCopy(*added, binding.formal(), actualOf(*frame.source, frame.signals, prefix, binding),
+                bindCopy(*added, binding.formal(), {copy, prefix, &binding, {}, !frame.signals.unnamed},
                          binding.kind);
             }
             break;
@@ -317,7 +342,7 @@ void fetchEquationsAhead(const CopyFrame& frame, std::string& buffer, const Name
         fetch_ahead::fetchSignals(equation);
         fetchText(equation.getName());
     }
-    if (frame.next + nearest < count) {
+    if (!Names::allNew() && frame.next + nearest < count) {
         names.prefetch(copyName(buffer, frame.prefix, source.getEquation(frame.next + nearest)->getName()));
     }
 }
@@ -367,10 +392,6 @@ void addOutputGlue(Node* flat, const CopyFrame& done) {
 template <typename Names> void copyWithoutCalls(Node* source, Node* flat, const Names& names) {
     CopyFrame frame{source, std::string(), {}, 0, nullptr, std::string(), nullptr};
     frame.signals = copySignals(source, flat, frame.prefix, names);
-    if (flat->getVariableCount() == source->getVariableCount()) {
-        frame.signals.inOrder = flat;
-        std::vector<Variable*>().swap(frame.signals.list);
-    }
     std::string ahead;
     std::string name;
     while (frame.next < source->getEquationCount()) {
@@ -406,18 +427,27 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
     }
     // The names of a node without calls are its own, all distinct already:
     // they need no search as they come, and go into the index together.
+    // Each copy is new, made with its types, and stands where its source does.
     struct NotedNames {
         Node* flat;
         NameBatch* batch;
 
-        Variable* addVariable(std::string_view name, VariableKind kind) const {
-            return flat->addNewVariable(name, kind, *batch);
+        static constexpr bool allNew() { return true; }
+
+        Variable* addVariable(std::string_view name, VariableKind kind, const Variable* sameTypes) const {
+            return flat->addNewVariable(name, kind, sameTypes, *batch);
+        }
+        std::unique_ptr<Equation> newPrimitive(Operation operation, std::string_view name) const {
+            return flat->createEquation(operation, name);
         }
         Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view name) const {
             return flat->addNewEquation(std::move(equation), name, *batch);
         }
         void prefetch(std::string_view) const {}
     };
+    flat->m_equationRoom.reserve(size.equations, sizeof(Equation));
+    flat->m_inputs.reserve(m_inputs.size());
+    flat->m_outputs.reserve(m_outputs.size());
     NameBatch batch(flat->m_names, size.equations + size.signals);
     copyWithoutCalls(this, flat.get(), NotedNames{flat.get(), &batch});
     flat->m_names.add(batch);

@@ -60,7 +60,8 @@ Variable* NameIndex::findVariable(std::string_view name) const {
     return slot == npos ? nullptr : variableAt(Place{slot, hash});
 }
 
-NameBatch::NameBatch(const NameIndex& index, std::size_t expected) : m_slotCount(index.slotCount()) {
+NameBatch::NameBatch(const NameIndex& index, std::size_t expected)
+    : m_slotCount(index.slotCount()), m_slotMask(m_slotCount == 0 ? 0 : m_slotCount - 1) {
     // Parts of 16K slots (128 KB), which the caches hold.
     constexpr int partBits = 14;
     int slotBits = 0;
@@ -77,16 +78,8 @@ NameBatch::NameBatch(const NameIndex& index, std::size_t expected) : m_slotCount
     }
 }
 
-void NameBatch::note(const void* carrier, uintptr_t equation, std::string_view name) {
-    const uint64_t hash = hashName(name);
-    const std::size_t part = m_slotCount == 0 ? 0 : (hash & (m_slotCount - 1)) >> m_shift;
-    const auto address = reinterpret_cast<uintptr_t>(carrier);
-    if (address >> 48 != 0) {
-        throw internalError("NameBatch::note()", "An address does not fit an entry.");
-    }
-    const uint64_t word = (hash >> 48) << 48 | address | equation;
-    m_parts[part].push_back(
-        Entry{static_cast<uint32_t>(hash), {static_cast<uint32_t>(word), static_cast<uint32_t>(word >> 32)}});
+void NameBatch::refuseAddress() {
+    throw internalError("NameBatch::note()", "An address does not fit an entry.");
 }
 
 void NameIndex::add(NameBatch& batch) {
@@ -100,6 +93,9 @@ void NameIndex::add(NameBatch& batch) {
             const uint64_t word = entry.word[0] | uint64_t{entry.word[1]} << 32;
             const uint64_t hash = (word >> tagShift) << tagShift | entry.low;
             const uintptr_t carrier = word & ((uint64_t{1} << tagShift) - 1);
+            if (placeNew(hash, carrier)) {
+                continue;
+            }
             if (carrier & 1) {
                 auto* equation = reinterpret_cast<Equation*>(carrier & ~uintptr_t{1});
                 addEquation(locateCarrier(makeSlot(hash, equation, equationKind), hash, {}), equation);
@@ -109,6 +105,32 @@ void NameIndex::add(NameBatch& batch) {
             }
         }
         std::vector<NameBatch::Entry>().swap(part);
+    }
+}
+
+bool NameIndex::placeNew(uint64_t hash, uintptr_t carrier) {
+    if (tooFull(m_used + 1, m_slots.size())) {
+        return false;
+    }
+    // The batch's carriers are 8-byte aligned: the lowest bit marks an
+    // equation, and a slot keeps the kind in the two lowest.
+    const uint64_t value = (hash >> tagShift) << tagShift | (carrier & ~uintptr_t{1}) |
+                           (carrier & 1 ? equationKind : variableKind);
+    const uint64_t tag = hash >> tagShift;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint64_t slot = m_slots[i];
+        if (slot == 0) {
+            m_slots[i] = value;
+            ++m_used;
+            ++m_count;
+            return true;
+        }
+        // The mark of a removed name may be the place to take, and the same
+        // bits of the hash may be the same name: both are left to `locate`.
+        if (slot == tombstone || slot >> tagShift == tag) {
+            return false;
+        }
     }
 }
 

@@ -60,9 +60,23 @@ private:
         uint32_t low;
         uint32_t word[2];
     };
-    void note(const void* carrier, uintptr_t equation, std::string_view name);
+    // In line: a flattened copy notes millions of names.
+    void note(const void* carrier, uintptr_t equation, std::string_view name) {
+        const uint64_t hash = hashName(name);
+        const std::size_t part = (hash & m_slotMask) >> m_shift;
+        const auto address = reinterpret_cast<uintptr_t>(carrier);
+        if (address >> 48 != 0) {
+            refuseAddress();
+        }
+        const uint64_t word = (hash >> 48) << 48 | address | equation;
+        m_parts[part].push_back(Entry{static_cast<uint32_t>(hash),
+                                      {static_cast<uint32_t>(word), static_cast<uint32_t>(word >> 32)}});
+    }
+    [[noreturn]] static void refuseAddress();
 
     std::size_t m_slotCount;
+    /// The slot count less one, or 0 for an empty table (every name in part 0).
+    std::size_t m_slotMask;
     int m_shift = 0;
     std::vector<std::vector<Entry>> m_parts;
 };
@@ -206,6 +220,11 @@ private:
     }
 
     std::size_t findSlot(std::string_view name, uint64_t hash) const;
+    /// Puts a carrier of a batch (an equation when its lowest bit is set) in
+    /// the free slot that ends its probe, when that probe meets neither a
+    /// mark nor a slot with the same bits of the hash (the common case when
+    /// the names are new). False, and no change, otherwise.
+    bool placeNew(uint64_t hash, uintptr_t carrier);
     /// `locate` with the name's hash, for `name` or, when `carrier` is not
     /// 0, for the name of what that slot value holds (read only when a slot
     /// on the way has the same bits of the hash).

@@ -238,6 +238,21 @@ void Node::reserve(std::size_t equations, std::size_t signalCount) {
     m_names.reserve(m_names.size() + equations + signalCount);
 }
 
+// In line in both ways of making a signal: the reader makes millions.
+inline Variable* Node::listCreated(std::unique_ptr<Variable>&& created) {
+    Variable* variable = created.get();
+    const VariableKind kind = variable->m_kind;
+    variable->m_index = static_cast<uint32_t>(m_variables.size());
+    m_variables.push_back(std::move(created));
+    if (isInputKind(kind)) {
+        m_inputs.push_back(variable);
+    } else if (kind == VariableKind::Output) {
+        m_outputs.push_back(variable);
+    }
+    m_typeInfoValid = false;
+    return variable;
+}
+
 Variable* Node::addVariable(std::string_view name, VariableKind kind) {
     if (static_cast<int>(kind) > 5) {
         throw internalError("Node::addVariable()",
@@ -280,8 +295,15 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
     return variable;
 }
 
-Variable* Node::addNewVariable(std::string_view name, VariableKind kind, NameBatch& batch) {
-    Variable* variable = listVariable(name, kind);
+Variable* Node::addNewVariable(std::string_view name, VariableKind kind, const Variable* sameTypes,
+                               NameBatch& batch) {
+    // A million copies made one allocation each for the signal and another
+    // for its long name; in the arena they are a few blocks in all.
+    CompactText text = CompactText::lent(CompactText::fitsInside(name) ? name : m_arena.storeText(name));
+    auto* created =
+        new (m_arena.allocateObject(sizeof(Variable))) Variable(this, std::move(text), kind, sameTypes);
+    created->m_inArena = true;
+    Variable* variable = listCreated(std::unique_ptr<Variable>(created));
     batch.noteVariable(variable, name);
     m_uniqueNames.claimed(name);
     return variable;
@@ -320,18 +342,9 @@ Variable* Node::addVariableNamedAfter(const std::string& name, VariableKind kind
 }
 
 Variable* Node::listVariable(std::string_view name, VariableKind kind) {
-    std::unique_ptr<Variable> created(new Variable(this, name, kind));
-    Variable* variable = created.get();
-    variable->m_index = static_cast<uint32_t>(m_variables.size());
-    m_variables.push_back(std::move(created));
-    if (isInputKind(kind)) {
-        m_inputs.push_back(variable);
-    } else if (kind == VariableKind::Output) {
-        m_outputs.push_back(variable);
-    }
-    m_typeInfoValid = false;
-    return variable;
+    return listCreated(std::unique_ptr<Variable>(new Variable(this, name, kind)));
 }
+
 
 Equation* Node::addNewEquation(std::unique_ptr<Equation> equation, std::string_view name, NameBatch& batch) {
     if (!equation || equation->getOwner() != this) {
@@ -343,6 +356,13 @@ Equation* Node::addNewEquation(std::unique_ptr<Equation> equation, std::string_v
     batch.noteEquation(added, name);
     m_uniqueNames.claimed(name);
     return added;
+}
+
+std::unique_ptr<Equation> Node::createEquation(Operation operation, std::string_view name) {
+    if (void* room = m_equationRoom.take()) {
+        return std::unique_ptr<Equation>(new (room) Equation(this, operation, name));
+    }
+    return std::make_unique<Equation>(this, operation, name);
 }
 
 bool Node::renameVariable(Variable* variable, const std::string& name) {

@@ -20,6 +20,7 @@
 /// a 0, d 1, c 2, and "real" {0,0,1,0,0,0} with b 0.
 
 #include "compiler/NameIndex.h"
+#include "compiler/NodeArena.h"
 #include "compiler/Operation.h"
 #include "compiler/Variable.h"
 #include "foundation/UniqueNames.h"
@@ -109,7 +110,9 @@ public:
     /// could miss, and a node is used by one thread at a time.
     void endHoldingNames();
     void swapEquations(std::size_t i, std::size_t j);
-    /// Takes the equation out of the list and hands it back; null when it is not here.
+    /// Takes the equation out of the list and hands it back; null when it is
+    /// not here. It must not outlive the node: deleting it asks the node
+    /// whether it lies in the room for copies (`m_equationRoom`).
     std::unique_ptr<Equation> removeEquation(Equation* equation);
     /// Deletes, in one sweep, every equation the predicate selects; the others keep their order.
     void deleteEquations(const std::function<bool(Equation&)>& selected);
@@ -251,6 +254,7 @@ public:
 private:
     friend class Variable;
     friend class Equation;
+    friend struct std::default_delete<Equation>;
 
     void typeChanged(Variable* variable);
     /// The text "any", which every signal starts with.
@@ -264,11 +268,19 @@ private:
     /// `addVariable` and `addEquation` for names known to be new and
     /// distinct, as a node's own are when it is flattened: no search, the
     /// name noted in `batch` for the index to take in (`NameIndex::add`).
-    /// `name` is the new name, read where the caller has it at hand.
-    Variable* addNewVariable(std::string_view name, VariableKind kind, NameBatch& batch);
+    /// `name` is the new name, read where the caller has it at hand. The
+    /// signal and its long name lie in the node's arena; it takes the type
+    /// texts of `sameTypes`, a signal of this node, or "any" without one.
+    Variable* addNewVariable(std::string_view name, VariableKind kind, const Variable* sameTypes,
+                             NameBatch& batch);
     /// A new signal in the lists, its name not yet in the index.
     Variable* listVariable(std::string_view name, VariableKind kind);
+    /// Lists a signal just created for this node.
+    Variable* listCreated(std::unique_ptr<Variable>&& created);
     Equation* addNewEquation(std::unique_ptr<Equation> equation, std::string_view name, NameBatch& batch);
+    /// A primitive for this node, in the room for copies while there is
+    /// some left (`m_equationRoom`), else on the heap.
+    std::unique_ptr<Equation> createEquation(Operation operation, std::string_view name);
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
     void removeVariableName(Variable* variable);
@@ -323,6 +335,12 @@ private:
         m_firstHeldEquation = m_holdingNames ? m_equations.size() : notHolding;
         m_firstHeldVariable = m_holdingNames ? m_variables.size() : notHolding;
     }
+    /// Where the signals made by `addNewVariable` lie; it outlives them
+    /// (the destructor deletes every signal first).
+    NodeArena m_arena;
+    /// Where the equations of a flattened copy lie, sized once for all of
+    /// them: an allocation each cost as much as the rest of copying one.
+    ObjectRoom m_equationRoom;
     /// The numbers `makeUniqueName` hands out.
     mutable UniqueNames m_uniqueNames;
 

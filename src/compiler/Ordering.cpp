@@ -210,6 +210,13 @@ private:
     std::vector<char> m_inPath;
 };
 
+/// The signal of an input or output binding, as `Equation::getVariable`
+/// without messages gives it: the cached one read in line, as most are.
+Variable* signalOf(Equation& equation, std::size_t i) {
+    Variable* cached = equation.getBinding(i).variable();
+    return cached ? cached : equation.getVariable(i, nullptr);
+}
+
 /// The state of one causality sort: the node's equations by their place at
 /// the start (their id), where each stands now, which signals are known and
 /// which waiting equations are ready.
@@ -225,10 +232,13 @@ public:
             if (i + fetch_ahead::distance < inputs) {
                 fetch_ahead::fetch(m_node.getInput(i + fetch_ahead::distance));
             }
-            // Taken in at once, while the signal is at hand.
-            learn(m_node.getInput(i));
-            learnAll();
+            // Taken in at once, while the signal is at hand; no equation
+            // waits for a signal yet, so knowing it is all there is to do.
+            Variable* input = m_node.getInput(i);
+            learn(input);
+            m_known[input->getIndex()] = 1;
         }
+        m_learned = m_knownList.size();
         // Without previous values, the walk that looks for them is saved.
         if (placeInListOrder()) {
             return;
@@ -303,7 +313,7 @@ private:
             for (std::size_t i = 0; i < bindings && inOrder; ++i) {
                 const BindingKind kind = equation.getBinding(i).kind;
                 if (kind == BindingKind::Input) {
-                    const Variable* signal = equation.getVariable(i, nullptr);
+                    const Variable* signal = signalOf(equation, i);
                     inOrder = signal && m_known[signal->getIndex()];
                 } else {
                     inOrder = kind == BindingKind::Output || kind == BindingKind::Constant;
@@ -312,7 +322,7 @@ private:
             // Its outputs are known only once every input was (an equation may read what it drives).
             for (std::size_t i = 0; i < bindings && inOrder; ++i) {
                 if (equation.getBinding(i).kind == BindingKind::Output) {
-                    const Variable* signal = equation.getVariable(i, nullptr);
+                    const Variable* signal = signalOf(equation, i);
                     inOrder = signal && !m_known[signal->getIndex()];
                     if (inOrder) {
                         m_known[signal->getIndex()] = 1;

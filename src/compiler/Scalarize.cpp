@@ -182,10 +182,17 @@ private:
         // never make one. Looked for at the first array.
         int mayCollide = -1;
         std::size_t elements = 0;
+        // Signals share their node's one copy of a type text and come in runs
+        // of one type: a run of scalars is seen as such at its first signal.
+        const std::string* scalarType = nullptr;
         for (std::size_t i = 0; i < signalCount; ++i) {
             fetch_ahead::signals(m_node, i);
             Variable* signal = m_node.getVariable(i);
+            if (&signal->getType() == scalarType) {
+                continue;
+            }
             if (signal->getType().find('^') == std::string::npos) {
+                scalarType = &signal->getType();
                 continue;
             }
             std::string base;

@@ -1,11 +1,26 @@
 #include "compiler/Variable.h"
 
 #include "compiler/Node.h"
+#include "compiler/NodeArena.h"
 #include "compiler/Types.h"
 
 Variable::Variable(Node* owner, std::string_view name, VariableKind kind)
     : m_name(name), m_type(&Node::anyType()), m_declaredType(&Node::anyType()), m_owner(owner), m_kind(kind),
       m_declaredKind(kind) {}
+
+Variable::Variable(Node* owner, CompactText name, VariableKind kind, const Variable* sameTypes)
+    : m_name(std::move(name)), m_type(sameTypes ? sameTypes->m_type : &Node::anyType()),
+      m_declaredType(sameTypes ? sameTypes->m_declaredType : m_type), m_owner(owner), m_kind(kind),
+      m_declaredKind(kind) {}
+
+void std::default_delete<Variable>::operator()(Variable* variable) const noexcept {
+    if (variable->m_inArena) {
+        variable->~Variable();
+        NodeArena::released(variable, sizeof(Variable));
+    } else {
+        delete variable;
+    }
+}
 
 void Variable::setType(const std::string& type) {
     if (type == *m_type) {

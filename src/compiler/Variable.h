@@ -7,7 +7,12 @@
 /// of the node's indexes and lists, so only the node changes them
 /// (`Node::renameVariable`, the kind conversions of `Node::addVariable`).
 /// Changing the type text marks the node's type table stale.
+///
+/// A signal created in bulk lies in its owner's `NodeArena` (`m_inArena`),
+/// with its long name beside it; deleting it then only destroys it, the room
+/// going back with the node (`std::default_delete<Variable>`).
 
+#include "compiler/NodeArena.h"
 #include "foundation/CompactText.h"
 
 #include <cstddef>
@@ -67,7 +72,11 @@ public:
 
 private:
     friend class Node;
+    friend struct std::default_delete<Variable>;
     Variable(Node* owner, std::string_view name, VariableKind kind);
+    /// A signal named `name` (kept as it is given) with the type texts of
+    /// `sameTypes`, a signal of the same node, or "any" without one.
+    Variable(Node* owner, CompactText name, VariableKind kind, const Variable* sameTypes);
 
     int32_t m_typeIndex = 0;
     int32_t m_typeSlot = 0;
@@ -79,4 +88,5 @@ private:
     uint32_t m_index = 0;
     VariableKind m_kind;
     VariableKind m_declaredKind;
+    bool m_inArena = false;
 };

@@ -14,9 +14,14 @@ void CompactText::store(std::string_view text) {
     }
     Block block{new char[text.size()], static_cast<uint32_t>(text.size())};
     std::memcpy(block.text, text.data(), text.size());
-    std::memcpy(m_bytes, &block.text, sizeof block.text);
-    std::memcpy(m_bytes + sizeof block.text, &block.length, sizeof block.length);
-    m_bytes[stateByte] = heapState;
+    setBlock(block, heapState);
+}
+
+void CompactText::lend(std::string_view text) {
+    if (text.size() > std::numeric_limits<uint32_t>::max()) {
+        throw std::length_error("CompactText: text too long");
+    }
+    setBlock(Block{const_cast<char*>(text.data()), static_cast<uint32_t>(text.size())}, lentState);
 }
 
 void CompactText::assign(std::string_view text) {

@@ -5,6 +5,10 @@
 /// text, and its block keeps whatever room the text was built with.
 ///
 /// Read through `view()`; the text is not zero-terminated.
+///
+/// A text may also be lent (`lent`): it stays where its owner keeps it, a
+/// block that outlives this object, as a node keeps the long names of the
+/// signals it creates in bulk. A copy of a lent text owns its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +19,19 @@ class CompactText {
 public:
     CompactText() noexcept { m_bytes[stateByte] = 0; }
     explicit CompactText(std::string_view text) { store(text); }
+    /// Refers to `text` where it lies, without copying it; a text of up to
+    /// 15 characters is copied inside all the same.
+    static CompactText lent(std::string_view text) {
+        CompactText result;
+        if (fitsInside(text)) {
+            result.store(text);
+        } else {
+            result.lend(text);
+        }
+        return result;
+    }
+    /// True when the text is kept inside the object.
+    static bool fitsInside(std::string_view text) { return text.size() <= inlineRoom; }
     CompactText(const CompactText& other) { store(other.view()); }
     CompactText(CompactText&& other) noexcept {
         std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
@@ -38,7 +55,7 @@ public:
     void assign(std::string_view text);
 
     std::string_view view() const {
-        if (onHeap()) {
+        if (outside()) {
             const Block block = heapBlock();
             return {block.text, block.length};
         }
@@ -53,14 +70,17 @@ public:
 private:
     static constexpr std::size_t inlineRoom = 15;
     static constexpr std::size_t stateByte = 15;
-    // The state byte holds the length of an inline text, or this.
+    // The state byte holds the length of an inline text, or one of these.
     static constexpr char heapState = static_cast<char>(0xff);
+    static constexpr char lentState = static_cast<char>(0xfe);
 
     struct Block {
         char* text;
         uint32_t length;
     };
 
+    /// The text lies in a block outside the object, its own or lent.
+    bool outside() const { return m_bytes[stateByte] == heapState || m_bytes[stateByte] == lentState; }
     bool onHeap() const { return m_bytes[stateByte] == heapState; }
     Block heapBlock() const {
         Block block;
@@ -70,6 +90,13 @@ private:
     }
     /// Stores `text`, the object holding no block.
     void store(std::string_view text);
+    /// Refers to `text`, which does not fit inside, the object holding no block.
+    void lend(std::string_view text);
+    void setBlock(Block block, char state) {
+        std::memcpy(m_bytes, &block.text, sizeof block.text);
+        std::memcpy(m_bytes + sizeof block.text, &block.length, sizeof block.length);
+        m_bytes[stateByte] = state;
+    }
     void release() {
         if (onHeap()) {
             delete[] heapBlock().text;

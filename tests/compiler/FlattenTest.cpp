@@ -99,7 +99,8 @@ TEST(Flatten, CopiesANodeWithoutCallsWithItsTypesAndNames) {
     };
     const Case cases[] = {{"a", "any", "int"},  {"b", "int", "int"},  {"c", "real", "real"},
                           {"d", "any", "any"},  {"e", "any", "real"}, {"f", "bool", "bool"},
-                          {"g", "bool", "bool"}};
+                          {"g", "bool", "bool"}, {"a_name_longer_than_fifteen", "int", "int"},
+                          {"another_long_signal_name", "int", "int"}};
     Node node("n");
     for (const Case& c : cases) {
         declare(node, c.name, VariableKind::Local, c.declared)->setType(c.type);
@@ -123,6 +124,43 @@ TEST(Flatten, CopiesANodeWithoutCallsWithItsTypesAndNames) {
     EXPECT_EQ(flat->findEquation("h"), flat->getEquation(2));
     EXPECT_FALSE(flat->hasName("i"));
     EXPECT_EQ(equationOrder(*flat), "d d h");
+    // Copies and what is added later leave the node in any order: a removed
+    // copy, a deleted one, a later equation, and the rest with the node.
+    EXPECT_TRUE(flat->removeEquation(flat->getEquation(1)));
+    flat->deleteEquations([](Equation& e) { return e.getName() == "h"; });
+    primitive(*flat, OP_NOT, "added_after_the_copies", {{"o", "g"}, {"i0", "f"}});
+    EXPECT_EQ(equationOrder(*flat), "d added_after_the_copies");
+    // The copies' long names stay readable through a deletion and a rename.
+    flat->deleteVariables([](Variable& v) { return v.getName() == "a_name_longer_than_fifteen"; });
+    EXPECT_FALSE(flat->hasName("a_name_longer_than_fifteen"));
+    ASSERT_TRUE(flat->renameVariable(flat->findVariable("another_long_signal_name"), "renamed_long_signal_name"));
+    EXPECT_EQ(flat->getVariable(7)->getName(), "renamed_long_signal_name");
+    EXPECT_EQ(flat->getVariable(6)->getName(), "g");
+}
+
+TEST(Flatten, ALargeCopyLetsItsEquationsGoInAnyOrder) {
+    // Copies fill blocks as they come; those removed, deleted and left for the
+    // node's end each go once, and an equation added later goes its own way.
+    Node node("n");
+    declare(node, "x", VariableKind::Input, "bool");
+    const int count = 5000;
+    for (int i = 0; i < count; ++i) {
+        declare(node, "s" + std::to_string(i), VariableKind::Local, "bool");
+        primitive(node, OP_NOT, "e" + std::to_string(i),
+                  {{"o", "s" + std::to_string(i)}, {"i0", i == 0 ? "x" : "s" + std::to_string(i - 1)}});
+    }
+    CompilerMessages messages;
+    std::unique_ptr<Node> flat = node.flatten(messages);
+    ASSERT_TRUE(flat);
+    ASSERT_EQ(flat->getEquationCount(), std::size_t(count));
+    flat->deleteEquations([](Equation& e) { return e.getName().back() % 3 == 0; });
+    std::unique_ptr<Equation> removed = flat->removeEquation(flat->findEquation("e4097"));
+    ASSERT_TRUE(removed);
+    removed.reset();
+    primitive(*flat, OP_NOT, "later", {{"o", "s1"}, {"i0", "x"}});
+    EXPECT_EQ(flat->getEquationCount(), std::size_t(count - count / 10 * 4 - 1 + 1));
+    ASSERT_TRUE(flat->findEquation("e4998"));
+    EXPECT_EQ(flat->findEquation("e4998")->getBinding(1).actual(), "s4997");
 }
 
 TEST(Flatten, RecursionGivesNoCopy) {

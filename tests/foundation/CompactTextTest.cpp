@@ -61,4 +61,28 @@ TEST(CompactText, TakesAPartOfItselfAndSurvivesSelfAssignment) {
     }
 }
 
+TEST(CompactText, LendsALongTextWhereItLiesAndCopiesItForAnotherOwner) {
+    for (std::size_t length : lengths) {
+        SCOPED_TRACE(length);
+        std::string owner = textOf(length, 'a');
+        CompactText lent = CompactText::lent(owner);
+        EXPECT_EQ(lent.view(), owner);
+        // A long text stays where its owner keeps it; a short one moves inside.
+        EXPECT_EQ(lent.view().data() == owner.data(), !CompactText::fitsInside(owner));
+
+        CompactText copy(lent);
+        CompactText assigned(textOf(length, 'A'));
+        assigned = lent;
+        CompactText moved(std::move(lent));
+        EXPECT_EQ(moved.view(), owner);
+        moved.assign(textOf(length, 'A'));
+        // The copies are their own: the owner's text may change or go.
+        const std::string before = owner;
+        owner.assign(length, '#');
+        EXPECT_EQ(copy.view(), before);
+        EXPECT_EQ(assigned.view(), before);
+        EXPECT_EQ(moved.view(), textOf(length, 'A'));
+    }
+}
+
 } // namespace
