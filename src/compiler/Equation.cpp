@@ -199,6 +199,9 @@ bool sameFormal(const std::string& a, const std::string& b) {
 const std::string& Equation::sharedFormal(const std::string& formal) const {
     // The primitives' ports, shared by every node without a look-up.
     const PrimitiveFormals& known = primitiveFormals();
+    if (known.holds(formal)) {
+        return formal;
+    }
     for (const std::string* name : {&known.i0, &known.i1, &known.i2, &known.o, &known.value, &known.gain,
                                     &known.initial, &known.index}) {
         if (sameFormal(*name, formal)) {

@@ -652,7 +652,7 @@ Equation* LustreParser::equationOf(Operand operand) {
         return operand.equation;
     }
     Equation* identity = addEquation(OP_IDENTITY, "Identity");
-    identity->bindSignal("i0", operand.signal, BindingKind::Input);
+    identity->bindSignal(primitiveFormals().i0, operand.signal, BindingKind::Input);
     return identity;
 }
 
@@ -667,7 +667,7 @@ Variable* LustreParser::makeTemporary(Operand operand) {
     if (equation->getOperation() == OP_NODE) {
         equation->addBinding(0u, temporary->getName(), BindingKind::Output);
     } else {
-        equation->bindSignal("o", temporary, BindingKind::Output);
+        equation->bindSignal(primitiveFormals().o, temporary, BindingKind::Output);
     }
     return temporary;
 }
@@ -756,8 +756,8 @@ LustreParser::Operand LustreParser::makeBinary(Operation operation, Operand left
         return right;
     }
     Equation* equation = addEquation(operation, "Primitive");
-    equation->bindSignal("i0", makeTemporary(left), BindingKind::Input);
-    equation->bindSignal("i1", makeTemporary(right), BindingKind::Input);
+    equation->bindSignal(primitiveFormals().i0, makeTemporary(left), BindingKind::Input);
+    equation->bindSignal(primitiveFormals().i1, makeTemporary(right), BindingKind::Input);
     return equation;
 }
 
@@ -834,11 +834,11 @@ LustreParser::Operand LustreParser::parseUnary() {
         // phase takes a gain, and it keeps the operand's type, int or real.
         Equation* negation = addEquation(OP_GAIN, "Unary");
         negation->setConstant("gain", "-1");
-        negation->bindSignal("i0", makeTemporary(operand), BindingKind::Input);
+        negation->bindSignal(primitiveFormals().i0, makeTemporary(operand), BindingKind::Input);
         return negation;
     }
     Equation* negation = addEquation(OP_NOT, "Unary");
-    negation->bindSignal("i0", makeTemporary(operand), BindingKind::Input);
+    negation->bindSignal(primitiveFormals().i0, makeTemporary(operand), BindingKind::Input);
     return negation;
 }
 
@@ -932,7 +932,7 @@ LustreParser::Operand LustreParser::parseArray() {
         return {};
     }
     Operand result = addEquation(OP_ARRAY, "Array");
-    result.equation->bindSignal("i0", makeTemporary(element), BindingKind::Input);
+    result.equation->bindSignal(primitiveFormals().i0, makeTemporary(element), BindingKind::Input);
     while (peek().word == W_COMMA) {
         m_scanner.nextToken();
         element = parseExpression();
@@ -940,7 +940,7 @@ LustreParser::Operand LustreParser::parseArray() {
             return {};
         }
         Equation* single = addEquation(OP_ARRAY, "Array");
-        single->bindSignal("i0", makeTemporary(element), BindingKind::Input);
+        single->bindSignal(primitiveFormals().i0, makeTemporary(element), BindingKind::Input);
         result = makeBinary(OP_CONCAT, result, single);
     }
     const ScannedToken& close = peek();
@@ -982,9 +982,9 @@ LustreParser::Operand LustreParser::parseConditional() {
         return {};
     }
     Equation* choice = addEquation(OP_IF, "If");
-    choice->bindSignal("i0", makeTemporary(elsePart), BindingKind::Input);
-    choice->bindSignal("i1", makeTemporary(thenPart), BindingKind::Input);
-    choice->bindSignal("i2", makeTemporary(condition), BindingKind::Input);
+    choice->bindSignal(primitiveFormals().i0, makeTemporary(elsePart), BindingKind::Input);
+    choice->bindSignal(primitiveFormals().i1, makeTemporary(thenPart), BindingKind::Input);
+    choice->bindSignal(primitiveFormals().i2, makeTemporary(condition), BindingKind::Input);
     return choice;
 }
 
