@@ -88,6 +88,9 @@ public:
         return peekFar(n);
     }
 
+    /// The input after the last token scanned (the look-ahead's included).
+    const char* remainingInput() const { return m_input; }
+
     /// Where the character after the most recently scanned token lies.
     int getLine() const { return m_line; }
     int getColumn() const { return m_column; }

@@ -362,6 +362,17 @@ void LustreParser::parseParameters(VariableKind kind) {
     if (!expect(W_OPEN, "Expected '('.", W_CLOSE)) {
         return;
     }
+    // A list of a million parameters would grow the node's lists and its
+    // index of names twenty times over: they are sized once, for as many as
+    // the commas up to the closing parenthesis say (a comment can only add
+    // to that count, and never past a name for every two characters).
+    std::size_t listed = 1;
+    for (const char* p = m_scanner.remainingInput(); *p != '\0' && *p != ')'; ++p) {
+        listed += *p == ',' ? 1 : 0;
+    }
+    if (listed >= 1024) {
+        m_node->reserve(0, listed);
+    }
     const ScannedToken& first = peek();
     if (first.word == W_CLOSE) {
         m_scanner.nextToken();
