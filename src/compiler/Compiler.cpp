@@ -88,11 +88,12 @@ CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::s
     return registered;
 }
 
-bool Compiler::checkNode(Node& node, EquationKinds* seen) {
+bool Compiler::checkNode(Node& node) {
     // A node that passes the first checks, as most do, is walked once for
     // them all; a node with findings runs them again one by one to report.
+    bool unused = true;
     bool passed = node.passesFirstChecks(
-        [this](Equation& equation, CompilerMessages& findings) { return bindCall(equation, findings); }, seen);
+        [this](Equation& equation, CompilerMessages& findings) { return bindCall(equation, findings); }, &unused);
     if (!passed) {
         // All four run, whatever the others find, and report in this order.
         const bool bound = bindCalls(node);
@@ -103,7 +104,7 @@ bool Compiler::checkNode(Node& node, EquationKinds* seen) {
     }
     node.resolveTypes(m_messages);
     // Typing changes no binding: what the walk saw still holds.
-    if (!seen || seen->unused) {
+    if (unused) {
         node.removeUnusedEquations();
     }
     return passed;
@@ -134,13 +135,11 @@ CompilationUnit* Compiler::compileLustre(const std::string& text, const std::str
         if (m_lustreParser.namedOperandsByText()) {
             lowerElementReferences(*node);
         }
-        // The checks only take equations away: kinds they did not meet stay away.
-        EquationKinds seen;
-        if (checkNode(*node, &seen) && seen.identities) {
+        if (checkNode(*node)) {
             node->removeIdentities();
         }
         Node* added = node.get();
-        addNode(std::move(node), seen.calls);
+        addNode(std::move(node));
         listInUnit(unit, added);
     }
     dropUndefinedNodes(previousNames);
@@ -207,9 +206,9 @@ void Compiler::unlistFromUnit(Node* node) {
     m_unitOf.erase(found);
 }
 
-void Compiler::indexCalls(Node* node, bool mayCall) {
+void Compiler::indexCalls(Node* node) {
     std::vector<std::string>& callees = m_calleesOf[node];
-    if (!mayCall) {
+    if (node->getCallCount() == 0) {
         return;
     }
     std::unordered_set<std::string> seen;
@@ -264,7 +263,7 @@ void Compiler::reindexNodesFrom(std::size_t position) {
     }
 }
 
-void Compiler::addNode(std::unique_ptr<Node> node, bool mayCall) {
+void Compiler::addNode(std::unique_ptr<Node> node) {
     const std::string name = node->getName();
     Node* added = node.get();
     std::vector<std::string> formerNames;
@@ -281,7 +280,7 @@ void Compiler::addNode(std::unique_ptr<Node> node, bool mayCall) {
         m_nodeIndex.emplace(name, m_nodes.size());
         m_nodes.push_back(std::move(node));
     }
-    indexCalls(added, mayCall);
+    indexCalls(added);
     rebindCallers(name);
     for (const std::string& former : formerNames) {
         rebindCallers(former);

@@ -33,7 +33,6 @@
 class CodeGenerator;
 class Equation;
 class Node;
-struct EquationKinds;
 class Source;
 class XmlElement;
 
@@ -83,8 +82,7 @@ public:
     /// Takes the node; replaces the node of the same name in place (deleting
     /// it and dropping it from the unit that listed it) or appends; then
     /// `rebindCallers`.
-    /// Without `mayCall` the node is known to call no other.
-    void addNode(std::unique_ptr<Node> node, bool mayCall = true);
+    void addNode(std::unique_ptr<Node> node);
     /// Takes the unit; a unit of the same path is deleted (its nodes stay) and
     /// the new one takes its place in the list. Returns the unit.
     CompilationUnit* addUnit(std::unique_ptr<CompilationUnit> unit);
@@ -141,8 +139,7 @@ private:
     /// What every schematic and Lustre node gets after reading: its calls
     /// bound, the input, constant and output checks, type inference and the
     /// removal of unused equations. True when the binding and the checks passed.
-    /// With `seen`: which kinds of equations the checks met (see `Node::passesFirstChecks`).
-    bool checkNode(Node& node, EquationKinds* seen = nullptr);
+    bool checkNode(Node& node);
     /// The names of the nodes that the unit of `path` lists now.
     std::vector<std::string> namesListedFor(const std::string& path) const;
     /// Registers a new, empty unit of `path`; the names of the nodes that the
@@ -153,7 +150,7 @@ private:
     /// Appends the node to the unit's list and records the unit as its owner.
     void listInUnit(CompilationUnit* unit, Node* node);
     void unlistFromUnit(Node* node);
-    void indexCalls(Node* node, bool mayCall = true);
+    void indexCalls(Node* node);
     void unindexCalls(Node* node);
     /// Callers of `nodeName` in node order.
     std::vector<Node*> callersOf(const std::string& nodeName) const;

@@ -51,6 +51,11 @@ ExpandedSize expandedSize(const Node& top) {
     entered[&top] = true;
     while (!stack.empty()) {
         Frame& frame = stack.back();
+        if (frame.next == 0 && frame.node->getCallCount() == 0) {
+            // Without calls every equation counts once: no need to look at them.
+            frame.size.equations = capped(frame.size.equations, frame.node->getEquationCount());
+            frame.next = frame.node->getEquationCount();
+        }
         if (frame.next < frame.node->getEquationCount()) {
             fetch_ahead::equations(*frame.node, frame.next);
             const Equation& equation = *frame.node->getEquation(frame.next);

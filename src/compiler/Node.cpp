@@ -63,12 +63,26 @@ Equation* Node::addEquation(std::unique_ptr<Equation> equation) {
         throw internalError("Node::addEquation()", "Called node mismatch for node " + m_name + ".");
     }
     indexHeldNames();
-    Equation* added = equation.get();
-    added->m_index = static_cast<uint32_t>(m_equations.size());
-    m_equations.push_back(std::move(equation));
+    Equation* added = listEquation(std::move(equation));
     addEquationName(added);
     holdFromHere();
     return added;
+}
+
+Equation* Node::listEquation(std::unique_ptr<Equation> equation) {
+    Equation* added = equation.get();
+    added->m_index = static_cast<uint32_t>(m_equations.size());
+    m_equations.push_back(std::move(equation));
+    countKind(*added, 1);
+    return added;
+}
+
+void Node::countKind(const Equation& equation, int step) {
+    if (equation.getOperation() == OP_NODE) {
+        m_callCount += static_cast<std::size_t>(step);
+    } else if (equation.getOperation() == OP_IDENTITY) {
+        m_identityCount += static_cast<std::size_t>(step);
+    }
 }
 
 void Node::swapEquations(std::size_t i, std::size_t j) {
@@ -90,6 +104,7 @@ std::unique_ptr<Equation> Node::removeEquation(Equation* equation) {
     std::size_t position = equation->m_index;
     std::unique_ptr<Equation> removed = std::move(m_equations[position]);
     m_equations.erase(m_equations.begin() + static_cast<std::ptrdiff_t>(position));
+    countKind(*removed, -1);
     renumberEquations(position);
     removeEquationName(removed.get());
     removed->m_index = notListed;
@@ -157,6 +172,7 @@ std::vector<std::unique_ptr<Equation>> Node::unlistEquations(const std::function
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_equations.size(); ++i) {
         if (selected(*m_equations[i])) {
+            countKind(*m_equations[i], -1);
             dropped.push_back(std::move(m_equations[i]));
         } else {
             m_equations[kept++] = std::move(m_equations[i]);
@@ -190,11 +206,7 @@ Equation* Node::addNumberedEquation(Operation operation, const std::string& base
         // would give one back, takes them in first).
         std::string name = m_uniqueNames.makeClaimed(
             base, [this](const std::string& candidate) { return m_names.contains(candidate); });
-        auto equation = std::make_unique<Equation>(this, operation, std::move(name));
-        Equation* added = equation.get();
-        added->m_index = static_cast<uint32_t>(m_equations.size());
-        m_equations.push_back(std::move(equation));
-        return added;
+        return listEquation(std::make_unique<Equation>(this, operation, std::move(name)));
     }
     indexHeldNames();
     NameIndex::Place place{};
@@ -202,10 +214,7 @@ Equation* Node::addNumberedEquation(Operation operation, const std::string& base
         place = m_names.locate(candidate);
         return m_names.isTaken(place);
     });
-    auto equation = std::make_unique<Equation>(this, operation, std::move(name));
-    Equation* added = equation.get();
-    added->m_index = static_cast<uint32_t>(m_equations.size());
-    m_equations.push_back(std::move(equation));
+    Equation* added = listEquation(std::make_unique<Equation>(this, operation, std::move(name)));
     // Building the equation left the index as the last search found it.
     m_names.addEquation(place, added);
     return added;
@@ -350,9 +359,7 @@ Equation* Node::addNewEquation(std::unique_ptr<Equation> equation, std::string_v
     if (!equation || equation->getOwner() != this) {
         throw internalError("Node::addEquation()", "Called node mismatch for node " + m_name + ".");
     }
-    Equation* added = equation.get();
-    added->m_index = static_cast<uint32_t>(m_equations.size());
-    m_equations.push_back(std::move(equation));
+    Equation* added = listEquation(std::move(equation));
     batch.noteEquation(added, name);
     m_uniqueNames.claimed(name);
     return added;

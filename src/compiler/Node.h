@@ -46,15 +46,6 @@ struct TypeInfo {
     std::array<int32_t, 6> counts{}; ///< indexed by `VariableKind`
 };
 
-/// Whether a node has equations of the kinds that some passes look for
-/// alone; true where that is not known.
-struct EquationKinds {
-    bool identities = true;
-    bool calls = true;
-    /// Equations whose output drives no signal (`Node::removeUnusedEquations`).
-    bool unused = true;
-};
-
 class Node {
 public:
     Node();
@@ -70,6 +61,10 @@ public:
     bool isNative() const { return m_native; }
 
     std::size_t getEquationCount() const { return m_equations.size(); }
+    /// How many of the equations are calls, and how many identities: the
+    /// passes that look for nothing else pass over a node without them.
+    std::size_t getCallCount() const { return m_callCount; }
+    std::size_t getIdentityCount() const { return m_identityCount; }
     Equation* getEquation(std::size_t i) const { return m_equations[i].get(); }
     std::size_t getVariableCount() const { return m_variables.size(); }
     Variable* getVariable(std::size_t i) const { return m_variables[i].get(); }
@@ -203,11 +198,11 @@ public:
     /// first finding, reported nowhere; the caller then runs them one after
     /// the other over the whole node, which reports in their order. What the
     /// walk did before it stopped, they do again to the same effect.
-    /// With `seen`, when the walk went over every equation: whether it met
-    /// identities, calls and unused equations, so that the passes that look
-    /// only for those need not walk the equations again.
+    /// With `unused`, when the walk went over every equation: whether it met
+    /// one whose output drives no signal (`removeUnusedEquations`), so that
+    /// the removal need not walk the equations again.
     bool passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind,
-                           EquationKinds* seen = nullptr);
+                           bool* unused = nullptr);
     /// Node calls without called node (2007).
     bool checkEquationsResolved(CompilerMessages& messages);
     /// Signals whose type is not resolved (2008).
@@ -295,6 +290,9 @@ private:
     /// The same for signals, which also leave the input and output lists;
     /// bindings that knew them keep their names as text.
     std::vector<std::unique_ptr<Variable>> unlistVariables(const std::function<bool(Variable&)>& selected);
+    /// Appends an equation, numbered and counted by its kind.
+    Equation* listEquation(std::unique_ptr<Equation> equation);
+    void countKind(const Equation& equation, int step);
     /// An equation other than a call whose output drives no signal.
     static bool drivesNothing(Equation& equation);
     void renumberEquations(std::size_t from);
@@ -309,6 +307,8 @@ private:
     std::vector<std::unique_ptr<Variable>> m_variables;
     std::vector<Variable*> m_inputs;
     std::vector<Variable*> m_outputs;
+    std::size_t m_callCount = 0;
+    std::size_t m_identityCount = 0;
 
     /// Brought up to date with the held names when it is read.
     mutable NameIndex m_names;

@@ -82,7 +82,7 @@ bool Node::checkOutputs(CompilerMessages& messages) {
 }
 
 bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind,
-                             EquationKinds* seen) {
+                             bool* unused) {
     // Most nodes pass these checks, and each of them alone is a walk over
     // every equation, which on millions of them costs more in reading them
     // from memory than in checking them.
@@ -93,15 +93,13 @@ bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessage
             unmentioned.insert(output->getName());
         }
     }
-    EquationKinds kinds{false, false, false};
+    bool metUnused = false;
     for (const std::unique_ptr<Equation>& equation : m_equations) {
         if (!bind(*equation, findings) || !equation->checkInputsBound(findings) ||
             !equation->checkConstants(findings) || findings.size() > 0) {
             return false;
         }
-        kinds.identities = kinds.identities || equation->getOperation() == OP_IDENTITY;
-        kinds.calls = kinds.calls || equation->getOperation() == OP_NODE;
-        kinds.unused = kinds.unused || drivesNothing(*equation);
+        metUnused = metUnused || drivesNothing(*equation);
         if (unmentioned.empty()) {
             continue;
         }
@@ -114,8 +112,8 @@ bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessage
             unmentioned.erase(binding.actual());
         }
     }
-    if (seen) {
-        *seen = kinds;
+    if (unused) {
+        *unused = metUnused;
     }
     return unmentioned.empty();
 }
@@ -454,7 +452,8 @@ bool Node::checkCallHierarchy(CompilerMessages& messages, bool deep) {
             return false;
         }
         bool checked = !deep || node->runDeepChecks(messages);
-        stack.push_back(Frame{node, 0, checked});
+        // A node without calls has no equation to look at for them.
+        stack.push_back(Frame{node, node->getCallCount() == 0 ? node->getEquationCount() : 0, checked});
         onStack.insert(node);
         return true;
     };

@@ -563,8 +563,7 @@ void Node::removeUnusedEquations() {
 void Node::removeIdentities() {
     // Most nodes read from Lustre have none left: their references are
     // bound to the signals themselves.
-    if (std::none_of(m_equations.begin(), m_equations.end(),
-                     [](const auto& equation) { return equation->getOperation() == OP_IDENTITY; })) {
+    if (m_identityCount == 0) {
         return;
     }
     const std::size_t signalCount = m_variables.size();

@@ -356,6 +356,24 @@ TEST(NodeFinding, CallsAndResolution) {
     EXPECT_TRUE(node.isResolved());
 }
 
+TEST(NodeFinding, CallsAndIdentitiesAreCountedAsEquationsComeAndGo) {
+    Node node("n");
+    Equation* f1 = call(node, "f", "f1", {"a"}, {"b"});
+    primitive(node, OP_IDENTITY, "Identity1", {});
+    primitive(node, OP_ADD, "Add1", {});
+    call(node, "g", "g1", {}, {});
+    node.addNumberedEquation(OP_IDENTITY, "Identity");
+    EXPECT_EQ(node.getCallCount(), 2u);
+    EXPECT_EQ(node.getIdentityCount(), 2u);
+    node.removeEquation(f1);
+    node.deleteEquations([](Equation& equation) { return equation.getName() == "Identity1"; });
+    EXPECT_EQ(node.getCallCount(), 1u);
+    EXPECT_EQ(node.getIdentityCount(), 1u);
+    node.deleteEquations([](Equation&) { return true; });
+    EXPECT_EQ(node.getCallCount(), 0u);
+    EXPECT_EQ(node.getIdentityCount(), 0u);
+}
+
 TEST(NodeEquations, ForeignEquationIsRefused) {
     Node node("n");
     Node other("other");
