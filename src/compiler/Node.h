@@ -140,10 +140,6 @@ public:
     void prefetchName(std::string_view name) const { m_names.prefetch(name); }
     /// The next step for a name whose place `prefetchName` fetched a while before.
     void prefetchNamed(std::string_view name) const { m_names.prefetchCarrier(name); }
-    /// The name `makeUniqueName(name, true)` would give `ahead` calls from now.
-    std::string uniqueNameAhead(const std::string& name, uint64_t ahead) const {
-        return m_uniqueNames.firstCandidate(name, ahead);
-    }
 
     // ---- Finding (whole, case-sensitive names) ----
     Variable* findVariable(std::string_view name) const;

@@ -53,15 +53,6 @@ public:
     }
     /// Adds `ahead` (a few) to the number that ends a name `make` gave.
     static void countAhead(std::string& name, uint64_t ahead);
-    /// The first name that `make(name, true, ...)` would try, for an owner
-    /// that fetches its place in an index before it asks; with `ahead`, the
-    /// name that many calls later, as long as every one is claimed.
-    std::string firstCandidate(const std::string& name, uint64_t ahead = 0) {
-        std::string candidate;
-        const uint64_t bound = startNumbering(name, candidate);
-        appendNumber(candidate, bound + ahead);
-        return candidate;
-    }
     /// The owner gave a name to something. When it is the name made last,
     /// its number counts as taken from now on, so that the next search for
     /// that base does not try it first.
