@@ -168,7 +168,7 @@ bool TemplateRun::openTemplate(const std::string& templateSetting) {
     bool opened = !directoryExists(m_templatePath);
     if (opened) {
         try {
-            text = readBinaryFile(m_templatePath);
+            text = readBinaryFile(m_templatePath, FileLimit::codeTemplate);
         } catch (const ApplicationException&) {
             opened = false;
         }

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,24 +59,59 @@ namespace {
     throw ApplicationException("Failed to open " + path + " for reading: " + std::strerror(error));
 }
 
-std::string readAll(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+[[noreturn]] void throwNotRegular(const std::string& path) {
+    throw ApplicationException(path + " is not a regular file.");
+}
+
+[[noreturn]] void throwTooLarge(const std::string& path, std::size_t maxBytes) {
+    throw ApplicationException(path + " is too large: more than " + std::to_string(maxBytes) +
+                               " bytes, the most read of such a file.");
+}
+
+/// The whole of a regular file, refused before it is opened when it is none
+/// (a FIFO would block the open, a device may never end) and refused beyond
+/// `maxBytes`, so that a wrong file cannot exhaust memory.
+std::string readAll(const std::string& path, std::size_t maxBytes) {
+    requireRegularFile(path);
+    // O_NONBLOCK: a FIFO put in the file's place since the test must not block the open either.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         throwOpenFailure(path, errno);
     }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        throwOpenFailure(path, errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throwNotRegular(path);
+    }
+    if (st.st_size > 0 && std::uintmax_t(st.st_size) > maxBytes) {
+        throwTooLarge(path, maxBytes);
+    }
     std::string content;
+    content.reserve(std::size_t(st.st_size));
     char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        content.append(buffer, n);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwOpenFailure(path, errno);
+        }
+        if (n == 0) {
+            return content;
+        }
+        // A file that grows while it is read is held to the same bound.
+        if (content.size() + std::size_t(n) > maxBytes) {
+            throwTooLarge(path, maxBytes);
+        }
+        content.append(buffer, std::size_t(n));
     }
-    bool failed = std::ferror(file);
-    int error = errno;
-    std::fclose(file);
-    if (failed) {
-        throwOpenFailure(path, error);
-    }
-    return content;
 }
 
 bool isDirectory(const std::string& path) {
@@ -117,8 +156,15 @@ std::string withTrailingSlash(std::string folder) {
 
 } // namespace
 
-std::string readTextFile(const std::string& path) {
-    std::string raw = readAll(path);
+void requireRegularFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        throwNotRegular(path);
+    }
+}
+
+std::string readTextFile(const std::string& path, std::size_t maxBytes) {
+    std::string raw = readAll(path, maxBytes);
     std::string text;
     text.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -134,8 +180,14 @@ std::string readTextFile(const std::string& path) {
     return text;
 }
 
-std::string readBinaryFile(const std::string& path) {
-    return readAll(path);
+std::string readBinaryFile(const std::string& path, std::size_t maxBytes) {
+    return readAll(path, maxBytes);
+}
+
+void ignoreFileSizeSignal() {
+    // Without this the first write past `ulimit -f` ends the process, unsaved
+    // tabs and all; ignored, the write fails with EFBIG and the save reports it.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 namespace {
@@ -168,30 +220,55 @@ bool resolveLinks(const std::string& path, std::string& target, int& error) {
     }
 }
 
-/// The temporary names a save of `name` uses: "." + name + "." + six letters
-/// or digits (what mkstemp puts in place of "XXXXXX").
-bool isTemporaryNameOf(const std::string& entry, const std::string& name) {
-    constexpr std::size_t suffixLength = 6;
-    if (entry.size() != name.size() + 2 + suffixLength || entry[0] != '.' ||
-        entry.compare(1, name.size(), name) != 0 || entry[name.size() + 1] != '.') {
+/// What the program's own temporary files carry between the name they save
+/// and the six letters or digits that mkstemp puts in place of "XXXXXX".
+constexpr std::string_view temporaryMark = ".quenta-save.";
+constexpr std::size_t temporaryRandomLength = 6;
+
+/// The part of a temporary name before its six random characters: "." + the
+/// name + the mark. When that would make the name longer than the folder
+/// takes, the visible name is cut (never inside a UTF-8 sequence); the mark stays.
+std::string temporaryStem(const std::string& folder, const std::string& name) {
+    long nameMax = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) {
+        nameMax = NAME_MAX;
+    }
+    const std::size_t overhead = 1 + temporaryMark.size() + temporaryRandomLength;
+    std::size_t keep = name.size();
+    if (keep + overhead > std::size_t(nameMax)) {
+        keep = std::size_t(nameMax) > overhead ? std::size_t(nameMax) - overhead : 0;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
+            --keep;
+        }
+    }
+    std::string stem = ".";
+    stem.append(name, 0, keep);
+    stem += temporaryMark;
+    return stem;
+}
+
+/// A temporary file of a save: the stem and six letters or digits.
+bool isTemporaryName(const std::string& entry, const std::string& stem) {
+    if (entry.size() != stem.size() + temporaryRandomLength || entry.compare(0, stem.size(), stem) != 0) {
         return false;
     }
-    return std::all_of(entry.end() - suffixLength, entry.end(),
+    return std::all_of(entry.end() - temporaryRandomLength, entry.end(),
                        [](char c) { return isAsciiLetter(c) || isAsciiDigit(c); });
 }
 
-/// Removes the temporary files that earlier saves of `name` in `folder` left
-/// when they were killed. A save in progress holds a lock on its temporary
-/// file, so another instance's save is never disturbed; links, folders and
-/// files that only look alike stay.
-void removeStaleTemporaries(const std::string& folder, const std::string& name) {
+/// Removes the temporary files that earlier saves in `folder` with this
+/// stem left when they were killed. Only names with the program's mark are
+/// looked at: a user's file never goes. A save in progress holds a lock on
+/// its temporary file until it is renamed, so another instance's save is never
+/// disturbed; links and folders stay.
+void removeStaleTemporaries(const std::string& folder, const std::string& stem) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) {
         return;
     }
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(dir)) {
-        if (isTemporaryNameOf(entry->d_name, name)) {
+        if (isTemporaryName(entry->d_name, stem)) {
             stale.push_back(folder + entry->d_name);
         }
     }
@@ -207,6 +284,30 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name) 
             ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
             named.st_ino == opened.st_ino) {
             ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
+}
+
+/// Creates and locks a new temporary file; its path goes to `temp`. A file
+/// that another save's clean-up removed between mkstemp and the lock (it was
+/// not yet locked, so it looked stale) is made again. -1 with errno on failure.
+int createLockedTemporary(const std::string& folder, const std::string& stem, std::string& temp) {
+    for (;;) {
+        std::string pattern = folder + stem + std::string(temporaryRandomLength, 'X');
+        // mkostemp creates the file with mode 600, so a secret is never readable by others on the way.
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return -1;
+        }
+        // Marks the file as a save in progress for removeStaleTemporaries; the lock goes with the process.
+        ::flock(fd, LOCK_EX);
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && ::lstat(pattern.c_str(), &named) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            temp = std::move(pattern);
+            return fd;
         }
         ::close(fd);
     }
@@ -265,24 +366,20 @@ bool tryWriteFileSafely(const std::string& path, const std::string& content, std
     if (access == FileAccess::OwnerOnly) {
         mode = 0600;
     }
+    const std::string stem = temporaryStem(folder, name);
     // Before the new copy takes its room on the disk.
-    removeStaleTemporaries(folder, name);
+    removeStaleTemporaries(folder, stem);
 
-    std::string temp = folder + "." + name + ".XXXXXX";
-    std::vector<char> pattern(temp.begin(), temp.end());
-    pattern.push_back('\0');
-    // mkstemp creates the file with mode 600, so a secret is never readable by others on the way.
-    const int fd = ::mkstemp(pattern.data());
+    std::string temp;
+    const int fd = createLockedTemporary(folder, stem, temp);
     if (fd < 0) {
         return fail(errno);
     }
     auto abandon = [&](int failure) {
+        ::unlink(temp.c_str());
         ::close(fd);
-        ::unlink(pattern.data());
         return fail(failure);
     };
-    // Marks the file as a save in progress for removeStaleTemporaries; the lock goes with the process.
-    ::flock(fd, LOCK_EX);
     const char* data = content.data();
     std::size_t left = content.size();
     while (left > 0) {
@@ -309,14 +406,15 @@ bool tryWriteFileSafely(const std::string& path, const std::string& content, std
     }
     // Some file systems have no modes; their files are as the system makes them.
     ::fchmod(fd, mode);
-    if (::close(fd) != 0) {
-        ::unlink(pattern.data());
-        return fail(errno);
+    // The lock is held until the file has its final name: unlocked, another
+    // process's save of the same file would take it for a stale one and remove it.
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        return abandon(errno);
     }
-    if (::rename(pattern.data(), target.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(pattern.data());
-        return fail(renameError);
+    // Every byte is on the disk already (fsync), so a close that fails now
+    // loses nothing; it is reported all the same.
+    if (::close(fd) != 0) {
+        return fail(errno);
     }
     return true;
 }
@@ -329,12 +427,13 @@ void writeFileSafely(const std::string& path, const std::string& content, FileAc
 }
 
 bool fileExists(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        return false;
-    }
-    std::fclose(file);
-    return !isDirectory(path);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+bool isSpecialFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 bool directoryExists(const std::string& path) {

@@ -2,6 +2,7 @@
 /// Paths as the program stores them ("/" written, "/" or "\\" read), reading
 /// whole files, the safe save that never loses the old file, and folders.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,34 @@ std::string joinPath(const std::string& folder, const std::string& name);
 std::string toSlashes(const std::string& path);
 
 // ---- Files and folders ----
+/// The most that a whole-file read takes of a file, by what the file holds:
+/// far beyond any real file of the kind, and small enough that a wrong file
+/// (a link to /dev/zero, a disk image) is refused before it exhausts memory.
+struct FileLimit {
+    /// XML documents: projects, schematics, blocks, options.
+    static constexpr std::size_t document = std::size_t(256) << 20;
+    /// Lustre and VHDL sources.
+    static constexpr std::size_t source = std::size_t(64) << 20;
+    /// Code-generation templates.
+    static constexpr std::size_t codeTemplate = std::size_t(16) << 20;
+    /// Symbol pictures (metafiles).
+    static constexpr std::size_t picture = std::size_t(64) << 20;
+};
+
+/// Refuses, without opening it, a path that exists but is no regular file
+/// (a FIFO, a device, a folder): "PATH is not a regular file.". A missing
+/// file passes; its open reports it.
+void requireRegularFile(const std::string& path);
 /// The whole file with only the bytes 1 to 127 kept; CR LF reads as LF.
-/// Throws "Failed to open PATH for reading: REASON".
-std::string readTextFile(const std::string& path);
+/// Throws "Failed to open PATH for reading: REASON", requireRegularFile's
+/// refusal, or "PATH is too large: more than N bytes, the most read of such a
+/// file." beyond `maxBytes`.
+std::string readTextFile(const std::string& path, std::size_t maxBytes = FileLimit::source);
 /// The whole file, byte for byte. Throws like readTextFile.
-std::string readBinaryFile(const std::string& path);
+std::string readBinaryFile(const std::string& path, std::size_t maxBytes = FileLimit::document);
+/// Makes a write past the file-size limit (`ulimit -f`) fail with "File too
+/// large" instead of ending the process. Called once at program start.
+void ignoreFileSizeSignal();
 /// Who may read a saved file besides its owner.
 enum class FileAccess {
     /// The mode of the file replaced, or the usual mode of a new file.
@@ -41,7 +65,12 @@ enum class FileAccess {
 /// - The replaced file's mode, and its owner and group where the system allows it.
 /// - A file without write permission is refused with the system's reason
 ///   ("Permission denied" also for the superuser when no write bit is set).
-/// - Temporary files that killed saves of the same file left are removed.
+/// - Every name the folder takes can be saved: the temporary file, named "." +
+///   the name + ".quenta-save." + six letters or digits, has its visible name
+///   cut when it would be too long.
+/// - Temporary files with that mark that killed saves of the same file left are
+///   removed; a user's file that only looks alike never is, nor the locked
+///   temporary file of a save in progress (the lock is held until the rename).
 /// A file with other hard links becomes a file of its own: the other names
 /// keep the old content (writing in place would lose the old file on a
 /// failure half-way).
@@ -54,7 +83,11 @@ bool tryWriteFileSafely(const std::string& path, const std::string& content, std
 /// An existing file (through links) that a save would refuse: the system
 /// denies writing, or its mode has no write bit.
 bool isReadOnlyFile(const std::string& path);
+/// A readable regular file (through links), tested without opening it, so
+/// that a FIFO never blocks the test.
 bool fileExists(const std::string& path);
+/// Something that exists but is no regular file: a FIFO, a device, a folder.
+bool isSpecialFile(const std::string& path);
 /// True only for folders.
 bool directoryExists(const std::string& path);
 /// Names (without folder) of the plain files in `folder` whose names end in

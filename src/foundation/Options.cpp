@@ -7,8 +7,12 @@
 #include "foundation/Xml.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <sstream>
+#include <sys/stat.h>
+#include <cstdio>
 
 namespace {
 
@@ -141,7 +145,10 @@ std::string getOptionsFilePath() {
 }
 
 bool loadOptionsFile(Options& options, const std::string& path) {
-    if (!fileExists(path)) {
+    // Only a missing file means the defaults: an unreadable file or something
+    // other than a file in its place is refused by the loader.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
         return false;
     }
     std::unique_ptr<XmlElement> document = loadXmlDocument(path);
@@ -151,6 +158,25 @@ bool loadOptionsFile(Options& options, const std::string& path) {
     }
     options.read(*element);
     return true;
+}
+
+std::string setOptionsFileAside(const std::string& path, std::string& reason) {
+    // An older damaged copy is the user's too: the first free name is taken.
+    constexpr int maxCopies = 100;
+    for (int copy = 1; copy <= maxCopies; ++copy) {
+        const std::string aside = path + ".damaged" + (copy == 1 ? std::string() : toString(copy));
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0) {
+            continue;
+        }
+        if (::rename(path.c_str(), aside.c_str()) != 0) {
+            reason = std::strerror(errno);
+            return {};
+        }
+        return aside;
+    }
+    reason = std::strerror(EEXIST);
+    return {};
 }
 
 void saveOptionsFile(const Options& options, const std::string& path) {

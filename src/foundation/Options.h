@@ -96,6 +96,12 @@ std::string getOptionsFilePath();
 /// loader's errors.
 bool loadOptionsFile(Options& options, const std::string& path);
 
+/// Moves a damaged options file out of the way, so that the defaults written
+/// at shutdown never replace what the user had: renamed to PATH + ".damaged"
+/// (or ".damaged2" and on when that name is taken). Returns the new path, or
+/// "" with the system's reason in `reason` when it could not be renamed.
+std::string setOptionsFileAside(const std::string& path, std::string& reason);
+
 /// Writes the options file safely, creating its folder when missing; while
 /// it holds a secret only its owner may read it (mode 600). A failed
 /// save raises ApplicationException "Could not write PATH: REASON" and leaves

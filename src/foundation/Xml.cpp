@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <istream>
 #include <numeric>
 #include <ostream>
@@ -129,6 +127,26 @@ void appendEscaped(std::string& out, std::string_view text) {
     }
 }
 
+/// Only blanks, tabs and line ends, at least one: the reader makes no text of
+/// such a run between tags, so it is written as numeric references instead.
+bool isBlankOnly(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return classOf(c) == blankClass; });
+}
+
+void appendReferences(std::string& out, std::string_view text) {
+    for (char c : text) {
+        out += "&#";
+        out += std::to_string(static_cast<unsigned char>(c));
+        out += ';';
+    }
+}
+
+void writeReferences(std::ostream& out, std::string_view text) {
+    std::string references;
+    appendReferences(references, text);
+    out << references;
+}
+
 void writeEscaped(std::ostream& out, const std::string& text) {
     if (!needsEscape(text)) {
         out << text;
@@ -185,7 +203,11 @@ void XmlNode::write(std::ostream& out, const std::string& indent, bool pretty) c
     if (pretty) {
         out << indent;
     }
-    writeEscaped(out, m_name);
+    if (isBlankOnly(m_name)) {
+        writeReferences(out, m_name);
+    } else {
+        writeEscaped(out, m_name);
+    }
     if (pretty) {
         out << '\n';
     }
@@ -245,14 +267,39 @@ void XmlElement::write(std::ostream& out, const std::string& indent, bool pretty
         }
         out << indent;
     } else {
-        const std::string none;
-        for (const auto& child : children()) {
-            child->write(out, none, false);
-        }
+        writeInline(out);
     }
     out << "</" << m_name << '>';
     if (pretty) {
         out << '\n';
+    }
+}
+
+void XmlElement::writeInline(std::ostream& out) const {
+    const std::string none;
+    const auto all = children();
+    for (std::size_t i = 0; i < all.size();) {
+        if (all[i]->isElement()) {
+            all[i++]->write(out, none, false);
+            continue;
+        }
+        // Neighbouring texts read back as one: a run that is blank as a whole
+        // is written as references, whatever its pieces are.
+        std::size_t end = i;
+        bool blank = true;
+        bool empty = true;
+        for (; end < all.size() && !all[end]->isElement(); ++end) {
+            const std::string& text = all[end]->m_name;
+            empty = empty && text.empty();
+            blank = blank && (text.empty() || isBlankOnly(text));
+        }
+        for (; i < end; ++i) {
+            if (blank && !empty) {
+                writeReferences(out, all[i]->m_name);
+            } else {
+                writeEscaped(out, all[i]->m_name);
+            }
+        }
     }
 }
 
@@ -861,7 +908,12 @@ std::unique_ptr<XmlNode> XmlParser::parse() {
 
 std::string xmlEscape(const std::string& text) {
     if (!needsEscape(text)) {
-        return text;
+        if (!isBlankOnly(text)) {
+            return text;
+        }
+        std::string references;
+        appendReferences(references, text);
+        return references;
     }
     std::string escaped;
     escaped.reserve(text.size() + 16);
@@ -966,17 +1018,9 @@ std::unique_ptr<XmlElement> parseXmlText(const std::string& text, const std::str
 }
 
 std::unique_ptr<XmlElement> loadXmlDocument(const std::string& path) {
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    const int openError = errno;
-    if (!file) {
-        throw ApplicationException("Failed to open " + path + " for reading: " + std::strerror(openError));
-    }
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        throw ApplicationException("Failed to open " + path + " for reading: " + std::strerror(EISDIR));
-    }
-    return parseXmlDocument(file, path);
+    // Read whole and bounded: a FIFO or a device is refused before it is opened.
+    const std::string text = readBinaryFile(path, FileLimit::document);
+    return parseXmlText(text, path);
 }
 
 const char* xmlBool(bool value) {

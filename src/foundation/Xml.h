@@ -106,6 +106,9 @@ private:
     /// Calls `visit(name, value)` in ascending name order while it returns true.
     template <typename Visit> void forEachAttribute(Visit visit) const;
     void appendText(std::string& out) const override;
+    /// The children on one line, each run of neighbouring texts written so
+    /// that it reads back as the one text it then becomes.
+    void writeInline(std::ostream& out) const;
 
     /// Attributes packed as (length, name, length, value) entries sorted by
     /// name, lengths as base-128 varints: most elements need no heap block.
@@ -191,7 +194,9 @@ private:
 
 /// Escapes & < > " for attribute values and text, and writes the control
 /// characters the reader would change (CR, the others below 0x20 except TAB
-/// and LF) as numeric references such as "&#13;".
+/// and LF) as numeric references such as "&#13;". A text made only of
+/// blanks, tabs and line ends, which the reader would drop, is written wholly
+/// as references (" " as "&#32;").
 std::string xmlEscape(const std::string& text);
 /// The words boolean attributes are written with: "true" and "false".
 const char* xmlBool(bool value);
@@ -213,5 +218,6 @@ extern const char* const xmlDocumentEnd;
 std::unique_ptr<XmlElement> parseXmlDocument(std::istream& stream, const std::string& name);
 /// parseXmlDocument over an in-memory text.
 std::unique_ptr<XmlElement> parseXmlText(const std::string& text, const std::string& name);
-/// Throws "Failed to open PATH for reading: REASON".
+/// Throws "Failed to open PATH for reading: REASON", and refuses what is no
+/// regular file or is larger than FileLimit::document (readBinaryFile).
 std::unique_ptr<XmlElement> loadXmlDocument(const std::string& path);

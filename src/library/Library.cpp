@@ -108,7 +108,14 @@ void Library::loadBlockFile(const XmlElement& root, const std::string& path, con
     if (child == nullptr) {
         throw ApplicationException(path + " does not contain any block.");
     }
-    addBlock(std::make_shared<Block>(*child, kind), path, baseFolder);
+    std::shared_ptr<Block> block;
+    try {
+        block = std::make_shared<Block>(*child, kind);
+    } catch (const ApplicationException& e) {
+        // Among many block files the user needs to know which one to mend.
+        throw ApplicationException("Block " + child->getValue("@name") + " in " + path + ": " + e.message);
+    }
+    addBlock(std::move(block), path, baseFolder);
 }
 
 std::string Library::computeFolder(const std::string& path, const std::string& baseFolder, BlockKind kind) {

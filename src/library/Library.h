@@ -45,7 +45,8 @@ public:
     /// without duplicate test or folder assignment.
     void loadPrimitives(const XmlElement& element);
     /// Takes the first `block` child of the root, else the first `component`
-    /// child; throws "PATH does not contain any block." when there is neither.
+    /// child; throws "PATH does not contain any block." when there is neither,
+    /// and "Block NAME in PATH: " + the block's own error when it cannot be read.
     void loadBlockFile(const XmlElement& root, const std::string& path, const std::string& baseFolder,
                        BlockKind kind);
     /// Appends the block; a name already in the library is refused. A block

@@ -150,7 +150,7 @@ std::unique_ptr<MetafilePicture> MetafilePicture::fromBytes(std::string bytes) {
 }
 
 std::unique_ptr<MetafilePicture> MetafilePicture::loadFromFile(const std::string& path) {
-    return fromBytes(readBinaryFile(path));
+    return fromBytes(readBinaryFile(path, FileLimit::picture));
 }
 
 void MetafilePicture::saveToStream(std::ostream& stream) const {

@@ -64,7 +64,7 @@ void Controller::init(MainView& mainForm) {
         m_compiler.addCodeGenerator(std::move(generator));
     }
 
-    if (loadOptionsFile(m_options, m_optionsPath)) {
+    if (loadOptions()) {
         if (m_options.windowwidth > 0 && m_options.windowheight > 0) {
             mainForm.setPlacement({m_options.windowx, m_options.windowy, m_options.windowwidth,
                                    m_options.windowheight, m_options.windowmaximized});
@@ -81,6 +81,24 @@ void Controller::init(MainView& mainForm) {
     mainForm.updateProjectTree();
 }
 
+bool Controller::loadOptions() {
+    try {
+        return loadOptionsFile(m_options, m_optionsPath);
+    } catch (const ApplicationException& e) {
+        // The defaults written at Exit must not take the place of the user's
+        // recent projects and settings: the file goes out of the way first.
+        std::string reason;
+        const std::string aside = setOptionsFileAside(m_optionsPath, reason);
+        if (aside.empty()) {
+            m_keepOptionsFile = true;
+            throw ApplicationException(e.message + "\nThe file could not be set aside (" + reason +
+                                       "); it is left as it is, and the options are not saved.");
+        }
+        throw ApplicationException(e.message + "\nThe file was set aside as " + aside +
+                                   "; the options start from their defaults.");
+    }
+}
+
 bool Controller::shutdown() {
     try {
         m_options.lastprojectfilename = m_project.getFilename();
@@ -94,6 +112,9 @@ bool Controller::shutdown() {
             return false;
         }
         try {
+            if (m_keepOptionsFile) {
+                return true;
+            }
             saveOptionsFile(m_options, m_optionsPath);
         } catch (const ApplicationException& e) {
             // The next start uses the older file or the defaults; the user is

@@ -79,7 +79,9 @@ public:
     /// Start-up, once, when the main window is first shown: library,
     /// simulator, withdrawn commands, help, generators, options and window
     /// placement, the first document, the project tree. Errors leave as
-    /// ApplicationException and skip the remaining steps.
+    /// ApplicationException and skip the remaining steps. An options file
+    /// that cannot be read is set aside first (`setOptionsFileAside`) and the
+    /// error says where it went, so that Exit never writes over it.
     void init(MainView& mainForm);
     /// Whether the main window may close: stores the project name and the
     /// window placement, closes the project with its save questions and
@@ -289,6 +291,8 @@ public:
     void updateSimulationValues(SignalsModel* model, int instant);
 
 private:
+    /// loadOptionsFile; a file it refuses is set aside before the error leaves.
+    bool loadOptions();
     /// Registers the nodes of a compiled unit as user blocks defined in
     /// `path`; `storedBlocks` lets a schematic file's own block definition
     /// (its drawn symbol) become the block.
@@ -353,6 +357,8 @@ private:
     Simulator m_simulator;
     std::vector<std::unique_ptr<GenericPlugin>> m_plugins;
     Options m_options;
+    /// A damaged options file that could not be set aside: never written over.
+    bool m_keepOptionsFile = false;
     bool m_askRestartSimulation = true;
     bool m_modifiedSinceSimulationStart = true;
 

@@ -106,6 +106,13 @@ bool Controller::openProject(const std::string& path) {
     reloadLibrary();
     for (int i = 0; i < m_project.getFileCount();) {
         const std::string file = m_project.getFile(i);
+        if (isSpecialFile(file)) {
+            // A FIFO or device is never read (it could block or never end); the
+            // member stays, so that saving the project keeps what the user listed.
+            Log::error(file + " is not a regular file and was not read.");
+            ++i;
+            continue;
+        }
         if (!fileExists(file)) {
             Log::error(file + " could not be found and was removed from the project.");
             m_project.removeFile(file);

@@ -1,3 +1,4 @@
+#include "foundation/Files.h"
 #include "platform/Dialogs.h"
 #include "platform/LargePages.h"
 #include "platform/qt/QtCanvas.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv) {
     restartWithLargePages(argv);
+    ignoreFileSizeSignal();
     if (!hasDisplay()) {
         std::fputs("Quenta needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set. Start it with "
                    "xvfb-run, or with QT_QPA_PLATFORM=offscreen to run without showing a window.\n",

@@ -22,6 +22,8 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File openFile(const std::string& path) {
+    // A FIFO would block the open and a device never end.
+    requireRegularFile(path);
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         throw ApplicationException("Failed to open " + path + ": " + std::strerror(errno));

@@ -34,6 +34,7 @@ std::string safeText(const std::string& text, bool quotes) {
 } // namespace
 
 bool MsParser::parseFile(const std::string& path) {
+    requireRegularFile(path);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) {
         throw ApplicationException("Failed to open " + path + ": " + std::strerror(errno));

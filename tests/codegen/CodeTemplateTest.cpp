@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,16 @@ TEST_F(TemplateRunTest, AMissingTemplateIsNamedAsEnteredAndAnUnsetOneSaysWhereTo
               (std::vector<std::string>{"4001 Could not open template file none.tpl. [|]",
                                         "4001 No template file is set. Choose one in Project > Settings, "
                                         "on the Code Generation page. [|]"}));
+}
+
+TEST_F(TemplateRunTest, ATemplateThatIsNoRegularFileIsRefusedWithoutReadingIt) {
+    // A FIFO would block the generation, /dev/zero fill the memory.
+    ASSERT_EQ(::mkfifo(folder.path("pipe.tpl").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", folder.path("zero.tpl"));
+    EXPECT_FALSE(run.openTemplate("pipe.tpl"));
+    EXPECT_FALSE(run.openTemplate("zero.tpl"));
+    EXPECT_EQ(messageLines(messages), (std::vector<std::string>{"4001 Could not open template file pipe.tpl. [|]",
+                                                                "4001 Could not open template file zero.tpl. [|]"}));
 }
 
 TEST_F(TemplateRunTest, AnErrorLeavesTheOldOutputUntouched) {

@@ -329,35 +329,41 @@ TEST_F(FilesTest, SafeWriteBySuperuserLeavesTheUsersFileTheUsers) {
 TEST_F(FilesTest, SafeWriteRemovesOnlyItsOwnStaleTemporaryFiles) {
     write("doc.tvs", "old");
     write("precious", "keep");
-    // What killed saves of doc.tvs left: dot, name, dot, six letters or digits.
-    for (const char* stale : {".doc.tvs.Ab3dE9", ".doc.tvs.zzzzzz"}) {
+    // What killed saves of doc.tvs left: dot, name, the program's mark, six letters or digits.
+    for (const char* stale : {".doc.tvs.quenta-save.Ab3dE9", ".doc.tvs.quenta-save.zzzzzz"}) {
         write(stale, "partial");
     }
-    const std::vector<std::string> alike = {".doc.tvs.Ab3dE",     ".doc.tvs.Ab3dE9x",  ".doc.tvs.Ab-dE9",
-                                            ".doc.tvsXAb3dE9",    ".other.tvs.Ab3dE9", "doc.tvs.Ab3dE9",
-                                            ".doc.tvs.Ab3dE9.bak"};
+    // A user's hidden files beside the document, the old unmarked pattern
+    // among them: a person may write those, so they stay.
+    const std::vector<std::string> alike = {
+        ".doc.tvs.backup",          ".doc.tvs.before",           ".doc.tvs.v2copy",
+        ".doc.tvs.Ab3dE9",          ".doc.tvs.quenta-save.Ab3dE", ".doc.tvs.quenta-save.Ab3dE9x",
+        ".doc.tvs.quenta-save.A-3dE9", ".other.tvs.quenta-save.Ab3dE9", "doc.tvs.quenta-save.Ab3dE9"};
     for (const std::string& name : alike) {
         write(name, "someone's");
     }
-    std::filesystem::create_directory(m_dir / ".doc.tvs.Folder");
-    std::filesystem::create_symlink("precious", m_dir / ".doc.tvs.Linked");
+    std::filesystem::create_directory(m_dir / ".doc.tvs.quenta-save.Folder");
+    std::filesystem::create_symlink("precious", m_dir / ".doc.tvs.quenta-save.Linked");
     // Another instance saving doc.tvs at this moment holds a lock on its file.
-    write(".doc.tvs.Locked", "in progress");
-    const int busy = ::open(path(".doc.tvs.Locked").c_str(), O_RDONLY);
+    write(".doc.tvs.quenta-save.Locked", "in progress");
+    const int busy = ::open(path(".doc.tvs.quenta-save.Locked").c_str(), O_RDONLY);
     ASSERT_EQ(::flock(busy, LOCK_EX), 0);
 
     writeFileSafely(path("doc.tvs"), "new");
     std::vector<std::string> expected = alike;
-    expected.insert(expected.end(),
-                    {".doc.tvs.Folder", ".doc.tvs.Linked", ".doc.tvs.Locked", "doc.tvs", "precious"});
+    expected.insert(expected.end(), {".doc.tvs.quenta-save.Folder", ".doc.tvs.quenta-save.Linked",
+                                     ".doc.tvs.quenta-save.Locked", "doc.tvs", "precious"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entriesOf(m_dir), expected);
     EXPECT_EQ(readBinaryFile(path("precious")), "keep");
+    for (const std::string& name : alike) {
+        EXPECT_EQ(readBinaryFile(path(name)), "someone's") << name;
+    }
 
     // Once that save is over (or killed), its file is stale too.
     ::close(busy);
     writeFileSafely(path("doc.tvs"), "newer");
-    EXPECT_FALSE(std::filesystem::exists(m_dir / ".doc.tvs.Locked"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / ".doc.tvs.quenta-save.Locked"));
 }
 
 TEST(ProgramFolders, EnvironmentChoosesTheFolders) {

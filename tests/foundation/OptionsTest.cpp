@@ -260,6 +260,20 @@ TEST_F(OptionsFile, SaveCreatesTheFolderAndLoadReadsItBack) {
     EXPECT_EQ(written(back), written(options));
 }
 
+TEST_F(OptionsFile, TextsOfBlanksComeBackAsTheyWereSaved) {
+    for (const char* text : {" ", "\n", "  \t "}) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        Options options;
+        options.schematicfontname = text;
+        options.recentproject = {text};
+        saveOptionsFile(options, path("Options.xml"));
+        Options back;
+        ASSERT_TRUE(loadOptionsFile(back, path("Options.xml")));
+        EXPECT_EQ(back.schematicfontname, text);
+        EXPECT_EQ(back.recentproject, options.recentproject);
+    }
+}
+
 TEST_F(OptionsFile, DocumentWithoutOptionsIsAnError) {
     write("Options.xml", "<quentafile version=\"1.0\"><other/></quentafile>");
     Options options;

@@ -203,6 +203,49 @@ TEST(XmlWriter, EscapedValuesReadBackUnchanged) {
     }
 }
 
+TEST(XmlWriter, TextsOfBlanksAndLineFeedsSurviveWriteAndRead) {
+    // The reader makes no text of a blank run between tags, so such texts are written as references.
+    for (const char* text : {" ", "\n", "   ", "\t", " \n\t ", "\r\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        // Through the document writers' escaping...
+        auto element = parseXmlElement("<font>" + xmlEscape(text) + "</font>");
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->getText(), text);
+        // ...and through the tree's own writer, pretty or not, written again from what was read.
+        XmlElement e("e");
+        e.addChild(std::make_unique<XmlTextNode>(text));
+        for (bool pretty : {false, true}) {
+            const std::string first = written(e, pretty);
+            auto back = parseXmlElement(first);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->getText(), text);
+            EXPECT_EQ(written(*back, pretty), first);
+        }
+    }
+    EXPECT_EQ(xmlEscape(" \n"), "&#32;&#10;");
+    // Blanks beside other text are written as they are, as before.
+    EXPECT_EQ(xmlEscape(" a\n"), " a\n");
+}
+
+TEST(XmlWriter, WhatIsReadWritesAndReadsBackTheSame) {
+    // Inputs whose tree once wrote a text that read back different: a lone
+    // line feed, and neighbouring texts (split by markup) that are blank only
+    // as a whole or only in part.
+    for (const char* input : {"<s>&#xA;</s>", "<a>&#32;<!--c-->&#10;<b/>&#9;</a>", "<a>x<!--c-->&#10;</a>",
+                              "<a>&#10;<!--c-->x</a>", "<pre> <!--c-->&#10;</pre>", "<pre><b/></pre>"}) {
+        SCOPED_TRACE(input);
+        auto root = parse(input);
+        ASSERT_TRUE(root);
+        for (bool pretty : {false, true}) {
+            const std::string first = written(*root, pretty);
+            auto back = parse(first);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->getText(), root->getText());
+            EXPECT_EQ(written(*back, pretty), first);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- Reading
 
 TEST(XmlReader, ReadsElementsAttributesAndText) {
@@ -481,7 +524,7 @@ TEST(XmlDocument, LoadsFilesAndReportsFailures) {
     EXPECT_EQ(thrownText([&] { loadXmlDocument(missing); }),
               "Failed to open " + missing + " for reading: No such file or directory");
     EXPECT_EQ(thrownText([&] { loadXmlDocument(scratch.dir().string()); }),
-              "Failed to open " + scratch.dir().string() + " for reading: Is a directory");
+              scratch.dir().string() + " is not a regular file.");
 }
 
 } // namespace

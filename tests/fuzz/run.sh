@@ -23,7 +23,7 @@ extra=("$@")
 
 # Target: seed folders (relative to the repository) and dictionary.
 declare -A seeds=(
-  [XmlFuzzer]="resources tests/schematic/data"
+  [XmlFuzzer]="resources tests/schematic/data tests/fuzz/seeds/xml"
   [LustreFuzzer]="tests/compiler/data tests/schematic/data"
   [VhdlFuzzer]="tests/schematic/data"
   [SchematicFuzzer]="tests/schematic/data resources/Standard"

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -307,6 +309,38 @@ TEST_F(ControllerFilesTest, BlockSourceOpensWithItsContext) {
 }
 
 // ---- Projects ----
+
+TEST_F(ControllerFilesTest, MembersThatAreNoRegularFilesAreKeptButNeverRead) {
+    // A FIFO would block the opening for ever (and every later start that
+    // reopens the last project); /dev/zero would be read until memory runs out.
+    ASSERT_EQ(::mkfifo(files.path("pipe.tvs").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", files.path("zero.lus"));
+    std::filesystem::create_symlink("/dev/zero", files.path("zero.csv"));
+    std::filesystem::create_directory(files.path("folder.tvs"));
+    file("a.lus", "node A(x : int) returns (y : int); let y = x + 1; tel\n");
+    const std::string path = project("demo", "      <file filename=\"pipe.tvs\"/>\n      <file filename=\"zero.lus\"/>\n"
+                                             "      <file filename=\"zero.csv\"/>\n"
+                                             "      <file filename=\"folder.tvs\"/>\n"
+                                             "      <file filename=\"a.lus\"/>\n");
+    ASSERT_TRUE(controller->openFile(path));
+    const std::vector<std::string> members = {files.path("a.lus"), files.path("folder.tvs"),
+                                              files.path("pipe.tvs"), files.path("zero.csv"),
+                                              files.path("zero.lus")};
+    EXPECT_EQ(controller->getProject().getFiles(), members);
+    EXPECT_FALSE(controller->isProjectModified());
+    std::vector<std::string> expected = {"Compiling a.lus"};
+    for (std::size_t i = 1; i < members.size(); ++i) {
+        expected.push_back(members[i] + " is not a regular file and was not read.");
+    }
+    EXPECT_EQ(view.messages, expected);
+    EXPECT_EQ(controller->getSimulator().getModelManager().getFileCount(), 0u);
+
+    // Opened on its own, such a file is refused with the same reason.
+    for (const std::string& member : {files.path("pipe.tvs"), files.path("zero.lus"), files.path("zero.csv")}) {
+        SCOPED_TRACE(member);
+        EXPECT_EQ(thrownText([&] { controller->openFile(member); }), member + " is not a regular file.");
+    }
+}
 
 TEST_F(ControllerFilesTest, ProjectOpenCompilesMembersInOrderAndDropsMissingOnes) {
     file("a.lus", "node A(x : int) returns (y : int); let y = x + 1; tel\n");

@@ -177,9 +177,68 @@ TEST_F(ControllerTest, AnOptionsFileWithoutOptionsStopsTheStartUp) {
     files.write("config/Quenta/Options.xml", "<quentafile version=\"1.0\">\n</quentafile>\n");
     make();
     EXPECT_EQ(thrownText([&] { controller->init(view); }),
-              files.path("config/Quenta/Options.xml") + " contains no options.");
+              files.path("config/Quenta/Options.xml") + " contains no options.\nThe file was set aside as " +
+                  files.path("config/Quenta/Options.xml") + ".damaged; the options start from their defaults.");
     EXPECT_NE(controller->getLibrary().findBlock("Add"), nullptr);
     EXPECT_EQ(view.projectTreeUpdates, 0);
+}
+
+TEST_F(ControllerTest, ADamagedOptionsFileIsSetAsideBeforeExitWritesTheDefaults) {
+    const std::string path = files.path("config/Quenta/Options.xml");
+    // Cut short: the recent projects and settings are the user's all the same.
+    const std::string damaged = "<quentafile version=\"1.0\">\n   <options>\n      <recentproject>/p/"
+                                "demo.tvp</recentproject>\n      <showgrid>0</showgrid>\n";
+    std::filesystem::create_directories(files.path("config/Quenta"));
+    struct Case {
+        const char* aside;
+    };
+    // An older damaged copy is not replaced either.
+    for (const Case& c : {Case{".damaged"}, Case{".damaged2"}}) {
+        SCOPED_TRACE(c.aside);
+        files.write("config/Quenta/Options.xml", damaged);
+        make();
+        EXPECT_EQ(thrownText([&] { controller->init(view); }),
+                  "XML Parse error in " + path + ": (5,2): Unexpected end of file\nThe file was set aside as " +
+                      path + c.aside + "; the options start from their defaults.");
+        ASSERT_TRUE(controller->shutdown());
+        EXPECT_EQ(readBinaryFile(path + c.aside), damaged);
+        Options written;
+        ASSERT_TRUE(loadOptionsFile(written, path));
+        EXPECT_TRUE(written.recentproject.empty());
+        controller.reset();
+    }
+}
+
+TEST_F(ControllerTest, ADamagedOptionsFileThatCannotBeSetAsideIsNeverWrittenOver) {
+    const std::string path = files.path("config/Quenta/Options.xml");
+    std::filesystem::create_directories(files.path("config/Quenta"));
+    files.write("config/Quenta/Options.xml", "<quentafile version=\"1.0\">\n</quentafile>\n");
+    // Every name it could be set aside under is taken.
+    files.write("config/Quenta/Options.xml.damaged", "older");
+    for (int copy = 2; copy <= 100; ++copy) {
+        files.write("config/Quenta/Options.xml.damaged" + std::to_string(copy), "older");
+    }
+    make();
+    EXPECT_EQ(thrownText([&] { controller->init(view); }),
+              path + " contains no options.\nThe file could not be set aside (File exists); it is left as it is, "
+                     "and the options are not saved.");
+    ASSERT_TRUE(controller->shutdown());
+    EXPECT_EQ(readBinaryFile(path), "<quentafile version=\"1.0\">\n</quentafile>\n");
+}
+
+TEST_F(ControllerTest, ADamagedBlockFileOfTheLibraryIsNamedWithItsBlock) {
+    std::filesystem::create_directories(program.path("Standard/Math"));
+    program.write("Standard/Math/Bad.tvs", R"(<quentafile version="1.0">
+   <block name="Bad" width="32" height="32">
+      <port name="a" kind="in"/>
+   </block>
+</quentafile>
+)");
+    started();
+    const std::string expected =
+        "Block Bad in " + program.path("Standard/Math/Bad.tvs") + ": Unknown port kind in.";
+    EXPECT_NE(std::find(view.messages.begin(), view.messages.end(), expected), view.messages.end())
+        << ::testing::PrintToString(view.messages);
 }
 
 TEST_F(ControllerTest, ShutdownWritesTheOptionsAndCreatesTheirFolder) {
