@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <string_view>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -73,7 +73,7 @@ namespace {
 /// `maxBytes`, so that a wrong file cannot exhaust memory.
 std::string readAll(const std::string& path, std::size_t maxBytes) {
     requireRegularFile(path);
-    // O_NONBLOCK: a FIFO put in the file's place since the test must not block the open either.
+    // O_NONBLOCK: a FIFO put in the file's place after that test must not block the open either.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         throwOpenFailure(path, errno);

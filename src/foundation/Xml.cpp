@@ -130,7 +130,8 @@ void appendEscaped(std::string& out, std::string_view text) {
 /// Only blanks, tabs and line ends, at least one: the reader makes no text of
 /// such a run between tags, so it is written as numeric references instead.
 bool isBlankOnly(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return classOf(c) == blankClass; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return classOf(c) == blankClass; });
 }
 
 void appendReferences(std::string& out, std::string_view text) {

@@ -144,8 +144,9 @@ TEST_F(TemplateRunTest, ATemplateThatIsNoRegularFileIsRefusedWithoutReadingIt) {
     std::filesystem::create_symlink("/dev/zero", folder.path("zero.tpl"));
     EXPECT_FALSE(run.openTemplate("pipe.tpl"));
     EXPECT_FALSE(run.openTemplate("zero.tpl"));
-    EXPECT_EQ(messageLines(messages), (std::vector<std::string>{"4001 Could not open template file pipe.tpl. [|]",
-                                                                "4001 Could not open template file zero.tpl. [|]"}));
+    EXPECT_EQ(messageLines(messages),
+              (std::vector<std::string>{"4001 Could not open template file pipe.tpl. [|]",
+                                        "4001 Could not open template file zero.tpl. [|]"}));
 }
 
 TEST_F(TemplateRunTest, AnErrorLeavesTheOldOutputUntouched) {

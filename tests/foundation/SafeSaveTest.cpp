@@ -84,6 +84,8 @@ TEST(SafeSave, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
     std::string message;
     // The limit is set in a child, so that it binds nothing else of the test.
     const int status = inChild([&] {
+        // As a process starts: the signal would end it.
+        std::signal(SIGXFSZ, SIG_DFL);
         ignoreFileSizeSignal();
         const rlimit limit{4096, 4096};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
@@ -119,7 +121,7 @@ TEST(SafeSave, EveryNameTheFolderTakesCanBeSaved) {
     const Case cases[] = {
         {std::string(235, 'a'), "." + std::string(235, 'a') + mark},
         {std::string(248, 'b'), "." + std::string(235, 'b') + mark},
-        {std::string(255, 'c') , "." + std::string(235, 'c') + mark},
+        {std::string(255, 'c'), "." + std::string(235, 'c') + mark},
         // Cut before the last whole character, never inside one.
         {accented + "d", "." + accented.substr(0, 234) + mark},
     };

@@ -318,7 +318,8 @@ TEST_F(ControllerFilesTest, MembersThatAreNoRegularFilesAreKeptButNeverRead) {
     std::filesystem::create_symlink("/dev/zero", files.path("zero.csv"));
     std::filesystem::create_directory(files.path("folder.tvs"));
     file("a.lus", "node A(x : int) returns (y : int); let y = x + 1; tel\n");
-    const std::string path = project("demo", "      <file filename=\"pipe.tvs\"/>\n      <file filename=\"zero.lus\"/>\n"
+    const std::string path = project("demo", "      <file filename=\"pipe.tvs\"/>\n"
+                                             "      <file filename=\"zero.lus\"/>\n"
                                              "      <file filename=\"zero.csv\"/>\n"
                                              "      <file filename=\"folder.tvs\"/>\n"
                                              "      <file filename=\"a.lus\"/>\n");
@@ -336,7 +337,8 @@ TEST_F(ControllerFilesTest, MembersThatAreNoRegularFilesAreKeptButNeverRead) {
     EXPECT_EQ(controller->getSimulator().getModelManager().getFileCount(), 0u);
 
     // Opened on its own, such a file is refused with the same reason.
-    for (const std::string& member : {files.path("pipe.tvs"), files.path("zero.lus"), files.path("zero.csv")}) {
+    for (const std::string& member :
+         {files.path("pipe.tvs"), files.path("zero.lus"), files.path("zero.csv")}) {
         SCOPED_TRACE(member);
         EXPECT_EQ(thrownText([&] { controller->openFile(member); }), member + " is not a regular file.");
     }

@@ -178,7 +178,8 @@ TEST_F(ControllerTest, AnOptionsFileWithoutOptionsStopsTheStartUp) {
     make();
     EXPECT_EQ(thrownText([&] { controller->init(view); }),
               files.path("config/Quenta/Options.xml") + " contains no options.\nThe file was set aside as " +
-                  files.path("config/Quenta/Options.xml") + ".damaged; the options start from their defaults.");
+                  files.path("config/Quenta/Options.xml") +
+                  ".damaged; the options start from their defaults.");
     EXPECT_NE(controller->getLibrary().findBlock("Add"), nullptr);
     EXPECT_EQ(view.projectTreeUpdates, 0);
 }
@@ -189,19 +190,17 @@ TEST_F(ControllerTest, ADamagedOptionsFileIsSetAsideBeforeExitWritesTheDefaults)
     const std::string damaged = "<quentafile version=\"1.0\">\n   <options>\n      <recentproject>/p/"
                                 "demo.tvp</recentproject>\n      <showgrid>0</showgrid>\n";
     std::filesystem::create_directories(files.path("config/Quenta"));
-    struct Case {
-        const char* aside;
-    };
     // An older damaged copy is not replaced either.
-    for (const Case& c : {Case{".damaged"}, Case{".damaged2"}}) {
-        SCOPED_TRACE(c.aside);
+    for (const std::string aside : {".damaged", ".damaged2"}) {
+        SCOPED_TRACE(aside);
         files.write("config/Quenta/Options.xml", damaged);
         make();
         EXPECT_EQ(thrownText([&] { controller->init(view); }),
-                  "XML Parse error in " + path + ": (5,2): Unexpected end of file\nThe file was set aside as " +
-                      path + c.aside + "; the options start from their defaults.");
+                  "XML Parse error in " + path +
+                      ": (5,2): Unexpected end of file\nThe file was set aside as " + path + aside +
+                      "; the options start from their defaults.");
         ASSERT_TRUE(controller->shutdown());
-        EXPECT_EQ(readBinaryFile(path + c.aside), damaged);
+        EXPECT_EQ(readBinaryFile(path + aside), damaged);
         Options written;
         ASSERT_TRUE(loadOptionsFile(written, path));
         EXPECT_TRUE(written.recentproject.empty());
@@ -220,8 +219,8 @@ TEST_F(ControllerTest, ADamagedOptionsFileThatCannotBeSetAsideIsNeverWrittenOver
     }
     make();
     EXPECT_EQ(thrownText([&] { controller->init(view); }),
-              path + " contains no options.\nThe file could not be set aside (File exists); it is left as it is, "
-                     "and the options are not saved.");
+              path + " contains no options.\nThe file could not be set aside (File exists); it is left "
+                     "as it is, and the options are not saved.");
     ASSERT_TRUE(controller->shutdown());
     EXPECT_EQ(readBinaryFile(path), "<quentafile version=\"1.0\">\n</quentafile>\n");
 }
