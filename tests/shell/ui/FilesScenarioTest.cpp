@@ -313,8 +313,11 @@ TEST_F(FilesScenarioTest, SavesGoThroughLinksAndKeepModesAndWriteProtection) {
         fs::permissions(files.path(std::string("store/") + name), fs::perms(0640));
         fs::create_symlink(std::string("store/") + name, files.path(name));
     }
-    // What a save killed earlier left beside the schematic.
-    files.write("store/.Speedo.tvs.k1LLed", "partial");
+    // What a save killed earlier left beside the schematic, and the user's
+    // own hidden copies, which only look like what older releases left.
+    files.write("store/.Speedo.tvs.quenta-save.k1LLed", "partial");
+    files.write("store/.Speedo.tvs.backup", "mine");
+    files.write("store/.Speedo.tvs.k1LLed", "mine too");
 
     ASSERT_TRUE(controller().openFile(files.path("demo.tvp")));
     ASSERT_TRUE(controller().openFile(files.path("Speedo.tvs")));
@@ -348,7 +351,9 @@ TEST_F(FilesScenarioTest, SavesGoThroughLinksAndKeepModesAndWriteProtection) {
     EXPECT_EQ(readBinaryFile(files.path("store/n.lus")),
               "-- kept\nnode n() returns (y : int);\nlet y = 1; tel\n");
     EXPECT_NE(readBinaryFile(files.path("store/demo.tvp")).find("sampletime=\"0.5\""), std::string::npos);
-    EXPECT_FALSE(fs::exists(files.path("store/.Speedo.tvs.k1LLed")));
+    EXPECT_FALSE(fs::exists(files.path("store/.Speedo.tvs.quenta-save.k1LLed")));
+    EXPECT_EQ(readBinaryFile(files.path("store/.Speedo.tvs.backup")), "mine");
+    EXPECT_EQ(readBinaryFile(files.path("store/.Speedo.tvs.k1LLed")), "mine too");
     EXPECT_FALSE(speedo->isModified());
 
     // A schematic without write permission is refused, for the superuser too.
