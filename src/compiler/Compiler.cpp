@@ -33,7 +33,7 @@ CompilationUnit* Compiler::compileFile(const std::string& path) {
         return compileSchematic(*root, path);
     }
     if (extension == "lus") {
-        return compileLustre(readTextFile(path), path);
+        return compileLustre(readUtf8TextFile(path), path);
     }
     if (extension == "vhd") {
         return compileVhdl(readTextFile(path), path);

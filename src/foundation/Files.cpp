@@ -138,6 +138,17 @@ std::string readBinaryFile(const std::string& path) {
     return readAll(path);
 }
 
+std::string readUtf8TextFile(const std::string& path) {
+    std::string text = readAll(path);
+    std::size_t bad = std::min(findInvalidUtf8(text), text.find('\0'));
+    if (bad != std::string::npos) {
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n');
+        throw ApplicationException(path + " is not UTF-8 text (line " + std::to_string(line) +
+                                   ").");
+    }
+    return text;
+}
+
 namespace {
 
 /// Symbolic links followed this many times at most, as the system does.

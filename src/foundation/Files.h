@@ -23,6 +23,12 @@ std::string toSlashes(const std::string& path);
 std::string readTextFile(const std::string& path);
 /// The whole file, byte for byte. Throws like readTextFile.
 std::string readBinaryFile(const std::string& path);
+/// The whole file, byte for byte, when it is UTF-8 text: a text that a user
+/// edits and that is written back as it was. A file that is not (a byte that
+/// is no UTF-8, or a zero byte) is refused with ApplicationException
+/// "PATH is not UTF-8 text (line N)."; failing to
+/// read it throws like readTextFile.
+std::string readUtf8TextFile(const std::string& path);
 /// Who may read a saved file besides its owner.
 enum class FileAccess {
     /// The mode of the file replaced, or the usual mode of a new file.
