@@ -235,6 +235,19 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
                                            m_fileName, stray.line, stray.column, 1);
         }
     }
+    // The reader stops at a zero byte: what follows it must not vanish unseen.
+    if (const std::size_t zero = m_text.find('\0'); zero != std::string::npos && m_messages != nullptr) {
+        const std::size_t lineStart = m_text.rfind('\n', zero) + 1; // 0 on the first line
+        const auto column = std::count_if(m_text.begin() + static_cast<std::ptrdiff_t>(lineStart),
+                                          m_text.begin() + static_cast<std::ptrdiff_t>(zero),
+                                          [](char c) { return (c & 0xC0) != 0x80; });
+        m_messages->addPositionedError(MessageId::NonAsciiCharacter, "Character NUL not allowed.", m_fileName,
+                                       static_cast<int32_t>(1 + std::count(m_text.begin(),
+                                                                           m_text.begin() +
+                                                                               static_cast<std::ptrdiff_t>(zero),
+                                                                           '\n')),
+                                       static_cast<int32_t>(column + 1), 1);
+    }
 }
 
 // ---- Word classes ----

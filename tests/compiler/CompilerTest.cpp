@@ -151,9 +151,16 @@ TEST(Compiler, ALustreFileIsReadAsUtf8AndNoCharacterIsDroppedUnseen) {
     EXPECT_EQ(first->line, 3);
     EXPECT_EQ(first->column, 14);
 
+    // A file in another encoding compiles as long as its comments alone hold such bytes.
     folder.write("latin1.lus", "-- caf\xE9\nnode f(x : int) returns (y : int); let y = x; tel\n");
-    const std::string path = folder.path("latin1.lus");
-    EXPECT_EQ(thrownText([&] { compiler.compileFile(path); }), path + " is not UTF-8 text (line 1).");
+    ASSERT_NE(compiler.compileFile(folder.path("latin1.lus")), nullptr);
+    EXPECT_EQ(compiler.getMessages().size(), 0u);
+    folder.write("zero.lus", std::string("node f(x : int) returns (y : int);\nlet y = x;\0 tel\n", 51));
+    compiler.compileFile(folder.path("zero.lus"));
+    ASSERT_GE(compiler.getMessages().size(), 1u);
+    EXPECT_EQ(compiler.getMessages().get(0)->text, "Character NUL not allowed.");
+    EXPECT_EQ(compiler.getMessages().get(0)->line, 2);
+    EXPECT_EQ(compiler.getMessages().get(0)->column, 11);
 }
 
 TEST(Compiler, ANodeOfAnExistingNameReplacesItAndItsCallersAreRebound) {

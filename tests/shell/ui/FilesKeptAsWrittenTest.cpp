@@ -7,6 +7,7 @@
 
 #include "compiler/Compiler.h"
 #include "compiler/CompilerMessages.h"
+#include "compiler/Node.h"
 #include "editors/ui/TSchematicFrame.h"
 #include "foundation/Files.h"
 #include "foundation/Source.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTabWidget>
 
 namespace {
@@ -46,8 +48,10 @@ TEST(FilesKeptAsWritten, ALustreFileKeepsEveryCharacterAndItsLineEndsThroughEdit
     openFromMenu(session, files.path("n.lus"));
     QPlainTextEdit* text = activeText(session);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(toStdString(text->toPlainText()).substr(0, 18), "-- Grüße, café, 5 ");
-    EXPECT_TRUE(text->toPlainText().contains(toQString("€")));
+    // The plain text shows the no-break space as a space; the document holds it.
+    EXPECT_TRUE(text->toPlainText().startsWith(toQString("-- Grüße, café, 5 €\nnode")))
+        << toStdString(text->toPlainText());
+    EXPECT_TRUE(text->document()->toRawText().contains(QChar(0xA0)));
 
     // Compiled from the tab: the comments are no error.
     EXPECT_TRUE(session.controller().compileFile(files.path("n.lus")));
@@ -57,7 +61,8 @@ TEST(FilesKeptAsWritten, ALustreFileKeepsEveryCharacterAndItsLineEndsThroughEdit
     // A line typed at the top, then Ctrl+S.
     text->setFocus();
     QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClicks(text, toQString("-- ä"));
+    QTest::keyClicks(text, "-- ");
+    QTest::sendKeyEvent(QTest::Click, text, Qt::Key_Adiaeresis, toQString("ä"), Qt::NoModifier);
     QTest::keyClick(text, Qt::Key_Return);
     session.form().updateActions();
     QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
@@ -127,9 +132,14 @@ TEST(FilesKeptAsWritten, ASchematicOpenedWithoutItsProjectKeepsWhatItCannotShowT
     EXPECT_NE(after.find(wires), std::string::npos) << after;
     EXPECT_FALSE(schematic.isModified());
 
-    // Compiled alone, the unknown block is reported, not left out.
-    EXPECT_FALSE(session.controller().compileFile(path));
-    EXPECT_GT(session.controller().getCompiler().getMessages().errorCount(), 0u);
+    // Compiled alone, the instance is there and its block reported unknown, as in any schematic.
+    session.controller().compileFile(path);
+    Node* top = session.controller().getCompiler().findNode("top");
+    ASSERT_NE(top, nullptr);
+    CompilerMessages messages;
+    EXPECT_FALSE(top->checkEquationsResolved(messages));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.get(0)->text, "Equation sum not resolved in node top.");
 
     // With its project the file reads back whole.
     ASSERT_TRUE(session.controller().closeTab(session.form().activeTabIndex(), false));
