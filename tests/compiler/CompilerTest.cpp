@@ -153,9 +153,11 @@ TEST(Compiler, ALustreFileIsReadAsUtf8AndNoCharacterIsDroppedUnseen) {
 
     // A file in another encoding compiles as long as its comments alone hold such bytes.
     folder.write("latin1.lus", "-- caf\xE9\nnode f(x : int) returns (y : int); let y = x; tel\n");
+    compiler.getMessages().clear();
     ASSERT_NE(compiler.compileFile(folder.path("latin1.lus")), nullptr);
     EXPECT_EQ(compiler.getMessages().size(), 0u);
     folder.write("zero.lus", std::string("node f(x : int) returns (y : int);\nlet y = x;\0 tel\n", 51));
+    compiler.getMessages().clear();
     compiler.compileFile(folder.path("zero.lus"));
     ASSERT_GE(compiler.getMessages().size(), 1u);
     EXPECT_EQ(compiler.getMessages().get(0)->text, "Character NUL not allowed.");
