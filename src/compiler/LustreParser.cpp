@@ -237,16 +237,13 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
     }
     // The reader stops at a zero byte: what follows it must not vanish unseen.
     if (const std::size_t zero = m_text.find('\0'); zero != std::string::npos && m_messages != nullptr) {
-        const std::size_t lineStart = m_text.rfind('\n', zero) + 1; // 0 on the first line
-        const auto column = std::count_if(m_text.begin() + static_cast<std::ptrdiff_t>(lineStart),
-                                          m_text.begin() + static_cast<std::ptrdiff_t>(zero),
-                                          [](char c) { return (c & 0xC0) != 0x80; });
+        const auto begin = m_text.begin();
+        const auto at = begin + static_cast<std::ptrdiff_t>(zero);
+        const auto lineStart = begin + static_cast<std::ptrdiff_t>(m_text.rfind('\n', zero) + 1); // npos + 1 = 0
+        const auto line = 1 + std::count(begin, at, '\n');
+        const auto column = 1 + std::count_if(lineStart, at, [](char c) { return (c & 0xC0) != 0x80; });
         m_messages->addPositionedError(MessageId::NonAsciiCharacter, "Character NUL not allowed.", m_fileName,
-                                       static_cast<int32_t>(1 + std::count(m_text.begin(),
-                                                                           m_text.begin() +
-                                                                               static_cast<std::ptrdiff_t>(zero),
-                                                                           '\n')),
-                                       static_cast<int32_t>(column + 1), 1);
+                                       static_cast<int32_t>(line), static_cast<int32_t>(column), 1);
     }
 }
 

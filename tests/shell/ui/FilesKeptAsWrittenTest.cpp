@@ -74,10 +74,10 @@ TEST(FilesKeptAsWritten, ALustreFileKeepsEveryCharacterAndItsLineEndsThroughEdit
 TEST(FilesKeptAsWritten, ALustreFileOfTextBeyondAsciiOpensAndOneThatIsNoUtf8IsRefusedUntouched) {
     MainWindowSession session("files-kept-utf8");
     const ScratchFolder& files = session.files();
-    files.write("note.lus", "-- Привет");
+    files.write("note.lus", "Привет");
     openFromMenu(session, files.path("note.lus"));
     ASSERT_NE(activeText(session), nullptr);
-    EXPECT_EQ(toStdString(activeText(session)->toPlainText()), "-- Привет");
+    EXPECT_EQ(toStdString(activeText(session)->toPlainText()), "Привет");
     EXPECT_EQ(session.dialogs().shown().size(), 1u);
 
     const std::string latin1 = "node n() returns (y : int);\n-- caf\xE9\nlet y = 1; tel\n";
