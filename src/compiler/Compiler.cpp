@@ -33,7 +33,9 @@ CompilationUnit* Compiler::compileFile(const std::string& path) {
         return compileSchematic(*root, path);
     }
     if (extension == "lus") {
-        return compileLustre(readTextFile(path), path);
+        // Every byte reaches the reader, which takes any in comments (a file
+        // written in another encoding included) and names each elsewhere.
+        return compileLustre(readBinaryFile(path, FileLimit::source), path);
     }
     if (extension == "vhd") {
         return compileVhdl(readTextFile(path), path);

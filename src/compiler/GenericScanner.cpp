@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -86,6 +87,9 @@ void GenericScanner::rebuildTables() {
         }
         if (isAsciiDigit(ch)) {
             m_class[c] |= Digit;
+        }
+        if ((c & 0xC0) == 0x80) {
+            m_class[c] |= Continuation;
         }
         m_operatorsByStart[c].clear();
         m_spansByStart[c].clear();
@@ -208,11 +212,62 @@ void GenericScanner::advanceTo(const char* end) {
         if (*p == '\n') {
             ++m_line;
             m_column = 1;
-        } else {
+        } else if (!(m_class[static_cast<unsigned char>(*p)] & Continuation)) {
             ++m_column;
         }
     }
     m_input = end;
+}
+
+std::vector<PlacedCharacter> GenericScanner::findNonAscii(const char* text) const {
+    std::vector<PlacedCharacter> found;
+    int line = 1;
+    int column = 1;
+    int lineFound = 0;
+    const char* p = text;
+    while (*p != '\0') {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+            ++p;
+            continue;
+        }
+        if (c < 0x80) {
+            const BoundToken* span = (m_class[c] & Starts) ? spanAt(p) : nullptr;
+            if (span == nullptr || !span->discard) {
+                ++column;
+                ++p;
+                continue;
+            }
+            // Skipped as `scan` skips it: the end is sought from the span's
+            // first character on.
+            const char* end = p;
+            while (*end != '\0' && (span->end.empty() || !matchesAt(end, span->end))) {
+                ++end;
+            }
+            if (*end != '\0') {
+                end += span->end.size();
+            }
+            for (; p < end; ++p) {
+                if (*p == '\n') {
+                    ++line;
+                    column = 1;
+                } else if (!(m_class[static_cast<unsigned char>(*p)] & Continuation)) {
+                    ++column;
+                }
+            }
+            continue;
+        }
+        const std::size_t length = std::max<std::size_t>(1, utf8SequenceLength(std::string_view(p, strnlen(p, 4)), 0));
+        if (line != lineFound) {
+            found.push_back(PlacedCharacter{std::string(p, length), line, column});
+            lineFound = line;
+        }
+        ++column;
+        p += length;
+    }
+    return found;
 }
 
 bool GenericScanner::continuesExponent(const char* begin, const char* end) const {
@@ -306,6 +361,7 @@ void GenericScanner::scan(ScannedToken& token) {
         const char* end = p + 1;
         unsigned char classes = m_class[static_cast<unsigned char>(*p)];
         bool identifier = (classes & (NamePart | Digit)) == NamePart;
+        int continuations = (classes & Continuation) ? 1 : 0;
         for (;;) {
             const unsigned char c = static_cast<unsigned char>(*end);
             classes = m_class[c];
@@ -317,13 +373,14 @@ void GenericScanner::scan(ScannedToken& token) {
                 break;
             }
             identifier = identifier && (classes & NamePart);
+            continuations += (classes & Continuation) ? 1 : 0;
             ++end;
         }
         const auto length = static_cast<std::size_t>(end - p);
         token.text.assign(p, length);
         token.word = wordOf(p, length);
         token.identifier = identifier;
-        m_column += static_cast<int>(length);
+        m_column += static_cast<int>(length) - continuations;
         m_input = end;
         return;
     }

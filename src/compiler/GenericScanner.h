@@ -13,7 +13,8 @@
 ///   "x->y -- note\nz"  gives  x, "->", y, z, "", "", ...
 ///
 /// The scanner reads the caller's text in place (the caller keeps it alive and
-/// unchanged while scanning) and counts lines and columns from 1. Every token
+/// unchanged while scanning) and counts lines and columns from 1; a column
+/// counts UTF-8 characters, not bytes. Every token
 /// remembers where it began, so that a reader can place an error on a token it
 /// has only peeked at.
 ///
@@ -31,6 +32,14 @@ struct BoundToken {
     std::string start;
     std::string end;
     bool discard = true;
+};
+
+/// A character beyond ASCII (its UTF-8 bytes, or one byte that is no UTF-8)
+/// and where it lies.
+struct PlacedCharacter {
+    std::string text;
+    int line = 1;
+    int column = 1;
 };
 
 /// One scanned token with the line and column of its first character (for the
@@ -102,6 +111,11 @@ public:
     /// Scans one token from the input, bypassing the look-ahead.
     std::string scanToken();
 
+    /// The first character beyond ASCII of every line of `text` that has one
+    /// outside the discarded spans (comments), in order; positions as the
+    /// tokens of `setInput(text)` would have them. Does not touch the input.
+    std::vector<PlacedCharacter> findNonAscii(const char* text) const;
+
 private:
     const ScannedToken& peekFar(int n);
     /// Scans the next token of the input into `token`, reusing its storage.
@@ -126,7 +140,8 @@ private:
     std::vector<const BoundToken*> m_spansByStart[256];
     /// Per character: whitespace, or the start of some operator or span
     /// (every other character is part of the token without trying the lists).
-    enum : unsigned char { Space = 1, Starts = 2, NamePart = 4, Digit = 8 };
+    /// Continuation: a UTF-8 byte that starts no character (no column of its own).
+    enum : unsigned char { Space = 1, Starts = 2, NamePart = 4, Digit = 8, Continuation = 16 };
     unsigned char m_class[256] = {};
     bool m_signedExponents = false;
 

@@ -9,6 +9,7 @@
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -215,11 +216,35 @@ LustreParser::~LustreParser() = default;
 
 void LustreParser::setText(const std::string& text, const std::string& fileName, CompilerMessages* messages) {
     m_text = text;
-    m_scanner.setInput(m_text.c_str());
+    const char* start = m_text.c_str();
+    // A byte-order mark that an editor put first is no part of the text.
+    if (m_text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        start += 3;
+    }
+    m_scanner.setInput(start);
     m_fileName = fileName;
     m_messages = messages;
     m_node = nullptr;
     m_nesting = 0;
+    // Comments may be written in any language; names and operators are ASCII.
+    const bool ascii = std::all_of(m_text.begin(), m_text.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii && m_messages != nullptr) {
+        for (const PlacedCharacter& stray : m_scanner.findNonAscii(start)) {
+            m_messages->addPositionedError(MessageId::NonAsciiCharacter,
+                                           "Character '" + stray.text + "' not allowed outside comments.",
+                                           m_fileName, stray.line, stray.column, 1);
+        }
+    }
+    // The reader stops at a zero byte: what follows it must not vanish unseen.
+    if (const std::size_t zero = m_text.find('\0'); zero != std::string::npos && m_messages != nullptr) {
+        const auto begin = m_text.begin();
+        const auto at = begin + static_cast<std::ptrdiff_t>(zero);
+        const auto lineStart = begin + static_cast<std::ptrdiff_t>(m_text.rfind('\n', zero) + 1); // npos + 1 = 0
+        const auto line = 1 + std::count(begin, at, '\n');
+        const auto column = 1 + std::count_if(lineStart, at, [](char c) { return (c & 0xC0) != 0x80; });
+        m_messages->addPositionedError(MessageId::NonAsciiCharacter, "Character NUL not allowed.", m_fileName,
+                                       static_cast<int32_t>(line), static_cast<int32_t>(column), 1);
+    }
 }
 
 // ---- Word classes ----

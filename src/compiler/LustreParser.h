@@ -19,7 +19,10 @@
 /// equation whose initial value is 0. Unary "-" and "not" apply to the primary
 /// that follows: -a + b is (-a) + b; -a is a gain of -1 and -5 the value -5.
 ///
-/// Syntax errors are positioned compiler messages (1101 to 1109) placed on the
+/// Characters beyond ASCII are allowed in comments only: elsewhere the first
+/// of each line is reported (1110) before the text is read.
+///
+/// Syntax errors are positioned compiler messages (1101 to 1110) placed on the
 /// offending token, peeked or taken; reading resumes after a
 /// resynchronisation token where the construct has one. A node is returned
 /// even when errors were reported while reading it. Nesting of expressions is

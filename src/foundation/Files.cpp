@@ -190,6 +190,17 @@ void ignoreFileSizeSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+std::string readUtf8TextFile(const std::string& path, std::size_t maxBytes) {
+    std::string text = readAll(path, maxBytes);
+    std::size_t bad = std::min(findInvalidUtf8(text), text.find('\0'));
+    if (bad != std::string::npos) {
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n');
+        throw ApplicationException(path + " is not UTF-8 text (line " + std::to_string(line) +
+                                   ").");
+    }
+    return text;
+}
+
 namespace {
 
 /// Symbolic links followed this many times at most, as the system does.

@@ -47,6 +47,12 @@ std::string readBinaryFile(const std::string& path, std::size_t maxBytes = FileL
 /// Makes a write past the file-size limit (`ulimit -f`) fail with "File too
 /// large" instead of ending the process. Called once at program start.
 void ignoreFileSizeSignal();
+/// The whole file, byte for byte, when it is UTF-8 text: a text that a user
+/// edits and that is written back as it was. A file that is not (a byte that
+/// is no UTF-8, or a zero byte) is refused with ApplicationException
+/// "PATH is not UTF-8 text (line N)."; failing to
+/// read it throws like readTextFile.
+std::string readUtf8TextFile(const std::string& path, std::size_t maxBytes = FileLimit::source);
 /// Who may read a saved file besides its owner.
 enum class FileAccess {
     /// The mode of the file replaced, or the usual mode of a new file.

@@ -33,3 +33,10 @@ void splitLocator(const std::string& locator, std::string& first, std::string& s
 // ---- UTF-8 ----
 /// Appends the code point as UTF-8 (one to four bytes; the caller keeps it at or below 0x10FFFF).
 void appendUtf8(std::string& out, uint32_t code);
+/// The length of the UTF-8 sequence that starts at `at`: 1 to 4, or 0 when
+/// the bytes there are no well-formed character (a stray continuation byte,
+/// a cut-off, overlong or surrogate sequence, or a code above 0x10FFFF).
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
+/// The offset of the first byte that is not well-formed UTF-8, `npos` when
+/// the whole text is.
+std::size_t findInvalidUtf8(std::string_view text);

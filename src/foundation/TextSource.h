@@ -1,6 +1,11 @@
 #pragma once
 /// The source of a Lustre file. While the file is open its text lives only in
 /// the editor of the tab that shows it; the compiler reads it from there.
+///
+/// The editor holds lines ending in LF. The source remembers how the file
+/// wrote them, so that a save gives back every byte the user did not change:
+/// the line end the file had (LF, CR LF or CR; the first one found decides
+/// for a file that mixes them) and a leading UTF-8 byte-order mark.
 
 #include "foundation/Source.h"
 
@@ -12,6 +17,9 @@ public:
     virtual std::string getText() const = 0;
     virtual void setText(const std::string& text) = 0;
 };
+
+/// How the lines of a text file end.
+enum class LineEnd { Lf, CrLf, Cr };
 
 class TextSource : public Source {
 public:
@@ -35,9 +43,18 @@ public:
     void setText(const std::string& text);
     /// The editor's current text. Without one: internal error "No frame.".
     std::string getText() const;
+    /// Puts a file's text (UTF-8, as read) into the editor with LF line ends,
+    /// and notes the file's line end and byte-order mark for `getFileText`.
+    void setFileText(const std::string& fileText);
+    /// The editor's text as the file is written: the line end and the
+    /// byte-order mark the file had (a new file: LF, no mark).
+    std::string getFileText() const;
+    LineEnd getLineEnd() const { return m_lineEnd; }
     /// The editor calls this on every change of its text.
     void textChanged() { setModified(); }
 
 private:
     TextEditor* m_frame = nullptr;
+    LineEnd m_lineEnd = LineEnd::Lf;
+    bool m_byteOrderMark = false;
 };

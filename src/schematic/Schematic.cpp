@@ -5,6 +5,7 @@
 #include "foundation/Files.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
+#include "foundation/Xml.h"
 #include "library/Graphic.h"
 #include "library/Library.h"
 #include "platform/Canvas.h"
@@ -19,7 +20,7 @@ Schematic::Schematic(const std::string& path, Library& library, const Options& o
 Schematic::Schematic(const std::string& path, Library& library, const Options& options,
                      const XmlElement& element)
     : Schematic(path, library, options) {
-    readXml(element, false);
+    readXml(element, false, UnknownBlocks::Keep);
     // Opened from a file: no longer new, and the name is the stored one. The
     // read may already have changed the content (the automation), which
     // keeps the document modified.

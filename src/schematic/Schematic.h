@@ -145,12 +145,25 @@ public:
     void writeXml(std::ostream& out, const std::string& indent, SchematicPart part) const;
     /// The whole document, as saved and compiled.
     void writeDocument(std::ostream& out, const std::string& indent) const;
+    /// What a read does with an instance whose block it cannot find (an
+    /// unknown block, or none named).
+    enum class UnknownBlocks {
+        /// Skipped with a log note, and so are its connections (pasted text, undo).
+        Drop,
+        /// Kept as read with its connections, not shown, and written back
+        /// unchanged (a file, which may have been opened without its project).
+        Keep,
+    };
     /// Merges a `schematic` element into the document; what it adds is
     /// selected when `select` is set. Clashing instance names get numbered
-    /// names that the connections of the same read follow; unknown blocks,
-    /// instances and ports are noted in the log and skipped. On an error
-    /// nothing of the read stays. Ends with `update`.
-    void readXml(const XmlElement& element, bool select);
+    /// names that the connections of the same read follow; instances of
+    /// unknown blocks are skipped or kept (`unknown`), unknown instances and
+    /// ports are noted in the log and skipped. On an error nothing of the
+    /// read stays. Ends with `update`.
+    void readXml(const XmlElement& element, bool select, UnknownBlocks unknown = UnknownBlocks::Drop);
+    /// The elements a file held that the document keeps without showing
+    /// them (`UnknownBlocks::Keep`): instances first, then connections.
+    std::size_t getKeptElementCount() const { return m_keptInstances.size() + m_keptConnections.size(); }
     /// The port instance that "Instance.port" names (the instance name
     /// through the rename map), or null with a log note.
     PortInstance* resolvePortReference(const std::string& reference, const RenameMap& renameMap) const;
@@ -302,7 +315,9 @@ private:
     /// Both `draw`s: everything when `area` is null.
     void drawElements(Canvas& canvas, const SchematicDrawParams& params, const Rect* area);
     void writeFrame(std::ostream& out, const std::string& indent, bool graphics) const;
-    void readContent(const XmlElement& element, bool select);
+    void readContent(const XmlElement& element, bool select, UnknownBlocks unknown);
+    /// Takes a copy of an element the document keeps without showing it.
+    static std::unique_ptr<XmlNode> keepElement(const XmlElement& element);
     /// The root of a text (null for a text without one); a text that does not
     /// parse raises "XML Parse error in WHAT: MESSAGE.".
     static std::unique_ptr<XmlNode> parseText(const std::string& text, const std::string& what);
@@ -318,6 +333,14 @@ private:
     std::vector<Point> m_junctions;
     FrameGraphicList m_frameGraphics;
     FrameTextList m_frameTexts;
+    /// What a file held that the library cannot resolve: instances of
+    /// unknown blocks and the connections that touch them, each a copy of
+    /// its element as read. Written back after the shown elements in files
+    /// and in the compiled text (where the compiler reports the unknown
+    /// block), never in undo snapshots or the clipboard, so that no edit
+    /// loses or doubles them.
+    std::vector<std::unique_ptr<XmlNode>> m_keptInstances;
+    std::vector<std::unique_ptr<XmlNode>> m_keptConnections;
     bool m_alignPorts;
     bool m_autoValue;
     SchematicNames m_names;

@@ -23,6 +23,9 @@
 #include "schematic/Schematic.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <string_view>
 #include <ostream>
 #include <sstream>
 
@@ -32,6 +35,64 @@ namespace {
 std::string withoutSlashes(std::string name) {
     std::replace(name.begin(), name.end(), '/', '_');
     return name;
+}
+
+/// The order in which this program's writers put the attributes of the
+/// elements an instance or a connection holds (the reader keeps none).
+std::vector<std::string_view> writtenAttributeOrder(const std::string& element) {
+    static const std::map<std::string, std::vector<std::string_view>, std::less<>> orders = {
+        {"binstance", {"name", "block", "x", "y", "scalex", "scaley"}},
+        {"connection", {"name", "port1", "port2"}},
+        {"point", {"x", "y"}},
+        {"pinstance", {"name", "port", "x", "y", "conx", "cony", "type", "kind", "dir"}},
+        {"constant", {"name", "value", "show", "x", "y"}},
+        {"instancename", {"show", "position"}},
+        {"blockname", {"show", "position"}},
+        {"portnames", {"show", "inside"}},
+    };
+    const auto found = orders.find(element);
+    return found == orders.end() ? std::vector<std::string_view>{} : found->second;
+}
+
+/// An element as the program's writers lay it out: their attribute order
+/// (others after, by name), three more blanks per level, an element holding
+/// text on one line, one without children closed in its tag.
+void writeKeptElement(std::ostream& out, const XmlElement& element, const std::string& indent) {
+    out << indent << '<' << element.getName();
+    std::vector<std::pair<std::string, std::string>> attributes = element.attributes();
+    const std::vector<std::string_view> order = writtenAttributeOrder(element.getName());
+    const auto rank = [&](const std::string& name) {
+        return static_cast<std::size_t>(std::find(order.begin(), order.end(), name) - order.begin());
+    };
+    std::stable_sort(attributes.begin(), attributes.end(),
+                     [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+    for (const auto& [name, value] : attributes) {
+        out << ' ' << name << "=\"" << xmlEscape(value) << '"';
+    }
+    if (element.children().empty()) {
+        out << "/>\n";
+        return;
+    }
+    const bool inlineText = std::any_of(element.children().begin(), element.children().end(),
+                                        [](const auto& child) { return !child->isElement(); });
+    out << '>';
+    if (inlineText) {
+        for (const auto& child : element.children()) {
+            child->write(out, "", false);
+        }
+    } else {
+        out << '\n';
+        for (const auto& child : element.children()) {
+            writeKeptElement(out, *child->asElement(), indent + "   ");
+        }
+        out << indent;
+    }
+    out << "</" << element.getName() << ">\n";
+}
+
+/// The instance part of "instance.port"; the whole text without a ".".
+std::string instanceOfReference(const std::string& reference) {
+    return reference.substr(0, reference.find('.'));
 }
 
 } // namespace
@@ -50,6 +111,14 @@ void Schematic::writeXml(std::ostream& out, const std::string& indent, Schematic
         }
         for (const auto& connection : m_connections) {
             connection->writeXml(out, inner);
+        }
+    }
+    if (part == SchematicPart::All) {
+        for (const auto& kept : m_keptInstances) {
+            writeKeptElement(out, *kept->asElement(), inner);
+        }
+        for (const auto& kept : m_keptConnections) {
+            writeKeptElement(out, *kept->asElement(), inner);
         }
     }
     if (part != SchematicPart::Elements) {
@@ -104,7 +173,14 @@ std::unique_ptr<XmlNode> Schematic::parseText(const std::string& text, const std
     }
 }
 
-void Schematic::readXml(const XmlElement& element, bool select) {
+std::unique_ptr<XmlNode> Schematic::keepElement(const XmlElement& element) {
+    // The read tree is the caller's: the copy is the element's own text read again.
+    std::ostringstream text;
+    writeKeptElement(text, element, "");
+    return parseText(text.str(), "schematic");
+}
+
+void Schematic::readXml(const XmlElement& element, bool select, UnknownBlocks unknown) {
     // Everything the read may change, so that a failing read leaves the
     // document as it was.
     const std::string name = getName();
@@ -118,9 +194,13 @@ void Schematic::readXml(const XmlElement& element, bool select) {
     const size_t connectionCount = m_connections.size();
     const size_t graphicCount = m_frameGraphics.size();
     const size_t textCount = m_frameTexts.size();
+    const size_t keptInstanceCount = m_keptInstances.size();
+    const size_t keptConnectionCount = m_keptConnections.size();
     try {
-        readContent(element, select);
+        readContent(element, select, unknown);
     } catch (...) {
+        m_keptInstances.resize(keptInstanceCount);
+        m_keptConnections.resize(keptConnectionCount);
         truncateConnections(connectionCount);
         truncateInstances(instanceCount);
         m_frameGraphics.resize(graphicCount);
@@ -137,7 +217,7 @@ void Schematic::readXml(const XmlElement& element, bool select) {
     update();
 }
 
-void Schematic::readContent(const XmlElement& element, bool select) {
+void Schematic::readContent(const XmlElement& element, bool select, UnknownBlocks unknown) {
     const std::string name = element.getValue("@name");
     if (!name.empty()) {
         replaceName(name);
@@ -162,16 +242,27 @@ void Schematic::readContent(const XmlElement& element, bool select) {
 
     const std::string& path = getFilename();
     RenameMap renameMap;
+    // The names of the instances kept unresolved, as read: their connections are kept with them.
+    std::set<std::string> keptNames;
     for (const XmlElement* child : SchematicTranslator::instancesOf(element)) {
         const std::string readName = child->getValue("@name");
         const std::string blockName = SchematicTranslator::blockNameOf(*child);
+        std::shared_ptr<Block> block = blockName.empty() ? nullptr : m_library.findBlock(blockName);
+        if (block == nullptr && unknown == UnknownBlocks::Keep) {
+            // A schematic opened without its project: what it cannot show
+            // goes back into the file as it was.
+            Log::note(path + ": Instance \"" + readName + "\" of unknown block \"" + blockName +
+                      "\" is not shown; it and its connections are kept and saved unchanged.");
+            m_keptInstances.push_back(keepElement(*child));
+            keptNames.insert(readName);
+            continue;
+        }
         // A file is outside input: an instance without a block is dropped
         // like one of an unknown block, not taken for a programming fault.
         if (blockName.empty()) {
             Log::note(path + ": Removed instance \"" + readName + "\" without a block.");
             continue;
         }
-        std::shared_ptr<Block> block = m_library.findBlock(blockName);
         if (block == nullptr) {
             Log::note(path + ": Removed instance of unknown block \"" + blockName + "\".");
             continue;
@@ -195,6 +286,11 @@ void Schematic::readContent(const XmlElement& element, bool select) {
     for (const auto& node : element.children()) {
         const XmlElement* child = node->asElement();
         if (child == nullptr || child->getName() != "connection") {
+            continue;
+        }
+        if (!keptNames.empty() && (keptNames.count(instanceOfReference(child->getValue("@port1"))) != 0 ||
+                                   keptNames.count(instanceOfReference(child->getValue("@port2"))) != 0)) {
+            m_keptConnections.push_back(keepElement(*child));
             continue;
         }
         const std::string readName = child->getValue("@name");

@@ -40,13 +40,14 @@ void Controller::placeDocument(int slot, DocumentFrame* frame, std::shared_ptr<S
 
 bool Controller::openLustreFile(const std::string& path) {
     const int slot = freeSlotFor("files");
-    const std::string text = readTextFile(path);
+    // Read as it is: a save gives back every byte the user did not change.
+    const std::string text = readUtf8TextFile(path);
     if (text.empty()) {
         throw ApplicationException("File empty: " + path + ".");
     }
     auto source = std::make_shared<TextSource>(path);
     DocumentFrame* frame = frames().createTextFrame(*source, *m_clipboard);
-    source->setText(text);
+    source->setFileText(text);
     // Loading is no change.
     source->markSaved();
     placeDocument(slot, frame, std::move(source), FrameType::Text, fileNameOf(path));

@@ -81,7 +81,7 @@ void Controller::writeDocument(const std::string& path, const std::string& conte
 
 std::string Controller::sourceFileText(Source& source, const std::string& path) {
     if (auto* text = dynamic_cast<TextSource*>(&source)) {
-        return text->getText();
+        return text->getFileText();
     }
     auto* schematic = dynamic_cast<Schematic*>(&source);
     if (schematic == nullptr) {

@@ -138,6 +138,33 @@ TEST(Compiler, ChoosesTheReaderByTheLowerCasedExtension) {
     EXPECT_EQ(compiler.getUnitCount(), 1u) << "a failed compile registers nothing";
 }
 
+TEST(Compiler, ALustreFileIsReadAsUtf8AndNoCharacterIsDroppedUnseen) {
+    ScratchFolder folder("quenta-compiler-utf8");
+    Compiler compiler;
+    // A character beyond ASCII in the text is an error, not a character left out.
+    folder.write("sign.lus", "-- Grüße\r\nnode f(x : int) returns (y : int);\r\nlet y = x + 1\xC2\xB5; tel\r\n");
+    compiler.compileFile(folder.path("sign.lus"));
+    ASSERT_GE(compiler.getMessages().size(), 1u);
+    const CompilerMessage* first = compiler.getMessages().get(0);
+    EXPECT_EQ(first->id, 1110);
+    EXPECT_EQ(first->text, "Character '\xC2\xB5' not allowed outside comments.");
+    EXPECT_EQ(first->line, 3);
+    EXPECT_EQ(first->column, 14);
+
+    // A file in another encoding compiles as long as its comments alone hold such bytes.
+    folder.write("latin1.lus", "-- caf\xE9\nnode f(x : int) returns (y : int); let y = x; tel\n");
+    compiler.getMessages().clear();
+    ASSERT_NE(compiler.compileFile(folder.path("latin1.lus")), nullptr);
+    EXPECT_EQ(compiler.getMessages().size(), 0u);
+    folder.write("zero.lus", std::string("node f(x : int) returns (y : int);\nlet y = x;\0 tel\n", 51));
+    compiler.getMessages().clear();
+    compiler.compileFile(folder.path("zero.lus"));
+    ASSERT_GE(compiler.getMessages().size(), 1u);
+    EXPECT_EQ(compiler.getMessages().get(0)->text, "Character NUL not allowed.");
+    EXPECT_EQ(compiler.getMessages().get(0)->line, 2);
+    EXPECT_EQ(compiler.getMessages().get(0)->column, 11);
+}
+
 TEST(Compiler, ANodeOfAnExistingNameReplacesItAndItsCallersAreRebound) {
     Compiler compiler;
     compiler.compileFile(dataFolder + "/top.tvs");

@@ -717,6 +717,23 @@ TEST(LustreCompile, PrimitiveCallsGiveMessagesNotInternalErrors) {
     }
 }
 
+TEST(LustreParser, TakesAnyCharacterInCommentsAndNamesEachOneElsewhere) {
+    const std::string node = "node f(x : int) returns (y : int);\nlet\n  y = x; -- café, 5 €\ntel\n";
+    // Comments and a byte-order mark before the text are read as nothing.
+    for (const std::string& text : {"-- Grüße\n" + node, "\xEF\xBB\xBF" + node, node + "-- 終わり"}) {
+        Parsed parsed(text);
+        EXPECT_EQ(parsed.messageLines(), std::vector<std::string>{});
+        EXPECT_EQ(parsed.nodes.size(), 1u);
+    }
+    // Elsewhere the first of each line is named before any error it leads to.
+    Parsed parsed("node f(x : int) returns (y : int);\nlet\n  y = x + 1€ + ü;\n  -- ok: ä\ntel\n"
+                  "node g(é : int) returns (y : int); let y = 1; tel\n");
+    const std::vector<std::string> lines = parsed.messageLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "1110 3:12+1 Character '€' not allowed outside comments.");
+    EXPECT_EQ(lines[1], "1110 6:8+1 Character 'é' not allowed outside comments.");
+}
+
 TEST(LustreParser, ReadsARealWithASignedExponentAsOneLiteral) {
     struct Case {
         const char* text;

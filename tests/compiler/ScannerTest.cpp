@@ -139,6 +139,32 @@ TEST(GenericScanner, CountsLinesAndColumns) {
     EXPECT_EQ(scanner.getTokenColumn(), 1);
 }
 
+TEST(GenericScanner, CountsColumnsInCharactersAndFindsNonAsciiOutsideComments) {
+    GenericScanner scanner;
+    configureLustre(scanner);
+    // "é" is two bytes, "€" three: one column each.
+    const char* text = "-- Grüße, 5 €\né € abc\nx -- ü\ny";
+    scanner.setInput(text);
+    EXPECT_EQ(scanner.nextToken(), "é");
+    EXPECT_EQ(scanner.nextToken(), "€");
+    EXPECT_EQ(scanner.nextToken(), "abc");
+    EXPECT_EQ(scanner.getTokenLine(), 2);
+    EXPECT_EQ(scanner.getTokenColumn(), 5);
+    EXPECT_EQ(scanner.getColumn(), 8);
+
+    // The first of each line, at the place its token would have.
+    const std::vector<PlacedCharacter> found = scanner.findNonAscii(text);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].text, "é");
+    EXPECT_EQ(found[0].line, 2);
+    EXPECT_EQ(found[0].column, 1);
+    EXPECT_TRUE(scanner.findNonAscii("a -- ä\n-- ö").empty());
+    const std::vector<PlacedCharacter> bare = scanner.findNonAscii("ab\n  c\xE9" "d");
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(bare[0].text, "\xE9") << "a byte that is no UTF-8 is shown alone";
+    EXPECT_EQ(bare[0].column, 4);
+}
+
 TEST(GenericScanner, PeekedTokensKeepTheirOwnPosition) {
     GenericScanner scanner;
     configureLustre(scanner);

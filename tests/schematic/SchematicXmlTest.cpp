@@ -271,20 +271,80 @@ TEST(SchematicMerge, ReferenceWithoutPointIsSkippedAndTheReadGoesOn) {
     EXPECT_TRUE(contains(log.lines[0], "syntax error \"a\""));
 }
 
-TEST(SchematicMerge, InstanceWithoutBlockIsDroppedWithANote) {
-    LogCapture log;
+TEST(SchematicMerge, InstanceWithoutBlockIsDroppedWithANoteFromAPaste) {
     Document doc(R"(<schematic>
    <binstance name="a" block="Add" x="100" y="100"/>
+</schematic>)");
+    LogCapture log;
+    doc->readXml(*parseXmlElement(R"(<schematic partial="true">
    <binstance name="d" x="200" y="100"/>
    <connection name="w" port1="a.o" port2="d.i0"/>
-</schematic>)");
+</schematic>)"),
+                 true);
     ASSERT_EQ(doc->getInstances().size(), 1u);
     EXPECT_TRUE(doc->getConnections().empty());
+    EXPECT_EQ(doc->getKeptElementCount(), 0u);
     const std::vector<std::string> expected = {
         R"(NTE /p/sheet.tvs: Removed instance "d" without a block.)",
         R"(NTE /p/sheet.tvs: Removed connection to unknown block instance "d".)",
     };
     EXPECT_EQ(log.lines, expected);
+}
+
+TEST(SchematicFile, WhatTheLibraryCannotResolveIsKeptAndWrittenBackUnchanged) {
+    // As a file of a project holds them: a block of the project, an instance
+    // without a block, their wires, and an instance with stored ports,
+    // display and constants (the most a kept element may hold).
+    const std::string ext = "      <binstance name=\"ext\" block=\"Mystery\" x=\"300\" y=\"100\" scalex=\"2\">\n"
+                            "         <instancename show=\"false\" position=\"up\"/>\n"
+                            "         <pinstance name=\"in\" port=\"in\" x=\"0\" y=\"8\" type=\"real\"/>\n"
+                            "         <constant name=\"k\" value=\"a &lt; b &amp; &quot;c&quot;\" show=\"true\" "
+                            "x=\"4\" y=\"4\">\n"
+                            "            <doc>two\nlines &amp; more</doc>\n"
+                            "         </constant>\n"
+                            "      </binstance>\n";
+    const std::string bare = "      <binstance name=\"bare\" x=\"500\" y=\"100\"/>\n";
+    const std::string wires = "      <connection name=\"toExt\" port1=\"a.o\" port2=\"ext.in\"/>\n"
+                              "      <connection name=\"between\" port1=\"ext.out\" port2=\"bare.i0\">\n"
+                              "         <point x=\"400\" y=\"108\"/>\n"
+                              "      </connection>\n";
+    const std::string file = "<schematic name=\"Sheet\" width=\"600\" height=\"400\">\n"
+                             "   <binstance name=\"a\" block=\"Add\" x=\"100\" y=\"100\"/>\n"
+                             "   <binstance name=\"b\" block=\"Add\" x=\"100\" y=\"200\"/>\n" +
+                             ext + bare + "   <connection name=\"ab\" port1=\"a.o\" port2=\"b.i0\"/>\n" + wires +
+                             "</schematic>";
+    LogCapture log;
+    Document doc(file);
+    EXPECT_EQ(doc->getInstances().size(), 2u);
+    EXPECT_EQ(doc->getConnections().size(), 1u);
+    EXPECT_EQ(doc->getKeptElementCount(), 4u);
+    EXPECT_FALSE(doc->isModified());
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines[0], "NTE /p/sheet.tvs: Instance \"ext\" of unknown block \"Mystery\" is not shown; it and "
+                            "its connections are kept and saved unchanged.");
+
+    // Written after the shown elements, each byte as read, in a file and in
+    // the compiled text alike.
+    const std::string kept = ext + bare + wires;
+    EXPECT_TRUE(contains(asFile(*doc), kept + "   </schematic>\n")) << asFile(*doc);
+    EXPECT_TRUE(contains(doc->getCompileText(), kept));
+
+    // Edits, undo and paste neither lose nor double them.
+    doc->findBlockInstance("a")->setSelected(true);
+    doc->moveSelection(16, 0);
+    doc->endGesture();
+    doc->undo();
+    doc->redo();
+    doc->readXml(*parseXmlElement(R"(<schematic partial="true">
+   <binstance name="c" block="Mystery" x="0" y="0"/>
+</schematic>)"),
+                 true);
+    EXPECT_EQ(doc->getKeptElementCount(), 4u);
+    const std::string saved = asFile(*doc);
+    EXPECT_TRUE(contains(saved, "<binstance name=\"a\" block=\"Add\" x=\"116\" y=\"100\"/>"));
+    EXPECT_TRUE(contains(saved, kept)) << saved;
+    EXPECT_EQ(saved.find(ext), saved.rfind(ext));
+    EXPECT_FALSE(contains(saved, "name=\"c\""));
 }
 
 TEST(SchematicMerge, SlashesInNamesAreReplaced) {

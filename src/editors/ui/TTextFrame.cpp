@@ -62,7 +62,11 @@ void TTextFrame::executeCommand(int id) {
 // ---- TextEditor ----
 
 std::string TTextFrame::getText() const {
-    return toStdString(m_textEdit->toPlainText());
+    // The plain text would turn no-break spaces into spaces; the raw text
+    // keeps every character and marks line breaks as paragraph separators.
+    QString text = m_textEdit->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return toStdString(text);
 }
 
 void TTextFrame::setText(const std::string& text) {

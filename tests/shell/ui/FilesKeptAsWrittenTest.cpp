@@ -1,0 +1,153 @@
+// What the user wrote comes back as it was, on the real main window: a
+// Lustre file keeps every character and its line ends through an edit and
+// a save; a schematic opened without its project keeps the instances it
+// cannot show.
+
+#include "MainWindowSession.h"
+
+#include "compiler/Compiler.h"
+#include "compiler/CompilerMessages.h"
+#include "compiler/Node.h"
+#include "editors/ui/TSchematicFrame.h"
+#include "foundation/Files.h"
+#include "foundation/Source.h"
+#include "platform/qt/QtText.h"
+#include "schematic/BlockInstance.h"
+#include "schematic/Schematic.h"
+#include "shell/ui/TMessagePane.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTabWidget>
+
+namespace {
+
+/// Opens `path` from File > Open.
+void openFromMenu(MainWindowSession& session, const std::string& path) {
+    session.dialogs().answerFile(true, path);
+    session.form().action("FileOpen1")->trigger();
+}
+
+QPlainTextEdit* activeText(MainWindowSession& session) {
+    QWidget* tab = session.form().mainPageControl()->currentWidget();
+    return tab == nullptr ? nullptr : tab->findChild<QPlainTextEdit*>();
+}
+
+} // namespace
+
+TEST(FilesKeptAsWritten, ALustreFileKeepsEveryCharacterAndItsLineEndsThroughEditAndSave) {
+    MainWindowSession session("files-kept-lustre");
+    const ScratchFolder& files = session.files();
+    // CR LF line ends, text beyond ASCII and a no-break space in the comments.
+    const std::string original = "-- Grüße, café, 5\u00A0€\r\n"
+                                 "node n() returns (y : int);\r\n"
+                                 "let y = 1; -- ß\r\n"
+                                 "tel\r\n";
+    files.write("n.lus", original);
+    openFromMenu(session, files.path("n.lus"));
+    QPlainTextEdit* text = activeText(session);
+    ASSERT_NE(text, nullptr);
+    // The plain text shows the no-break space as a space; the document holds it.
+    EXPECT_TRUE(text->toPlainText().startsWith(toQString("-- Grüße, café, 5 €\nnode")))
+        << toStdString(text->toPlainText());
+    EXPECT_TRUE(text->document()->toRawText().contains(QChar(0xA0)));
+
+    // Compiled from the tab: the comments are no error.
+    EXPECT_TRUE(session.controller().compileFile(files.path("n.lus")));
+    EXPECT_EQ(session.controller().getCompiler().getMessages().errorCount(), 0u)
+        << session.form().messagePane()->toPlainText().toStdString();
+
+    // A line typed at the top, then Ctrl+S.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(text, "-- ");
+    QTest::sendKeyEvent(QTest::Click, text, Qt::Key_Adiaeresis, toQString("ä"), Qt::NoModifier);
+    QTest::keyClick(text, Qt::Key_Return);
+    session.form().updateActions();
+    QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readBinaryFile(files.path("n.lus")), "-- ä\r\n" + original);
+    EXPECT_FALSE(session.controller().getDocument(session.form().activeTabIndex()).source->isModified());
+    EXPECT_TRUE(session.dialogs().shown().size() == 1u) << "only the open dialog";
+}
+
+TEST(FilesKeptAsWritten, ALustreFileOfTextBeyondAsciiOpensAndOneThatIsNoUtf8IsRefusedUntouched) {
+    MainWindowSession session("files-kept-utf8");
+    const ScratchFolder& files = session.files();
+    files.write("note.lus", "Привет");
+    openFromMenu(session, files.path("note.lus"));
+    ASSERT_NE(activeText(session), nullptr);
+    EXPECT_EQ(toStdString(activeText(session)->toPlainText()), "Привет");
+    EXPECT_EQ(session.dialogs().shown().size(), 1u);
+
+    const std::string latin1 = "node n() returns (y : int);\n-- caf\xE9\nlet y = 1; tel\n";
+    files.write("latin1.lus", latin1);
+    session.dialogs().clear();
+    openFromMenu(session, files.path("latin1.lus"));
+    ASSERT_EQ(session.dialogs().shown().size(), 2u);
+    EXPECT_EQ(session.dialogs().shown()[1].text, files.path("latin1.lus") + " is not UTF-8 text (line 2).");
+    EXPECT_EQ(session.form().mainPageControl()->count(), 1);
+    EXPECT_EQ(readBinaryFile(files.path("latin1.lus")), latin1);
+}
+
+TEST(FilesKeptAsWritten, ASchematicOpenedWithoutItsProjectKeepsWhatItCannotShowThroughADragAndSave) {
+    MainWindowSession session("files-kept-schematic");
+    session.copySample();
+    const ScratchFolder& files = session.files();
+    const std::string path = files.path("top.tvs");
+    const std::string before = readBinaryFile(path);
+    const std::string sum = "      <binstance name=\"sum\" block=\"inner\" x=\"176\" y=\"88\"/>\n";
+    const std::string wires = "      <connection name=\"speed\" port1=\"speed.o\" port2=\"sum.u\"/>\n"
+                              "      <connection name=\"total\" port1=\"sum.y\" port2=\"total.i0\"/>\n";
+    ASSERT_NE(before.find(sum), std::string::npos);
+    ASSERT_NE(before.find(wires), std::string::npos);
+
+    // The project is not open: its schematic block "inner" is unknown.
+    openFromMenu(session, path);
+    auto* frame = session.form().findChild<TSchematicFrame*>();
+    ASSERT_NE(frame, nullptr);
+    Schematic& schematic = *frame->getSchematic();
+    EXPECT_EQ(schematic.getInstances().size(), 2u);
+    EXPECT_EQ(schematic.getKeptElementCount(), 3u);
+
+    // The input is dragged 32 units to the right, then Ctrl+S.
+    QWidget* sheet = frame->findChild<QWidget*>("SchematicBox");
+    ASSERT_NE(sheet, nullptr);
+    const BlockInstance* speed = schematic.findBlockInstance("speed");
+    ASSERT_NE(speed, nullptr);
+    const QPoint from((speed->getX() + speed->getRight()) / 2, (speed->getY() + speed->getBottom()) / 2);
+    QTest::mousePress(sheet, Qt::LeftButton, {}, from);
+    QTest::mouseMove(sheet, from + QPoint(16, 0));
+    QTest::mouseMove(sheet, from + QPoint(32, 0));
+    QTest::mouseRelease(sheet, Qt::LeftButton, {}, from + QPoint(32, 0));
+    ASSERT_EQ(schematic.findBlockInstance("speed")->getX(), 96);
+    session.form().updateActions();
+    QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
+
+    const std::string after = readBinaryFile(path);
+    EXPECT_NE(after, before);
+    EXPECT_NE(after.find("<binstance name=\"speed\" block=\"IntInput\" x=\"96\" y=\"96\"/>"), std::string::npos)
+        << after;
+    EXPECT_NE(after.find(sum), std::string::npos) << after;
+    EXPECT_NE(after.find(wires), std::string::npos) << after;
+    EXPECT_FALSE(schematic.isModified());
+
+    // Compiled alone, the instance is there and its block reported unknown, as in any schematic.
+    session.controller().compileFile(path);
+    Node* top = session.controller().getCompiler().findNode("top");
+    ASSERT_NE(top, nullptr);
+    CompilerMessages messages;
+    EXPECT_FALSE(top->checkEquationsResolved(messages));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.get(0)->text, "Equation sum not resolved in node top.");
+
+    // With its project the file reads back whole.
+    ASSERT_TRUE(session.controller().closeTab(session.form().activeTabIndex(), false));
+    ASSERT_TRUE(session.controller().openFile(files.path("sample.tvp")));
+    ASSERT_TRUE(session.controller().openFile(path));
+    Schematic& reopened = dynamic_cast<Schematic&>(
+        *session.controller().getDocument(session.form().activeTabIndex()).source);
+    EXPECT_EQ(reopened.getInstances().size(), 3u);
+    EXPECT_EQ(reopened.getConnections().size(), 2u);
+    EXPECT_EQ(reopened.getKeptElementCount(), 0u);
+}
