@@ -28,10 +28,10 @@ bool Controller::confirmRename(const std::string& kind, const std::string& oldNa
     if (paths.empty()) {
         return true;
     }
-    const std::string folder = toLowerCase(m_project.getDirectory());
+    const std::string& folder = m_project.getDirectory();
     std::string lines;
     for (const std::string& path : paths) {
-        const bool below = !folder.empty() && toLowerCase(path.substr(0, folder.size())) == folder;
+        const bool below = !folder.empty() && path.starts_with(folder);
         lines += (below ? path.substr(folder.size()) : path) + "\n";
     }
     lines.pop_back();
