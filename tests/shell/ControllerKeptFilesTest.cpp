@@ -99,7 +99,7 @@ TEST_F(ControllerKeptFilesTest, ProjectMembersComeBackAsTheFilesTheyWere) {
 TEST_F(ControllerKeptFilesTest, RenamingABlockRewritesTheCallsOfItsLustreCallers) {
     file("Alpha.tvs", alphaSchematic);
     // Every byte but the called name stays: comments, line ends, the text beyond ASCII.
-    const std::string closed = "-- calls Alpha(x), caf\xC3\xA9\r\nnode Caller(x : int) returns (y : int);\r\n"
+    const std::string closed = "-- calls Alpha(x), caf\xC3\xA9\r\nnode Caller(x, Alphabet : int) returns (y : int);\r\n"
                                "let y = Alpha(x) + Alphabet; tel\r\n";
     file("caller.lus", closed);
     file("open.lus", "node Open(x : int) returns (y : int); let y = Alpha (x); tel\n");
@@ -115,7 +115,7 @@ TEST_F(ControllerKeptFilesTest, RenamingABlockRewritesTheCallsOfItsLustreCallers
     EXPECT_NE(dialogs.shown()[0].text.find("caller.lus\nopen.lus"), std::string::npos) << dialogs.shown()[0].text;
 
     EXPECT_EQ(readBinaryFile(files.path("caller.lus")),
-              "-- calls Alpha(x), caf\xC3\xA9\r\nnode Caller(x : int) returns (y : int);\r\n"
+              "-- calls Alpha(x), caf\xC3\xA9\r\nnode Caller(x, Alphabet : int) returns (y : int);\r\n"
               "let y = Beta(x) + Alphabet; tel\r\n");
     // The open file changes in its tab, to be saved with it.
     const auto& open = *controller->getDocument(controller->slotOfFile(files.path("open.lus"))).source;
