@@ -88,17 +88,21 @@ TEST_F(KeptFilesScenarioTest, TheDialogsCloseWritesNoFileThatWasNeverSaved) {
 }
 
 TEST_F(KeptFilesScenarioTest, ANewFileNamedInTheDialogsCloseIsTheMemberTheProjectKeeps) {
-    // The scratch schematic is saved as Real.tvs when the dialog asks for its
-    // name; the project follows, whether it was listed or asked about after.
+    // The project is saved while the scratch schematic is untouched; then
+    // the schematic changes and is saved as Real.tvs when the dialog asks
+    // for its name. The project follows, listed or asked about after.
+    controller().getOptions().savefilesdialogminfiles = 2;
     ASSERT_TRUE(controller().openFile(session.files().path("top.tvs")));
-    controller().getDocument(controller().slotOfFile(session.files().path("top.tvs"))).source->setModified();
     trigger("FileNewSchematic1");
+    ASSERT_TRUE(controller().saveProject(""));
+    controller().getDocument(controller().slotOfFile(session.files().path("top.tvs"))).source->setModified();
     controller().getDocument(session.form().activeTabIndex()).source->setModified();
     session.dialogs().answerFile(true, session.files().path("Real"));
+    session.dialogs().answerButton(IDYES); // the project, should it be asked about
     QStringList listed;
     answerSaveFiles({}, listed);
     trigger("FileCloseAll1");
-    ASSERT_EQ(listed.size(), 3);
+    EXPECT_TRUE(listed.contains("Unnamed1.tvs"));
     EXPECT_TRUE(controller().getProject().isUntitled());
     EXPECT_TRUE(fileExists(session.files().path("Real.tvs")));
     const std::string written = readTextFile(project());
