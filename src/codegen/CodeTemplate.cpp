@@ -189,7 +189,7 @@ void TemplateRun::expand(const TemplateKeyTable& keys) {
     }
 }
 
-bool TemplateRun::finish(const std::string& outputSetting, const std::vector<std::string>& protectedFiles) {
+bool TemplateRun::finish(const std::string& outputSetting, const std::vector<ProtectedFile>& protectedFiles) {
     if (m_messages.errorCount() > 0) {
         return false;
     }
@@ -198,9 +198,9 @@ bool TemplateRun::finish(const std::string& outputSetting, const std::vector<std
     if (!m_templatePath.empty() && sameFile(path, m_templatePath)) {
         refusal = ": it is the template file";
     } else {
-        for (const std::string& member : protectedFiles) {
-            if (sameFile(path, toSlashes(member))) {
-                refusal = ": it is a file of the project";
+        for (const ProtectedFile& file : protectedFiles) {
+            if (sameFile(path, file.path)) {
+                refusal = ": " + file.reason;
                 break;
             }
         }

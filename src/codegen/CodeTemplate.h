@@ -22,7 +22,10 @@
 /// Generating reads the template into memory, expands it into an output text
 /// in memory, and writes the output file in one piece, safely, only when the
 /// message list holds no error. The output file is never the template file
-/// nor a file the caller protects (the project's members).
+/// nor a file the caller protects (the project file, its members, the files
+/// open in tabs), compared after links, "." and ".." are resolved.
+
+#include "compiler/CodeGenerator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -96,7 +99,7 @@ public:
     void expand(const TemplateKeyTable& keys);
     /// Writes the output text to the path setting when the list holds no error
     /// and reports success; false when nothing was written.
-    bool finish(const std::string& outputSetting, const std::vector<std::string>& protectedFiles);
+    bool finish(const std::string& outputSetting, const std::vector<ProtectedFile>& protectedFiles);
 
     const std::string& output() const { return m_output; }
 

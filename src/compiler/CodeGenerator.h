@@ -29,6 +29,13 @@ class Node;
 /// A generator's settings as the project stores them: setting name to value text.
 using CodeGeneratorSettings = std::map<std::string, std::string>;
 
+/// A file that generated output must never replace (full path), and why, as
+/// the refusal says it: "it is the project file".
+struct ProtectedFile {
+    std::string path;
+    std::string reason;
+};
+
 /// The controls of a generator's settings page, addressed by setting name:
 /// text fields and check boxes. The Qt frames implement it; headless runs use
 /// `MemorySettingsPanel`. A panel keeps the project folder for its Browse buttons.
@@ -69,12 +76,12 @@ public:
     virtual bool generate(Node& top, CompilerMessages& messages) = 0;
 
     const std::string& getProjectFolder() const { return m_projectFolder; }
-    /// Files the output must never replace: the shell passes the project's
-    /// members (full paths) before generating.
-    void setProtectedFiles(std::vector<std::string> paths) { m_protectedFiles = std::move(paths); }
-    const std::vector<std::string>& getProtectedFiles() const { return m_protectedFiles; }
+    /// Files the output must never replace: the shell passes the project file,
+    /// its members and the files open in tabs before generating.
+    void setProtectedFiles(std::vector<ProtectedFile> files) { m_protectedFiles = std::move(files); }
+    const std::vector<ProtectedFile>& getProtectedFiles() const { return m_protectedFiles; }
 
 protected:
     std::string m_projectFolder;
-    std::vector<std::string> m_protectedFiles;
+    std::vector<ProtectedFile> m_protectedFiles;
 };

@@ -247,6 +247,42 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
     }
 }
 
+std::string LustreParser::renameCalls(const std::string& text, const std::string& callee,
+                                      const std::string& newName, std::size_t& calls) {
+    LustreParser parser;
+    parser.m_text = text;
+    const char* base = parser.m_text.c_str();
+    GenericScanner& scanner = parser.m_scanner;
+    scanner.setInput(base);
+    // Only one token is ever looked at ahead, so the input after a token
+    // just taken is right behind it: that gives its place in the text.
+    std::vector<std::size_t> places;
+    bool declaration = false;
+    for (;;) {
+        const ScannedToken& token = scanner.nextScanned();
+        if (token.text.empty()) {
+            break;
+        }
+        const bool named = token.text == callee && !declaration;
+        const std::size_t start = std::size_t(scanner.remainingInput() - base) - token.text.size();
+        declaration = token.word == W_NODE;
+        if (named && scanner.peekScanned(1).word == W_OPEN) {
+            places.push_back(start);
+        }
+    }
+    calls = places.size();
+    std::string result;
+    result.reserve(text.size() + places.size() * newName.size());
+    std::size_t copied = 0;
+    for (const std::size_t place : places) {
+        result.append(text, copied, place - copied);
+        result += newName;
+        copied = place + callee.size();
+    }
+    result.append(text, copied, std::string::npos);
+    return result;
+}
+
 // ---- Word classes ----
 
 bool LustreParser::isName(const std::string& token) {

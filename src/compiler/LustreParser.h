@@ -62,6 +62,16 @@ public:
     /// `lowerElementReferences`.
     bool namedOperandsByText() const { return m_namedByText; }
 
+    /// `text` with every call of the node `callee` calling `newName` instead:
+    /// only the name token of a call ("callee" followed by "(" in an
+    /// equation) changes; the node's own declaration, comments, other names
+    /// and every other byte stay as they are. `calls` receives the number of
+    /// calls changed.
+    ///
+    ///     "y = Alpha(x); -- Alpha(x)"  ->  "y = Beta(x); -- Alpha(x)"
+    static std::string renameCalls(const std::string& text, const std::string& callee,
+                                   const std::string& newName, std::size_t& calls);
+
     // ---- Word classes ----
     static bool isName(const std::string& token);
     static bool isVariableName(const std::string& token);

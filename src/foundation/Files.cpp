@@ -21,17 +21,20 @@
 // ---- Paths ----
 
 std::string fileNameOf(const std::string& path) {
-    std::size_t sep = path.find_last_of("/\\");
+    std::size_t sep = path.rfind('/');
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
 std::string folderOf(const std::string& path) {
-    std::size_t sep = path.find_last_of("/\\");
+    std::size_t sep = path.rfind('/');
     return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
 }
 
 bool isAbsolutePath(const std::string& path) {
-    return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || path.find(':') != std::string::npos;
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) {
+        return true;
+    }
+    return path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':';
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {

@@ -7,11 +7,12 @@
 #include <vector>
 
 // ---- Paths ----
-/// What follows the last "/" or "\".
+/// What follows the last "/" ("\" is a character of a file name here).
 std::string fileNameOf(const std::string& path);
-/// Everything up to and including the last "/" or "\" (empty without one).
+/// Everything up to and including the last "/" (empty without one).
 std::string folderOf(const std::string& path);
-/// Absolute when it starts with "/" or "\" or contains ":".
+/// Absolute when it starts with "/" or "\" or with a drive letter and ":"
+/// ("C:..."); a ":" further on is a character of a file name.
 bool isAbsolutePath(const std::string& path);
 /// Joins with "/" added only when `folder` does not already end in a separator.
 std::string joinPath(const std::string& folder, const std::string& name);

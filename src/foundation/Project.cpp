@@ -40,16 +40,35 @@ const FileGroup* findGroup(const std::string& path) {
 }
 
 /// The path as written into the project file: relative to `folder` when it
-/// lies below it (letter case ignored), else in full.
+/// lies below it, else in full. A relative name holding ":" or "\\" would
+/// read back as a drive path or with "\\" as a separator, so it gets "./",
+/// which the reader takes literally.
 std::string storedPath(const std::string& path, std::string folder) {
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
+    if (folder.empty()) {
+        return path;
+    }
+    if (folder.back() != '/') {
         folder += '/';
     }
-    if (path.size() >= folder.size() &&
-        toLowerCase(toSlashes(path.substr(0, folder.size()))) == toLowerCase(toSlashes(folder))) {
-        return toSlashes(path.substr(folder.size()));
+    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) {
+        return path;
     }
-    return path;
+    std::string relative = path.substr(folder.size());
+    if (relative.find_first_of(":\\") != std::string::npos) {
+        relative.insert(0, "./");
+    }
+    return relative;
+}
+
+/// A member as read from the project file; see storedPath. Names written
+/// elsewhere keep their reading: "\\" separates, and a leading "\\" or drive
+/// letter makes the name absolute.
+std::string memberPath(const std::string& name, const std::string& directory) {
+    if (name.starts_with("./")) {
+        // "./" alone would make the project folder itself a member.
+        return name.size() == 2 ? std::string() : directory + name.substr(2);
+    }
+    return isAbsolutePath(name) ? name : directory + toSlashes(name);
 }
 
 std::string attribute(const char* name, const std::string& value) {
@@ -212,9 +231,9 @@ void Project::read(const XmlElement& element, const std::string& path) {
     for (const char* tag : {"file", "source"}) {
         for (const XmlElement* file : element.getChildElements(tag)) {
             // An empty name would make the project folder itself a member.
-            std::string name = file->getValue("@filename");
-            if (!name.empty()) {
-                m_files.push_back(isAbsolutePath(name) ? name : m_directory + toSlashes(name));
+            const std::string name = file->getValue("@filename");
+            if (std::string member = name.empty() ? name : memberPath(name, m_directory); !member.empty()) {
+                m_files.push_back(std::move(member));
             }
         }
     }

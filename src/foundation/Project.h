@@ -9,8 +9,12 @@
 ///
 ///     project file /home/u/p/demo.tvp, member /home/u/p/sub/a.tvs -> "sub/a.tvs"
 ///     member /data/log.csv                                          -> "/data/log.csv"
+///     member /home/u/p/run:1.txt                                    -> "./run:1.txt"
 ///
-/// The below-the-folder test folds A-Z to a-z on both sides first.
+/// The below-the-folder test compares bytes exactly. A relative name holding
+/// ":" or "\\" is written with "./" in front and read literally; other
+/// relative names read "\\" as a separator, and a name starting with "\\" or
+/// a drive letter ("C:") is absolute, as in files written on other systems.
 
 #include <iosfwd>
 #include <map>

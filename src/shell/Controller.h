@@ -33,6 +33,7 @@ class CompilerMessage;
 class PictureWriter;
 class SignalsModel;
 class Source;
+class TextSource;
 class FileWriter;
 class FrameFactory;
 class MainView;
@@ -303,6 +304,18 @@ private:
     void startSimulation();
     /// Runs the post-generate command; false when it failed to start or exited non-zero.
     bool runPostGenerateCommand();
+    /// What generated output may not replace: the project file, the members
+    /// and every file open in a tab.
+    std::vector<ProtectedFile> protectedFiles() const;
+    /// A Lustre file whose calls of a renamed block are to call its new name:
+    /// the whole new text, and the source of its tab when it is open.
+    struct LustreRewrite {
+        std::string path;
+        TextSource* source = nullptr;
+        std::string text;
+    };
+    /// Puts each new text into its tab, or writes it over its closed file.
+    void rewriteLustreCallers(const std::vector<LustreRewrite>& rewrites);
     /// Asks OK/Cancel before a rename of a "block" or "port" that changes
     /// `paths`, listed below the project folder relative to it, elsewhere in
     /// full. True when there is nothing to ask or the user pressed OK.

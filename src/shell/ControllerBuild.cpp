@@ -277,7 +277,7 @@ bool Controller::generateCode() {
     // The settings page belongs to the project-settings dialog, which makes
     // it; loading works with or without it.
     generator->loadSettings(m_project.getCodegenSettings());
-    generator->setProtectedFiles(m_project.getFiles());
+    generator->setProtectedFiles(protectedFiles());
     generator->generate(*node, m_compiler.getMessages());
     if (m_compiler.getMessages().errorCount() > 0) {
         showCompilerMessages();
@@ -287,6 +287,25 @@ bool Controller::generateCode() {
     // failure, are about the files it has just written.
     showCompilerMessages();
     return runPostGenerateCommand();
+}
+
+std::vector<ProtectedFile> Controller::protectedFiles() const {
+    std::vector<ProtectedFile> files;
+    if (!m_project.isUntitled()) {
+        files.push_back({m_project.getFilename(), "it is the project file"});
+    }
+    for (const std::string& member : m_project.getFiles()) {
+        files.push_back({member, "it is a file of the project"});
+    }
+    for (const OpenDocument& document : m_documents) {
+        if (document.source) {
+            files.push_back({document.source->getFilename(), "it is open in a tab"});
+        }
+        if (document.dataModel) {
+            files.push_back({document.dataModel->getFileName(), "it is open in a tab"});
+        }
+    }
+    return files;
 }
 
 bool Controller::runPostGenerateCommand() {

@@ -247,15 +247,27 @@ bool Controller::saveProject(const std::string& fileName) {
     } else {
         name = m_project.getFilename();
     }
+    // A new file that was never written is no member of the project on
+    // disk: its tab lists it until it is saved or closed, and the project
+    // stays modified, so that its first save is asked for.
+    Project written = m_project;
+    for (const OpenDocument& document : m_documents) {
+        if (document.source && document.source->isNew()) {
+            written.removeFile(document.source->getFilename());
+        }
+    }
+    const bool complete = written.getFileCount() == m_project.getFileCount();
     // Members are written relative to the new file's folder; the project
     // moves there only once the file is complete.
-    writeDocument(name, m_project.fileText(name, pluginList(m_plugins)));
+    writeDocument(name, written.fileText(name, pluginList(m_plugins)));
     if (saveAs) {
         m_project.setFilename(name);
         m_compiler.setProjectFolder(m_project.getDirectory());
         view().updateProjectTree();
     }
-    m_project.clearModified();
+    if (complete) {
+        m_project.clearModified();
+    }
     return true;
 }
 
@@ -295,7 +307,8 @@ bool Controller::closeProject() {
     }
     const std::string project = projectName();
     SaveFilesList files;
-    if (isProjectModified()) {
+    const bool projectListed = isProjectModified();
+    if (projectListed) {
         files.addFile(project);
     }
     for (const OpenDocument& document : m_documents) {
@@ -304,6 +317,12 @@ bool Controller::closeProject() {
         }
     }
     const bool useDialog = files.getFileCount() >= m_options.savefilesdialogminfiles;
+    // Every question (and the choice of a name for an untitled project) comes
+    // before the first tab closes, so that Cancel leaves every tab open, the
+    // simulation's included. The project itself is written after the tabs
+    // closed, as both ways of asking do: closing drops never-saved files from it.
+    bool askAboutProject = true;
+    bool saveTheProject = false;
     if (useDialog) {
         if (!view().runSaveFilesDialog(files)) {
             return false;
@@ -314,36 +333,32 @@ bool Controller::closeProject() {
                 return false;
             }
         }
-        if (isProjectModified() && files.isChecked(project) && !saveProject("")) {
-            return false;
+        // A project the list did not hold may have changed since: a new file
+        // saved under a name of its own renamed its member. That is asked as
+        // without the dialog.
+        if (projectListed) {
+            askAboutProject = false;
+            saveTheProject = files.isChecked(project) && isProjectModifiedAfterClosing();
         }
-    }
-    // Without the dialog, every question (and the choice of a name for an
-    // untitled project) comes before the first tab closes, so that Cancel
-    // leaves every tab open, the simulation's included. The project itself
-    // is written after the tabs closed: closing drops never-saved files
-    // from it.
-    bool saveTheProject = false;
-    std::string projectFile;
-    if (!useDialog) {
+    } else {
         for (int i = 0; i < documentCount; ++i) {
             if (!askToSaveBeforeClosing(i)) {
                 return false;
             }
         }
-        if (isProjectModifiedAfterClosing()) {
-            const int answer =
-                askYesNoCancel("Save Project", "Save project " + project + " before closing?");
-            if (answer == IDCANCEL) {
-                return false;
-            }
-            saveTheProject = answer == IDYES;
-            if (saveTheProject && m_project.isUntitled()) {
-                projectFile = savePathToPropose(m_project.getFilename());
-                if (!saveFileDialog("Save Project As", "Project Files|*.tvp", projectFile)) {
-                    return false;
-                }
-            }
+    }
+    if (askAboutProject && isProjectModifiedAfterClosing()) {
+        const int answer = askYesNoCancel("Save Project", "Save project " + project + " before closing?");
+        if (answer == IDCANCEL) {
+            return false;
+        }
+        saveTheProject = answer == IDYES;
+    }
+    std::string projectFile;
+    if (saveTheProject && m_project.isUntitled()) {
+        projectFile = savePathToPropose(m_project.getFilename());
+        if (!saveFileDialog("Save Project As", "Project Files|*.tvp", projectFile)) {
+            return false;
         }
     }
     // What is still modified now was answered No, or left unticked.

@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "schematic/Schematic.h"
 #include "shell/Controller.h"
+#include "shell/MessageLinks.h"
 #include "shell/MainView.h"
 
 namespace {
@@ -110,7 +111,7 @@ std::string Controller::formatCompilerMessage(const CompilerMessage& message) co
         text += "> ";
     }
     if (!message.fileName.empty()) {
-        text += "<" + message.fileName;
+        text += "<" + encodeLinkPath(message.fileName);
         if (message.line > 0) {
             text += ":" + std::to_string(message.line);
         }

@@ -1,7 +1,9 @@
 #include "compiler/Equation.h"
+#include "compiler/LustreParser.h"
 #include "compiler/Node.h"
 #include "foundation/DocumentFrame.h"
 #include "foundation/Source.h"
+#include "foundation/TextSource.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"
 #include "platform/Dialogs.h"
@@ -26,10 +28,10 @@ bool Controller::confirmRename(const std::string& kind, const std::string& oldNa
     if (paths.empty()) {
         return true;
     }
-    const std::string folder = toLowerCase(m_project.getDirectory());
+    const std::string& folder = m_project.getDirectory();
     std::string lines;
     for (const std::string& path : paths) {
-        const bool below = !folder.empty() && toLowerCase(path.substr(0, folder.size())) == folder;
+        const bool below = !folder.empty() && path.starts_with(folder);
         lines += (below ? path.substr(folder.size()) : path) + "\n";
     }
     lines.pop_back();
@@ -54,6 +56,30 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
     std::vector<const CompilationUnit*> units;
     m_compiler.findUnitsUsing(oldName, units);
     const std::vector<std::string> paths = unitPaths(units);
+    // Every listed change is worked out before the question: a caller that
+    // cannot be changed stops the rename before anything is renamed.
+    std::vector<LustreRewrite> rewrites;
+    for (const std::string& path : paths) {
+        const std::string extension = Project::getExtension(path);
+        if (extension == "tvs") {
+            continue;
+        }
+        if (extension != "lus") {
+            showError("Block " + oldName + " can't be renamed: " + path + " calls it and can't be changed.");
+            return false;
+        }
+        LustreRewrite rewrite;
+        rewrite.path = path;
+        rewrite.source = dynamic_cast<TextSource*>(m_documents[std::size_t(slotOfSource(path))].source.get());
+        const std::string text = rewrite.source != nullptr ? rewrite.source->getText() : readBinaryFile(path);
+        std::size_t calls = 0;
+        rewrite.text = LustreParser::renameCalls(text, oldName, newName, calls);
+        if (calls == 0) {
+            showError("Block " + oldName + " can't be renamed: its calls in " + path + " could not be found.");
+            return false;
+        }
+        rewrites.push_back(std::move(rewrite));
+    }
     if (!confirmRename("block", oldName, newName, paths)) {
         return false;
     }
@@ -67,6 +93,7 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
         source->blockRenamed(oldName, newName);
     }
     saveRenamedFiles(loaded);
+    rewriteLustreCallers(rewrites);
     if (m_project.getSimulatorTopLevelNode() == oldName) {
         m_project.setSimulatorSettings(newName, m_project.getSampleTime());
     }
@@ -75,6 +102,23 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
     }
     view().updateBlocksTree();
     return true;
+}
+
+void Controller::rewriteLustreCallers(const std::vector<LustreRewrite>& rewrites) {
+    for (const LustreRewrite& rewrite : rewrites) {
+        // An open file changes in its tab, to be saved with it; a closed one
+        // on disk, as the schematics that call the block are.
+        if (rewrite.source != nullptr) {
+            rewrite.source->setText(rewrite.text);
+            rewrite.source->setModified();
+            continue;
+        }
+        try {
+            writeDocument(rewrite.path, rewrite.text);
+        } catch (const ApplicationException& e) {
+            showError(e);
+        }
+    }
 }
 
 bool Controller::renamePort(const std::string& blockName, const std::string& oldName,

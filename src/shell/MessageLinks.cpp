@@ -25,7 +25,53 @@ int takeNumberAfter(std::string& text, char separator) {
     return number;
 }
 
+int hexValue(char c) {
+    if (isAsciiDigit(c)) {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+/// Undoes encodeLinkPath; a "%" without two hex digits stays as it is.
+std::string decodeLinkPath(const std::string& text) {
+    std::string path;
+    path.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            path += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            path += text[i];
+        }
+    }
+    return path;
+}
+
 } // namespace
+
+std::string encodeLinkPath(const std::string& path) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        const bool beforeDigit = i + 1 < path.size() && isAsciiDigit(path[i + 1]);
+        if (c == '%' || c == '>' || c < 0x20 || c == 0x7F || ((c == ':' || c == ',') && beforeDigit)) {
+            text += '%';
+            text += digits[c >> 4];
+            text += digits[c & 0xF];
+        } else {
+            text += char(c);
+        }
+    }
+    return text;
+}
 
 bool isLinkLine(const std::string& line) {
     if (line.empty()) {
@@ -68,5 +114,6 @@ std::optional<FileLocation> parseFileLocation(const std::string& locator) {
     if (location.path.find('/') == std::string::npos && location.path.find('.') == std::string::npos) {
         return std::nullopt;
     }
+    location.path = decodeLinkPath(location.path);
     return location;
 }

@@ -28,14 +28,23 @@ LinkLineParts splitLinkLine(const std::string& line);
 /// ">" and the column is at or before it.
 std::optional<std::string> linkAt(const std::string& line, int column);
 
+/// A file path as a link writes it: "%", ">", control characters (a line
+/// feed would split the message) and a ":" or "," before a digit (it would
+/// read as a line or column) become "%" and two hex digits, so that every
+/// file name the system allows makes a link that opens that very file.
+///
+///     "/p/a>b:2.lus"  ->  "/p/a%3Eb%3A2.lus"
+std::string encodeLinkPath(const std::string& path);
+
 /// A file location as the compiler writes it, "path", "path:line",
-/// "path,column" or "path:line,column". Line and column are 0 when absent.
+/// "path,column" or "path:line,column", the path encoded by encodeLinkPath.
+/// Line and column are 0 when absent.
 struct FileLocation {
     std::string path;
     int line = 0;
     int column = 0;
 };
 /// Reads a locator as a file location: the trailing ":line" and ",column"
-/// numbers are taken off. None when what is left does not look like a file
-/// path (no "/" and no "." in it).
+/// numbers are taken off and the path decoded. None when what is left does
+/// not look like a file path (no "/" and no "." in it).
 std::optional<FileLocation> parseFileLocation(const std::string& locator);

@@ -21,6 +21,25 @@ std::string csvNumber(float value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string csvName(const std::string& name) {
+    // Any of the separators a reader may take, not only the one chosen: a
+    // file's first tab, comma or semicolon fixes its separator. A leading
+    // blank would be skipped, a quote or line break misread.
+    const bool quoted = name.find_first_of("\t,;\"\r\n") != std::string::npos || name.starts_with(' ');
+    if (!quoted) {
+        return name;
+    }
+    std::string text = "\"";
+    for (const char c : name) {
+        text += c;
+        if (c == '"') {
+            text += '"';
+        }
+    }
+    text += '"';
+    return text;
+}
+
 std::string csvText(const CsvSource& source, const CsvOptions& options) {
     std::string text;
     auto field = [&](bool& first, const std::string& value) {
@@ -36,7 +55,7 @@ std::string csvText(const CsvSource& source, const CsvOptions& options) {
             field(first, "Time");
         }
         for (const std::string& name : source.names) {
-            field(first, name);
+            field(first, csvName(name));
         }
         text += '\n';
     }

@@ -6,7 +6,8 @@
 /// Reals are 32-bit floats. A value keeps the six-significant-digit text
 /// ("%g": 0.5, 1e-07, 42) whenever that text reads back to the same float;
 /// otherwise it is written as the shortest text that does (1000.001, not
-/// 1000), so that long runs and fine values lose nothing.
+/// 1000), so that long runs and fine values lose nothing. The value written
+/// is the one held, beyond the ±1e37 that views are limited to ("inf" too).
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +32,7 @@ enum class CsvTime {
 struct CsvSource {
     std::vector<std::string> names; ///< short names of the exported signals, in list order
     int32_t instantCount = 0;
-    /// Value of exported signal `column` at `instant`; may throw.
+    /// Value of exported signal `column` at `instant`, as held (not limited); may throw.
     std::function<float(std::size_t column, int32_t instant)> value;
     CsvTime time = CsvTime::Instant;
     float sampleTime = 0;
@@ -41,6 +42,13 @@ struct CsvSource {
 
 /// The text of a 32-bit float as the export writes it.
 std::string csvNumber(float value);
+
+/// A signal name as the header line writes it: as it is, or in double quotes
+/// (a quote doubled) when it holds a tab, comma, semicolon, quote or line
+/// break, or starts with a blank, so that it reads back as one column.
+///
+///     speed, km/h  ->  "speed, km/h"
+std::string csvName(const std::string& name);
 
 /// The whole file text.
 std::string csvText(const CsvSource& source, const CsvOptions& options);

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/Files.h"
 #include "foundation/Numbers.h"
+#include "foundation/Options.h"
 #include "foundation/Text.h"
 #include "simulation/MsParser.h"
 
@@ -34,7 +35,8 @@ File openFile(const std::string& path) {
 /// The text tokenizer of delimited tables: fields, line ends and the end of
 /// the file, read in blocks. The first tab, comma or semicolon fixes the
 /// separator; blank lines and leading blanks of a field are skipped,
-/// trailing blanks stay; a CR LF pair is one line break.
+/// trailing blanks stay; a CR LF pair is one line break. A field that starts
+/// with a double quote runs to the closing quote (RFC 4180).
 class TextTokenizer {
 public:
     enum Token { Field, Newline, End };
@@ -83,6 +85,11 @@ public:
                     continue;
                 }
                 m_state = 2;
+                if (c == '"') {
+                    ++m_pos;
+                    readQuoted();
+                    continue;
+                }
             }
             // Inside a field: up to the character that ends it.
             const std::size_t start = m_pos;
@@ -107,6 +114,30 @@ public:
                 m_state = 1;
             }
             return Field;
+        }
+    }
+
+    /// A field in double quotes (as exports write names that hold a
+    /// separator): everything up to the closing quote, separators and line
+    /// breaks included, "" for one quote, goes to the spill; what follows the
+    /// closing quote up to the field's end is appended as usual. A file that
+    /// ends inside the quotes ends the field there.
+    void readQuoted() {
+        for (;;) {
+            if (m_pos == m_size && !fill()) {
+                return;
+            }
+            const char c = m_buffer[m_pos++];
+            if (c == '"') {
+                if ((m_pos < m_size || fill()) && m_buffer[m_pos] == '"') {
+                    ++m_pos;
+                } else {
+                    return;
+                }
+            } else if (c == '\n') {
+                ++m_line;
+            }
+            m_spill += c;
         }
     }
 
@@ -252,7 +283,16 @@ void DatafileModel::addVariable(const std::string& name) {
     m_limitWarned.push_back(false);
 }
 
+void DatafileModel::applyBufferLimit() {
+    // The user's buffer option bounds a data file as it bounds a simulation,
+    // so that the advice of the "too large" message is one that helps.
+    if (m_options != nullptr && m_options->maxsimulatordatasize > 0) {
+        m_realData.setMaximumBytes(uint32_t(m_options->maxsimulatordatasize));
+    }
+}
+
 bool DatafileModel::readBinaryData(const std::string& path, uint32_t signalCount) {
+    applyBufferLimit();
     if (signalCount == 0) {
         throw ApplicationException("No signals when opening " + path + ".");
     }
@@ -321,6 +361,7 @@ bool DatafileModel::readWithSignalCount(const std::string& logPath, uint32_t sig
 }
 
 bool DatafileModel::readTextFile(const std::string& path) {
+    applyBufferLimit();
     m_fileName = path;
     const File file = openFile(path);
     auto tokenizer = std::make_unique<TextTokenizer>(file.get());
@@ -454,6 +495,11 @@ float DatafileModel::limited(int32_t i, float value, int64_t instant) const {
 }
 
 float DatafileModel::getFloatValueAt(int32_t i, int32_t n) const {
+    const float value = getHeldValueAt(i, n);
+    return m_variables[i].type == 3 ? limited(i, value, n) : value;
+}
+
+float DatafileModel::getHeldValueAt(int32_t i, int32_t n) const {
     const DatafileVariable& variable = m_variables[i];
     switch (variable.type) {
     case 1:
@@ -461,7 +507,7 @@ float DatafileModel::getFloatValueAt(int32_t i, int32_t n) const {
     case 2:
         return static_cast<float>(m_intData.getRow(uint32_t(n))[variable.index]);
     case 3:
-        return limited(i, m_realData.getRow(uint32_t(n))[variable.index], n);
+        return m_realData.getRow(uint32_t(n))[variable.index];
     default:
         return 0.0f;
     }

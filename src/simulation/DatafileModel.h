@@ -9,14 +9,16 @@
 /// - a delimited text table whose first line names the columns
 ///   (`readTextFile`): the first tab, comma or semicolon of the file fixes
 ///   the separator, the others are ordinary characters afterwards; blank
-///   lines and leading blanks of a field are skipped; there is no quoting; a
+///   lines and leading blanks of a field are skipped; a field in double
+///   quotes may hold separators and line breaks ("" is one quote); a
 ///   last line without a line break is not counted.
 ///
 /// Every signal is real, of kind output, with path "/" and full name
 /// "/" + name. A reader either reads the whole file or throws an
 /// `ApplicationException` naming the file (and the line, for a text table);
-/// a model whose reading failed is not used further. Files are bounded by
-/// the buffer limit of 64 MiB.
+/// a model whose reading failed is not used further. The samples are bounded
+/// by the buffer option of the options given (the simulation's limit), else
+/// by the buffer's default of 64 MiB.
 
 #include "simulation/SignalsData.h"
 #include "simulation/SignalsModel.h"
@@ -73,6 +75,7 @@ public:
     int32_t getInstantCount() const override { return m_instantCount; }
     std::string getValueAt(int32_t i, int32_t n) const override;
     float getFloatValueAt(int32_t i, int32_t n) const override;
+    float getHeldValueAt(int32_t i, int32_t n) const override;
     void getFloatValues(int32_t i, int32_t first, std::span<float> out) const override;
     bool force(int32_t i, const std::string& text) override;
     bool unforce(int32_t i) override;
@@ -81,6 +84,8 @@ public:
 
 private:
     void addVariable(const std::string& name);
+    /// Takes the buffer option as the limit of the samples read.
+    void applyBufferLimit();
     float limited(int32_t i, float value, int64_t instant) const;
 
     SignalsData<bool> m_boolData;

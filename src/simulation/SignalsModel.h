@@ -47,6 +47,9 @@ public:
     /// bool 0 or 1, int its value, real limited to ±floatLimit (with a log
     /// warning the first time a signal is limited). The base reads the text.
     virtual float getFloatValueAt(int32_t i, int32_t n) const;
+    /// The value as held, reals not limited (what an export writes); the base
+    /// reads getFloatValueAt.
+    virtual float getHeldValueAt(int32_t i, int32_t n) const { return getFloatValueAt(i, n); }
     /// Fills `out` with getFloatValueAt(i, first), getFloatValueAt(i, first + 1), ...
     /// so that views read a stretch of history in one call.
     virtual void getFloatValues(int32_t i, int32_t first, std::span<float> out) const;

@@ -428,12 +428,13 @@ CsvSource SignalsView::csvSource() const {
         }
     }
     source.instantCount = getInstantCount();
+    // The values held: the ±1e37 limit is for drawing, not for the numbers a file keeps.
     source.value = [this, exported](std::size_t column, int32_t instant) {
-        return getFloatValueAt(exported[column], instant);
+        return heldValueAt(exported[column], instant);
     };
     source.time = m_firstIsTime ? CsvTime::FirstSignal : m_showTime ? CsvTime::SampleTime : CsvTime::Instant;
     source.sampleTime = m_sampleTime;
-    source.timeValue = [this](int32_t instant) { return getFloatValueAt(0, instant); };
+    source.timeValue = [this](int32_t instant) { return heldValueAt(0, instant); };
     return source;
 }
 
@@ -573,6 +574,13 @@ float SignalsView::getFloatValueAt(int32_t signal, int32_t instant) const {
         return m_model->getFloatValueAt(signal, instant);
     }
     throw internalError("TSignalsFrame::getFloatValueAt()", "Value not available.");
+}
+
+float SignalsView::heldValueAt(int32_t signal, int32_t instant) const {
+    if (m_model && m_model->hasInstants() && instant < m_model->getInstantCount()) {
+        return m_model->getHeldValueAt(signal, instant);
+    }
+    throw internalError("TSignalsFrame::heldValueAt()", "Value not available.");
 }
 
 SignalSummary& SignalsView::summaryOf(int32_t signal) {

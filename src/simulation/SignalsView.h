@@ -274,6 +274,8 @@ public:
     /// The model's instant count, 0 after showing its error.
     int32_t getInstantCount() const;
     float getFloatValueAt(int32_t signal, int32_t instant) const;
+    /// The same without the ±1e37 limit of the views: what an export writes.
+    float heldValueAt(int32_t signal, int32_t instant) const;
 
     /// Widens a row's range by the instants start to end - 1 (from 0 to the
     /// count: refits it); true when it grew.

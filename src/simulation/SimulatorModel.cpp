@@ -1295,6 +1295,11 @@ float SimulatorModel::limited(int32_t i, float value, int32_t instant) const {
 }
 
 float SimulatorModel::getFloatValueAt(int32_t i, int32_t n) const {
+    const float value = getHeldValueAt(i, n);
+    return !m_info.empty() && m_info[i].type == typeReal ? limited(i, value, n) : value;
+}
+
+float SimulatorModel::getHeldValueAt(int32_t i, int32_t n) const {
     if (m_info.empty()) {
         return 0.0f;
     }
@@ -1306,7 +1311,7 @@ float SimulatorModel::getFloatValueAt(int32_t i, int32_t n) const {
     case typeInt:
         return static_cast<float>(m_intData.getRow(row)[info.reg]);
     case typeReal:
-        return limited(i, m_realData.getRow(row)[info.reg], n);
+        return m_realData.getRow(row)[info.reg];
     default:
         return 0.0f;
     }

@@ -130,6 +130,7 @@ public:
     int32_t getInstantCount() const override;
     std::string getValueAt(int32_t i, int32_t n) const override;
     float getFloatValueAt(int32_t i, int32_t n) const override;
+    float getHeldValueAt(int32_t i, int32_t n) const override;
     void getFloatValues(int32_t i, int32_t first, std::span<float> out) const override;
     bool force(int32_t i, const std::string& text) override;
     bool unforce(int32_t i) override;

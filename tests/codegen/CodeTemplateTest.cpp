@@ -185,9 +185,10 @@ TEST_F(TemplateRunTest, RefusesToOverwriteTheTemplateOrAProjectFile) {
     folder.write("t.tpl", "%N%\n");
     folder.write("model.lus", "node");
     std::vector<std::string> refusals;
-    for (auto [output, members] : {std::pair<const char*, std::vector<std::string>>{"./t.tpl", {}},
-                                   {"model.lus", {folder.path("model.lus")}},
-                                   {"missing/out.c", {}}}) {
+    for (auto [output, members] :
+         {std::pair<const char*, std::vector<ProtectedFile>>{"./t.tpl", {}},
+          {"model.lus", {{folder.path("model.lus"), "it is a file of the project"}}},
+          {"missing/out.c", {}}}) {
         CompilerMessages own;
         TemplateRun attempt(folder.folder(), TemplateMessageIds{4001, 4002, 4004, 4010}, own);
         ASSERT_TRUE(attempt.openTemplate("t.tpl"));

@@ -805,3 +805,37 @@ TEST(LustreCompile, ArithmeticAndOrderingRefuseBoolOperands) {
     EXPECT_EQ(messageTexts(fine), std::vector<std::string>{});
     EXPECT_FALSE(simulate(fine, "f").empty());
 }
+
+namespace {
+
+TEST(LustreRenameCalls, OnlyTheCalledNameChanges) {
+    struct Case {
+        const char* text;
+        const char* expected;
+        std::size_t calls;
+    };
+    const Case cases[] = {
+        {"node C(x : int) returns (y : int); let y = Alpha(x); tel\n",
+         "node C(x : int) returns (y : int); let y = Beta(x); tel\n", 1},
+        // Comments, other names, references and the declaration stay; the
+        // spacing, line ends and bytes beyond ASCII around the call too.
+        {"-- Alpha(x) caf\xC3\xA9\r\nnode Alpha(a : int) returns (b : int); let b = a; tel\r\n"
+         "node C(Alpha, x : int) returns (y, z : int);\r\nlet\r\n  y = Alpha (Alpha) + AlphaX(x);\r\n"
+         "  (z) = Alpha\t(x); -- Alpha(y)\r\ntel\r\n",
+         "-- Alpha(x) caf\xC3\xA9\r\nnode Alpha(a : int) returns (b : int); let b = a; tel\r\n"
+         "node C(Alpha, x : int) returns (y, z : int);\r\nlet\r\n  y = Beta (Alpha) + AlphaX(x);\r\n"
+         "  (z) = Beta\t(x); -- Alpha(y)\r\ntel\r\n",
+         2},
+        {"node C(x : int) returns (y : int); let y = alpha(x); tel", nullptr, 0},
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::size_t calls = 99;
+        const std::string result = LustreParser::renameCalls(c.text, "Alpha", "Beta", calls);
+        EXPECT_EQ(result, c.expected ? c.expected : c.text);
+        EXPECT_EQ(calls, c.calls);
+    }
+}
+
+} // namespace

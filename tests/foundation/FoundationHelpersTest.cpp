@@ -158,12 +158,17 @@ TEST(Colours, ParseHexAndToHexText) {
 }
 
 TEST(Paths, NamesFoldersAndJoins) {
-    EXPECT_EQ(fileNameOf("a/b\\c.tvs"), "c.tvs");
-    EXPECT_EQ(folderOf("a/b\\c.tvs"), "a/b\\");
+    // "/" is the only separator; "\\" and ":" are characters of a name.
+    EXPECT_EQ(fileNameOf("a/b\\c.tvs"), "b\\c.tvs");
+    EXPECT_EQ(folderOf("a/b\\c.tvs"), "a/");
+    EXPECT_EQ(fileNameOf("a/run:1.txt"), "run:1.txt");
     EXPECT_TRUE(isAbsolutePath("/x"));
+    // Paths stored on other systems keep their reading.
     EXPECT_TRUE(isAbsolutePath("\\x"));
     EXPECT_TRUE(isAbsolutePath("C:x"));
     EXPECT_FALSE(isAbsolutePath("lib/x"));
+    EXPECT_FALSE(isAbsolutePath("run:1.txt"));
+    EXPECT_FALSE(isAbsolutePath("1:x"));
     EXPECT_EQ(joinPath("a/", "b"), "a/b");
     EXPECT_EQ(joinPath("a", "b"), "a/b");
     EXPECT_EQ(joinPath("a\\", "b"), "a\\b");

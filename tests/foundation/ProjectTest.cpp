@@ -43,7 +43,7 @@ TEST(Project, WritesRelativeMembersAndSortedSettings) {
     EXPECT_EQ(written(project), R"(   <project>
       <file filename="/data/log.csv"/>
       <file filename="a.tvs"/>
-      <file filename="Sub/b.lus"/>
+      <file filename="/home/u/proj/Sub/b.lus"/>
       <file filename="C:\x\y.dat"/>
       <simulator toplevelnode="top" sampletime="0.02"/>
       <codegen generator="C/C++/Java" toplevelnode="gen &amp; co" postgeneratecommand="make &quot;all&quot;">
@@ -55,15 +55,45 @@ TEST(Project, WritesRelativeMembersAndSortedSettings) {
 
     Project back;
     readProject(back, written(project), "/home/u/Proj/demo.tvp");
-    // The relative test ignored letter case; reading joins to the directory as it is.
-    EXPECT_EQ(back.getFiles(), (std::vector<std::string>{"/data/log.csv", "/home/u/Proj/Sub/b.lus",
-                                                         "/home/u/Proj/a.tvs", "C:\\x\\y.dat"}));
+    // A folder that differs in letter case is another folder: that member is written in full.
+    EXPECT_EQ(back.getFiles(), project.getFiles());
     EXPECT_EQ(back.getCodegenTopLevelNode(), "gen & co");
     EXPECT_EQ(back.getPostGenerateCommand(), "make \"all\"");
     EXPECT_EQ(back.getCodegenSettings(), project.getCodegenSettings());
     EXPECT_FLOAT_EQ(back.getSampleTime(), 0.02f);
     EXPECT_FALSE(back.isModified());
     EXPECT_FALSE(back.needsCompile());
+}
+
+TEST(Project, EveryMemberReadsBackAsTheFileItWas) {
+    struct Case {
+        const char* member;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"/x/proj/run:1.txt", "./run:1.txt"},
+        {"/x/proj/back\\slash.tvs", "./back\\slash.tvs"},
+        {"/x/proj/sub/c:\\d.lus", "./sub/c:\\d.lus"},
+        {"/x/proj/C:drive.tvs", "./C:drive.tvs"},
+        {"/x/proj/sub/plain.tvs", "sub/plain.tvs"},
+        {"/x/Proj/model.txt", "/x/Proj/model.txt"},
+        {"/data/run:2\\x.csv", "/data/run:2\\x.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        Project project;
+        project.setFilename("/x/proj/p.tvp");
+        project.addFile(c.member);
+        const std::string text = written(project);
+        EXPECT_NE(text.find(std::string("filename=\"") + c.stored + "\""), std::string::npos) << text;
+        Project back;
+        readProject(back, text, "/x/proj/p.tvp");
+        EXPECT_EQ(back.getFiles(), std::vector<std::string>{c.member});
+    }
+    // What the old writer left, "run:1.txt" bare, is a member of the folder too.
+    Project old;
+    readProject(old, R"(<project><file filename="run:1.txt"/><file filename="./"/></project>)", "/x/proj/p.tvp");
+    EXPECT_EQ(old.getFiles(), std::vector<std::string>{"/x/proj/run:1.txt"});
 }
 
 TEST(Project, EmptyProjectWritesEmptySettings) {

@@ -41,7 +41,8 @@ TEST(Source, NameComesFromTheFileName) {
     };
     const Case cases[] = {
         {"/home/u/My-Block2.tvs", "MyBlock2"},
-        {"C:\\models\\gain.lus", "gain"},
+        // "\\" is a character of a file name here, as ":" is.
+        {"/home/u/back\\gain.lus", "backgain"},
         {"3d model.tvs", "dmodel"},
         {"/home/u/.tvs", "Unnamed"},
         {"", "Unnamed"},

@@ -208,7 +208,8 @@ TEST(FileDialogs, PrepareSplitsFolderAndName) {
     const Case cases[] = {
         {"model.tvs", "", "model.tvs"},
         {"/home/ann/model.tvs", "/home/ann/", "model.tvs"},
-        {"C:\\Work\\model.tvs", "C:\\Work\\", "model.tvs"},
+        // "\\" is a character of a file name here.
+        {"/home/ann/back\\model.tvs", "/home/ann/", "back\\model.tvs"},
         {"/home/ann/", "/home/ann/", ""},
         {"", "", ""},
     };

@@ -36,7 +36,8 @@ TEST(SaveFilesList, LinesShowTheFileNameUnlessFullPathsAreAskedFor) {
     };
     const Case cases[] = {
         {"/home/u/p/Counter.tvs", "Counter.tvs"},
-        {"C:\\p\\Old.tvs", "Old.tvs"},
+        // "\\" is a character of the name here.
+        {"/p/back\\Old.tvs", "back\\Old.tvs"},
         {"Plain.tvs", "Plain.tvs"},
     };
     SaveFilesList list;

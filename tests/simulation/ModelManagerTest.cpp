@@ -9,7 +9,7 @@ TEST(ModelManager, ResolvesModuleAndSignalNamesToReferences) {
     folder.write("a.csv", "x,y\n1,2\n");
     folder.write("b.csv", "p,x\n3,4\n");
     ModelManager manager;
-    manager.addFile("C:\\logs\\a.csv"); // a Windows path names no file here but still a module
+    manager.addFile("/gone/logs/a.csv"); // names no file but still a module
     manager.addFile(folder.path("a.csv"));
     manager.addFile(folder.path("b.csv"));
     EXPECT_EQ(manager.resolve("b.csv:x"), (2u << 24) | 1u);
@@ -27,7 +27,7 @@ TEST(ModelManager, ResolvesModuleAndSignalNamesToReferences) {
         {"b.csv:z", "Signal z not found in b.csv."},
         {"b.csv:x:y", "Signal x:y not found in b.csv."},
         // The first entry of that module name is a file that cannot be read.
-        {"a.csv:x", "Failed to open C:\\logs\\a.csv: No such file or directory"},
+        {"a.csv:x", "Failed to open /gone/logs/a.csv: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -8,6 +8,20 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+namespace {
+
+/// One message is one block of the pane, whatever it holds: a line feed (in
+/// a file name, say) breaks the line on screen but does not start a block
+/// that would read as a message of its own, or as a link.
+QString oneBlock(const std::string& text) {
+    QString shown = toQString(text);
+    shown.replace(QChar('\n'), QChar::LineSeparator);
+    shown.replace(QChar('\r'), QChar::LineSeparator);
+    return shown;
+}
+
+} // namespace
+
 TMessagePane::TMessagePane(QWidget* parent) : QTextEdit(parent) {
     setObjectName("MessageEdit");
     setReadOnly(true);
@@ -31,10 +45,10 @@ void TMessagePane::appendMessage(const std::string& line) {
         const LinkLineParts parts = splitLinkLine(line);
         QTextCharFormat link = plain;
         link.setForeground(QColor(0, 0, 255));
-        cursor.insertText(toQString(parts.head), link);
-        cursor.insertText(toQString(parts.rest), plain);
+        cursor.insertText(oneBlock(parts.head), link);
+        cursor.insertText(oneBlock(parts.rest), plain);
     } else {
-        cursor.insertText(toQString(line), plain);
+        cursor.insertText(oneBlock(line), plain);
     }
     // Scroll to the end without moving the focus.
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());

@@ -1,0 +1,151 @@
+// What a user saved comes back as it was, over real files: project members
+// with any name, Lustre callers of a renamed block, data files as large as
+// the buffer option allows.
+
+#include "ShellFakes.h"
+#include "support/TestSupport.h"
+
+#include "foundation/Files.h"
+#include "foundation/Source.h"
+#include "foundation/TextSource.h"
+#include "platform/ScriptedDialogs.h"
+#include "shell/Controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+/// One input wired to one output: compiles into the block Alpha.
+const char* const alphaSchematic = R"(<quentafile version="1.0">
+   <schematic name="Alpha" width="320" height="200">
+      <binstance name="x" block="IntInput" x="32" y="56"/>
+      <binstance name="y" block="IntOutput" x="160" y="56"/>
+      <connection name="x" port1="x.o" port2="y.i0">
+         <point x="64" y="64"/><point x="160" y="64"/>
+      </connection>
+   </schematic>
+</quentafile>
+)";
+
+class ControllerKeptFilesTest : public ::testing::Test {
+protected:
+    ControllerKeptFilesTest() : program("kept-program"), files("kept-docs") {
+        std::filesystem::copy_file(std::string(QUENTA_SOURCE_DIR) + "/resources/Primitive.xml",
+                                   program.path("Primitive.xml"));
+        std::filesystem::create_directory(program.path("Standard"));
+        Dialogs::install(&dialogs);
+        ControllerSetup setup;
+        setup.programFolder = program.folder();
+        setup.optionsPath = files.path("Options.xml");
+        setup.frames = &view;
+        controller = std::make_unique<Controller>(std::move(setup));
+        controller->init(view);
+        view.messages.clear();
+    }
+    ~ControllerKeptFilesTest() override {
+        controller.reset();
+        Dialogs::install(nullptr);
+    }
+
+    std::string file(const std::string& name, const std::string& content) {
+        files.write(name, content);
+        return files.path(name);
+    }
+    std::string project(const std::string& name, const std::string& members) {
+        return file(name, "<quentafile version=\"1.0\">\n   <project>\n" + members + "   </project>\n</quentafile>\n");
+    }
+    bool anyMessage(const std::string& part) const {
+        return std::any_of(view.messages.begin(), view.messages.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+
+    ScratchFolder program;
+    ScratchFolder files;
+    ScriptedDialogs dialogs;
+    FakeView view;
+    std::unique_ptr<Controller> controller;
+};
+
+TEST_F(ControllerKeptFilesTest, ProjectMembersComeBackAsTheFilesTheyWere) {
+    std::filesystem::create_directory(files.path("Proj"));
+    std::filesystem::create_directory(files.path("proj"));
+    const std::vector<std::string> members = {
+        file("Proj/back\\slash.txt", "b"), file("Proj/run:1.txt", "a"),
+        file("Proj/sub:2\\x.txt", "c"),
+        // A folder that differs only in letter case is another folder.
+        file("proj/model.txt", "m"),
+    };
+    file("Proj/model.txt", "a namesake");
+    const std::string path = project("Proj/p.tvp", "");
+    ASSERT_TRUE(controller->openFile(path));
+    for (const std::string& member : members) {
+        ASSERT_TRUE(controller->addFileToProject(member, true));
+    }
+    ASSERT_TRUE(controller->saveProject(""));
+    ASSERT_TRUE(controller->closeProject());
+
+    view.messages.clear();
+    ASSERT_TRUE(controller->openFile(path));
+    std::vector<std::string> expected = members;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(controller->getProject().getFiles(), expected);
+    EXPECT_FALSE(anyMessage("could not be found")) << view.messages.back();
+    EXPECT_FALSE(controller->isProjectModified());
+}
+
+TEST_F(ControllerKeptFilesTest, RenamingABlockRewritesTheCallsOfItsLustreCallers) {
+    file("Alpha.tvs", alphaSchematic);
+    // Every byte but the called name stays: comments, line ends, the text beyond ASCII.
+    const std::string closed = "-- calls Alpha(x), caf\xC3\xA9\r\nnode Caller(x, Alphabet : int) returns (y : int);\r\n"
+                               "let y = Alpha(x) + Alphabet; tel\r\n";
+    file("caller.lus", closed);
+    file("open.lus", "node Open(x : int) returns (y : int); let y = Alpha (x); tel\n");
+    const std::string path =
+        project("p.tvp", "      <file filename=\"Alpha.tvs\"/>\n      <file filename=\"caller.lus\"/>\n"
+                         "      <file filename=\"open.lus\"/>\n");
+    ASSERT_TRUE(controller->openFile(path));
+    ASSERT_TRUE(controller->openFile(files.path("open.lus")));
+
+    dialogs.answerButton(IDOK);
+    ASSERT_TRUE(controller->renameBlock("Alpha", "Beta"));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_NE(dialogs.shown()[0].text.find("caller.lus\nopen.lus"), std::string::npos) << dialogs.shown()[0].text;
+
+    EXPECT_EQ(readBinaryFile(files.path("caller.lus")),
+              "-- calls Alpha(x), caf\xC3\xA9\r\nnode Caller(x, Alphabet : int) returns (y : int);\r\n"
+              "let y = Beta(x) + Alphabet; tel\r\n");
+    // The open file changes in its tab, to be saved with it.
+    const auto& open = *controller->getDocument(controller->slotOfFile(files.path("open.lus"))).source;
+    EXPECT_EQ(dynamic_cast<const TextSource&>(open).getText(),
+              "node Open(x : int) returns (y : int); let y = Beta (x); tel\n");
+    EXPECT_TRUE(open.isModified());
+    EXPECT_EQ(readBinaryFile(files.path("open.lus")),
+              "node Open(x : int) returns (y : int); let y = Alpha (x); tel\n");
+
+    // The callers compile against the new name.
+    view.messages.clear();
+    EXPECT_TRUE(controller->compileFile(files.path("caller.lus"))) << view.messages.back();
+}
+
+TEST_F(ControllerKeptFilesTest, DataFilesFollowTheBufferOption) {
+    // 300,000 reals are 1.2 MB of samples.
+    std::string table = "x\n";
+    for (int i = 0; i < 300000; ++i) {
+        table += "1\n";
+    }
+    const std::string path = file("big.csv", table);
+    controller->getOptions().maxsimulatordatasize = 1 << 20;
+    EXPECT_EQ(thrownText([&] { controller->openFile(path); }),
+              "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) to "
+              "increase the maximum buffer size and try again.");
+    controller->getOptions().maxsimulatordatasize = 4 << 20;
+    ASSERT_TRUE(controller->openFile(path));
+    const OpenDocument& opened = controller->getDocument(controller->slotOfFile(path));
+    ASSERT_NE(opened.dataModel, nullptr);
+    EXPECT_EQ(opened.dataModel->getInstantCount(), 300000);
+}
+
+} // namespace
