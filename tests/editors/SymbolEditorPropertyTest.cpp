@@ -187,7 +187,7 @@ private:
             } else {
                 p = middleOf(*graphics[std::size_t(pick(int(graphics.size())))]);
             }
-            const unsigned mods = i == 0 ? 0 : ModCtrl;
+            const unsigned mods = i == 0 ? 0u : unsigned(ModCtrl);
             note("select at " + at(p) + (mods != 0 ? " with Ctrl" : ""));
             const Point px = pixel(p);
             editor->mouseDown(px.x, px.y, mods);
