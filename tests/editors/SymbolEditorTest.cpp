@@ -474,6 +474,25 @@ TEST_F(SymbolEditorTest, ArrowKeysMoveTheSelectionOneUnitAndMarkTheSource) {
     EXPECT_EQ(editor->history().size(), 3u);
 }
 
+TEST_F(SymbolEditorTest, AnArrowKeyThatOnlyTurnsAPortToItsEdgeIsAnUndoStep) {
+    // Input b stands in the bottom-left corner facing left; Down cannot move
+    // it, but turns it to face down, the edge it stands on.
+    open(R"(<block name="B" width="64" height="48">
+        <port name="b" type="int" x="0" y="48" kind="input" dir="left"/>
+    </block>)");
+    const std::string before = xml();
+    click(-2, 48);
+    ASSERT_EQ(editor->selectedPorts().size(), 1u);
+    editor->keyDown(KeyDown);
+    const std::string after = xml();
+    EXPECT_EQ(block->findPort("b")->getDir(), Position::Down);
+    EXPECT_EQ(editor->undoText(), "Move Port");
+    editor->executeCommand(CA_UNDO);
+    EXPECT_EQ(xml(), before);
+    editor->executeCommand(CA_REDO);
+    EXPECT_EQ(xml(), after);
+}
+
 TEST_F(SymbolEditorTest, EditsThatAddOrReorderGraphicsAreUndoneToo) {
     struct Case {
         const char* label;
