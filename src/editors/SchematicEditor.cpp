@@ -502,10 +502,13 @@ void SchematicEditor::executeCommand(int id) {
     case CA_UNDO:
         cancelInteraction();
         m_schematic->undo();
+        // The wires are made anew, without the values a running simulation gave them.
+        m_host.showSimulationValues(*m_schematic, m_contextPath);
         break;
     case CA_REDO:
         cancelInteraction();
         m_schematic->redo();
+        m_host.showSimulationValues(*m_schematic, m_contextPath);
         break;
     case CA_CUT:
         cancelInteraction();

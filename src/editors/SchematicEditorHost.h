@@ -33,4 +33,7 @@ public:
     virtual std::shared_ptr<Block> getSelectedLibraryBlock() = 0;
     /// Shows the error box with the text.
     virtual void showError(const std::string& text) = 0;
+    /// While a simulation runs, the schematic's wires show the values the
+    /// program shows, for the instances under `contextPath`; nothing otherwise.
+    virtual void showSimulationValues(Schematic& schematic, const std::string& contextPath) = 0;
 };

@@ -8,6 +8,7 @@
 #include "platform/Clipboard.h"
 
 #include <sstream>
+#include <tuple>
 
 SymbolCommands::SymbolCommands(SymbolEditor& editor) : m_editor(editor) {}
 
@@ -298,7 +299,8 @@ void SymbolCommands::keyDown(int key) {
     default:
         break;
     }
-    // A move that the block's edge stops records no step.
+    // A move that the block's edge stops records no step, unless it turned a
+    // port to face the edge it stands on.
     if (dx != 0 || dy != 0) {
         if (!m_editor.m_selection.empty()) {
             std::unique_ptr<SfActionEvent> event = buildUndoEvent(2, "Move Graphic");
@@ -310,11 +312,16 @@ void SymbolCommands::keyDown(int key) {
             }
         } else if (!m_editor.m_selectedPorts.empty()) {
             std::unique_ptr<SfActionEvent> event = buildUndoEvent(3, "Move Port");
-            const Point before{m_editor.m_selectedPorts.front()->getX(),
-                               m_editor.m_selectedPorts.front()->getY()};
+            auto places = [this] {
+                std::vector<std::tuple<int32_t, int32_t, Position>> all;
+                for (const std::shared_ptr<Port>& port : m_editor.m_selectedPorts) {
+                    all.emplace_back(port->getX(), port->getY(), port->getDir());
+                }
+                return all;
+            };
+            const auto before = places();
             m_editor.movePorts(dx, dy);
-            if (!(Point{m_editor.m_selectedPorts.front()->getX(), m_editor.m_selectedPorts.front()->getY()} ==
-                  before)) {
+            if (places() != before) {
                 m_undoHistory.add(std::move(event));
                 m_editor.markModified();
             }

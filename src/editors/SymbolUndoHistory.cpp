@@ -73,7 +73,7 @@ std::unique_ptr<Graphic> graphicFromSnapshot(const std::string& snapshot) {
         graphic = Graphic::fromXml(*root->asElement());
     }
     if (!graphic) {
-        throw internalError("GraphicAction::apply", "Snapshot gives no graphic.");
+        throw internalError("GraphicAction::putBack", "Snapshot gives no graphic.");
     }
     return graphic;
 }
@@ -96,103 +96,110 @@ std::unique_ptr<GraphicAction> GraphicAction::added(Graphic& graphic, GraphicCol
 void GraphicAction::prepare(SfActionHandler& history) {
     Graphic* current = history.ids().graphic(m_id);
     m_preparedIndex = current ? m_collection->find(current) : m_collection->size();
+    m_wasPresent = m_preparedIndex < m_collection->size();
+    m_preparedSnapshot = m_wasPresent ? graphicSnapshot(*current) : std::string();
 }
 
-void GraphicAction::apply(SfActionHandler& history) {
+void GraphicAction::restore(SfActionHandler& history) {
+    takeOut(history);
+    putBack(history);
+}
+
+void GraphicAction::takeOut(SfActionHandler& history) {
+    if (!m_wasPresent) {
+        return;
+    }
     SymbolObjectIds& ids = history.ids();
     Graphic* current = ids.graphic(m_id);
-    const std::size_t p = current ? m_collection->find(current) : m_collection->size();
-    const bool present = p < m_collection->size();
-    if (present && m_hasSnapshot) {
-        // Changed since recorded: the recorded graphic comes back in its place.
-        std::string newSnapshot = graphicSnapshot(*current);
-        std::unique_ptr<Graphic> rebuilt = graphicFromSnapshot(m_snapshot);
-        ids.forget(current);
-        m_collection->remove(current);
-        Graphic* raw = m_collection->insert(m_position, std::move(rebuilt));
-        ids.rebind(m_id, raw);
-        m_snapshot = std::move(newSnapshot);
-        m_position = p;
-    } else if (m_hasSnapshot) {
-        // Deleted since recorded: it comes back.
-        std::unique_ptr<Graphic> rebuilt = graphicFromSnapshot(m_snapshot);
-        Graphic* raw = m_collection->insert(m_position, std::move(rebuilt));
-        ids.rebind(m_id, raw);
-        m_snapshot.clear();
-        m_hasSnapshot = false;
-    } else if (present) {
-        // Restored by the previous exchange: it goes again.
-        m_snapshot = graphicSnapshot(*current);
-        m_hasSnapshot = true;
-        ids.forget(current);
-        m_collection->remove(current);
+    ids.forget(current);
+    m_collection->remove(current);
+}
+
+void GraphicAction::putBack(SfActionHandler& history) {
+    if (m_hasSnapshot) {
+        Graphic* raw = m_collection->insert(m_position, graphicFromSnapshot(m_snapshot));
+        history.ids().rebind(m_id, raw);
+    }
+    // A graphic that was absent keeps its place for the exchange that takes it out again.
+    m_hasSnapshot = m_wasPresent;
+    m_snapshot = std::move(m_preparedSnapshot);
+    m_preparedSnapshot.clear();
+    if (m_wasPresent) {
         m_position = m_preparedIndex;
     }
 }
 
-PortAction::PortAction(const std::shared_ptr<Port>& port, SfActionHandler& history)
-    : m_id(history.ids().portId(port)), m_x(port->getX()), m_y(port->getY()),
-      m_insideSymbol(port->getSymbol(0)), m_outsideSymbol(port->getSymbol(1)), m_dir(port->getDir()) {}
+PortAction::State PortAction::stateOf(const Port& port) {
+    return {port.getX(), port.getY(), port.getSymbol(0), port.getSymbol(1), port.getDir()};
+}
 
-void PortAction::apply(SfActionHandler& history) {
+PortAction::PortAction(const std::shared_ptr<Port>& port, SfActionHandler& history)
+    : m_id(history.ids().portId(port)), m_recorded(stateOf(*port)) {}
+
+void PortAction::prepare(SfActionHandler& history) {
+    if (const std::shared_ptr<Port> port = history.ids().port(m_id)) {
+        m_prepared = stateOf(*port);
+    }
+}
+
+void PortAction::restore(SfActionHandler& history) {
     const std::shared_ptr<Port> port = history.ids().port(m_id);
     if (!port) {
         return;
     }
-    const int32_t x = port->getX(), y = port->getY();
-    const PortSymbol inside = port->getSymbol(0), outside = port->getSymbol(1);
-    const Position dir = port->getDir();
-    port->setX(m_x);
-    port->setY(m_y);
-    port->setSymbol(m_insideSymbol, 0);
-    port->setSymbol(m_outsideSymbol, 1);
-    port->setDir(m_dir);
-    m_x = x;
-    m_y = y;
-    m_insideSymbol = inside;
-    m_outsideSymbol = outside;
-    m_dir = dir;
+    port->setX(m_recorded.x);
+    port->setY(m_recorded.y);
+    port->setSymbol(m_recorded.insideSymbol, 0);
+    port->setSymbol(m_recorded.outsideSymbol, 1);
+    port->setDir(m_recorded.dir);
+    m_recorded = m_prepared;
 }
 
 BlockAction::BlockAction(Block& block, std::function<void()> clamp)
     : m_block(&block), m_width(block.getWidth()), m_height(block.getHeight()), m_clamp(std::move(clamp)) {}
 
-void BlockAction::apply(SfActionHandler&) {
-    const int32_t width = m_block->getWidth(), height = m_block->getHeight();
+void BlockAction::prepare(SfActionHandler&) {
+    m_preparedWidth = m_block->getWidth();
+    m_preparedHeight = m_block->getHeight();
+}
+
+void BlockAction::restore(SfActionHandler&) {
     m_block->setWidth(m_width);
     m_block->setHeight(m_height);
-    m_width = width;
-    m_height = height;
+    m_width = m_preparedWidth;
+    m_height = m_preparedHeight;
     if (m_clamp) {
         m_clamp();
     }
 }
 
 void SfActionEvent::apply(SfActionHandler& history) {
-    std::vector<GraphicAction*> removals, placements;
-    std::vector<TSymbolFrameAction*> blocks;
+    std::vector<TSymbolFrameAction*> blocks, ports;
+    std::vector<GraphicAction*> graphics;
     for (const std::unique_ptr<TSymbolFrameAction>& action : m_actions) {
+        action->prepare(history);
         if (auto* graphic = dynamic_cast<GraphicAction*>(action.get())) {
-            graphic->prepare(history);
-            (graphic->removes() ? removals : placements).push_back(graphic);
+            graphics.push_back(graphic);
         } else if (dynamic_cast<BlockAction*>(action.get()) != nullptr) {
             blocks.push_back(action.get());
         } else {
-            action->apply(history);
+            ports.push_back(action.get());
         }
     }
-    for (GraphicAction* graphic : removals) {
-        graphic->apply(history);
-    }
-    std::stable_sort(placements.begin(), placements.end(),
-                     [](const GraphicAction* a, const GraphicAction* b) {
-                         return a->targetPosition() < b->targetPosition();
-                     });
-    for (GraphicAction* graphic : placements) {
-        graphic->apply(history);
-    }
     for (TSymbolFrameAction* block : blocks) {
-        block->apply(history);
+        block->restore(history);
+    }
+    for (TSymbolFrameAction* port : ports) {
+        port->restore(history);
+    }
+    for (GraphicAction* graphic : graphics) {
+        graphic->takeOut(history);
+    }
+    std::stable_sort(graphics.begin(), graphics.end(), [](const GraphicAction* a, const GraphicAction* b) {
+        return a->targetPosition() < b->targetPosition();
+    });
+    for (GraphicAction* graphic : graphics) {
+        graphic->putBack(history);
     }
 }
 

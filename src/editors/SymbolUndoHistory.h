@@ -55,7 +55,14 @@ class TSymbolFrameAction {
 public:
     virtual ~TSymbolFrameAction() = default;
     /// Exchanges the recorded state with the object's current state.
-    virtual void apply(SfActionHandler& history) = 0;
+    void apply(SfActionHandler& history) {
+        prepare(history);
+        restore(history);
+    }
+    /// Notes the object's current state before any record of its event changes anything.
+    virtual void prepare(SfActionHandler& history) = 0;
+    /// Gives the object the recorded state; the state `prepare` noted becomes the record.
+    virtual void restore(SfActionHandler& history) = 0;
 };
 
 /// A graphic, recorded as its XML text and its place in the drawing order.
@@ -66,22 +73,26 @@ public:
     /// takes the graphic out, the next one puts it back.
     static std::unique_ptr<GraphicAction> added(Graphic& graphic, GraphicCollection& collection,
                                                 SfActionHandler& history);
-    void apply(SfActionHandler& history) override;
+    void prepare(SfActionHandler& history) override;
+    void restore(SfActionHandler& history) override;
 
-    /// Notes where the graphic lies before any record of the event changes the list.
-    void prepare(SfActionHandler& history);
-    /// The exchange takes the graphic out (it was restored by the previous one).
-    bool removes() const { return !m_hasSnapshot; }
-    /// Where the exchange puts the recorded graphic.
+    /// The two halves of `restore`, for an event that takes all its graphics
+    /// out before it puts any back.
+    void takeOut(SfActionHandler& history);
+    void putBack(SfActionHandler& history);
+    /// Where `putBack` puts the recorded graphic.
     std::size_t targetPosition() const { return m_position; }
 
 private:
     int m_id;
-    /// The graphic's element as written; empty once the graphic was restored.
+    /// The graphic's element as written; empty while the recorded state is "absent".
     std::string m_snapshot;
     bool m_hasSnapshot = true;
     GraphicCollection* m_collection;
     std::size_t m_position;
+    // The state `prepare` noted.
+    bool m_wasPresent = false;
+    std::string m_preparedSnapshot;
     std::size_t m_preparedIndex = 0;
 };
 
@@ -89,35 +100,55 @@ private:
 class PortAction : public TSymbolFrameAction {
 public:
     PortAction(const std::shared_ptr<Port>& port, SfActionHandler& history);
-    void apply(SfActionHandler& history) override;
+    void prepare(SfActionHandler& history) override;
+    void restore(SfActionHandler& history) override;
 
 private:
+    struct State {
+        int32_t x, y;
+        PortSymbol insideSymbol, outsideSymbol;
+        Position dir;
+    };
+    static State stateOf(const Port& port);
+
     int m_id;
-    int32_t m_x, m_y;
-    PortSymbol m_insideSymbol, m_outsideSymbol;
-    Position m_dir;
+    State m_recorded;
+    State m_prepared{};
 };
 
 /// The block's size; after an exchange `clamp` brings graphics and ports inside.
 class BlockAction : public TSymbolFrameAction {
 public:
     BlockAction(Block& block, std::function<void()> clamp);
-    void apply(SfActionHandler& history) override;
+    void prepare(SfActionHandler& history) override;
+    void restore(SfActionHandler& history) override;
 
 private:
     Block* m_block;
     int32_t m_width, m_height;
+    int32_t m_preparedWidth = 0, m_preparedHeight = 0;
     std::function<void()> m_clamp;
 };
 
 /// One undoable step: its records in order and the name the captions show.
 ///
-/// Applying exchanges the ports' records first, then takes out the graphics
-/// that go, each at the place it had before any of them went, then puts back
-/// the graphics that come, in rising order of their places, and exchanges the
-/// block's size last: every record keeps the state it found before the size
-/// change pulled anything inside, so a step restores exact coordinates and
-/// the exact drawing order however often it is undone and redone.
+/// Applying first notes the current state of every record's object, then
+/// exchanges the block's size (which pulls graphics and ports inside it),
+/// then the ports' records, then takes out every recorded graphic and puts
+/// the recorded ones back in rising order of their places. So the size comes
+/// back before the exact coordinates that go with it, and each recorded place
+/// is an index in the whole drawing order as it was, with every recorded
+/// graphic at its own place:
+///
+///     order A B C D, "Bring to Front" of C with D selected as well:
+///     records C at 2 and D at 3; the command gives A B D C
+///     undo:  take out D and C -> A B; put C at 2, D at 3 -> A B C D
+///            (the records now hold C at 3 and D at 2)
+///     redo:  take out C and D -> A B; put D at 2, C at 3 -> A B D C
+///
+/// Every record keeps the state it noted before anything moved, so a step
+/// gives back the exact text of the block however often it is undone and
+/// redone.
 class SfActionEvent {
 public:
     explicit SfActionEvent(std::string name) : m_name(std::move(name)) {}

@@ -290,6 +290,9 @@ public:
     /// Writes the model's values at `instant` (-1: the current ones) into
     /// the wires of every open schematic tab.
     void updateSimulationValues(SignalsModel* model, int instant);
+    /// While a simulation runs, the schematic's wires show the values at the
+    /// signals tab's cursor, for the instances under `contextPath`.
+    void showSimulationValues(Schematic& schematic, const std::string& contextPath);
 
 private:
     /// loadOptionsFile; a file it refuses is set aside before the error leaves.

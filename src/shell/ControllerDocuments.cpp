@@ -4,7 +4,6 @@
 #include "schematic/Schematic.h"
 #include "shell/Controller.h"
 #include "shell/MainView.h"
-#include "simulation/SignalsTab.h"
 
 int Controller::findFreeSlot() const {
     for (int i = 1; i < documentCount; ++i) {
@@ -165,10 +164,8 @@ void Controller::tabChanged() {
         // A schematic that comes to the front while a simulation runs shows
         // the values at the signals tab's cursor, also when it was opened
         // after the last step.
-        if (m_simulator.isRunning() && document.frameType == FrameType::Schematic) {
-            SignalsTab* signals = m_simulator.getSignalsFrame();
-            schematic->showValues(m_simulator.getModel(), view().schematicContextPath(document.frame),
-                                  signals != nullptr ? signals->getCursor() : -1);
+        if (document.frameType == FrameType::Schematic) {
+            showSimulationValues(*schematic, view().schematicContextPath(document.frame));
         }
         document.frame->refresh();
     }

@@ -167,10 +167,7 @@ void Controller::openBlockSource(const std::string& blockName, const std::string
     if (document.frame != nullptr && document.frameType == FrameType::Schematic) {
         frames().setSchematicContext(document.frame, contextPath, parentFile);
     }
-    auto* schematic = dynamic_cast<Schematic*>(document.source.get());
-    if (schematic != nullptr && m_simulator.isRunning()) {
-        const int32_t cursor =
-            m_simulator.getSignalsFrame() ? m_simulator.getSignalsFrame()->getCursor() : -1;
-        schematic->showValues(m_simulator.getModel(), contextPath, cursor);
+    if (auto* schematic = dynamic_cast<Schematic*>(document.source.get())) {
+        showSimulationValues(*schematic, contextPath);
     }
 }

@@ -10,6 +10,7 @@
 #include "schematic/Schematic.h"
 #include "shell/Controller.h"
 #include "shell/MainView.h"
+#include "simulation/SignalsTab.h"
 
 namespace {
 
@@ -202,6 +203,14 @@ void Controller::addSelectedBlock() {
         return;
     }
     view().addBlockToSchematic(document.frame, *block);
+}
+
+void Controller::showSimulationValues(Schematic& schematic, const std::string& contextPath) {
+    if (!m_simulator.isRunning()) {
+        return;
+    }
+    SignalsTab* signals = m_simulator.getSignalsFrame();
+    schematic.showValues(m_simulator.getModel(), contextPath, signals != nullptr ? signals->getCursor() : -1);
 }
 
 void Controller::updateSimulationValues(SignalsModel* model, int instant) {

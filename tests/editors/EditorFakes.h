@@ -87,6 +87,9 @@ public:
     void editBlockSymbol(Schematic&) override { calls.push_back("editBlockSymbol"); }
     std::shared_ptr<Block> getSelectedLibraryBlock() override { return selectedBlock; }
     void showError(const std::string& text) override { errors.push_back(text); }
+    void showSimulationValues(Schematic&, const std::string& context) override {
+        calls.push_back("showSimulationValues " + context);
+    }
 
     Options options = docfix::quietOptions();
     std::vector<std::string> calls;

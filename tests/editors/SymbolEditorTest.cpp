@@ -271,6 +271,52 @@ TEST_F(SymbolEditorTest, DrawingOrderCommandsMoveTheFirstSelectedGraphic) {
     EXPECT_EQ(order(), "BAC");
 }
 
+TEST_F(SymbolEditorTest, DrawingOrderOfSeveralSelectedGraphicsIsUndoneAndRedoneExactly) {
+    // Four rectangles named by their left edges; the command moves the first
+    // selected one, and every selected one is recorded.
+    static constexpr const char* fourRects = R"(<block name="O" width="64" height="48">
+        <graphic class="rect" x1="0" y1="0" x2="40" y2="40"/>
+        <graphic class="rect" x1="11" y1="1" x2="40" y2="40"/>
+        <graphic class="rect" x1="2" y1="2" x2="40" y2="40"/>
+        <graphic class="rect" x1="20" y1="3" x2="40" y2="40"/>
+    </block>)";
+    struct Case {
+        int command;
+        std::vector<int> selected; // indices, the first one moves
+        const char* after;
+    } cases[] = {
+        {CA_BRINGTOFRONY, {2, 3}, "0 11 20 2"},     {CA_BRINGFORWARD, {2, 3}, "0 11 20 2"},
+        {CA_BRINGTOFRONY, {0, 1, 3}, "11 2 20 0"},  {CA_BRINGFORWARD, {1, 0}, "0 2 11 20"},
+        {CA_SENDTOBACK, {2, 0}, "2 0 11 20"},       {CA_SENDBACKWARD, {3, 1, 2}, "0 11 20 2"},
+        {CA_SENDTOBACK, {3, 2, 1, 0}, "20 0 11 2"},
+    };
+    auto lefts = [&] {
+        std::string text;
+        for (const auto& g : block->getGraphics()) {
+            text += (text.empty() ? "" : " ") + std::to_string(g->getBounds().left);
+        }
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(commandActionName(c.command) + " of " + std::to_string(c.selected.size()));
+        open(fourRects);
+        const std::string before = xml();
+        for (int i : c.selected) {
+            editor->selection().add(block->getGraphics()[std::size_t(i)].get());
+        }
+        editor->executeCommand(c.command);
+        ASSERT_EQ(lefts(), c.after);
+        const std::string after = xml();
+        for (int round = 0; round < 2; ++round) {
+            editor->executeCommand(CA_UNDO);
+            EXPECT_EQ(xml(), before);
+            editor->executeCommand(CA_REDO);
+            EXPECT_EQ(lefts(), c.after);
+            EXPECT_EQ(xml(), after);
+        }
+    }
+}
+
 TEST_F(SymbolEditorTest, CopyAndPasteGoThroughTheGraphicClipboard) {
     open();
     EXPECT_FALSE(editor->isCommandEnabled(CA_PASTE));
@@ -426,6 +472,25 @@ TEST_F(SymbolEditorTest, ArrowKeysMoveTheSelectionOneUnitAndMarkTheSource) {
     editor->selectAll();
     editor->keyDown(KeyLeft);
     EXPECT_EQ(editor->history().size(), 3u);
+}
+
+TEST_F(SymbolEditorTest, AnArrowKeyThatOnlyTurnsAPortToItsEdgeIsAnUndoStep) {
+    // Input b stands in the bottom-left corner facing left; Down cannot move
+    // it, but turns it to face down, the edge it stands on.
+    open(R"(<block name="B" width="64" height="48">
+        <port name="b" type="int" x="0" y="48" kind="input" dir="left"/>
+    </block>)");
+    const std::string before = xml();
+    click(-2, 48);
+    ASSERT_EQ(editor->selectedPorts().size(), 1u);
+    editor->keyDown(KeyDown);
+    const std::string after = xml();
+    EXPECT_EQ(block->findPort("b")->getDir(), Position::Down);
+    EXPECT_EQ(editor->undoText(), "Move Port");
+    editor->executeCommand(CA_UNDO);
+    EXPECT_EQ(xml(), before);
+    editor->executeCommand(CA_REDO);
+    EXPECT_EQ(xml(), after);
 }
 
 TEST_F(SymbolEditorTest, EditsThatAddOrReorderGraphicsAreUndoneToo) {

@@ -30,6 +30,41 @@ TEST_F(SymbolPropertiesTest, ShowsTheSizeInStepsAndAppliesAChangedSizeAsAnUndoSt
     EXPECT_EQ(xml(), before);
 }
 
+TEST_F(SymbolPropertiesTest, UndoOfAShrinkPutsEveryGraphicBackExactlyAndRedoPullsItInAgain) {
+    // A text wider than the block stays where it was typed; the shrink pulls
+    // it (and the frame and the output) in, and both directions give back
+    // the exact text of the block.
+    struct Case {
+        const char* label;
+        int widthSteps, heightSteps;
+    } cases[] = {{"narrower", 0, 2}, {"lower", 3, 0}, {"smaller both ways", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        openWith(defaultBlock);
+        editor->selectTool(SymbolTool::TextTool);
+        click(0, 30);
+        editor->textEditorEnter("A label far wider than the block");
+        ASSERT_GT(block->getGraphics().back()->getBounds().right, 64);
+        const std::string before = xml();
+        state.setup(block.get(), nullptr, editor.get());
+        state.values.widthSteps = c.widthSteps;
+        state.values.heightSteps = c.heightSteps;
+        state.sizeEdited();
+        state.apply();
+        const std::string after = xml();
+        ASSERT_NE(after, before);
+        for (int round = 0; round < 2; ++round) {
+            editor->executeCommand(CA_UNDO);
+            EXPECT_EQ(block->getWidth(), 64);
+            EXPECT_EQ(block->getHeight(), 48);
+            EXPECT_EQ(xml(), before);
+            editor->executeCommand(CA_REDO);
+            EXPECT_EQ(block->getWidth(), (c.widthSteps + 1) * 16);
+            EXPECT_EQ(xml(), after);
+        }
+    }
+}
+
 TEST_F(SymbolPropertiesTest, LabelSettingsDoNotTouchAnOddSize) {
     openWith(R"(<block name="O" width="40" height="40">
         <graphic class="rect" x1="0" y1="0" x2="40" y2="40"/>

@@ -34,6 +34,10 @@ void TEditorHost::showError(const std::string& text) {
     ::showError(text);
 }
 
+void TEditorHost::showSimulationValues(Schematic& schematic, const std::string& contextPath) {
+    m_controller.showSimulationValues(schematic, contextPath);
+}
+
 bool TEditorHost::renameBlock(const std::string& oldName, const std::string& newName) {
     return m_controller.renameBlock(oldName, newName);
 }

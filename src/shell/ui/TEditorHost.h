@@ -26,6 +26,7 @@ public:
     void editBlockSymbol(Schematic& schematic) override;
     std::shared_ptr<Block> getSelectedLibraryBlock() override;
     void showError(const std::string& text) override;
+    void showSimulationValues(Schematic& schematic, const std::string& contextPath) override;
 
     // ---- PropertiesHost ----
     bool renameBlock(const std::string& oldName, const std::string& newName) override;

@@ -208,6 +208,57 @@ TEST_F(TSymbolFrameTest, AppliesPropertiesAsAnUndoableResize) {
     EXPECT_EQ(form.state().getEditor(), nullptr);
 }
 
+TEST_F(TSymbolFrameTest, UndoOfAShrinkFromThePropertiesWindowPutsAWideTextBack) {
+    tool("TextToolButton");
+    QTest::mouseClick(frame->paintBox(), Qt::LeftButton, {}, at(0, 30));
+    QTest::keyClicks(frame->textEdit(), "A label far wider than the block");
+    QTest::keyClick(frame->textEdit(), Qt::Key_Return);
+    tool("SelectToolButton");
+    QTest::mouseClick(frame->paintBox(), Qt::LeftButton, {}, at(70, 60)); // selects nothing
+    const std::string before = symbolXml(*block);
+
+    frame->executeCommand(CA_PROPERTIES);
+    TSymbolPropertiesForm& form = host.form;
+    form.widthEdit()->setValue(0); // 16 units
+    form.findChild<QPushButton*>("OkButton")->click();
+    ASSERT_EQ(block->getWidth(), 16);
+    const std::string after = symbolXml(*block);
+    frame->executeCommand(CA_UNDO);
+    EXPECT_EQ(block->getWidth(), 64);
+    EXPECT_EQ(symbolXml(*block), before);
+    frame->executeCommand(CA_REDO);
+    EXPECT_EQ(block->getWidth(), 16);
+    EXPECT_EQ(symbolXml(*block), after);
+}
+
+TEST_F(TSymbolFrameTest, RedoOfBringToFrontFromTheMenuGivesTheOrderItMade) {
+    // Two rectangles over the frame and the line; the first one clicked goes
+    // to the front, past the second.
+    tool("RectangleToolButton");
+    drag(at(40, 4), at(50, 14));
+    drag(at(40, 30), at(50, 40));
+    tool("SelectToolButton");
+    QTest::mouseClick(frame->paintBox(), Qt::LeftButton, {}, at(70, 60));
+    QTest::mouseClick(frame->paintBox(), Qt::LeftButton, {}, at(45, 8));
+    QTest::mouseClick(frame->paintBox(), Qt::LeftButton, Qt::ControlModifier, at(45, 34));
+    ASSERT_EQ(frame->editor().selection().size(), 2u);
+    const std::string before = symbolXml(*block);
+
+    for (QAction* action : frame->popupMenu()->actions()) {
+        if (action->text() == "Bring to Front") {
+            action->trigger();
+        }
+    }
+    ASSERT_EQ(block->getGraphics().back()->getBounds(), (Rect{40, 4, 50, 14}));
+    const std::string after = symbolXml(*block);
+    for (int round = 0; round < 2; ++round) {
+        frame->executeCommand(CA_UNDO);
+        EXPECT_EQ(symbolXml(*block), before);
+        frame->executeCommand(CA_REDO);
+        EXPECT_EQ(symbolXml(*block), after);
+    }
+}
+
 TEST_F(TSymbolFrameTest, RendersAnEditedSymbol) {
     tool("CircleToolButton");
     drag(at(20, 8), at(44, 40));

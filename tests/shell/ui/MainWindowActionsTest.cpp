@@ -370,6 +370,51 @@ TEST_F(MainWindowActionsTest, CtrlArrowsInASchematicTabStepTheProbesThroughTheSi
     }
 }
 
+TEST_F(MainWindowActionsTest, UndoAndRedoInASchematicTabKeepShowingTheProbeValues) {
+    Controller& controller = form->getController();
+    Schematic& top = openSampleTop(session);
+    const int topTab = form->mainPageControl()->currentIndex();
+    form->updateActions();
+    form->action("ProjectRunStep1")->trigger();
+    SimulatorModel& model = controller.getSimulator().getModel();
+    ASSERT_TRUE(model.isRunning()) << form->messagePane()->toPlainText().toStdString();
+    ASSERT_TRUE(model.force(model.findSignal("speed"), "2"));
+    form->stepsEdit()->setText("4");
+    form->action("ProjectRunStep1")->trigger();
+    // The values shown are those at the cursor, one instant before the last.
+    form->mainPageControl()->setCurrentIndex(topTab);
+    auto* frame = dynamic_cast<QWidget*>(controller.getDocument(form->activeTabIndex()).frame);
+    ASSERT_NE(frame, nullptr);
+    frame->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ControlModifier);
+    ASSERT_EQ(wire(top, "total").getValueText(), "8");
+
+    auto run = [&](const char* action) {
+        form->updateActions();
+        ASSERT_TRUE(form->action(action)->isEnabled()) << action;
+        form->action(action)->trigger();
+    };
+    auto expectValues = [&] {
+        EXPECT_EQ(wire(top, "total").getValueText(), "8");
+        EXPECT_EQ(wire(top, "speed").getValueText(), "2");
+    };
+    // Every wire made anew by undo and redo shows its value at once.
+    run("EditSelectAll1");
+    run("EditDelete1");
+    ASSERT_EQ(top.findConnection("total"), nullptr);
+    run("EditUndo1");
+    expectValues();
+    run("EditRedo1");
+    EXPECT_EQ(top.findConnection("total"), nullptr);
+    run("EditUndo1");
+    expectValues();
+    top.setGridSize(8); // an edit that keeps the wires
+    run("EditUndo1");
+    expectValues();
+    run("EditRedo1");
+    expectValues();
+}
+
 TEST_F(MainWindowActionsTest, EnterInTheBlocksTreePlacesTheSelectedBlockInTheSchematic) {
     Schematic& top = openSampleTop(session);
     const std::size_t before = top.getInstances().size();

@@ -1,5 +1,6 @@
 // The program through its real window, offscreen: keys typed into a tab's
-// own boxes and on a symbol tab's canvas, the project tree's file pop-up, a
+// own boxes and on a symbol tab's canvas, undo and redo of a symbol tab's
+// resize and drawing order, the project tree's file pop-up, a
 // schematic that comes to the front while a simulation runs, printing and
 // saving the settings of the signals tab, and the target link's dialogs.
 
@@ -9,6 +10,7 @@
 #include "editors/SymbolEditor.h"
 #include "editors/ui/TSchematicFrame.h"
 #include "editors/ui/TSymbolFrame.h"
+#include "editors/ui/TSymbolPropertiesForm.h"
 #include "foundation/CommandAction.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"
@@ -33,8 +35,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -210,6 +215,87 @@ TEST_F(WindowRoutingTest, ADrawnShapeIsUndoneFromTheEditMenu) {
     EXPECT_EQ(form->action("EditRedo1")->text(), "Redo Add Graphic");
     form->action("EditRedo1")->trigger();
     EXPECT_EQ(frame->getBlock()->getGraphics().size(), graphics + 1);
+}
+
+namespace {
+
+/// The whole text of the block as the symbol tab's source writes it.
+std::string blockText(const Block& block) {
+    std::ostringstream out;
+    block.writeXml(out, "");
+    return out.str();
+}
+
+} // namespace
+
+TEST_F(WindowRoutingTest, UndoOfAShrinkInTheSymbolTabPutsAWideTextBackAndRedoPullsItIn) {
+    controller().editSymbolByName("Add");
+    auto* frame = activeFrame<TSymbolFrame>();
+    ASSERT_NE(frame, nullptr);
+    const Block& block = *frame->getBlock();
+    // At zoom 2, unscrolled, symbol point (x, y) is pixel (40 + 2x, 40 + 2y).
+    frame->editor().setZoom(2.0f, 0, 0);
+    frame->scrollBox()->horizontalScrollBar()->setValue(0);
+    frame->scrollBox()->verticalScrollBar()->setValue(0);
+    frame->findChild<QAction*>("TextToolButton")->trigger();
+    QTest::mouseClick(frame->paintBox(), Qt::LeftButton, {}, QPoint(40, 60));
+    QTest::keyClicks(frame->textEdit(), "Wider than the block");
+    QTest::keyClick(frame->textEdit(), Qt::Key_Return);
+    frame->findChild<QAction*>("SelectToolButton")->trigger();
+    QTest::mouseClick(frame->paintBox(), Qt::LeftButton, {}, QPoint(130, 130)); // selects nothing
+    ASSERT_GT(block.getGraphics().back()->getBounds().right, 32);
+    const std::string before = blockText(block);
+
+    form->updateActions();
+    form->action("EditProperties1")->trigger();
+    auto* properties = form->findChild<TSymbolPropertiesForm*>();
+    ASSERT_NE(properties, nullptr);
+    ASSERT_TRUE(properties->isVisible());
+    properties->widthEdit()->setValue(0); // 16 units
+    properties->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_EQ(block.getWidth(), 16);
+    const std::string after = blockText(block);
+
+    for (int round = 0; round < 2; ++round) {
+        form->updateActions();
+        ASSERT_EQ(form->action("EditUndo1")->text(), "Undo Block Resize");
+        form->action("EditUndo1")->trigger();
+        EXPECT_EQ(blockText(block), before);
+        form->updateActions();
+        form->action("EditRedo1")->trigger();
+        EXPECT_EQ(blockText(block), after);
+    }
+}
+
+TEST_F(WindowRoutingTest, RedoOfBringToFrontInTheSymbolTabGivesTheOrderItMade) {
+    controller().editSymbolByName("Add");
+    auto* frame = activeFrame<TSymbolFrame>();
+    ASSERT_NE(frame, nullptr);
+    const Block& block = *frame->getBlock();
+    // The vertical stroke of the "+", then the horizontal one after it: the
+    // first goes to the front, past the second.
+    ASSERT_EQ(block.getGraphics().size(), 5u);
+    const Graphic* vertical = block.getGraphics()[3].get();
+    frame->editor().selection().add(block.getGraphics()[3].get());
+    frame->editor().selection().add(block.getGraphics()[4].get());
+    const std::string before = blockText(block);
+    for (QAction* action : frame->popupMenu()->actions()) {
+        if (action->text() == "Bring to Front") {
+            action->trigger();
+        }
+    }
+    ASSERT_EQ(block.getGraphics().back().get(), vertical);
+    const std::string after = blockText(block);
+
+    for (int round = 0; round < 2; ++round) {
+        form->updateActions();
+        ASSERT_EQ(form->action("EditUndo1")->text(), "Undo Drawing Order");
+        form->action("EditUndo1")->trigger();
+        EXPECT_EQ(blockText(block), before);
+        form->updateActions();
+        form->action("EditRedo1")->trigger();
+        EXPECT_EQ(blockText(block), after);
+    }
 }
 
 TEST_F(WindowRoutingTest, TheFilePopUpOfTheProjectTreeOpensRemovesAndCompiles) {
