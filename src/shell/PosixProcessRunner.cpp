@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t maxOutput = std::size_t(1) << 20;
 /// How long a wait for output lasts before the listener hears of it.
 constexpr int waitMilliseconds = 50;
+/// How much output is read before the listener hears of the wait again.
+constexpr std::size_t readsBetweenWaits = std::size_t(256) << 10;
 
 void closeBoth(int fds[2]) {
     ::close(fds[0]);
@@ -43,13 +45,16 @@ class OutputReader {
 public:
     OutputReader(ProcessResult& result, ProcessListener* listener) : m_result(result), m_listener(listener) {}
 
-    /// Reads what the pipe holds now; false at its end (or on an error).
-    bool readAvailable(int fd) {
+    /// Reads what the pipe holds now, up to `limit` bytes, so that a fast
+    /// writer cannot keep the caller from its other work; false at the
+    /// pipe's end (or on an error).
+    bool readAvailable(int fd, std::size_t limit) {
         char buffer[16384];
-        for (;;) {
+        for (std::size_t done = 0; done < limit;) {
             const ssize_t count = ::read(fd, buffer, sizeof buffer);
             if (count > 0) {
                 take(buffer, std::size_t(count));
+                done += std::size_t(count);
             } else if (count == 0) {
                 return false;
             } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -58,6 +63,7 @@ public:
                 return false;
             }
         }
+        return true;
     }
     void finish() {
         if (m_dropped) {
@@ -136,16 +142,17 @@ ProcessResult PosixProcessRunner::run(const std::string& command, const std::str
         const pid_t ended = ::waitpid(child, &status, WNOHANG);
         if (ended == child || (ended < 0 && errno != EINTR)) {
             // What the shell and its finished commands wrote is in the pipe
-            // now; a background job that still holds it is not waited for.
+            // now (a pipe holds at most a megabyte); a background job that
+            // still holds it, or writes on, is not waited for.
             if (open) {
-                reader.readAvailable(output[0]);
+                reader.readAvailable(output[0], maxOutput);
             }
             break;
         }
         if (open) {
             pollfd ready{output[0], POLLIN, 0};
             if (::poll(&ready, 1, waitMilliseconds) > 0) {
-                open = reader.readAvailable(output[0]);
+                open = reader.readAvailable(output[0], readsBetweenWaits);
             }
         } else {
             // Every holder closed the output; only the shell's end is awaited.

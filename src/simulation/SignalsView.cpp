@@ -1002,8 +1002,8 @@ uint32_t SignalsView::instantAt(int32_t x) const {
         // The instant the plot draws at the column's left edge, computed as
         // the plot computes it, so that the Value column and the plot agree.
         const double e = 1.0 / double(m_zoom);
-        return uint32_t(
-            instantHoldingAt(0, m_model->getInstantCount(), timeAtPosition(e * (double(x - plotLeft()) + m_scrollOffset))));
+        return uint32_t(instantHoldingAt(0, m_model->getInstantCount(),
+                                         timeAtPosition(e * (double(x - plotLeft()) + m_scrollOffset))));
     }
     return uint32_t(std::max<int64_t>(0, truncToInt((double(x) - plotLeft() + m_scrollOffset) / m_zoom)));
 }
@@ -1098,13 +1098,15 @@ bool SignalsView::waveform(const SignalLine& row, const PaintTarget& target, int
         // next instant's: a column shows the instant holding at its left edge
         // and every instant that begins before its right edge (the one
         // holding there), so the step is drawn in the column where the next
-        // instant begins, as the instant axis draws it.
-        const bool byTime = placesByTime();
+        // instant begins, as the instant axis draws it. The last value holds
+        // for one sample time, as an instant's cell does.
+        const bool byTime = placesByTime() && n > 0;
         auto timeAt = [&](double x) { return timeAtPosition(e * (x + shift)); };
+        const double end = byTime ? double(m_model->getFloatValueAt(0, n - 1)) + m_sampleTime : 0;
         int64_t r = byTime ? instantHoldingAt(0, n, timeAt(a)) : truncToInt((a + shift) * e);
         r = std::max<int64_t>(r, 0);
         out.reserve(std::size_t(std::max(0, b - a + 1)));
-        for (int32_t x = a; x <= b && r < n; ++x) {
+        for (int32_t x = a; x <= b && r < n && !(byTime && timeAt(x) >= end); ++x) {
             int64_t k =
                 byTime ? instantHoldingAt(int32_t(r), n, timeAt(x + 1.0)) : truncToInt((x + 1 + shift) * e);
             k = std::max(k, r);

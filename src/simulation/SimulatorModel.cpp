@@ -66,8 +66,9 @@ float readReal(std::string_view text) {
 /// typing slip such as "01-3" is caught here rather than taken as 1.
 std::string forceValueError(int32_t type, std::string_view text, const std::string& name) {
     const std::size_t first = text.find_first_not_of(" \t");
-    const std::string_view value =
-        first == std::string_view::npos ? std::string_view() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    const std::string_view value = first == std::string_view::npos
+                                       ? std::string_view()
+                                       : text.substr(first, text.find_last_not_of(" \t") - first + 1);
     bool valid = false;
     std::string expected;
     switch (type) {
@@ -1190,7 +1191,10 @@ bool SimulatorModel::force(int32_t i, const std::string& text) {
         }
         switch (entry.type) {
         case typeBool: {
-            const bool value = !(text == "0" || text == "false");
+            const std::size_t first = text.find_first_not_of(" \t");
+            const std::string word =
+                first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+            const bool value = !(word == "0" || word == "false");
             op.code = SOP_VALUE_BOOL;
             op.immediate = value;
             m_boolData.getRow(row)[reg] = value;

@@ -87,6 +87,12 @@ TEST(PosixProcessRunner, ReturnsWhenTheShellEndsWithEmptyInputAndDefaultSignals)
     if (pidFile >> sleeper && sleeper > 0) {
         ::kill(sleeper, SIGTERM);
     }
+    // A job that writes on after the shell has ended is not read to its end
+    // (it ends itself on the closed pipe).
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(runner.run("yes & sleep 0.2", folder.folder()).exitStatus, 0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+
     Heard heard;
     runner.run("sleep 0.5", "", &heard);
     EXPECT_GE(heard.waits, 4) << "the caller hears of the wait every tenth of a second at most";

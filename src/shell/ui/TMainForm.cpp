@@ -745,9 +745,9 @@ void TMainForm::addTab(DocumentFrame* frame, int index, const std::string& capti
     layout->addWidget(widget);
     touch(sheet);
     const int tab = m_mainPageControl->addTab(sheet, toQString(caption));
-    m_mainPageControl->tabBar()->setTabButton(
-        tab, QTabBar::LeftSide, new TabCloseGlyph([this, index] { guarded([&] { m_controller.closeTab(index, true); }); },
-                                                  m_mainPageControl->tabBar()));
+    auto close = [this, index] { guarded([&] { m_controller.closeTab(index, true); }); };
+    m_mainPageControl->tabBar()->setTabButton(tab, QTabBar::LeftSide,
+                                              new TabCloseGlyph(close, m_mainPageControl->tabBar()));
     m_mainPageControl->setCurrentWidget(sheet);
     m_controller.tabChanged();
 }

@@ -81,8 +81,6 @@ TEST(DataTab, ThePlotShowsAtEveryColumnWhatTheValueColumnReadsThere) {
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(frame->view().getShowTime());
     ASSERT_TRUE(frame->view().isJointView());
-    // Only a in the plot: the time column off in the Display column.
-    QTest::mouseClick(frame->signalsBox(), Qt::LeftButton, {}, cell(*frame, "/time", ColumnType::Display));
     auto* bar = frame->findChild<QToolBar*>("SignalsToolBar");
     ASSERT_NE(bar, nullptr);
     QWidget* zoomIn = bar->widgetForAction(bar->findChild<QAction*>("ZoomInButton"));

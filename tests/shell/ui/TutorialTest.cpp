@@ -378,7 +378,8 @@ TEST(Tutorial, EveryStepDoesWhatTheTextSays) {
                  page->findChild<QLineEdit*>("TemplateFileEdit")->clear();
                  dialogs.answerFile(true, controller.getApplicationFolder() + "templates/model.c");
                  QTest::mouseClick(page->findChild<QPushButton*>("TemplateFileBrowseButton"), Qt::LeftButton);
-                 EXPECT_EQ(dialogs.shown().back().setup.initialFolder, controller.getApplicationFolder() + "templates/");
+                 EXPECT_EQ(dialogs.shown().back().setup.initialFolder,
+                           controller.getApplicationFolder() + "templates/");
                  EXPECT_EQ(page->findChild<QLineEdit*>("TemplateFileEdit")->text().toStdString(),
                            controller.getApplicationFolder() + "templates/model.c");
                  page->findChild<QLineEdit*>("OutputFileEdit")->setText("accumulator.c");
