@@ -1,4 +1,5 @@
 #include "foundation/Numbers.h"
+#include "foundation/NumberText.h"
 
 #include "foundation/Text.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 // ---- Numbers to text ----
 
@@ -129,4 +131,57 @@ int32_t parseLong(const std::string& text) {
         value = -value;
     }
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+namespace {
+
+std::string_view trimmedBox(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+std::optional<long long> parseWholeNumberText(const std::string& text) {
+    std::string_view digits = trimmedBox(text);
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+        digits.remove_prefix(1);
+    }
+    unsigned long long magnitude = 0;
+    if (digits.empty() || digits[0] < '0' || digits[0] > '9') {
+        return std::nullopt;
+    }
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (error != std::errc() || end != digits.data() + digits.size() ||
+        magnitude > (negative ? 0x8000000000000000ull : 0x7fffffffffffffffull)) {
+        return std::nullopt;
+    }
+    return negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+}
+
+std::optional<double> parseNumberText(const std::string& text) {
+    std::string number(trimmedBox(text));
+    if (const std::size_t comma = number.find(','); comma != std::string::npos) {
+        number[comma] = '.';
+    }
+    std::string_view digits(number);
+    if (!digits.empty() && digits[0] == '+') {
+        digits.remove_prefix(1);
+    }
+    // from_chars also reads "inf", "nan" and hexadecimal digits after "0x"; a box takes none of them.
+    if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string_view::npos ||
+        digits[0] == '+') {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
+    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
 }

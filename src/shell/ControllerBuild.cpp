@@ -308,6 +308,69 @@ std::vector<ProtectedFile> Controller::protectedFiles() const {
     return files;
 }
 
+namespace {
+
+/// Shows a running command's output in the message pane line by line as it
+/// comes, and keeps the window painting meanwhile. What is shown is bounded,
+/// so that a chatty command neither floods the pane nor holds the window; a
+/// note says where the output was cut.
+class CommandOutputLog : public ProcessListener {
+public:
+    static constexpr std::size_t maxLines = 1000;
+    static constexpr std::size_t maxBytes = 64 * 1024;
+
+    explicit CommandOutputLog(MainView& view) : m_view(view) {}
+
+    void output(const std::string& text) override {
+        if (m_cut) {
+            return;
+        }
+        m_pending += text;
+        std::size_t start = 0;
+        for (std::size_t end = m_pending.find('\n'); end != std::string::npos && !m_cut;
+             end = m_pending.find('\n', start)) {
+            show(m_pending.substr(start, end - start));
+            start = end + 1;
+        }
+        m_pending.erase(0, start);
+        if (m_cut) {
+            m_pending.clear();
+        } else if (m_pending.size() > maxBytes) {
+            show(m_pending); // a line without end cannot be shown whole
+            m_pending.clear();
+        }
+    }
+    void waiting() override { m_view.stayResponsive(); }
+    void finish() {
+        if (!m_pending.empty() && !m_cut) {
+            show(m_pending);
+        }
+        if (m_cut) {
+            Log::note("(output cut here: the command wrote more than " + std::to_string(maxLines) + " lines or " +
+                      std::to_string(maxBytes / 1024) + " KB)");
+        }
+    }
+
+private:
+    void show(const std::string& line) {
+        if (m_lines == maxLines || m_bytes + line.size() > maxBytes) {
+            m_cut = true;
+            return;
+        }
+        ++m_lines;
+        m_bytes += line.size();
+        Log::note(line);
+    }
+
+    MainView& m_view;
+    std::string m_pending;
+    std::size_t m_lines = 0;
+    std::size_t m_bytes = 0;
+    bool m_cut = false;
+};
+
+} // namespace
+
 bool Controller::runPostGenerateCommand() {
     std::string command = m_project.getPostGenerateCommand();
     if (command.empty()) {
@@ -331,11 +394,9 @@ bool Controller::runPostGenerateCommand() {
     if (m_processes == nullptr) {
         throw internalError("Controller::runPostGenerateCommand()", "No process runner.");
     }
-    const ProcessResult result = m_processes->run(command, m_project.getDirectory());
-    std::istringstream output(result.output);
-    for (std::string line; std::getline(output, line);) {
-        Log::note(line);
-    }
+    CommandOutputLog shown(view());
+    const ProcessResult result = m_processes->run(command, m_project.getDirectory(), &shown);
+    shown.finish();
     if (!result.started) {
         Log::error("The post-generate command could not be started.");
         return false;

@@ -43,6 +43,10 @@ void Controller::runAction(int id) {
     const std::shared_ptr<Source> source = document.source;
     const bool inProject = source && m_project.containsFile(source->getFilename());
 
+    // Every type that openFile takes, together and each on its own.
+    static const char* const openFileFilter =
+        "All Quenta Files|*.tvp;*.tvs;*.lus;*.dat;*.ms;*.csv;*.tvg|Project Files|*.tvp|Schematic Files|*.tvs|"
+        "Lustre Files|*.lus|Data Logs|*.dat;*.ms|Delimited Tables|*.csv|Signal View Settings|*.tvg|All Files|*";
     switch (id) {
     case CA_NEWSCHEMATIC:
         newSchematic();
@@ -52,7 +56,7 @@ void Controller::runAction(int id) {
         break;
     case CA_OPEN: {
         std::string name;
-        if (openFileDialog("Open", "Project Files|*.tvp|Schematic Files|*.tvs", name)) {
+        if (openFileDialog("Open", openFileFilter, name)) {
             openFile(name);
         }
         break;

@@ -88,4 +88,7 @@ public:
     virtual void addBlockToSchematic(DocumentFrame* frame, Block& block) = 0;
     /// The instance path that a schematic tab shows ("/" for the top level).
     virtual std::string schematicContextPath(DocumentFrame* frame) = 0;
+    /// Lets the window repaint while the controller waits for a command it
+    /// runs; the user's input waits meanwhile, so nothing else starts.
+    virtual void stayResponsive() {}
 };

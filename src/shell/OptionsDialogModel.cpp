@@ -3,35 +3,25 @@
 #include "foundation/ApplicationException.h"
 #include "foundation/Options.h"
 #include "foundation/Numbers.h"
+#include "foundation/NumberText.h"
 #include "foundation/Text.h"
 #include "platform/ScreenDpi.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 constexpr double cmPerInch = 0.39370078740157479763;
 
-/// A whole-number box's value (read like atol), kept in its range.
-int rangedNumber(const std::string& text, int low, int high) {
-    return std::clamp<int>(parseLong(text), low, high);
-}
-
-/// Whether the text begins, after blanks and a sign, with a digit (or, for
-/// a real, a decimal point and a digit): what atol and strtod read a number from.
-bool beginsWithNumber(const std::string& text, bool real) {
-    std::size_t i = text.find_first_not_of(" \t\n\r\v\f");
-    if (i == std::string::npos) {
-        return false;
+/// A whole-number box's value: its whole text, within its range.
+std::optional<int> wholeNumberIn(const std::string& text, int low, int high) {
+    const std::optional<long long> value = parseWholeNumberText(text);
+    if (!value || *value < low || *value > high) {
+        return std::nullopt;
     }
-    if (text[i] == '+' || text[i] == '-') {
-        ++i;
-    }
-    if (real && i < text.size() && (text[i] == '.' || text[i] == ',')) {
-        ++i;
-    }
-    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    return int(*value);
 }
 
 std::string unitName(SizeUnit unit) {
@@ -118,7 +108,7 @@ std::optional<OptionsDialogModel::Refusal> OptionsDialogModel::check() const {
         {Field::SaveFiles, saveFiles, "Minimum files in common save dialog", minSaveFiles, maxSaveFiles, ""},
     };
     auto wholeRefusal = [](const Whole& box) -> std::optional<Refusal> {
-        if (beginsWithNumber(box.text, false)) {
+        if (wholeNumberIn(box.text, box.low, box.high)) {
             return std::nullopt;
         }
         return Refusal{box.field, std::string(box.label) + " must be a whole number from " + toString(box.low) +
@@ -138,7 +128,7 @@ std::optional<OptionsDialogModel::Refusal> OptionsDialogModel::check() const {
     };
     for (const Size& box : {Size{Field::Width, width, "Width", m_widthUnit},
                             Size{Field::Height, height, "Height", m_heightUnit}}) {
-        const int pixels = beginsWithNumber(box.text, true) ? sizeTextToPixels(box.text, box.unit, ppi) : -1;
+        const int pixels = parseNumberText(box.text) ? sizeTextToPixels(box.text, box.unit, ppi) : -1;
         if (pixels < Options::minSheetSize || pixels > Options::maxSheetSize) {
             return Refusal{box.field, std::string(box.label) + " must be a number from " +
                                           sheetLimitText(Options::minSheetSize, box.unit, ppi, true) + " to " +
@@ -157,14 +147,14 @@ void OptionsDialogModel::ok() {
         throw ApplicationException(refusal->message);
     }
     Options& options = *m_options;
-    options.maxsimulatordatasize = rangedNumber(simulatorSize, minBufferMegabytes, maxBufferMegabytes) << 20;
-    options.maxundostacksize = rangedNumber(undoSize, minUndoKilobytes, maxUndoKilobytes) << 10;
-    options.savefilesdialogminfiles = rangedNumber(saveFiles, minSaveFiles, maxSaveFiles);
+    options.maxsimulatordatasize = *wholeNumberIn(simulatorSize, minBufferMegabytes, maxBufferMegabytes) << 20;
+    options.maxundostacksize = *wholeNumberIn(undoSize, minUndoKilobytes, maxUndoKilobytes) << 10;
+    options.savefilesdialogminfiles = *wholeNumberIn(saveFiles, minSaveFiles, maxSaveFiles);
     options.openlastproject = openLastProject;
     const int ppi = ScreenDpi::get();
     options.defaultschematicwidth = sizeTextToPixels(width, m_widthUnit, ppi);
     options.defaultschematicheight = sizeTextToPixels(height, m_heightUnit, ppi);
-    options.defaultgridsize = rangedNumber(gridSize, minGridSize, maxGridSize);
+    options.defaultgridsize = *wholeNumberIn(gridSize, minGridSize, maxGridSize);
     options.defaultalignports = alignPorts;
     options.defaultautovalue = autoValue;
 }

@@ -12,9 +12,10 @@
 ///     "9,41" inches        -> 903 pixels (a comma is the decimal point)
 ///
 /// Buffer limits are shown in MB and KB and kept in range so that no limit is
-/// 0 and none overflows the 32-bit byte count. A box whose text begins with
-/// no number, and a sheet size outside the schematic's limits, is refused
-/// with a message that names the box and its range; OK then writes nothing.
+/// 0 and none overflows the 32-bit byte count. A box whose whole text is no
+/// number (a whole number for the whole-number boxes), or a number outside
+/// its range, is refused with a message that names the box and its range;
+/// OK then writes nothing.
 
 #include "foundation/Options.h"
 

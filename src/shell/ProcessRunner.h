@@ -12,12 +12,26 @@ struct ProcessResult {
     bool started = false;
     /// The exit status; anything but 0 is a failure.
     int exitStatus = 0;
-    /// What the command wrote to its standard output and error, in order.
+    /// What the command wrote to its standard output and error, in order
+    /// (bounded: a note at its end says when more was dropped).
     std::string output;
+};
+
+/// Hears a command while it runs, on the caller's thread.
+class ProcessListener {
+public:
+    virtual ~ProcessListener() = default;
+    /// What the command wrote since the last call, as it comes (not
+    /// necessarily whole lines), until the shell has ended.
+    virtual void output(const std::string& text) = 0;
+    /// Called at least every tenth of a second while the shell runs, so that
+    /// the caller's window can repaint.
+    virtual void waiting() = 0;
 };
 
 class ProcessRunner {
 public:
     virtual ~ProcessRunner() = default;
-    virtual ProcessResult run(const std::string& command, const std::string& workingFolder) = 0;
+    virtual ProcessResult run(const std::string& command, const std::string& workingFolder,
+                              ProcessListener* listener = nullptr) = 0;
 };

@@ -5,6 +5,7 @@
 #include "foundation/Project.h"
 #include "foundation/Files.h"
 #include "foundation/Numbers.h"
+#include "foundation/NumberText.h"
 #include "foundation/Text.h"
 #include "library/Library.h"
 #include "platform/Dialogs.h"
@@ -47,15 +48,24 @@ std::string ProjectSettingsModel::groupCaption() const {
                                : m_generatorItems.at(std::size_t(generatorIndex));
 }
 
+bool ProjectSettingsModel::sampleTimeIsValid() const {
+    const std::optional<double> seconds = parseNumberText(sampleTime);
+    return seconds && *seconds >= 0;
+}
+
 bool ProjectSettingsModel::apply() {
     if (m_project == nullptr || m_compiler == nullptr) {
         return true;
+    }
+    if (!sampleTimeIsValid()) {
+        showError(sampleTimeRefusal);
+        return false;
     }
     if (!simulatorTopLevel.empty() && m_compiler->findNode(simulatorTopLevel) == nullptr) {
         showError("Node " + simulatorTopLevel + " doesn't exist.");
         return false;
     }
-    m_project->setSimulatorSettings(simulatorTopLevel, float(parseReal(sampleTime)));
+    m_project->setSimulatorSettings(simulatorTopLevel, float(*parseNumberText(sampleTime)));
     const std::string generatorName = m_generatorItems.at(std::size_t(generatorIndex));
     m_project->setCodeGenerator(generatorName);
     if (!codegenTopLevel.empty() && m_compiler->findNode(codegenTopLevel) == nullptr) {

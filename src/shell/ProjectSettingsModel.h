@@ -5,9 +5,11 @@
 /// in the `Project`. The Qt dialog hosts the generators' settings pages and
 /// shows these fields; the project, compiler and library are not owned.
 ///
-/// A node name the compiler does not know is refused with the error box:
-/// the simulation's before anything is stored, the code generation's after
-/// the simulation settings and the generator name are stored.
+/// A sample time whose whole text is no number of seconds (0 or more) is
+/// refused with the error box before anything is stored. A node name the
+/// compiler does not know is refused too: the simulation's before anything
+/// is stored, the code generation's after the simulation settings and the
+/// generator name are stored.
 
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ class ProjectSettingsModel {
 public:
     /// The generator list's first item.
     static constexpr const char* noGenerator = "None";
+    static constexpr const char* sampleTimeRefusal =
+        "Sample Time (s) must be a number of seconds, 0 or more, such as 0.001.";
 
     /// Fills the fields from the project. True when the compiler differs from
     /// the last one, so the generator list was rebuilt and the view must make
@@ -28,6 +32,8 @@ public:
     /// Stores the fields in the project; false when a node name was refused
     /// (after the error box). Nothing happens before `setup`.
     bool apply();
+    /// Whether the sample time's whole text is a number of seconds, 0 or more.
+    bool sampleTimeIsValid() const;
     /// Lets the user pick the post-generate command with a file dialog,
     /// starting at the current command; a file below the project folder is
     /// kept relative to it.

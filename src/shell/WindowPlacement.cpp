@@ -11,6 +11,3 @@ WindowPlacement clampToScreen(const WindowPlacement& placement, const ScreenArea
     return result;
 }
 
-bool isOnCloseGlyph(int x, int y) {
-    return x >= 7 && x <= 19 && y >= 4 && y <= 15;
-}

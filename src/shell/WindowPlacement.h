@@ -23,7 +23,3 @@ struct ScreenArea {
 /// back whole and reachable: (-50, 20, 3000 x 500) on a 1920 x 1080 area at
 /// the origin gives (0, 20, 1920 x 500). The maximized flag is kept.
 WindowPlacement clampToScreen(const WindowPlacement& placement, const ScreenArea& area);
-
-/// Whether a point of a document tab, relative to the tab's top-left corner,
-/// lies on the tab's close glyph.
-bool isOnCloseGlyph(int x, int y);

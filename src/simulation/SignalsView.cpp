@@ -1006,6 +1006,13 @@ void SignalsView::scaleMouseDown(int32_t x) {
 }
 
 uint32_t SignalsView::instantAt(int32_t x) const {
+    if (placesByTime()) {
+        // The instant the plot draws at the column's left edge, computed as
+        // the plot computes it, so that the Value column and the plot agree.
+        const double e = 1.0 / double(m_zoom);
+        return uint32_t(instantHoldingAt(0, m_model->getInstantCount(),
+                                         timeAtPosition(e * (double(x - plotLeft()) + m_scrollOffset))));
+    }
     return uint32_t(std::max<int64_t>(0, truncToInt((double(x) - plotLeft() + m_scrollOffset) / m_zoom)));
 }
 
@@ -1057,20 +1064,24 @@ ValueMapping SignalsView::jointMapping(const PaintTarget& target) const {
             double(m_jointOffset) * target.verticalFactor + target.y0};
 }
 
-int32_t SignalsView::firstInstantAtTime(int32_t from, int32_t count, double t) const {
+bool SignalsView::placesByTime() const {
+    return m_firstIsTime && m_model && m_model->getSignalCount() > 0 && m_model->getInstantCount() > 0;
+}
+
+int32_t SignalsView::instantHoldingAt(int32_t from, int32_t count, double t) const {
     // The time column rises (data files without a rising time column have no
-    // time axis), so the first instant at or after t is found by halving.
+    // time axis), so the first instant after t is found by halving.
     int32_t lo = from;
     int32_t hi = count;
     while (lo < hi) {
         const int32_t mid = lo + (hi - lo) / 2;
-        if (double(m_model->getFloatValueAt(0, mid)) < t) {
+        if (double(m_model->getFloatValueAt(0, mid)) <= t) {
             lo = mid + 1;
         } else {
             hi = mid;
         }
     }
-    return lo;
+    return std::max(from, lo - 1);
 }
 
 bool SignalsView::waveform(const SignalLine& row, const PaintTarget& target, int32_t a, int32_t b,
@@ -1091,18 +1102,21 @@ bool SignalsView::waveform(const SignalLine& row, const PaintTarget& target, int
         const int32_t n = summary->count();
         const double e = 1.0 / double(m_zoom) / double(target.horizontalFactor);
         const double shift = double(m_scrollOffset) * target.horizontalFactor - target.x0;
-        const bool byTime = m_firstIsTime && m_model->getSignalCount() > 0;
-        auto timeAt = [&](double x) { return e * (x + shift) * m_sampleTime + m_startTime; };
-        int64_t r = truncToInt((a + shift) * e);
-        if (byTime && a > target.x0) {
-            // Where a redraw from the left edge would have begun this column.
-            r = firstInstantAtTime(0, n, timeAt(a));
-        }
+        // With a time column, a value holds from its instant's time until the
+        // next instant's: a column shows the instant holding at its left edge
+        // and every instant that begins before its right edge (the one
+        // holding there), so the step is drawn in the column where the next
+        // instant begins, as the instant axis draws it. The last value holds
+        // for one sample time, as an instant's cell does.
+        const bool byTime = placesByTime() && n > 0;
+        auto timeAt = [&](double x) { return timeAtPosition(e * (x + shift)); };
+        const double end = byTime ? double(m_model->getFloatValueAt(0, n - 1)) + m_sampleTime : 0;
+        int64_t r = byTime ? instantHoldingAt(0, n, timeAt(a)) : truncToInt((a + shift) * e);
         r = std::max<int64_t>(r, 0);
         out.reserve(std::size_t(std::max(0, b - a + 1)));
-        for (int32_t x = a; x <= b && r < n; ++x) {
+        for (int32_t x = a; x <= b && r < n && !(byTime && timeAt(x) >= end); ++x) {
             int64_t k =
-                byTime ? firstInstantAtTime(int32_t(r), n, timeAt(x + 1.0)) : truncToInt((x + 1 + shift) * e);
+                byTime ? instantHoldingAt(int32_t(r), n, timeAt(x + 1.0)) : truncToInt((x + 1 + shift) * e);
             k = std::max(k, r);
             const ValueRange span = summary->range(*m_model, row.signalIndex, int32_t(r),
                                                    int32_t(std::min<int64_t>(std::max(k, r), n - 1)));

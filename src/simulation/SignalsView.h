@@ -386,8 +386,13 @@ private:
     uint32_t instantAt(int32_t x) const;
     SignalSummary& summaryOf(int32_t signal);
     const SignalSummary* findSummary(int32_t signal) const;
-    /// The first instant from `from` whose time (signal 0) is not below t.
-    int32_t firstInstantAtTime(int32_t from, int32_t count, double t) const;
+    /// Whether the plot places instants by their time column (signal 0).
+    bool placesByTime() const;
+    /// The instant whose value holds at time t (signal 0's value): the last
+    /// one from `from` whose time is not above t, or `from` when t comes first.
+    int32_t instantHoldingAt(int32_t from, int32_t count, double t) const;
+    /// The time at a position of the plot counted in instants from its start.
+    double timeAtPosition(double instants) const { return instants * m_sampleTime + m_startTime; }
     std::string fullName(int32_t signal) const;
     void updateZoomButtons();
     /// Refits and redraws after a force changed the last computed instant.

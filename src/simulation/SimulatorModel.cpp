@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/Options.h"
 #include "foundation/Numbers.h"
+#include "foundation/NumberText.h"
 #include "foundation/Text.h"
 #include "simulation/DatafileModel.h"
 #include "simulation/HistoryPrefaulter.h"
@@ -17,6 +18,7 @@
 #include "simulation/OperationSchedule.h"
 
 #include <bit>
+#include <cfloat>
 #include <cfenv>
 #include <climits>
 #include <cmath>
@@ -57,6 +59,44 @@ int32_t readInteger(std::string_view text) {
 /// "strtod" with "." as the decimal point, rounded to single.
 float readReal(std::string_view text) {
     return static_cast<float>(parseDouble(std::string(text)));
+}
+
+/// Why a forced text is no value of a signal of that type code, or empty
+/// when it is one. The reading of a force stays lenient (atol, strtod), so a
+/// typing slip such as "01-3" is caught here rather than taken as 1.
+std::string forceValueError(int32_t type, std::string_view text, const std::string& name) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::string_view value = first == std::string_view::npos
+                                       ? std::string_view()
+                                       : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    bool valid = false;
+    std::string expected;
+    switch (type) {
+    case typeBool:
+        valid = value == "0" || value == "1" || value == "false" || value == "true";
+        expected = "0, 1, false or true";
+        break;
+    case typeInt: {
+        const std::optional<long long> number = parseWholeNumberText(std::string(text));
+        valid = number && *number >= INT32_MIN && *number <= INT32_MAX;
+        expected = "a whole number from -2147483648 to 2147483647";
+        break;
+    }
+    case typeReal: {
+        const std::optional<double> number = parseNumberText(std::string(text));
+        valid = number && std::fabs(*number) <= double(FLT_MAX);
+        expected = "a number such as 2.5, -0,75 or 1e-3";
+        break;
+    }
+    default:
+        return {};
+    }
+    if (valid) {
+        return {};
+    }
+    const char* typeName = type == typeBool ? "bool" : type == typeInt ? "int" : "real";
+    return "\"" + std::string(text) + "\" is no value of the " + typeName + " signal " + name + ": type " + expected +
+           ".";
 }
 
 /// Truncation toward zero as 64 bits, keeping the low 32; false beyond 2^63
@@ -1146,9 +1186,15 @@ bool SimulatorModel::force(int32_t i, const std::string& text) {
     const RowSnapshot before(*this, row);
     const int32_t reg = m_info[i].reg;
     if (text.find(':') == std::string::npos) {
+        if (const std::string error = forceValueError(entry.type, text, getName(i)); !error.empty()) {
+            throw ApplicationException(error);
+        }
         switch (entry.type) {
         case typeBool: {
-            const bool value = !(text == "0" || text == "false");
+            const std::size_t first = text.find_first_not_of(" \t");
+            const std::string word =
+                first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+            const bool value = !(word == "0" || word == "false");
             op.code = SOP_VALUE_BOOL;
             op.immediate = value;
             m_boolData.getRow(row)[reg] = value;

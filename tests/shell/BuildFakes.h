@@ -15,8 +15,12 @@ public:
         std::string command;
         std::string workingFolder;
     };
-    ProcessResult run(const std::string& command, const std::string& workingFolder) override {
+    ProcessResult run(const std::string& command, const std::string& workingFolder,
+                      ProcessListener* listener = nullptr) override {
         calls.push_back({command, workingFolder});
+        if (listener != nullptr) {
+            listener->output(answer.output);
+        }
         return answer;
     }
     std::vector<Call> calls;

@@ -84,10 +84,6 @@ TEST(WindowPlacement, ClampsToTheScreen) {
         EXPECT_EQ(result.height, c.expected.height);
         EXPECT_EQ(result.maximized, c.expected.maximized);
     }
-    EXPECT_TRUE(isOnCloseGlyph(7, 4));
-    EXPECT_TRUE(isOnCloseGlyph(19, 15));
-    EXPECT_FALSE(isOnCloseGlyph(6, 10));
-    EXPECT_FALSE(isOnCloseGlyph(10, 16));
 }
 
 } // namespace

@@ -62,22 +62,36 @@ TEST_F(OptionsDialogModelTest, ShowsTheDefaultsAndStoresThemBackUnchanged) {
     EXPECT_EQ(options.defaultschematicheight, 602);
 }
 
+// A box's whole text is its number: what lies outside the range, or beside
+// the digits, is refused, never clamped or cut short.
 TEST_F(OptionsDialogModelTest, NumbersAreReadAsWholeNumbersWithinTheirRanges) {
     struct Case {
         const char* megabytes;
-        int32_t bytes;
+        int32_t bytes; // 0: refused
     };
     // No buffer of 0 MB, and none that overflows the byte count.
-    for (const Case& c : {Case{"1.5", 1 << 20}, Case{"0", 1 << 20}, Case{" +3 MB", 3 << 20},
-                          Case{"2047", 2047 << 20}, Case{"4096", 2047 << 20}}) {
+    for (const Case& c : {Case{"1", 1 << 20}, Case{" +3 ", 3 << 20}, Case{"2047", 2047 << 20}, Case{"1.5", 0},
+                          Case{"0", 0}, Case{"3 MB", 0}, Case{"2048", 0}, Case{"99999999999999999999", 0}}) {
         SCOPED_TRACE(c.megabytes);
+        options.maxsimulatordatasize = 5 << 20;
         model.setup(options);
         model.simulatorSize = c.megabytes;
-        model.ok();
-        EXPECT_EQ(options.maxsimulatordatasize, c.bytes);
+        if (c.bytes == 0) {
+            EXPECT_EQ(thrownText([&] { model.ok(); }),
+                      "Maximum signals data buffer size must be a whole number from 1 to 2047 MB.");
+            EXPECT_EQ(options.maxsimulatordatasize, 5 << 20);
+        } else {
+            model.ok();
+            EXPECT_EQ(options.maxsimulatordatasize, c.bytes);
+        }
     }
+    model.setup(options);
     model.undoSize = "3000000";
+    EXPECT_EQ(model.check()->field, OptionsDialogModel::Field::UndoSize);
+    model.undoSize = "2097151";
     model.gridSize = "1";
+    EXPECT_EQ(model.check()->field, OptionsDialogModel::Field::GridSize);
+    model.gridSize = "2";
     model.ok();
     EXPECT_EQ(options.maxundostacksize, 2097151 << 10);
     EXPECT_EQ(options.defaultgridsize, 2);
@@ -98,6 +112,8 @@ TEST_F(OptionsDialogModelTest, TextThatIsNoNumberOrASheetOutOfRangeIsRefused) {
         {&OptionsDialogModel::width, "", SizeUnit::Pixels, Field::Width,
          "Width must be a number from 32 to 8191 pixels."},
         {&OptionsDialogModel::width, "31", SizeUnit::Pixels, Field::Width,
+         "Width must be a number from 32 to 8191 pixels."},
+        {&OptionsDialogModel::width, "640px", SizeUnit::Pixels, Field::Width,
          "Width must be a number from 32 to 8191 pixels."},
         {&OptionsDialogModel::height, "90", SizeUnit::Inches, Field::Height,
          "Height must be a number from 0.34 to 85.32 inches."},

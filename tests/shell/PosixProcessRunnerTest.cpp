@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -46,6 +49,53 @@ TEST(PosixProcessRunner, AMissingWorkingFolderMeansNotStarted) {
     PosixProcessRunner runner;
     const ProcessResult result = runner.run("true", "/no/such/folder/");
     EXPECT_FALSE(result.started);
+}
+
+} // namespace
+
+namespace {
+
+struct Heard : ProcessListener {
+    void output(const std::string& text) override { heard += text; }
+    void waiting() override { ++waits; }
+    std::string heard;
+    int waits = 0;
+};
+
+// The shell starts as from a prompt with nothing typed, and the call returns
+// when it ends, not when the last holder of its output lets go.
+TEST(PosixProcessRunner, ReturnsWhenTheShellEndsWithEmptyInputAndDefaultSignals) {
+    ScratchFolder folder("runner");
+    PosixProcessRunner runner;
+    struct Case {
+        const char* command;
+        const char* output;
+    };
+    for (const Case& c : {Case{"sleep 30 & echo $! > sleeper; echo started", "started\n"},
+                          Case{"yes | head -2", "y\ny\n"}, Case{"cat; echo read", "read\n"}}) {
+        SCOPED_TRACE(c.command);
+        Heard heard;
+        const auto start = std::chrono::steady_clock::now();
+        const ProcessResult result = runner.run(c.command, folder.folder(), &heard);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(heard.heard, c.output);
+    }
+    std::ifstream pidFile(folder.path("sleeper"));
+    pid_t sleeper = 0;
+    if (pidFile >> sleeper && sleeper > 0) {
+        ::kill(sleeper, SIGTERM);
+    }
+    // A job that writes on after the shell has ended is not read to its end
+    // (it ends itself on the closed pipe).
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(runner.run("yes & sleep 0.2", folder.folder()).exitStatus, 0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+
+    Heard heard;
+    runner.run("sleep 0.5", "", &heard);
+    EXPECT_GE(heard.waits, 4) << "the caller hears of the wait every tenth of a second at most";
 }
 
 } // namespace

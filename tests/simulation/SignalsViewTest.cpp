@@ -515,10 +515,12 @@ TEST(SignalsViewWaveform, ATimeColumnPlacesTheInstants) {
     f.view.setTimeAxis(true, 1.0f, true, 0);
     f.view.setPath("/");
     const PaintTarget target = f.view.screenTarget();
-    // Column x runs to the first instant at time x + 1 or later.
-    EXPECT_EQ(spansOf(f.view, target, 0, 4), (Spans{{0, 1, 3}, {1, 3, 3}, {2, 3, 3}, {3, 3, 4}}));
+    // A value holds from its instant's time to the next one's: column x
+    // shows the instants holding from time x to time x + 1, both included;
+    // the last value holds for one sample time (to 4.5), so column 5 is empty.
+    EXPECT_EQ(spansOf(f.view, target, 0, 5), (Spans{{0, 1, 2}, {1, 2, 2}, {2, 2, 3}, {3, 3, 4}, {4, 4, 4}}));
     // A redraw of the right part draws what the whole redraw drew there.
-    EXPECT_EQ(spansOf(f.view, target, 2, 4), (Spans{{2, 3, 3}, {3, 3, 4}}));
+    EXPECT_EQ(spansOf(f.view, target, 2, 5), (Spans{{2, 2, 3}, {3, 3, 4}, {4, 4, 4}}));
 }
 
 TEST(SignalsViewScales, TimeTicks) {

@@ -146,8 +146,9 @@ TEST(SimulatorModel, ForceTextsByType) {
         const char* value;
     };
     const Case cases[] = {
-        {"b", "false", "0"},    {"b", "0", "0"}, {"b", "no", "1"},    {"b", "FALSE", "1"},  {"b", "", "1"},
-        {"i", "-12abc", "-12"}, {"i", "x", "0"}, {"r", "2,5", "2.5"}, {"r", "1e3", "1000"},
+        {"b", "false", "0"}, {"b", "1", "1"},      {"b", " 0 ", "0"},   {"b", "true", "1"},
+        {"i", "-12", "-12"}, {"i", "+7 ", "7"},    {"r", "2,5", "2.5"}, {"r", "1e3", "1000"},
+        {"r", "-.5", "-0.5"}, {"i", "-2147483648", "-2147483648"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.signal) + " = " + c.text);
@@ -158,6 +159,31 @@ TEST(SimulatorModel, ForceTextsByType) {
         EXPECT_EQ(sim.model.getValueAt(i, 0), c.value);
     }
     EXPECT_EQ(sim.trace("y"), Trace{"1"});
+    // A text that is no value of the type is refused, saying what is expected,
+    // and the value stays (the atol and strtod readings would take "-12abc" as -12).
+    const Case refused[] = {
+        {"b", "no", "\"no\" is no value of the bool signal b: type 0, 1, false or true."},
+        {"b", "", nullptr},
+        {"i", "-12abc", "\"-12abc\" is no value of the int signal i: type a whole number from -2147483648 to "
+                        "2147483647."},
+        {"i", "2147483648", nullptr},
+        {"i", "0x10", nullptr},
+        {"r", "x", "\"x\" is no value of the real signal r: type a number such as 2.5, -0,75 or 1e-3."},
+        {"r", "inf", nullptr},
+        {"r", "1e39", nullptr},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.signal) + " = " + c.text);
+        const int32_t i = sim.signalNumber(c.signal);
+        const std::string before = sim.model.getValue(i);
+        const std::string message = thrownText([&] { sim.model.force(i, c.text); });
+        if (c.value != nullptr) {
+            EXPECT_EQ(message, c.value);
+        } else {
+            EXPECT_FALSE(message.empty());
+        }
+        EXPECT_EQ(sim.model.getValue(i), before);
+    }
 }
 
 TEST(SimulatorModel, ReleasingKeepsAnInputAndRecomputesAnEquation) {

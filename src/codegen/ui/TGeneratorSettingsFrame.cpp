@@ -1,7 +1,10 @@
 #include "codegen/ui/TGeneratorSettingsFrame.h"
 
 #include "codegen/CGeneratorSettings.h"
+#include "foundation/Files.h"
 #include "foundation/Log.h"
+#include "foundation/Numbers.h"
+#include "foundation/NumberText.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/QtText.h"
 
@@ -63,6 +66,7 @@ TGeneratorSettingsFrame::TGeneratorSettingsFrame(const GeneratorPage& page, QWid
     numberEdit->setText(QString::fromUtf8(number.initialText));
     numberEdit->move(std::max(number.editX, label->geometry().right() + number.gap), 109);
     m_edits.emplace_back(number.key, numberEdit);
+    m_numberCaption = number.caption;
 
     int y = 136;
     for (const GeneratorPage::Box& row : page.boxes) {
@@ -73,10 +77,12 @@ TGeneratorSettingsFrame::TGeneratorSettingsFrame(const GeneratorPage& page, QWid
         y += 16;
     }
 
-    connect(TemplateFileBrowseButton, &QPushButton::clicked, this,
-            [this, filter = page.templateFilter] { browse(TemplateFileEdit, "Template File", filter, false); });
+    connect(TemplateFileBrowseButton, &QPushButton::clicked, this, [this, filter = page.templateFilter] {
+        // The shipped templates are the usual start; a box that names a file keeps its folder.
+        browse(TemplateFileEdit, "Template File", filter, false, getProgramFolder() + "templates/");
+    });
     connect(OutputFileBrowseButton, &QPushButton::clicked, this,
-            [this, filter = page.outputFilter] { browse(OutputFileEdit, "Output File", filter, true); });
+            [this, filter = page.outputFilter] { browse(OutputFileEdit, "Output File", filter, true, ""); });
 }
 
 TGeneratorSettingsFrame::~TGeneratorSettingsFrame() = default;
@@ -126,8 +132,17 @@ void TGeneratorSettingsFrame::setChecked(const std::string& name, bool checked) 
     box(name)->setChecked(checked);
 }
 
-void TGeneratorSettingsFrame::browse(QLineEdit* edit, const char* title, const char* filter, bool save) {
+bool TGeneratorSettingsFrame::numberIsValid() const {
+    const std::optional<double> value = parseNumberText(toStdString(numberEdit()->text()));
+    return value && *value >= 0;
+}
+
+void TGeneratorSettingsFrame::browse(QLineEdit* edit, const char* title, const char* filter, bool save,
+                                     const std::string& emptyStart) {
     std::string fileName = toStdString(edit->text());
+    if (fileName.empty()) {
+        fileName = emptyStart;
+    }
     if (save ? saveFileDialog(title, filter, fileName) : openFileDialog(title, filter, fileName)) {
         edit->setText(toQString(relativeToProjectFolder(fileName, m_projectFolder)));
     }

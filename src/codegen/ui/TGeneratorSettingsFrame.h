@@ -63,6 +63,12 @@ public:
     void setText(const std::string& name, const std::string& text) override;
     bool isChecked(const std::string& name) const override;
     void setChecked(const std::string& name, bool checked) override;
+    /// Whether the number box's whole text is a number, 0 or more (the
+    /// generators read it like strtod, so anything else would be a silent 0).
+    bool numberIsValid() const;
+    /// The number box's caption, "Sample Time (s)".
+    const std::string& numberCaption() const { return m_numberCaption; }
+    QLineEdit* numberBox() const { return numberEdit(); }
 
     QLineEdit* TemplateFileEdit;
     QPushButton* TemplateFileBrowseButton;
@@ -76,11 +82,13 @@ protected:
     QCheckBox* boxAt(std::size_t index) const { return m_boxes.at(index).second; }
 
 private:
-    void browse(QLineEdit* edit, const char* title, const char* filter, bool save);
+    /// `emptyStart` is where the dialog starts while the box is empty (a folder ends in "/").
+    void browse(QLineEdit* edit, const char* title, const char* filter, bool save, const std::string& emptyStart);
     QLineEdit* edit(const std::string& name) const;
     QCheckBox* box(const std::string& name) const;
 
     std::vector<std::pair<std::string, QLineEdit*>> m_edits;
     std::vector<std::pair<std::string, QCheckBox*>> m_boxes;
     std::string m_projectFolder;
+    std::string m_numberCaption;
 };

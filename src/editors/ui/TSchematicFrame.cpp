@@ -575,6 +575,8 @@ void TSchematicFrame::showTextEditor(int x, int y, const std::string& text) {
     m_nameEdit->setText(toQString(text));
     m_nameEdit->show();
     m_nameEdit->setFocus(Qt::OtherFocusReason);
+    // Typing replaces the old name, as in-place editors on the desktop do.
+    m_nameEdit->selectAll();
 }
 
 bool TSchematicFrame::isTextEditorVisible() {

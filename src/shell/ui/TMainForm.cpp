@@ -61,6 +61,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -71,7 +72,7 @@ constexpr int fileIndexRole = Qt::UserRole + 2;
 constexpr int folderImage = 1;
 constexpr int blockImageSize = 16;
 
-QIcon closeGlyph(bool hot) {
+QPixmap closeGlyph(bool hot) {
     QPixmap pixmap(12, 12);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -84,8 +85,44 @@ QIcon closeGlyph(bool hot) {
     painter.setPen(QPen(hot ? Qt::white : QColor(0x50, 0x50, 0x50), 1.6));
     painter.drawLine(QPointF(3, 3), QPointF(9, 9));
     painter.drawLine(QPointF(9, 3), QPointF(3, 9));
-    return QIcon(pixmap);
+    return pixmap;
 }
+
+/// The cross at the left of a document tab. It is the tab's own button, so
+/// the tab bar places it, and a click lands on the glyph wherever the style
+/// draws the tab; it lights up while the pointer is over it.
+class TabCloseGlyph : public QWidget {
+public:
+    TabCloseGlyph(std::function<void()> close, QWidget* parent)
+        : QWidget(parent), m_close(std::move(close)), m_plain(closeGlyph(false)), m_hot(closeGlyph(true)) {
+        setObjectName("CloseGlyph");
+        setFixedSize(m_plain.size());
+        setProperty("hot", false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, property("hot").toBool() ? m_hot : m_plain);
+    }
+    void enterEvent(QEnterEvent*) override { setHot(true); }
+    void leaveEvent(QEvent*) override { setHot(false); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            m_close(); // may remove the tab; the bar deletes its buttons later
+        }
+    }
+
+private:
+    void setHot(bool hot) {
+        setProperty("hot", hot);
+        update();
+    }
+
+    std::function<void()> m_close;
+    QPixmap m_plain;
+    QPixmap m_hot;
+};
 
 /// The table index in a tab page's name "TS12".
 int indexOfSheet(const QWidget* sheet) {
@@ -149,8 +186,7 @@ TMainForm::TMainForm(ControllerSetup setup, QWidget* parent)
               setup.pictures = &m_pictureWriter;
           }
           return std::move(setup);
-      }()),
-      m_closeGlyph(closeGlyph(false)), m_closeGlyphHot(closeGlyph(true)) {
+      }()) {
     setObjectName("MainForm");
     setWindowTitle("Quenta - Unnamed Project");
     resize(851, 542);
@@ -224,9 +260,6 @@ void TMainForm::createTrees() {
 
     m_mainPageControl = new QTabWidget(this);
     m_mainPageControl->setObjectName("MainPageControl");
-    m_mainPageControl->setIconSize(QSize(12, 12));
-    m_mainPageControl->tabBar()->setMouseTracking(true);
-    m_mainPageControl->tabBar()->installEventFilter(this);
     m_mainPageControl->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_mainPageControl->tabBar(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& point) { tabStripContextMenu(point); });
@@ -711,7 +744,10 @@ void TMainForm::addTab(DocumentFrame* frame, int index, const std::string& capti
     widget->setObjectName(QString("SF%1").arg(index));
     layout->addWidget(widget);
     touch(sheet);
-    m_mainPageControl->addTab(sheet, m_closeGlyph, toQString(caption));
+    const int tab = m_mainPageControl->addTab(sheet, toQString(caption));
+    auto close = [this, index] { guarded([&] { m_controller.closeTab(index, true); }); };
+    m_mainPageControl->tabBar()->setTabButton(tab, QTabBar::LeftSide,
+                                              new TabCloseGlyph(close, m_mainPageControl->tabBar()));
     m_mainPageControl->setCurrentWidget(sheet);
     m_controller.tabChanged();
 }
@@ -794,41 +830,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
-    if (watched == m_mainPageControl->tabBar() &&
-        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress ||
-         event->type() == QEvent::Leave)) {
-        tabBarMouse(event);
-        if (event->type() == QEvent::MouseButtonPress && m_hoveredGlyph == -2) {
-            m_hoveredGlyph = -1;
-            return true; // the press closed a tab
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TMainForm::tabBarMouse(QEvent* event) {
-    QTabBar* bar = m_mainPageControl->tabBar();
-    int onGlyph = -1;
-    if (event->type() != QEvent::Leave) {
-        const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
-        const int tab = bar->tabAt(point);
-        if (tab >= 0) {
-            const QRect rect = bar->tabRect(tab);
-            if (isOnCloseGlyph(point.x() - rect.left(), point.y() - rect.top())) {
-                onGlyph = tab;
-            }
-        }
-    }
-    for (int i = 0; i < bar->count(); ++i) {
-        bar->setTabIcon(i, i == onGlyph ? m_closeGlyphHot : m_closeGlyph);
-    }
-    m_hoveredGlyph = onGlyph;
-    if (event->type() == QEvent::MouseButtonPress && onGlyph >= 0 &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        const int index = indexOfSheet(m_mainPageControl->widget(onGlyph));
-        m_hoveredGlyph = -2;
-        guarded([&] { m_controller.closeTab(index, true); });
-    }
 }
 
 void TMainForm::tabStripContextMenu(const QPoint& point) {
@@ -931,6 +933,10 @@ void TMainForm::addBlockToSchematic(DocumentFrame* frame, Block& block) {
             schematicFrame->addBlock(shared);
         }
     }
+}
+
+void TMainForm::stayResponsive() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 std::string TMainForm::schematicContextPath(DocumentFrame* frame) {

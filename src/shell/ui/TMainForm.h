@@ -97,6 +97,7 @@ public:
     std::unique_ptr<SignalsTab> createDataFileSignalsTab() override;
     void addBlockToSchematic(DocumentFrame* frame, Block& block) override;
     std::string schematicContextPath(DocumentFrame* frame) override;
+    void stayResponsive() override;
     void setSchematicContext(DocumentFrame* frame, const std::string& contextPath,
                              const std::string& parentFile) override;
     /// The one save-files dialog, made on first use and kept.
@@ -156,7 +157,6 @@ private:
     void removeSheet(QWidget* sheet);
     void activateSheet(QWidget* sheet);
     void touch(QWidget* sheet);
-    void tabBarMouse(QEvent* event);
     void projectTreePressed(QTreeWidgetItem* item);
     void projectTreeDoubleClicked(QTreeWidgetItem* item);
     void projectTreeContextMenu(const QPoint& point);
@@ -184,7 +184,6 @@ private:
     std::set<WithdrawnCommand> m_withdrawn;
     std::string m_helpFile;
     bool m_started = false;
-    int m_hoveredGlyph = -1;
 
     QTreeWidget* m_projectTree = nullptr;
     QTreeWidget* m_blocksTree = nullptr;
@@ -205,8 +204,6 @@ private:
     QMenu* m_openRecent = nullptr;
     THelpWindow* m_helpWindow = nullptr;
     TAboutDialog* m_aboutDialog = nullptr;
-    QIcon m_closeGlyph;
-    QIcon m_closeGlyphHot;
 
     // ---- Actions ----
     /// Every action of the window by name; the window owns them.

@@ -12,17 +12,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-QSpinBox* rangedBox(QWidget* parent, const char* name, int low, int high) {
-    auto* box = new QSpinBox(parent);
+/// A whole-number box. It keeps every key typed, as a plain edit does; OK
+/// checks the text against the range and names the box when it refuses it.
+QLineEdit* rangedBox(QWidget* parent, const char* name) {
+    auto* box = new QLineEdit(parent);
     box->setObjectName(name);
-    box->setRange(low, high);
-    box->setMinimumWidth(100);
+    box->setFixedWidth(100);
     return box;
 }
 
@@ -49,7 +51,6 @@ QWidget* withUnit(QWidget* parent, QWidget* box, QWidget* unit) {
 TOptionsDialog::TOptionsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("OptionsDialog");
     setWindowTitle("Options");
-    using Model = OptionsDialogModel;
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
@@ -58,10 +59,9 @@ TOptionsDialog::TOptionsDialog(QWidget* parent) : QDialog(parent) {
     auto* general = new QWidget(PageControl1);
     general->setObjectName("GeneralSheet");
     auto* generalForm = new QFormLayout(general);
-    SimulatorSizeEdit =
-        rangedBox(general, "SimulatorSizeEdit", Model::minBufferMegabytes, Model::maxBufferMegabytes);
-    UndoSizeEdit = rangedBox(general, "UndoSizeEdit", Model::minUndoKilobytes, Model::maxUndoKilobytes);
-    SaveFilesEdit = rangedBox(general, "SaveFilesEdit", Model::minSaveFiles, Model::maxSaveFiles);
+    SimulatorSizeEdit = rangedBox(general, "SimulatorSizeEdit");
+    UndoSizeEdit = rangedBox(general, "UndoSizeEdit");
+    SaveFilesEdit = rangedBox(general, "SaveFilesEdit");
     OpenLastProjectBox = new QCheckBox("Open last project when Quenta starts", general);
     OpenLastProjectBox->setObjectName("OpenLastProjectBox");
     generalForm->addRow("Maximum signals data buffer size",
@@ -85,7 +85,7 @@ TOptionsDialog::TOptionsDialog(QWidget* parent) : QDialog(parent) {
     HeightEdit = new QLineEdit(group);
     HeightEdit->setObjectName("HeightEdit");
     HeightUnitBox = unitBox(group, "HeightUnitBox");
-    GridSizeEdit = rangedBox(group, "GridSizeEdit", Model::minGridSize, Model::maxGridSize);
+    GridSizeEdit = rangedBox(group, "GridSizeEdit");
     AlignPortsBox = new QCheckBox("Align ports vertically with blocks", group);
     AlignPortsBox->setObjectName("AlignPortsBox");
     AutoValueBox = new QCheckBox("Add and remove Value blocks automatically", group);
@@ -125,13 +125,13 @@ void TOptionsDialog::setup(Options& options) {
 }
 
 void TOptionsDialog::read() {
-    m_model.simulatorSize = toStdString(QString::number(SimulatorSizeEdit->value()));
-    m_model.undoSize = toStdString(QString::number(UndoSizeEdit->value()));
-    m_model.saveFiles = toStdString(QString::number(SaveFilesEdit->value()));
+    m_model.simulatorSize = toStdString(SimulatorSizeEdit->text());
+    m_model.undoSize = toStdString(UndoSizeEdit->text());
+    m_model.saveFiles = toStdString(SaveFilesEdit->text());
     m_model.openLastProject = OpenLastProjectBox->isChecked();
     m_model.width = toStdString(WidthEdit->text());
     m_model.height = toStdString(HeightEdit->text());
-    m_model.gridSize = toStdString(QString::number(GridSizeEdit->value()));
+    m_model.gridSize = toStdString(GridSizeEdit->text());
     m_model.alignPorts = AlignPortsBox->isChecked();
     m_model.autoValue = AutoValueBox->isChecked();
 }
@@ -139,13 +139,17 @@ void TOptionsDialog::read() {
 void TOptionsDialog::fill() {
     // A record holding a number outside a box's range shows the nearest
     // allowed one, and OK stores that.
-    SimulatorSizeEdit->setValue(QString::fromStdString(m_model.simulatorSize).toInt());
-    UndoSizeEdit->setValue(QString::fromStdString(m_model.undoSize).toInt());
-    SaveFilesEdit->setValue(QString::fromStdString(m_model.saveFiles).toInt());
+    using Model = OptionsDialogModel;
+    auto ranged = [](const std::string& text, int low, int high) {
+        return QString::number(std::clamp(QString::fromStdString(text).toInt(), low, high));
+    };
+    SimulatorSizeEdit->setText(ranged(m_model.simulatorSize, Model::minBufferMegabytes, Model::maxBufferMegabytes));
+    UndoSizeEdit->setText(ranged(m_model.undoSize, Model::minUndoKilobytes, Model::maxUndoKilobytes));
+    SaveFilesEdit->setText(ranged(m_model.saveFiles, Model::minSaveFiles, Model::maxSaveFiles));
     OpenLastProjectBox->setChecked(m_model.openLastProject);
     WidthEdit->setText(toQString(m_model.width));
     HeightEdit->setText(toQString(m_model.height));
-    GridSizeEdit->setValue(QString::fromStdString(m_model.gridSize).toInt());
+    GridSizeEdit->setText(ranged(m_model.gridSize, Model::minGridSize, Model::maxGridSize));
     AlignPortsBox->setChecked(m_model.alignPorts);
     AutoValueBox->setChecked(m_model.autoValue);
 }
@@ -155,18 +159,16 @@ void TOptionsDialog::OkButtonClick() {
     // A refused box keeps the dialog open with the focus on it.
     if (const std::optional<OptionsDialogModel::Refusal> refusal = m_model.check()) {
         using Field = OptionsDialogModel::Field;
-        QWidget* const boxes[] = {SimulatorSizeEdit, UndoSizeEdit, SaveFilesEdit,
-                                  WidthEdit,         HeightEdit,   GridSizeEdit};
-        QWidget* box = boxes[static_cast<int>(refusal->field)];
+        QLineEdit* const boxes[] = {SimulatorSizeEdit, UndoSizeEdit, SaveFilesEdit,
+                                    WidthEdit,         HeightEdit,   GridSizeEdit};
+        QLineEdit* box = boxes[static_cast<int>(refusal->field)];
         PageControl1->setCurrentIndex(refusal->field == Field::Width || refusal->field == Field::Height ||
                                               refusal->field == Field::GridSize
                                           ? 1
                                           : 0);
         showError(refusal->message);
         box->setFocus();
-        if (auto* edit = qobject_cast<QLineEdit*>(box)) {
-            edit->selectAll();
-        }
+        box->selectAll();
         return;
     }
     try {

@@ -13,7 +13,6 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
 
 class TOptionsDialog : public QDialog {
@@ -26,15 +25,15 @@ public:
     const OptionsDialogModel& model() const { return m_model; }
 
     QTabWidget* PageControl1;
-    QSpinBox* SimulatorSizeEdit;
-    QSpinBox* UndoSizeEdit;
-    QSpinBox* SaveFilesEdit;
+    QLineEdit* SimulatorSizeEdit;
+    QLineEdit* UndoSizeEdit;
+    QLineEdit* SaveFilesEdit;
     QCheckBox* OpenLastProjectBox;
     QLineEdit* WidthEdit;
     QComboBox* WidthUnitBox;
     QLineEdit* HeightEdit;
     QComboBox* HeightUnitBox;
-    QSpinBox* GridSizeEdit;
+    QLineEdit* GridSizeEdit;
     QCheckBox* AlignPortsBox;
     QCheckBox* AutoValueBox;
     QPushButton* OkButton;

@@ -1,5 +1,6 @@
 #include "shell/ui/TProjectSettingsDialog.h"
 
+#include "codegen/ui/TGeneratorSettingsFrame.h"
 #include "compiler/CodeGenerator.h"
 #include "compiler/Compiler.h"
 #include "platform/Dialogs.h"
@@ -173,6 +174,26 @@ void TProjectSettingsDialog::read() {
 
 bool TProjectSettingsDialog::apply() {
     read();
+    // The number boxes are checked first, so that a refusal stores nothing;
+    // the refused box gets the focus.
+    if (!m_model.sampleTimeIsValid()) {
+        PageControl->setCurrentIndex(0);
+        showError(ProjectSettingsModel::sampleTimeRefusal);
+        SampleTimeEdit->setFocus();
+        SampleTimeEdit->selectAll();
+        return false;
+    }
+    QWidget* page = CodeGenPageControl->currentWidget();
+    if (auto* frame = page != nullptr ? page->findChild<TGeneratorSettingsFrame*>() : nullptr) {
+        if (!frame->numberIsValid()) {
+            PageControl->setCurrentIndex(1);
+            showError(frame->numberCaption() + " of the " + toStdString(CodeGeneratorBox->currentText()) +
+                      " code generator must be a number, 0 or more.");
+            frame->numberBox()->setFocus();
+            frame->numberBox()->selectAll();
+            return false;
+        }
+    }
     return m_model.apply();
 }
 

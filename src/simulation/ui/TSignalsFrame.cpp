@@ -440,6 +440,30 @@ void TSignalsFrame::rebuildColumns() {
     m_view.setColumns(std::move(columns));
 }
 
+void TSignalsFrame::showEvent(QShowEvent* event) {
+    TTabFrame::showEvent(event);
+    // Columns shown or hidden before the tab had a size of its own (a data
+    // tab's view is chosen before it is placed) moved the splitter against
+    // sizes it did not have yet.
+    if (!m_listFitted) {
+        m_listFitted = true;
+        fitListToColumns();
+    }
+}
+
+void TSignalsFrame::fitListToColumns() {
+    rebuildColumns();
+    int width = 0;
+    const std::vector<Column>& columns = m_view.getColumns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        // The last section stretches over what the panel has left, however narrow.
+        width += c + 1 < columns.size() ? columns[c].width : std::max(columns[c].width, defaultColumnWidth);
+    }
+    width += 2 * m_signalsScrollBox->frameWidth();
+    const int total = std::max(m_splitter->width() - m_splitter->handleWidth(), width + 1);
+    m_splitter->setSizes({width, total - width});
+}
+
 void TSignalsFrame::showColumn(ColumnType type, int width) {
     rebuildColumns();
     for (const Column& c : m_view.getColumns()) {
@@ -576,6 +600,8 @@ void TSignalsFrame::forceClicked(int row) {
     m_forceEdit->setText(toQString(*text));
     m_forceEdit->show();
     m_forceEdit->setFocus();
+    // Typing replaces the shown value rather than extending it.
+    m_forceEdit->selectAll();
 }
 
 void TSignalsFrame::commitForceEdit() {

@@ -127,6 +127,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     /// A left click in the Value or Force column of a dynamic model's signal row.
     virtual void forceClicked(int row);
 
@@ -137,6 +138,8 @@ private:
     /// Repaints and re-lays what the view reports as changed.
     void applyChanges();
     void rebuildColumns();
+    /// Gives the list the width of its shown columns, the graph the rest.
+    void fitListToColumns();
     void updateScrollBar();
     void showPendingErrors();
 
@@ -188,6 +191,8 @@ private:
     QMenu* m_signalsMenu = nullptr;
     QAction* m_unforceItem = nullptr;
     QLineEdit* m_forceEdit = nullptr;
+    /// Whether the list got the width of its columns when first shown.
+    bool m_listFitted = false;
     /// The press that closed the force edit ends with it; its release clicks nothing.
     bool m_swallowClick = false;
     bool m_editClosedByPress = false;

@@ -16,6 +16,7 @@
 #include "shell/ui/TMessagePane.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
@@ -87,10 +88,40 @@ protected:
         }
         return captions;
     }
-    void clickCloseGlyph(int tab) {
+    /// A click as the window system delivers it: to the widget under the point of the tab bar.
+    void clickTabBar(QPoint at) {
         QTabBar* bar = form->mainPageControl()->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).topLeft() + QPoint(12, 9));
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, bar->mapTo(form.get(), at));
+        QApplication::processEvents();
     }
+    void moveOverTabBar(QPoint at) {
+        QTabBar* bar = form->mainPageControl()->tabBar();
+        QTest::mouseMove(form->windowHandle(), bar->mapTo(form.get(), at));
+        QApplication::processEvents();
+    }
+    /// The box of the close glyph as the tab bar shows it: the first run of
+    /// dark columns from the tab's left edge, before the gap to the caption.
+    QRect drawnCloseGlyph(int tab) {
+        QTabBar* bar = form->mainPageControl()->tabBar();
+        const QImage image = bar->grab().toImage();
+        const QRect rect = bar->tabRect(tab);
+        QRect glyph;
+        for (int x = rect.left() + 3; x < rect.right(); ++x) {
+            bool dark = false;
+            for (int y = rect.top() + 3; y < rect.bottom() - 2; ++y) {
+                const QColor c = image.pixelColor(x * image.width() / bar->width(), y * image.height() / bar->height());
+                if (c.red() < 0xa0 && c.green() < 0xa0 && c.blue() < 0xa0) {
+                    glyph |= QRect(x, y, 1, 1);
+                    dark = true;
+                }
+            }
+            if (!dark && glyph.isValid()) {
+                break;
+            }
+        }
+        return glyph;
+    }
+    void clickCloseGlyph(int tab) { clickTabBar(drawnCloseGlyph(tab).center()); }
 
     ScratchFolder files;
     ScriptedDialogs dialogs;
@@ -183,16 +214,16 @@ TEST_F(MainFormTest, CloseGlyphClosesTabsAndTheLastActiveComesBack) {
 
     // The glyph lights up under the pointer and goes dark when it leaves.
     QTabBar* strip = window.mainPageControl()->tabBar();
-    const qint64 plain = strip->tabIcon(0).cacheKey();
-    QTest::mouseMove(strip, strip->tabRect(1).topLeft() + QPoint(12, 9));
-    EXPECT_NE(strip->tabIcon(1).cacheKey(), plain);
-    EXPECT_EQ(strip->tabIcon(0).cacheKey(), plain);
-    QTest::mouseMove(strip, strip->tabRect(1).topLeft() + QPoint(30, 9));
-    EXPECT_EQ(strip->tabIcon(1).cacheKey(), plain);
+    auto hot = [&](int tab) { return strip->tabButton(tab, QTabBar::LeftSide)->property("hot").toBool(); };
+    moveOverTabBar(drawnCloseGlyph(1).center());
+    EXPECT_TRUE(hot(1));
+    EXPECT_FALSE(hot(0));
+    moveOverTabBar(strip->tabRect(1).center() + QPoint(20, 0));
+    EXPECT_FALSE(hot(1));
 
     // A click beside the glyph only switches tabs.
     QTabBar* bar = window.mainPageControl()->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center() + QPoint(20, 0));
+    clickTabBar(bar->tabRect(1).center() + QPoint(20, 0));
     EXPECT_EQ(window.mainPageControl()->count(), 2);
     EXPECT_EQ(window.activeTabIndex(), 2);
 
@@ -200,6 +231,40 @@ TEST_F(MainFormTest, CloseGlyphClosesTabsAndTheLastActiveComesBack) {
     controller.openFile(files.path("A.tvs"));
     EXPECT_EQ(window.activeTabIndex(), 1);
     EXPECT_EQ(window.mainPageControl()->count(), 2);
+}
+
+// Every part of the cross as it is drawn closes its tab, and a click just
+// beside it only switches tabs.
+TEST_F(MainFormTest, TheCloseGlyphClosesWhereItIsDrawn) {
+    TMainForm& window = shown();
+    for (const char* name : {"A", "B", "C", "D", "E"}) {
+        window.getController().openFile(schematicFile(name));
+    }
+    QTabBar* bar = window.mainPageControl()->tabBar();
+    const std::string folder = std::string(QUENTA_BUILD_DIR) + "/screenshots/";
+    std::filesystem::create_directories(folder);
+    moveOverTabBar(drawnCloseGlyph(1).center());
+    saveImage(bar->grab().toImage(), folder + "tab-close-glyph.png", ImageFormat::Png);
+
+    const QRect glyph = drawnCloseGlyph(0);
+    ASSERT_TRUE(glyph.isValid());
+    EXPECT_LE(glyph.width(), 14);
+    // Beside the glyph, on the caption's side and below it: the tab is only activated.
+    clickTabBar(QPoint(glyph.right() + 4, glyph.center().y()));
+    clickTabBar(QPoint(glyph.center().x(), glyph.bottom() + 4));
+    EXPECT_EQ(tabCaptions(), (QStringList{"A.tvs", "B.tvs", "C.tvs", "D.tvs", "E.tvs"}));
+    EXPECT_EQ(window.mainPageControl()->currentIndex(), 0);
+
+    const QStringList left[] = {{"B.tvs", "C.tvs", "D.tvs", "E.tvs"}, {"C.tvs", "D.tvs", "E.tvs"},
+                                {"D.tvs", "E.tvs"}, {"E.tvs"}};
+    int step = 0;
+    for (const auto corner : {&QRect::topLeft, &QRect::topRight, &QRect::bottomLeft, &QRect::bottomRight}) {
+        const QRect drawn = drawnCloseGlyph(0);
+        SCOPED_TRACE(step);
+        clickTabBar((drawn.*corner)());
+        EXPECT_EQ(tabCaptions(), left[step]);
+        ++step;
+    }
 }
 
 TEST_F(MainFormTest, MessageLinksOpenTheirLocationWithoutTakingTheFocus) {

@@ -58,11 +58,9 @@ TEST_F(SettingsDialogsTest, OptionsDialogConvertsUnitsAndStoresOnOk) {
     Options options;
     TOptionsDialog dialog;
     dialog.setup(options);
-    EXPECT_EQ(dialog.SimulatorSizeEdit->value(), 192);
-    EXPECT_EQ(dialog.UndoSizeEdit->value(), 1024);
+    EXPECT_EQ(dialog.SimulatorSizeEdit->text(), "192");
+    EXPECT_EQ(dialog.UndoSizeEdit->text(), "1024");
     EXPECT_EQ(dialog.WidthEdit->text(), "903");
-    // No 0 MB buffer can be typed.
-    EXPECT_EQ(dialog.SimulatorSizeEdit->minimum(), 1);
 
     dialog.WidthUnitBox->setCurrentIndex(1);
     EXPECT_EQ(dialog.WidthEdit->text(), "9.41");
@@ -74,7 +72,7 @@ TEST_F(SettingsDialogsTest, OptionsDialogConvertsUnitsAndStoresOnOk) {
     screenshot(dialog, "options-schematic-editor.png");
 
     dialog.WidthEdit->setText("10");
-    dialog.SimulatorSizeEdit->setValue(64);
+    dialog.SimulatorSizeEdit->setText("64");
     dialog.AutoValueBox->setChecked(true);
     QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -212,7 +210,7 @@ TEST_F(ProjectSettingsDialogTest, TheControllersOpenersRunTheDialogsModally) {
 
     Options options;
     QTimer::singleShot(0, [&] {
-        settings.optionsDialog().UndoSizeEdit->setValue(2048);
+        settings.optionsDialog().UndoSizeEdit->setText("2048");
         settings.optionsDialog().OkButton->click();
     });
     EXPECT_TRUE(settings.runOptions(options));

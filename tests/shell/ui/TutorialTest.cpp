@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,20 @@ std::vector<std::string> tutorialSteps() {
         steps.push_back((*it)[1]);
     }
     return steps;
+}
+
+/// The text of the tutorial's step whose heading starts with `number`, up to the next step.
+std::string tutorialStepText(const std::string& number) {
+    std::ifstream in(std::string(QUENTA_SOURCE_DIR) + "/resources/help/tutorial.html");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string html = text.str();
+    const std::size_t start = html.find("<h2>" + number);
+    const std::size_t end = html.find("<h2>", start + 1);
+    std::string step = start == std::string::npos ? "" : html.substr(start, end - start);
+    // Lines are wrapped anywhere; the words are what counts.
+    std::replace(step.begin(), step.end(), '\n', ' ');
+    return step;
 }
 
 /// The commands the program starts, there before the window that runs them.
@@ -147,7 +162,7 @@ public:
         QTest::mouseClick(sheet(), Qt::LeftButton, {}, QPoint(label.getLeft() + 4, label.getTop() + 5));
         auto* edit = schematicTab()->findChild<QLineEdit*>("NameEdit");
         ASSERT_TRUE(edit->isVisible()) << instance;
-        edit->selectAll();
+        // The text says "type": the editor opens with the old name selected.
         QTest::keyClicks(edit, name);
         QTest::keyClick(edit, Qt::Key_Return);
     }
@@ -301,7 +316,7 @@ TEST(Tutorial, EveryStepDoesWhatTheTextSays) {
              TSignalsFrame& plot = *user.signalsTab();
              QTest::mouseClick(plot.signalsBox(), Qt::LeftButton, {}, cell(plot, "step", ColumnType::Value));
              ASSERT_TRUE(plot.forceEdit()->isVisible());
-             plot.forceEdit()->setText("1");
+             QTest::keyClicks(plot.forceEdit(), "1");
              QTest::keyClick(plot.forceEdit(), Qt::Key_Return);
              EXPECT_EQ(shownValue(plot, "step"), "1");
              EXPECT_EQ(shownValue(plot, "count"), "1");
@@ -333,7 +348,12 @@ TEST(Tutorial, EveryStepDoesWhatTheTextSays) {
          [&] {
              TSignalsFrame& plot = *user.signalsTab();
              user.showTab("Accumulator.tvs");
-             QTest::mouseClick(user.schematicTab()->findChild<QWidget*>("ShowValuesButton"), Qt::LeftButton);
+             auto* button = user.schematicTab()->findChild<QWidget*>("ShowValuesButton");
+             // The text names the button as its tooltip does.
+             const std::string name = button->toolTip().section(" (", 0, 0).toStdString();
+             EXPECT_EQ(name, "Show Signal Values");
+             EXPECT_NE(tutorialStepText("10.").find("<b>Show Signal Values</b> button"), std::string::npos);
+             QTest::mouseClick(button, Qt::LeftButton);
              Connection* count = user.schematic().findConnection("count");
              ASSERT_NE(count, nullptr);
              const uint32_t before = plot.getCursor();
@@ -354,11 +374,18 @@ TEST(Tutorial, EveryStepDoesWhatTheTextSays) {
                  dialog.findChild<QComboBox*>("CodeGeneratorBox")->setCurrentText("C/C++/Java");
                  dialog.findChild<QComboBox*>("CodeGenTopLevelBox")->setCurrentText("Accumulator");
                  QWidget* page = dialog.findChild<QStackedWidget*>("CodeGenPageControl")->currentWidget();
-                 page->findChild<QLineEdit*>("TemplateFileEdit")
-                     ->setText(QString::fromStdString(controller.getApplicationFolder() + "templates/model.c"));
+                 // Browse on the empty box starts in the program's templates folder.
+                 page->findChild<QLineEdit*>("TemplateFileEdit")->clear();
+                 dialogs.answerFile(true, controller.getApplicationFolder() + "templates/model.c");
+                 QTest::mouseClick(page->findChild<QPushButton*>("TemplateFileBrowseButton"), Qt::LeftButton);
+                 EXPECT_EQ(dialogs.shown().back().setup.initialFolder,
+                           controller.getApplicationFolder() + "templates/");
+                 EXPECT_EQ(page->findChild<QLineEdit*>("TemplateFileEdit")->text().toStdString(),
+                           controller.getApplicationFolder() + "templates/model.c");
                  page->findChild<QLineEdit*>("OutputFileEdit")->setText("accumulator.c");
                  dialog.findChild<QLineEdit*>("CommandEdit")->setText(QString::fromStdString(command));
              });
+             EXPECT_NE(tutorialStepText("11.").find("program's <tt>templates</tt> folder"), std::string::npos);
              ASSERT_EQ(controller.getProject().getPostGenerateCommand(), command);
              user.key(Qt::Key_F10);
              EXPECT_EQ(controller.getCompiler().getMessages().errorCount(), 0u) << user.messages();

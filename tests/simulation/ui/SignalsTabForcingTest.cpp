@@ -419,3 +419,64 @@ TEST(SignalsTabExport, CsvOfAShortSimulation) {
     EXPECT_FALSE(fileExists(folder.path("other.CSV")));
     EXPECT_FALSE(fileExists(folder.path("other.CSV.csv")));
 }
+
+// The edit opens with its text selected, so what is typed replaces the
+// value; a text that is no value of the signal's type is refused with what
+// is expected, and the signal keeps the force it had.
+TEST(SignalsTabForcing, TypingReplacesTheValueAndATextOfAnotherTypeIsRefused) {
+    TabFixture f;
+    f.start();
+    f.simulator.run("3");
+    QApplication::processEvents();
+    f.typeForce("x", "1");
+    ASSERT_EQ(f.shown("x"), "1");
+
+    f.click(f.rowOf("x"), ColumnType::Value);
+    ASSERT_TRUE(f.frame->forceEdit()->isVisible());
+    QTest::keyClicks(f.frame->forceEdit(), "3");
+    QTest::keyClick(f.frame->forceEdit(), Qt::Key_Return);
+    EXPECT_FALSE(f.frame->forceEdit()->isVisible());
+    EXPECT_EQ(f.view().forces.at("x"), "3");
+    EXPECT_EQ(f.shown("x"), "3");
+
+    struct Case {
+        const char* signal;
+        const char* typed;
+        const char* message;
+    };
+    const Case refused[] = {
+        {"x", "01-3",
+         "\"01-3\" is no value of the int signal x: type a whole number from -2147483648 to 2147483647."},
+        {"x", "2147483648", nullptr},
+        {"x", "", nullptr},
+        {"x", "2.5", nullptr},
+        {"r", "1.5x", "\"1.5x\" is no value of the real signal r: type a number such as 2.5, -0,75 or 1e-3."},
+        {"r", "1e999", nullptr},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.typed);
+        const std::size_t shown = f.dialogs.shown().size();
+        const std::string before = f.shown(c.signal);
+        f.click(f.rowOf(c.signal), ColumnType::Value);
+        ASSERT_TRUE(f.frame->forceEdit()->isVisible());
+        QTest::keyClick(f.frame->forceEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(f.frame->forceEdit(), c.typed);
+        QTest::keyClick(f.frame->forceEdit(), Qt::Key_Return);
+        ASSERT_EQ(f.dialogs.shown().size(), shown + 1);
+        if (c.message != nullptr) {
+            EXPECT_EQ(f.dialogs.shown().back().text, c.message);
+        }
+        EXPECT_TRUE(f.frame->forceEdit()->isVisible()) << "left open for correction";
+        QTest::keyClick(f.frame->forceEdit(), Qt::Key_Escape);
+        EXPECT_EQ(f.shown(c.signal), before);
+    }
+    EXPECT_EQ(f.view().forces.at("x"), "3");
+    EXPECT_EQ(f.view().forces.count("r"), 0u);
+    EXPECT_FALSE(f.sim().isForced(f.sim().findSignal("r")));
+
+    // Blanks around a number and the decimal comma are values.
+    f.typeForce("x", " -7 ");
+    EXPECT_EQ(f.shown("x"), "-7");
+    f.typeForce("r", "0,25");
+    EXPECT_EQ(f.shown("r"), "0.25");
+}
