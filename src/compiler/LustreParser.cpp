@@ -547,8 +547,10 @@ void LustreParser::parseBody() {
         return;
     }
     for (;;) {
+        // "int", "bool", "real" and "pre" start an equation too: its target
+        // reports them, and the equations after it are read.
         const ScannedToken& next = peek();
-        if (!isVariableName(next) && next.word != W_OPEN) {
+        if (!isName(next) && next.word != W_OPEN) {
             break;
         }
         parseEquation();

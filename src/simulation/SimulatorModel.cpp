@@ -659,28 +659,21 @@ void SimulatorModel::computeInstant() {
     if (!execute(m_program.data()) && !std::fetestexcept(faultFlags)) {
         return;
     }
-    // Something went wrong. Run the table in its own order, which decides
-    // what is reported when more than one thing did: an unloaded data file
-    // or an invalid code stops it where it stands, a caught fault too, and
-    // raised flags only at the end.
-    std::vector<Instruction> inOrder(m_operations.size() + 1);
-    for (std::size_t k = 0; k < m_operations.size(); ++k) {
-        inOrder[k] = lower(m_operations[k]);
-    }
+    // Something went wrong. Run the table in its own order, one operation
+    // at a time: the first that fails decides what is reported, whether it
+    // raised a flag, caught a fault, read an unloaded data file or holds an
+    // invalid code.
     std::feclearexcept(FE_ALL_EXCEPT);
-    const char* stopped = execute(inOrder.data());
-    if (stopped == modelGone) {
-        throw ApplicationException(modelGone);
-    }
-    if (stopped == unknownOperation) {
-        throw internalError("SimulatorModel::runUntil()", unknownOperation);
-    }
-    // Replay one operation at a time: the first that raises a flag, or
-    // whose fault was caught, is the culprit.
     for (std::size_t k = 0; k < m_operations.size(); ++k) {
-        std::feclearexcept(FE_ALL_EXCEPT);
-        const Instruction alone[2] = {inOrder[k], Instruction()};
-        if (const char* fault = execute(alone)) {
+        const Instruction alone[2] = {lower(m_operations[k]), Instruction()};
+        const char* fault = execute(alone);
+        if (fault == modelGone) {
+            throw ApplicationException(modelGone);
+        }
+        if (fault == unknownOperation) {
+            throw internalError("SimulatorModel::runUntil()", unknownOperation);
+        }
+        if (fault) {
             throwMathError(k, fault);
         }
         const int flags = std::fetestexcept(faultFlags);
@@ -1123,14 +1116,23 @@ void SimulatorModel::recomputeLastInstant() {
 }
 
 void SimulatorModel::recomputeOrRestore(int32_t i, const SimulatorOperation& previous,
-                                        const RowSnapshot& before) {
+                                        const RowSnapshot& before, const char* undone) {
+    // A force that the last instant cannot be computed with is not applied:
+    // the history keeps every instant, each computed with the forces it had,
+    // and the signal keeps its state. The error says which state that is.
     const uint32_t rows = m_instantCount;
-    try {
-        recomputeLastInstant();
-    } catch (...) {
+    auto restore = [&] {
         setOperation(std::size_t(m_signals[i].operationIndex), previous);
         setRowCount(rows);
         before.restore(*this);
+    };
+    try {
+        recomputeLastInstant();
+    } catch (const ApplicationException& e) {
+        restore();
+        throw ApplicationException(e.message + "\n" + undone);
+    } catch (...) {
+        restore();
         throw;
     }
 }
@@ -1186,7 +1188,7 @@ bool SimulatorModel::force(int32_t i, const std::string& text) {
         op.code = code;
     }
     setOperation(std::size_t(entry.operationIndex), op);
-    recomputeOrRestore(i, previous, before);
+    recomputeOrRestore(i, previous, before, "The force was not applied.");
     entry.forced = true;
     return true;
 }
@@ -1201,7 +1203,7 @@ bool SimulatorModel::unforce(int32_t i) {
     if (std::size_t(entry.operationIndex) >= m_inputCount) {
         compileEquation(std::size_t(entry.operationIndex));
     }
-    recomputeOrRestore(i, previous, before);
+    recomputeOrRestore(i, previous, before, "The force was not released.");
     entry.forced = false;
     return true;
 }
