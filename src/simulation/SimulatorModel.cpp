@@ -467,92 +467,30 @@ void SimulatorModel::runUntil(uint32_t target) {
 
 // ---- The program ----
 //
-// Every operation code becomes the instruction of the same number; an
-// invalid code becomes `Unknown`, which throws when it runs. The fused
-// instructions after it stand for two operations in a row: their first slot
-// carries the fused code and both slots keep their operands, so that the
-// second operation's registers are read from the slot after it.
+// Every operation code becomes the instruction of the same number, named
+// in the code's row; an invalid code becomes `Unknown`, which throws when it
+// runs, and `End` (number 0, which no code has) ends the program.
 
+// Each instruction as a row of the codes' form: End and Unknown have no code.
 #define QUENTA_INSTRUCTIONS(X)                                                                               \
-    X(End)                                                                                                   \
-    X(IntToBool)                                                                                             \
-    X(RealToBool)                                                                                            \
-    X(BoolToInt)                                                                                             \
-    X(RealToInt)                                                                                             \
-    X(BoolToReal)                                                                                            \
-    X(IntToReal)                                                                                             \
-    X(IfBool)                                                                                                \
-    X(IfInt)                                                                                                 \
-    X(IfReal)                                                                                                \
-    X(Not)                                                                                                   \
-    X(And)                                                                                                   \
-    X(Or)                                                                                                    \
-    X(Xor)                                                                                                   \
-    X(AddInt)                                                                                                \
-    X(AddReal)                                                                                               \
-    X(SubInt)                                                                                                \
-    X(SubReal)                                                                                               \
-    X(MultInt)                                                                                               \
-    X(MultReal)                                                                                              \
-    X(DivInt)                                                                                                \
-    X(DivReal)                                                                                               \
-    X(ModInt)                                                                                                \
-    X(ModReal)                                                                                               \
-    X(Sqrt)                                                                                                  \
-    X(LeftShift)                                                                                             \
-    X(RightShift)                                                                                            \
-    X(LessInt)                                                                                               \
-    X(LessReal)                                                                                              \
-    X(LessEqualInt)                                                                                          \
-    X(LessEqualReal)                                                                                         \
-    X(EqualInt)                                                                                              \
-    X(EqualReal)                                                                                             \
-    X(NotEqualInt)                                                                                           \
-    X(NotEqualReal)                                                                                          \
-    X(GreaterInt)                                                                                            \
-    X(GreaterReal)                                                                                           \
-    X(GreaterEqualInt)                                                                                       \
-    X(GreaterEqualReal)                                                                                      \
-    X(GainInt)                                                                                               \
-    X(GainReal)                                                                                              \
-    X(IdentityBool)                                                                                          \
-    X(IdentityInt)                                                                                           \
-    X(IdentityReal)                                                                                          \
-    X(ValueBool)                                                                                             \
-    X(ValueInt)                                                                                              \
-    X(ValueReal)                                                                                             \
-    X(ReferenceBool)                                                                                         \
-    X(ReferenceInt)                                                                                          \
-    X(ReferenceReal)                                                                                         \
-    X(PreBool)                                                                                               \
-    X(PreInt)                                                                                                \
-    X(PreReal)                                                                                               \
-    X(FollowedByBool)                                                                                        \
-    X(FollowedByInt)                                                                                         \
-    X(FollowedByReal)                                                                                        \
-    X(Sin)                                                                                                   \
-    X(Cos)                                                                                                   \
-    X(Tan)                                                                                                   \
-    X(Arctan)                                                                                                \
-    X(Arctan2)                                                                                               \
-    X(Ln)                                                                                                    \
-    X(Exp)                                                                                                   \
-    X(Pow)                                                                                                   \
-    X(Unknown)
+    X(SOP_NONE, End, N, N, N, N, false, "ends the program")                                                  \
+    QUENTA_SIMPLE_OPERATIONS(X)                                                                              \
+    X(SOP_NONE, Unknown, N, N, N, N, false, "an invalid code, which throws")
 
 namespace {
 
 enum InstructionCode : uint32_t {
-#define QUENTA_ENUM(name) I_##name,
+#define QUENTA_ENUM(code, name, src1, src2, condition, result, immediate, meaning) I_##name,
     QUENTA_INSTRUCTIONS(QUENTA_ENUM)
 #undef QUENTA_ENUM
         instructionCodeCount
 };
 
-static_assert(int(I_IntToBool) == int(SOP_INT_TO_BOOL) && int(I_AddInt) == int(SOP_ADD_INT) &&
-                  int(I_PreBool) == int(SOP_PRE_BOOL) && int(I_Pow) == int(SOP_POW) &&
-                  int(I_Unknown) == int(SOP_POW) + 1,
-              "instructions keep the numbers of the operation codes");
+#define QUENTA_SAME_NUMBER(code, instruction, src1, src2, condition, result, immediate, meaning)            \
+    static_assert(int(I_##instruction) == int(code), "instructions keep the numbers of the operation codes");
+QUENTA_SIMPLE_OPERATIONS(QUENTA_SAME_NUMBER)
+#undef QUENTA_SAME_NUMBER
+static_assert(int(I_Unknown) == int(SOP_COUNT));
 
 } // namespace
 
@@ -591,29 +529,6 @@ void SimulatorModel::stop() {
     m_running = false;
 }
 
-namespace {
-
-bool usesImmediate(int32_t code) {
-    switch (code) {
-    case SOP_GAIN_INT:
-    case SOP_GAIN_REAL:
-    case SOP_VALUE_BOOL:
-    case SOP_VALUE_INT:
-    case SOP_VALUE_REAL:
-    case SOP_REFERENCE_BOOL:
-    case SOP_REFERENCE_INT:
-    case SOP_REFERENCE_REAL:
-    case SOP_PRE_BOOL:
-    case SOP_PRE_INT:
-    case SOP_PRE_REAL:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 void SimulatorModel::setOperation(std::size_t k, const SimulatorOperation& op) {
     m_operations[k] = op;
     m_translated = false;
@@ -621,11 +536,11 @@ void SimulatorModel::setOperation(std::size_t k, const SimulatorOperation& op) {
 
 SimulatorModel::Instruction SimulatorModel::lower(const SimulatorOperation& op) {
     Instruction in;
-    in.code = op.code >= SOP_INT_TO_BOOL && op.code <= SOP_POW ? uint32_t(op.code) : uint32_t(I_Unknown);
+    in.code = isSimpleOperation(op.code) ? uint32_t(op.code) : uint32_t(I_Unknown);
     in.d = op.destination;
     in.a = op.src1;
     in.s = op.src2;
-    in.c = usesImmediate(op.code) ? op.immediate : uint32_t(op.condition);
+    in.c = simpleOperationRow(op.code).immediate ? op.immediate : uint32_t(op.condition);
     return in;
 }
 
@@ -671,7 +586,7 @@ void SimulatorModel::computeInstant() {
             throw ApplicationException(modelGone);
         }
         if (fault == unknownOperation) {
-            throw internalError("SimulatorModel::runUntil()", unknownOperation);
+            throw internalError("SimulatorModel::computeInstant()", unknownOperation);
         }
         if (fault) {
             throwMathError(k, fault);
@@ -736,7 +651,7 @@ const char* SimulatorModel::execute(const Instruction* pc) {
 
 #if QUENTA_THREADED_DISPATCH
     static const void* const labels[] = {
-#define QUENTA_LABEL(name) &&L_##name,
+#define QUENTA_LABEL(code, name, src1, src2, condition, result, immediate, meaning) &&L_##name,
         QUENTA_INSTRUCTIONS(QUENTA_LABEL)
 #undef QUENTA_LABEL
     };
