@@ -299,6 +299,9 @@ private:
     void countKind(const Equation& equation, int step);
     /// An equation other than a call whose output drives no signal.
     static bool drivesNothing(Equation& equation);
+    /// Takes out of `unmentioned` the outputs the equation's bindings name:
+    /// the one test of `checkOutputs` and of the walk of `passesFirstChecks`.
+    void eraseMentionedOutputs(const Equation& equation, std::unordered_set<std::string_view>& unmentioned) const;
     void renumberEquations(std::size_t from);
     void renumberVariables(std::size_t from);
     bool checkCallHierarchy(CompilerMessages& messages, bool deep);
