@@ -2,7 +2,8 @@
 # Installs what is missing, builds every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs them, builds the benchmarks (optimised,
 # without sanitizers) so that they keep compiling, then builds the whole
-# project with clang, runs the plot's painting tests in that build, and gives
+# project with clang, runs the plot's painting tests and the engine's tests
+# (with its portable dispatch) in that build, and gives
 # each fuzz target a short smoke run (QUENTA_FUZZ_SECONDS each, 12 by
 # default; 0 skips them). Any finding fails the script.
 set -euo pipefail
@@ -22,11 +23,15 @@ cmake --build build/bench -j "$jobs"
 # fuzz targets, every unit instrumented for fuzzing and checked by
 # AddressSanitizer, UndefinedBehaviorSanitizer and clang's check of float to
 # int conversions, which GCC's "undefined" group leaves out. The plot's
-# painting turns values into pixel rows, so its tests run here too.
+# painting turns values into pixel rows, so its tests run here too. This
+# build runs the engine's program through its portable dispatch (one switch
+# in a loop), which the other builds leave for jumps through a table of
+# labels, and runs the engine's tests with it, so that both forms stay right.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENTA_FUZZ=ON \
-  -DQUENTA_TESTS=ON
+  -DQUENTA_TESTS=ON -DQUENTA_SWITCH_DISPATCH=ON
 cmake --build build/fuzz -j "$jobs"
-ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -R '^(TSignalsFrame|SignalsView[A-Za-z]*|FilesScenarioTest)\.'
+ctest --test-dir build/fuzz --output-on-failure -j "$jobs" \
+  -R '^(TSignalsFrame|SignalsView[A-Za-z]*|FilesScenarioTest|SimulatorEngine|SimulatorModel|OperationSchedule|StandardBlocks)\.'
 
 fuzz_seconds=${QUENTA_FUZZ_SECONDS:-12}
 if [ "$fuzz_seconds" != 0 ]; then

@@ -394,11 +394,7 @@ void Compiler::rebindCallersOnce(const std::string& nodeName, std::vector<std::s
         // would stay and clash with the new ones: infer afresh from the
         // declared types, as a new compile of the caller would.
         const std::vector<std::string> before = portTypes(*caller);
-        for (std::size_t i = 0; i < caller->getVariableCount(); ++i) {
-            Variable* variable = caller->getVariable(i);
-            variable->setType(variable->getDeclaredType());
-        }
-        caller->resolveTypes(m_messages);
+        caller->retypeFromDeclared(m_messages);
         if (portTypes(*caller) != before) {
             changed.push_back(caller->getName());
         }

@@ -285,6 +285,22 @@ int Equation::propagateType(Variable* const* signals, std::size_t count) {
     return 0;
 }
 
+namespace {
+
+/// What a constant written with a sign is: a number, int or real as the
+/// context says, and a real when it reads as one (-2.5), but never a bool,
+/// which "1" and "0" may stand for. Null for any other text.
+const std::string* signedNumberType(std::string_view text) {
+    static const std::string numeric = "numeric";
+    static const std::string real = "real";
+    if (text.empty() || text.front() != '-') {
+        return nullptr;
+    }
+    return text.find_first_of(".eE") != std::string_view::npos ? &real : &numeric;
+}
+
+} // namespace
+
 int Equation::resolveTypes(CompilerMessages& messages) {
     if (m_owner) {
         m_owner->m_typeMessages = &messages;
@@ -384,17 +400,26 @@ int Equation::resolveTypes(CompilerMessages& messages) {
         refuseBoolOperands(signals, 2);
         return changed;
     }
-    case OP_IDENTITY:
-    case OP_PRE: {
+    case OP_IDENTITY: {
         Variable* signals[2];
         portSignals({&port.i0, &port.o}, signals);
         return propagateType(signals, 2);
     }
-    case OP_VALUE:
-        if (getActualName(port.value).find_first_of(".eE") != std::string::npos) {
+    case OP_PRE: {
+        Variable* signals[2];
+        portSignals({&port.i0, &port.o}, signals);
+        const int changed = propagateType(signals, 2);
+        const std::string* initial = signedNumberType(getActualName(port.initial));
+        return initial ? changed + set(port.o, *initial) : changed;
+    }
+    case OP_VALUE: {
+        const std::string_view value = getActualName(port.value);
+        if (value.find_first_of(".eE") != std::string_view::npos) {
             return set(port.o, "real");
         }
-        return 0;
+        const std::string* number = signedNumberType(value);
+        return number ? set(port.o, *number) : 0;
+    }
     case OP_DT:
         return set(port.o, "real");
     case OP_ARCTAN2:

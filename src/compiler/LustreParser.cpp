@@ -158,16 +158,6 @@ bool namesNoVariable(int word) {
     return word == W_BOOL || word == W_INT || word == W_REAL || word == W_PRE;
 }
 
-/// The number of `text` among the words, W_NONE when it is none of them.
-int wordOf(const std::string& text) {
-    for (int i = 1; i < W_COUNT; ++i) {
-        if (text == words[static_cast<std::size_t>(i)].text) {
-            return i;
-        }
-    }
-    return W_NONE;
-}
-
 /// Primitives that a Lustre call by block name cannot build: the interface
 /// blocks of schematics, and those whose parameter a call has no way to give.
 bool isUncallablePrimitive(Operation operation) {
@@ -285,26 +275,6 @@ std::string LustreParser::renameCalls(const std::string& text, const std::string
 
 // ---- Word classes ----
 
-bool LustreParser::isName(const std::string& token) {
-    return isName(token, wordOf(token));
-}
-
-bool LustreParser::isVariableName(const std::string& token) {
-    return isVariableName(token, wordOf(token));
-}
-
-bool LustreParser::isTypeName(const std::string& token) {
-    return isTypeName(token, wordOf(token));
-}
-
-bool LustreParser::isUnaryOperator(const std::string& token) {
-    return isUnaryOperator(wordOf(token));
-}
-
-bool LustreParser::isExpressionStart(const std::string& token) {
-    return isExpressionStart(token, wordOf(token));
-}
-
 bool LustreParser::isName(const ScannedToken& token) {
     return (token.word == W_NONE || token.word > lastReserved) && token.identifier;
 }
@@ -322,25 +292,8 @@ bool LustreParser::isExpressionStart(const ScannedToken& token) {
            isName(token) || token.word == W_OPENBRACKET || token.word == W_IF || token.word == W_OPEN;
 }
 
-bool LustreParser::isName(const std::string& text, int word) {
-    return (word == W_NONE || word > lastReserved) && !text.empty() && isIdentifier(text);
-}
-
-bool LustreParser::isVariableName(const std::string& text, int word) {
-    return !namesNoVariable(word) && isName(text, word);
-}
-
-bool LustreParser::isTypeName(const std::string& text, int word) {
-    return word != W_PRE && isName(text, word);
-}
-
 bool LustreParser::isUnaryOperator(int word) {
     return word == W_MINUS || word == W_NOT;
-}
-
-bool LustreParser::isExpressionStart(const std::string& text, int word) {
-    return isReal(text) || word == W_TRUE || word == W_FALSE || isUnaryOperator(word) || isName(text, word) ||
-           word == W_OPENBRACKET || word == W_IF || word == W_OPEN;
 }
 
 // ---- Tokens and errors ----
@@ -608,8 +561,10 @@ void LustreParser::parseBody() {
         return;
     }
     for (;;) {
+        // "int", "bool", "real" and "pre" start an equation too: its target
+        // reports them, and the equations after it are read.
         const ScannedToken& next = peek();
-        if (!isVariableName(next) && next.word != W_OPEN) {
+        if (!isName(next) && next.word != W_OPEN) {
             break;
         }
         parseEquation();

@@ -72,25 +72,14 @@ public:
     static std::string renameCalls(const std::string& text, const std::string& callee,
                                    const std::string& newName, std::size_t& calls);
 
-    // ---- Word classes ----
-    static bool isName(const std::string& token);
-    static bool isVariableName(const std::string& token);
-    static bool isTypeName(const std::string& token);
-    static bool isUnaryOperator(const std::string& token);
-    static bool isExpressionStart(const std::string& token);
-
 private:
-    // ---- Word classes of a token's text and its word number ----
-    static bool isName(const std::string& text, int word);
-    /// The same of a scanned token, which knows whether it is an identifier.
+    // ---- Word classes of a scanned token, which knows its word number and
+    // whether it is an identifier ----
     static bool isName(const ScannedToken& token);
     static bool isVariableName(const ScannedToken& token);
     static bool isTypeName(const ScannedToken& token);
     static bool isExpressionStart(const ScannedToken& token);
-    static bool isVariableName(const std::string& text, int word);
-    static bool isTypeName(const std::string& text, int word);
     static bool isUnaryOperator(int word);
-    static bool isExpressionStart(const std::string& text, int word);
 
     // ---- Tokens (words are given by their numbers) ----
     const ScannedToken& peek(int n = 1) { return m_scanner.peekScanned(n); }

@@ -52,6 +52,7 @@ Node::Node(const std::string& name) : m_name(name) {}
 Node::Node(const std::string& name, bool native) : m_name(name), m_native(native) {}
 
 Node::~Node() {
+    m_setAside.clear();
     m_equations.clear();
     m_variables.clear();
 }
@@ -117,7 +118,8 @@ void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
 }
 
 void Node::deleteEquationsAndVariables(const std::function<bool(Equation&)>& equations,
-                                       const std::function<bool(Variable&)>& variables) {
+                                       const std::function<bool(Variable&)>& variables,
+                                       std::vector<std::unique_ptr<Equation>>* setAside) {
     indexHeldNames();
     // The lists get shorter: what is added next is held from their new ends.
     struct HoldAfter {
@@ -138,6 +140,17 @@ void Node::deleteEquationsAndVariables(const std::function<bool(Equation&)>& equ
     if (droppedEquations.empty() && droppedVariables.empty()) {
         return;
     }
+    // Equations set aside leave the index as deleted ones do, and go to the
+    // caller once their names are out.
+    struct HandOver {
+        std::vector<std::unique_ptr<Equation>>& dropped;
+        std::vector<std::unique_ptr<Equation>>* setAside;
+        ~HandOver() {
+            if (setAside) {
+                *setAside = std::move(dropped);
+            }
+        }
+    } handOver{droppedEquations, setAside};
     // The names leave the index while what carried them still lives. Many
     // at once leave in one sweep of the index, both kinds together.
     auto freed = [this](std::string_view name) { nameFreed(name); };
@@ -186,6 +199,54 @@ std::vector<std::unique_ptr<Equation>> Node::unlistEquations(const std::function
         equation->m_index = notListed;
     }
     return dropped;
+}
+
+int Node::retypeFromDeclared(CompilerMessages& messages) {
+    for (const std::unique_ptr<Variable>& variable : m_variables) {
+        variable->setType(variable->getDeclaredType());
+    }
+    if (m_setAside.empty()) {
+        return resolveTypes(messages);
+    }
+    // Back in their places for the inference, out again after it; the
+    // lists are then as they were, and no name changed.
+    indexHeldNames();
+    const std::size_t listed = m_equations.size();
+    std::vector<std::unique_ptr<Equation>> merged;
+    merged.reserve(listed + m_setAside.size());
+    std::vector<std::size_t> places;
+    places.reserve(m_setAside.size());
+    std::size_t next = 0;
+    for (auto& [place, equation] : m_setAside) {
+        while (merged.size() < place && next < listed) {
+            merged.push_back(std::move(m_equations[next++]));
+        }
+        countKind(*equation, 1);
+        places.push_back(merged.size());
+        merged.push_back(std::move(equation));
+    }
+    while (next < listed) {
+        merged.push_back(std::move(m_equations[next++]));
+    }
+    m_equations.swap(merged);
+    renumberEquations(0);
+    holdFromHere();
+    const int passes = resolveTypes(messages);
+    std::size_t kept = 0;
+    std::size_t aside = 0;
+    for (std::size_t i = 0; i < m_equations.size(); ++i) {
+        if (aside < places.size() && places[aside] == i) {
+            countKind(*m_equations[i], -1);
+            m_equations[i]->m_index = notListed;
+            m_setAside[aside++].second = std::move(m_equations[i]);
+        } else {
+            m_equations[kept++] = std::move(m_equations[i]);
+        }
+    }
+    m_equations.resize(kept);
+    renumberEquations(0);
+    holdFromHere();
+    return passes;
 }
 
 bool Node::isBulkRemoval(std::size_t count) const {

@@ -214,6 +214,13 @@ public:
     /// ends. Marks the node when a typing rule reported an error
     /// (`hasTypeErrors`). Returns the number of passes.
     int resolveTypes(CompilerMessages& messages);
+    /// Type inference from the declared types, with the types and messages a
+    /// new compile of the node would give: a caller is typed again this way
+    /// when a node it calls changed. The equations `removeUnusedEquations`
+    /// took out of a caller typed signals that remain (a Sqrt whose output
+    /// is unwired makes its input real), so a caller keeps them aside and
+    /// they take part here, in their old places, and nowhere else.
+    int retypeFromDeclared(CompilerMessages& messages);
     /// True when the latest type inference reported a type error (3017,
     /// 3019 to 3022): the node must not be simulated or generated.
     bool hasTypeErrors() const { return m_typeErrors; }
@@ -280,7 +287,8 @@ private:
     /// `deleteEquations` and `deleteVariables` in that order, their names
     /// leaving the index together (one sweep for both). Either selection may be empty.
     void deleteEquationsAndVariables(const std::function<bool(Equation&)>& equations,
-                                     const std::function<bool(Variable&)>& variables);
+                                     const std::function<bool(Variable&)>& variables,
+                                     std::vector<std::unique_ptr<Equation>>* setAside = nullptr);
     /// Takes the selected equations out of the list, marked as unlisted; their names stay indexed.
     std::vector<std::unique_ptr<Equation>> unlistEquations(const std::function<bool(Equation&)>& selected);
     /// The same for signals, which also leave the input and output lists;
@@ -291,6 +299,9 @@ private:
     void countKind(const Equation& equation, int step);
     /// An equation other than a call whose output drives no signal.
     static bool drivesNothing(Equation& equation);
+    /// Takes out of `unmentioned` the outputs the equation's bindings name:
+    /// the one test of `checkOutputs` and of the walk of `passesFirstChecks`.
+    void eraseMentionedOutputs(const Equation& equation, std::unordered_set<std::string_view>& unmentioned) const;
     void renumberEquations(std::size_t from);
     void renumberVariables(std::size_t from);
     bool checkCallHierarchy(CompilerMessages& messages, bool deep);
@@ -300,6 +311,9 @@ private:
     std::string m_name;
     bool m_native = false;
     std::vector<std::unique_ptr<Equation>> m_equations;
+    /// A caller's unused equations (`retypeFromDeclared`), each with its
+    /// place in the list as it was typed, in that order. Unlisted, unnamed.
+    std::vector<std::pair<std::size_t, std::unique_ptr<Equation>>> m_setAside;
     std::vector<std::unique_ptr<Variable>> m_variables;
     std::vector<Variable*> m_inputs;
     std::vector<Variable*> m_outputs;

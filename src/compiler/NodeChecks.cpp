@@ -44,28 +44,32 @@ bool Node::checkBindingsResolved(CompilerMessages& messages) {
     return passed;
 }
 
+void Node::eraseMentionedOutputs(const Equation& equation, std::unordered_set<std::string_view>& unmentioned) const {
+    // A binding that knows its signal, one of this node, names an output
+    // exactly when that signal is one; only a text is looked up.
+    for (const Binding& binding : equation.m_bindings) {
+        const Variable* signal = binding.variable();
+        if (signal && signal->getOwner() == this && signal->getKind() != VariableKind::Output) {
+            continue;
+        }
+        unmentioned.erase(binding.actual());
+    }
+}
+
 bool Node::checkOutputs(CompilerMessages& messages) {
     if (m_native || m_outputs.empty()) {
         return true;
     }
     // Only the outputs' names are collected: a set of every name that some
-    // binding mentions would take a node's worth of scattered entries. A
-    // binding that knows its signal, one of this node, names an output
-    // exactly when that signal is one; only a text is looked up.
+    // binding mentions would take a node's worth of scattered entries.
     std::unordered_set<std::string_view> unmentioned;
     for (const Variable* output : m_outputs) {
         unmentioned.insert(output->getName());
     }
     for (const std::unique_ptr<Equation>& equation : m_equations) {
-        for (const Binding& binding : equation->m_bindings) {
-            const Variable* signal = binding.variable();
-            if (signal && signal->getOwner() == this && signal->getKind() != VariableKind::Output) {
-                continue;
-            }
-            unmentioned.erase(binding.actual());
-            if (unmentioned.empty()) {
-                return true;
-            }
+        eraseMentionedOutputs(*equation, unmentioned);
+        if (unmentioned.empty()) {
+            return true;
         }
     }
     // The first unmentioned output in signal order is reported.
@@ -103,14 +107,7 @@ bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessage
         if (unmentioned.empty()) {
             continue;
         }
-        // As `checkOutputs` does.
-        for (const Binding& binding : equation->m_bindings) {
-            const Variable* signal = binding.variable();
-            if (signal && signal->getOwner() == this && signal->getKind() != VariableKind::Output) {
-                continue;
-            }
-            unmentioned.erase(binding.actual());
-        }
+        eraseMentionedOutputs(*equation, unmentioned);
     }
     if (unused) {
         *unused = metUnused;

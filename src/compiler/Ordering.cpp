@@ -6,6 +6,7 @@
 #include "compiler/FetchAhead.h"
 #include "compiler/Node.h"
 #include "compiler/PlaceSet.h"
+#include "compiler/Types.h"
 #include "compiler/Variable.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
@@ -550,9 +551,26 @@ void Node::removeUnusedEquations() {
     auto unused = [](Equation& equation) { return drivesNothing(equation); };
     // Mostly there is none: a plain walk finds that, without the deletion's
     // call per equation and its renumbering of them all.
-    if (std::any_of(m_equations.begin(), m_equations.end(),
-                    [&unused](const std::unique_ptr<Equation>& equation) { return unused(*equation); })) {
+    if (std::none_of(m_equations.begin(), m_equations.end(),
+                     [&unused](const std::unique_ptr<Equation>& equation) { return unused(*equation); })) {
+        return;
+    }
+    if (m_callCount == 0) {
         deleteEquations(unused);
+        return;
+    }
+    // A caller is typed again whenever a node it calls changes: it keeps
+    // what typed its signals (`retypeFromDeclared`).
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < m_equations.size(); ++i) {
+        if (unused(*m_equations[i])) {
+            places.push_back(i);
+        }
+    }
+    std::vector<std::unique_ptr<Equation>> setAside;
+    deleteEquationsAndVariables(unused, nullptr, &setAside);
+    for (std::size_t k = 0; k < setAside.size(); ++k) {
+        m_setAside.emplace_back(places[k], std::move(setAside[k]));
     }
 }
 
@@ -618,6 +636,22 @@ void Node::removeIdentities() {
             continue;
         }
         Variable* keep = drop == s ? t : s;
+        // The kept signal carries both declarations: typed again from them
+        // (a caller whose callee changed), it takes what the two took. Two
+        // that differ where each is a type the user wrote, or that clash,
+        // keep their identity, whose typing reports them.
+        const std::string& keepDeclared = keep->getDeclaredType();
+        const std::string& dropDeclared = drop->getDeclaredType();
+        if (&keepDeclared != &dropDeclared && keepDeclared != dropDeclared) {
+            std::string both;
+            if ((isResolvedType(keepDeclared) && isResolvedType(dropDeclared)) ||
+                !unifyTypes(keepDeclared, dropDeclared, both)) {
+                continue;
+            }
+            if (both != keepDeclared) {
+                keep->setDeclaredType(both);
+            }
+        }
         parent[drop->getIndex()] = keep->getIndex();
         droppedSignals[drop->getIndex()] = 1;
         droppedIdentities[e] = 1;
@@ -639,6 +673,14 @@ void Node::removeIdentities() {
                     continue;
                 }
                 equation.getBinding(i).refer(kept);
+            }
+        }
+        for (auto& [place, equation] : m_setAside) {
+            for (std::size_t i = 0; i < equation->getBindingCount(); ++i) {
+                Variable* signal = equation->getVariable(i, nullptr);
+                if (signal && signal->getOwner() == this && droppedSignals[signal->getIndex()]) {
+                    equation->getBinding(i).refer(m_variables[find(signal->getIndex())].get());
+                }
             }
         }
         // Both see the indices from before the deletion.

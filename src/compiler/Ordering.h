@@ -2,17 +2,23 @@
 /// The clean-up and ordering passes, members of `Node`:
 ///
 /// `removeUnusedEquations` deletes every primitive equation whose "o" names
-/// no signal (node calls stay).
+/// no signal (node calls stay). A node that calls others keeps them aside
+/// for `retypeFromDeclared`, outside its lists and its index of names.
 ///
 /// `removeIdentities` merges the two signals of each identity `t = s;` and
 /// deletes the identity. Only an internal signal (`Local`, `Hidden`) is
 /// dropped: of two internal ones the one deeper in the call hierarchy (more
 /// "/" in its name; t on a tie), else whichever is internal. Every binding
-/// to the dropped signal names the kept one.
+/// to the dropped signal names the kept one, and the kept one takes the
+/// dropped one's declared type where its own is "any" or "numeric" (the two
+/// declarations unified), so that typing it again from its declaration
+/// gives what typing both gave.
 ///
 ///   Local c, Output y:   c = a + b;  y = c;    becomes   y = a + b;
 ///
 /// An identity between two interface signals stays, and so does one whose
+/// sides are declared with two different types the user wrote, or two that
+/// clash (its typing reports them), and one whose
 /// two sides are already the same signal (`x = x;`), which the sort then
 /// reports as a loop. An identity whose "i0" or "o" names no signal (a name
 /// the user mistyped, reported as 3003 by type inference) stays too. An

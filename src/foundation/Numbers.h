@@ -24,7 +24,12 @@ std::string toString(double value);
 /// blanks skipped, stops at the first character that does not fit, 0 when
 /// nothing fits. "2,5" -> 2.5, "1,5,3" -> 1.5.
 double parseReal(const std::string& text);
-/// strtod without the comma rule.
+/// strtod without the comma rule: leading blanks, an optional sign, then a
+/// decimal number with an optional fraction and exponent, or "inf" or "nan";
+/// the longest such start counts, 0 when none (no hexadecimal form). Too
+/// large a magnitude gives an infinity, too small one 0.
 double parseDouble(const std::string& text);
-/// Read as a signed decimal long (strtol rules), saturated to the 32-bit range.
+/// Read as a signed decimal long (strtol rules), saturated to the 32-bit
+/// range: leading blanks, an optional sign, the decimal digits up to the
+/// first other character; 0 when no digit follows. "12ab" -> 12, "1e3" -> 1.
 int32_t parseLong(const std::string& text);

@@ -5,132 +5,11 @@
 #include <numeric>
 
 int32_t operandType(int32_t code, int operand) {
-    constexpr int32_t none = 0, b = 1, i = 2, r = 3;
-    // src1, src2, condition
-    struct Types {
-        int32_t t[3];
-    };
-    auto pick = [&](Types types) { return types.t[operand]; };
-    switch (code) {
-    case SOP_INT_TO_BOOL:
-    case SOP_INT_TO_REAL:
-    case SOP_GAIN_INT:
-    case SOP_IDENTITY_INT:
-        return pick({{i, none, none}});
-    case SOP_REAL_TO_BOOL:
-    case SOP_REAL_TO_INT:
-    case SOP_SQRT:
-    case SOP_GAIN_REAL:
-    case SOP_IDENTITY_REAL:
-    case SOP_SIN:
-    case SOP_COS:
-    case SOP_TAN:
-    case SOP_ARCTAN:
-    case SOP_LN:
-    case SOP_EXP:
-        return pick({{r, none, none}});
-    case SOP_BOOL_TO_INT:
-    case SOP_BOOL_TO_REAL:
-    case SOP_NOT:
-    case SOP_IDENTITY_BOOL:
-        return pick({{b, none, none}});
-    case SOP_IF_BOOL:
-        return pick({{b, b, b}});
-    case SOP_IF_INT:
-        return pick({{i, i, b}});
-    case SOP_IF_REAL:
-        return pick({{r, r, b}});
-    case SOP_AND:
-    case SOP_OR:
-    case SOP_XOR:
-    case SOP_FOLLOWEDBY_BOOL:
-        return pick({{b, b, none}});
-    case SOP_ADD_INT:
-    case SOP_SUB_INT:
-    case SOP_MULT_INT:
-    case SOP_DIV_INT:
-    case SOP_MOD_INT:
-    case SOP_LEFTSHIFT:
-    case SOP_RIGHTSHIFT:
-    case SOP_LESS_INT:
-    case SOP_LESSEQUAL_INT:
-    case SOP_EQUAL_INT:
-    case SOP_NOTEQUAL_INT:
-    case SOP_GREATER_INT:
-    case SOP_GREATEREQUAL_INT:
-    case SOP_FOLLOWEDBY_INT:
-        return pick({{i, i, none}});
-    case SOP_ADD_REAL:
-    case SOP_SUB_REAL:
-    case SOP_MULT_REAL:
-    case SOP_DIV_REAL:
-    case SOP_MOD_REAL:
-    case SOP_LESS_REAL:
-    case SOP_LESSEQUAL_REAL:
-    case SOP_EQUAL_REAL:
-    case SOP_NOTEQUAL_REAL:
-    case SOP_GREATER_REAL:
-    case SOP_GREATEREQUAL_REAL:
-    case SOP_FOLLOWEDBY_REAL:
-    case SOP_ARCTAN2:
-    case SOP_POW:
-        return pick({{r, r, none}});
-    default:
-        // Values, references, previous values, and invalid codes read nothing of the instant.
-        return none;
-    }
+    return int32_t(simpleOperationRow(code).operands[operand]);
 }
 
 int32_t resultType(int32_t code) {
-    switch (code) {
-    case SOP_INT_TO_BOOL:
-    case SOP_REAL_TO_BOOL:
-    case SOP_IF_BOOL:
-    case SOP_NOT:
-    case SOP_AND:
-    case SOP_OR:
-    case SOP_XOR:
-    case SOP_IDENTITY_BOOL:
-    case SOP_VALUE_BOOL:
-    case SOP_REFERENCE_BOOL:
-    case SOP_PRE_BOOL:
-    case SOP_FOLLOWEDBY_BOOL:
-        return 1;
-    case SOP_BOOL_TO_INT:
-    case SOP_REAL_TO_INT:
-    case SOP_IF_INT:
-    case SOP_ADD_INT:
-    case SOP_SUB_INT:
-    case SOP_MULT_INT:
-    case SOP_DIV_INT:
-    case SOP_MOD_INT:
-    case SOP_LEFTSHIFT:
-    case SOP_RIGHTSHIFT:
-    case SOP_GAIN_INT:
-    case SOP_IDENTITY_INT:
-    case SOP_VALUE_INT:
-    case SOP_REFERENCE_INT:
-    case SOP_PRE_INT:
-    case SOP_FOLLOWEDBY_INT:
-        return 2;
-    case SOP_LESS_INT:
-    case SOP_LESS_REAL:
-    case SOP_LESSEQUAL_INT:
-    case SOP_LESSEQUAL_REAL:
-    case SOP_EQUAL_INT:
-    case SOP_EQUAL_REAL:
-    case SOP_NOTEQUAL_INT:
-    case SOP_NOTEQUAL_REAL:
-    case SOP_GREATER_INT:
-    case SOP_GREATER_REAL:
-    case SOP_GREATEREQUAL_INT:
-    case SOP_GREATEREQUAL_REAL:
-        return 1;
-    case SOP_NONE:
-        return 0;
-    default:
-        return SOP_INT_TO_BOOL <= code && code <= SOP_POW ? 3 : 0;
-    }
+    return int32_t(simpleOperationRow(code).result);
 }
 
 namespace {
@@ -202,10 +81,8 @@ std::vector<uint32_t> scheduleOperations(std::span<const SimulatorOperation> ope
 
     // Ready operations, one queue per code (first in, first out, so that
     // the table's order shows through where nothing else decides).
-    constexpr int32_t codeCount = SOP_POW + 2; // the last one takes invalid codes
-    auto bucketOf = [](int32_t code) {
-        return SOP_INT_TO_BOOL <= code && code <= SOP_POW ? code : SOP_POW + 1;
-    };
+    constexpr int32_t codeCount = SOP_COUNT + 1; // the last one takes invalid codes
+    auto bucketOf = [](int32_t code) { return isSimpleOperation(code) ? code : int32_t(SOP_COUNT); };
     std::vector<uint32_t> queue[codeCount];
     std::size_t head[codeCount] = {};
     for (std::size_t k = 0; k < n; ++k) {

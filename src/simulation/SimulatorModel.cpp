@@ -507,92 +507,30 @@ void SimulatorModel::runUntil(uint32_t target) {
 
 // ---- The program ----
 //
-// Every operation code becomes the instruction of the same number; an
-// invalid code becomes `Unknown`, which throws when it runs. The fused
-// instructions after it stand for two operations in a row: their first slot
-// carries the fused code and both slots keep their operands, so that the
-// second operation's registers are read from the slot after it.
+// Every operation code becomes the instruction of the same number, named
+// in the code's row; an invalid code becomes `Unknown`, which throws when it
+// runs, and `End` (number 0, which no code has) ends the program.
 
+// Each instruction as a row of the codes' form: End and Unknown have no code.
 #define QUENTA_INSTRUCTIONS(X)                                                                               \
-    X(End)                                                                                                   \
-    X(IntToBool)                                                                                             \
-    X(RealToBool)                                                                                            \
-    X(BoolToInt)                                                                                             \
-    X(RealToInt)                                                                                             \
-    X(BoolToReal)                                                                                            \
-    X(IntToReal)                                                                                             \
-    X(IfBool)                                                                                                \
-    X(IfInt)                                                                                                 \
-    X(IfReal)                                                                                                \
-    X(Not)                                                                                                   \
-    X(And)                                                                                                   \
-    X(Or)                                                                                                    \
-    X(Xor)                                                                                                   \
-    X(AddInt)                                                                                                \
-    X(AddReal)                                                                                               \
-    X(SubInt)                                                                                                \
-    X(SubReal)                                                                                               \
-    X(MultInt)                                                                                               \
-    X(MultReal)                                                                                              \
-    X(DivInt)                                                                                                \
-    X(DivReal)                                                                                               \
-    X(ModInt)                                                                                                \
-    X(ModReal)                                                                                               \
-    X(Sqrt)                                                                                                  \
-    X(LeftShift)                                                                                             \
-    X(RightShift)                                                                                            \
-    X(LessInt)                                                                                               \
-    X(LessReal)                                                                                              \
-    X(LessEqualInt)                                                                                          \
-    X(LessEqualReal)                                                                                         \
-    X(EqualInt)                                                                                              \
-    X(EqualReal)                                                                                             \
-    X(NotEqualInt)                                                                                           \
-    X(NotEqualReal)                                                                                          \
-    X(GreaterInt)                                                                                            \
-    X(GreaterReal)                                                                                           \
-    X(GreaterEqualInt)                                                                                       \
-    X(GreaterEqualReal)                                                                                      \
-    X(GainInt)                                                                                               \
-    X(GainReal)                                                                                              \
-    X(IdentityBool)                                                                                          \
-    X(IdentityInt)                                                                                           \
-    X(IdentityReal)                                                                                          \
-    X(ValueBool)                                                                                             \
-    X(ValueInt)                                                                                              \
-    X(ValueReal)                                                                                             \
-    X(ReferenceBool)                                                                                         \
-    X(ReferenceInt)                                                                                          \
-    X(ReferenceReal)                                                                                         \
-    X(PreBool)                                                                                               \
-    X(PreInt)                                                                                                \
-    X(PreReal)                                                                                               \
-    X(FollowedByBool)                                                                                        \
-    X(FollowedByInt)                                                                                         \
-    X(FollowedByReal)                                                                                        \
-    X(Sin)                                                                                                   \
-    X(Cos)                                                                                                   \
-    X(Tan)                                                                                                   \
-    X(Arctan)                                                                                                \
-    X(Arctan2)                                                                                               \
-    X(Ln)                                                                                                    \
-    X(Exp)                                                                                                   \
-    X(Pow)                                                                                                   \
-    X(Unknown)
+    X(SOP_NONE, End, N, N, N, N, false, "ends the program")                                                  \
+    QUENTA_SIMPLE_OPERATIONS(X)                                                                              \
+    X(SOP_NONE, Unknown, N, N, N, N, false, "an invalid code, which throws")
 
 namespace {
 
 enum InstructionCode : uint32_t {
-#define QUENTA_ENUM(name) I_##name,
+#define QUENTA_ENUM(code, name, src1, src2, condition, result, immediate, meaning) I_##name,
     QUENTA_INSTRUCTIONS(QUENTA_ENUM)
 #undef QUENTA_ENUM
         instructionCodeCount
 };
 
-static_assert(int(I_IntToBool) == int(SOP_INT_TO_BOOL) && int(I_AddInt) == int(SOP_ADD_INT) &&
-                  int(I_PreBool) == int(SOP_PRE_BOOL) && int(I_Pow) == int(SOP_POW) &&
-                  int(I_Unknown) == int(SOP_POW) + 1,
-              "instructions keep the numbers of the operation codes");
+#define QUENTA_SAME_NUMBER(code, instruction, src1, src2, condition, result, immediate, meaning)            \
+    static_assert(int(I_##instruction) == int(code), "instructions keep the numbers of the operation codes");
+QUENTA_SIMPLE_OPERATIONS(QUENTA_SAME_NUMBER)
+#undef QUENTA_SAME_NUMBER
+static_assert(int(I_Unknown) == int(SOP_COUNT));
 
 } // namespace
 
@@ -631,29 +569,6 @@ void SimulatorModel::stop() {
     m_running = false;
 }
 
-namespace {
-
-bool usesImmediate(int32_t code) {
-    switch (code) {
-    case SOP_GAIN_INT:
-    case SOP_GAIN_REAL:
-    case SOP_VALUE_BOOL:
-    case SOP_VALUE_INT:
-    case SOP_VALUE_REAL:
-    case SOP_REFERENCE_BOOL:
-    case SOP_REFERENCE_INT:
-    case SOP_REFERENCE_REAL:
-    case SOP_PRE_BOOL:
-    case SOP_PRE_INT:
-    case SOP_PRE_REAL:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 void SimulatorModel::setOperation(std::size_t k, const SimulatorOperation& op) {
     m_operations[k] = op;
     m_translated = false;
@@ -661,11 +576,11 @@ void SimulatorModel::setOperation(std::size_t k, const SimulatorOperation& op) {
 
 SimulatorModel::Instruction SimulatorModel::lower(const SimulatorOperation& op) {
     Instruction in;
-    in.code = op.code >= SOP_INT_TO_BOOL && op.code <= SOP_POW ? uint32_t(op.code) : uint32_t(I_Unknown);
+    in.code = isSimpleOperation(op.code) ? uint32_t(op.code) : uint32_t(I_Unknown);
     in.d = op.destination;
     in.a = op.src1;
     in.s = op.src2;
-    in.c = usesImmediate(op.code) ? op.immediate : uint32_t(op.condition);
+    in.c = simpleOperationRow(op.code).immediate ? op.immediate : uint32_t(op.condition);
     return in;
 }
 
@@ -699,28 +614,21 @@ void SimulatorModel::computeInstant() {
     if (!execute(m_program.data()) && !std::fetestexcept(faultFlags)) {
         return;
     }
-    // Something went wrong. Run the table in its own order, which decides
-    // what is reported when more than one thing did: an unloaded data file
-    // or an invalid code stops it where it stands, a caught fault too, and
-    // raised flags only at the end.
-    std::vector<Instruction> inOrder(m_operations.size() + 1);
-    for (std::size_t k = 0; k < m_operations.size(); ++k) {
-        inOrder[k] = lower(m_operations[k]);
-    }
+    // Something went wrong. Run the table in its own order, one operation
+    // at a time: the first that fails decides what is reported, whether it
+    // raised a flag, caught a fault, read an unloaded data file or holds an
+    // invalid code.
     std::feclearexcept(FE_ALL_EXCEPT);
-    const char* stopped = execute(inOrder.data());
-    if (stopped == modelGone) {
-        throw ApplicationException(modelGone);
-    }
-    if (stopped == unknownOperation) {
-        throw internalError("SimulatorModel::runUntil()", unknownOperation);
-    }
-    // Replay one operation at a time: the first that raises a flag, or
-    // whose fault was caught, is the culprit.
     for (std::size_t k = 0; k < m_operations.size(); ++k) {
-        std::feclearexcept(FE_ALL_EXCEPT);
-        const Instruction alone[2] = {inOrder[k], Instruction()};
-        if (const char* fault = execute(alone)) {
+        const Instruction alone[2] = {lower(m_operations[k]), Instruction()};
+        const char* fault = execute(alone);
+        if (fault == modelGone) {
+            throw ApplicationException(modelGone);
+        }
+        if (fault == unknownOperation) {
+            throw internalError("SimulatorModel::computeInstant()", unknownOperation);
+        }
+        if (fault) {
             throwMathError(k, fault);
         }
         const int flags = std::fetestexcept(faultFlags);
@@ -783,7 +691,7 @@ const char* SimulatorModel::execute(const Instruction* pc) {
 
 #if QUENTA_THREADED_DISPATCH
     static const void* const labels[] = {
-#define QUENTA_LABEL(name) &&L_##name,
+#define QUENTA_LABEL(code, name, src1, src2, condition, result, immediate, meaning) &&L_##name,
         QUENTA_INSTRUCTIONS(QUENTA_LABEL)
 #undef QUENTA_LABEL
     };
@@ -1163,14 +1071,23 @@ void SimulatorModel::recomputeLastInstant() {
 }
 
 void SimulatorModel::recomputeOrRestore(int32_t i, const SimulatorOperation& previous,
-                                        const RowSnapshot& before) {
+                                        const RowSnapshot& before, const char* undone) {
+    // A force that the last instant cannot be computed with is not applied:
+    // the history keeps every instant, each computed with the forces it had,
+    // and the signal keeps its state. The error says which state that is.
     const uint32_t rows = m_instantCount;
-    try {
-        recomputeLastInstant();
-    } catch (...) {
+    auto restore = [&] {
         setOperation(std::size_t(m_signals[i].operationIndex), previous);
         setRowCount(rows);
         before.restore(*this);
+    };
+    try {
+        recomputeLastInstant();
+    } catch (const ApplicationException& e) {
+        restore();
+        throw ApplicationException(e.message + "\n" + undone);
+    } catch (...) {
+        restore();
         throw;
     }
 }
@@ -1232,7 +1149,7 @@ bool SimulatorModel::force(int32_t i, const std::string& text) {
         op.code = code;
     }
     setOperation(std::size_t(entry.operationIndex), op);
-    recomputeOrRestore(i, previous, before);
+    recomputeOrRestore(i, previous, before, "The force was not applied.");
     entry.forced = true;
     return true;
 }
@@ -1247,7 +1164,7 @@ bool SimulatorModel::unforce(int32_t i) {
     if (std::size_t(entry.operationIndex) >= m_inputCount) {
         compileEquation(std::size_t(entry.operationIndex));
     }
-    recomputeOrRestore(i, previous, before);
+    recomputeOrRestore(i, previous, before, "The force was not released.");
     entry.forced = false;
     return true;
 }

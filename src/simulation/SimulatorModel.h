@@ -173,8 +173,10 @@ private:
     [[noreturn]] void throwMathError(std::size_t operation, const char* fault) const;
     /// Applies a changed operation of signal i: recomputes the last instant,
     /// and when that fails puts back the operation, the instant count and the
-    /// last row as `before` holds it.
-    void recomputeOrRestore(int32_t i, const SimulatorOperation& previous, const RowSnapshot& before);
+    /// last row as `before` holds it, and adds `undone` as a line of its own
+    /// to the error, which says so.
+    void recomputeOrRestore(int32_t i, const SimulatorOperation& previous, const RowSnapshot& before,
+                            const char* undone);
     /// The row written last, or the initial row before the first instant.
     uint32_t lastComputedRow() const { return m_instantCount == 0 ? 0 : m_instantCount - 1; }
     float realAt(int32_t i, uint32_t row) const;

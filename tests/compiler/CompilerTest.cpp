@@ -210,6 +210,69 @@ TEST(Compiler, ChangedCalleePortTypesReachTheInferredTypesOfItsCallers) {
     EXPECT_EQ(messageLines(compiler.getMessages()), "");
 }
 
+TEST(Compiler, ACallerKeepsItsFreshTypesAndMessagesWhenItsCalleeIsCompiledAgain) {
+    // Signals typed only by what the clean-up after typing removes: c by a
+    // Sqrt whose output is unwired, and in Lustre d by the declaration of
+    // the local the identity merges into it. Compiled anew, the callee
+    // makes the callers be typed again: they must keep those types, and a
+    // clash the unwired block reported must be reported again.
+    const char* callee = "node f(x : int) returns (y : int); let y = x; tel";
+    auto schematic = [](const char* intoCall) {
+        return std::string(R"(<schematic name="top">
+            <binstance name="c" block="Input"/><binstance name="s" block="Sqrt"/>
+            <binstance name="g" block="Gain"><constant name="gain" value="2"/></binstance>
+            <binstance name="z" block="Output"/>
+            <binstance name="a" block="IntInput"/><binstance name="f1" block="f"/><binstance name="b" block="Output"/>
+            <connection name="c" port1="c.o" port2="s.i0"/><connection name="c" port1="c.o" port2="g.i0"/>
+            <connection name="z" port1="g.o" port2="z.i0"/>
+            <connection name=")") +
+               intoCall + R"(" port1=")" + intoCall + R"(.o" port2="f1.x"/>
+            <connection name="b" port1="f1.y" port2="b.i0"/></schematic>)";
+    };
+    struct Case {
+        const char* label;
+        std::string source; ///< a schematic, or Lustre text
+        const char* node;
+        std::vector<const char*> signals;
+        const char* messages; ///< of the fresh compile
+    };
+    const Case cases[] = {
+        {"schematic", schematic("a"), "top", {"c", "z", "b"}, ""},
+        {"clash", schematic("c"), "top", {"c", "z"},
+         "[3017] Type mismatch for signal c (real / int) in node top.\n"},
+        {"Lustre",
+         "node low(a : int) returns (b : int, d : numeric); var t : real;\n"
+         "let b = f(a); t = 0 -> pre(t); d = t; tel",
+         "low", {"d", "b"}, ""},
+    };
+    auto snapshot = [](Compiler& compiler, const Case& c) {
+        Node* node = compiler.findNode(c.node);
+        std::string taken;
+        for (const char* signal : c.signals) {
+            taken += std::string(signal) + ":" + node->findVariable(signal)->getType() + " ";
+        }
+        CompilerMessages checks;
+        node->checkRecursive(checks);
+        taken += "\n" + messageLines(compiler.getMessages()) + messageLines(checks);
+        compiler.clearMessages();
+        return taken;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Compiler compiler;
+        compiler.compileLustre(callee, "/p/f.lus");
+        if (c.source.front() == '<') {
+            compileSchematicText(compiler, c.source, "/p/top.tvs");
+        } else {
+            compiler.compileLustre(c.source, "/p/low.lus");
+        }
+        const std::string fresh = snapshot(compiler, c);
+        EXPECT_EQ(fresh.substr(fresh.find('\n') + 1, std::string(c.messages).size()), c.messages);
+        compiler.compileLustre(callee, "/p/f.lus");
+        EXPECT_EQ(snapshot(compiler, c), fresh);
+    }
+}
+
 TEST(Compiler, RecompilingAFileDropsTheNodesItNoLongerDefines) {
     Compiler compiler;
     compiler.compileLustre("node p(x : int) returns (y : int); let y = x; tel\n"
@@ -633,6 +696,46 @@ TEST(Compiler, ATypeMismatchOfAnOperandNamesTheSignalTheUserWrote) {
             if (message->id == 3017) {
                 EXPECT_NE(compiler.findNode("f")->findVariable(message->variableName), nullptr);
             }
+        }
+    }
+}
+
+TEST(Compiler, ASignedConstantIsTheNumberItReads) {
+    // A minus directly before a number makes one constant, so that
+    // -1 -> pre(n) still folds into one pre equation; the constant is typed
+    // as the number it is: an int or a real, never a bool.
+    struct Case {
+        const char* type;
+        const char* expression;
+        const char* messages;
+        const char* operations; ///< of the compiled node, for the cases that pass
+    };
+    const Case cases[] = {
+        {"bool", "-1 -> pre(b)", "[3017] Type mismatch for signal y (bool / numeric) in node f.\n", ""},
+        {"bool", "if b then -32 else false",
+         "[3017] Type mismatch for signal Value1_o (numeric / bool) in node f.\n", ""},
+        {"int", "-2.5 -> pre(i)", "[3017] Type mismatch for signal y (int / real) in node f.\n", ""},
+        {"int", "-1 -> pre(i)", "", "Pre"},
+        {"real", "-1 -> pre(r)", "", "Pre"},
+        {"real", "r + -1", "", "Value Add"},
+        {"int", "i * -2147483648", "", "Value Mult"},
+        {"bool", "1 -> pre(b)", "", "Pre"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        Compiler compiler;
+        compiler.compileLustre(std::string("node f(b : bool, i : int, r : real) returns (y : ") + c.type +
+                                   "); let y = " + c.expression + "; tel",
+                               "/p/f.lus");
+        EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+        if (*c.messages == '\0') {
+            const Node* node = compiler.findNode("f");
+            std::string operations;
+            for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
+                operations += std::string(operations.empty() ? "" : " ") +
+                              operationName(node->getEquation(i)->getOperation());
+            }
+            EXPECT_EQ(operations, c.operations);
         }
     }
 }

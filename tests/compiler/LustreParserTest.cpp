@@ -311,7 +311,17 @@ TEST(LustreParser, ReportsEquationErrorsAndResumes) {
          {"1106 1:53+1 Operator '^' not implemented.", "1101 1:53+1 Expected binary operator or ';'."},
          {"y", "z"}},
         {"y = x >= x;", {"1101 1:50+1 Expected expression.", "1101 1:50+1 Expected 'tel'."}, {}},
-        {"y = pre x;", {"1101 1:47+3 Expected expression.", "1101 1:47+3 Expected 'tel'."}, {}},
+        // "pre" starts an equation too, whose target it cannot be.
+        {"y = pre x;",
+         {"1101 1:47+3 Expected expression.", "1101 1:47+3 Expected variable name.", "1101 1:51+1 Expected '='.",
+          "1101 1:57+0 Expected expression.", "1101 1:57+0 Expected 'tel'."},
+         {}},
+        // A type name or "pre" as a target is reported, and reading goes on.
+        {"int = x; z = x;", {"1101 1:43+3 Expected variable name."}, {"int", "z"}},
+        {"bool = x; z = x;", {"1101 1:43+4 Expected variable name."}, {"bool", "z"}},
+        {"real = x; z = x;", {"1101 1:43+4 Expected variable name."}, {"real", "z"}},
+        {"pre = x; z = x;", {"1101 1:43+3 Expected variable name."}, {"pre", "z"}},
+        {"(y, int) = g(x); z = x;", {"1101 1:47+3 Expected variable name."}, {"y", "int", "z"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

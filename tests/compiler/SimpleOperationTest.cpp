@@ -3,6 +3,12 @@
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "compiler/SimpleOperation.h"
+#include "compiler/Operation.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,3 +98,44 @@ TEST(SimpleOperation, OperationsWithoutCodeThrow) {
 }
 
 } // namespace
+
+TEST(SimpleOperation, EveryCodesRowAgreesWithTheOperatorTable) {
+    // Every code but the data-file references is chosen by some operation's
+    // simulator column, for the type its row says decides it: the result's,
+    // or the first operand's where the input decides. The row reads as many
+    // operands of the instant as the operation has inputs (a previous value
+    // reads the instant before), and its immediate where the operation has
+    // a parameter.
+    std::vector<int> chosen(SOP_COUNT, 0);
+    for (int o = OP_NONE; o <= OP_NODE; ++o) {
+        const Operation operation = Operation(o);
+        const SimulatorCodes codes = simulatorCodes(operation);
+        const std::pair<SimpleOperation, ScalarType> columns[] = {
+            {codes.forBool, ScalarType::Bool}, {codes.forInt, ScalarType::Int}, {codes.forReal, ScalarType::Real}};
+        for (const auto& [code, type] : columns) {
+            if (code == SOP_NONE) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(operationName(operation)) + " " + std::to_string(code));
+            ASSERT_TRUE(isSimpleOperation(code));
+            ++chosen[std::size_t(code)];
+            const SimpleOperationRow& row = simpleOperationRow(code);
+            EXPECT_EQ(codes.decidedByInput ? row.operands[0] : row.result, type);
+            const int read = int(std::count_if(std::begin(row.operands), std::end(row.operands),
+                                               [](ScalarType t) { return t != ScalarType::None; }));
+            EXPECT_EQ(read, operation == OP_PRE ? 0 : primitiveInputCount(operation));
+            const bool parameter =
+                operation == OP_GAIN || operation == OP_VALUE || operation == OP_PRE || operation == OP_DT;
+            EXPECT_EQ(row.immediate, parameter);
+        }
+    }
+    for (int code = SOP_NONE + 1; code < SOP_COUNT; ++code) {
+        const bool reference = code >= SOP_REFERENCE_BOOL && code <= SOP_REFERENCE_REAL;
+        EXPECT_EQ(chosen[std::size_t(code)] != 0, !reference) << code;
+        if (reference) {
+            EXPECT_TRUE(simpleOperationRow(code).immediate);
+        }
+    }
+    EXPECT_EQ(simpleOperationRow(SOP_NONE).result, ScalarType::None);
+    EXPECT_EQ(simpleOperationRow(SOP_COUNT).result, ScalarType::None) << "no code: no row of its own";
+}

@@ -210,7 +210,8 @@ TEST(SimulatorModel, AForceWhoseRecomputationFailsChangesNothing) {
     ASSERT_TRUE(sim.model.force(x, "2"));
     sim.run(2);
     EXPECT_EQ(thrownText([&] { sim.model.force(x, "0"); }),
-              "Math error at instant 1 for variable q: Division by zero");
+              "Math error at instant 1 for variable q: Division by zero\nThe force was not applied.");
+    EXPECT_FALSE(sim.model.isForced(sim.signalNumber("q")));
     EXPECT_EQ(sim.model.getInstantCount(), 2);
     EXPECT_EQ(sim.trace("x"), (Trace{"2", "2"}));
     EXPECT_EQ(sim.trace("q"), (Trace{"5", "5"}));
@@ -220,6 +221,45 @@ TEST(SimulatorModel, AForceWhoseRecomputationFailsChangesNothing) {
     EXPECT_EQ(thrownText([&] { sim.model.force(x, "log.csv:speed"); }), "Module name log.csv not known.");
     sim.run(1);
     EXPECT_EQ(sim.trace("q").back(), "5");
+
+    // Nor does a release whose recomputation fails: the signal stays forced.
+    SimulationFixture held;
+    ASSERT_TRUE(held.start("node g(x : int) returns (d, q : int); let d = 0; q = 10 div d; tel", "g"));
+    const int32_t d = held.signalNumber("d");
+    ASSERT_TRUE(held.model.force(d, "2"));
+    held.run(2);
+    EXPECT_EQ(thrownText([&] { held.model.unforce(d); }),
+              "Math error at instant 1 for variable q: Division by zero\nThe force was not released.");
+    EXPECT_TRUE(held.model.isForced(d));
+    EXPECT_EQ(held.trace("q"), (Trace{"5", "5"}));
+    held.run(1);
+    EXPECT_EQ(held.trace("q"), (Trace{"5", "5", "5"}));
+}
+
+TEST(SimulatorModel, TheFirstFailingOperationInTableOrderNamesTheFaultOfAnInstant) {
+    // q overflows at instant 2, the instant y, forced to a data-file signal,
+    // finds the file unloaded: whichever comes first in the table is reported.
+    struct Case {
+        const char* equations;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"n = 0 -> pre(n) + 1; q = 3.0e38 * real(n); y = 1.0;",
+         "Math error at instant 2 for variable q: Floating point overflow"},
+        {"y = 1.0; n = 0 -> pre(n) + 1; q = 3.0e38 * real(n);", "Model no longer exists."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equations);
+        SimulationFixture sim;
+        ASSERT_TRUE(sim.start(std::string("node m() returns (q, y : real); var n : int; let ") + c.equations + " tel",
+                              "m"))
+            << sim.messageText();
+        sim.feed("y", {1, 2, 3});
+        sim.run(2);
+        sim.manager.unloadFile(sim.manager.getFilePath(0));
+        EXPECT_EQ(runError(sim, 1), c.error);
+        EXPECT_EQ(sim.model.getInstantCount(), 2);
+    }
 }
 
 TEST(SimulatorModel, ReferencesReadTheDataFileAndHoldItsLastRow) {
