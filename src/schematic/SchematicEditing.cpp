@@ -103,7 +103,9 @@ void Schematic::addBlock(std::unique_ptr<BlockInstance> instance) {
     SchematicCommit commit(*this, "Add Block");
     appendInstance(std::move(instance));
     setModified();
-    updateAutomation();
+    // The whole update, not the automation alone: a Value block's new wire
+    // must carry its net's name now, as it does once the step is redone.
+    update();
     commit.push();
 }
 

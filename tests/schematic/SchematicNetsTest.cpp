@@ -58,14 +58,14 @@ TEST(SchematicNetNames, TableOfNets) {
    <connection name="first" port1="g.o" port2="h.i0"/>
    <connection name="second" port1="g.o" port2="result.i"/>)",
          {"(result)", "result"}},
-        {"an input block's net takes its name from an earlier plain net, which is renumbered",
+        {"a plain net named like an instance is renamed by its first port on reading",
          R"(<binstance name="g" block="Add" x="100" y="100"/>
    <binstance name="h" block="Add" x="300" y="100"/>
    <binstance name="x" block="IntInput" x="16" y="300"/>
    <binstance name="x1" block="Add" x="300" y="300"/>
    <connection name="x" port1="g.o" port2="h.i0"/>
    <connection name="w" port1="x.o" port2="x1.i0"/>)",
-         {"x2", "x"}},
+         {"g_o_1", "x"}},
         {"a chain through inout ports is one net, named along the list",
          R"(<binstance name="g" block="Add" x="100" y="100"/>
    <binstance name="b1" block="Bus" x="300" y="100"/>
