@@ -11,6 +11,8 @@
 #include "foundation/Source.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"
+#include "compiler/Compiler.h"
+#include "compiler/CompilerMessages.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
 #include "schematic/BlockInstance.h"
@@ -223,6 +225,78 @@ TEST_F(RenameOverSavedFilesTest, EveryClosedCallerFollowsEachRenameInstanceByIns
     }
     // Each caller kept its own block definition as it was saved.
     EXPECT_EQ((std::vector<std::string>{storedBlock("A.tvs"), storedBlock("C.tvs")}), storedBlocks);
+}
+
+/// The project's messages after opening it again from its saved files and
+/// compiling it, one line each.
+std::string messagesOnReopening(TMainForm& form, const ScratchFolder& files) {
+    Controller& controller = form.getController();
+    form.updateActions();
+    form.action("FileCloseAll1")->trigger();
+    EXPECT_TRUE(controller.openFile(files.path("p.tvp")));
+    controller.compileProject();
+    const CompilerMessages& messages = controller.getCompiler().getMessages();
+    std::string lines;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        lines += "[" + std::to_string(messages.get(i)->id) + "] " + messages.get(i)->text + "\n";
+    }
+    return lines;
+}
+
+TEST_F(RenameOverSavedFilesTest, UndoNeverLeavesTheFilesOfARenameDisagreeing) {
+    // (a) The input port renamed in place; (b) a block moved, then the block
+    // renamed in the properties window. Undo, Save All and the project opened
+    // again compiles as it did.
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "input block renamed in place" : "block renamed in its properties");
+        files.write("B.tvs", callee);
+        for (const char* name : {"A", "C"}) {
+            std::string text = caller;
+            text.replace(text.find("NAME"), 4, name);
+            files.write(std::string(name) + ".tvs", text);
+        }
+        ASSERT_TRUE(controller().openFile(files.path("p.tvp")));
+        ASSERT_TRUE(controller().compileProject());
+        Schematic& b = *open("B.tvs");
+        TSchematicFrame* frame = frameOf("B.tvs");
+        auto* canvas = frame->findChild<QWidget*>("SchematicBox");
+        canvas->grab(); // a paint lays the labels out
+        int undos = 1;
+        if (inPlace) {
+            const EditableText& label = b.findBlockInstance("x")->getNameLabel();
+            QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(label.getLeft() + 1, label.getTop() + 1));
+            auto* edit = frame->findChild<QLineEdit*>("NameEdit");
+            edit->setText("speed");
+            dialogs.answerButton(IDOK);
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else {
+            b.findBlockInstance("y")->setSelected(true);
+            b.moveSelection(16, 0);
+            b.endGesture();
+            b.clearSelection();
+            QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, pointOn(b, nullptr));
+            frame->executeCommand(CA_PROPERTIES);
+            auto* properties = form->findChild<TPropertiesForm*>();
+            auto* name = properties->findChild<QLineEdit*>("NameEdit");
+            name->selectAll();
+            QTest::keyClicks(name, "Bee");
+            dialogs.answerButton(IDOK);
+            QTest::mouseClick(properties->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+            undos = 2;
+        }
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        dialogs.clear();
+        for (int i = 0; i < undos; ++i) {
+            frame->executeCommand(CA_UNDO);
+        }
+        form->updateActions();
+        EXPECT_FALSE(form->action("EditUndo1")->isEnabled()) << "nothing is undone past the rename";
+        trigger("FileSaveAll1");
+        EXPECT_EQ(messagesOnReopening(*form, files), "");
+        EXPECT_TRUE(dialogs.shown().empty());
+        form->action("FileCloseAll1")->trigger();
+    }
 }
 
 } // namespace
