@@ -11,8 +11,6 @@
 #include "foundation/Source.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"
-#include "compiler/Compiler.h"
-#include "compiler/CompilerMessages.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
 #include "schematic/BlockInstance.h"
@@ -20,6 +18,7 @@
 #include "schematic/PortInstance.h"
 #include "schematic/Schematic.h"
 #include "shell/ui/TMainForm.h"
+#include "shell/ui/TMessagePane.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -28,6 +27,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace {
 
@@ -227,26 +228,28 @@ TEST_F(RenameOverSavedFilesTest, EveryClosedCallerFollowsEachRenameInstanceByIns
     EXPECT_EQ((std::vector<std::string>{storedBlock("A.tvs"), storedBlock("C.tvs")}), storedBlocks);
 }
 
-/// The project's messages after opening it again from its saved files and
-/// compiling it, one line each.
+/// The compiler's messages in the message pane after opening the project
+/// again from its saved files and compiling it, one line each.
 std::string messagesOnReopening(TMainForm& form, const ScratchFolder& files) {
     Controller& controller = form.getController();
-    form.updateActions();
-    form.action("FileCloseAll1")->trigger();
+    EXPECT_TRUE(controller.closeProject());
+    form.messagePane()->clear();
     EXPECT_TRUE(controller.openFile(files.path("p.tvp")));
     controller.compileProject();
-    const CompilerMessages& messages = controller.getCompiler().getMessages();
     std::string lines;
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        lines += "[" + std::to_string(messages.get(i)->id) + "] " + messages.get(i)->text + "\n";
+    std::istringstream pane(form.messagePane()->toPlainText().toStdString());
+    for (std::string line; std::getline(pane, line);) {
+        if (line.rfind("Compiling ", 0) != 0) {
+            lines += line + "\n";
+        }
     }
     return lines;
 }
 
 TEST_F(RenameOverSavedFilesTest, UndoNeverLeavesTheFilesOfARenameDisagreeing) {
     // (a) The input port renamed in place; (b) a block moved, then the block
-    // renamed in the properties window. Undo, Save All and the project opened
-    // again compiles as it did.
+    // renamed in the properties window. Undo as far as it goes, Save All: the
+    // project opened again compiles without a message.
     for (const bool inPlace : {true, false}) {
         SCOPED_TRACE(inPlace ? "input block renamed in place" : "block renamed in its properties");
         files.write("B.tvs", callee);
@@ -261,7 +264,6 @@ TEST_F(RenameOverSavedFilesTest, UndoNeverLeavesTheFilesOfARenameDisagreeing) {
         TSchematicFrame* frame = frameOf("B.tvs");
         auto* canvas = frame->findChild<QWidget*>("SchematicBox");
         canvas->grab(); // a paint lays the labels out
-        int undos = 1;
         if (inPlace) {
             const EditableText& label = b.findBlockInstance("x")->getNameLabel();
             QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
@@ -283,19 +285,21 @@ TEST_F(RenameOverSavedFilesTest, UndoNeverLeavesTheFilesOfARenameDisagreeing) {
             QTest::keyClicks(name, "Bee");
             dialogs.answerButton(IDOK);
             QTest::mouseClick(properties->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
-            undos = 2;
         }
         ASSERT_EQ(dialogs.shown().size(), 1u);
         dialogs.clear();
-        for (int i = 0; i < undos; ++i) {
+        // Undo as far as it goes.
+        for (int i = 0; i < 10 && b.canUndo(); ++i) {
             frame->executeCommand(CA_UNDO);
         }
         form->updateActions();
-        EXPECT_FALSE(form->action("EditUndo1")->isEnabled()) << "nothing is undone past the rename";
+        EXPECT_FALSE(form->action("EditUndo1")->isEnabled());
+        EXPECT_EQ(b.getName(), inPlace ? "B" : "Bee");
+        EXPECT_EQ(b.findBlockInstance("x") == nullptr, inPlace) << "nothing is undone past the rename";
         trigger("FileSaveAll1");
         EXPECT_EQ(messagesOnReopening(*form, files), "");
         EXPECT_TRUE(dialogs.shown().empty());
-        form->action("FileCloseAll1")->trigger();
+        EXPECT_TRUE(controller().closeProject());
     }
 }
 
