@@ -68,6 +68,38 @@ std::string ioNameOf(const Connection& connection) {
     return {};
 }
 
+/// For each connection: its net (the connections joined through shared
+/// port instances) reaches an input or output block.
+std::vector<bool> netsReachingIoBlocks(const Schematic::ConnectionList& connections, const Adjacency& adjacency) {
+    std::vector<size_t> parent(connections.size());
+    for (size_t i = 0; i < parent.size(); ++i) {
+        parent[i] = i;
+    }
+    const auto root = [&parent](size_t i) {
+        while (parent[i] != i) {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
+        }
+        return i;
+    };
+    for (const auto& [port, positions] : adjacency.atPort) {
+        for (size_t k = 1; k < positions.size(); ++k) {
+            parent[root(positions[k])] = root(positions[0]);
+        }
+    }
+    std::vector<bool> rootReaches(connections.size(), false);
+    for (size_t i = 0; i < connections.size(); ++i) {
+        if (!ioNameOf(*connections[i]).empty()) {
+            rootReaches[root(i)] = true;
+        }
+    }
+    std::vector<bool> reaches(connections.size());
+    for (size_t i = 0; i < connections.size(); ++i) {
+        reaches[i] = rootReaches[root(i)];
+    }
+    return reaches;
+}
+
 } // namespace
 
 void Schematic::update() {
@@ -82,12 +114,18 @@ void Schematic::updateConnectionNames() {
         connection->setValueHidden(false);
     }
     const Adjacency adjacency(m_connections);
+    const std::vector<bool> reachesIoBlock = netsReachingIoBlocks(m_connections, adjacency);
     std::vector<size_t> visit;
     for (size_t i = 0; i < m_connections.size(); ++i) {
         Connection* current = m_connections[i].get();
         const std::string ioName = ioNameOf(*current);
         if (!ioName.empty()) {
             m_names.renameConnection(current, ioName);
+        } else if (!reachesIoBlock[i] && m_names.findInstance(current->getName()) != nullptr) {
+            // Instances and wires share one name space: a net left with an
+            // instance's name (its input block's wire went) would become
+            // that instance's signal, and reading the text back renames it.
+            m_names.renameConnection(current, makeUniqueName(current->getName(), false));
         }
         // Who can change: connections of the same name and those sharing a
         // port, the whole list for an input or output net, else the later ones.
