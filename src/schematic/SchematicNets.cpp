@@ -68,37 +68,42 @@ std::string ioNameOf(const Connection& connection) {
     return {};
 }
 
-/// For each connection: its net (the connections joined through shared
-/// port instances) reaches an input or output block.
-std::vector<bool> netsReachingIoBlocks(const Schematic::ConnectionList& connections, const Adjacency& adjacency) {
-    std::vector<size_t> parent(connections.size());
-    for (size_t i = 0; i < parent.size(); ++i) {
-        parent[i] = i;
-    }
-    const auto root = [&parent](size_t i) {
-        while (parent[i] != i) {
-            parent[i] = parent[parent[i]];
-            i = parent[i];
+/// The nets of the connections (joined through shared port instances, how
+/// far apart in the list they may be) and the interface block name of each
+/// net: the last one in list order, as the naming rule lets the later decide.
+struct Nets {
+    std::vector<size_t> netOf;
+    std::vector<std::string> ioNameOfNet;
+
+    Nets(const Schematic::ConnectionList& connections, const Adjacency& adjacency)
+        : netOf(connections.size()), ioNameOfNet(connections.size()) {
+        std::vector<size_t>& parent = netOf;
+        for (size_t i = 0; i < parent.size(); ++i) {
+            parent[i] = i;
         }
-        return i;
-    };
-    for (const auto& [port, positions] : adjacency.atPort) {
-        for (size_t k = 1; k < positions.size(); ++k) {
-            parent[root(positions[k])] = root(positions[0]);
+        const auto root = [&parent](size_t i) {
+            while (parent[i] != i) {
+                parent[i] = parent[parent[i]];
+                i = parent[i];
+            }
+            return i;
+        };
+        for (const auto& [port, positions] : adjacency.atPort) {
+            for (size_t k = 1; k < positions.size(); ++k) {
+                parent[root(positions[k])] = root(positions[0]);
+            }
+        }
+        for (size_t i = 0; i < parent.size(); ++i) {
+            parent[i] = root(i);
+        }
+        for (size_t i = 0; i < connections.size(); ++i) {
+            std::string ioName = ioNameOf(*connections[i]);
+            if (!ioName.empty()) {
+                ioNameOfNet[netOf[i]] = std::move(ioName);
+            }
         }
     }
-    std::vector<bool> rootReaches(connections.size(), false);
-    for (size_t i = 0; i < connections.size(); ++i) {
-        if (!ioNameOf(*connections[i]).empty()) {
-            rootReaches[root(i)] = true;
-        }
-    }
-    std::vector<bool> reaches(connections.size());
-    for (size_t i = 0; i < connections.size(); ++i) {
-        reaches[i] = rootReaches[root(i)];
-    }
-    return reaches;
-}
+};
 
 } // namespace
 
@@ -114,14 +119,25 @@ void Schematic::updateConnectionNames() {
         connection->setValueHidden(false);
     }
     const Adjacency adjacency(m_connections);
-    const std::vector<bool> reachesIoBlock = netsReachingIoBlocks(m_connections, adjacency);
+    const Nets nets(m_connections, adjacency);
+    // A net that reaches an interface block bears its name on every wire,
+    // also on those joined to it only through other wires (inout chains):
+    // passed on one neighbour at a time, the name would depend on the order
+    // of the list, and the text read back would name the net otherwise.
+    for (size_t i = 0; i < m_connections.size(); ++i) {
+        const std::string& netName = nets.ioNameOfNet[nets.netOf[i]];
+        if (!netName.empty()) {
+            m_names.renameConnection(m_connections[i].get(), netName);
+        }
+    }
     std::vector<size_t> visit;
     for (size_t i = 0; i < m_connections.size(); ++i) {
         Connection* current = m_connections[i].get();
         const std::string ioName = ioNameOf(*current);
+        const bool reachesIoBlock = !nets.ioNameOfNet[nets.netOf[i]].empty();
         if (!ioName.empty()) {
             m_names.renameConnection(current, ioName);
-        } else if (!reachesIoBlock[i] && m_names.findInstance(current->getName()) != nullptr) {
+        } else if (!reachesIoBlock && m_names.findInstance(current->getName()) != nullptr) {
             // Instances and wires share one name space: a net left with an
             // instance's name (its input block's wire went) would become
             // that instance's signal, and reading the text back renames it.
@@ -145,7 +161,7 @@ void Schematic::updateConnectionNames() {
                 m_names.renameConnection(other, name);
                 other->setNameHidden(true);
                 other->setValueHidden(true);
-            } else if (other->getName() == name) {
+            } else if (other->getName() == name && nets.netOf[k] != nets.netOf[i]) {
                 m_names.renameConnection(other, makeUniqueName(other->getName(), false));
             }
         }

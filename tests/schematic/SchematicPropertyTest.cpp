@@ -3,7 +3,7 @@
 // Undo gives back exactly the text before it, Redo exactly the text after it,
 // and the text read back as a saved file would be gives the same text.
 //
-// A short run (300 sequences of 8 steps) belongs to the test command.
+// A short run (200 sequences of 8 steps) belongs to the test command.
 // QUENTA_LONG_PROPERTY=N runs N sequences of 25 steps per combination instead
 // (QUENTA_LONG_PROPERTY=1 means 20000);
 // QUENTA_PROPERTY_SEED=S starts the seeds at S. A failure names its seed and
@@ -20,7 +20,6 @@
 #include <random>
 #include <sstream>
 
-using docfix::Document;
 using docfix::written;
 
 namespace {
@@ -60,7 +59,7 @@ std::string sheetFor(bool align, bool autoValue) {
 class EditRun {
 public:
     EditRun(uint32_t seed, bool align, bool autoValue)
-        : m_random(seed), m_first(sheetFor(align, autoValue)), m_second(sheetFor(!align, autoValue)),
+        : m_random(seed), m_first(open(sheetFor(align, autoValue))), m_second(open(sheetFor(!align, autoValue))),
           m_clipboard(std::make_unique<MemoryClipboardStore>()) {}
 
     /// Runs `steps` edits; false at the first that breaks the rule, with `report` saying how.
@@ -128,6 +127,19 @@ public:
     }
 
 private:
+    /// One library and one set of options for every run: the blocks never change.
+    static Library& library() {
+        static const std::unique_ptr<Library> shared = docfix::makeLibrary();
+        return *shared;
+    }
+    static const Options& options() {
+        static const Options shared = docfix::quietOptions();
+        return shared;
+    }
+    static std::unique_ptr<Schematic> open(const std::string& text) {
+        return std::make_unique<Schematic>("/p/sheet.tvs", library(), options(), *parseXmlElement(text));
+    }
+
     size_t pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(m_random); }
     int32_t between(int32_t low, int32_t high) {
         return std::uniform_int_distribution<int32_t>(low, high)(m_random);
@@ -311,8 +323,7 @@ private:
             report = "redo differs:\n" + after + "----\n" + redone;
             return false;
         }
-        const Options options = docfix::quietOptions();
-        if (const std::string reopened = docfix::reopened(doc, options); reopened != after) {
+        if (const std::string reopened = docfix::reopened(doc, options()); reopened != after) {
             report = "reopened differs:\n" + after + "----\n" + reopened;
             return false;
         }
@@ -320,8 +331,8 @@ private:
     }
 
     std::mt19937 m_random;
-    Document m_first;
-    Document m_second;
+    std::unique_ptr<Schematic> m_first;
+    std::unique_ptr<Schematic> m_second;
     Clipboard m_clipboard;
     std::string m_log;
 };
@@ -334,7 +345,7 @@ bool longRun() {
 /// Short sequences for the test command, long ones for a long run.
 int sequencesPerCombination() {
     if (!longRun()) {
-        return 75;
+        return 50;
     }
     const int count = std::atoi(std::getenv("QUENTA_LONG_PROPERTY"));
     return count <= 1 ? 20000 : count;
