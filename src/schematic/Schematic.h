@@ -170,7 +170,8 @@ public:
 
     // ---- Edit operations (each records its undo entry first) ----
 
-    /// "Size": each value clamped to 32..8191; instances stay where they are.
+    /// "Size": each value clamped to 32..8191; instances stay where they are,
+    /// except as `update` aligns them.
     void setSize(int32_t width, int32_t height);
     /// "Grid Size": clamped to 2..1024.
     void setGridSize(int32_t size);

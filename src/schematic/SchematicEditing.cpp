@@ -64,6 +64,9 @@ void Schematic::setSize(int32_t width, int32_t height) {
     m_width = std::clamp(width, 32, 8191);
     m_height = std::clamp(height, 32, 8191);
     setModified();
+    // Port alignment looks no farther than the sheet's height: the document
+    // must be what reading its text back gives.
+    update();
     commit.push();
 }
 
