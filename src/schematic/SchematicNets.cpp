@@ -4,7 +4,10 @@
 // connections that share a port instance (or, for names, share a name) can
 // affect each other, so each connection visits just those, found through a
 // port -> connections table and the name index, in list order. The results
-// are those of the pairwise walk.
+// are those of the pairwise walk, with whole nets (found once, through the
+// same table) where one neighbour at a time would make a net's names depend
+// on the list's order: a net that reaches an interface block bears its name
+// on every wire, and a clash renames only a wire of another net.
 
 #include "schematic/Schematic.h"
 
