@@ -451,6 +451,11 @@ void SchematicEditor::renameFromText(EditableText& text, const std::string& type
             if (!m_host.renamePort(m_schematic->getName(), instance->getName(), name)) {
                 return;
             }
+            // The callers now use the new port name: undoing the rename here
+            // alone would leave them disagreeing with this file.
+            m_schematic->rename(instance, name);
+            m_schematic->endHistory();
+            return;
         }
         m_schematic->rename(instance, name);
     } else if (auto* connection = dynamic_cast<Connection*>(owner)) {

@@ -486,6 +486,8 @@ bool SchematicProperties::applyPort(BlockInstance& instance) {
                 return false;
             }
             m_source->rename(&instance, newName);
+            // As for the callers the rename rewrote: no undo back past it.
+            m_source->endHistory();
         }
     }
     m_values.name = instance.getName();
@@ -538,6 +540,8 @@ bool SchematicProperties::applySchematic() {
             return false;
         }
         m_source->setName(newName);
+        // The callers now call the new name: no undo may bring the old one back here.
+        m_source->endHistory();
     }
     m_values.name = m_source->getName();
     const int ppi = ScreenDpi::get();

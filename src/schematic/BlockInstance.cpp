@@ -7,11 +7,28 @@
 #include "platform/Geometry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <ostream>
 #include <unordered_set>
 
-namespace {} // namespace
+namespace {
+
+/// The shortest text that the reader (a double, then a float) turns back into
+/// the same scale: six digits moved a stretched block's pins on reopening.
+std::string scaleText(float scale) {
+    char buffer[64];
+    const auto shortest = std::to_chars(buffer, buffer + sizeof buffer, scale);
+    std::string text(buffer, shortest.ptr);
+    if (static_cast<float>(parseDouble(text)) != scale) {
+        // A float's shortest text can round the other way once read as a double.
+        const auto exact = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(scale));
+        text.assign(buffer, exact.ptr);
+    }
+    return text;
+}
+
+} // namespace
 
 // ---- SizeBox ----
 
@@ -352,10 +369,10 @@ void BlockInstance::writeXml(std::ostream& out, const std::string& indent) const
     out << indent << "<binstance name=\"" << xmlEscape(m_name) << "\" block=\""
         << xmlEscape(m_block->getName()) << "\" x=\"" << m_x << "\" y=\"" << m_y << '"';
     if (m_scaleX != 1.0f) {
-        out << " scalex=\"" << toString(m_scaleX) << '"';
+        out << " scalex=\"" << scaleText(m_scaleX) << '"';
     }
     if (m_scaleY != 1.0f) {
-        out << " scaley=\"" << toString(m_scaleY) << '"';
+        out << " scaley=\"" << scaleText(m_scaleY) << '"';
     }
     if (empty) {
         out << "/>\n";

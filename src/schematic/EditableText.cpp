@@ -114,5 +114,19 @@ void EditableText::writeXml(std::ostream& out, const std::string& indent) const 
     if (m_colour != schematicGreen) {
         out << " color=\"" << toHexText(static_cast<int32_t>(m_colour)) << '"';
     }
-    out << '>' << xmlEscape(m_name) << "</editable>\n";
+    out << '>' << textContent(m_name) << "</editable>\n";
+}
+
+std::string EditableText::textContent(const std::string& text) {
+    // A text of blanks only would read back as no text at all, which is the
+    // unset text: its characters go as numeric references, which any reader
+    // keeps.
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return isWhitespace(c); })) {
+        return xmlEscape(text);
+    }
+    std::string content;
+    for (const char c : text) {
+        content += "&#" + std::to_string(static_cast<unsigned char>(c)) + ';';
+    }
+    return content;
 }

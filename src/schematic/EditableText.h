@@ -68,6 +68,9 @@ public:
     static constexpr const char* unsetText = "EDITABLE TEXT NOT SET";
 
 private:
+    /// The element content that reads back as the text, blanks included.
+    static std::string textContent(const std::string& text);
+
     SchematicElement* m_owner;
     int32_t m_x = 0;
     int32_t m_y = 0;

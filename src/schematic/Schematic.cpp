@@ -60,6 +60,8 @@ void Schematic::selectLocation(const std::string& locator) {
 
 void Schematic::blockRenamed(const std::string&, const std::string&) {
     setModified();
+    // The steps' texts name the block by its old name, which no longer exists.
+    clearUndo();
 }
 
 void Schematic::portRenamed(const std::string& blockName, const std::string& oldName,
@@ -71,6 +73,9 @@ void Schematic::portRenamed(const std::string& blockName, const std::string& old
         if (PortInstance* port = instance->findPort(oldName)) {
             port->setName(newName);
             setModified();
+            // The steps' texts name the port by its old name, which the
+            // block no longer has.
+            clearUndo();
         }
     }
 }

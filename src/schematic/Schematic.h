@@ -84,9 +84,11 @@ public:
     /// Selects what a compiler message points at: every instance named by the
     /// locator's element part, or else every connection named by its port part.
     void selectLocation(const std::string& locator) override;
-    /// Instances refer to their block directly: only marks the document modified.
+    /// Instances refer to their block directly: marks the document modified.
+    /// Like `portRenamed`, it ends the history (`endHistory`).
     void blockRenamed(const std::string& oldName, const std::string& newName) override;
-    /// Port instances of the block's instances that bear the old name take the new one.
+    /// Port instances of the block's instances that bear the old name take
+    /// the new one; when any did, the history ends.
     void portRenamed(const std::string& blockName, const std::string& oldName,
                      const std::string& newName) override;
 
@@ -155,17 +157,22 @@ public:
         Keep,
     };
     /// Merges a `schematic` element into the document; what it adds is
-    /// selected when `select` is set. Clashing instance names get numbered
-    /// names that the connections of the same read follow; instances of
-    /// unknown blocks are skipped or kept (`unknown`), unknown instances and
-    /// ports are noted in the log and skipped. On an error nothing of the
-    /// read stays. Ends with `update`.
+    /// selected when `select` is set. An instance whose name an instance or a
+    /// wire already bears gets a numbered name that the connections of the
+    /// same read follow; a wire's name clashes only with another net or an
+    /// instance, judged once every wire is read. A reference means an
+    /// instance of the read first, else one the document had before;
+    /// instances of unknown blocks are skipped or kept (`unknown`), unknown
+    /// instances and ports are noted in the log and skipped. On an error
+    /// nothing of the read stays. Ends with `update`.
     void readXml(const XmlElement& element, bool select, UnknownBlocks unknown = UnknownBlocks::Drop);
     /// The elements a file held that the document keeps without showing
     /// them (`UnknownBlocks::Keep`): instances first, then connections.
     std::size_t getKeptElementCount() const { return m_keptInstances.size() + m_keptConnections.size(); }
-    /// The port instance that "Instance.port" names (the instance name
-    /// through the rename map), or null with a log note.
+    /// The port instance that "Instance.port" names, or null with a log note.
+    /// The rename map holds the instances of the read under the names the
+    /// text gave them: a name it holds means that instance (none when it maps
+    /// to ""), any other name an instance the document had before the read.
     PortInstance* resolvePortReference(const std::string& reference, const RenameMap& renameMap) const;
     /// Appends the graphics and texts of a `frame` element; on an error the
     /// frame stays as it was.
@@ -176,7 +183,8 @@ public:
 
     // ---- Edit operations (each records its undo entry first) ----
 
-    /// "Size": each value clamped to 32..8191; instances stay where they are.
+    /// "Size": each value clamped to 32..8191; instances stay where they are,
+    /// except as `update` aligns them.
     void setSize(int32_t width, int32_t height);
     /// "Grid Size": clamped to 2..1024.
     void setGridSize(int32_t size);
@@ -184,8 +192,8 @@ public:
     /// with `update`, so the switch applies at once (as when it is redone).
     void setAlignPorts(bool align);
     void setAutoValue(bool autoValue);
-    /// "Add Block": takes an instance the caller made, named and placed; runs
-    /// the automation only (which may delete an unwired Value block again).
+    /// "Add Block": takes an instance the caller made, named and placed; ends
+    /// with `update` (whose automation may delete an unwired Value block again).
     void addBlock(std::unique_ptr<BlockInstance> instance);
     /// "Add Connection": takes a wire between port instances of this
     /// document; a wire already ending on one of its input ports is replaced.
@@ -247,6 +255,10 @@ public:
     /// The description of the entry undo (redo) would apply; "" when none.
     std::string getUndoText() const;
     std::string getRedoText() const;
+    /// A project-wide rename changed this document together with other
+    /// files: no step before it can be undone or redone, so that undo never
+    /// leaves the project's files disagreeing.
+    void endHistory() { clearUndo(); }
     /// The mouse button was released: the next drag step records an entry.
     void endGesture() { m_gestureOpen = false; }
     /// Exchanges the document's state with the entry's text.
@@ -318,6 +330,11 @@ private:
     void readContent(const XmlElement& element, bool select, UnknownBlocks unknown);
     /// Takes a copy of an element the document keeps without showing it.
     static std::unique_ptr<XmlNode> keepElement(const XmlElement& element);
+    /// Enters an instance of the read under the name the text gave it.
+    static void noteReadInstance(RenameMap& renameMap, const std::string& readName, const std::string& name);
+    /// Gives the wires of a read from position `first` on that share a name
+    /// with another net, or with an instance, a numbered name of their own.
+    void resolveConnectionClashes(size_t first);
     /// The root of a text (null for a text without one); a text that does not
     /// parse raises "XML Parse error in WHAT: MESSAGE.".
     static std::unique_ptr<XmlNode> parseText(const std::string& text, const std::string& what);

@@ -64,6 +64,9 @@ void Schematic::setSize(int32_t width, int32_t height) {
     m_width = std::clamp(width, 32, 8191);
     m_height = std::clamp(height, 32, 8191);
     setModified();
+    // Port alignment looks no farther than the sheet's height: the document
+    // must be what reading its text back gives.
+    update();
     commit.push();
 }
 
@@ -103,7 +106,9 @@ void Schematic::addBlock(std::unique_ptr<BlockInstance> instance) {
     SchematicCommit commit(*this, "Add Block");
     appendInstance(std::move(instance));
     setModified();
-    updateAutomation();
+    // The whole update, not the automation alone: a Value block's new wire
+    // must carry its net's name now, as it does once the step is redone.
+    update();
     commit.push();
 }
 

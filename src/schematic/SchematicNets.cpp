@@ -4,7 +4,10 @@
 // connections that share a port instance (or, for names, share a name) can
 // affect each other, so each connection visits just those, found through a
 // port -> connections table and the name index, in list order. The results
-// are those of the pairwise walk.
+// are those of the pairwise walk, with whole nets (found once, through the
+// same table) where one neighbour at a time would make a net's names depend
+// on the list's order: a net that reaches an interface block bears its name
+// on every wire, and a clash renames only a wire of another net.
 
 #include "schematic/Schematic.h"
 
@@ -68,6 +71,43 @@ std::string ioNameOf(const Connection& connection) {
     return {};
 }
 
+/// The nets of the connections (joined through shared port instances, how
+/// far apart in the list they may be) and the interface block name of each
+/// net: the last one in list order, as the naming rule lets the later decide.
+struct Nets {
+    std::vector<size_t> netOf;
+    std::vector<std::string> ioNameOfNet;
+
+    Nets(const Schematic::ConnectionList& connections, const Adjacency& adjacency)
+        : netOf(connections.size()), ioNameOfNet(connections.size()) {
+        std::vector<size_t>& parent = netOf;
+        for (size_t i = 0; i < parent.size(); ++i) {
+            parent[i] = i;
+        }
+        const auto root = [&parent](size_t i) {
+            while (parent[i] != i) {
+                parent[i] = parent[parent[i]];
+                i = parent[i];
+            }
+            return i;
+        };
+        for (const auto& [port, positions] : adjacency.atPort) {
+            for (size_t k = 1; k < positions.size(); ++k) {
+                parent[root(positions[k])] = root(positions[0]);
+            }
+        }
+        for (size_t i = 0; i < parent.size(); ++i) {
+            parent[i] = root(i);
+        }
+        for (size_t i = 0; i < connections.size(); ++i) {
+            std::string ioName = ioNameOf(*connections[i]);
+            if (!ioName.empty()) {
+                ioNameOfNet[netOf[i]] = std::move(ioName);
+            }
+        }
+    }
+};
+
 } // namespace
 
 void Schematic::update() {
@@ -82,12 +122,29 @@ void Schematic::updateConnectionNames() {
         connection->setValueHidden(false);
     }
     const Adjacency adjacency(m_connections);
+    const Nets nets(m_connections, adjacency);
+    // A net that reaches an interface block bears its name on every wire,
+    // also on those joined to it only through other wires (inout chains):
+    // passed on one neighbour at a time, the name would depend on the order
+    // of the list, and the text read back would name the net otherwise.
+    for (size_t i = 0; i < m_connections.size(); ++i) {
+        const std::string& netName = nets.ioNameOfNet[nets.netOf[i]];
+        if (!netName.empty()) {
+            m_names.renameConnection(m_connections[i].get(), netName);
+        }
+    }
     std::vector<size_t> visit;
     for (size_t i = 0; i < m_connections.size(); ++i) {
         Connection* current = m_connections[i].get();
         const std::string ioName = ioNameOf(*current);
+        const bool reachesIoBlock = !nets.ioNameOfNet[nets.netOf[i]].empty();
         if (!ioName.empty()) {
             m_names.renameConnection(current, ioName);
+        } else if (!reachesIoBlock && m_names.findInstance(current->getName()) != nullptr) {
+            // Instances and wires share one name space: a net left with an
+            // instance's name (its input block's wire went) would become
+            // that instance's signal, and reading the text back renames it.
+            m_names.renameConnection(current, makeUniqueName(current->getName(), false));
         }
         // Who can change: connections of the same name and those sharing a
         // port, the whole list for an input or output net, else the later ones.
@@ -107,7 +164,7 @@ void Schematic::updateConnectionNames() {
                 m_names.renameConnection(other, name);
                 other->setNameHidden(true);
                 other->setValueHidden(true);
-            } else if (other->getName() == name) {
+            } else if (other->getName() == name && nets.netOf[k] != nets.netOf[i]) {
                 m_names.renameConnection(other, makeUniqueName(other->getName(), false));
             }
         }

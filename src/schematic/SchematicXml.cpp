@@ -28,6 +28,9 @@
 #include <string_view>
 #include <ostream>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -241,6 +244,7 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
     }
 
     const std::string& path = getFilename();
+    const size_t connectionCount = m_connections.size();
     RenameMap renameMap;
     // The names of the instances kept unresolved, as read: their connections are kept with them.
     std::set<std::string> keptNames;
@@ -272,13 +276,13 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
             Log::note(path + ": Renamed instance \"" + readName + "\" to \"" + instanceName + "\".");
         }
         auto instance = std::make_unique<BlockInstance>(*child, instanceName, std::move(block));
-        if (m_names.findInstance(instanceName) != nullptr) {
+        // Instances and wires share one name space: a pasted instance named
+        // like a wire would otherwise become that wire's signal.
+        if (m_names.contains(instanceName)) {
             instanceName = makeUniqueName(instanceName, true);
             instance->setName(instanceName);
         }
-        if (instanceName != readName) {
-            renameMap[readName] = instanceName;
-        }
+        noteReadInstance(renameMap, readName, instanceName);
         instance->setSelected(select);
         appendInstance(std::move(instance));
     }
@@ -304,11 +308,95 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
             Log::note(path + ": Renamed connection \"" + readName + "\" to \"" + connectionName + "\".");
         }
         auto connection = std::make_unique<Connection>(*child, connectionName, port1, port2);
-        if (m_names.findConnection(connectionName) != nullptr) {
-            connection->setName(makeUniqueName(port1->getDefaultConnectionName(), true));
-        }
         connection->setSelected(select);
         appendConnection(std::move(connection));
+    }
+    resolveConnectionClashes(connectionCount);
+}
+
+void Schematic::noteReadInstance(RenameMap& renameMap, const std::string& readName, const std::string& name) {
+    // The first instance of a name in the text is the one its references mean.
+    const auto [entry, added] = renameMap.try_emplace(readName, name);
+    if (!added && entry->second.empty()) {
+        entry->second = name;
+    }
+    // A name the read gave away must not lead a reference of the text to an
+    // instance it did not mean: Gain1 pasted as Gain2 is no target for "Gain2".
+    renameMap.try_emplace(name, std::string());
+}
+
+void Schematic::resolveConnectionClashes(size_t first) {
+    // Clashes are judged once every wire of the read is there, by net: the
+    // wires of one net share their name by design, so a wire whose name an
+    // earlier wire of its own net bears is no clash, whatever order the
+    // text lists them in.
+    const size_t count = m_connections.size();
+    if (first >= count) {
+        return;
+    }
+    std::vector<size_t> parent(count);
+    for (size_t i = 0; i < count; ++i) {
+        parent[i] = i;
+    }
+    const auto root = [&parent](size_t i) {
+        while (parent[i] != i) {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
+        }
+        return i;
+    };
+    std::unordered_map<const PortInstance*, size_t> firstAtPort;
+    firstAtPort.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        for (const PortInstance* port : {m_connections[i]->getPort1(), m_connections[i]->getPort2()}) {
+            const auto [found, added] = firstAtPort.try_emplace(port, i);
+            if (!added) {
+                parent[root(i)] = root(found->second);
+            }
+        }
+    }
+    // A net that reaches an input or output block takes that block's name in
+    // `update`, which also settles its clashes.
+    std::unordered_set<size_t> ioNets;
+    for (size_t i = 0; i < count; ++i) {
+        const Connection& connection = *m_connections[i];
+        for (const PortInstance* port : {connection.getPort1(), connection.getPort2()}) {
+            const BlockInstance* owner = port->getInstance();
+            if (owner->isInput() || owner->isOutput()) {
+                ioNets.insert(root(i));
+            }
+        }
+    }
+    // The net that holds each name: the document's wires first, then the
+    // read's in list order.
+    std::unordered_map<std::string, size_t> holder;
+    for (size_t i = 0; i < first; ++i) {
+        holder.try_emplace(m_connections[i]->getName(), root(i));
+    }
+    std::map<std::pair<size_t, std::string>, std::string> renamedInNet;
+    for (size_t i = first; i < count; ++i) {
+        Connection* connection = m_connections[i].get();
+        const size_t net = root(i);
+        if (ioNets.count(net) != 0) {
+            continue;
+        }
+        const std::string name = connection->getName();
+        const auto held = holder.find(name);
+        const bool clash =
+            (held != holder.end() && held->second != net) || m_names.findInstance(name) != nullptr;
+        if (!clash) {
+            holder.try_emplace(name, net);
+            continue;
+        }
+        const auto key = std::make_pair(net, name);
+        auto renamed = renamedInNet.find(key);
+        if (renamed == renamedInNet.end()) {
+            renamed = renamedInNet
+                          .emplace(key, makeUniqueName(connection->getPort1()->getDefaultConnectionName(), true))
+                          .first;
+            holder.try_emplace(renamed->second, net);
+        }
+        m_names.renameConnection(connection, renamed->second);
     }
 }
 
@@ -321,10 +409,13 @@ PortInstance* Schematic::resolvePortReference(const std::string& reference,
                   "\".");
         return nullptr;
     }
-    if (const auto renamed = renameMap.find(instanceName); renamed != renameMap.end()) {
+    const BlockInstance* instance = nullptr;
+    if (const auto renamed = renameMap.find(instanceName); renamed == renameMap.end()) {
+        instance = findBlockInstance(instanceName);
+    } else if (!renamed->second.empty()) {
         instanceName = renamed->second;
+        instance = findBlockInstance(instanceName);
     }
-    const BlockInstance* instance = findBlockInstance(instanceName);
     if (instance == nullptr) {
         Log::note(getFilename() + ": Removed connection to unknown block instance \"" + instanceName + "\".");
         return nullptr;

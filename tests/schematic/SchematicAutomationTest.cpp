@@ -180,3 +180,18 @@ TEST(SchematicValueBlocks, WithoutAValueBlockTheSchematicStillOpens) {
         EXPECT_EQ(log.lines, (Names{c.warning}));
     }
 }
+
+TEST(SchematicValueBlocks, ANewOutputBlocksValueWireIsNamedAtOnce) {
+    Document doc(sheetWith(valuing, R"(<binstance name="in" block="Input" x="32" y="104"/>)"));
+    const std::string before = written(*doc);
+    doc->addBlock(std::make_unique<BlockInstance>(doc->makeUniqueName("Output", true),
+                                                  doc->getLibrary().findBlock("Output"), 300, 104));
+    ASSERT_EQ(doc->getConnections().size(), 1u) << "the new Value block's wire";
+    EXPECT_EQ(doc->getConnections()[0]->getName(), "Output1") << "the net of an output block bears its name";
+    const std::string after = written(*doc);
+    doc->undo();
+    EXPECT_EQ(written(*doc), before);
+    doc->redo();
+    EXPECT_EQ(written(*doc), after);
+    EXPECT_EQ(docfix::reopened(*doc, doc.options), after);
+}

@@ -464,3 +464,39 @@ TEST(SchematicEdit, ShowValuesTakesTheFirstSignalThePathLetsThrough) {
     EXPECT_FALSE(doc->canUndo());
     EXPECT_FALSE(doc->isModified());
 }
+
+TEST(SchematicEdit, StretchesAndBlankTextsComeBackExactly) {
+    struct Case {
+        const char* what;
+        std::function<void(Schematic&)> apply;
+        std::function<std::string(const Schematic&)> probe; ///< what must come back
+    };
+    const Case cases[] = {
+        // 325 / 32 = 10.15625 has seven digits: at six the input pin (16 × scale)
+        // rounds from 163 down to 162.
+        {"a stretch whose scale has seven digits",
+         [](Schematic& s) { s.resizeBlock(s.findBlockInstance("g"), 160, 96 + 325); },
+         [](const Schematic& s) {
+             const BlockInstance& g = *s.findBlockInstance("g");
+             return std::to_string(g.getBottom()) + " pin " +
+                    std::to_string(g.findPort("i")->getConnectionY());
+         }},
+        {"a frame text of one blank",
+         [](Schematic& s) { s.setText(s.getFrameTexts()[0].get(), " "); },
+         [](const Schematic& s) { return "[" + s.getFrameTexts()[0]->getName() + "]"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc(baseSheet);
+        c.apply(*doc);
+        const std::string after = written(*doc);
+        const std::string shown = c.probe(*doc);
+        doc->undo();
+        doc->redo();
+        EXPECT_EQ(written(*doc), after);
+        EXPECT_EQ(c.probe(*doc), shown);
+        const Schematic copy(doc->getFilename(), *doc.library, doc.options, *parseXmlElement(after));
+        EXPECT_EQ(written(copy), after);
+        EXPECT_EQ(c.probe(copy), shown);
+    }
+}

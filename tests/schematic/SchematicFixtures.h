@@ -124,6 +124,14 @@ inline std::string written(const Schematic& schematic, SchematicPart part = Sche
     return out.str();
 }
 
+/// The text of the document built anew from its own text, as saving and
+/// opening it again gives.
+inline std::string reopened(const Schematic& schematic, const Options& options) {
+    const Schematic copy(schematic.getFilename(), schematic.getLibrary(), options,
+                         *parseXmlElement(written(schematic)));
+    return written(copy);
+}
+
 /// Everything the log received, as lines "LEVEL text".
 class LogCapture : public LogListener {
 public:

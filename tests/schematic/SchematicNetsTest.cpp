@@ -58,14 +58,14 @@ TEST(SchematicNetNames, TableOfNets) {
    <connection name="first" port1="g.o" port2="h.i0"/>
    <connection name="second" port1="g.o" port2="result.i"/>)",
          {"(result)", "result"}},
-        {"an input block's net takes its name from an earlier plain net, which is renumbered",
+        {"a plain net named like an instance is renamed by its first port on reading",
          R"(<binstance name="g" block="Add" x="100" y="100"/>
    <binstance name="h" block="Add" x="300" y="100"/>
    <binstance name="x" block="IntInput" x="16" y="300"/>
    <binstance name="x1" block="Add" x="300" y="300"/>
    <connection name="x" port1="g.o" port2="h.i0"/>
    <connection name="w" port1="x.o" port2="x1.i0"/>)",
-         {"x2", "x"}},
+         {"g_o_1", "x"}},
         {"a chain through inout ports is one net, named along the list",
          R"(<binstance name="g" block="Add" x="100" y="100"/>
    <binstance name="b1" block="Bus" x="300" y="100"/>
@@ -116,7 +116,7 @@ TEST(SchematicJunctions, OneDotWherePairsOfOneNetPart) {
 
 namespace {
 
-/// The net naming rule as stated, over all pairs of connections, with
+/// The net naming rule over all pairs of connections and whole nets, with
 /// linear name lookups: the reference for the indexed implementation.
 struct ReferenceNaming {
     std::vector<std::string> names;
@@ -145,26 +145,61 @@ struct ReferenceNaming {
             }
         }
     }
+    static std::string ioName(const Connection& wire) {
+        const BlockInstance* first = wire.getPort1()->getInstance();
+        const BlockInstance* second = wire.getPort2()->getInstance();
+        return first->isInput()     ? first->getName()
+               : second->isInput()  ? second->getName()
+               : first->isOutput()  ? first->getName()
+               : second->isOutput() ? second->getName()
+                                    : "";
+    }
     void run() {
         const size_t n = wires.size();
         hidden.assign(n, false);
+        // Nets by repeated merging of the pairs that share a port.
+        std::vector<size_t> net(n);
         for (size_t c = 0; c < n; ++c) {
-            const BlockInstance* first = wires[c]->getPort1()->getInstance();
-            const BlockInstance* second = wires[c]->getPort2()->getInstance();
-            std::string io = first->isInput()     ? first->getName()
-                             : second->isInput()  ? second->getName()
-                             : first->isOutput()  ? first->getName()
-                             : second->isOutput() ? second->getName()
-                                                  : "";
+            net[c] = c;
+        }
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t a = 0; a < n; ++a) {
+                for (size_t b = 0; b < n; ++b) {
+                    if (wires[a]->sharesPort(*wires[b]) && net[b] < net[a]) {
+                        net[a] = net[b];
+                        merged = true;
+                    }
+                }
+            }
+        }
+        // Every wire of a net that reaches an interface block bears the
+        // block's name, the last such wire in the list deciding.
+        std::vector<std::string> netIo(n);
+        for (size_t c = 0; c < n; ++c) {
+            if (const std::string io = ioName(*wires[c]); !io.empty()) {
+                netIo[net[c]] = io;
+            }
+        }
+        for (size_t c = 0; c < n; ++c) {
+            if (!netIo[net[c]].empty()) {
+                names[c] = netIo[net[c]];
+            }
+        }
+        for (size_t c = 0; c < n; ++c) {
+            const std::string io = ioName(*wires[c]);
             if (!io.empty()) {
                 names[c] = io;
+            } else if (netIo[net[c]].empty() &&
+                       std::find(instanceNames.begin(), instanceNames.end(), names[c]) != instanceNames.end()) {
+                names[c] = unique(names[c]);
             }
             for (size_t k = io.empty() ? c + 1 : 0; k < n; ++k) {
                 if (k == c) {
                     continue;
                 }
                 const bool shares = wires[k]->sharesPort(*wires[c]);
-                if (!shares && names[k] == names[c]) {
+                if (!shares && names[k] == names[c] && net[k] != net[c]) {
                     names[k] = unique(names[k]);
                 } else if (shares) {
                     names[k] = names[c];
@@ -180,7 +215,7 @@ struct ReferenceNaming {
 
 } // namespace
 
-TEST(SchematicNetNames, AgreesWithThePairwiseRuleOnRandomSheets) {
+TEST(SchematicNetNames, AgreesWithTheNetRuleOnRandomSheets) {
     std::mt19937 random(11);
     const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     const char* blocks[] = {"Add", "Gain", "Input", "Output", "IntInput", "IntOutput", "Bus", "Sink"};

@@ -509,3 +509,72 @@ TEST(SchematicClipboard, RoundTripThroughTheQtClipboard) {
     target->paste(clipboard);
     EXPECT_EQ(place(*target, "Gain2"), (Point{160, 128})) << "the second paste steps aside";
 }
+
+TEST(SchematicClipboard, APastedWireMeansThePastedInstancesFirstThenTheSheetsOwn) {
+    // Sheet A: Gain1 -> Gain2 by wire mid; Gain1 and mid are copied, Gain2 is not.
+    Document source(R"(<schematic name="A" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="Gain1" block="Gain" x="96" y="96"/>
+   <binstance name="Gain2" block="Gain" x="224" y="96"/>
+   <connection name="mid" port1="Gain1.o" port2="Gain2.i"/>
+</schematic>)");
+    source->findBlockInstance("Gain1")->setSelected(true);
+    source->findConnection("mid")->setSelected(true);
+    Board board;
+    source->copy(board.clipboard);
+    struct Case {
+        const char* what;
+        const char* target; ///< the instances of sheet B
+        Names wires;        ///< after the paste
+        Names notes;
+    };
+    const Case cases[] = {
+        {"B has no Gain2: the pasted Gain1 (now Gain2) is no end of the wire",
+         R"(<binstance name="Gain1" block="Gain" x="96" y="296"/>)",
+         {},
+         {"NTE /p/sheet.tvs: Removed connection to unknown block instance \"Gain2\"."}},
+        {"B has its own Gain2: the wire ends there",
+         R"(<binstance name="Gain1" block="Gain" x="96" y="296"/>
+            <binstance name="Gain2" block="Gain" x="224" y="296"/>)",
+         {"Gain3.o -> Gain2.i"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document target(std::string(R"(<schematic name="B" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>)") +
+                        c.target + "</schematic>");
+        LogCapture log;
+        target->paste(board.clipboard);
+        Names wires;
+        for (const auto& connection : target->getConnections()) {
+            wires.push_back(ends(*connection));
+        }
+        EXPECT_EQ(wires, c.wires);
+        EXPECT_EQ(log.lines, c.notes);
+    }
+}
+
+TEST(SchematicClipboard, APastedInstanceTakesNoWiresName) {
+    Document source(R"(<schematic name="A" width="600" height="400">
+   <binstance name="x" block="Input" x="32" y="300"/>
+</schematic>)");
+    source->selectAll();
+    Board board;
+    source->copy(board.clipboard);
+    // u -> Gain1 -> (wire x) -> Gain2 -> y
+    Document target(R"(<schematic name="B" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="u" block="Input" x="32" y="104"/>
+   <binstance name="Gain1" block="Gain" x="128" y="96"/>
+   <binstance name="Gain2" block="Gain" x="256" y="96"/>
+   <binstance name="y" block="Output" x="384" y="104"/>
+   <connection name="u" port1="u.o" port2="Gain1.i"/>
+   <connection name="x" port1="Gain1.o" port2="Gain2.i"/>
+   <connection name="y" port1="Gain2.o" port2="y.i"/>
+</schematic>)");
+    target->paste(board.clipboard);
+    EXPECT_EQ(selected(*target), (Names{"x1"}));
+    EXPECT_EQ(target->findConnection("x")->getPort1()->getInstanceName(), "Gain1");
+    EXPECT_EQ(target->findBlockInstance("x"), nullptr);
+}

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 using docfix::Document;
 using docfix::LogCapture;
 using docfix::written;
@@ -427,4 +430,98 @@ TEST(SchematicFrame, FrameFileReplacesTheFrame) {
 <graphic class="rect"/><graphic class="blob"/></frame>)")),
                  ApplicationException);
     EXPECT_EQ(written(*doc), before);
+}
+
+TEST(SchematicFile, WiresOfOneNetKeepTheirNamesOnOpeningUndoAndRedo) {
+    // Input speed feeds two blocks (one net, two wires named speed) and the
+    // user named a later wire speed1. Both orders of the net's wires.
+    for (const bool netFirst : {true, false}) {
+        SCOPED_TRACE(netFirst ? "net first" : "named wire first");
+        const std::string net = R"(
+   <connection name="speed" port1="speed.o" port2="Gain1.i"/>
+   <connection name="speed" port1="speed.o" port2="Gain2.i"/>)";
+        const std::string named = R"(
+   <connection name="speed1" port1="Gain1.o" port2="Gain3.i"/>)";
+        Document doc(std::string(R"(<schematic name="S" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="speed" block="Input" x="32" y="104"/>
+   <binstance name="Gain1" block="Gain" x="128" y="96"/>
+   <binstance name="Gain2" block="Gain" x="128" y="196"/>
+   <binstance name="Gain3" block="Gain" x="256" y="96"/>)") +
+                     (netFirst ? net + named : named + net) + "\n</schematic>");
+        std::vector<std::string> names;
+        for (const auto& connection : doc->getConnections()) {
+            names.push_back(connection->getName());
+        }
+        EXPECT_EQ(names, (netFirst ? std::vector<std::string>{"speed", "speed", "speed1"}
+                                   : std::vector<std::string>{"speed1", "speed", "speed"}));
+        const std::string opened = written(*doc);
+        EXPECT_EQ(docfix::reopened(*doc, doc.options), opened);
+        doc->findBlockInstance("Gain3")->setSelected(true);
+        doc->moveSelection(16, 0);
+        const std::string moved = written(*doc);
+        doc->undo();
+        EXPECT_EQ(written(*doc), opened);
+        doc->redo();
+        EXPECT_EQ(written(*doc), moved);
+    }
+}
+
+TEST(SchematicMerge, InstancesAndWiresShareOneNameSpace) {
+    // A file's wire named like an instance other than an interface block of
+    // its own net would be that instance's signal: it gets a name of its own.
+    Document doc(R"(<schematic name="S" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="u" block="Input" x="32" y="104"/>
+   <binstance name="Gain1" block="Gain" x="128" y="96"/>
+   <binstance name="Gain2" block="Gain" x="256" y="96"/>
+   <connection name="u" port1="u.o" port2="Gain1.i"/>
+   <connection name="Gain2" port1="Gain1.o" port2="Gain2.i"/>
+</schematic>)");
+    EXPECT_EQ(doc->getConnections()[0]->getName(), "u") << "an input block's net bears its name";
+    EXPECT_EQ(doc->getConnections()[1]->getName(), "Gain1_o_1");
+
+    // Merged: an instance named like a wire is renamed, and its wires follow.
+    doc->readXml(*parseXmlElement(R"(<schematic partial="true">
+   <binstance name="Gain1_o_1" block="Gain" x="128" y="296"/>
+   <binstance name="Gain4" block="Gain" x="256" y="296"/>
+   <connection name="v" port1="Gain1_o_1.o" port2="Gain4.i"/>
+</schematic>)"),
+                 true);
+    EXPECT_EQ(doc->getInstances()[3]->getName(), "Gain1_o_2");
+    EXPECT_EQ(doc->getConnections()[2]->getPort1()->getInstanceName(), "Gain1_o_2");
+}
+
+TEST(SchematicFile, TheShippedSchematicsOpenAsTheyWereSaved) {
+    // The library as the shell builds it: the standard blocks replace the
+    // primitives of the same names.
+    const std::string resources = std::string(QUENTA_SOURCE_DIR) + "/resources/";
+    Library library;
+    library.loadPrimitives(*loadXmlDocument(resources + "Primitive.xml"));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(resources + "Standard")) {
+        if (entry.path().extension() == ".tvs") {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const std::string& path : files) {
+        const auto root = loadXmlDocument(path);
+        if (const XmlElement* schematic = root->getChildElement("schematic")) {
+            library.remove(schematic->getValue("@name"));
+        }
+        library.loadBlockFile(*root, path, resources, BlockKind::Standard);
+    }
+    const Options options;
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        const std::string text = readTextFile(path);
+        const size_t start = text.find("   <schematic");
+        const size_t end = text.find("</schematic>", start);
+        ASSERT_NE(end, std::string::npos);
+        const auto root = loadXmlDocument(path);
+        const Schematic schematic(path, library, options, *root->getChildElement("schematic"));
+        EXPECT_EQ(written(schematic, SchematicPart::All, "   "), text.substr(start, end + 13 - start));
+    }
 }

@@ -18,6 +18,7 @@
 #include "schematic/PortInstance.h"
 #include "schematic/Schematic.h"
 #include "shell/ui/TMainForm.h"
+#include "shell/ui/TMessagePane.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -26,6 +27,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace {
 
@@ -223,6 +226,81 @@ TEST_F(RenameOverSavedFilesTest, EveryClosedCallerFollowsEachRenameInstanceByIns
     }
     // Each caller kept its own block definition as it was saved.
     EXPECT_EQ((std::vector<std::string>{storedBlock("A.tvs"), storedBlock("C.tvs")}), storedBlocks);
+}
+
+/// The compiler's messages in the message pane after opening the project
+/// again from its saved files and compiling it, one line each.
+std::string messagesOnReopening(TMainForm& form, const ScratchFolder& files) {
+    Controller& controller = form.getController();
+    EXPECT_TRUE(controller.closeProject());
+    form.messagePane()->clear();
+    EXPECT_TRUE(controller.openFile(files.path("p.tvp")));
+    controller.compileProject();
+    std::string lines;
+    std::istringstream pane(form.messagePane()->toPlainText().toStdString());
+    for (std::string line; std::getline(pane, line);) {
+        if (line.rfind("Compiling ", 0) != 0) {
+            lines += line + "\n";
+        }
+    }
+    return lines;
+}
+
+TEST_F(RenameOverSavedFilesTest, UndoNeverLeavesTheFilesOfARenameDisagreeing) {
+    // (a) The input port renamed in place; (b) a block moved, then the block
+    // renamed in the properties window. Undo as far as it goes, Save All: the
+    // project opened again compiles without a message.
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "input block renamed in place" : "block renamed in its properties");
+        files.write("B.tvs", callee);
+        for (const char* name : {"A", "C"}) {
+            std::string text = caller;
+            text.replace(text.find("NAME"), 4, name);
+            files.write(std::string(name) + ".tvs", text);
+        }
+        ASSERT_TRUE(controller().openFile(files.path("p.tvp")));
+        ASSERT_TRUE(controller().compileProject());
+        Schematic& b = *open("B.tvs");
+        TSchematicFrame* frame = frameOf("B.tvs");
+        auto* canvas = frame->findChild<QWidget*>("SchematicBox");
+        canvas->grab(); // a paint lays the labels out
+        if (inPlace) {
+            const EditableText& label = b.findBlockInstance("x")->getNameLabel();
+            QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(label.getLeft() + 1, label.getTop() + 1));
+            auto* edit = frame->findChild<QLineEdit*>("NameEdit");
+            edit->setText("speed");
+            dialogs.answerButton(IDOK);
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else {
+            b.findBlockInstance("y")->setSelected(true);
+            b.moveSelection(16, 0);
+            b.endGesture();
+            b.clearSelection();
+            QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, pointOn(b, nullptr));
+            frame->executeCommand(CA_PROPERTIES);
+            auto* properties = form->findChild<TPropertiesForm*>();
+            auto* name = properties->findChild<QLineEdit*>("NameEdit");
+            name->selectAll();
+            QTest::keyClicks(name, "Bee");
+            dialogs.answerButton(IDOK);
+            QTest::mouseClick(properties->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+        }
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        dialogs.clear();
+        // Undo as far as it goes.
+        for (int i = 0; i < 10 && b.canUndo(); ++i) {
+            frame->executeCommand(CA_UNDO);
+        }
+        form->updateActions();
+        EXPECT_FALSE(form->action("EditUndo1")->isEnabled());
+        EXPECT_EQ(b.getName(), inPlace ? "B" : "Bee");
+        EXPECT_EQ(b.findBlockInstance("x") == nullptr, inPlace) << "nothing is undone past the rename";
+        trigger("FileSaveAll1");
+        EXPECT_EQ(messagesOnReopening(*form, files), "");
+        EXPECT_TRUE(dialogs.shown().empty());
+        EXPECT_TRUE(controller().closeProject());
+    }
 }
 
 } // namespace
