@@ -3,7 +3,11 @@
 #include "compiler/Equation.h"
 #include "compiler/Variable.h"
 
+#include "foundation/Numbers.h"
+
 #include <charconv>
+#include <climits>
+#include <cmath>
 
 std::string operandType(Equation& equation, const std::string& formal, CompilerMessages* messages) {
     BindingKind kind = BindingKind::Unresolved;
@@ -24,3 +28,41 @@ bool integerConstant(Equation& equation, const std::string& formal, int32_t& val
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
 }
+
+std::string floatLiteral(float value, bool java) {
+    if (std::isinf(value)) {
+        // Java rejects a literal beyond the float range; every language folds the division.
+        const char* infinity = java ? "(1f / 0f)" : "(1.0f / 0.0f)";
+        return value < 0 ? std::string("(-") + infinity + ")" : infinity;
+    }
+    if (std::isnan(value)) {
+        return java ? "(0f / 0f)" : "(0.0f / 0.0f)";
+    }
+    // The shortest text that reads back as this single, which every compiler
+    // reads as a single (a double constant would compute in double in C).
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, result.ptr);
+    if (text.find_first_of(".e") == std::string::npos) {
+        text += ".0";
+    }
+    return text + "f";
+}
+
+std::string constantText(const std::string& text, const std::string& type, bool java) {
+    if (type == "real") {
+        return floatLiteral(static_cast<float>(parseDouble(text)), java);
+    }
+    if (type == "int") {
+        // As the simulator reads it: a signed decimal long, saturated ("1e3" is 1).
+        const int32_t value = parseLong(text);
+        // -2147483648 is a long in C: written as an int expression.
+        return value == INT32_MIN && !java ? "(-2147483647 - 1)" : std::to_string(value);
+    }
+    if (type == "bool") {
+        const bool on = parseLong(text) != 0;
+        return java ? (on ? "true" : "false") : (on ? "1" : "0");
+    }
+    return text;
+}
+

@@ -181,6 +181,21 @@ let
 tel
 )",
      {{"seed", {-16000000, 16000000}}}},
+    // Start values written in another type's form are read as the
+    // simulator reads them in the signal's type.
+    {"initialValues",
+     R"(
+node initialValues(a, c : int, p : bool, u : real) returns (x, z : int, y, w : bool, v, g : real);
+let
+  x = 1e3 -> pre(a);
+  z = 2.5 -> pre(c);
+  y = 2 -> pre(p);
+  w = 2.5 -> pre(p);
+  v = 0.1 -> pre(u);
+  g = 1e-45 -> pre(v);
+tel
+)",
+     {{"u", {-1e3, 1e3}}}},
     {"intEdges",
      R"(
 node intEdges(a, k : int) returns (w, s, d, m, n, ls, rs, lw, rw, l33, rm1 : int);
