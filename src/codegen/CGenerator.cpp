@@ -237,7 +237,8 @@ void CGenerator::writeNames(Node& flat, const std::string& type, int32_t expecte
                             "Variable count mismatch in " + flat.getName() + ", type " + type + ".");
     }
     for (int32_t slot = 0; slot < count; ++slot) {
-        writeBlockLine(output, line, position, std::string(names[std::size_t(slot)]->getName()));
+        writeBlockLine(output, line, position,
+                       stringLiteralText(std::string(names[std::size_t(slot)]->getName()), m_settings.javaSyntax));
     }
 }
 
@@ -249,7 +250,7 @@ std::string CGenerator::blockItem(const std::string& statement, const std::strin
     if (statement.size() < commentColumn) {
         item.append(commentColumn - statement.size(), ' ');
     }
-    return item + "/* " + comment + " */";
+    return item + "/* " + blockCommentText(comment) + " */";
 }
 
 void CGenerator::writeStateEquations(Node& flat, const std::string& formal, std::string& output,

@@ -66,3 +66,80 @@ std::string constantText(const std::string& text, const std::string& type, bool 
     return text;
 }
 
+
+std::string stringLiteralText(const std::string& name, bool java) {
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(name.size() + 8);
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(name[k]);
+        switch (c) {
+        case '\\':
+            text += "\\\\";
+            break;
+        case '"':
+            text += "\\\"";
+            break;
+        case '\n':
+            text += "\\n";
+            break;
+        case '\r':
+            text += "\\r";
+            break;
+        case '\t':
+            text += "\\t";
+            break;
+        case '?':
+            // "??/" would be a backslash in C.
+            text += !java && k + 1 < name.size() && name[k + 1] == '?' ? "?\\" : "?";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                // Java reads "\u0001" as the character itself, which a string may hold; C# as an escape.
+                if (java) {
+                    text += "\\u00";
+                    text += hex[c >> 4];
+                    text += hex[c & 15];
+                } else {
+                    text += '\\';
+                    text += char('0' + (c >> 6));
+                    text += char('0' + ((c >> 3) & 7));
+                    text += char('0' + (c & 7));
+                }
+            } else {
+                text += char(c);
+            }
+            break;
+        }
+    }
+    return text;
+}
+
+std::string blockCommentText(const std::string& text) {
+    std::string safe;
+    safe.reserve(text.size());
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            safe += ' ';
+        } else if (c == '/' && !safe.empty() && safe.back() == '*') {
+            safe += " /";
+        } else if (c == '\\') {
+            safe += "\\\\";
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
+}
+
+std::string lineCommentText(const std::string& text) {
+    std::string safe = text;
+    for (char& c : safe) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            c = ' ';
+        }
+    }
+    return safe;
+}

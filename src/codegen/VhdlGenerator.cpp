@@ -140,6 +140,13 @@ std::string VhdlGenerator::realLiteral(double value) {
     return exponent == std::string::npos ? mantissa : mantissa + text.substr(exponent);
 }
 
+std::string VhdlGenerator::calledPortName(const std::string& port) {
+    // The name the called node's own entity gives its port when generated
+    // alone, where it is the first name claimed.
+    const std::string name = legalName(port);
+    return isReservedWord(name) ? name + "_1" : name;
+}
+
 const std::string& VhdlGenerator::getMappedName(const std::string& signal) const {
     auto found = m_signalNames.find(signal);
     if (found == m_signalNames.end()) {
@@ -335,14 +342,14 @@ std::string VhdlGenerator::blockItem(const std::string& statement, const std::st
     if (statement.size() < commentColumn) {
         item.append(commentColumn - statement.size(), ' ');
     }
-    return item + "-- " + comment;
+    return item + "-- " + lineCommentText(comment);
 }
 
 void VhdlGenerator::writePorts(Node& node, bool calledNode, std::string& output, const std::string& line,
                                std::size_t position) const {
     auto write = [&](const Variable& port, const char* direction, bool last) {
         const std::string own(port.getName());
-        const std::string& name = calledNode ? own : getPortName(own);
+        const std::string name = calledNode ? calledPortName(own) : getPortName(own);
         std::string entry = name + direction + typeName(port.getType()) + (last ? "" : ";");
         writeBlockLine(output, line, position, blockItem(entry, name == own ? "" : own));
     };
@@ -469,7 +476,7 @@ void VhdlGenerator::writeInstance(Equation& equation, std::string& output, const
             actual = getMappedName(actual);
         }
         writeBlockLine(output, line, position,
-                       "    " + binding.formal() + " => " + actual + (i + 1 < count ? "," : ""));
+                       "    " + calledPortName(binding.formal()) + " => " + actual + (i + 1 < count ? "," : ""));
     }
     writeBlockLine(output, line, position, ");");
 }
