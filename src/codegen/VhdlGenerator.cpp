@@ -13,8 +13,10 @@
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -48,7 +50,7 @@ const std::unordered_set<std::string>& reservedWords() {
         // Names of the libraries, types and functions that the generated text uses.
         "ieee", "std", "work", "std_logic", "std_ulogic", "std_logic_vector", "signed", "unsigned", "integer",
         "natural", "boolean", "bit", "real", "float32", "to_float", "to_integer", "round_zero", "shift_left",
-        "shift_right", "sqrt", "sin", "cos", "tan", "atan", "atan2", "log", "exp"};
+        "shift_right", "sqrt", "sqrt32", "sin", "cos", "tan", "atan", "atan2", "log", "exp"};
     return words;
 }
 
@@ -517,7 +519,17 @@ std::string VhdlGenerator::writeConstant(const std::string& text, const std::str
         return value < 0 ? "(" + std::to_string(value) + ")" : std::to_string(value);
     }
     if (type == "real") {
-        return "to_float(" + realLiteral(parseDouble(text)) + ")";
+        const double value = parseDouble(text);
+        const float single = static_cast<float>(value);
+        if (std::isfinite(single) && std::fpclassify(single) != FP_SUBNORMAL &&
+            !(single == 0.0f && std::signbit(single))) {
+            return "to_float(" + realLiteral(value) + ")";
+        }
+        // The float package's conversion of a real loses the smallest
+        // subnormals and the sign of a zero: such singles are written by their bits.
+        char bits[9];
+        std::snprintf(bits, sizeof bits, "%08X", std::bit_cast<uint32_t>(single));
+        return "to_float(std_logic_vector'(x\"" + std::string(bits) + "\"))";
     }
     return text;
 }
@@ -617,6 +629,10 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         } else {
             value = operand("gain") + " * " + operand("i0");
         }
+        break;
+    case OP_SQRT:
+        // The support package's: the float package's own is not always rounded to nearest.
+        value = function("sqrt32");
         break;
     case OP_IDENTITY:
         value = operand("i0");
