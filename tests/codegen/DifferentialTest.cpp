@@ -154,9 +154,9 @@ Traces simulate(const Case& c, const Feeds& feeds, bool stateless, std::string& 
                 stopped = fault;
                 return traces;
             }
-            sim.model.force(signal, result->second);
             fault.clear();
             try {
+                sim.model.force(signal, result->second);
                 sim.run(1);
             } catch (const ApplicationException& e) {
                 fault = e.what();
@@ -270,6 +270,16 @@ bool Differential::prepare(Case& c) {
     }
     CGenerator generator;
     c.layout = layoutOf(generator, *c.top, m_folder.folder());
+    if (c.layout.signals.empty()) {
+        // The generator refused the program: run it again for its messages.
+        generator.loadSettings({{"templatefile", m_folder.path("layout.tpl")}, {"outputfile", m_folder.path("out.txt")}});
+        CompilerMessages messages;
+        generator.generate(*c.top, messages);
+        ADD_FAILURE() << "seed " << c.seed << ": not generated: " << ::testing::PrintToString(messageLines(messages))
+                      << "\n"
+                      << c.program.lustre;
+        return false;
+    }
     c.inputs = drawInputs(c.layout, c.seed);
     Feeds feeds;
     std::size_t column = 0;
@@ -286,7 +296,11 @@ bool Differential::prepare(Case& c) {
     const bool stateless = c.program.lustre.find("pre(") == std::string::npos;
     c.traces = simulate(c, feeds, stateless, c.stopped);
     c.expected = inLayoutOrder(c.layout, c.traces);
-    return !c.traces.empty() || !c.stopped.empty();
+    if (c.traces.empty() && c.stopped.empty()) {
+        ADD_FAILURE() << "seed " << c.seed << ": the simulator computed nothing\n" << c.program.lustre;
+        return false;
+    }
+    return true;
 }
 
 void Differential::compareLanguage(const Language& language, std::vector<Case>& cases, const std::string& root) {
@@ -414,7 +428,11 @@ std::size_t Differential::runBatch(std::size_t batch) {
     }
     std::vector<Case> prepared;
     for (Case& c : cases) {
-        if (prepare(c)) {
+        const bool ready = prepare(c);
+        if (std::getenv("QUENTA_DIFFERENTIAL_VERBOSE")) {
+            std::cout << "seed " << c.seed << ": " << c.expected.size() << " instants " << c.stopped << std::endl;
+        }
+        if (ready) {
             prepared.push_back(std::move(c));
         }
     }

@@ -41,6 +41,12 @@ private:
     template <std::size_t N> const char* pick(const char* const (&list)[N]) { return list[below(int(N))]; }
 
     std::string leaf(char type, const Scope& scope);
+    /// A signal of `type`: comparisons and conversions take one, since the
+    /// compiler leaves a constant there without a type (see `generate`).
+    std::string signal(char type, const Scope& scope);
+    /// A divisor: with state, mostly a signal other than 0, so that the run goes on.
+    std::string divisor(char type, int depth, const Scope& scope);
+    std::string conversion(const char* name, char from, int depth, const Scope& scope);
     std::string expression(char type, int depth, const Scope& scope);
     std::string intExpression(int depth, const Scope& scope);
     std::string realExpression(int depth, const Scope& scope);
@@ -49,6 +55,7 @@ private:
     std::string guarded(const std::string& x, const char* low, const char* high, const char* otherwise);
     std::string start(char type);
     std::string callee(char type);
+    std::string call(char type, int depth, const Scope& scope);
 
     std::mt19937 m_random;
     Options m_options;
@@ -83,6 +90,27 @@ std::string Writer::leaf(char type, const Scope& scope) {
     return chance(50) ? "true" : "false";
 }
 
+std::string Writer::signal(char type, const Scope& scope) {
+    const std::vector<std::string>& signals = scope.signals[typeIndex(type)];
+    return signals[std::size_t(below(int(signals.size())))];
+}
+
+std::string Writer::divisor(char type, int depth, const Scope& scope) {
+    if (!m_options.state || chance(15)) {
+        return expression(type, depth, scope);
+    }
+    const std::string s = signal(type, scope);
+    return type == 'i' ? "(if " + s + " <> 0 then " + s + " else 7)" : "(if " + s + " <> 0.0 then " + s + " else 0.5)";
+}
+
+std::string Writer::conversion(const char* name, char from, int depth, const Scope& scope) {
+    const std::string s = signal(from, scope);
+    if (from == 'b' || chance(50)) {
+        return std::string(name) + "(" + s + ")";
+    }
+    return std::string(name) + "((" + s + (chance(50) ? " + " : " - ") + expression(from, depth, scope) + "))";
+}
+
 std::string Writer::expression(char type, int depth, const Scope& scope) {
     if (depth <= 0 || chance(20)) {
         return leaf(type, scope);
@@ -94,21 +122,23 @@ std::string Writer::expression(char type, int depth, const Scope& scope) {
 
 std::string Writer::intExpression(int depth, const Scope& scope) {
     auto e = [&](char type) { return expression(type, depth, scope); };
-    static const char* const binary[] = {" + ", " - ", " * ", " / ", " mod ", " << ", " >> "};
-    switch (below(scope.calls ? 7 : 6)) {
+    static const char* const binary[] = {" + ", " - ", " * ", " << ", " >> "};
+    switch (below(scope.calls ? 8 : 7)) {
     case 0:
     case 1:
         return "(" + e('i') + pick(binary) + e('i') + ")";
     case 2:
-        return "(-" + e('i') + ")";
+        return "(" + e('i') + (chance(50) ? " / " : " mod ") + divisor('i', depth, scope) + ")";
     case 3:
-        return "int(" + e(chance(80) ? 'r' : 'b') + ")";
+        return "(-" + e('i') + ")";
     case 4:
-        return "(if " + e('b') + " then " + e('i') + " else " + e('i') + ")";
+        return conversion("int", chance(80) ? 'r' : 'b', depth, scope);
     case 5:
+        return "(if " + e('b') + " then " + e('i') + " else " + e('i') + ")";
+    case 6:
         return "(" + e('i') + pick(binary) + leaf('i', scope) + ")";
     default:
-        return callee('i') + "(" + e('i') + ", " + e('i') + ")";
+        return call('i', depth, scope);
     }
 }
 
@@ -121,16 +151,17 @@ std::string Writer::guarded(const std::string& x, const char* low, const char* h
 
 std::string Writer::realExpression(int depth, const Scope& scope) {
     auto e = [&](char type) { return expression(type, depth, scope); };
-    static const char* const binary[] = {" + ", " - ", " * ", " / ", " mod "};
+    static const char* const binary[] = {" + ", " - ", " * "};
     static const char* const trigonometry[] = {"sin", "cos", "tan"};
     switch (below(scope.calls ? 12 : 11)) {
     case 0:
-    case 1:
         return "(" + e('r') + pick(binary) + e('r') + ")";
+    case 1:
+        return "(" + e('r') + (chance(50) ? " / " : " mod ") + divisor('r', depth, scope) + ")";
     case 2:
         return "(-" + e('r') + ")";
     case 3:
-        return "real(" + e(chance(80) ? 'i' : 'b') + ")";
+        return conversion("real", chance(80) ? 'i' : 'b', depth, scope);
     case 4:
         return "(if " + e('b') + " then " + e('r') + " else " + e('r') + ")";
     case 5:
@@ -148,7 +179,7 @@ std::string Writer::realExpression(int depth, const Scope& scope) {
     case 10:
         return "(" + e('r') + pick(binary) + leaf('r', scope) + ")";
     default:
-        return callee('r') + "(" + e('r') + ", " + e('r') + ")";
+        return call('r', depth, scope);
     }
 }
 
@@ -162,24 +193,25 @@ std::string Writer::boolExpression(int depth, const Scope& scope) {
     case 1:
         return "(" + e('b') + pick(logic) + e('b') + ")";
     case 2:
-        return "(" + e('i') + pick(comparisons) + e('i') + ")";
+        return "(" + signal('i', scope) + pick(comparisons) + e('i') + ")";
     case 3:
-        return "(" + e('r') + pick(comparisons) + e('r') + ")";
+        return "(" + e('r') + pick(comparisons) + signal('r', scope) + ")";
     case 4:
-        return "(" + e('b') + (chance(50) ? " = " : " <> ") + e('b') + ")";
+        return "(" + signal('b', scope) + (chance(50) ? " = " : " <> ") + e('b') + ")";
     case 5:
-        return "bool(" + e(chance(50) ? 'i' : 'r') + ")";
+        return conversion("bool", chance(50) ? 'i' : 'r', depth, scope);
     case 6:
         return "(if " + e('b') + " then " + e('b') + " else " + e('b') + ")";
     case 7:
-        return "(" + leaf('i', scope) + pick(comparisons) + e('i') + ")";
+        return "(" + e('i') + pick(comparisons) + signal('i', scope) + ")";
     default:
-        return callee('b') + "(" + e('b') + ", " + e('b') + ")";
+        return call('b', depth, scope);
     }
 }
 
-/// A called node of two inputs and one output of `type`, which keeps its
-/// output of the instant before; written once per type.
+/// A called node of two inputs of `type`, one of each type besides and one
+/// output of `type`, which keeps its output of the instant before; written
+/// once per type.
 std::string Writer::callee(char type) {
     const std::string name = std::string("keep") + type;
     if (m_callees.find("node " + name + "(") != std::string::npos) {
@@ -187,11 +219,24 @@ std::string Writer::callee(char type) {
     }
     const char* typeName = type == 'i' ? "int" : type == 'r' ? "real" : "bool";
     Scope scope;
+    scope.signals[0] = {"n"};
+    scope.signals[1] = {"x"};
+    scope.signals[2] = {"p"};
     scope.signals[typeIndex(type)] = {"a", "b", "last"};
     const std::string body = expression(type, 2, scope);
-    m_callees += "node " + name + "(a, b : " + typeName + ") returns (o : " + typeName + ");\nvar last : " +
-                 typeName + ";\nlet\n  last = " + start(type) + " -> pre(o);\n  o = " + body + ";\ntel\n";
+    m_callees += "node " + name + "(a, b : " + typeName + ", n : int, x : real, p : bool) returns (o : " +
+                 typeName + ");\nvar last : " + typeName + ";\nlet\n  last = " + start(type) +
+                 " -> pre(o);\n  o = " + body + ";\ntel\n";
     return name;
+}
+
+std::string Writer::call(char type, int depth, const Scope& scope) {
+    const std::string name = callee(type);
+    std::string arguments = expression(type, depth, scope) + ", " + expression(type, depth, scope);
+    for (char other : {'i', 'r', 'b'}) {
+        arguments += ", " + signal(other, scope);
+    }
+    return name + "(" + arguments + ")";
 }
 
 Program Writer::program() {
