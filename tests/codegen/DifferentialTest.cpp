@@ -14,7 +14,8 @@
 //
 // The test command runs one batch. QUENTA_DIFFERENTIAL_MINUTES=N runs
 // batches for N minutes, QUENTA_DIFFERENTIAL_SEED=S starts from seed S; the
-// number of programs run is printed. A difference prints the program, its
+// number of programs run is printed. QUENTA_DIFFERENTIAL_VERBOSE=1 prints how
+// many instants of each program were compared and why a comparison ended. A difference prints the program, its
 // inputs up to the first differing instant, and what differs there.
 
 #include "BackToBack.h"
@@ -272,7 +273,8 @@ bool Differential::prepare(Case& c) {
     c.layout = layoutOf(generator, *c.top, m_folder.folder());
     if (c.layout.signals.empty()) {
         // The generator refused the program: run it again for its messages.
-        generator.loadSettings({{"templatefile", m_folder.path("layout.tpl")}, {"outputfile", m_folder.path("out.txt")}});
+        generator.loadSettings(
+            {{"templatefile", m_folder.path("layout.tpl")}, {"outputfile", m_folder.path("out.txt")}});
         CompilerMessages messages;
         generator.generate(*c.top, messages);
         ADD_FAILURE() << "seed " << c.seed << ": not generated: " << ::testing::PrintToString(messageLines(messages))
@@ -430,7 +432,8 @@ std::size_t Differential::runBatch(std::size_t batch) {
     for (Case& c : cases) {
         const bool ready = prepare(c);
         if (std::getenv("QUENTA_DIFFERENTIAL_VERBOSE")) {
-            std::cout << "seed " << c.seed << ": " << c.expected.size() << " instants " << c.stopped << std::endl;
+            std::cout << "seed " << c.seed << ": " << c.expected.size() << " instants compared " << c.stopped
+                      << std::endl;
         }
         if (ready) {
             prepared.push_back(std::move(c));

@@ -42,7 +42,7 @@ private:
 
     std::string leaf(char type, const Scope& scope);
     /// A signal of `type`: comparisons and conversions take one, since the
-    /// compiler leaves a constant there without a type (see `generate`).
+    /// compiler leaves a constant there without a type.
     std::string signal(char type, const Scope& scope);
     /// A divisor: with state, mostly a signal other than 0, so that the run goes on.
     std::string divisor(char type, int depth, const Scope& scope);
@@ -254,6 +254,8 @@ Program Writer::program() {
     std::vector<std::pair<std::string, char>> outputs;
     std::string equations;
     const char types[] = {'i', 'r', 'b'};
+    // No "a -> b" with a signal on its left: neither generator writes it
+    // (4013, 4113); "constant -> pre(e)" folds into a start value.
     // Previous values first, so that every expression can read them; their
     // own arguments may read any signal, the later ones too (feedback).
     std::vector<std::pair<std::string, char>> delayed;
@@ -290,6 +292,8 @@ Program Writer::program() {
         equations += "  av = v" + std::string(pick(elementwise)) + "[" + expression('i', 1, scope) + ", " +
                      expression('i', 1, scope) + ", " + expression('i', 1, scope) + "];\n";
         equations += "  aw = w | [" + expression('r', 1, scope) + ", " + expression('r', 1, scope) + "];\n";
+        // No slice: the compiler reports "Unknown signal v[1..2]" (3003) for
+        // a slice on the right of an equation, even alone.
         arrayOutputs = ", av : int^3, aw : real^4";
     }
     std::string declared;
