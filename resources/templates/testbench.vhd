@@ -238,6 +238,16 @@ package body quenta_support is
   begin
     if Isnan(x) or Isnan(y) then
       return bits32(quenta_nan);
+    elsif y = 0.0 then
+      -- A real holds no -0, whose sign decides here: +-0 toward +0 or a
+      -- positive x, +-pi toward -0 or a negative x.
+      if x(x'high) = '0' then
+        return y;
+      end if;
+      if y(y'high) = '1' then
+        return single(-c_atan2(0.0, -1.0), false);
+      end if;
+      return single(c_atan2(0.0, -1.0), false);
     end if;
     return single(c_atan2(to_real(y), to_real(x)), y(y'high) = '1');
   end function;

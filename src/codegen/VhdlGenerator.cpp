@@ -507,7 +507,8 @@ std::string VhdlGenerator::constantType(Equation& equation, const std::string& f
 
 std::string VhdlGenerator::writeConstant(const std::string& text, const std::string& type) const {
     if (type == "bool") {
-        const bool on = text == "true" || (text != "false" && parseLong(text) != 0);
+        // As the simulator reads it: a signed decimal long other than 0.
+        const bool on = parseLong(text) != 0;
         return on ? "'1'" : "'0'";
     }
     if (isBoolArray(type)) {

@@ -152,9 +152,10 @@ tel
     // Remainders of large quotients are exact; a subnormal constant arrives as it is.
     {"remainders",
      R"(
-node remainders(x, y : real) returns (m, tiny, small, nz : real);
+node remainders(x, y : real) returns (m, tiny, small, nz, a : real);
 let
   m = x mod y;
+  a = arctan2(x, y);
   tiny = 1e-45;
   small = 1e-40 * y;
   nz = -0.0;
@@ -169,6 +170,9 @@ tel
       {1e-40, 3e-41},
       {16777216, 0.1},
       {-0.0, 5},
+      {-0.0, -5},
+      {0.0, -0.0},
+      {-0.0, -0.0},
       {5, 1e30}}},
     {"edges",
      R"(
