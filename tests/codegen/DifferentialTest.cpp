@@ -40,7 +40,7 @@ using testing_codegen::messageLines;
 namespace {
 
 constexpr int instants = 24;
-constexpr std::size_t batchSize = 24;
+constexpr std::size_t batchSize = 16;
 /// Every this many programs, one without arrays and Dt() also goes through GHDL.
 constexpr std::size_t vhdlEvery = 8;
 
