@@ -36,6 +36,39 @@ package quenta_support is
   function rem0(a, b : integer) return integer;
   function rem0(a, b : float32) return float32;
   function trunc32(x : float32) return integer;
+  -- The mathematical functions of the real type, computed in double as the
+  -- simulator computes them and rounded to single.
+  function sqrt32(x : float32) return float32;
+  function sin(x : float32) return float32;
+  function cos(x : float32) return float32;
+  function tan(x : float32) return float32;
+  function atan(x : float32) return float32;
+  function atan2(y, x : float32) return float32;
+  function log(x : float32) return float32;
+  function exp(x : float32) return float32;
+  function "**"(x, y : float32) return float32;
+
+  -- The C library's functions, which the simulator calls: GHDL calls them
+  -- directly; a simulator that does not falls back to math_real, whose
+  -- results can differ in the last bits.
+  function c_sqrt(x : real) return real;
+  attribute foreign of c_sqrt : function is "VHPIDIRECT sqrt";
+  function c_sin(x : real) return real;
+  attribute foreign of c_sin : function is "VHPIDIRECT sin";
+  function c_cos(x : real) return real;
+  attribute foreign of c_cos : function is "VHPIDIRECT cos";
+  function c_tan(x : real) return real;
+  attribute foreign of c_tan : function is "VHPIDIRECT tan";
+  function c_atan(x : real) return real;
+  attribute foreign of c_atan : function is "VHPIDIRECT atan";
+  function c_atan2(y, x : real) return real;
+  attribute foreign of c_atan2 : function is "VHPIDIRECT atan2";
+  function c_log(x : real) return real;
+  attribute foreign of c_log : function is "VHPIDIRECT log";
+  function c_exp(x : real) return real;
+  attribute foreign of c_exp : function is "VHPIDIRECT exp";
+  function c_pow(x, y : real) return real;
+  attribute foreign of c_pow : function is "VHPIDIRECT pow";
 end package;
 
 package body quenta_support is
@@ -83,18 +116,183 @@ package body quenta_support is
     return a rem b;
   end function;
 
+  function bits32(bits : std_logic_vector(31 downto 0)) return float32 is
+  begin
+    return to_float(bits);
+  end function;
+
+  constant quenta_nan : std_logic_vector(31 downto 0) := x"7FC00000";
+
+  function special(x : float32) return boolean is
+  begin
+    return Isnan(x) or Classfp(x) = pos_inf or Classfp(x) = neg_inf;
+  end function;
+
+  -- A double rounded to single; a zero keeps the sign `negative`.
+  function single(r : real; negative : boolean) return float32 is
+    variable result : float32 := to_float(r);
+  begin
+    if result = 0.0 then
+      result(result'high) := '1' when negative or r < 0.0 else '0';
+    end if;
+    return result;
+  end function;
+
   function rem0(a, b : float32) return float32 is
+    variable x, y, step : real;
     variable result : float32;
   begin
     if b = 0.0 then
       return to_float(0.0);
     end if;
-    result := a rem b;
-    if result = 0.0 then
-      -- A zero remainder keeps the sign of the dividend, as fmod's does.
-      result(result'high) := a(a'high);
+    if Isnan(a) or Isnan(b) or Classfp(a) = pos_inf or Classfp(a) = neg_inf then
+      return bits32(quenta_nan);
     end if;
+    if Classfp(b) = pos_inf or Classfp(b) = neg_inf then
+      return a;
+    end if;
+    -- Long division on the exact doubles of the singles: each step
+    -- subtracts the divisor times a power of two no larger than what is
+    -- left, which is exact, so the remainder is exact for any quotient.
+    x := abs to_real(a);
+    y := abs to_real(b);
+    step := y;
+    while step <= x / 2.0 loop
+      step := step * 2.0;
+    end loop;
+    while step >= y loop
+      if x >= step then
+        x := x - step;
+      end if;
+      step := step / 2.0;
+    end loop;
+    result := to_float(x);
+    -- The remainder keeps the sign of the dividend, as fmod's does, also when it is zero.
+    result(result'high) := a(a'high);
     return result;
+  end function;
+
+  function c_sqrt(x : real) return real is begin return sqrt(x); end function;
+  function c_sin(x : real) return real is begin return sin(x); end function;
+  function c_cos(x : real) return real is begin return cos(x); end function;
+  function c_tan(x : real) return real is begin return tan(x); end function;
+  function c_atan(x : real) return real is begin return arctan(x); end function;
+  function c_atan2(y, x : real) return real is begin return arctan(y, x); end function;
+  function c_log(x : real) return real is begin return log(x); end function;
+  function c_exp(x : real) return real is begin return exp(x); end function;
+  function c_pow(x, y : real) return real is begin return x ** y; end function;
+
+  -- Where the simulator stops (a trigonometric argument from 2^53 on, a
+  -- logarithm of 0 or less, an exponent out of range, a power that fails)
+  -- these give a fixed result instead of computing an infinite or undefined
+  -- double, which a VHDL real cannot hold. A zero result keeps its sign.
+  -- The float package's square root can be a bit off; the double's, rounded, is exact.
+  function sqrt32(x : float32) return float32 is
+  begin
+    if Isnan(x) or x < 0.0 then
+      return bits32(quenta_nan);
+    elsif x = 0.0 or Classfp(x) = pos_inf then
+      return x;
+    end if;
+    return single(c_sqrt(to_real(x)), false);
+  end function;
+
+  function sin(x : float32) return float32 is
+  begin
+    if special(x) or abs to_real(x) >= 9007199254740992.0 then
+      return bits32(quenta_nan);
+    elsif x = 0.0 then
+      return x;
+    end if;
+    return single(c_sin(to_real(x)), false);
+  end function;
+
+  function cos(x : float32) return float32 is
+  begin
+    if special(x) or abs to_real(x) >= 9007199254740992.0 then
+      return bits32(quenta_nan);
+    end if;
+    return single(c_cos(to_real(x)), false);
+  end function;
+
+  function tan(x : float32) return float32 is
+  begin
+    if special(x) or abs to_real(x) >= 9007199254740992.0 then
+      return bits32(quenta_nan);
+    elsif x = 0.0 then
+      return x;
+    end if;
+    return single(c_tan(to_real(x)), false);
+  end function;
+
+  function atan(x : float32) return float32 is
+  begin
+    if Isnan(x) or x = 0.0 then
+      return x;
+    end if;
+    -- An infinite single reads as the largest double, whose arc tangent is pi/2 too.
+    return single(c_atan(to_real(x)), false);
+  end function;
+
+  function atan2(y, x : float32) return float32 is
+  begin
+    if Isnan(x) or Isnan(y) then
+      return bits32(quenta_nan);
+    elsif y = 0.0 then
+      -- A real holds no -0, whose sign decides here: +-0 toward +0 or a
+      -- positive x, +-pi toward -0 or a negative x.
+      if x(x'high) = '0' then
+        return y;
+      end if;
+      if y(y'high) = '1' then
+        return single(-c_atan2(0.0, -1.0), false);
+      end if;
+      return single(c_atan2(0.0, -1.0), false);
+    end if;
+    return single(c_atan2(to_real(y), to_real(x)), y(y'high) = '1');
+  end function;
+
+  function log(x : float32) return float32 is
+  begin
+    if Isnan(x) or x <= 0.0 then
+      return bits32(quenta_nan);
+    elsif Classfp(x) = pos_inf then
+      return x;
+    end if;
+    return single(c_log(to_real(x)), false);
+  end function;
+
+  function exp(x : float32) return float32 is
+  begin
+    if Isnan(x) or to_real(x) >= 709.78 or to_real(x) <= -708.40 then
+      return bits32(quenta_nan);
+    end if;
+    return single(c_exp(to_real(x)), false);
+  end function;
+
+  function "**"(x, y : float32) return float32 is
+    variable a, b : real;
+    variable odd : boolean;
+  begin
+    if special(x) or special(y) then
+      return bits32(quenta_nan);
+    end if;
+    a := to_real(x);
+    b := to_real(y);
+    if a = 0.0 then
+      if b <= 0.0 then
+        return bits32(quenta_nan);
+      end if;
+      -- 0 to a positive power: -0 to an odd whole power keeps its sign.
+      odd := b < 16777216.0 and b = floor(b) and floor(b / 2.0) * 2.0 /= b;
+      return single(0.0, x(x'high) = '1' and odd);
+    elsif a < 0.0 and b /= floor(b) then
+      return bits32(quenta_nan);
+    elsif abs (b * log(abs a)) > 700.0 then
+      -- Beyond the double range, where the simulator stops.
+      return bits32(quenta_nan);
+    end if;
+    return single(c_pow(a, b), false);
   end function;
 
   function trunc32(x : float32) return integer is

@@ -10,6 +10,8 @@
 #include "foundation/Numbers.h"
 
 #include <charconv>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -52,7 +54,8 @@ int numericConstant(Equation& equation, const std::string& formal) {
     if (kind != BindingKind::Constant) {
         return 0;
     }
-    return parseReal(text) != 0.0 ? 1 : -1;
+    // As the simulator reads it: 1e-50 is a zero single.
+    return static_cast<float>(parseDouble(text)) != 0.0f ? 1 : -1;
 }
 
 /// Whether an operand is a constant written as a real (with a point or an exponent).
@@ -234,7 +237,8 @@ void CGenerator::writeNames(Node& flat, const std::string& type, int32_t expecte
                             "Variable count mismatch in " + flat.getName() + ", type " + type + ".");
     }
     for (int32_t slot = 0; slot < count; ++slot) {
-        writeBlockLine(output, line, position, std::string(names[std::size_t(slot)]->getName()));
+        writeBlockLine(output, line, position,
+                       stringLiteralText(std::string(names[std::size_t(slot)]->getName()), m_settings.javaSyntax));
     }
 }
 
@@ -246,7 +250,7 @@ std::string CGenerator::blockItem(const std::string& statement, const std::strin
     if (statement.size() < commentColumn) {
         item.append(commentColumn - statement.size(), ' ');
     }
-    return item + "/* " + comment + " */";
+    return item + "/* " + blockCommentText(comment) + " */";
 }
 
 void CGenerator::writeStateEquations(Node& flat, const std::string& formal, std::string& output,
@@ -298,7 +302,8 @@ std::string CGenerator::constantType(Equation& equation, const std::string& form
         return "bool";
     }
     if (operation == OP_BOOL || operation == OP_INT || operation == OP_REAL) {
-        return "";
+        // A conversion's operand is what its text says.
+        return realConstant(equation, formal) ? "real" : "int";
     }
     if (operation == OP_LEFTSHIFT || operation == OP_RIGHTSHIFT) {
         return "int";
@@ -322,17 +327,7 @@ std::string CGenerator::writeBinding(Equation& equation, const std::string& form
         return getCell(actual);
     }
     if (kind == BindingKind::Constant) {
-        if (!m_settings.javaSyntax) {
-            return actual;
-        }
-        std::string type = constantType(equation, formal);
-        if (type == "real") {
-            return actual + "f";
-        }
-        if (type == "bool") {
-            return actual == "1" || actual == "true" ? "true" : "false";
-        }
-        return actual;
+        return constantText(actual, constantType(equation, formal), m_settings.javaSyntax);
     }
     m_messages->addError(MessageId::PortNotBound, formal + " not bound in equation " + std::string(equation.getName()) + ".",
                          nullptr, &equation, nullptr);
@@ -463,7 +458,7 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         m_messages->addError(MessageId::FollowedByNotGenerated, "Code generation of '->' not implemented.", nullptr, &equation, nullptr);
         break;
     case OP_DT:
-        value = formatSampleTime(m_settings.sampleTime) + (java ? "f" : "");
+        value = floatLiteral(m_settings.sampleTime, java);
         break;
     default:
         if (infix) {

@@ -15,3 +15,26 @@ std::string operandType(Equation& equation, const std::string& formal, CompilerM
 /// The value of a constant operand written as a plain decimal int; false for
 /// a signal, a real text or a number beyond the int range.
 bool integerConstant(Equation& equation, const std::string& formal, int32_t& value);
+
+/// A single in C, C++, Java or C# (`java`) source: the shortest text that
+/// reads back as the same single, with "f" (0.1f, 2.0f, 1e-45f); infinities
+/// as a division that the compilers fold.
+std::string floatLiteral(float value, bool java);
+
+/// A constant's text written as the simulator reads it in a signal of
+/// `type`: a real as its single, an int as a signed decimal long ("1e3" is
+/// 1), a bool as that long other than 0; any other type keeps the text.
+std::string constantText(const std::string& text, const std::string& type, bool java);
+
+/// A name inside a string literal of C or C++ (or, with `java`, of Java and
+/// C#): quotes, backslashes and control characters escaped, and in C no "??"
+/// that a compiler could read as a trigraph. The literal holds the name's bytes.
+std::string stringLiteralText(const std::string& name, bool java);
+
+/// A text inside a "/* */" comment of C, C++, Java or C#: control characters
+/// become blanks, "*/" cannot close the comment and, doubled, no backslash
+/// starts a Java unicode escape.
+std::string blockCommentText(const std::string& text);
+
+/// A text inside a VHDL "--" comment: the characters that end a line become blanks.
+std::string lineCommentText(const std::string& text);

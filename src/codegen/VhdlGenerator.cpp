@@ -13,8 +13,10 @@
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -48,7 +50,7 @@ const std::unordered_set<std::string>& reservedWords() {
         // Names of the libraries, types and functions that the generated text uses.
         "ieee", "std", "work", "std_logic", "std_ulogic", "std_logic_vector", "signed", "unsigned", "integer",
         "natural", "boolean", "bit", "real", "float32", "to_float", "to_integer", "round_zero", "shift_left",
-        "shift_right", "sqrt", "sin", "cos", "tan", "atan", "atan2", "log", "exp"};
+        "shift_right", "sqrt", "sqrt32", "sin", "cos", "tan", "atan", "atan2", "log", "exp"};
     return words;
 }
 
@@ -138,6 +140,13 @@ std::string VhdlGenerator::realLiteral(double value) {
         mantissa += ".0";
     }
     return exponent == std::string::npos ? mantissa : mantissa + text.substr(exponent);
+}
+
+std::string VhdlGenerator::calledPortName(const std::string& port) {
+    // The name the called node's own entity gives its port when generated
+    // alone, where it is the first name claimed.
+    const std::string name = legalName(port);
+    return isReservedWord(name) ? name + "_1" : name;
 }
 
 const std::string& VhdlGenerator::getMappedName(const std::string& signal) const {
@@ -335,14 +344,14 @@ std::string VhdlGenerator::blockItem(const std::string& statement, const std::st
     if (statement.size() < commentColumn) {
         item.append(commentColumn - statement.size(), ' ');
     }
-    return item + "-- " + comment;
+    return item + "-- " + lineCommentText(comment);
 }
 
 void VhdlGenerator::writePorts(Node& node, bool calledNode, std::string& output, const std::string& line,
                                std::size_t position) const {
     auto write = [&](const Variable& port, const char* direction, bool last) {
         const std::string own(port.getName());
-        const std::string& name = calledNode ? own : getPortName(own);
+        const std::string name = calledNode ? calledPortName(own) : getPortName(own);
         std::string entry = name + direction + typeName(port.getType()) + (last ? "" : ";");
         writeBlockLine(output, line, position, blockItem(entry, name == own ? "" : own));
     };
@@ -469,7 +478,7 @@ void VhdlGenerator::writeInstance(Equation& equation, std::string& output, const
             actual = getMappedName(actual);
         }
         writeBlockLine(output, line, position,
-                       "    " + binding.formal() + " => " + actual + (i + 1 < count ? "," : ""));
+                       "    " + calledPortName(binding.formal()) + " => " + actual + (i + 1 < count ? "," : ""));
     }
     writeBlockLine(output, line, position, ");");
 }
@@ -498,7 +507,8 @@ std::string VhdlGenerator::constantType(Equation& equation, const std::string& f
 
 std::string VhdlGenerator::writeConstant(const std::string& text, const std::string& type) const {
     if (type == "bool") {
-        const bool on = text == "true" || (text != "false" && parseLong(text) != 0);
+        // As the simulator reads it: a signed decimal long other than 0.
+        const bool on = parseLong(text) != 0;
         return on ? "'1'" : "'0'";
     }
     if (isBoolArray(type)) {
@@ -510,7 +520,17 @@ std::string VhdlGenerator::writeConstant(const std::string& text, const std::str
         return value < 0 ? "(" + std::to_string(value) + ")" : std::to_string(value);
     }
     if (type == "real") {
-        return "to_float(" + realLiteral(parseDouble(text)) + ")";
+        const double value = parseDouble(text);
+        const float single = static_cast<float>(value);
+        if (std::isfinite(single) && std::fpclassify(single) != FP_SUBNORMAL &&
+            !(single == 0.0f && std::signbit(single))) {
+            return "to_float(" + realLiteral(value) + ")";
+        }
+        // The float package's conversion of a real loses the smallest
+        // subnormals and the sign of a zero: such singles are written by their bits.
+        char bits[9];
+        std::snprintf(bits, sizeof bits, "%08X", std::bit_cast<uint32_t>(single));
+        return "to_float(std_logic_vector'(x\"" + std::string(bits) + "\"))";
     }
     return text;
 }
@@ -610,6 +630,10 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         } else {
             value = operand("gain") + " * " + operand("i0");
         }
+        break;
+    case OP_SQRT:
+        // The support package's: the float package's own is not always rounded to nearest.
+        value = function("sqrt32");
         break;
     case OP_IDENTITY:
         value = operand("i0");

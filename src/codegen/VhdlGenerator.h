@@ -80,6 +80,8 @@ public:
     static bool isReservedWord(const std::string& name);
     /// The name made a legal VHDL basic identifier ("sub/x" -> "sub_x", "3x" -> "x3x").
     static std::string legalName(const std::string& name);
+    /// A port of a called node as the component and the port map name it.
+    static std::string calledPortName(const std::string& port);
     /// A real value as a legal VHDL real literal: 2.5, 1.0e-07, -3.0.
     static std::string realLiteral(double value);
 

@@ -243,4 +243,145 @@ std::vector<std::string> compareSamples(const Layout& layout, const Samples& exp
     return differences;
 }
 
+namespace {
+
+/// Every C or C++ program in one run of the compiler: each source's `main`
+/// renamed, and a driver that runs them one after another on their inputs.
+std::vector<std::string> buildAndRunAll(const std::string& compiler, const std::vector<std::string>& sources,
+                                        const std::vector<std::string>& inputs, const std::string& folder,
+                                        std::string& log) {
+    std::string list;
+    std::string driver = "#include <stdio.h>\n";
+    std::string calls;
+    for (std::size_t n = 0; n < sources.size(); ++n) {
+        const std::string name = "quenta_main_" + std::to_string(n);
+        writeFileSafely(sources[n], "#define main " + name + "\n" + readBinaryFile(sources[n]));
+        list += " '" + sources[n] + "'";
+        driver += "int " + name + "(int, char**);\n";
+        calls += "    if (!freopen(argv[" + std::to_string(2 * n + 1) + "], \"r\", stdin) || !freopen(argv[" +
+                 std::to_string(2 * n + 2) + "], \"w\", stdout)) return 1;\n    " + name +
+                 "(1, argv);\n    fflush(stdout);\n";
+    }
+    driver += "int main(int argc, char** argv) {\n    (void)argc;\n" + calls + "    return 0;\n}\n";
+    const bool cpp = compiler.find("++") != std::string::npos;
+    const std::string driverFile = folder + (cpp ? "driver.cpp" : "driver.c");
+    writeFileSafely(driverFile, driver);
+    if (!runCommand(compiler + " -o '" + folder + "all.bin' '" + driverFile + "'" + list + " -lm", log)) {
+        return {};
+    }
+    std::string arguments;
+    for (std::size_t n = 0; n < sources.size(); ++n) {
+        arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
+    }
+    if (!runCommand("'" + folder + "all.bin'" + arguments, log)) {
+        return {};
+    }
+    std::vector<std::string> outputs;
+    for (const std::string& source : sources) {
+        outputs.push_back(readBinaryFile(source + ".out"));
+    }
+    return outputs;
+}
+
+} // namespace
+
+// Without -fwrapv, and with every undefined operation (conversions of
+// reals out of an int's range included) stopping the program.
+const std::string strictFlags =
+    "-O2 -ffp-contract=off -w -fsanitize=undefined,float-cast-overflow -fno-sanitize-recover=all";
+
+const Language cLanguage{"C", "model.c", "model.c", false,
+                         [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
+                            const std::string& folder, std::string& log) {
+                             return buildAndRunAll("gcc -std=c11 " + strictFlags, sources, inputs, folder, log);
+                         }};
+
+const Language cppLanguage{"C++", "model.cpp", "model.cpp", false,
+                           [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
+                              const std::string& folder, std::string& log) {
+                               return buildAndRunAll("g++ -std=c++17 " + strictFlags, sources, inputs, folder,
+                                                     log);
+                           }};
+
+// Every program's Model goes into a package of its own, so that one javac
+// run compiles them all and one virtual machine runs them one after another.
+const char* const javaDriver = R"(import java.io.*;
+public class Driver {
+    public static void main(String[] args) throws Exception {
+        for (int n = 0; n < args.length / 2; ++n) {
+            System.setIn(new FileInputStream(args[2 * n]));
+            PrintStream out = new PrintStream(new FileOutputStream(args[2 * n + 1]));
+            System.setOut(out);
+            Class.forName("p" + n + ".Model").getMethod("main", String[].class).invoke(null, (Object) new String[0]);
+            out.close();
+        }
+    }
+}
+)";
+
+const Language javaLanguage{
+    "Java", "Model.java", "Model.java", true,
+    [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
+       const std::string& folder, std::string& log) {
+        writeFileSafely(folder + "Driver.java", javaDriver);
+        std::string files = " '" + folder + "Driver.java'";
+        std::string arguments;
+        for (std::size_t n = 0; n < sources.size(); ++n) {
+            writeFileSafely(sources[n], "package p" + std::to_string(n) + ";\n" + readBinaryFile(sources[n]));
+            files += " '" + sources[n] + "'";
+            arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
+        }
+        std::vector<std::string> outputs;
+        if (!runCommand("javac -nowarn -d '" + folder + "classes'" + files, log) ||
+            !runCommand("java -XX:TieredStopAtLevel=1 -cp '" + folder + "classes' Driver" + arguments, log)) {
+            return outputs;
+        }
+        for (const std::string& source : sources) {
+            outputs.push_back(readBinaryFile(source + ".out"));
+        }
+        return outputs;
+    }};
+
+// C# in the same way: every Model in a namespace of its own, one mcs run,
+// one mono run.
+const char* const csharpDriver = R"(using System;
+using System.IO;
+public class Driver {
+    public static void Main(string[] args) {
+        for (int n = 0; n < args.Length / 2; ++n) {
+            using (var input = new StreamReader(args[2 * n]))
+            using (var output = new StreamWriter(args[2 * n + 1])) {
+                Console.SetIn(input);
+                Console.SetOut(output);
+                Type.GetType("p" + n + ".Model").GetMethod("Main").Invoke(null, new object[] { new string[0] });
+            }
+        }
+    }
+}
+)";
+
+const Language csharpLanguage{
+    "C#", "Model.cs", "Model.cs", true,
+    [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
+       const std::string& folder, std::string& log) {
+        writeFileSafely(folder + "Driver.cs", csharpDriver);
+        std::string files = " '" + folder + "Driver.cs'";
+        std::string arguments;
+        for (std::size_t n = 0; n < sources.size(); ++n) {
+            writeFileSafely(sources[n],
+                            "namespace p" + std::to_string(n) + " {\n" + readBinaryFile(sources[n]) + "}\n");
+            files += " '" + sources[n] + "'";
+            arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
+        }
+        std::vector<std::string> outputs;
+        if (!runCommand("mcs -nowarn:219,414,649 -main:Driver -out:'" + folder + "Driver.exe'" + files, log) ||
+            !runCommand("mono '" + folder + "Driver.exe'" + arguments, log)) {
+            return outputs;
+        }
+        for (const std::string& source : sources) {
+            outputs.push_back(readBinaryFile(source + ".out"));
+        }
+        return outputs;
+    }};
+
 } // namespace back_to_back

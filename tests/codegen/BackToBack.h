@@ -81,4 +81,26 @@ extern const std::map<std::string, std::string> definedResults;
 Traces simulateWithDefinedResults(const std::string& lustre, const std::string& top, float sampleTime,
                                   const Feeds& feeds);
 
+/// A language: its template, the file it generates, and how the programs are built and run.
+struct Language {
+    const char* name;
+    const char* templateFile;
+    const char* sourceFile;
+    bool javaSyntax;
+    /// Builds the generated sources (`sources[n]`) and runs program n on the
+    /// input file `inputs[n]`; its output text, or a failure in `log`. All
+    /// programs are built by one run of the compiler.
+    std::function<std::vector<std::string>(const std::vector<std::string>& sources,
+                                           const std::vector<std::string>& inputs, const std::string& folder,
+                                           std::string& log)>
+        buildAndRun;
+};
+
+/// C and C++ built without -fwrapv, every undefined operation (conversions
+/// of reals out of an int's range included) stopping the program; Java; C#.
+extern const Language cLanguage;
+extern const Language cppLanguage;
+extern const Language javaLanguage;
+extern const Language csharpLanguage;
+
 } // namespace back_to_back

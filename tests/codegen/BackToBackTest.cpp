@@ -181,6 +181,21 @@ let
 tel
 )",
      {{"seed", {-16000000, 16000000}}}},
+    // Start values written in another type's form are read as the
+    // simulator reads them in the signal's type.
+    {"initialValues",
+     R"(
+node initialValues(a, c : int, p : bool, u : real) returns (x, z : int, y, w : bool, v, g : real);
+let
+  x = 1e3 -> pre(a);
+  z = 2.5 -> pre(c);
+  y = 2 -> pre(p);
+  w = 2.5 -> pre(p);
+  v = 0.1 -> pre(u);
+  g = 1e-45 -> pre(v);
+tel
+)",
+     {{"u", {-1e3, 1e3}}}},
     {"intEdges",
      R"(
 node intEdges(a, k : int) returns (w, s, d, m, n, ls, rs, lw, rw, l33, rm1 : int);
@@ -257,140 +272,6 @@ Samples fixedInputs(const Layout& layout, const std::vector<std::vector<double>>
     }
     return trace;
 }
-
-/// A language: its template, the file it generates, and how the programs are built and run.
-struct Language {
-    const char* name;
-    const char* templateFile;
-    const char* sourceFile;
-    bool javaSyntax;
-    /// Builds the generated sources (`sources[n]`) and runs program n on the
-    /// input file `inputs[n]`; its output text, or a failure in `log`.
-    std::function<std::vector<std::string>(const std::vector<std::string>& sources,
-                                           const std::vector<std::string>& inputs, const std::string& folder,
-                                           std::string& log)>
-        buildAndRun;
-};
-
-std::vector<std::string> buildAndRunEach(const std::string& compiler, const std::vector<std::string>& sources,
-                                         const std::vector<std::string>& inputs, std::string& log) {
-    // The compilers run side by side; the programs then run in turn.
-    std::string list;
-    for (const std::string& source : sources) {
-        list += " '" + source + "'";
-    }
-    if (!runCommand("printf '%s\\n'" + list + " | xargs -P 3 -I{} " + compiler + " -o {}.bin {} -lm", log)) {
-        return {};
-    }
-    std::vector<std::string> outputs;
-    for (std::size_t n = 0; n < sources.size(); ++n) {
-        std::string output;
-        if (!runCommand("'" + sources[n] + ".bin' < '" + inputs[n] + "'", output)) {
-            log = output;
-            return {};
-        }
-        outputs.push_back(output);
-    }
-    return outputs;
-}
-
-// Without -fwrapv, and with every undefined operation (conversions of
-// reals out of an int's range included) stopping the program.
-const std::string strictFlags =
-    "-O2 -ffp-contract=off -w -fsanitize=undefined,float-cast-overflow -fno-sanitize-recover=all";
-
-const Language cLanguage{"C", "model.c", "model.c", false,
-                         [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
-                            const std::string&, std::string& log) {
-                             return buildAndRunEach("gcc -std=c11 " + strictFlags, sources, inputs, log);
-                         }};
-
-const Language cppLanguage{"C++", "model.cpp", "model.cpp", false,
-                           [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
-                              const std::string&, std::string& log) {
-                               return buildAndRunEach("g++ -std=c++17 " + strictFlags, sources, inputs, log);
-                           }};
-
-// Every program's Model goes into a package of its own, so that one javac
-// run compiles them all and one virtual machine runs them one after another.
-const char* const javaDriver = R"(import java.io.*;
-public class Driver {
-    public static void main(String[] args) throws Exception {
-        for (int n = 0; n < args.length / 2; ++n) {
-            System.setIn(new FileInputStream(args[2 * n]));
-            PrintStream out = new PrintStream(new FileOutputStream(args[2 * n + 1]));
-            System.setOut(out);
-            Class.forName("p" + n + ".Model").getMethod("main", String[].class).invoke(null, (Object) new String[0]);
-            out.close();
-        }
-    }
-}
-)";
-
-const Language javaLanguage{
-    "Java", "Model.java", "Model.java", true,
-    [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
-       const std::string& folder, std::string& log) {
-        writeFileSafely(folder + "Driver.java", javaDriver);
-        std::string files = " '" + folder + "Driver.java'";
-        std::string arguments;
-        for (std::size_t n = 0; n < sources.size(); ++n) {
-            writeFileSafely(sources[n], "package p" + std::to_string(n) + ";\n" + readBinaryFile(sources[n]));
-            files += " '" + sources[n] + "'";
-            arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
-        }
-        std::vector<std::string> outputs;
-        if (!runCommand("javac -nowarn -d '" + folder + "classes'" + files, log) ||
-            !runCommand("java -XX:TieredStopAtLevel=1 -cp '" + folder + "classes' Driver" + arguments, log)) {
-            return outputs;
-        }
-        for (const std::string& source : sources) {
-            outputs.push_back(readBinaryFile(source + ".out"));
-        }
-        return outputs;
-    }};
-
-// C# in the same way: every Model in a namespace of its own, one mcs run,
-// one mono run.
-const char* const csharpDriver = R"(using System;
-using System.IO;
-public class Driver {
-    public static void Main(string[] args) {
-        for (int n = 0; n < args.Length / 2; ++n) {
-            using (var input = new StreamReader(args[2 * n]))
-            using (var output = new StreamWriter(args[2 * n + 1])) {
-                Console.SetIn(input);
-                Console.SetOut(output);
-                Type.GetType("p" + n + ".Model").GetMethod("Main").Invoke(null, new object[] { new string[0] });
-            }
-        }
-    }
-}
-)";
-
-const Language csharpLanguage{
-    "C#", "Model.cs", "Model.cs", true,
-    [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
-       const std::string& folder, std::string& log) {
-        writeFileSafely(folder + "Driver.cs", csharpDriver);
-        std::string files = " '" + folder + "Driver.cs'";
-        std::string arguments;
-        for (std::size_t n = 0; n < sources.size(); ++n) {
-            writeFileSafely(sources[n],
-                            "namespace p" + std::to_string(n) + " {\n" + readBinaryFile(sources[n]) + "}\n");
-            files += " '" + sources[n] + "'";
-            arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
-        }
-        std::vector<std::string> outputs;
-        if (!runCommand("mcs -nowarn:219,414,649 -main:Driver -out:'" + folder + "Driver.exe'" + files, log) ||
-            !runCommand("mono '" + folder + "Driver.exe'" + arguments, log)) {
-            return outputs;
-        }
-        for (const std::string& source : sources) {
-            outputs.push_back(readBinaryFile(source + ".out"));
-        }
-        return outputs;
-    }};
 
 /// The suite's folder below the temporary folder, removed with the object.
 class SuiteFolder {

@@ -135,7 +135,7 @@ TEST(CGenerator, EveryOperationInCAndJava) {
          {{"i0", "a"}, {"i1", "b"}},
          "r[2] = (r[1] == 0 ? 0 : fmod(r[0], r[1]));",
          "r[2] = (r[1] == 0 ? 0 : r[0] % r[1]);"},
-        {OP_MOD, "a:real > y:real", {{"i0", "a"}, {"i1", "#2.5"}}, "r[1] = fmod(r[0], 2.5);", "r[1] = r[0] % 2.5f;"},
+        {OP_MOD, "a:real > y:real", {{"i0", "a"}, {"i1", "#2.5"}}, "r[1] = fmod(r[0], 2.5f);", "r[1] = r[0] % 2.5f;"},
         {OP_MOD,
          "a:int b:int > y:int",
          {{"i0", "a"}, {"i1", "b"}},
@@ -171,8 +171,8 @@ TEST(CGenerator, EveryOperationInCAndJava) {
          "b[2] = b[0] ^ b[1];",
          "b[2] = b[0] ^ b[1];"},
         // A constant takes the type of the operand it meets, not the output's.
-        {OP_LESS, "a:real > y:bool", {{"i0", "a"}, {"i1", "#1"}}, "b[0] = r[0] < 1;", "b[0] = r[0] < 1f;"},
-        {OP_EQUAL, "a:real > y:bool", {{"i0", "#0"}, {"i1", "a"}}, "b[0] = 0 == r[0];", "b[0] = 0f == r[0];"},
+        {OP_LESS, "a:real > y:bool", {{"i0", "a"}, {"i1", "#1"}}, "b[0] = r[0] < 1.0f;", "b[0] = r[0] < 1.0f;"},
+        {OP_EQUAL, "a:real > y:bool", {{"i0", "#0"}, {"i1", "a"}}, "b[0] = 0.0f == r[0];", "b[0] = 0.0f == r[0];"},
         {OP_GREATEREQUAL,
          "k:int > y:bool",
          {{"i0", "#0"}, {"i1", "k"}},
@@ -181,8 +181,8 @@ TEST(CGenerator, EveryOperationInCAndJava) {
         {OP_IF,
          "c:bool > y:real",
          {{"i2", "c"}, {"i1", "#1"}, {"i0", "#0"}},
-         "r[0] = b[0] ? 1 : 0;",
-         "r[0] = b[0] ? 1f : 0f;"},
+         "r[0] = b[0] ? 1.0f : 0.0f;",
+         "r[0] = b[0] ? 1.0f : 0.0f;"},
         {OP_IF,
          "c:bool > y:int",
          {{"i2", "c"}, {"i1", "#1"}, {"i0", "#0"}},
@@ -199,15 +199,16 @@ TEST(CGenerator, EveryOperationInCAndJava) {
         {OP_INT,
          "> y:int",
          {{"i0", "#3e9"}},
-         "i[0] = (3e9 > -9223372036854775808.0f && 3e9 < 9223372036854775808.0f ? (int32_t)(uint32_t)(int64_t)3e9 : 0);",
-         "i[0] = (3e9 > -9223372036854775808.0f && 3e9 < 9223372036854775808.0f ? (int)(long)3e9 : 0);"},
+         "i[0] = (3e+09f > -9223372036854775808.0f && 3e+09f < 9223372036854775808.0f ? "
+         "(int32_t)(uint32_t)(int64_t)3e+09f : 0);",
+         "i[0] = (3e+09f > -9223372036854775808.0f && 3e+09f < 9223372036854775808.0f ? (int)(long)3e+09f : 0);"},
         {OP_REAL, "p:bool > y:real", {{"i0", "p"}}, "r[0] = (float)b[0];", "r[0] = (b[0] ? 1f : 0f);"},
         {OP_REAL, "k:int > y:real", {{"i0", "k"}}, "r[0] = (float)i[0];", "r[0] = (float)i[0];"},
         {OP_BOOL, "k:int > y:bool", {{"i0", "k"}}, "b[0] = (i[0] != 0);", "b[0] = (i[0] != 0);"},
         {OP_GAIN,
          "x:real > y:real",
          {{"i0", "x"}, {"gain", "#2.5"}},
-         "r[1] = 2.5 * r[0];",
+         "r[1] = 2.5f * r[0];",
          "r[1] = 2.5f * r[0];"},
         // An int gain is the parameter read as a whole number; -1 is the unary minus.
         {OP_GAIN, "x:int > y:int", {{"i0", "x"}, {"gain", "#2.5"}}, "i[1] = (int32_t)((uint32_t)2 * (uint32_t)i[0]);",
@@ -229,9 +230,9 @@ TEST(CGenerator, EveryOperationInCAndJava) {
         {OP_POW,
          "a:real > y:real",
          {{"i0", "a"}, {"i1", "#2"}},
-         "r[1] = pow(r[0],2);",
-         "r[1] = (float)Math.pow(r[0],2f);"},
-        {OP_DT, "> y:real", {}, "r[0] = 0.001;", "r[0] = 0.001f;"},
+         "r[1] = pow(r[0],2.0f);",
+         "r[1] = (float)Math.pow(r[0],2.0f);"},
+        {OP_DT, "> y:real", {}, "r[0] = 0.001f;", "r[0] = 0.001f;"},
     };
     GeneratorRun run("");
     for (const ExpressionCase& c : cases) {
@@ -241,6 +242,64 @@ TEST(CGenerator, EveryOperationInCAndJava) {
         EXPECT_EQ(run.run(*node, "%OUTPUT_UPDATE_EQUATIONS%"), c.c + std::string("\n"));
         run.settings({{"javasyntax", "true"}});
         EXPECT_EQ(run.run(*node, "%OUTPUT_UPDATE_EQUATIONS%"), c.java + std::string("\n"));
+    }
+}
+
+// Every constant is written as the simulator reads it in its signal's type:
+// a real as its single (0.1 * x computes in single in C too), an int as a
+// signed decimal long, a bool as that long other than 0.
+TEST(CGenerator, ConstantsAreWrittenAsTheSimulatorReadsThem) {
+    struct Case {
+        const char* type;
+        const char* text;
+        const char* c;
+        const char* java;
+    };
+    const Case cases[] = {
+        {"real", "0.1", "0.1f", "0.1f"},
+        {"real", "0.100000001490116119384765625", "0.1f", "0.1f"},
+        {"real", "16777217", "16777216.0f", "16777216.0f"},
+        {"real", "1e-45", "1e-45f", "1e-45f"},
+        {"real", "1e38", "1e+38f", "1e+38f"},
+        {"real", "1e39", "(1.0f / 0.0f)", "(1f / 0f)"},
+        {"real", "-0.0", "-0.0f", "-0.0f"},
+        {"real", "3", "3.0f", "3.0f"},
+        {"int", "1e3", "1", "1"},
+        {"int", "2.5", "2", "2"},
+        {"int", "-2147483648", "(-2147483647 - 1)", "-2147483648"},
+        {"int", "99999999999", "2147483647", "2147483647"},
+        {"bool", "2", "1", "true"},
+        {"bool", "2.5", "1", "true"},
+        {"bool", "0.5", "0", "false"},
+    };
+    GeneratorRun run("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.text);
+        Node node("n");
+        declare(node, "a", VariableKind::Input, c.type);
+        declare(node, "y", VariableKind::Output, c.type);
+        declare(node, "g", VariableKind::Output, c.type);
+        primitive(node, OP_PRE, "p", {{"i0", "a"}, {"initial", std::string("#") + c.text}, {"o", "y"}});
+        const bool gain = std::string(c.type) != "bool";
+        if (gain) {
+            primitive(node, OP_GAIN, "k", {{"i0", "a"}, {"gain", std::string("#") + c.text}, {"o", "g"}});
+        } else {
+            primitive(node, OP_VALUE, "k", {{"value", std::string("#") + c.text}, {"o", "g"}});
+        }
+        const char* letter = std::string(c.type) == "real" ? "r" : std::string(c.type) == "int" ? "i" : "b";
+        for (bool java : {false, true}) {
+            run.settings({{"generatecomments", "false"}, {"javasyntax", java ? "true" : "false"},
+                          {"optimizevariables", "false"}});
+            const std::string value = java ? c.java : c.c;
+            const std::string initial = run.run(node, "%INITIAL_EQUATIONS%");
+            EXPECT_EQ(initial, letter + std::string("[3] = ") + value + ";\n");
+            const std::string update = run.run(node, "%OUTPUT_UPDATE_EQUATIONS%");
+            if (std::string(c.type) == "real") {
+                EXPECT_NE(update.find("r[2] = " + value + " * r[0];"), std::string::npos) << update;
+            } else if (!gain) {
+                EXPECT_NE(update.find("b[2] = " + value + ";"), std::string::npos) << update;
+            }
+        }
     }
 }
 
@@ -310,11 +369,11 @@ void step(void) {
         {"filter", false, R"(/* 0 bool, 0 int, 6 real */
 static float r[6];
 void init(void) {
-    r[5] = 0.0;              /* pre1 = 0.0; */
+    r[5] = 0.0f;             /* pre1 = 0.0f; */
 }
 void step(void) {
     r[2] = r[5];             /* p = pre1; */
-    r[3] = 0.5;              /* Value1_o = 0.5; */
+    r[3] = 0.5f;             /* Value1_o = 0.5f; */
     r[4] = r[2] * r[3];      /* Primitive1_o = p * Value1_o; */
     r[1] = r[4] + r[0];      /* y = Primitive1_o + u; */
     r[5] = r[1];             /* pre1 = y; */

@@ -131,6 +131,49 @@ let
 tel
 )",
      {{"x", {-3, 3}}, {"y", {-3, 3}}}},
+    // The test bench's mathematical functions call the C library as the
+    // simulator does, so they agree bit for bit under GHDL.
+    {"mathFunctions",
+     R"(
+node mathFunctions(x, y : real) returns (s, c, t, a, a2, l, e, p, sq : real);
+let
+  s = sin(x);
+  c = cos(x);
+  t = tan(x);
+  a = arctan(x);
+  a2 = arctan2(x, y);
+  l = ln(y);
+  e = exp(x / 10.0);
+  p = pow(y, x / 100.0);
+  sq = sqrt(y);
+tel
+)",
+     {{"x", {-500, 500}}, {"y", {1, 60}}}},
+    // Remainders of large quotients are exact; a subnormal constant arrives as it is.
+    {"remainders",
+     R"(
+node remainders(x, y : real) returns (m, tiny, small, nz, a : real);
+let
+  m = x mod y;
+  a = arctan2(x, y);
+  tiny = 1e-45;
+  small = 1e-40 * y;
+  nz = -0.0;
+tel
+)",
+     {},
+     {{3e9, 7},
+      {1e10, 3},
+      {-1e10, 3},
+      {1e30, 1e-45},
+      {-7.5, 2},
+      {1e-40, 3e-41},
+      {16777216, 0.1},
+      {-0.0, 5},
+      {-0.0, -5},
+      {0.0, -0.0},
+      {-0.0, -0.0},
+      {5, 1e30}}},
     {"edges",
      R"(
 node edges(a, b, k : int, x, y : real) returns (w, s, d, m, n, q, r, qc, rc, ls, rw, ix : int, wr, fm : real);

@@ -332,7 +332,7 @@ TEST(VhdlGenerator, EveryOperationAsOneAssignment) {
         {OP_VALUE, "> y:real", {{"value", "#1e-7"}}, "y_1 <= to_float(1.0e-07);"},
         {OP_VALUE, "> y:bool^4", {{"value", "#0101"}}, "y_1 <= \"0101\";"},
         {OP_DT, "> y:real", {}, "y_1 <= to_float(1.0e-07);"},
-        {OP_SQRT, "x:real > y:real", {{"i0", "x"}}, "y_1 <= sqrt(x_1);"},
+        {OP_SQRT, "x:real > y:real", {{"i0", "x"}}, "y_1 <= sqrt32(x_1);"},
         {OP_ARCTAN2, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= atan2(a_1,b_1);"},
         {OP_POW, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= a_1 ** b_1;"},
     };

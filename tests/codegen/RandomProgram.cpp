@@ -1,0 +1,317 @@
+#include "RandomProgram.h"
+
+#include <random>
+#include <vector>
+
+namespace random_programs {
+
+namespace {
+
+const char* const intConstants[] = {"0",     "1",          "2",           "7",    "31",   "32",
+                                    "33",    "1000",       "65536",       "(-1)", "(-3)", "2147483647",
+                                    "16777217", "(-2147483648)", "1103515245"};
+const char* const realConstants[] = {"0.0",  "1.0",   "0.1",        "0.3",        "2.5",    "100.0",
+                                     "1e38", "1e-45", "1e-40",      "16777217.0", "3.4e38", "1.0e-7",
+                                     "(-1.0)", "(-2.5)", "(-1e38)",   "0.7",        "1e-38",  "(-0.0)"};
+const char* const intStarts[] = {"0", "1", "7", "2147483647", "-1", "-2147483648", "1000"};
+const char* const realStarts[] = {"0.0", "2.5", "0.1", "1e-45", "-3.5", "16777217.0", "1e38"};
+const char* const boolStarts[] = {"true", "false"};
+
+/// Where the expressions of one node draw their operands.
+struct Scope {
+    std::vector<std::string> signals[3]; ///< by type: 0 int, 1 real, 2 bool
+    std::vector<std::string> intArrays;  ///< name and size as "v:3"
+    std::vector<std::string> realArrays;
+    bool calls = false;
+};
+
+int typeIndex(char type) {
+    return type == 'i' ? 0 : type == 'r' ? 1 : 2;
+}
+
+class Writer {
+public:
+    Writer(uint32_t seed, const Options& options) : m_random(seed), m_options(options) {}
+
+    Program program();
+
+private:
+    int below(int n) { return int(m_random() % uint32_t(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <std::size_t N> const char* pick(const char* const (&list)[N]) { return list[below(int(N))]; }
+
+    std::string leaf(char type, const Scope& scope);
+    /// A signal of `type`: comparisons and conversions take one, since the
+    /// compiler leaves a constant there without a type.
+    std::string signal(char type, const Scope& scope);
+    /// A divisor: with state, mostly a signal other than 0, so that the run goes on.
+    std::string divisor(char type, int depth, const Scope& scope);
+    std::string conversion(const char* name, char from, int depth, const Scope& scope);
+    std::string expression(char type, int depth, const Scope& scope);
+    std::string intExpression(int depth, const Scope& scope);
+    std::string realExpression(int depth, const Scope& scope);
+    std::string boolExpression(int depth, const Scope& scope);
+    /// A real argument of a mathematical function, mostly kept inside `low` < x < `high`.
+    std::string guarded(const std::string& x, const char* low, const char* high, const char* otherwise);
+    std::string start(char type);
+    std::string callee(char type);
+    std::string call(char type, int depth, const Scope& scope);
+
+    std::mt19937 m_random;
+    Options m_options;
+    std::string m_callees;
+};
+
+std::string Writer::start(char type) {
+    return type == 'i' ? pick(intStarts) : type == 'r' ? pick(realStarts) : pick(boolStarts);
+}
+
+std::string Writer::leaf(char type, const Scope& scope) {
+    const std::vector<std::string>& signals = scope.signals[typeIndex(type)];
+    if (!signals.empty() && !chance(25)) {
+        return signals[std::size_t(below(int(signals.size())))];
+    }
+    if (type == 'i') {
+        if (!scope.intArrays.empty() && chance(30)) {
+            const std::string& array = scope.intArrays[std::size_t(below(int(scope.intArrays.size())))];
+            const int size = std::stoi(array.substr(array.find(':') + 1));
+            return array.substr(0, array.find(':')) + "[" + std::to_string(below(size)) + "]";
+        }
+        return pick(intConstants);
+    }
+    if (type == 'r') {
+        if (!scope.realArrays.empty() && chance(30)) {
+            const std::string& array = scope.realArrays[std::size_t(below(int(scope.realArrays.size())))];
+            const int size = std::stoi(array.substr(array.find(':') + 1));
+            return array.substr(0, array.find(':')) + "[" + std::to_string(below(size)) + "]";
+        }
+        return m_options.sampleTime && chance(5) ? "Dt()" : pick(realConstants);
+    }
+    return chance(50) ? "true" : "false";
+}
+
+std::string Writer::signal(char type, const Scope& scope) {
+    const std::vector<std::string>& signals = scope.signals[typeIndex(type)];
+    return signals[std::size_t(below(int(signals.size())))];
+}
+
+std::string Writer::divisor(char type, int depth, const Scope& scope) {
+    if (!m_options.state || chance(15)) {
+        return expression(type, depth, scope);
+    }
+    const std::string s = signal(type, scope);
+    return type == 'i' ? "(if " + s + " <> 0 then " + s + " else 7)" : "(if " + s + " <> 0.0 then " + s + " else 0.5)";
+}
+
+std::string Writer::conversion(const char* name, char from, int depth, const Scope& scope) {
+    const std::string s = signal(from, scope);
+    if (from == 'b' || chance(50)) {
+        return std::string(name) + "(" + s + ")";
+    }
+    return std::string(name) + "((" + s + (chance(50) ? " + " : " - ") + expression(from, depth, scope) + "))";
+}
+
+std::string Writer::expression(char type, int depth, const Scope& scope) {
+    if (depth <= 0 || chance(20)) {
+        return leaf(type, scope);
+    }
+    return type == 'i' ? intExpression(depth - 1, scope)
+           : type == 'r' ? realExpression(depth - 1, scope)
+                         : boolExpression(depth - 1, scope);
+}
+
+std::string Writer::intExpression(int depth, const Scope& scope) {
+    auto e = [&](char type) { return expression(type, depth, scope); };
+    static const char* const binary[] = {" + ", " - ", " * ", " << ", " >> "};
+    switch (below(scope.calls ? 8 : 7)) {
+    case 0:
+    case 1:
+        return "(" + e('i') + pick(binary) + e('i') + ")";
+    case 2:
+        return "(" + e('i') + (chance(50) ? " / " : " mod ") + divisor('i', depth, scope) + ")";
+    case 3:
+        return "(-" + e('i') + ")";
+    case 4:
+        return conversion("int", chance(80) ? 'r' : 'b', depth, scope);
+    case 5:
+        return "(if " + e('b') + " then " + e('i') + " else " + e('i') + ")";
+    case 6:
+        return "(" + e('i') + pick(binary) + leaf('i', scope) + ")";
+    default:
+        return call('i', depth, scope);
+    }
+}
+
+std::string Writer::guarded(const std::string& x, const char* low, const char* high, const char* otherwise) {
+    if (chance(10)) {
+        return x;
+    }
+    return "(if " + x + " > " + low + " and " + x + " < " + high + " then " + x + " else " + otherwise + ")";
+}
+
+std::string Writer::realExpression(int depth, const Scope& scope) {
+    auto e = [&](char type) { return expression(type, depth, scope); };
+    static const char* const binary[] = {" + ", " - ", " * "};
+    static const char* const trigonometry[] = {"sin", "cos", "tan"};
+    switch (below(scope.calls ? 12 : 11)) {
+    case 0:
+        return "(" + e('r') + pick(binary) + e('r') + ")";
+    case 1:
+        return "(" + e('r') + (chance(50) ? " / " : " mod ") + divisor('r', depth, scope) + ")";
+    case 2:
+        return "(-" + e('r') + ")";
+    case 3:
+        return conversion("real", chance(80) ? 'i' : 'b', depth, scope);
+    case 4:
+        return "(if " + e('b') + " then " + e('r') + " else " + e('r') + ")";
+    case 5:
+        return "sqrt(" + guarded(leaf('r', scope), "0.0", "3.4e38", "2.0") + ")";
+    case 6:
+        return std::string(pick(trigonometry)) + "(" + guarded(leaf('r', scope), "-1e6", "1e6", "0.5") + ")";
+    case 7:
+        return chance(50) ? "arctan(" + e('r') + ")" : "arctan2(" + e('r') + ", " + e('r') + ")";
+    case 8:
+        return "ln(" + guarded(leaf('r', scope), "0.0", "3.4e38", "3.0") + ")";
+    case 9:
+        return chance(50) ? "exp(" + guarded(leaf('r', scope), "-80.0", "80.0", "1.5") + ")"
+                          : "pow(" + guarded(leaf('r', scope), "0.0", "1e4", "2.0") + ", " +
+                                guarded(leaf('r', scope), "-8.0", "8.0", "0.5") + ")";
+    case 10:
+        return "(" + e('r') + pick(binary) + leaf('r', scope) + ")";
+    default:
+        return call('r', depth, scope);
+    }
+}
+
+std::string Writer::boolExpression(int depth, const Scope& scope) {
+    auto e = [&](char type) { return expression(type, depth, scope); };
+    static const char* const logic[] = {" and ", " or ", " xor "};
+    static const char* const comparisons[] = {" < ", " <= ", " = ", " <> ", " > ", " => "};
+    switch (below(scope.calls ? 9 : 8)) {
+    case 0:
+        return "(not " + e('b') + ")";
+    case 1:
+        return "(" + e('b') + pick(logic) + e('b') + ")";
+    case 2:
+        return "(" + signal('i', scope) + pick(comparisons) + e('i') + ")";
+    case 3:
+        return "(" + e('r') + pick(comparisons) + signal('r', scope) + ")";
+    case 4:
+        return "(" + signal('b', scope) + (chance(50) ? " = " : " <> ") + e('b') + ")";
+    case 5:
+        return conversion("bool", chance(50) ? 'i' : 'r', depth, scope);
+    case 6:
+        return "(if " + e('b') + " then " + e('b') + " else " + e('b') + ")";
+    case 7:
+        return "(" + e('i') + pick(comparisons) + signal('i', scope) + ")";
+    default:
+        return call('b', depth, scope);
+    }
+}
+
+/// A called node of two inputs of `type`, one of each type besides and one
+/// output of `type`, which keeps its output of the instant before; written
+/// once per type.
+std::string Writer::callee(char type) {
+    const std::string name = std::string("keep") + type;
+    if (m_callees.find("node " + name + "(") != std::string::npos) {
+        return name;
+    }
+    const char* typeName = type == 'i' ? "int" : type == 'r' ? "real" : "bool";
+    Scope scope;
+    scope.signals[0] = {"n"};
+    scope.signals[1] = {"x"};
+    scope.signals[2] = {"p"};
+    scope.signals[typeIndex(type)] = {"a", "b", "last"};
+    const std::string body = expression(type, 2, scope);
+    m_callees += "node " + name + "(a, b : " + typeName + ", n : int, x : real, p : bool) returns (o : " +
+                 typeName + ");\nvar last : " + typeName + ";\nlet\n  last = " + start(type) +
+                 " -> pre(o);\n  o = " + body + ";\ntel\n";
+    return name;
+}
+
+std::string Writer::call(char type, int depth, const Scope& scope) {
+    const std::string name = callee(type);
+    std::string arguments = expression(type, depth, scope) + ", " + expression(type, depth, scope);
+    for (char other : {'i', 'r', 'b'}) {
+        arguments += ", " + signal(other, scope);
+    }
+    return name + "(" + arguments + ")";
+}
+
+Program Writer::program() {
+    Scope scope;
+    std::string inputs = "i0, i1, i2 : int, r0, r1, r2 : real, b0, b1 : bool";
+    scope.signals[0] = {"i0", "i1", "i2"};
+    scope.signals[1] = {"r0", "r1", "r2"};
+    scope.signals[2] = {"b0", "b1"};
+    if (m_options.arrays) {
+        inputs += ", v : int^3, w : real^2";
+        scope.intArrays = {"v:3"};
+        scope.realArrays = {"w:2"};
+    }
+    scope.calls = m_options.state;
+    std::vector<std::pair<std::string, char>> outputs;
+    std::string equations;
+    const char types[] = {'i', 'r', 'b'};
+    // No "a -> b" with a signal on its left: neither generator writes it
+    // (4013, 4113); "constant -> pre(e)" folds into a start value.
+    // Previous values first, so that every expression can read them; their
+    // own arguments may read any signal, the later ones too (feedback).
+    std::vector<std::pair<std::string, char>> delayed;
+    if (m_options.state) {
+        const int count = 2 + below(3);
+        for (int k = 0; k < count; ++k) {
+            const char type = types[below(3)];
+            const std::string name = "f" + std::to_string(k);
+            delayed.emplace_back(name, type);
+            scope.signals[typeIndex(type)].push_back(name);
+        }
+    }
+    const int count = 6 + below(8);
+    for (int k = 0; k < count; ++k) {
+        const char type = types[below(3)];
+        const std::string name = "s" + std::to_string(k);
+        equations += "  " + name + " = " + expression(type, 3, scope) + ";\n";
+        outputs.emplace_back(name, type);
+        scope.signals[typeIndex(type)].push_back(name);
+    }
+    for (const auto& [name, type] : delayed) {
+        std::string value = "pre(" + expression(type, 2, scope) + ")";
+        value = start(type) + " -> " + value;
+        if (chance(30)) {
+            // A chain: the previous value of a previous value.
+            value = start(type) + " -> pre(" + value + ")";
+        }
+        equations = "  " + name + " = " + value + ";\n" + equations;
+        outputs.emplace_back(name, type);
+    }
+    std::string arrayOutputs;
+    if (m_options.arrays) {
+        static const char* const elementwise[] = {" + ", " - ", " * "};
+        equations += "  av = v" + std::string(pick(elementwise)) + "[" + expression('i', 1, scope) + ", " +
+                     expression('i', 1, scope) + ", " + expression('i', 1, scope) + "];\n";
+        equations += "  aw = w | [" + expression('r', 1, scope) + ", " + expression('r', 1, scope) + "];\n";
+        // No slice: the compiler reports "Unknown signal v[1..2]" (3003) for
+        // a slice on the right of an equation, even alone.
+        arrayOutputs = ", av : int^3, aw : real^4";
+    }
+    std::string declared;
+    for (const auto& [name, type] : outputs) {
+        declared += (declared.empty() ? "" : ", ") + name + " : " +
+                    (type == 'i' ? "int" : type == 'r' ? "real" : "bool");
+    }
+    Program program;
+    program.top = "top";
+    program.lustre = m_callees + "node top(" + inputs + ") returns (" + declared + arrayOutputs + ");\nlet\n" +
+                     equations + "tel\n";
+    return program;
+}
+
+} // namespace
+
+Program generate(uint32_t seed, const Options& options) {
+    return Writer(seed, options).program();
+}
+
+} // namespace random_programs

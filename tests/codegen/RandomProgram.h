@@ -1,0 +1,45 @@
+#pragma once
+/// Random Lustre programs for differential testing, the same for the same
+/// seed: int, real and bool inputs, every operator of the operation table
+/// nested up to three deep, constants at the edges of their types
+/// (2147483647, -2147483648, 1e38, subnormals, reals that round), start
+/// values and previous values in chains and feedback loops, calls of nodes
+/// that keep state, and int and real arrays.
+///
+/// Left out, since the compiler or the generators do not take them: a
+/// comparison or conversion of constants alone (the compiler leaves their
+/// type `any`, which the generators refuse with 4003), so one side is always
+/// a signal; array slices as operands (3003); "a -> b" other than a
+/// constant start value before `pre` (4013, 4113).
+///
+/// Mathematical functions mostly take arguments guarded into their domain,
+/// so that a run goes on past them; now and then one is left bare and can
+/// stop the simulator, as divisions by a signal or by 0 and int() of a large
+/// real can.
+///
+///     node top(i0, i1, i2 : int, r0, r1, r2 : real, b0, b1 : bool) returns (s0 : int, f0 : real, ...);
+///     let
+///       f0 = 2.5 -> pre((r1 * s2));
+///       s0 = ((i0 / i1) + 2147483647);
+///       ...
+///     tel
+
+#include <cstdint>
+#include <string>
+
+namespace random_programs {
+
+struct Options {
+    bool arrays = true;   ///< int^3 and real^2 inputs, array equations and elements
+    bool state = true;    ///< previous values and calls of nodes with state
+    bool sampleTime = true; ///< Dt() among the real operands
+};
+
+struct Program {
+    std::string lustre; ///< the top-level node is the last one
+    std::string top;
+};
+
+Program generate(uint32_t seed, const Options& options);
+
+} // namespace random_programs
