@@ -56,6 +56,7 @@ public:
     void editBlockSymbol(Schematic&) override {}
     std::shared_ptr<Block> getSelectedLibraryBlock() override { return nullptr; }
     void showError(const std::string&) override {}
+    void showSimulationValues(Schematic&, const std::string&) override {}
     Options options;
 };
 
