@@ -81,6 +81,20 @@ extern const std::map<std::string, std::string> definedResults;
 Traces simulateWithDefinedResults(const std::string& lustre, const std::string& top, float sampleTime,
                                   const Feeds& feeds);
 
+/// Which math errors the simulation carries on from with their defined result.
+enum class Carry {
+    any,  ///< every fault with a defined result
+    ints, ///< only faults of int signals
+    none, ///< none: a node with state
+};
+
+/// As simulateWithDefinedResults, but a fault not carried on from ends the
+/// traces before its instant and is given in `stopped` rather than failing
+/// the test. `context` begins the text of a failure to start; the program
+/// follows it.
+Traces simulateUntilFault(const std::string& lustre, const std::string& top, float sampleTime, const Feeds& feeds,
+                          Carry carry, std::string& stopped, const std::string& context);
+
 /// A language: its template, the file it generates, and how the programs are built and run.
 struct Language {
     const char* name;
