@@ -1,5 +1,6 @@
 #include "BackToBack.h"
 
+#include "codegen/CGenerator.h"
 #include "compiler/CodeGenerator.h"
 #include "compiler/CompilerMessages.h"
 #include "foundation/Files.h"
@@ -123,6 +124,21 @@ Traces simulateWithDefinedResults(const std::string& lustre, const std::string& 
 Traces simulateUntilFault(const std::string& lustre, const std::string& top, float sampleTime, const Feeds& feeds,
                           Carry carry, std::string& stopped, const std::string& context) {
     return simulateCarrying(lustre, top, sampleTime, feeds, carry, &stopped, context);
+}
+
+std::string generateSource(const Language& language, Node& top, const std::string& programFolder,
+                           CompilerMessages& messages) {
+    createFolder(programFolder);
+    CGenerator generator;
+    generator.getSettingsFrame(PanelOwner{});
+    generator.loadSettings({{"templatefile", getProgramFolder() + "templates/" + language.templateFile},
+                            {"outputfile", programFolder + language.sourceFile},
+                            {"javasyntax", language.javaSyntax ? "true" : "false"},
+                            {"sampletime", "0.01"}});
+    if (!generator.generate(top, messages)) {
+        return "";
+    }
+    return programFolder + language.sourceFile;
 }
 
 Layout layoutOf(CodeGenerator& generator, Node& top, const std::string& folder) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CodeGenerator;
+class CompilerMessages;
 class Node;
 
 namespace back_to_back {
@@ -109,6 +110,12 @@ struct Language {
                                            std::string& log)>
         buildAndRun;
 };
+
+/// Node `top` generated in `language` with a sample time of 0.01 into
+/// `programFolder`, which is made here; the source file's path, or empty
+/// with the generator's complaints in `messages`.
+std::string generateSource(const Language& language, Node& top, const std::string& programFolder,
+                           CompilerMessages& messages);
 
 /// C and C++ built without -fwrapv, every undefined operation (conversions
 /// of reals out of an int's range included) stopping the program; Java; C#.

@@ -242,21 +242,15 @@ void Differential::compareLanguage(const Language& language, std::vector<Case>& 
     std::vector<std::string> inputs;
     for (std::size_t n = 0; n < cases.size(); ++n) {
         const std::string programFolder = folder + "p" + std::to_string(n) + "/";
-        createFolder(programFolder);
-        CGenerator generator;
-        generator.getSettingsFrame(PanelOwner{});
-        generator.loadSettings({{"templatefile", getProgramFolder() + "templates/" + language.templateFile},
-                                {"outputfile", programFolder + language.sourceFile},
-                                {"javasyntax", language.javaSyntax ? "true" : "false"},
-                                {"sampletime", "0.01"}});
         CompilerMessages messages;
-        if (!generator.generate(*cases[n].top, messages)) {
+        const std::string source = generateSource(language, *cases[n].top, programFolder, messages);
+        if (source.empty()) {
             ADD_FAILURE() << language.name << ", seed " << cases[n].seed << ": "
                           << ::testing::PrintToString(messageLines(messages)) << "\n"
                           << cases[n].program.lustre;
             return;
         }
-        sources.push_back(programFolder + language.sourceFile);
+        sources.push_back(source);
         inputs.push_back(programFolder + "inputs.txt");
         writeFileSafely(inputs.back(), samplesText(cases[n].inputs));
     }
