@@ -1,5 +1,6 @@
 #include "BackToBack.h"
 
+#include "codegen/CGenerator.h"
 #include "compiler/CodeGenerator.h"
 #include "compiler/CompilerMessages.h"
 #include "foundation/Files.h"
@@ -44,16 +45,21 @@ std::pair<std::string, std::string> faultOf(const std::string& text) {
 const std::map<std::string, std::string> definedResults = {
     {"Division by zero", "0"}, {"Integer overflow", "-2147483648"}, {"Invalid floating point operation", "0"}};
 
-Traces simulateWithDefinedResults(const std::string& lustre, const std::string& top, float sampleTime,
-                                  const Feeds& feeds) {
+namespace {
+
+/// The traces up to the end of the feeds, or up to a fault that is not
+/// carried on from: that fault goes to `stopped` when given, else fails the
+/// test. `context` begins each failure text.
+Traces simulateCarrying(const std::string& lustre, const std::string& top, float sampleTime, const Feeds& feeds,
+                        Carry carry, std::string* stopped, const std::string& context) {
     const std::size_t instants = feeds.empty() ? 0 : feeds.front().second.size();
     Traces traces;
     std::size_t done = 0;
     while (done < instants) {
         SimulationFixture sim;
         if (!sim.start(lustre, top, sampleTime)) {
-            ADD_FAILURE() << top << ": " << sim.messageText();
-            return traces;
+            ADD_FAILURE() << context << ": " << sim.messageText() << (stopped ? "\n" + lustre : "");
+            return stopped ? Traces{} : traces;
         }
         for (const auto& [name, values] : feeds) {
             sim.feed(name, std::vector<double>(values.begin() + std::ptrdiff_t(done), values.end()));
@@ -81,16 +87,22 @@ Traces simulateWithDefinedResults(const std::string& lustre, const std::string& 
         }
         for (int attempt = 0; !fault.empty(); ++attempt) {
             auto [name, text] = faultOf(fault);
-            auto result = definedResults.find(text);
+            const auto result = definedResults.find(text);
             const int32_t signal = sim.signalNumber(name);
-            if (result == definedResults.end() || signal < 0 || attempt == 10) {
-                ADD_FAILURE() << top << ": " << fault;
+            // A real's invalid operation gives NaN in generated code, so only ints may be meant to carry on.
+            if (carry == Carry::none || result == definedResults.end() || signal < 0 ||
+                (carry == Carry::ints && sim.model.getType(signal) != "int") || attempt == 10) {
+                if (stopped) {
+                    *stopped = fault;
+                } else {
+                    ADD_FAILURE() << context << ": " << fault;
+                }
                 return traces;
             }
-            // Forcing computes the instant before again; its values are recorded already.
-            sim.model.force(signal, result->second);
             fault.clear();
             try {
+                // Forcing computes the instant before again; its values are recorded already.
+                sim.model.force(signal, result->second);
                 sim.run(1);
             } catch (const ApplicationException& e) {
                 fault = e.what();
@@ -100,6 +112,33 @@ Traces simulateWithDefinedResults(const std::string& lustre, const std::string& 
         ++done;
     }
     return traces;
+}
+
+} // namespace
+
+Traces simulateWithDefinedResults(const std::string& lustre, const std::string& top, float sampleTime,
+                                  const Feeds& feeds) {
+    return simulateCarrying(lustre, top, sampleTime, feeds, Carry::any, nullptr, top);
+}
+
+Traces simulateUntilFault(const std::string& lustre, const std::string& top, float sampleTime, const Feeds& feeds,
+                          Carry carry, std::string& stopped, const std::string& context) {
+    return simulateCarrying(lustre, top, sampleTime, feeds, carry, &stopped, context);
+}
+
+std::string generateSource(const Language& language, Node& top, const std::string& programFolder,
+                           CompilerMessages& messages) {
+    createFolder(programFolder);
+    CGenerator generator;
+    generator.getSettingsFrame(PanelOwner{});
+    generator.loadSettings({{"templatefile", getProgramFolder() + "templates/" + language.templateFile},
+                            {"outputfile", programFolder + language.sourceFile},
+                            {"javasyntax", language.javaSyntax ? "true" : "false"},
+                            {"sampletime", "0.01"}});
+    if (!generator.generate(top, messages)) {
+        return "";
+    }
+    return programFolder + language.sourceFile;
 }
 
 Layout layoutOf(CodeGenerator& generator, Node& top, const std::string& folder) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CodeGenerator;
+class CompilerMessages;
 class Node;
 
 namespace back_to_back {
@@ -81,6 +82,20 @@ extern const std::map<std::string, std::string> definedResults;
 Traces simulateWithDefinedResults(const std::string& lustre, const std::string& top, float sampleTime,
                                   const Feeds& feeds);
 
+/// Which math errors the simulation carries on from with their defined result.
+enum class Carry {
+    any,  ///< every fault with a defined result
+    ints, ///< only faults of int signals
+    none, ///< none: a node with state
+};
+
+/// As simulateWithDefinedResults, but a fault not carried on from ends the
+/// traces before its instant and is given in `stopped` rather than failing
+/// the test. `context` begins the text of a failure to start; the program
+/// follows it.
+Traces simulateUntilFault(const std::string& lustre, const std::string& top, float sampleTime, const Feeds& feeds,
+                          Carry carry, std::string& stopped, const std::string& context);
+
 /// A language: its template, the file it generates, and how the programs are built and run.
 struct Language {
     const char* name;
@@ -95,6 +110,12 @@ struct Language {
                                            std::string& log)>
         buildAndRun;
 };
+
+/// Node `top` generated in `language` with a sample time of 0.01 into
+/// `programFolder`, which is made here; the source file's path, or empty
+/// with the generator's complaints in `messages`.
+std::string generateSource(const Language& language, Node& top, const std::string& programFolder,
+                           CompilerMessages& messages);
 
 /// C and C++ built without -fwrapv, every undefined operation (conversions
 /// of reals out of an int's range included) stopping the program; Java; C#.

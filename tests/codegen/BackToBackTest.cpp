@@ -343,20 +343,13 @@ protected:
     /// Every program generated, built and run in `language`; one trace per program.
     /// Program n generated in `language` below `folder`; its source file, or empty after a failure.
     static std::string generateSource(const Language& language, std::size_t n, const std::string& folder) {
-        std::string programFolder = folder + "p" + std::to_string(n) + "/";
-        createFolder(programFolder);
-        CGenerator generator;
-        generator.getSettingsFrame(PanelOwner{});
-        generator.loadSettings({{"templatefile", getProgramFolder() + "templates/" + language.templateFile},
-                                {"outputfile", programFolder + language.sourceFile},
-                                {"javasyntax", language.javaSyntax ? "true" : "false"},
-                                {"sampletime", "0.01"}});
         CompilerMessages messages;
-        if (!generator.generate(*s_prepared[n].top, messages)) {
+        std::string source =
+            back_to_back::generateSource(language, *s_prepared[n].top, folder + "p" + std::to_string(n) + "/", messages);
+        if (source.empty()) {
             ADD_FAILURE() << programs[n].name << ": " << ::testing::PrintToString(messageLines(messages));
-            return "";
         }
-        return programFolder + language.sourceFile;
+        return source;
     }
 
     /// Every program generated, built and run in `language`; one trace per program.

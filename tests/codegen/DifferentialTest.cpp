@@ -97,78 +97,6 @@ Samples drawInputs(const Layout& layout, uint32_t seed) {
     return trace;
 }
 
-std::pair<std::string, std::string> faultOf(const std::string& text) {
-    const std::string variable = " for variable ";
-    const std::size_t name = text.find(variable);
-    const std::size_t colon = name == std::string::npos ? name : text.find(": ", name);
-    if (colon == std::string::npos) {
-        return {"", text};
-    }
-    return {text.substr(name + variable.size(), colon - name - variable.size()), text.substr(colon + 2)};
-}
-
-/// The simulator's traces. At an instant where it stops, a program without
-/// state takes the fixed result of an int fault and is simulated afresh
-/// after it; otherwise the traces end before that instant and `stopped`
-/// says why.
-Traces simulate(const Case& c, const Feeds& feeds, bool stateless, std::string& stopped) {
-    const std::size_t count = feeds.empty() ? 0 : feeds.front().second.size();
-    Traces traces;
-    std::size_t done = 0;
-    while (done < count) {
-        SimulationFixture sim;
-        if (!sim.start(c.program.lustre, c.program.top, 0.01f)) {
-            ADD_FAILURE() << "seed " << c.seed << ": " << sim.messageText() << "\n" << c.program.lustre;
-            return {};
-        }
-        for (const auto& [name, values] : feeds) {
-            sim.feed(name, std::vector<double>(values.begin() + std::ptrdiff_t(done), values.end()));
-        }
-        auto record = [&](int32_t n) {
-            for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
-                traces[sim.model.getFullName(i)].push_back(
-                    sim.model.getType(i) == "real" ? realText(sim.model.getFloatValueAt(i, n))
-                                                   : sim.model.getValueAt(i, n));
-            }
-        };
-        std::string fault;
-        try {
-            sim.run(int32_t(count - done));
-        } catch (const ApplicationException& e) {
-            fault = e.what();
-        }
-        const int32_t computed = sim.model.getInstantCount();
-        for (int32_t n = 0; n < computed; ++n) {
-            record(n);
-        }
-        done += std::size_t(computed);
-        if (fault.empty()) {
-            break;
-        }
-        for (int attempt = 0; !fault.empty(); ++attempt) {
-            auto [name, text] = faultOf(fault);
-            const auto result = definedResults.find(text);
-            const int32_t signal = sim.signalNumber(name);
-            // Only int signals have fixed results: a real's invalid operation gives NaN in generated code.
-            if (!stateless || result == definedResults.end() || signal < 0 || sim.model.getType(signal) != "int" ||
-                attempt == 10) {
-                stopped = fault;
-                return traces;
-            }
-            fault.clear();
-            try {
-                sim.model.force(signal, result->second);
-                sim.run(1);
-            } catch (const ApplicationException& e) {
-                fault = e.what();
-            }
-        }
-        record(computed);
-        ++done;
-    }
-    return traces;
-}
-
 /// The simulator's trace in layout order.
 Samples inLayoutOrder(const Layout& layout, const Traces& traces) {
     Samples trace(traces.empty() ? 0 : traces.begin()->second.size());
@@ -296,7 +224,9 @@ bool Differential::prepare(Case& c) {
         }
     }
     const bool stateless = c.program.lustre.find("pre(") == std::string::npos;
-    c.traces = simulate(c, feeds, stateless, c.stopped);
+    // At a fault without a fixed result the comparison ends, since the simulator computes nothing after it.
+    c.traces = simulateUntilFault(c.program.lustre, c.program.top, 0.01f, feeds, stateless ? Carry::ints : Carry::none,
+                                  c.stopped, "seed " + std::to_string(c.seed));
     c.expected = inLayoutOrder(c.layout, c.traces);
     if (c.traces.empty() && c.stopped.empty()) {
         ADD_FAILURE() << "seed " << c.seed << ": the simulator computed nothing\n" << c.program.lustre;
@@ -312,21 +242,15 @@ void Differential::compareLanguage(const Language& language, std::vector<Case>& 
     std::vector<std::string> inputs;
     for (std::size_t n = 0; n < cases.size(); ++n) {
         const std::string programFolder = folder + "p" + std::to_string(n) + "/";
-        createFolder(programFolder);
-        CGenerator generator;
-        generator.getSettingsFrame(PanelOwner{});
-        generator.loadSettings({{"templatefile", getProgramFolder() + "templates/" + language.templateFile},
-                                {"outputfile", programFolder + language.sourceFile},
-                                {"javasyntax", language.javaSyntax ? "true" : "false"},
-                                {"sampletime", "0.01"}});
         CompilerMessages messages;
-        if (!generator.generate(*cases[n].top, messages)) {
+        const std::string source = generateSource(language, *cases[n].top, programFolder, messages);
+        if (source.empty()) {
             ADD_FAILURE() << language.name << ", seed " << cases[n].seed << ": "
                           << ::testing::PrintToString(messageLines(messages)) << "\n"
                           << cases[n].program.lustre;
             return;
         }
-        sources.push_back(programFolder + language.sourceFile);
+        sources.push_back(source);
         inputs.push_back(programFolder + "inputs.txt");
         writeFileSafely(inputs.back(), samplesText(cases[n].inputs));
     }

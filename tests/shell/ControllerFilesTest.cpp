@@ -1,6 +1,7 @@
 // Opening files by type, projects and their members, new and saved sources,
 // with a fake window, scripted dialogs and a file writer that can fail.
 
+#include "ControllerFixture.h"
 #include "ShellFakes.h"
 #include "support/TestSupport.h"
 
@@ -78,36 +79,15 @@ public:
     std::string failure;
 };
 
-class ControllerFilesTest : public ::testing::Test {
+class ControllerFilesTest : public ControllerFixture {
 protected:
-    ControllerFilesTest() : program("files-program"), files("files-docs") {
-        std::filesystem::copy_file(std::string(QUENTA_SOURCE_DIR) + "/resources/Primitive.xml",
-                                   program.path("Primitive.xml"));
-        std::filesystem::create_directory(program.path("Standard"));
-        Dialogs::install(&dialogs);
-        ControllerSetup setup;
-        setup.programFolder = program.folder();
-        setup.optionsPath = files.path("Options.xml");
-        setup.frames = &view;
-        setup.writer = &writer;
-        controller = std::make_unique<Controller>(std::move(setup));
-        controller->init(view);
-        view.messages.clear();
-    }
-    ~ControllerFilesTest() override {
-        controller.reset();
-        Dialogs::install(nullptr);
-    }
+    ControllerFilesTest() : ControllerFixture("files-program", "files-docs") { startController(&writer); }
+    // The controller goes before the writer it holds.
+    ~ControllerFilesTest() override { controller.reset(); }
 
-    /// Writes a file into the documents folder and returns its path.
-    std::string file(const std::string& name, const std::string& content) {
-        files.write(name, content);
-        return files.path(name);
-    }
     std::string schematic(const std::string& name) { return file(name + ".tvs", named(passSchematic, name)); }
     std::string project(const std::string& name, const std::string& members) {
-        return file(name + ".tvp", "<quentafile version=\"1.0\">\n   <project>\n" + members +
-                                       "   </project>\n</quentafile>\n");
+        return ControllerFixture::project(name + ".tvp", members);
     }
     const OpenDocument& document(const std::string& path) {
         return controller->getDocument(controller->slotOfFile(path));
@@ -128,12 +108,7 @@ protected:
         return list;
     }
 
-    ScratchFolder program;
-    ScratchFolder files;
-    ScriptedDialogs dialogs;
     ScriptedWriter writer;
-    FakeView view;
-    std::unique_ptr<Controller> controller;
 };
 
 // ---- Opening by type ----

@@ -2,6 +2,7 @@
 // with any name, Lustre callers of a renamed block, data files as large as
 // the buffer option allows.
 
+#include "ControllerFixture.h"
 #include "ShellFakes.h"
 #include "support/TestSupport.h"
 
@@ -30,43 +31,14 @@ const char* const alphaSchematic = R"(<quentafile version="1.0">
 </quentafile>
 )";
 
-class ControllerKeptFilesTest : public ::testing::Test {
+class ControllerKeptFilesTest : public ControllerFixture {
 protected:
-    ControllerKeptFilesTest() : program("kept-program"), files("kept-docs") {
-        std::filesystem::copy_file(std::string(QUENTA_SOURCE_DIR) + "/resources/Primitive.xml",
-                                   program.path("Primitive.xml"));
-        std::filesystem::create_directory(program.path("Standard"));
-        Dialogs::install(&dialogs);
-        ControllerSetup setup;
-        setup.programFolder = program.folder();
-        setup.optionsPath = files.path("Options.xml");
-        setup.frames = &view;
-        controller = std::make_unique<Controller>(std::move(setup));
-        controller->init(view);
-        view.messages.clear();
-    }
-    ~ControllerKeptFilesTest() override {
-        controller.reset();
-        Dialogs::install(nullptr);
-    }
+    ControllerKeptFilesTest() : ControllerFixture("kept-program", "kept-docs") { startController(); }
 
-    std::string file(const std::string& name, const std::string& content) {
-        files.write(name, content);
-        return files.path(name);
-    }
-    std::string project(const std::string& name, const std::string& members) {
-        return file(name, "<quentafile version=\"1.0\">\n   <project>\n" + members + "   </project>\n</quentafile>\n");
-    }
     bool anyMessage(const std::string& part) const {
         return std::any_of(view.messages.begin(), view.messages.end(),
                            [&](const std::string& line) { return line.find(part) != std::string::npos; });
     }
-
-    ScratchFolder program;
-    ScratchFolder files;
-    ScriptedDialogs dialogs;
-    FakeView view;
-    std::unique_ptr<Controller> controller;
 };
 
 TEST_F(ControllerKeptFilesTest, ProjectMembersComeBackAsTheFilesTheyWere) {
