@@ -14,7 +14,8 @@
 // of 2^63 or more gives 0. A real remainder by 0 gives 0, as in the simulator.
 // Compile without overflow checks (the default), so that int arithmetic wraps.
 //
-// Build: mcs Model.cs; run: mono Model.exe < inputs
+// Build: mcs Model.cs; run: mono --optimize=-intrins Model.exe < inputs (Mono computes sin, cos and tan
+// with x87 instructions otherwise, a few units off in the last place for large arguments)
 using System;
 using System.Globalization;
 

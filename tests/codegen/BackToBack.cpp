@@ -414,7 +414,9 @@ const Language csharpLanguage{
         }
         std::vector<std::string> outputs;
         if (!runCommand("mcs -nowarn:219,414,649 -main:Driver -out:'" + folder + "Driver.exe'" + files, log) ||
-            !runCommand("mono '" + folder + "Driver.exe'" + arguments, log)) {
+            // Mono's JIT computes Math.Sin, Cos and Tan with the x87 instructions, whose reduction of large
+            // arguments is a few units off in the last place; without them it calls the C library, as .NET does.
+            !runCommand("mono --optimize=-intrins '" + folder + "Driver.exe'" + arguments, log)) {
             return outputs;
         }
         for (const std::string& source : sources) {
