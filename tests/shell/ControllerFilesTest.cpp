@@ -26,18 +26,6 @@
 
 namespace {
 
-/// One input wired to one output: compiles into a block of the file's name.
-const char* const passSchematic = R"(<quentafile version="1.0">
-   <schematic name="NAME" width="320" height="200">
-      <binstance name="x" block="IntInput" x="32" y="56"/>
-      <binstance name="y" block="IntOutput" x="160" y="56"/>
-      <connection name="x" port1="x.o" port2="y.i0">
-         <point x="64" y="64"/><point x="160" y="64"/>
-      </connection>
-   </schematic>
-</quentafile>
-)";
-
 /// A caller of Alpha.
 const char* const topSchematic = R"(<quentafile version="1.0">
    <schematic name="Top" width="480" height="200">
@@ -53,14 +41,6 @@ const char* const topSchematic = R"(<quentafile version="1.0">
    </schematic>
 </quentafile>
 )";
-
-std::string named(const char* text, const std::string& name) {
-    std::string result = text;
-    if (const std::size_t at = result.find("NAME"); at != std::string::npos) {
-        result.replace(at, 4, name);
-    }
-    return result;
-}
 
 /// The system's writer, unless told to fail or to call a file read-only.
 class ScriptedWriter : public FileWriter {
@@ -85,7 +65,7 @@ protected:
     // The controller goes before the writer it holds.
     ~ControllerFilesTest() override { controller.reset(); }
 
-    std::string schematic(const std::string& name) { return file(name + ".tvs", named(passSchematic, name)); }
+    std::string schematic(const std::string& name) { return file(name + ".tvs", passSchematic(name)); }
     std::string project(const std::string& name, const std::string& members) {
         return ControllerFixture::project(name + ".tvp", members);
     }
@@ -120,9 +100,9 @@ TEST_F(ControllerFilesTest, OpensEachFileTypeIntoItsKindOfTab) {
         FrameType type;
     };
     const Case cases[] = {
-        {"Alpha.tvs", named(passSchematic, "Alpha"), FrameType::Schematic},
+        {"Alpha.tvs", passSchematic("Alpha"), FrameType::Schematic},
         // The extension is compared in lower case.
-        {"Beta.TVS", named(passSchematic, "Beta"), FrameType::Schematic},
+        {"Beta.TVS", passSchematic("Beta"), FrameType::Schematic},
         {"n.lus", "node n() returns (y : int); let y = 1; tel\n", FrameType::Text},
         {"log.csv", "time,x\n0,1\n0.5,2\n1,3\n", FrameType::Signals},
     };
@@ -459,7 +439,7 @@ TEST_F(ControllerFilesTest, FewUnsavedFilesAreAskedAboutOneByOne) {
     EXPECT_EQ(captions(), std::vector<std::string>{"Alpha.tvs"});
     EXPECT_TRUE(source(alpha)->isModified());
     EXPECT_EQ(controller->getProject().getFilename(), path);
-    EXPECT_EQ(readTextFile(alpha), named(passSchematic, "Alpha"));
+    EXPECT_EQ(readTextFile(alpha), passSchematic("Alpha"));
 
     // With the dialog asked for always, it comes even with nothing to save.
     dialogs.clear();
@@ -577,7 +557,7 @@ TEST_F(ControllerFilesTest, MembersComeAndGoWithTheirBlocks) {
 TEST_F(ControllerFilesTest, NewSchematicsTakeTheFirstUnusedName) {
     const std::string folder = program.folder();
     controller->getProject().addFile(folder + "Unnamed1.tvs");
-    program.write("Unnamed2.tvs", named(passSchematic, "Unnamed2"));
+    program.write("Unnamed2.tvs", passSchematic("Unnamed2"));
     ASSERT_TRUE(controller->openFile(folder + "Unnamed2.tvs"));
 
     controller->newSchematic();

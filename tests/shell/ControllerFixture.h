@@ -15,6 +15,21 @@
 #include <memory>
 #include <string>
 
+/// One input wired to one output: compiles into the block `name`.
+inline std::string passSchematic(const std::string& name) {
+    return R"(<quentafile version="1.0">
+   <schematic name=")" +
+           name + R"(" width="320" height="200">
+      <binstance name="x" block="IntInput" x="32" y="56"/>
+      <binstance name="y" block="IntOutput" x="160" y="56"/>
+      <connection name="x" port1="x.o" port2="y.i0">
+         <point x="64" y="64"/><point x="160" y="64"/>
+      </connection>
+   </schematic>
+</quentafile>
+)";
+}
+
 class ControllerFixture : public ::testing::Test {
 protected:
     ControllerFixture(const std::string& programName, const std::string& filesName)

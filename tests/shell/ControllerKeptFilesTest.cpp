@@ -19,18 +19,6 @@
 
 namespace {
 
-/// One input wired to one output: compiles into the block Alpha.
-const char* const alphaSchematic = R"(<quentafile version="1.0">
-   <schematic name="Alpha" width="320" height="200">
-      <binstance name="x" block="IntInput" x="32" y="56"/>
-      <binstance name="y" block="IntOutput" x="160" y="56"/>
-      <connection name="x" port1="x.o" port2="y.i0">
-         <point x="64" y="64"/><point x="160" y="64"/>
-      </connection>
-   </schematic>
-</quentafile>
-)";
-
 class ControllerKeptFilesTest : public ControllerFixture {
 protected:
     ControllerKeptFilesTest() : ControllerFixture("kept-program", "kept-docs") { startController(); }
@@ -69,7 +57,7 @@ TEST_F(ControllerKeptFilesTest, ProjectMembersComeBackAsTheFilesTheyWere) {
 }
 
 TEST_F(ControllerKeptFilesTest, RenamingABlockRewritesTheCallsOfItsLustreCallers) {
-    file("Alpha.tvs", alphaSchematic);
+    file("Alpha.tvs", passSchematic("Alpha"));
     // Every byte but the called name stays: comments, line ends, the text beyond ASCII.
     const std::string closed = "-- calls Alpha(x), caf\xC3\xA9\r\nnode Caller(x, Alphabet : int) returns (y : int);\r\n"
                                "let y = Alpha(x) + Alphabet; tel\r\n";

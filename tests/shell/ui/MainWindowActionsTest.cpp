@@ -331,24 +331,30 @@ const Connection& wire(const Schematic& schematic, const std::string& name) {
     return *found;
 }
 
+/// Simulates five instants of the sample's top sheet with speed forced to 2
+/// (total = 2, 4, 6, 8, 10) and gives the sheet's tab the focus.
+void simulateTopWithSpeedTwo(TMainForm& form) {
+    Controller& controller = form.getController();
+    const int topTab = form.mainPageControl()->currentIndex();
+    form.updateActions();
+    form.action("ProjectRunStep1")->trigger();
+    SimulatorModel& model = controller.getSimulator().getModel();
+    ASSERT_TRUE(model.isRunning()) << form.messagePane()->toPlainText().toStdString();
+    ASSERT_TRUE(model.force(model.findSignal("speed"), "2"));
+    form.stepsEdit()->setText("4");
+    form.action("ProjectRunStep1")->trigger();
+    ASSERT_EQ(model.getInstantCount(), 5);
+    form.mainPageControl()->setCurrentIndex(topTab);
+    auto* frame = dynamic_cast<QWidget*>(controller.getDocument(form.activeTabIndex()).frame);
+    ASSERT_NE(frame, nullptr);
+    frame->setFocus();
+}
+
 TEST_F(MainWindowActionsTest, CtrlArrowsInASchematicTabStepTheProbesThroughTheSimulation) {
     Controller& controller = form->getController();
     Schematic& top = openSampleTop(session);
-    const int topTab = form->mainPageControl()->currentIndex();
-    form->updateActions();
-    form->action("ProjectRunStep1")->trigger();
-    SimulatorModel& model = controller.getSimulator().getModel();
-    ASSERT_TRUE(model.isRunning()) << form->messagePane()->toPlainText().toStdString();
-    ASSERT_TRUE(model.force(model.findSignal("speed"), "2"));
-    form->stepsEdit()->setText("4");
-    form->action("ProjectRunStep1")->trigger();
-    ASSERT_EQ(model.getInstantCount(), 5); // total = 2, 4, 6, 8, 10
+    ASSERT_NO_FATAL_FAILURE(simulateTopWithSpeedTwo(*form));
     EXPECT_EQ(wire(top, "total").getValueText(), "10");
-
-    form->mainPageControl()->setCurrentIndex(topTab);
-    auto* frame = dynamic_cast<QWidget*>(controller.getDocument(form->activeTabIndex()).frame);
-    ASSERT_NE(frame, nullptr);
-    frame->setFocus();
     struct Step {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -371,21 +377,9 @@ TEST_F(MainWindowActionsTest, CtrlArrowsInASchematicTabStepTheProbesThroughTheSi
 }
 
 TEST_F(MainWindowActionsTest, UndoAndRedoInASchematicTabKeepShowingTheProbeValues) {
-    Controller& controller = form->getController();
     Schematic& top = openSampleTop(session);
-    const int topTab = form->mainPageControl()->currentIndex();
-    form->updateActions();
-    form->action("ProjectRunStep1")->trigger();
-    SimulatorModel& model = controller.getSimulator().getModel();
-    ASSERT_TRUE(model.isRunning()) << form->messagePane()->toPlainText().toStdString();
-    ASSERT_TRUE(model.force(model.findSignal("speed"), "2"));
-    form->stepsEdit()->setText("4");
-    form->action("ProjectRunStep1")->trigger();
+    ASSERT_NO_FATAL_FAILURE(simulateTopWithSpeedTwo(*form));
     // The values shown are those at the cursor, one instant before the last.
-    form->mainPageControl()->setCurrentIndex(topTab);
-    auto* frame = dynamic_cast<QWidget*>(controller.getDocument(form->activeTabIndex()).frame);
-    ASSERT_NE(frame, nullptr);
-    frame->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ControlModifier);
     ASSERT_EQ(wire(top, "total").getValueText(), "8");
 
