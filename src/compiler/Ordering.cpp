@@ -8,6 +8,7 @@
 #include "compiler/PlaceSet.h"
 #include "compiler/Types.h"
 #include "compiler/Variable.h"
+#include "foundation/DisjointSets.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 
@@ -585,17 +586,8 @@ void Node::removeIdentities() {
         return;
     }
     const std::size_t signalCount = m_variables.size();
-    std::vector<std::size_t> parent(signalCount);
-    for (std::size_t i = 0; i < signalCount; ++i) {
-        parent[i] = i;
-    }
-    auto find = [&parent](std::size_t i) {
-        while (parent[i] != i) {
-            parent[i] = parent[parent[i]];
-            i = parent[i];
-        }
-        return i;
-    };
+    DisjointSets signals(signalCount);
+    const auto find = [&signals](std::size_t i) { return signals.find(i); };
     // Flags by signal and by equation index: sets of pointers would allocate
     // once per dropped identity, which dominated on flattened models.
     std::vector<uint8_t> droppedSignals(signalCount, 0);
@@ -652,7 +644,7 @@ void Node::removeIdentities() {
                 keep->setDeclaredType(both);
             }
         }
-        parent[drop->getIndex()] = keep->getIndex();
+        signals.join(drop->getIndex(), keep->getIndex());
         droppedSignals[drop->getIndex()] = 1;
         droppedIdentities[e] = 1;
         merged = true;

@@ -22,6 +22,19 @@ inline bool isAsciiLetter(char c) {
 inline bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
+/// The value of a hexadecimal digit of either case, -1 for any other character.
+inline int hexDigitValue(char c) {
+    if (isAsciiDigit(c)) {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
 
 // ---- Number syntax ----
 bool isInteger(std::string_view text);

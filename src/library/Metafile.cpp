@@ -1,6 +1,7 @@
 #include "library/Metafile.h"
 
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 #include "platform/MetafilePicture.h"
 
 #include <ostream>
@@ -9,19 +10,6 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789ABCDEF";
 constexpr std::size_t bytesPerLine = 40;
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -50,7 +38,7 @@ std::unique_ptr<MetafilePicture> readMetafileHex(const std::string& text) {
     bytes.reserve(text.size() / 2);
     int high = -1;
     for (char c : text) {
-        const int value = hexValue(c);
+        const int value = hexDigitValue(c);
         if (value < 0) {
             continue;
         }

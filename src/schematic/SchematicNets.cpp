@@ -9,6 +9,7 @@
 // on the list's order: a net that reaches an interface block bears its name
 // on every wire, and a clash renames only a wire of another net.
 
+#include "foundation/DisjointSets.h"
 #include "schematic/Schematic.h"
 
 #include <algorithm>
@@ -80,24 +81,14 @@ struct Nets {
 
     Nets(const Schematic::ConnectionList& connections, const Adjacency& adjacency)
         : netOf(connections.size()), ioNameOfNet(connections.size()) {
-        std::vector<size_t>& parent = netOf;
-        for (size_t i = 0; i < parent.size(); ++i) {
-            parent[i] = i;
-        }
-        const auto root = [&parent](size_t i) {
-            while (parent[i] != i) {
-                parent[i] = parent[parent[i]];
-                i = parent[i];
-            }
-            return i;
-        };
+        DisjointSets nets(connections.size());
         for (const auto& [port, positions] : adjacency.atPort) {
             for (size_t k = 1; k < positions.size(); ++k) {
-                parent[root(positions[k])] = root(positions[0]);
+                nets.join(positions[k], positions[0]);
             }
         }
-        for (size_t i = 0; i < parent.size(); ++i) {
-            parent[i] = root(i);
+        for (size_t i = 0; i < netOf.size(); ++i) {
+            netOf[i] = nets.find(i);
         }
         for (size_t i = 0; i < connections.size(); ++i) {
             std::string ioName = ioNameOf(*connections[i]);

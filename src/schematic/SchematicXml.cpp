@@ -14,6 +14,7 @@
 //     I</schematic>
 
 #include "compiler/SchematicTranslator.h"
+#include "foundation/DisjointSets.h"
 #include "foundation/Log.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"
@@ -334,24 +335,15 @@ void Schematic::resolveConnectionClashes(size_t first) {
     if (first >= count) {
         return;
     }
-    std::vector<size_t> parent(count);
-    for (size_t i = 0; i < count; ++i) {
-        parent[i] = i;
-    }
-    const auto root = [&parent](size_t i) {
-        while (parent[i] != i) {
-            parent[i] = parent[parent[i]];
-            i = parent[i];
-        }
-        return i;
-    };
+    DisjointSets nets(count);
+    const auto root = [&nets](size_t i) { return nets.find(i); };
     std::unordered_map<const PortInstance*, size_t> firstAtPort;
     firstAtPort.reserve(count * 2);
     for (size_t i = 0; i < count; ++i) {
         for (const PortInstance* port : {m_connections[i]->getPort1(), m_connections[i]->getPort2()}) {
             const auto [found, added] = firstAtPort.try_emplace(port, i);
             if (!added) {
-                parent[root(i)] = root(found->second);
+                nets.join(i, found->second);
             }
         }
     }
