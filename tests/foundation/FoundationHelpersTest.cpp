@@ -225,16 +225,6 @@ TEST_F(FilesTest, SafeWriteReplacesWholeFileOrNothing) {
     EXPECT_TRUE(directoryExists(path("x/y/z")));
 }
 
-/// Every entry of `folder`, hidden ones too, sorted.
-std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 unsigned modeOf(const std::string& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);

@@ -21,15 +21,6 @@
 
 namespace {
 
-std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 /// Runs `body` in a child process and returns its exit status (-1 when a signal ended it).
 template <typename Body> int inChild(Body body) {
     const pid_t child = ::fork();

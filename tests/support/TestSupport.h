@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 /// The message of the ApplicationException that `action` throws, or
 /// "(nothing thrown)", so that one EXPECT_EQ checks the user's exact text.
@@ -34,6 +36,16 @@ inline std::unique_ptr<XmlElement> parseXmlElement(std::string_view text) {
         return nullptr;
     }
     return std::unique_ptr<XmlElement>(static_cast<XmlElement*>(root.release()));
+}
+
+/// Every entry of `folder`, hidden ones too, sorted.
+inline std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 /// An empty folder below the system's temporary folder, named after the

@@ -47,6 +47,13 @@ TSignalsFrame* openLog(MainWindowSession& user, const std::string& path) {
     return frame;
 }
 
+/// a = 0, 0, 10, 10, 0, 0 at 0 .. 5 ms, opened in a window of 1000 by 680.
+TSignalsFrame* openPulseLog(MainWindowSession& user) {
+    user.form().resize(1000, 680);
+    writeLog(user.files(), "pulse", {0, 0, 10, 10, 0, 0}, 0.001f);
+    return openLog(user, user.files().path("pulse.dat"));
+}
+
 std::string screenshots() {
     const std::string folder = std::string(QUENTA_BUILD_DIR) + "/screenshots/";
     std::filesystem::create_directories(folder);
@@ -55,9 +62,7 @@ std::string screenshots() {
 
 TEST(DataTab, OpensWithItsListWideEnoughForItsColumns) {
     MainWindowSession user("data-tab");
-    user.form().resize(1000, 680);
-    writeLog(user.files(), "pulse", {0, 0, 10, 10, 0, 0}, 0.001f);
-    TSignalsFrame* frame = openLog(user, user.files().path("pulse.dat"));
+    TSignalsFrame* frame = openPulseLog(user);
     ASSERT_NE(frame, nullptr);
     QTest::qWait(50);
     saveImage(user.form().grab().toImage(), screenshots() + "data-tab.png", ImageFormat::Png);
@@ -75,9 +80,7 @@ TEST(DataTab, OpensWithItsListWideEnoughForItsColumns) {
 // column reads with the cursor on that column.
 TEST(DataTab, ThePlotShowsAtEveryColumnWhatTheValueColumnReadsThere) {
     MainWindowSession user("data-tab");
-    user.form().resize(1000, 680);
-    writeLog(user.files(), "pulse", {0, 0, 10, 10, 0, 0}, 0.001f);
-    TSignalsFrame* frame = openLog(user, user.files().path("pulse.dat"));
+    TSignalsFrame* frame = openPulseLog(user);
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(frame->view().getShowTime());
     ASSERT_TRUE(frame->view().isJointView());
