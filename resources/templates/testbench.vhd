@@ -128,10 +128,28 @@ package body quenta_support is
     return Isnan(x) or Classfp(x) = pos_inf or Classfp(x) = neg_inf;
   end function;
 
-  -- A double rounded to single; a zero keeps the sign `negative`.
+  -- A double rounded to single; a zero keeps the sign `negative`. The
+  -- float package cuts a result below the smallest normal single instead of
+  -- rounding it, so such a result is rounded to the nearest subnormal here:
+  -- scaled by 2^149 it is exact, and its nearest whole number (ties to even)
+  -- is the single's bit pattern.
   function single(r : real; negative : boolean) return float32 is
-    variable result : float32 := to_float(r);
+    variable result : float32;
+    variable scaled, whole : real;
+    variable bits : std_logic_vector(31 downto 0);
   begin
+    if r /= 0.0 and abs r < 2.0 ** (-126) then
+      scaled := abs r * 2.0 ** 149;
+      whole := floor(scaled);
+      if scaled - whole > 0.5 or (scaled - whole = 0.5 and whole / 2.0 /= floor(whole / 2.0)) then
+        whole := whole + 1.0;
+      end if;
+      bits := std_logic_vector(to_unsigned(integer(whole), 32));
+      bits(31) := '1' when r < 0.0 else '0';
+      result := bits32(bits);
+    else
+      result := to_float(r);
+    end if;
     if result = 0.0 then
       result(result'high) := '1' when negative or r < 0.0 else '0';
     end if;
@@ -166,7 +184,7 @@ package body quenta_support is
       end if;
       step := step / 2.0;
     end loop;
-    result := to_float(x);
+    result := single(x, false);
     -- The remainder keeps the sign of the dividend, as fmod's does, also when it is zero.
     result(result'high) := a(a'high);
     return result;

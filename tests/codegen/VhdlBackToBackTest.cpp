@@ -173,7 +173,8 @@ tel
       {-0.0, -5},
       {0.0, -0.0},
       {-0.0, -0.0},
-      {5, 1e30}}},
+      {5, 1e30},
+      {7.006492321624085e-44, 60.63926696777344}}},
     {"edges",
      R"(
 node edges(a, b, k : int, x, y : real) returns (w, s, d, m, n, q, r, qc, rc, ls, rw, ix : int, wr, fm : real);
