@@ -49,7 +49,7 @@ public:
     int32_t getKind(int32_t) const override { return 2; }
     std::string getName(int32_t i) const override { return "s" + std::to_string(i); }
     std::string getFullName(int32_t i) const override { return getName(i); }
-    std::string getType(int32_t) const override { return "real"; }
+    ScalarType getType(int32_t) const override { return ScalarType::Real; }
     int32_t getInstantCount() const override { return count; }
     float getFloatValueAt(int32_t i, int32_t n) const override {
         return m_values[std::size_t(i)][std::size_t(n)];

@@ -22,11 +22,12 @@ constexpr TemplateMessageIds cMessageIds{MessageId::TemplateOpenFailed, MessageI
 constexpr std::size_t commentColumn = 25;
 
 struct TypeColumn {
-    const char* type;
+    ScalarType type;
     const char* key;
     const char* letter;
 };
-constexpr TypeColumn typeColumns[] = {{"bool", "BOOL", "b"}, {"int", "INT", "i"}, {"real", "REAL", "r"}};
+constexpr TypeColumn typeColumns[] = {
+    {ScalarType::Bool, "BOOL", "b"}, {ScalarType::Int, "INT", "i"}, {ScalarType::Real, "REAL", "r"}};
 
 struct KindColumn {
     const char* key;
@@ -38,8 +39,9 @@ constexpr KindColumn kindColumns[] = {{"INPUT", VariableKind::Input},
                                       {"STATE", VariableKind::Auxiliary}};
 
 const char* arrayLetter(const std::string& type) {
+    const ScalarType scalar = scalarTypeOf(type);
     for (const TypeColumn& column : typeColumns) {
-        if (type == column.type) {
+        if (scalar == column.type) {
             return column.letter;
         }
     }
@@ -179,7 +181,7 @@ void CGenerator::prepareSignals(Node& flat) {
 TemplateKeyTable CGenerator::buildKeys(Node& flat) {
     TemplateKeyTable keys;
     for (const TypeColumn& column : typeColumns) {
-        std::string type = column.type;
+        const std::string type(scalarTypeName(column.type));
         std::string key = column.key;
         int32_t count = flat.countVariables(type, allVariableKinds);
         keys["%" + key + "_VECTOR%"] = TemplateKey::inlineText(column.letter);
@@ -192,9 +194,10 @@ TemplateKeyTable CGenerator::buildKeys(Node& flat) {
             keys["%OFFSET_" + key + "_" + kind.key + "%"] =
                 TemplateKey::inlineText(std::to_string(flat.getVariableOffset(type, k)));
         }
-        keys["%" + key + "_NAMES%"] = TemplateKey::blockOf(
-            [this, &flat, type, count](std::string& output, const std::string& line, std::size_t position) {
-                writeNames(flat, type, count, output, line, position);
+        keys["%" + key + "_NAMES%"] =
+            TemplateKey::blockOf([this, &flat, scalar = column.type,
+                                  count](std::string& output, const std::string& line, std::size_t position) {
+                writeNames(flat, scalar, count, output, line, position);
             });
     }
     std::string sampleTime = formatSampleTime(m_settings.sampleTime) + (m_settings.javaSyntax ? "f" : "");
@@ -217,14 +220,14 @@ TemplateKeyTable CGenerator::buildKeys(Node& flat) {
     return keys;
 }
 
-void CGenerator::writeNames(Node& flat, const std::string& type, int32_t expected, std::string& output,
+void CGenerator::writeNames(Node& flat, ScalarType type, int32_t expected, std::string& output,
                             const std::string& line, std::size_t position) const {
     std::vector<const Variable*> names(flat.getVariableCount(), nullptr);
     int32_t count = 0;
     // The slot orders a type's signals by kind, then by place: one pass puts each name in its cell's row.
     for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
         const Variable& variable = *flat.getVariable(i);
-        if (variable.getType() == type) {
+        if (scalarTypeOf(variable.getType()) == type) {
             std::size_t slot = std::size_t(variable.getTypeSlot());
             if (slot < names.size() && !names[slot]) {
                 names[slot] = &variable;
@@ -233,8 +236,9 @@ void CGenerator::writeNames(Node& flat, const std::string& type, int32_t expecte
         }
     }
     if (count != expected) {
-        throw internalError("CGenerator::writeNames()",
-                            "Variable count mismatch in " + flat.getName() + ", type " + type + ".");
+        throw internalError("CGenerator::writeNames()", "Variable count mismatch in " + flat.getName() +
+                                                            ", type " + std::string(scalarTypeName(type)) +
+                                                            ".");
     }
     for (int32_t slot = 0; slot < count; ++slot) {
         writeBlockLine(output, line, position,
@@ -293,22 +297,22 @@ void CGenerator::writeOutputUpdateEquations(Node& flat, std::string& output, con
     }
 }
 
-std::string CGenerator::constantType(Equation& equation, const std::string& formal) {
+ScalarType CGenerator::constantType(Equation& equation, const std::string& formal) {
     Operation operation = equation.getOperation();
     if (isComparison(operation)) {
-        return operandType(equation, formal == "i0" ? "i1" : "i0", m_messages);
+        return operandScalarType(equation, formal == "i0" ? "i1" : "i0", m_messages);
     }
     if (operation == OP_IF && formal == "i2") {
-        return "bool";
+        return ScalarType::Bool;
     }
     if (operation == OP_BOOL || operation == OP_INT || operation == OP_REAL) {
         // A conversion's operand is what its text says.
-        return realConstant(equation, formal) ? "real" : "int";
+        return realConstant(equation, formal) ? ScalarType::Real : ScalarType::Int;
     }
     if (operation == OP_LEFTSHIFT || operation == OP_RIGHTSHIFT) {
-        return "int";
+        return ScalarType::Int;
     }
-    return operandType(equation, "o", m_messages);
+    return operandScalarType(equation, "o", m_messages);
 }
 
 std::string CGenerator::writeBinding(Equation& equation, const std::string& formal, bool commentForm) {
@@ -346,14 +350,14 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
     // The type that decides a conversion's or a remainder's form: that of
     // the signal on i0, or, for a constant there, the output's.
     auto inputType = [&] {
-        std::string type = operandType(equation, "i0", m_messages);
-        return type.empty() ? operandType(equation, "o", m_messages) : type;
+        const std::string type = operandType(equation, "i0", m_messages);
+        return type.empty() ? operandScalarType(equation, "o", m_messages) : scalarTypeOf(type);
     };
 
     // int operations that can overflow, divide by zero or shift by any
     // count are written so that C and C++ define their result too (Java
     // and C# wrap and mask shift counts by themselves).
-    const bool intResult = operandType(equation, "o", m_messages) == "int";
+    const bool intResult = operandScalarType(equation, "o", m_messages) == ScalarType::Int;
     int32_t constant = 0;
     std::string value;
     const Operation operation = equation.getOperation();
@@ -363,19 +367,22 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         value = "(" + operand("i0") + " != 0)";
         break;
     case OP_INT:
-        if (operandType(equation, "i0", m_messages) == "real" || realConstant(equation, "i0")) {
+        if (operandScalarType(equation, "i0", m_messages) == ScalarType::Real ||
+            realConstant(equation, "i0")) {
             // The low 32 bits of the 64-bit truncation; NaN and magnitudes from 2^63 on give 0.
             const std::string x = operand("i0");
             value = "(" + x + " > -9223372036854775808.0f && " + x + " < 9223372036854775808.0f ? " +
                     (java ? "(int)(long)" : "(int32_t)(uint32_t)(int64_t)") + x + " : 0)";
         } else {
-            value = java && operandType(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1 : 0)"
-                                                                         : "(int)" + operand("i0");
+            value = java && operandScalarType(equation, "i0", m_messages) == ScalarType::Bool
+                        ? "(" + operand("i0") + " ? 1 : 0)"
+                        : "(int)" + operand("i0");
         }
         break;
     case OP_REAL:
-        value = java && operandType(equation, "i0", m_messages) == "bool" ? "(" + operand("i0") + " ? 1f : 0f)"
-                                                                     : "(float)" + operand("i0");
+        value = java && operandScalarType(equation, "i0", m_messages) == ScalarType::Bool
+                    ? "(" + operand("i0") + " ? 1f : 0f)"
+                    : "(float)" + operand("i0");
         break;
     case OP_IF:
         value = operand("i2") + " ? " + operand("i1") + " : " + operand("i0");
@@ -403,7 +410,7 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
     case OP_MOD: {
         const std::string a = operand("i0");
         const std::string b = operand("i1");
-        if (inputType() == "int") {
+        if (inputType() == ScalarType::Int) {
             // A remainder by 0 or -1 gives 0.
             if (!integerConstant(equation, "i1", constant)) {
                 value = "(" + b + " == 0 || " + b + " == -1 ? 0 : " + a + infix + b + ")";

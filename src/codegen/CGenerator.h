@@ -46,6 +46,7 @@
 #include "codegen/CodeTemplate.h"
 #include "codegen/SettingsPageGenerator.h"
 #include "compiler/CodeGenerator.h"
+#include "compiler/ScalarType.h"
 
 #include <functional>
 #include <memory>
@@ -80,7 +81,7 @@ private:
     /// Adds the state signals and the cells; false when an error stops the run.
     void prepareSignals(Node& flat);
     TemplateKeyTable buildKeys(Node& flat);
-    void writeNames(Node& flat, const std::string& type, int32_t expected, std::string& output,
+    void writeNames(Node& flat, ScalarType type, int32_t expected, std::string& output,
                     const std::string& line, std::size_t position) const;
     void writeInitialEquations(Node& flat, std::string& output, const std::string& line,
                                std::size_t position);
@@ -93,8 +94,8 @@ private:
                              const std::string& line, std::size_t position);
     /// Statement, fill and comment as one block item.
     std::string blockItem(const std::string& statement, const std::string& comment) const;
-    /// The type a constant on `formal` is written in with Java syntax; empty to keep its text.
-    std::string constantType(Equation& equation, const std::string& formal);
+    /// The type a constant on `formal` is written in with Java syntax; None to keep its text.
+    ScalarType constantType(Equation& equation, const std::string& formal);
 
     std::unordered_map<std::string, std::string> m_cells;
     /// During a run: the cell of each signal of the flattened node, by position (none for an illegal type).

@@ -19,6 +19,10 @@ std::string operandType(Equation& equation, const std::string& formal, CompilerM
     return variable ? variable->getType() : "";
 }
 
+ScalarType operandScalarType(Equation& equation, const std::string& formal, CompilerMessages* messages) {
+    return scalarTypeOf(operandType(equation, formal, messages));
+}
+
 bool integerConstant(Equation& equation, const std::string& formal, int32_t& value) {
     BindingKind kind = BindingKind::Unresolved;
     std::string_view text = equation.getActualName(formal, kind);
@@ -49,23 +53,25 @@ std::string floatLiteral(float value, bool java) {
     return text + "f";
 }
 
-std::string constantText(const std::string& text, const std::string& type, bool java) {
-    if (type == "real") {
+std::string constantText(const std::string& text, ScalarType type, bool java) {
+    switch (type) {
+    case ScalarType::Real:
         return floatLiteral(static_cast<float>(parseDouble(text)), java);
-    }
-    if (type == "int") {
+    case ScalarType::Int: {
         // As the simulator reads it: a signed decimal long, saturated ("1e3" is 1).
         const int32_t value = parseLong(text);
         // -2147483648 is a long in C: written as an int expression.
         return value == INT32_MIN && !java ? "(-2147483647 - 1)" : std::to_string(value);
     }
-    if (type == "bool") {
+    case ScalarType::Bool: {
         const bool on = parseLong(text) != 0;
         return java ? (on ? "true" : "false") : (on ? "1" : "0");
     }
+    case ScalarType::None:
+        break;
+    }
     return text;
 }
-
 
 std::string stringLiteralText(const std::string& name, bool java) {
     static const char hex[] = "0123456789abcdef";

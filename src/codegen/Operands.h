@@ -2,6 +2,8 @@
 /// What both generators ask of an equation's operands: the type of the
 /// signal bound to a port, and the value of a constant written as an int.
 
+#include "compiler/ScalarType.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,6 +13,10 @@ class Equation;
 /// The type of the signal bound to `formal`; empty for a constant or nothing.
 /// An unknown signal is reported to `messages` when given.
 std::string operandType(Equation& equation, const std::string& formal, CompilerMessages* messages);
+
+/// The scalar type of the signal bound to `formal`; None for a constant,
+/// nothing, or a signal of another type (an array).
+ScalarType operandScalarType(Equation& equation, const std::string& formal, CompilerMessages* messages);
 
 /// The value of a constant operand written as a plain decimal int; false for
 /// a signal, a real text or a number beyond the int range.
@@ -23,8 +29,8 @@ std::string floatLiteral(float value, bool java);
 
 /// A constant's text written as the simulator reads it in a signal of
 /// `type`: a real as its single, an int as a signed decimal long ("1e3" is
-/// 1), a bool as that long other than 0; any other type keeps the text.
-std::string constantText(const std::string& text, const std::string& type, bool java);
+/// 1), a bool as that long other than 0; None keeps the text.
+std::string constantText(const std::string& text, ScalarType type, bool java);
 
 /// A name inside a string literal of C or C++ (or, with `java`, of Java and
 /// C#): quotes, backslashes and control characters escaped, and in C no "??"

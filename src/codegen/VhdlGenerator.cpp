@@ -27,10 +27,11 @@ constexpr TemplateMessageIds vhdlMessageIds{MessageId::VhdlTemplateOpenFailed, M
 constexpr std::size_t commentColumn = 25;
 
 struct TypeColumn {
-    const char* type;
+    ScalarType type;
     const char* key;
 };
-constexpr TypeColumn typeColumns[] = {{"bool", "BOOL"}, {"int", "INT"}, {"real", "REAL"}};
+constexpr TypeColumn typeColumns[] = {
+    {ScalarType::Bool, "BOOL"}, {ScalarType::Int, "INT"}, {ScalarType::Real, "REAL"}};
 
 const std::unordered_set<std::string>& reservedWords() {
     static const std::unordered_set<std::string> words = {
@@ -59,8 +60,8 @@ bool isBoolArray(const std::string& type) {
 }
 
 /// The type a constant's own text suggests, for a constant that meets no signal.
-std::string literalType(const std::string& text) {
-    return text.find_first_of(".eE") != std::string::npos ? "real" : "int";
+ScalarType literalType(const std::string& text) {
+    return text.find_first_of(".eE") != std::string::npos ? ScalarType::Real : ScalarType::Int;
 }
 
 /// Clears the generator's borrowed message list when a run ends, also by an exception.
@@ -82,14 +83,15 @@ VhdlGenerator::VhdlGenerator(PanelFactory panelFactory) : SettingsPageGenerator(
 VhdlGenerator::~VhdlGenerator() = default;
 
 std::string VhdlGenerator::typeName(const std::string& type) {
-    if (type == "bool") {
+    switch (scalarTypeOf(type)) {
+    case ScalarType::Bool:
         return "std_logic";
-    }
-    if (type == "int") {
+    case ScalarType::Int:
         return "integer";
-    }
-    if (type == "real") {
+    case ScalarType::Real:
         return "float32";
+    case ScalarType::None:
+        break;
     }
     if (isBoolArray(type)) {
         long n = 0;
@@ -275,10 +277,10 @@ TemplateKeyTable VhdlGenerator::buildKeys(Node& flat) {
     using Writer = TemplateKey::BlockWriter;
     auto block = [&](const char* key, Writer writer) { keys[key] = TemplateKey::blockOf(std::move(writer)); };
     for (const TypeColumn& column : typeColumns) {
-        std::string type = column.type;
+        const ScalarType type = column.type;
         std::string key = column.key;
-        keys["%IF_HAS_" + key + "%"] =
-            TemplateKey::conditional(flat.countVariables(type, allVariableKinds) > 0);
+        keys["%IF_HAS_" + key + "%"] = TemplateKey::conditional(
+            flat.countVariables(std::string(scalarTypeName(type)), allVariableKinds) > 0);
         const std::pair<const char*, int> lists[] = {{"_INPUT_NAMES%", int(VariableKind::Input)},
                                                      {"_OUTPUT_NAMES%", int(VariableKind::Output)},
                                                      {"_SIGNALS%", allVariableKinds}};
@@ -322,12 +324,13 @@ TemplateKeyTable VhdlGenerator::buildKeys(Node& flat) {
     return keys;
 }
 
-void VhdlGenerator::writeTypedNames(Node& flat, const std::string& type, int kind, bool portNames,
+void VhdlGenerator::writeTypedNames(Node& flat, ScalarType type, int kind, bool portNames,
                                     std::string& output, const std::string& line,
                                     std::size_t position) const {
     for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
         const Variable& variable = *flat.getVariable(i);
-        if (variable.getType() != type || (kind != allVariableKinds && int(variable.getKind()) != kind)) {
+        if (scalarTypeOf(variable.getType()) != type ||
+            (kind != allVariableKinds && int(variable.getKind()) != kind)) {
             continue;
         }
         writeBlockLine(output, line, position,
@@ -373,11 +376,12 @@ void VhdlGenerator::writeSignalDeclarations(Node& flat, std::string& output, con
         // Every signal starts at zero, as in the simulator's initial row, so that
         // the first delta cycles compute with values (integer'low overflows).
         const std::string& type = variable.getType();
-        const std::string zero = type == "bool"      ? "'0'"
-                                 : type == "int"     ? "0"
-                                 : type == "real"    ? "to_float(0.0)"
-                                 : isBoolArray(type) ? "(others => '0')"
-                                                     : "";
+        const ScalarType scalar = scalarTypeOf(type);
+        const std::string zero = scalar == ScalarType::Bool   ? "'0'"
+                                 : scalar == ScalarType::Int  ? "0"
+                                 : scalar == ScalarType::Real ? "to_float(0.0)"
+                                 : isBoolArray(type)          ? "(others => '0')"
+                                                              : "";
         std::string declaration =
             "signal " + name + " : " + typeName(type) + (zero.empty() ? "" : " := " + zero) + ";";
         writeBlockLine(
@@ -473,7 +477,8 @@ void VhdlGenerator::writeInstance(Equation& equation, std::string& output, const
         if (binding.kind == BindingKind::Constant) {
             // A constant argument is written in the type of the port it meets.
             const Variable* port = called->findVariable(binding.formal());
-            actual = writeConstant(actual, port ? port->getType() : literalType(actual));
+            actual =
+                port ? writeConstant(actual, port->getType()) : writeConstant(actual, literalType(actual));
         } else {
             actual = getMappedName(actual);
         }
@@ -489,11 +494,11 @@ std::string VhdlGenerator::constantType(Equation& equation, const std::string& f
     if (isComparison(operation)) {
         type = operandType(equation, formal == "i0" ? "i1" : "i0", m_messages);
     } else if (operation == OP_IF && formal == "i2") {
-        type = "bool";
+        type = scalarTypeName(ScalarType::Bool);
     } else if (operation == OP_BOOL || operation == OP_INT || operation == OP_REAL) {
         type = "";
     } else if ((operation == OP_LEFTSHIFT || operation == OP_RIGHTSHIFT) && formal == "i1") {
-        type = "int";
+        type = scalarTypeName(ScalarType::Int);
     } else if (operation == OP_GAIN) {
         type = operandType(equation, "i0", m_messages);
         if (type.empty()) {
@@ -502,24 +507,31 @@ std::string VhdlGenerator::constantType(Equation& equation, const std::string& f
     } else {
         type = operandType(equation, "o", m_messages);
     }
-    return type.empty() ? literalType(std::string(equation.getActualName(formal))) : type;
+    return type.empty()
+               ? std::string(scalarTypeName(literalType(std::string(equation.getActualName(formal)))))
+               : type;
 }
 
 std::string VhdlGenerator::writeConstant(const std::string& text, const std::string& type) const {
-    if (type == "bool") {
+    if (isBoolArray(type)) {
+        return "\"" + text + "\"";
+    }
+    return writeConstant(text, scalarTypeOf(type));
+}
+
+std::string VhdlGenerator::writeConstant(const std::string& text, ScalarType type) const {
+    switch (type) {
+    case ScalarType::Bool: {
         // As the simulator reads it: a signed decimal long other than 0.
         const bool on = parseLong(text) != 0;
         return on ? "'1'" : "'0'";
     }
-    if (isBoolArray(type)) {
-        return "\"" + text + "\"";
-    }
-    if (type == "int") {
+    case ScalarType::Int: {
         const int32_t value = parseLong(text);
         // A negative literal after an operator needs parentheses in VHDL.
         return value < 0 ? "(" + std::to_string(value) + ")" : std::to_string(value);
     }
-    if (type == "real") {
+    case ScalarType::Real: {
         const double value = parseDouble(text);
         const float single = static_cast<float>(value);
         if (std::isfinite(single) && std::fpclassify(single) != FP_SUBNORMAL &&
@@ -531,6 +543,9 @@ std::string VhdlGenerator::writeConstant(const std::string& text, const std::str
         char bits[9];
         std::snprintf(bits, sizeof bits, "%08X", std::bit_cast<uint32_t>(single));
         return "to_float(std_logic_vector'(x\"" + std::string(bits) + "\"))";
+    }
+    case ScalarType::None:
+        break;
     }
     return text;
 }
@@ -558,14 +573,14 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
     };
     auto comparison = [&](const char* op) { return "'1' when " + binary(op) + " else '0'"; };
     auto inputType = [&] {
-        std::string type = operandType(equation, "i0", m_messages);
-        return type.empty() ? literalType(std::string(equation.getActualName("i0"))) : type;
+        const std::string type = operandType(equation, "i0", m_messages);
+        return type.empty() ? literalType(std::string(equation.getActualName("i0"))) : scalarTypeOf(type);
     };
 
     // int arithmetic wraps at 32 bits, as in the simulator, and a zero divisor
     // gives 0 (every statement is computed once with zero start values before
     // the first instant): functions of the template's support package do both.
-    const bool intResult = operandType(equation, "o", m_messages) == "int";
+    const bool intResult = operandScalarType(equation, "o", m_messages) == ScalarType::Int;
     auto call = [&](const char* name) { return std::string(name) + "(" + binary(", ") + ")"; };
     // A constant divisor other than 0 and -1 needs neither.
     auto plainDivisor = [&] {
@@ -577,21 +592,22 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
     const char* infix = vhdlInfix(operation);
     switch (operation) {
     case OP_BOOL:
-        value = inputType() == "bool" ? operand("i0") : "'1' when " + operand("i0") + " /= 0 else '0'";
+        value =
+            inputType() == ScalarType::Bool ? operand("i0") : "'1' when " + operand("i0") + " /= 0 else '0'";
         break;
     case OP_INT: {
-        const std::string type = inputType();
+        const ScalarType type = inputType();
         // The simulator truncates toward zero; the float package rounds to nearest unless told.
-        value = type == "bool"   ? "1 when " + operand("i0") + " = '1' else 0"
-                : type == "real" ? "trunc32(" + operand("i0") + ")"
-                                 : operand("i0");
+        value = type == ScalarType::Bool   ? "1 when " + operand("i0") + " = '1' else 0"
+                : type == ScalarType::Real ? "trunc32(" + operand("i0") + ")"
+                                           : operand("i0");
         break;
     }
     case OP_REAL: {
-        const std::string type = inputType();
-        value = type == "bool"   ? "to_float(1) when " + operand("i0") + " = '1' else to_float(0)"
-                : type == "real" ? operand("i0")
-                                 : "to_float(real(" + operand("i0") + "))";
+        const ScalarType type = inputType();
+        value = type == ScalarType::Bool   ? "to_float(1) when " + operand("i0") + " = '1' else to_float(0)"
+                : type == ScalarType::Real ? operand("i0")
+                                           : "to_float(real(" + operand("i0") + "))";
         break;
     }
     case OP_IF:
@@ -650,7 +666,7 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         break;
     case OP_DT:
         if (m_settings.frequency > 0) {
-            value = writeConstant(toString(1.0 / double(m_settings.frequency) * 0.000001), "real");
+            value = writeConstant(toString(1.0 / double(m_settings.frequency) * 0.000001), ScalarType::Real);
         } else {
             m_messages->addError(MessageId::ClockFrequencyNotPositive, "Clock frequency must be positive.", nullptr, &equation, nullptr);
         }

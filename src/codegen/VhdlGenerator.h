@@ -54,6 +54,7 @@
 #include "codegen/SettingsPageGenerator.h"
 #include "codegen/VhdlGeneratorSettings.h"
 #include "compiler/CodeGenerator.h"
+#include "compiler/ScalarType.h"
 
 #include <functional>
 #include <memory>
@@ -104,7 +105,7 @@ private:
     /// `name` made legal and free, and taken.
     std::string claimName(const std::string& name);
     TemplateKeyTable buildKeys(Node& flat);
-    void writeTypedNames(Node& flat, const std::string& type, int kind, bool portNames, std::string& output,
+    void writeTypedNames(Node& flat, ScalarType type, int kind, bool portNames, std::string& output,
                          const std::string& line, std::size_t position) const;
     void writePorts(Node& node, bool calledNode, std::string& output, const std::string& line,
                     std::size_t position) const;
@@ -121,9 +122,12 @@ private:
                        std::size_t position);
     /// Statement, fill and comment as one block item.
     std::string blockItem(const std::string& statement, const std::string& comment) const;
-    /// The type a constant on `formal` is written in: that of the operand it meets.
+    /// The type a constant on `formal` is written in: the type text of the operand it meets.
     std::string constantType(Equation& equation, const std::string& formal);
+    /// A constant in a signal of a type text: a bool array as a bit string,
+    /// a scalar type as the overload writes it, any other type as it is.
     std::string writeConstant(const std::string& text, const std::string& type) const;
+    std::string writeConstant(const std::string& text, ScalarType type) const;
 
     std::unordered_map<std::string, std::string> m_signalNames;
     std::unordered_map<std::string, std::string> m_portNames;

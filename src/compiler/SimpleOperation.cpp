@@ -15,15 +15,19 @@ SimpleOperation Equation::getSimpleOperation() {
                             "Illegal operation " + toString(static_cast<int>(m_operation)) + ".");
     }
     Variable* deciding = getVariable(choice.decidedByInput ? "i0" : "o", typeMessages());
-    static const std::string none;
-    const std::string& type = deciding ? deciding->getType() : none;
     SimpleOperation code = SOP_NONE;
-    if (type == "bool") {
+    switch (deciding ? scalarTypeOf(deciding->getType()) : ScalarType::None) {
+    case ScalarType::Bool:
         code = choice.forBool;
-    } else if (type == "int") {
+        break;
+    case ScalarType::Int:
         code = choice.forInt;
-    } else if (type == "real") {
+        break;
+    case ScalarType::Real:
         code = choice.forReal;
+        break;
+    case ScalarType::None:
+        break;
     }
     if (code == SOP_NONE) {
         throw internalError("Equation::getSimpleOperation()", "Type incompatible with operation.");

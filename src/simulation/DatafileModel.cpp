@@ -416,7 +416,7 @@ bool DatafileModel::readTextFile(const std::string& path) {
 }
 
 bool DatafileModel::hasTimeAxis() const {
-    if (m_instantCount < 2 || m_variables.empty() || m_variables[0].type != 3) {
+    if (m_instantCount < 2 || m_variables.empty() || m_variables[0].type != ScalarType::Real) {
         return false;
     }
     const uint32_t stride = m_realData.getNumSignals();
@@ -433,19 +433,6 @@ bool DatafileModel::hasTimeAxis() const {
         previous = *p;
     }
     return true;
-}
-
-std::string DatafileModel::getType(int32_t i) const {
-    switch (m_variables[i].type) {
-    case 1:
-        return "bool";
-    case 2:
-        return "int";
-    case 3:
-        return "real";
-    default:
-        return "";
-    }
 }
 
 std::string DatafileModel::getValue(int32_t) const {
@@ -467,15 +454,16 @@ bool DatafileModel::isForced(int32_t) const {
 std::string DatafileModel::getValueAt(int32_t i, int32_t n) const {
     const DatafileVariable& variable = m_variables[i];
     switch (variable.type) {
-    case 1:
+    case ScalarType::Bool:
         return m_boolData.getRow(uint32_t(n))[variable.index] ? "1" : "0";
-    case 2:
+    case ScalarType::Int:
         return toString(m_intData.getRow(uint32_t(n))[variable.index]);
-    case 3:
+    case ScalarType::Real:
         return toString(m_realData.getRow(uint32_t(n))[variable.index]);
-    default:
-        return "???";
+    case ScalarType::None:
+        break;
     }
+    return "???";
 }
 
 float DatafileModel::limited(int32_t i, float value, int64_t instant) const {
@@ -496,26 +484,27 @@ float DatafileModel::limited(int32_t i, float value, int64_t instant) const {
 
 float DatafileModel::getFloatValueAt(int32_t i, int32_t n) const {
     const float value = getHeldValueAt(i, n);
-    return m_variables[i].type == 3 ? limited(i, value, n) : value;
+    return m_variables[i].type == ScalarType::Real ? limited(i, value, n) : value;
 }
 
 float DatafileModel::getHeldValueAt(int32_t i, int32_t n) const {
     const DatafileVariable& variable = m_variables[i];
     switch (variable.type) {
-    case 1:
+    case ScalarType::Bool:
         return m_boolData.getRow(uint32_t(n))[variable.index] ? 1.0f : 0.0f;
-    case 2:
+    case ScalarType::Int:
         return static_cast<float>(m_intData.getRow(uint32_t(n))[variable.index]);
-    case 3:
+    case ScalarType::Real:
         return m_realData.getRow(uint32_t(n))[variable.index];
-    default:
-        return 0.0f;
+    case ScalarType::None:
+        break;
     }
+    return 0.0f;
 }
 
 void DatafileModel::getFloatValues(int32_t i, int32_t first, std::span<float> out) const {
     const DatafileVariable& variable = m_variables[i];
-    if (variable.type != 3) {
+    if (variable.type != ScalarType::Real) {
         SignalsModel::getFloatValues(i, first, out);
         return;
     }

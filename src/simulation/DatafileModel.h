@@ -20,6 +20,7 @@
 /// by the buffer option of the options given (the simulation's limit), else
 /// by the buffer's default of 64 MiB.
 
+#include "compiler/ScalarType.h"
 #include "simulation/SignalsData.h"
 #include "simulation/SignalsModel.h"
 
@@ -32,8 +33,8 @@ class Options;
 
 struct DatafileVariable {
     std::string name;
-    int32_t kind = 2;  ///< signals-model kind code
-    int32_t type = 3;  ///< 1 bool, 2 int, 3 real
+    int32_t kind = 2; ///< signals-model kind code
+    ScalarType type = ScalarType::Real;
     int32_t index = 0; ///< column in the buffer of its type
 };
 
@@ -70,7 +71,7 @@ public:
     int32_t getKind(int32_t i) const override { return m_variables[i].kind; }
     std::string getName(int32_t i) const override { return m_variables[i].name; }
     std::string getFullName(int32_t i) const override { return "/" + m_variables[i].name; }
-    std::string getType(int32_t i) const override;
+    ScalarType getType(int32_t i) const override { return m_variables[i].type; }
     std::string getValue(int32_t i) const override;
     int32_t getInstantCount() const override { return m_instantCount; }
     std::string getValueAt(int32_t i, int32_t n) const override;

@@ -4,12 +4,12 @@
 
 #include <numeric>
 
-int32_t operandType(int32_t code, int operand) {
-    return int32_t(simpleOperationRow(code).operands[operand]);
+ScalarType operandType(int32_t code, int operand) {
+    return simpleOperationRow(code).operands[operand];
 }
 
-int32_t resultType(int32_t code) {
-    return int32_t(simpleOperationRow(code).result);
+ScalarType resultType(int32_t code) {
+    return simpleOperationRow(code).result;
 }
 
 namespace {
@@ -23,21 +23,21 @@ std::vector<uint32_t> tableOrder(std::size_t n) {
 } // namespace
 
 std::vector<uint32_t> scheduleOperations(std::span<const SimulatorOperation> operations,
-                                         const uint32_t (&counts)[3]) {
+                                         const uint32_t (&counts)[scalarTypeCount]) {
     const std::size_t n = operations.size();
     constexpr uint32_t noWriter = UINT32_MAX;
     // Who writes each register of each file.
-    std::vector<uint32_t> writers[3];
-    for (int t = 0; t < 3; ++t) {
+    std::vector<uint32_t> writers[scalarTypeCount];
+    for (std::size_t t = 0; t < scalarTypeCount; ++t) {
         writers[t].assign(counts[t], noWriter);
     }
     for (std::size_t k = 0; k < n; ++k) {
-        const int32_t type = resultType(operations[k].code);
+        const ScalarType type = resultType(operations[k].code);
         const int32_t d = operations[k].destination;
-        if (type == 0 || d < 0 || uint32_t(d) >= counts[type - 1]) {
+        if (type == ScalarType::None || d < 0 || uint32_t(d) >= counts[typeIndex(type)]) {
             return tableOrder(n);
         }
-        writers[type - 1][std::size_t(d)] = uint32_t(k);
+        writers[typeIndex(type)][std::size_t(d)] = uint32_t(k);
     }
     // Edges from each writer to its readers in the same instant, as
     // compressed rows: first the number of readers of each operation.
@@ -47,15 +47,15 @@ std::vector<uint32_t> scheduleOperations(std::span<const SimulatorOperation> ope
         const SimulatorOperation& op = operations[k];
         const int32_t registers[3] = {op.src1, op.src2, op.condition};
         for (int o = 0; o < 3; ++o) {
-            const int32_t type = operandType(op.code, o);
-            if (type == 0) {
+            const ScalarType type = operandType(op.code, o);
+            if (type == ScalarType::None) {
                 continue;
             }
             const int32_t reg = registers[o];
-            if (reg < 0 || uint32_t(reg) >= counts[type - 1]) {
+            if (reg < 0 || uint32_t(reg) >= counts[typeIndex(type)]) {
                 return false;
             }
-            const uint32_t writer = writers[type - 1][std::size_t(reg)];
+            const uint32_t writer = writers[typeIndex(type)][std::size_t(reg)];
             if (writer != noWriter && writer != k) {
                 visit(writer);
             }

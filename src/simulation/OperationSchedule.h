@@ -22,20 +22,21 @@
 /// Operands outside their register file, or a cycle (which a sorted table
 /// never has), give the table's own order back.
 
+#include "compiler/ScalarType.h"
 #include "simulation/SimulatorModel.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-/// The register file an operand of `code` reads: 0 none, 1 bool, 2 int, 3 real;
-/// `operand` 0, 1, 2 is `src1`, `src2`, `condition`.
-int32_t operandType(int32_t code, int operand);
+/// The register file an operand of `code` reads in the same instant (None
+/// for none); `operand` 0, 1, 2 is `src1`, `src2`, `condition`.
+ScalarType operandType(int32_t code, int operand);
 
-/// The register file an operation of `code` writes: 1 bool, 2 int, 3 real; 0 for an invalid code.
-int32_t resultType(int32_t code);
+/// The register file an operation of `code` writes; None for an invalid code.
+ScalarType resultType(int32_t code);
 
 /// A permutation of the operation indices; `counts` are the register
-/// counts of the bool, int and real files.
+/// counts of the files, by `typeIndex` (bool, int, real).
 std::vector<uint32_t> scheduleOperations(std::span<const SimulatorOperation> operations,
-                                         const uint32_t (&counts)[3]);
+                                         const uint32_t (&counts)[scalarTypeCount]);

@@ -6,14 +6,17 @@
 ///
 /// Signals are numbered 0 .. getSignalCount() − 1 and instants from 0; the
 /// number is the only handle callers keep. Kind codes: 1 input, 2 output,
-/// 3 local (0: no signal). Type texts: "bool", "int", "real". Paths use "/"
-/// as separator and begin and end with "/", the top level being "/". Value
-/// texts: bool "0" or "1", int in decimal, real as "%g" prints a float.
+/// 3 local (0: no signal). Types are scalar types, shown by their names
+/// (`scalarTypeName`: "bool", "int", "real"). Paths use "/" as separator and
+/// begin and end with "/", the top level being "/". Value texts: bool "0" or
+/// "1", int in decimal, real as "%g" prints a float.
 ///
 /// Out-of-range signal numbers and instants are the caller's business: no
 /// operation checks them. An operation a model does not offer throws an
 /// internal error naming it. Two models implement the interface: the
 /// running simulation (dynamic, forcible) and a recorded data file.
+
+#include "compiler/ScalarType.h"
 
 #include <cstdint>
 #include <span>
@@ -36,7 +39,7 @@ public:
     /// The leaf name: what follows the last "/" of the full name.
     virtual std::string getName(int32_t i) const = 0;
     virtual std::string getFullName(int32_t i) const = 0;
-    virtual std::string getType(int32_t i) const = 0;
+    virtual ScalarType getType(int32_t i) const = 0;
 
     /// The value of the last computed instant.
     virtual std::string getValue(int32_t i) const;

@@ -451,7 +451,7 @@ std::optional<std::string> SignalsView::startForce(int32_t row) {
         reportError(e.message);
     }
     try {
-        if (m_model->getType(i) == "bool") {
+        if (m_model->getType(i) == ScalarType::Bool) {
             const std::string text = value == "1" ? "0" : "1";
             m_model->force(i, text);
             forces[fullName(i)] = text;
@@ -616,7 +616,7 @@ bool SignalsView::autoscaleRow(SignalLine& row, int32_t start, int32_t end) {
         row.minimum = largestFloat;
         row.maximum = folderMaximum;
     }
-    if (m_model->getType(row.signalIndex) == "bool") {
+    if (m_model->getType(row.signalIndex) == ScalarType::Bool) {
         row.minimum = 0;
         row.maximum = 1;
         return false;

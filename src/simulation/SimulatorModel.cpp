@@ -27,17 +27,9 @@
 
 namespace {
 
-constexpr int32_t typeBool = 1;
-constexpr int32_t typeInt = 2;
-constexpr int32_t typeReal = 3;
-
 /// The flags whose rise is an arithmetic fault; underflow to denormals and
 /// inexact results are not.
 constexpr int faultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
-
-int32_t typeCode(const std::string& type) {
-    return type == "bool" ? typeBool : type == "int" ? typeInt : type == "real" ? typeReal : 0;
-}
 
 uint32_t floatBits(float value) {
     return std::bit_cast<uint32_t>(value);
@@ -61,10 +53,10 @@ float readReal(std::string_view text) {
     return static_cast<float>(parseDouble(std::string(text)));
 }
 
-/// Why a forced text is no value of a signal of that type code, or empty
+/// Why a forced text is no value of a signal of that type, or empty
 /// when it is one. The reading of a force stays lenient (atol, strtod), so a
 /// typing slip such as "01-3" is caught here rather than taken as 1.
-std::string forceValueError(int32_t type, std::string_view text, const std::string& name) {
+std::string forceValueError(ScalarType type, std::string_view text, const std::string& name) {
     const std::size_t first = text.find_first_not_of(" \t");
     const std::string_view value = first == std::string_view::npos
                                        ? std::string_view()
@@ -72,31 +64,30 @@ std::string forceValueError(int32_t type, std::string_view text, const std::stri
     bool valid = false;
     std::string expected;
     switch (type) {
-    case typeBool:
+    case ScalarType::Bool:
         valid = value == "0" || value == "1" || value == "false" || value == "true";
         expected = "0, 1, false or true";
         break;
-    case typeInt: {
+    case ScalarType::Int: {
         const std::optional<long long> number = parseWholeNumberText(std::string(text));
         valid = number && *number >= INT32_MIN && *number <= INT32_MAX;
         expected = "a whole number from -2147483648 to 2147483647";
         break;
     }
-    case typeReal: {
+    case ScalarType::Real: {
         const std::optional<double> number = parseNumberText(std::string(text));
         valid = number && std::fabs(*number) <= double(FLT_MAX);
         expected = "a number such as 2.5, -0,75 or 1e-3";
         break;
     }
-    default:
+    case ScalarType::None:
         return {};
     }
     if (valid) {
         return {};
     }
-    const char* typeName = type == typeBool ? "bool" : type == typeInt ? "int" : "real";
-    return "\"" + std::string(text) + "\" is no value of the " + typeName + " signal " + name + ": type " + expected +
-           ".";
+    return "\"" + std::string(text) + "\" is no value of the " + std::string(scalarTypeName(type)) +
+           " signal " + name + ": type " + expected + ".";
 }
 
 /// Truncation toward zero as 64 bits, keeping the low 32; false beyond 2^63
@@ -186,7 +177,7 @@ void SimulatorModel::reset() {
 bool SimulatorModel::checkNode(const Node& top, CompilerMessages& messages) {
     for (std::size_t t = 0; t < m_node->getTypeInfoCount(); ++t) {
         const std::string& type = m_node->getTypeInfo(t).typeName;
-        if (typeCode(type) == 0) {
+        if (scalarTypeOf(type) == ScalarType::None) {
             messages.addError(MessageId::SimulatorIllegalType, "Illegal type " + type + ".", &top, nullptr, nullptr);
         }
     }
@@ -215,9 +206,9 @@ void SimulatorModel::setBufferLimits() {
         // During start the buffers are not dimensioned yet: count from the signals.
         nb = ni = nr = 0;
         for (const SignalInfo& info : m_info) {
-            nb += info.type == typeBool;
-            ni += info.type == typeInt;
-            nr += info.type == typeReal;
+            nb += info.type == ScalarType::Bool;
+            ni += info.type == ScalarType::Int;
+            nr += info.type == ScalarType::Real;
         }
     }
     const uint64_t width = nb + 4 * ni + 4 * nr;
@@ -261,7 +252,7 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
         info.fullName = variable.getName();
         const std::size_t slash = info.fullName.rfind('/');
         info.leafStart = slash == std::string::npos ? 0 : slash + 1;
-        info.type = typeCode(variable.getType());
+        info.type = scalarTypeOf(variable.getType());
         info.reg = variable.getTypeSlot();
         switch (variable.getDeclaredKind()) {
         case VariableKind::Input:
@@ -282,9 +273,12 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
     m_limitWarned.assign(count, false);
 
     setBufferLimits();
-    const uint32_t nb = uint32_t(m_node->countVariables("bool", allVariableKinds));
-    const uint32_t ni = uint32_t(m_node->countVariables("int", allVariableKinds));
-    const uint32_t nr = uint32_t(m_node->countVariables("real", allVariableKinds));
+    auto registers = [this](ScalarType type) {
+        return uint32_t(m_node->countVariables(std::string(scalarTypeName(type)), allVariableKinds));
+    };
+    const uint32_t nb = registers(ScalarType::Bool);
+    const uint32_t ni = registers(ScalarType::Int);
+    const uint32_t nr = registers(ScalarType::Real);
     m_boolData.setDimensions(nb, 1024);
     m_intData.setDimensions(ni, 1024);
     m_realData.setDimensions(nr, 1024);
@@ -327,7 +321,7 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
         compileEquation(k);
     }
     for (std::size_t v = 0; v < count; ++v) {
-        if (m_signals[v].type == 0) {
+        if (m_signals[v].type == ScalarType::None) {
             throw internalError("SimulatorModel::start()", "Variable is not primitive.");
         }
     }
@@ -345,17 +339,17 @@ void SimulatorModel::compileEquation(std::size_t k) {
         written = m_node->getInput(k);
         const std::string& type = written->getType();
         op.destination = written->getTypeSlot();
-        switch (typeCode(type)) {
-        case typeBool:
+        switch (scalarTypeOf(type)) {
+        case ScalarType::Bool:
             op.code = SOP_VALUE_BOOL;
             break;
-        case typeInt:
+        case ScalarType::Int:
             op.code = SOP_VALUE_INT;
             break;
-        case typeReal:
+        case ScalarType::Real:
             op.code = SOP_VALUE_REAL;
             break;
-        default:
+        case ScalarType::None:
             throw internalError("SimulatorModel::compileEquation()", "Illegal type " + type + ".");
         }
         if (m_node->getVariableIndex(written->getName()) >= m_node->getVariableCount()) {
@@ -588,8 +582,10 @@ void SimulatorModel::translate() {
     if (m_translated) {
         return;
     }
-    const uint32_t counts[3] = {m_boolData.getNumSignals(), m_intData.getNumSignals(),
-                                m_realData.getNumSignals()};
+    uint32_t counts[scalarTypeCount] = {};
+    counts[typeIndex(ScalarType::Bool)] = m_boolData.getNumSignals();
+    counts[typeIndex(ScalarType::Int)] = m_intData.getNumSignals();
+    counts[typeIndex(ScalarType::Real)] = m_realData.getNumSignals();
     const std::vector<uint32_t> order = scheduleOperations(m_operations, counts);
     m_program.resize(m_operations.size() + 1);
     for (std::size_t k = 0; k < order.size(); ++k) {
@@ -1107,7 +1103,7 @@ bool SimulatorModel::force(int32_t i, const std::string& text) {
             throw ApplicationException(error);
         }
         switch (entry.type) {
-        case typeBool: {
+        case ScalarType::Bool: {
             const std::size_t first = text.find_first_not_of(" \t");
             const std::string word =
                 first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
@@ -1117,31 +1113,31 @@ bool SimulatorModel::force(int32_t i, const std::string& text) {
             m_boolData.getRow(row)[reg] = value;
             break;
         }
-        case typeInt: {
+        case ScalarType::Int: {
             const int32_t value = readInteger(text);
             op.code = SOP_VALUE_INT;
             op.immediate = uint32_t(value);
             m_intData.getRow(row)[reg] = value;
             break;
         }
-        case typeReal: {
+        case ScalarType::Real: {
             const float value = static_cast<float>(parseReal(text));
             op.code = SOP_VALUE_REAL;
             op.immediate = floatBits(value);
             m_realData.getRow(row)[reg] = value;
             break;
         }
-        default:
+        case ScalarType::None:
             return false;
         }
     } else {
         if (!m_modelManager) {
             throw internalError("SimulatorModel::force()", "No model manager.");
         }
-        const int32_t code = entry.type == typeBool   ? SOP_REFERENCE_BOOL
-                             : entry.type == typeInt  ? SOP_REFERENCE_INT
-                             : entry.type == typeReal ? SOP_REFERENCE_REAL
-                                                      : 0;
+        const int32_t code = entry.type == ScalarType::Bool   ? SOP_REFERENCE_BOOL
+                             : entry.type == ScalarType::Int  ? SOP_REFERENCE_INT
+                             : entry.type == ScalarType::Real ? SOP_REFERENCE_REAL
+                                                              : 0;
         if (code == 0) {
             return false;
         }
@@ -1201,17 +1197,8 @@ std::string SimulatorModel::getFullName(int32_t i) const {
     return m_info[i].fullName;
 }
 
-std::string SimulatorModel::getType(int32_t i) const {
-    switch (m_info[i].type) {
-    case typeBool:
-        return "bool";
-    case typeInt:
-        return "int";
-    case typeReal:
-        return "real";
-    default:
-        return "";
-    }
+ScalarType SimulatorModel::getType(int32_t i) const {
+    return m_info[i].type;
 }
 
 std::string SimulatorModel::getValue(int32_t i) const {
@@ -1229,15 +1216,16 @@ std::string SimulatorModel::getValueAt(int32_t i, int32_t n) const {
     const SignalInfo& info = m_info[i];
     const uint32_t row = uint32_t(n + 1);
     switch (info.type) {
-    case typeBool:
+    case ScalarType::Bool:
         return m_boolData.getRow(row)[info.reg] ? "1" : "0";
-    case typeInt:
+    case ScalarType::Int:
         return toString(m_intData.getRow(row)[info.reg]);
-    case typeReal:
+    case ScalarType::Real:
         return toString(m_realData.getRow(row)[info.reg]);
-    default:
-        return "???";
+    case ScalarType::None:
+        break;
     }
+    return "???";
 }
 
 float SimulatorModel::limited(int32_t i, float value, int32_t instant) const {
@@ -1259,7 +1247,7 @@ float SimulatorModel::limited(int32_t i, float value, int32_t instant) const {
 
 float SimulatorModel::getFloatValueAt(int32_t i, int32_t n) const {
     const float value = getHeldValueAt(i, n);
-    return !m_info.empty() && m_info[i].type == typeReal ? limited(i, value, n) : value;
+    return !m_info.empty() && m_info[i].type == ScalarType::Real ? limited(i, value, n) : value;
 }
 
 float SimulatorModel::getHeldValueAt(int32_t i, int32_t n) const {
@@ -1269,15 +1257,16 @@ float SimulatorModel::getHeldValueAt(int32_t i, int32_t n) const {
     const SignalInfo& info = m_info[i];
     const uint32_t row = uint32_t(n + 1);
     switch (info.type) {
-    case typeBool:
+    case ScalarType::Bool:
         return m_boolData.getRow(row)[info.reg] ? 1.0f : 0.0f;
-    case typeInt:
+    case ScalarType::Int:
         return static_cast<float>(m_intData.getRow(row)[info.reg]);
-    case typeReal:
+    case ScalarType::Real:
         return m_realData.getRow(row)[info.reg];
-    default:
-        return 0.0f;
+    case ScalarType::None:
+        break;
     }
+    return 0.0f;
 }
 
 void SimulatorModel::getFloatValues(int32_t i, int32_t first, std::span<float> out) const {
@@ -1288,7 +1277,7 @@ void SimulatorModel::getFloatValues(int32_t i, int32_t first, std::span<float> o
     const SignalInfo& info = m_info[i];
     const std::size_t row = std::size_t(first) + 1;
     switch (info.type) {
-    case typeBool: {
+    case ScalarType::Bool: {
         const std::size_t stride = m_boolData.getNumSignals();
         const bool* p = m_boolData.getData() + row * stride + info.reg;
         for (std::size_t k = 0; k < out.size(); ++k, p += stride) {
@@ -1296,7 +1285,7 @@ void SimulatorModel::getFloatValues(int32_t i, int32_t first, std::span<float> o
         }
         break;
     }
-    case typeInt: {
+    case ScalarType::Int: {
         const std::size_t stride = m_intData.getNumSignals();
         const int32_t* p = m_intData.getData() + row * stride + info.reg;
         for (std::size_t k = 0; k < out.size(); ++k, p += stride) {
@@ -1304,7 +1293,7 @@ void SimulatorModel::getFloatValues(int32_t i, int32_t first, std::span<float> o
         }
         break;
     }
-    case typeReal: {
+    case ScalarType::Real: {
         const std::size_t stride = m_realData.getNumSignals();
         const float* p = m_realData.getData() + row * stride + info.reg;
         for (std::size_t k = 0; k < out.size(); ++k, p += stride) {
@@ -1312,8 +1301,9 @@ void SimulatorModel::getFloatValues(int32_t i, int32_t first, std::span<float> o
         }
         break;
     }
-    default:
+    case ScalarType::None:
         std::fill(out.begin(), out.end(), 0.0f);
+        break;
     }
 }
 

@@ -46,6 +46,7 @@
 /// readable until the next start, so that views go on showing the last
 /// values. A start that fails leaves nothing of what it built.
 
+#include "compiler/ScalarType.h"
 #include "simulation/SignalsData.h"
 #include "simulation/SignalsModel.h"
 
@@ -76,10 +77,10 @@ struct SimulatorOperation {
     uint32_t immediate = 0;
 };
 
-/// One signal of the simulation: its type code (1 bool, 2 int, 3 real), the
-/// operation that writes it and whether it is forced.
+/// One signal of the simulation: its type, the operation that writes it and
+/// whether it is forced.
 struct SimulatorSignalEntry {
-    int32_t type = 0;
+    ScalarType type = ScalarType::None;
     int32_t operationIndex = 0;
     bool forced = false;
 };
@@ -125,7 +126,7 @@ public:
     int32_t getKind(int32_t i) const override;
     std::string getName(int32_t i) const override;
     std::string getFullName(int32_t i) const override;
-    std::string getType(int32_t i) const override;
+    ScalarType getType(int32_t i) const override;
     std::string getValue(int32_t i) const override;
     int32_t getInstantCount() const override;
     std::string getValueAt(int32_t i, int32_t n) const override;
@@ -142,7 +143,7 @@ private:
     struct SignalInfo {
         std::string fullName;
         std::size_t leafStart = 0; ///< where the leaf name begins in the full name
-        int32_t type = 0;          ///< 1 bool, 2 int, 3 real
+        ScalarType type = ScalarType::None;
         int32_t kind = 0;          ///< signals-model kind code, −1 for a kind it has none for
         int32_t reg = 0;
     };

@@ -66,9 +66,9 @@ Traces simulateCarrying(const std::string& lustre, const std::string& top, float
         }
         auto record = [&](int32_t n) {
             for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
-                traces[sim.model.getFullName(i)].push_back(
-                    sim.model.getType(i) == "real" ? realText(sim.model.getFloatValueAt(i, n))
-                                                   : sim.model.getValueAt(i, n));
+                traces[sim.model.getFullName(i)].push_back(sim.model.getType(i) == ScalarType::Real
+                                                               ? realText(sim.model.getFloatValueAt(i, n))
+                                                               : sim.model.getValueAt(i, n));
             }
         };
         std::string fault;
@@ -91,7 +91,7 @@ Traces simulateCarrying(const std::string& lustre, const std::string& top, float
             const int32_t signal = sim.signalNumber(name);
             // A real's invalid operation gives NaN in generated code, so only ints may be meant to carry on.
             if (carry == Carry::none || result == definedResults.end() || signal < 0 ||
-                (carry == Carry::ints && sim.model.getType(signal) != "int") || attempt == 10) {
+                (carry == Carry::ints && sim.model.getType(signal) != ScalarType::Int) || attempt == 10) {
                 if (stopped) {
                     *stopped = fault;
                 } else {

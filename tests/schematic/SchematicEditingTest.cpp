@@ -425,7 +425,7 @@ public:
     std::string getPath(int32_t i) const override { return signals[i].path; }
     std::string getFullName(int32_t i) const override { return signals[i].path + signals[i].name; }
     int32_t getKind(int32_t) const override { return 3; }
-    std::string getType(int32_t) const override { return "int"; }
+    ScalarType getType(int32_t) const override { return ScalarType::Int; }
     std::string getValue(int32_t i) const override { return signals[i].value; }
     std::string getValueAt(int32_t i, int32_t instant) const override {
         return signals[i].value + "@" + std::to_string(instant);

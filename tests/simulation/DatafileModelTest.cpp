@@ -51,7 +51,7 @@ TEST(DatafileModel, BinaryLogWithDescription) {
     EXPECT_EQ(model.getFullName(1), "/speed");
     EXPECT_EQ(model.getPath(1), "/");
     EXPECT_EQ(model.getKind(1), 2);
-    EXPECT_EQ(model.getType(1), "real");
+    EXPECT_EQ(model.getType(1), ScalarType::Real);
     EXPECT_FALSE(model.isDynamic());
     EXPECT_TRUE(model.hasTimeAxis());
     EXPECT_EQ(thrownText([&] { model.getValue(0); }),

@@ -45,7 +45,7 @@ public:
         return slash == std::string::npos ? f : f.substr(slash + 1);
     }
     std::string getFullName(int32_t i) const override { return series[std::size_t(i)].fullName; }
-    std::string getType(int32_t i) const override { return series[std::size_t(i)].type; }
+    ScalarType getType(int32_t i) const override { return scalarTypeOf(series[std::size_t(i)].type); }
     std::string getValue(int32_t i) const override {
         const int32_t n = getInstantCount();
         return n > 0 ? getValueAt(i, n - 1) : "0";

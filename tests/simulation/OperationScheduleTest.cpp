@@ -28,8 +28,8 @@ bool respectsDependencies(const std::vector<SimulatorOperation>& ops, const std:
     for (std::size_t k = 0; k < ops.size(); ++k) {
         const int32_t regs[3] = {ops[k].src1, ops[k].src2, ops[k].condition};
         for (int o = 0; o < 3; ++o) {
-            const int32_t type = operandType(ops[k].code, o);
-            for (std::size_t w = 0; type != 0 && w < ops.size(); ++w) {
+            const ScalarType type = operandType(ops[k].code, o);
+            for (std::size_t w = 0; type != ScalarType::None && w < ops.size(); ++w) {
                 if (ops[w].destination == regs[o] && resultType(ops[w].code) == type &&
                     position[w] > position[k]) {
                     return false;

@@ -26,7 +26,7 @@ public:
     int32_t getKind(int32_t) const override { return 3; }
     std::string getName(int32_t i) const override { return signals[i].name; }
     std::string getFullName(int32_t i) const override { return signals[i].path.substr(1) + signals[i].name; }
-    std::string getType(int32_t) const override { return "real"; }
+    ScalarType getType(int32_t) const override { return ScalarType::Real; }
 };
 
 /// The same, with values at instants.

@@ -290,7 +290,7 @@ TEST(SimulatorModel, SignalsAreDescribedByTheirFlattenedNames) {
     EXPECT_EQ(sim.model.getName(x), "x");
     EXPECT_EQ(sim.model.getKind(x), 1);
     EXPECT_EQ(sim.model.getKind(sim.signalNumber("y")), 2);
-    EXPECT_EQ(sim.model.getType(x), "int");
+    EXPECT_EQ(sim.model.getType(x), ScalarType::Int);
     int32_t inner = -1;
     for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
         if (sim.model.getName(i) == "t") {
@@ -339,7 +339,7 @@ TEST(SimulatorModel, HistoryGrowsToTheLimitThenRefusesKeepingBuffersInStep) {
     ASSERT_TRUE(sim.start(program, "f"));
     int32_t rowBytes = 0;
     for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
-        rowBytes += sim.model.getType(i) == "bool" ? 1 : 4;
+        rowBytes += sim.model.getType(i) == ScalarType::Bool ? 1 : 4;
     }
     // Room for 4095 rows: doubling from 2048 would not fit, so the last
     // growth takes the 2047 rows that still do.

@@ -800,13 +800,15 @@ void TSignalsFrame::paintSignalsBox(QPainter& painter) {
                     const int i = row.signalIndex;
                     switch (c.type) {
                     case ColumnType::Signal: {
-                        const int icon = SignalsView::iconIndex(model->getType(i), model->getKind(i));
+                        const int icon = SignalsView::iconIndex(
+                            std::string(scalarTypeName(model->getType(i))), model->getKind(i));
                         painter.drawPixmap(x + 4, y, m_signalsImages[std::size_t(icon)]);
                         painter.drawText(x + 22, y + 2 + ascent, toQString(model->getName(i)));
                         break;
                     }
                     case ColumnType::Type:
-                        painter.drawText(x + 5, y + 2 + ascent, toQString(model->getType(i)));
+                        painter.drawText(x + 5, y + 2 + ascent,
+                                         toQString(std::string(scalarTypeName(model->getType(i)))));
                         break;
                     case ColumnType::Value:
                         painter.drawText(x + 5, y + 2 + ascent, toQString(m_view.valueText(row)));
