@@ -96,7 +96,7 @@ void SymbolCommands::changeDrawingOrder(int id) {
     if (first == nullptr) {
         return;
     }
-    std::unique_ptr<SfActionEvent> event = buildUndoEvent(2, "Drawing Order");
+    std::unique_ptr<SfActionEvent> event = buildUndoEvent(SymbolSnapshot::SelectedGraphics, "Drawing Order");
     const std::size_t before = m_editor.m_graphics->find(first);
     if (id == CA_BRINGTOFRONY) {
         m_editor.m_graphics->bringToFront(first);
@@ -113,7 +113,7 @@ void SymbolCommands::changeDrawingOrder(int id) {
     m_editor.markModified();
 }
 
-void SymbolCommands::makeUndoEvent(int kind, const std::string& name) {
+void SymbolCommands::makeUndoEvent(SymbolSnapshot kind, const std::string& name) {
     if (std::unique_ptr<SfActionEvent> event = buildUndoEvent(kind, name)) {
         m_undoHistory.add(std::move(event));
     }
@@ -130,13 +130,13 @@ void SymbolCommands::recordAdded(const std::vector<Graphic*>& graphics, const st
     m_undoHistory.add(std::move(event));
 }
 
-std::unique_ptr<SfActionEvent> SymbolCommands::buildUndoEvent(int kind, const std::string& name) {
-    if (kind == 0) {
+std::unique_ptr<SfActionEvent> SymbolCommands::buildUndoEvent(SymbolSnapshot kind, const std::string& name) {
+    if (kind == SymbolSnapshot::None) {
         return nullptr;
     }
     auto event = std::make_unique<SfActionEvent>(name);
     switch (kind) {
-    case 1:
+    case SymbolSnapshot::WholeBlock:
         event->add(std::make_unique<BlockAction>(*m_editor.m_block, [this] { m_editor.clampToBlock(); }));
         for (const std::unique_ptr<Graphic>& graphic : m_editor.m_graphics->list()) {
             event->add(std::make_unique<GraphicAction>(*graphic, *m_editor.m_graphics, m_undoHistory));
@@ -145,17 +145,17 @@ std::unique_ptr<SfActionEvent> SymbolCommands::buildUndoEvent(int kind, const st
             event->add(std::make_unique<PortAction>(port, m_undoHistory));
         }
         break;
-    case 2:
+    case SymbolSnapshot::SelectedGraphics:
         for (Graphic* graphic : m_editor.m_selection.items()) {
             event->add(std::make_unique<GraphicAction>(*graphic, *m_editor.m_graphics, m_undoHistory));
         }
         break;
-    case 3:
+    case SymbolSnapshot::SelectedPorts:
         for (const std::shared_ptr<Port>& port : m_editor.m_selectedPorts) {
             event->add(std::make_unique<PortAction>(port, m_undoHistory));
         }
         break;
-    case 4:
+    case SymbolSnapshot::EditedText:
         if (m_editor.m_editedText != nullptr) {
             event->add(
                 std::make_unique<GraphicAction>(*m_editor.m_editedText, *m_editor.m_graphics, m_undoHistory));
@@ -266,7 +266,7 @@ void SymbolCommands::deleteSelection() {
     if (m_editor.m_selection.empty()) {
         return;
     }
-    makeUndoEvent(2, "Delete Graphic");
+    makeUndoEvent(SymbolSnapshot::SelectedGraphics, "Delete Graphic");
     const std::vector<Graphic*> doomed = m_editor.m_selection.items();
     for (Graphic* graphic : doomed) {
         m_editor.eraseGraphic(graphic);
@@ -303,7 +303,7 @@ void SymbolCommands::keyDown(int key) {
     // port to face the edge it stands on.
     if (dx != 0 || dy != 0) {
         if (!m_editor.m_selection.empty()) {
-            std::unique_ptr<SfActionEvent> event = buildUndoEvent(2, "Move Graphic");
+            std::unique_ptr<SfActionEvent> event = buildUndoEvent(SymbolSnapshot::SelectedGraphics, "Move Graphic");
             const Rect before = m_editor.m_selection.getBounds();
             m_editor.m_selection.move(dx, dy, m_editor.m_blockWidth, m_editor.m_blockHeight);
             if (!(m_editor.m_selection.getBounds() == before)) {
@@ -311,7 +311,7 @@ void SymbolCommands::keyDown(int key) {
                 m_editor.markModified();
             }
         } else if (!m_editor.m_selectedPorts.empty()) {
-            std::unique_ptr<SfActionEvent> event = buildUndoEvent(3, "Move Port");
+            std::unique_ptr<SfActionEvent> event = buildUndoEvent(SymbolSnapshot::SelectedPorts, "Move Port");
             auto places = [this] {
                 std::vector<std::tuple<int32_t, int32_t, Position>> all;
                 for (const std::shared_ptr<Port>& port : m_editor.m_selectedPorts) {

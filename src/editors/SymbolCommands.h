@@ -10,10 +10,6 @@
 /// one key is one undo step, and a move that the block's edge stops records
 /// none; after undo or redo the text editor and the last created graphic let
 /// go of a graphic that is gone.
-///
-/// The snapshot kinds of `makeUndoEvent`: 0 none, 1 the whole block (size,
-/// graphics and ports), 2 the selected graphics, 3 the selected ports, 4 the
-/// text being edited.
 
 #include "editors/SymbolUndoHistory.h"
 
@@ -39,8 +35,8 @@ public:
     void keyDown(int key);
     SymbolMenuState menuState() const;
 
-    void makeUndoEvent(int kind, const std::string& name);
-    std::unique_ptr<SfActionEvent> buildUndoEvent(int kind, const std::string& name);
+    void makeUndoEvent(SymbolSnapshot kind, const std::string& name);
+    std::unique_ptr<SfActionEvent> buildUndoEvent(SymbolSnapshot kind, const std::string& name);
     void recordAdded(const std::vector<Graphic*>& graphics, const std::string& name);
     void undo();
     void redo();

@@ -442,7 +442,7 @@ void SymbolEditor::clampLine(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2)
 void SymbolEditor::textEditorEnter(const std::string& text) {
     auto* edited = dynamic_cast<GText*>(m_editedText);
     if (!text.empty() && edited != nullptr) {
-        makeUndoEvent(4, "Edit Text");
+        makeUndoEvent(SymbolSnapshot::EditedText, "Edit Text");
         edited->setText(text);
         Rect b = edited->getBounds();
         if (b.right > m_blockWidth) {
@@ -480,7 +480,7 @@ void SymbolEditor::textEditorEnter(const std::string& text) {
         recordAdded({raw}, "Add Text");
         markModified();
     } else if (edited != nullptr) {
-        makeUndoEvent(4, "Delete Text");
+        makeUndoEvent(SymbolSnapshot::EditedText, "Delete Text");
         eraseGraphic(edited);
         markModified();
     }
@@ -515,7 +515,7 @@ void SymbolEditor::applyColour(bool line, Color colour) {
     if (m_selection.empty()) {
         return;
     }
-    makeUndoEvent(2, "Color Change");
+    makeUndoEvent(SymbolSnapshot::SelectedGraphics, "Color Change");
     for (Graphic* graphic : m_selection.items()) {
         if (line) {
             graphic->setLine(colour, 1);
@@ -575,7 +575,7 @@ void SymbolEditor::changeFirstLine(const std::function<void(GLine&)>& change) {
     if (line == nullptr) {
         return;
     }
-    makeUndoEvent(2, "Line Properties");
+    makeUndoEvent(SymbolSnapshot::SelectedGraphics, "Line Properties");
     change(*line);
     markModified();
     m_view.repaint();
@@ -591,7 +591,7 @@ void SymbolEditor::changeFont() {
     if (!m_view.chooseFont(name, size)) {
         return;
     }
-    makeUndoEvent(2, "Font Change");
+    makeUndoEvent(SymbolSnapshot::SelectedGraphics, "Font Change");
     text->setHeight(size);
     text->setFont(name);
     markModified();
@@ -619,11 +619,11 @@ void SymbolEditor::keyDown(int key) {
     m_commands->keyDown(key);
 }
 
-void SymbolEditor::makeUndoEvent(int kind, const std::string& name) {
+void SymbolEditor::makeUndoEvent(SymbolSnapshot kind, const std::string& name) {
     m_commands->makeUndoEvent(kind, name);
 }
 
-std::unique_ptr<SfActionEvent> SymbolEditor::buildUndoEvent(int kind, const std::string& name) {
+std::unique_ptr<SfActionEvent> SymbolEditor::buildUndoEvent(SymbolSnapshot kind, const std::string& name) {
     return m_commands->buildUndoEvent(kind, name);
 }
 

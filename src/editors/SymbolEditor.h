@@ -204,10 +204,10 @@ public:
     const std::string& undoText() const;
     const std::string& redoText() const;
     void keyDown(int key);
-    void makeUndoEvent(int kind, const std::string& name);
+    void makeUndoEvent(SymbolSnapshot kind, const std::string& name);
     /// The event `makeUndoEvent` adds, for a caller that adds it only when
-    /// the edit changed something; null for kind 0.
-    std::unique_ptr<SfActionEvent> buildUndoEvent(int kind, const std::string& name);
+    /// the edit changed something; null for `SymbolSnapshot::None`.
+    std::unique_ptr<SfActionEvent> buildUndoEvent(SymbolSnapshot kind, const std::string& name);
     /// Records that the graphics were just added, so that undo takes them out.
     void recordAdded(const std::vector<Graphic*>& graphics, const std::string& name);
     void undo();

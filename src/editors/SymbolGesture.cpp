@@ -95,17 +95,17 @@ void SymbolGesture::mouseDown(int32_t x, int32_t y, unsigned modifiers) {
         if (port && std::find(m_editor.m_selectedPorts.begin(), m_editor.m_selectedPorts.end(), port) !=
                         m_editor.m_selectedPorts.end()) {
             m_dragMode = SymbolDragMode::DragPorts;
-            m_editor.makeUndoEvent(3, "Move Port");
+            m_editor.makeUndoEvent(SymbolSnapshot::SelectedPorts, "Move Port");
             startSnap();
         } else if (m_hoverHandle != HandleNone && !m_editor.m_selection.empty()) {
             m_dragMode = SymbolDragMode::DragHandle;
-            m_editor.makeUndoEvent(2, "Resize Graphic");
+            m_editor.makeUndoEvent(SymbolSnapshot::SelectedGraphics, "Resize Graphic");
             startSnap();
         } else if ((b.left < m_pointX && m_pointX < b.right && b.top < m_pointY && m_pointY < b.bottom) ||
                    (m_editor.m_selection.size() == 1 &&
                     m_editor.m_graphics->hitTest(m_pointX, m_pointY) == m_editor.m_selection.first())) {
             m_dragMode = SymbolDragMode::DragGraphics;
-            m_editor.makeUndoEvent(2, "Move Graphic");
+            m_editor.makeUndoEvent(SymbolSnapshot::SelectedGraphics, "Move Graphic");
             startSnap();
         } else {
             m_dragMode = SymbolDragMode::DragSelectBox;

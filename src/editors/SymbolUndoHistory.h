@@ -27,6 +27,19 @@
 
 class SfActionHandler;
 
+/// What an undo step records of the symbol before its edit changes anything.
+/// The numbers are the kinds' numbers of old; keep them.
+enum class SymbolSnapshot : int {
+    /// Nothing: no step is recorded.
+    None = 0,
+    /// The block's size, every graphic and every port.
+    WholeBlock = 1,
+    SelectedGraphics = 2,
+    SelectedPorts = 3,
+    /// The text in the in-place text editor.
+    EditedText = 4,
+};
+
 /// Stable ids of the graphics and ports that undo records refer to.
 class SymbolObjectIds {
 public:
