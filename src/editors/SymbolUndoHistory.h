@@ -76,6 +76,8 @@ public:
     virtual void prepare(SfActionHandler& history) = 0;
     /// Gives the object the recorded state; the state `prepare` noted becomes the record.
     virtual void restore(SfActionHandler& history) = 0;
+    /// Whether the object's current state is other than the recorded one.
+    virtual bool differs(SfActionHandler& history) const = 0;
 };
 
 /// A graphic, recorded as its XML text and its place in the drawing order.
@@ -88,6 +90,7 @@ public:
                                                 SfActionHandler& history);
     void prepare(SfActionHandler& history) override;
     void restore(SfActionHandler& history) override;
+    bool differs(SfActionHandler& history) const override;
 
     /// The two halves of `restore`, for an event that takes all its graphics
     /// out before it puts any back.
@@ -115,12 +118,14 @@ public:
     PortAction(const std::shared_ptr<Port>& port, SfActionHandler& history);
     void prepare(SfActionHandler& history) override;
     void restore(SfActionHandler& history) override;
+    bool differs(SfActionHandler& history) const override;
 
 private:
     struct State {
         int32_t x, y;
         PortSymbol insideSymbol, outsideSymbol;
         Position dir;
+        bool operator==(const State&) const = default;
     };
     static State stateOf(const Port& port);
 
@@ -135,6 +140,7 @@ public:
     BlockAction(Block& block, std::function<void()> clamp);
     void prepare(SfActionHandler& history) override;
     void restore(SfActionHandler& history) override;
+    bool differs(SfActionHandler& history) const override;
 
 private:
     Block* m_block;
@@ -167,6 +173,8 @@ public:
     explicit SfActionEvent(std::string name) : m_name(std::move(name)) {}
     void add(std::unique_ptr<TSymbolFrameAction> action) { m_actions.push_back(std::move(action)); }
     void apply(SfActionHandler& history);
+    /// Whether applying would change anything: some record's object is not as recorded.
+    bool differs(SfActionHandler& history) const;
     const std::string& getName() const { return m_name; }
     std::size_t size() const { return m_actions.size(); }
 
