@@ -10,7 +10,8 @@
 
 #include <sstream>
 
-SymbolCommands::SymbolCommands(SymbolDocument& document, SymbolEditorView& view, SymbolEditorServices& services)
+SymbolCommands::SymbolCommands(SymbolDocument& document, SymbolEditorView& view,
+                               SymbolEditorServices& services)
     : m_document(document), m_view(view), m_services(services) {}
 
 bool SymbolCommands::isCommandEnabled(int id) const {
@@ -111,12 +112,13 @@ void SymbolCommands::changeDrawingOrder(int id) {
 }
 
 void SymbolCommands::forgetEditedTextIfGone(int editedId) {
-    if (m_document.editedText() != nullptr && m_document.history().ids().graphic(editedId) != m_document.editedText()) {
+    Graphic* edited = m_document.editedText();
+    if (edited != nullptr && m_document.history().ids().graphic(editedId) != edited) {
         m_document.setEditedText(nullptr);
         m_view.focusCanvas();
     }
-    if (m_document.lastCreated() != nullptr &&
-        m_document.graphics().find(m_document.lastCreated()) == m_document.graphics().size()) {
+    const GraphicCollection& graphics = m_document.graphics();
+    if (m_document.lastCreated() != nullptr && graphics.find(m_document.lastCreated()) == graphics.size()) {
         m_document.setLastCreated(nullptr);
     }
 }
@@ -130,19 +132,20 @@ void SymbolCommands::redo() {
 }
 
 void SymbolCommands::exchange(bool backwards) {
-    if (backwards ? !m_document.history().canUndo() : !m_document.history().canRedo()) {
+    SfActionHandler& history = m_document.history();
+    if (backwards ? !history.canUndo() : !history.canRedo()) {
         return;
     }
-    const std::string& name = backwards ? m_document.history().undoText() : m_document.history().redoText();
+    const std::string& name = backwards ? history.undoText() : history.redoText();
     if (name == "Block Resize") {
         m_services.refreshPropertiesLater();
     }
     m_document.selection().clear();
-    const int editedId = m_document.editedText() ? m_document.history().ids().graphicId(m_document.editedText()) : 0;
+    const int editedId = m_document.editedText() ? history.ids().graphicId(m_document.editedText()) : 0;
     if (backwards) {
-        m_document.history().undo();
+        history.undo();
     } else {
-        m_document.history().redo();
+        history.redo();
     }
     m_services.rebuildPreview();
     forgetEditedTextIfGone(editedId);

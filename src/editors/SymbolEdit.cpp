@@ -12,7 +12,8 @@ SymbolEdit::SymbolEdit(SymbolDocument& document, SymbolSnapshot kind, std::strin
     m_event = std::make_unique<SfActionEvent>(m_name);
     switch (kind) {
     case SymbolSnapshot::WholeBlock:
-        m_event->add(std::make_unique<BlockAction>(*document.block(), [&document] { document.fitToBlock(); }));
+        m_event->add(
+            std::make_unique<BlockAction>(*document.block(), [&document] { document.fitToBlock(); }));
         for (const std::unique_ptr<Graphic>& graphic : graphics.list()) {
             m_event->add(std::make_unique<GraphicAction>(*graphic, graphics, history));
         }

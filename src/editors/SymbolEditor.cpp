@@ -6,13 +6,10 @@
 #include "editors/SymbolGesture.h"
 #include "editors/SymbolPainter.h"
 #include "foundation/ApplicationException.h"
-#include "foundation/Source.h"
 #include "platform/MetafilePicture.h"
 #include "schematic/BlockInstance.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <functional>
 
 namespace {

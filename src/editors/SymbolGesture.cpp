@@ -156,10 +156,8 @@ void SymbolGesture::mouseMove(int32_t x, int32_t y, unsigned modifiers) {
     m_modifierKeys = modifiers;
     m_pixelX = x;
     m_pixelY = y;
-    int32_t dx =
-        truncateToInt((double(x) - m_state.drawParams.offsetX) / m_state.zoom - m_pointX);
-    int32_t dy =
-        truncateToInt((double(y) - m_state.drawParams.offsetY) / m_state.zoom - m_pointY);
+    int32_t dx = truncateToInt((double(x) - m_state.drawParams.offsetX) / m_state.zoom - m_pointX);
+    int32_t dy = truncateToInt((double(y) - m_state.drawParams.offsetY) / m_state.zoom - m_pointY);
     m_pointX += dx;
     m_pointY += dy;
     const bool dragging = m_dragMode == SymbolDragMode::DragGraphics ||
@@ -209,7 +207,7 @@ void SymbolGesture::mouseMove(int32_t x, int32_t y, unsigned modifiers) {
         if (m_state.snapping() && !m_snappedOnce) {
             const Rect b = m_document.selection().getBounds();
             m_document.selection().move(m_state.snap(b.left) - b.left, m_state.snap(b.top) - b.top,
-                                      m_document.width(), m_document.height());
+                                        m_document.width(), m_document.height());
             m_snappedOnce = true;
         }
         m_document.markModified();
@@ -341,10 +339,9 @@ void SymbolGesture::zoomBox() {
     const int32_t h = std::max(truncateToInt(double(y2 - y1) * m_state.zoom), 8);
     const Size client = m_view.viewportClientSize();
     const float f = std::min(float(client.cx) / float(w), float(client.cy) / float(h));
-    m_services.setZoom(
-        m_state.zoom * f,
-        truncateToInt(double((x1 + x2) / 2) * m_state.zoom + m_state.drawParams.offsetX),
-        truncateToInt(double((y1 + y2) / 2) * m_state.zoom + m_state.drawParams.offsetY));
+    m_services.setZoom(m_state.zoom * f,
+                       truncateToInt(double((x1 + x2) / 2) * m_state.zoom + m_state.drawParams.offsetX),
+                       truncateToInt(double((y1 + y2) / 2) * m_state.zoom + m_state.drawParams.offsetY));
 }
 
 void SymbolGesture::cancelPoints() {
@@ -515,19 +512,16 @@ void SymbolGesture::textToolClick() {
         const Rect b = text->getBounds();
         const int32_t left = m_state.drawParams.mapX(b.left) - scroll.x,
                       top = m_state.drawParams.mapY(b.top) - scroll.y;
-        m_view.showTextEditor(
-            {left, top, left + truncateToInt(double(b.right - b.left) * m_state.zoom),
-             top + truncateToInt(double(b.bottom - b.top) * m_state.zoom)},
-            text->getText());
+        m_view.showTextEditor({left, top, left + truncateToInt(double(b.right - b.left) * m_state.zoom),
+                               top + truncateToInt(double(b.bottom - b.top) * m_state.zoom)},
+                              text->getText());
         return;
     }
     m_document.setEditedText(nullptr);
     const int32_t left = m_state.drawParams.mapX(m_pointX) - scroll.x;
-    const int32_t top =
-        truncateToInt(m_state.drawParams.mapY(m_pointY) - 5.0 * m_state.zoom - scroll.y);
-    m_view.showTextEditor({left, top, left + truncateToInt(30.0 * m_state.zoom),
-                                    top + truncateToInt(12.0 * m_state.zoom)},
-                                   "");
+    const int32_t top = truncateToInt(m_state.drawParams.mapY(m_pointY) - 5.0 * m_state.zoom - scroll.y);
+    m_view.showTextEditor(
+        {left, top, left + truncateToInt(30.0 * m_state.zoom), top + truncateToInt(12.0 * m_state.zoom)}, "");
     m_dragStartX = m_pointX;
     m_dragStartY = m_pointY;
 }

@@ -1,8 +1,9 @@
 #pragma once
 /// The pointer gestures of a symbol editor tab: a state machine over
 /// `SymbolDragMode`, fed with press, move and release in canvas pixels,
-/// that turns them into selections, moves, resizes, new shapes and zooms of
-/// its `SymbolEditor`. Symbol points are trunc((pixel - margin pixels) / zoom).
+/// that turns them into selections, moves, resizes and new shapes of a
+/// `SymbolDocument`, and into zooms. Symbol points are
+/// trunc((pixel - margin pixels) / zoom).
 ///
 ///     press, select tool, on a selected port     -> DragPorts    ("Move Port" recorded)
 ///     press, select tool, on a selection handle  -> DragHandle   ("Resize Graphic" recorded)

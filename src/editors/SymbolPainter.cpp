@@ -183,8 +183,7 @@ void SymbolPainter::paint(Canvas& canvas, const Rect& clip) const {
     canvas.rectangle(0, 0, cw + 1, ch + 1);
     canvas.setPenColor(SymbolViewState::borderColour);
     canvas.setBrushColor(white);
-    canvas.rectangle(p.mapX(0), p.mapY(0), p.mapX(m_document.width()) + 1,
-                     p.mapY(m_document.height()) + 1);
+    canvas.rectangle(p.mapX(0), p.mapY(0), p.mapX(m_document.width()) + 1, p.mapY(m_document.height()) + 1);
 
     if (m_state.showGrid && m_state.gridSize > 0) {
         canvas.setPenColor(silver);

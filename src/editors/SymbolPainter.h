@@ -7,8 +7,9 @@
 /// Owned by its `SymbolEditor`; reads the editor's document, view state and
 /// gesture and never changes them: what the editor must mend before a paint
 /// (a block resized behind its back) the editor does before it calls in. The
-/// only state of its own is the preview's drawing record. Both paints draw onto a canvas whose origin is the clip's
-/// top-left corner and leave the canvas without a clip.
+/// only state of its own is the preview's drawing record. Both paints draw
+/// onto a canvas whose origin is the clip's top-left corner and leave the
+/// canvas without a clip.
 
 #include "schematic/SchematicElement.h"
 

@@ -192,10 +192,9 @@ bool BlockAction::differs(SfActionHandler&) const {
 }
 
 bool SfActionEvent::differs(SfActionHandler& history) const {
-    return std::any_of(m_actions.begin(), m_actions.end(),
-                       [&history](const std::unique_ptr<TSymbolFrameAction>& action) {
-                           return action->differs(history);
-                       });
+    return std::any_of(
+        m_actions.begin(), m_actions.end(),
+        [&history](const std::unique_ptr<TSymbolFrameAction>& action) { return action->differs(history); });
 }
 
 void SfActionEvent::apply(SfActionHandler& history) {
