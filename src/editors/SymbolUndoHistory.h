@@ -12,9 +12,11 @@
 /// The history holds at most 20 entries, the first of which is a sentinel
 /// with the empty name: at most 19 steps can be undone.
 ///
-///     history.add(event);   // recorded before the block changes
+///     history.add(event);   // its records made before the block changed
 ///     history.undo();       // exchange: the block as it was
 ///     history.redo();       // exchange again: the block as it is now
+///
+/// Edits make and add their events through `SymbolEdit`.
 
 #include "editors/GraphicCollection.h"
 
