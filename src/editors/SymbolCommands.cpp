@@ -1,23 +1,25 @@
 #include "editors/SymbolCommands.h"
 
-#include "editors/SymbolEditor.h"
-#include "editors/SymbolEditorHost.h"
+#include "editors/SymbolDocument.h"
+#include "editors/SymbolEdit.h"
 #include "foundation/ApplicationException.h"
 #include "foundation/CommandAction.h"
+#include "foundation/KeyCodes.h"
 #include "foundation/Xml.h"
 #include "platform/Clipboard.h"
 
 #include <sstream>
-#include <tuple>
 
-SymbolCommands::SymbolCommands(SymbolEditor& editor) : m_editor(editor) {}
+SymbolCommands::SymbolCommands(SymbolDocument& document, SymbolEditorView& view,
+                               SymbolEditorServices& services)
+    : m_document(document), m_view(view), m_services(services) {}
 
 bool SymbolCommands::isCommandEnabled(int id) const {
     switch (id) {
     case CA_UNDO:
-        return m_undoHistory.canUndo();
+        return m_document.history().canUndo();
     case CA_REDO:
-        return m_undoHistory.canRedo();
+        return m_document.history().canRedo();
     case CA_CUT:
     case CA_COPY:
     case CA_DELETE:
@@ -25,26 +27,26 @@ bool SymbolCommands::isCommandEnabled(int id) const {
     case CA_BRINGFORWARD:
     case CA_SENDTOBACK:
     case CA_SENDBACKWARD:
-        return !m_editor.m_selection.empty();
+        return !m_document.selection().empty();
     case CA_PASTE:
         return m_clipboard != nullptr && m_clipboard->hasFormat(CLIPBOARD_GRAPHIC);
     case CA_SELECTALL:
         return true;
     case CA_PROPERTIES:
-        return m_editor.m_selection.empty();
+        return m_document.selection().empty();
     case CA_FONT:
-        return m_editor.firstText() != nullptr;
+        return m_document.firstText() != nullptr;
     case CA_ARROWHEADS:
-        return m_editor.firstLine() != nullptr;
+        return m_document.firstLine() != nullptr;
     case CA_PORTTYPE:
-        return !m_editor.m_selectedPorts.empty();
+        return !m_document.selectedPorts().empty();
     default:
         return false;
     }
 }
 
 void SymbolCommands::executeCommand(int id) {
-    if (!m_editor.m_block) {
+    if (m_document.block() == nullptr) {
         return;
     }
     switch (id) {
@@ -70,10 +72,8 @@ void SymbolCommands::executeCommand(int id) {
         deleteSelection();
         break;
     case CA_PROPERTIES:
-        m_editor.setupProperties();
-        if (m_editor.m_properties != nullptr) {
-            m_editor.m_properties->showWindow();
-        }
+        m_services.setupProperties();
+        m_services.showProperties();
         break;
     case CA_BRINGTOFRONY:
     case CA_BRINGFORWARD:
@@ -82,99 +82,44 @@ void SymbolCommands::executeCommand(int id) {
         changeDrawingOrder(id);
         break;
     case CA_FONT:
-        m_editor.changeFont();
+        m_services.changeFont();
         break;
     default:
         return;
     }
-    m_editor.setupProperties();
-    m_editor.m_view.repaint();
+    m_services.setupProperties();
+    m_view.repaint();
 }
 
 void SymbolCommands::changeDrawingOrder(int id) {
-    Graphic* first = m_editor.m_selection.first();
+    Graphic* first = m_document.selection().first();
     if (first == nullptr) {
         return;
     }
-    std::unique_ptr<SfActionEvent> event = buildUndoEvent(2, "Drawing Order");
-    const std::size_t before = m_editor.m_graphics->find(first);
+    SymbolEdit edit(m_document, SymbolSnapshot::SelectedGraphics, "Drawing Order");
+    GraphicCollection& graphics = m_document.graphics();
     if (id == CA_BRINGTOFRONY) {
-        m_editor.m_graphics->bringToFront(first);
+        graphics.bringToFront(first);
     } else if (id == CA_BRINGFORWARD) {
-        m_editor.m_graphics->bringForward(first);
+        graphics.bringForward(first);
     } else if (id == CA_SENDTOBACK) {
-        m_editor.m_graphics->sendToBack(first);
+        graphics.sendToBack(first);
     } else {
-        m_editor.m_graphics->sendBackward(first);
+        graphics.sendBackward(first);
     }
-    if (m_editor.m_graphics->find(first) != before) {
-        m_undoHistory.add(std::move(event));
-    }
-    m_editor.markModified();
-}
-
-void SymbolCommands::makeUndoEvent(int kind, const std::string& name) {
-    if (std::unique_ptr<SfActionEvent> event = buildUndoEvent(kind, name)) {
-        m_undoHistory.add(std::move(event));
-    }
-}
-
-void SymbolCommands::recordAdded(const std::vector<Graphic*>& graphics, const std::string& name) {
-    if (graphics.empty()) {
-        return;
-    }
-    auto event = std::make_unique<SfActionEvent>(name);
-    for (Graphic* graphic : graphics) {
-        event->add(GraphicAction::added(*graphic, *m_editor.m_graphics, m_undoHistory));
-    }
-    m_undoHistory.add(std::move(event));
-}
-
-std::unique_ptr<SfActionEvent> SymbolCommands::buildUndoEvent(int kind, const std::string& name) {
-    if (kind == 0) {
-        return nullptr;
-    }
-    auto event = std::make_unique<SfActionEvent>(name);
-    switch (kind) {
-    case 1:
-        event->add(std::make_unique<BlockAction>(*m_editor.m_block, [this] { m_editor.clampToBlock(); }));
-        for (const std::unique_ptr<Graphic>& graphic : m_editor.m_graphics->list()) {
-            event->add(std::make_unique<GraphicAction>(*graphic, *m_editor.m_graphics, m_undoHistory));
-        }
-        for (const std::shared_ptr<Port>& port : m_editor.m_block->getPorts()) {
-            event->add(std::make_unique<PortAction>(port, m_undoHistory));
-        }
-        break;
-    case 2:
-        for (Graphic* graphic : m_editor.m_selection.items()) {
-            event->add(std::make_unique<GraphicAction>(*graphic, *m_editor.m_graphics, m_undoHistory));
-        }
-        break;
-    case 3:
-        for (const std::shared_ptr<Port>& port : m_editor.m_selectedPorts) {
-            event->add(std::make_unique<PortAction>(port, m_undoHistory));
-        }
-        break;
-    case 4:
-        if (m_editor.m_editedText != nullptr) {
-            event->add(
-                std::make_unique<GraphicAction>(*m_editor.m_editedText, *m_editor.m_graphics, m_undoHistory));
-        }
-        break;
-    default:
-        return nullptr;
-    }
-    return event;
+    edit.commitIfChanged();
+    m_document.markModified();
 }
 
 void SymbolCommands::forgetEditedTextIfGone(int editedId) {
-    if (m_editor.m_editedText != nullptr && m_undoHistory.ids().graphic(editedId) != m_editor.m_editedText) {
-        m_editor.m_editedText = nullptr;
-        m_editor.m_view.focusCanvas();
+    Graphic* edited = m_document.editedText();
+    if (edited != nullptr && m_document.history().ids().graphic(editedId) != edited) {
+        m_document.setEditedText(nullptr);
+        m_view.focusCanvas();
     }
-    if (m_editor.m_lastCreated != nullptr &&
-        m_editor.m_graphics->find(m_editor.m_lastCreated) == m_editor.m_graphics->size()) {
-        m_editor.m_lastCreated = nullptr;
+    const GraphicCollection& graphics = m_document.graphics();
+    if (m_document.lastCreated() != nullptr && graphics.find(m_document.lastCreated()) == graphics.size()) {
+        m_document.setLastCreated(nullptr);
     }
 }
 
@@ -187,41 +132,42 @@ void SymbolCommands::redo() {
 }
 
 void SymbolCommands::exchange(bool backwards) {
-    if (backwards ? !m_undoHistory.canUndo() : !m_undoHistory.canRedo()) {
+    SfActionHandler& history = m_document.history();
+    if (backwards ? !history.canUndo() : !history.canRedo()) {
         return;
     }
-    const std::string& name = backwards ? m_undoHistory.undoText() : m_undoHistory.redoText();
-    if (name == "Block Resize" && m_editor.m_properties != nullptr) {
-        m_editor.m_properties->requestRefresh();
+    const std::string& name = backwards ? history.undoText() : history.redoText();
+    if (name == "Block Resize") {
+        m_services.refreshPropertiesLater();
     }
-    m_editor.m_selection.clear();
-    const int editedId = m_editor.m_editedText ? m_undoHistory.ids().graphicId(m_editor.m_editedText) : 0;
+    m_document.selection().clear();
+    const int editedId = m_document.editedText() ? history.ids().graphicId(m_document.editedText()) : 0;
     if (backwards) {
-        m_undoHistory.undo();
+        history.undo();
     } else {
-        m_undoHistory.redo();
+        history.redo();
     }
-    m_editor.rebuildPreview();
+    m_services.rebuildPreview();
     forgetEditedTextIfGone(editedId);
-    m_editor.markModified();
+    m_document.markModified();
 }
 
 void SymbolCommands::copyToClipboard() {
-    if (m_editor.m_selection.empty() || m_clipboard == nullptr) {
+    if (m_document.selection().empty() || m_clipboard == nullptr) {
         return;
     }
     std::ostringstream out;
-    m_editor.m_selection.write(out, "");
+    m_document.selection().write(out, "");
     m_clipboard->putText(CLIPBOARD_GRAPHIC, out.str());
 }
 
 void SymbolCommands::cutToClipboard() {
-    if (m_editor.m_selection.empty()) {
+    if (m_document.selection().empty()) {
         return;
     }
     copyToClipboard();
     deleteSelection();
-    m_editor.markModified();
+    m_document.markModified();
 }
 
 void SymbolCommands::pasteFromClipboard() {
@@ -229,7 +175,7 @@ void SymbolCommands::pasteFromClipboard() {
         return;
     }
     const std::string text = m_clipboard->getText(CLIPBOARD_GRAPHIC);
-    m_editor.m_selection.clear();
+    m_document.selection().clear();
     std::unique_ptr<XmlNode> root;
     try {
         XmlParser parser(text);
@@ -248,35 +194,42 @@ void SymbolCommands::pasteFromClipboard() {
             }
         }
     }
+    SymbolEdit edit(m_document, SymbolSnapshot::None, "Paste");
     for (std::unique_ptr<Graphic>& graphic : pasted) {
-        m_editor.m_selection.add(m_editor.m_graphics->append(std::move(graphic)));
+        m_document.selection().add(m_document.graphics().append(std::move(graphic)));
     }
-    recordAdded(m_editor.m_selection.items(), "Paste");
-    m_editor.markModified();
+    for (Graphic* graphic : m_document.selection().items()) {
+        edit.added(*graphic);
+    }
+    edit.commit();
+    m_document.markModified();
 }
 
 void SymbolCommands::selectAll() {
-    m_editor.m_selection.clear();
-    for (const std::unique_ptr<Graphic>& graphic : m_editor.m_graphics->list()) {
-        m_editor.m_selection.add(graphic.get());
+    m_document.selection().clear();
+    for (const std::unique_ptr<Graphic>& graphic : m_document.graphics().list()) {
+        m_document.selection().add(graphic.get());
     }
 }
 
 void SymbolCommands::deleteSelection() {
-    if (m_editor.m_selection.empty()) {
+    if (m_document.selection().empty()) {
         return;
     }
-    makeUndoEvent(2, "Delete Graphic");
-    const std::vector<Graphic*> doomed = m_editor.m_selection.items();
+    SymbolEdit edit(m_document, SymbolSnapshot::SelectedGraphics, "Delete Graphic");
+    const std::vector<Graphic*> doomed = m_document.selection().items();
     for (Graphic* graphic : doomed) {
-        m_editor.eraseGraphic(graphic);
+        if (m_document.eraseGraphic(graphic)) {
+            m_view.focusCanvas();
+        }
     }
-    m_editor.m_selection.clear();
-    m_editor.markModified();
+    m_document.selection().clear();
+    edit.commit();
+    m_document.markModified();
 }
 
 void SymbolCommands::keyDown(int key) {
-    if (!m_editor.m_block) {
+    if (m_document.block() == nullptr) {
         return;
     }
     int32_t dx = 0, dy = 0;
@@ -302,33 +255,23 @@ void SymbolCommands::keyDown(int key) {
     // A move that the block's edge stops records no step, unless it turned a
     // port to face the edge it stands on.
     if (dx != 0 || dy != 0) {
-        if (!m_editor.m_selection.empty()) {
-            std::unique_ptr<SfActionEvent> event = buildUndoEvent(2, "Move Graphic");
-            const Rect before = m_editor.m_selection.getBounds();
-            m_editor.m_selection.move(dx, dy, m_editor.m_blockWidth, m_editor.m_blockHeight);
-            if (!(m_editor.m_selection.getBounds() == before)) {
-                m_undoHistory.add(std::move(event));
-                m_editor.markModified();
+        if (!m_document.selection().empty()) {
+            SymbolEdit edit(m_document, SymbolSnapshot::SelectedGraphics, "Move Graphic");
+            m_document.selection().move(dx, dy, m_document.width(), m_document.height());
+            if (edit.commitIfChanged()) {
+                m_document.markModified();
             }
-        } else if (!m_editor.m_selectedPorts.empty()) {
-            std::unique_ptr<SfActionEvent> event = buildUndoEvent(3, "Move Port");
-            auto places = [this] {
-                std::vector<std::tuple<int32_t, int32_t, Position>> all;
-                for (const std::shared_ptr<Port>& port : m_editor.m_selectedPorts) {
-                    all.emplace_back(port->getX(), port->getY(), port->getDir());
-                }
-                return all;
-            };
-            const auto before = places();
-            m_editor.movePorts(dx, dy);
-            if (places() != before) {
-                m_undoHistory.add(std::move(event));
-                m_editor.markModified();
+        } else if (!m_document.selectedPorts().empty()) {
+            SymbolEdit edit(m_document, SymbolSnapshot::SelectedPorts, "Move Port");
+            m_document.movePorts(dx, dy);
+            m_services.rebuildPreview();
+            if (edit.commitIfChanged()) {
+                m_document.markModified();
             }
         }
     }
-    m_editor.setupProperties();
-    m_editor.m_view.repaint();
+    m_services.setupProperties();
+    m_view.repaint();
 }
 
 SymbolMenuState SymbolCommands::menuState() const {
@@ -337,7 +280,7 @@ SymbolMenuState SymbolCommands::menuState() const {
     state.orderVisible = isCommandEnabled(CA_BRINGTOFRONY);
     state.propertiesEnabled = isCommandEnabled(CA_PROPERTIES);
     state.arrowheadsVisible = state.lineStyleVisible = isCommandEnabled(CA_ARROWHEADS);
-    if (const GLine* line = m_editor.firstLine()) {
+    if (const GLine* line = m_document.firstLine()) {
         state.arrowStart = line->getArrowStart();
         state.arrowEnd = line->getArrowEnd();
         state.lineStyle = line->getStyle() == LineStyle::Dash  ? LineStyle::Dash

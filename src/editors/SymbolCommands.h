@@ -1,34 +1,24 @@
 #pragma once
 /// The commands of a symbol editor tab: the menu and toolbar commands by id,
-/// the keys of the canvas, the clipboard and the undo history with the
-/// snapshots that edits record before they change anything.
+/// the keys of the canvas, the clipboard, and undo and redo.
 ///
-/// Owned by its `SymbolEditor`, whose graphics, selection and ports it edits;
-/// the tab's public operations of the same names lead here. It owns the undo
-/// history; the clipboard is the program's and outlives it. What stays true:
-/// an edit records its snapshot before its first change, so one command or
-/// one key is one undo step, and a move that the block's edge stops records
-/// none; after undo or redo the text editor and the last created graphic let
-/// go of a graphic that is gone.
-///
-/// The snapshot kinds of `makeUndoEvent`: 0 none, 1 the whole block (size,
-/// graphics and ports), 2 the selected graphics, 3 the selected ports, 4 the
-/// text being edited.
+/// Owned by its `SymbolEditor`, whose document (graphics, selection, ports
+/// and undo history) it edits; it asks the editor (`SymbolEditorServices`)
+/// for the preview, the font dialog and the properties window. The tab's
+/// public operations of the same names lead here. The clipboard is the
+/// program's and outlives it. What stays true: every change is one
+/// `SymbolEdit`, so one command or one key is one undo step, and a move that
+/// the block's edge stops records none; after undo or redo the text editor
+/// and the last created graphic let go of a graphic that is gone.
 
-#include "editors/SymbolUndoHistory.h"
-
-#include <memory>
-#include <string>
-#include <vector>
+#include "editors/SymbolEditorView.h"
 
 class Clipboard;
-class Graphic;
-class SymbolEditor;
-struct SymbolMenuState;
+class SymbolDocument;
 
 class SymbolCommands {
 public:
-    explicit SymbolCommands(SymbolEditor& editor);
+    SymbolCommands(SymbolDocument& document, SymbolEditorView& view, SymbolEditorServices& services);
 
     /// The program's clipboard; may be null (no clipboard commands).
     void setClipboard(Clipboard* clipboard) { m_clipboard = clipboard; }
@@ -39,13 +29,8 @@ public:
     void keyDown(int key);
     SymbolMenuState menuState() const;
 
-    void makeUndoEvent(int kind, const std::string& name);
-    std::unique_ptr<SfActionEvent> buildUndoEvent(int kind, const std::string& name);
-    void recordAdded(const std::vector<Graphic*>& graphics, const std::string& name);
     void undo();
     void redo();
-    SfActionHandler& history() { return m_undoHistory; }
-    const SfActionHandler& history() const { return m_undoHistory; }
 
     void copyToClipboard();
     void cutToClipboard();
@@ -60,7 +45,8 @@ private:
     /// After an exchange of the history: the text editor lets go of a graphic that is gone.
     void forgetEditedTextIfGone(int editedId);
 
-    SymbolEditor& m_editor;
+    SymbolDocument& m_document;
+    SymbolEditorView& m_view;
+    SymbolEditorServices& m_services;
     Clipboard* m_clipboard = nullptr;
-    SfActionHandler m_undoHistory;
 };

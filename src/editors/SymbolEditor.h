@@ -10,11 +10,13 @@
 /// operations lead to them, so callers see one editor:
 /// - `SymbolGesture`: the pointer gestures (press, move, release) and their
 ///   transition table;
-/// - `SymbolCommands`: the commands by id, the keys, the clipboard and the
-///   undo history;
+/// - `SymbolCommands`: the commands by id, the keys, the clipboard, undo
+///   and redo;
 /// - `SymbolPainter`: the painting of the canvas and the preview box.
-/// The parts work on the editor's state directly (they are its friends);
-/// nothing else does.
+/// The parts share the editor's `SymbolDocument` (the block, the selection
+/// and the undo history, changed through `SymbolEdit`s) and read its
+/// `SymbolViewState`; what else they need of the editor they ask through
+/// `SymbolEditorServices`. None of them reaches into the editor.
 ///
 /// The block is the library's object and is edited in place; every edit
 /// marks the source that defines the block modified. Coordinates of mouse
@@ -24,9 +26,9 @@
 /// Until `setup` the editor paints an empty area and ignores the mouse,
 /// the keys and the commands.
 
-#include "editors/GraphicCollection.h"
-#include "editors/GraphicSelection.h"
-#include "editors/SymbolUndoHistory.h"
+#include "editors/SymbolDocument.h"
+#include "editors/SymbolEditorView.h"
+#include "editors/SymbolViewState.h"
 #include "foundation/KeyCodes.h"
 #include "schematic/SchematicElement.h"
 
@@ -45,65 +47,7 @@ class SymbolGesture;
 class SymbolPainter;
 class SymbolPropertiesWindow;
 
-enum class SymbolTool : int {
-    SelectTool = 0,
-    ZoomTool = 1,
-    ScrollTool = 2,
-    RectangleTool = 3,
-    LineTool = 4,
-    CircleTool = 5,
-    ArcTool = 6,
-    PolygonTool = 7,
-    TextTool = 8,
-};
-
-/// Modifier keys of a mouse event, combined as flags.
-enum SymbolModifier : unsigned { ModShift = 1, ModAlt = 2, ModCtrl = 4 };
-
-enum class SymbolCursor { Default, Cross, IBeam, SizeWE, SizeNS, SizeNWSE, SizeNESW };
-
-/// What the canvas's pop-up menu shows.
-struct SymbolMenuState {
-    bool fontVisible = false;
-    bool orderVisible = false;
-    bool propertiesEnabled = false;
-    bool arrowheadsVisible = false;
-    bool lineStyleVisible = false;
-    bool arrowStart = false;
-    bool arrowEnd = false;
-    LineStyle lineStyle = LineStyle::Solid;
-};
-
-/// What the core asks of the tab's widgets.
-class SymbolEditorView {
-public:
-    virtual ~SymbolEditorView() = default;
-    /// Repaints the canvas (the preview follows).
-    virtual void repaint() = 0;
-    virtual void setCursor(SymbolCursor cursor) = 0;
-    /// Gives the canvas's scroll box the focus (hides the text editor).
-    virtual void focusCanvas() = 0;
-    /// The scroll box's outer size and the size of its visible area, in pixels.
-    virtual Size viewportOuterSize() = 0;
-    virtual Size viewportClientSize() = 0;
-    virtual Point scrollPosition() = 0;
-    virtual void setScrollPosition(Point position) = 0;
-    /// The canvas's size in pixels; the preview box sits right of it.
-    virtual void setCanvasSize(Size size) = 0;
-    virtual void setPreviewSize(Size size) = 0;
-    /// The zoom box's text and whether zooming in and out are possible.
-    virtual void zoomChanged(const std::string& text, bool canZoomIn, bool canZoomOut) = 0;
-    /// The in-place text editor over `box` (pixels of the visible area).
-    virtual void showTextEditor(const Rect& box, const std::string& text) = 0;
-    /// The colour dialog; none when cancelled.
-    virtual std::optional<Color> chooseColor(Color initial) = 0;
-    /// The font dialog with a font name and size; false when cancelled.
-    virtual bool chooseFont(std::string& name, int32_t& size) = 0;
-    /// The picture-open dialog; none when cancelled.
-    virtual std::optional<std::string> choosePictureFile() = 0;
-};
-
-class SymbolEditor {
+class SymbolEditor : public SymbolEditorServices {
 public:
     /// The zoom levels of the buttons and the zoom box.
     static constexpr float symbolZoomLevels[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
@@ -120,34 +64,34 @@ public:
     /// Zooms so that the block with its margin fills the scroll box.
     void zoomToFit();
 
-    Block* getBlock() const { return m_block.get(); }
+    Block* getBlock() const { return m_document.block(); }
     std::string getBlockName() const;
-    Source* getSource() const { return m_definingSource.get(); }
+    Source* getSource() const { return m_document.source(); }
     void markModified();
-    int32_t getGridSize() const { return m_gridSize; }
+    int32_t getGridSize() const { return m_state.gridSize; }
     /// Sizes below 1 are refused (the grid is drawn and snapped to).
     void setGridSize(int32_t size);
     /// Brings graphics and ports inside the block after a size change.
     void clampToBlock();
-    void rebuildPreview();
+    void rebuildPreview() override;
     /// Repaints the canvas and rebuilds the preview.
     void refresh();
 
     // ---- View ----
-    void setZoom(float zoom, int32_t anchorX, int32_t anchorY);
-    void zoomIn(int32_t x, int32_t y);
-    void zoomOut(int32_t x, int32_t y);
+    void setZoom(float zoom, int32_t anchorX, int32_t anchorY) override;
+    void zoomIn(int32_t x, int32_t y) override;
+    void zoomOut(int32_t x, int32_t y) override;
     /// An item of the zoom box was chosen.
     void zoomBoxChange(int index);
     /// The zoom box was left or Enter was pressed in it.
     void zoomBoxEntered(const std::string& text);
-    float getZoom() const { return m_zoomFactor; }
+    float getZoom() const { return m_state.zoom; }
     void setShowGrid(bool show);
-    void setSnapToGrid(bool snap) { m_snapToGrid = snap; }
+    void setSnapToGrid(bool snap) { m_state.snapToGrid = snap; }
     void setShowPortNames(bool show);
-    void setShowPreview(bool show) { m_showPreview = show; }
-    bool getShowPreview() const { return m_showPreview; }
-    const DrawParams& getDrawParams() const { return m_drawParams; }
+    void setShowPreview(bool show) { m_state.showPreview = show; }
+    bool getShowPreview() const { return m_state.showPreview; }
+    const DrawParams& getDrawParams() const { return m_state.drawParams; }
     Size canvasSize() const;
 
     // ---- Painting (done by `SymbolPainter`) ----
@@ -175,7 +119,7 @@ public:
     // ---- Tools ----
     /// A tool button: ends points being entered and hides the text editor as each tool does.
     void selectTool(SymbolTool tool);
-    SymbolTool getTool() const { return m_currentTool; }
+    SymbolTool getTool() const { return m_state.tool; }
     void cancelPoints();
     bool enteringPoints() const;
     /// Imports a picture chosen in the picture dialog.
@@ -184,19 +128,19 @@ public:
     void colorGridClicked(bool leftButton, Color foreground, Color background);
     void foregroundClicked();
     void backgroundClicked();
-    Color getForeground() const { return m_foreground; }
-    Color getBackground() const { return m_background; }
+    Color getForeground() const { return m_state.foreground; }
+    Color getBackground() const { return m_state.background; }
     void setLineStyle(LineStyle style);
     void toggleArrowStart();
     void toggleArrowEnd();
-    void changeFont();
+    void changeFont() override;
     /// Enter in the text editor with its text.
     void textEditorEnter(const std::string& text);
     /// Escape in the text editor.
     void textEditorEscape();
     /// The text editor lost the focus: what it held is dropped.
-    void textEditorExit() { m_editedText = nullptr; }
-    Graphic* getEditedText() const { return m_editedText; }
+    void textEditorExit() { m_document.setEditedText(nullptr); }
+    Graphic* getEditedText() const { return m_document.editedText(); }
 
     // ---- Commands, keys, clipboard and undo (`SymbolCommands`) ----
     bool isCommandEnabled(int id) const;
@@ -204,12 +148,9 @@ public:
     const std::string& undoText() const;
     const std::string& redoText() const;
     void keyDown(int key);
-    void makeUndoEvent(int kind, const std::string& name);
-    /// The event `makeUndoEvent` adds, for a caller that adds it only when
-    /// the edit changed something; null for kind 0.
-    std::unique_ptr<SfActionEvent> buildUndoEvent(int kind, const std::string& name);
-    /// Records that the graphics were just added, so that undo takes them out.
-    void recordAdded(const std::vector<Graphic*>& graphics, const std::string& name);
+    /// Records the step `name` of what `kind` names now, before the changes
+    /// that follow (the properties window's block resize).
+    void makeUndoEvent(SymbolSnapshot kind, const std::string& name);
     void undo();
     void redo();
     void copyToClipboard();
@@ -219,69 +160,43 @@ public:
     void deleteSelection();
     SymbolMenuState menuState() const;
     /// Sets the properties window up for this tab's block or first selected port.
-    void setupProperties();
+    void setupProperties() override;
 
     // ---- State for the tab and for tests ----
-    GraphicCollection& graphics() { return *m_graphics; }
-    GraphicSelection& selection() { return m_selection; }
-    const std::vector<std::shared_ptr<Port>>& selectedPorts() const { return m_selectedPorts; }
-    SfActionHandler& history();
-    Graphic* getLastCreated() const { return m_lastCreated; }
+    GraphicCollection& graphics() { return m_document.graphics(); }
+    GraphicSelection& selection() { return m_document.selection(); }
+    const std::vector<std::shared_ptr<Port>>& selectedPorts() const { return m_document.selectedPorts(); }
+    SfActionHandler& history() { return m_document.history(); }
+    Graphic* getLastCreated() const { return m_document.lastCreated(); }
     BlockInstance* getPreview() const { return m_preview.get(); }
     /// The pointer gesture in progress.
     const SymbolGesture& gesture() const;
 
-    static constexpr float margin = 20.0f;
-    static constexpr Color backgroundColour = 0xEEEEEE;
-    static constexpr Color borderColour = 0xDDDDDD;
+    static constexpr float margin = SymbolViewState::margin;
+    static constexpr Color backgroundColour = SymbolViewState::backgroundColour;
+    static constexpr Color borderColour = SymbolViewState::borderColour;
 
 private:
-    friend class SymbolCommands;
-    friend class SymbolGesture;
-    friend class SymbolPainter;
-
+    void showProperties() override;
+    void refreshPropertiesLater() override;
     void zoomToLevel(float level, int32_t x, int32_t y);
     /// Records "Line Properties" and changes the first selected line, when it is one.
     void changeFirstLine(const std::function<void(GLine&)>& change);
-    bool snapping() const { return m_snapToGrid && m_gridSize > 0; }
-    void clampPoint(int32_t& x, int32_t& y) const;
-    void clampLine(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const;
-    /// Removes the graphic from the collection and deletes it, keeping the ids and the text editor right.
-    void eraseGraphic(Graphic* graphic);
     void applyColour(bool line, Color colour);
-    GLine* firstLine() const;
-    GText* firstText() const;
     void updateCanvasGeometry();
 
     SymbolEditorView& m_view;
     SymbolPropertiesWindow* m_properties;
-
-    std::shared_ptr<Block> m_block;
-    std::unique_ptr<GraphicCollection> m_graphics;
-    GraphicSelection m_selection;
-    Graphic* m_lastCreated = nullptr;
-    std::vector<std::shared_ptr<Port>> m_selectedPorts;
-    std::shared_ptr<Source> m_definingSource;
+    SymbolDocument m_document;
+    SymbolViewState m_state;
     std::unique_ptr<BlockInstance> m_preview;
-    int32_t m_blockWidth = 0, m_blockHeight = 0;
-    Graphic* m_editedText = nullptr;
-    DrawParams m_drawParams;
-
-    SymbolTool m_currentTool = SymbolTool::SelectTool;
-    float m_zoomFactor = 1.0f;
     /// The zoom box's item chosen last (-1: none since the zoom last changed
     /// otherwise) and the mark that ignores its change reports while one runs.
     int m_zoomBoxLastIndex = -1;
     bool m_zoomBoxRunning = false;
-    bool m_showGrid = false, m_snapToGrid = false, m_showPreview = false, m_showPortNames = false;
-    int32_t m_gridSize = 8;
-    int32_t m_marginPixelsX = 20, m_marginPixelsY = 20;
-    Color m_foreground = 0x000000, m_background = 0xFFFFFF;
-    std::string m_fontName = "Microsoft Sans Serif";
 
-    // The parts of the editor, last so that they go first: the undo history
-    // refers to the graphics and ports above.
+    // The parts of the editor, last so that they go first; the painter reads the gesture.
     std::unique_ptr<SymbolCommands> m_commands;
-    std::unique_ptr<SymbolPainter> m_painter;
     std::unique_ptr<SymbolGesture> m_gesture;
+    std::unique_ptr<SymbolPainter> m_painter;
 };

@@ -1,6 +1,8 @@
 #include "editors/SymbolGesture.h"
 
-#include "editors/SymbolEditor.h"
+#include "editors/SymbolDocument.h"
+#include "editors/SymbolEdit.h"
+#include "editors/SymbolViewState.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,17 +15,24 @@ bool isDrawingGesture(SymbolDragMode mode) {
 
 } // namespace
 
-SymbolGesture::SymbolGesture(SymbolEditor& editor) : m_editor(editor) {}
+SymbolGesture::SymbolGesture(SymbolDocument& document, const SymbolViewState& state, SymbolEditorView& view,
+                             SymbolEditorServices& services)
+    : m_document(document), m_state(state), m_view(view), m_services(services) {}
+
+void SymbolGesture::movePorts(int32_t dx, int32_t dy) {
+    m_document.movePorts(dx, dy);
+    m_services.rebuildPreview();
+}
 
 void SymbolGesture::setPointer(int32_t x, int32_t y) {
-    m_pointX = truncateToInt((double(x) - m_editor.m_drawParams.offsetX) / m_editor.m_zoomFactor);
-    m_pointY = truncateToInt((double(y) - m_editor.m_drawParams.offsetY) / m_editor.m_zoomFactor);
+    m_pointX = truncateToInt((double(x) - m_state.drawParams.offsetX) / m_state.zoom);
+    m_pointY = truncateToInt((double(y) - m_state.drawParams.offsetY) / m_state.zoom);
     m_pixelX = x;
     m_pixelY = y;
 }
 
 void SymbolGesture::resizeSelection(int32_t dx, int32_t dy) {
-    const Rect b = m_editor.m_selection.getBounds();
+    const Rect b = m_document.selection().getBounds();
     Rect box = b;
     const int handle = m_hoverHandle;
     const bool left = handle == HandleLeft || handle == HandleTopLeft || handle == HandleBottomLeft;
@@ -42,39 +51,39 @@ void SymbolGesture::resizeSelection(int32_t dx, int32_t dy) {
     if (bottom) {
         box.bottom = b.bottom + dy > b.top ? b.bottom + dy : b.top + 1;
     }
-    if (m_editor.snapping() && !m_snappedOnce) {
+    if (m_state.snapping() && !m_snappedOnce) {
         if (left) {
-            box.left = m_editor.snap(box.left);
+            box.left = m_state.snap(box.left);
         }
         if (right) {
-            box.right = m_editor.snap(box.right);
+            box.right = m_state.snap(box.right);
         }
         if (top) {
-            box.top = m_editor.snap(box.top);
+            box.top = m_state.snap(box.top);
         }
         if (bottom) {
-            box.bottom = m_editor.snap(box.bottom);
+            box.bottom = m_state.snap(box.bottom);
         }
         m_snappedOnce = true;
     }
-    const bool loneArc = m_editor.m_selection.size() == 1 &&
-                         dynamic_cast<const GArc*>(m_editor.m_selection.first()) != nullptr;
+    const bool loneArc = m_document.selection().size() == 1 &&
+                         dynamic_cast<const GArc*>(m_document.selection().first()) != nullptr;
     if (!loneArc) {
-        m_editor.clampPoint(box.left, box.top);
-        m_editor.clampPoint(box.right, box.bottom);
+        m_document.clampPoint(box.left, box.top);
+        m_document.clampPoint(box.right, box.bottom);
     }
     if (!(box == b)) {
-        m_editor.m_selection.resize(box);
+        m_document.selection().resize(box);
     }
 }
 
 void SymbolGesture::mouseDown(int32_t x, int32_t y, unsigned modifiers) {
-    if (!m_editor.m_block) {
+    if (m_document.block() == nullptr) {
         return;
     }
-    const SymbolTool tool = m_editor.getTool();
-    m_editor.m_view.focusCanvas();
-    m_editor.m_editedText = nullptr;
+    const SymbolTool tool = m_state.tool;
+    m_view.focusCanvas();
+    m_document.setEditedText(nullptr);
     setPointer(x, y);
     m_mouseHeld = true;
     m_snappedOnce = false;
@@ -83,29 +92,30 @@ void SymbolGesture::mouseDown(int32_t x, int32_t y, unsigned modifiers) {
         return;
     }
     auto startSnap = [&] {
-        if (m_editor.snapping()) {
-            m_snapX = m_editor.snap(m_pointX);
-            m_snapY = m_editor.snap(m_pointY);
+        if (m_state.snapping()) {
+            m_snapX = m_state.snap(m_pointX);
+            m_snapY = m_state.snap(m_pointY);
         }
     };
     switch (tool) {
     case SymbolTool::SelectTool: {
-        const std::shared_ptr<Port> port = m_editor.portAt(m_pointX, m_pointY);
-        const Rect b = m_editor.m_selection.getBounds();
-        if (port && std::find(m_editor.m_selectedPorts.begin(), m_editor.m_selectedPorts.end(), port) !=
-                        m_editor.m_selectedPorts.end()) {
+        const std::shared_ptr<Port> port = m_document.portAt(m_pointX, m_pointY);
+        const std::vector<std::shared_ptr<Port>>& selectedPorts = m_document.selectedPorts();
+        const Rect b = m_document.selection().getBounds();
+        // A drag records its step here, before its moves change anything.
+        if (port && std::find(selectedPorts.begin(), selectedPorts.end(), port) != selectedPorts.end()) {
             m_dragMode = SymbolDragMode::DragPorts;
-            m_editor.makeUndoEvent(3, "Move Port");
+            SymbolEdit(m_document, SymbolSnapshot::SelectedPorts, "Move Port").commit();
             startSnap();
-        } else if (m_hoverHandle != HandleNone && !m_editor.m_selection.empty()) {
+        } else if (m_hoverHandle != HandleNone && !m_document.selection().empty()) {
             m_dragMode = SymbolDragMode::DragHandle;
-            m_editor.makeUndoEvent(2, "Resize Graphic");
+            SymbolEdit(m_document, SymbolSnapshot::SelectedGraphics, "Resize Graphic").commit();
             startSnap();
         } else if ((b.left < m_pointX && m_pointX < b.right && b.top < m_pointY && m_pointY < b.bottom) ||
-                   (m_editor.m_selection.size() == 1 &&
-                    m_editor.m_graphics->hitTest(m_pointX, m_pointY) == m_editor.m_selection.first())) {
+                   (m_document.selection().size() == 1 &&
+                    m_document.graphics().hitTest(m_pointX, m_pointY) == m_document.selection().first())) {
             m_dragMode = SymbolDragMode::DragGraphics;
-            m_editor.makeUndoEvent(2, "Move Graphic");
+            SymbolEdit(m_document, SymbolSnapshot::SelectedGraphics, "Move Graphic").commit();
             startSnap();
         } else {
             m_dragMode = SymbolDragMode::DragSelectBox;
@@ -129,9 +139,9 @@ void SymbolGesture::mouseDown(int32_t x, int32_t y, unsigned modifiers) {
                      : tool == SymbolTool::CircleTool  ? SymbolDragMode::DragEllipse
                      : tool == SymbolTool::ArcTool     ? SymbolDragMode::DragArcBox
                                                        : SymbolDragMode::DragPolygon;
-        m_dragStartX = m_editor.snapping() ? m_editor.snap(m_pointX) : m_pointX;
-        m_dragStartY = m_editor.snapping() ? m_editor.snap(m_pointY) : m_pointY;
-        m_editor.m_selection.clear();
+        m_dragStartX = m_state.snapping() ? m_state.snap(m_pointX) : m_pointX;
+        m_dragStartY = m_state.snapping() ? m_state.snap(m_pointY) : m_pointY;
+        m_document.selection().clear();
         break;
     default:
         break;
@@ -139,23 +149,21 @@ void SymbolGesture::mouseDown(int32_t x, int32_t y, unsigned modifiers) {
 }
 
 void SymbolGesture::mouseMove(int32_t x, int32_t y, unsigned modifiers) {
-    if (!m_editor.m_block) {
+    if (m_document.block() == nullptr) {
         return;
     }
-    const SymbolTool tool = m_editor.getTool();
+    const SymbolTool tool = m_state.tool;
     m_modifierKeys = modifiers;
     m_pixelX = x;
     m_pixelY = y;
-    int32_t dx =
-        truncateToInt((double(x) - m_editor.m_drawParams.offsetX) / m_editor.m_zoomFactor - m_pointX);
-    int32_t dy =
-        truncateToInt((double(y) - m_editor.m_drawParams.offsetY) / m_editor.m_zoomFactor - m_pointY);
+    int32_t dx = truncateToInt((double(x) - m_state.drawParams.offsetX) / m_state.zoom - m_pointX);
+    int32_t dy = truncateToInt((double(y) - m_state.drawParams.offsetY) / m_state.zoom - m_pointY);
     m_pointX += dx;
     m_pointY += dy;
     const bool dragging = m_dragMode == SymbolDragMode::DragGraphics ||
                           m_dragMode == SymbolDragMode::DragPorts || m_dragMode == SymbolDragMode::DragHandle;
-    if (m_editor.snapping() && dragging) {
-        const int32_t sx = m_editor.snap(m_pointX), sy = m_editor.snap(m_pointY);
+    if (m_state.snapping() && dragging) {
+        const int32_t sx = m_state.snap(m_pointX), sy = m_state.snap(m_pointY);
         dx = sx - m_snapX;
         dy = sy - m_snapY;
         m_snapX = sx;
@@ -164,77 +172,77 @@ void SymbolGesture::mouseMove(int32_t x, int32_t y, unsigned modifiers) {
     switch (m_dragMode) {
     case SymbolDragMode::DragNone:
         if (tool == SymbolTool::SelectTool) {
-            m_hoverHandle = m_editor.m_selection.hitHandle(x, y, m_editor.m_drawParams);
+            m_hoverHandle = m_document.selection().hitHandle(x, y, m_state.drawParams);
             switch (m_hoverHandle) {
             case HandleLeft:
             case HandleRight:
-                m_editor.m_view.setCursor(SymbolCursor::SizeWE);
+                m_view.setCursor(SymbolCursor::SizeWE);
                 break;
             case HandleTop:
             case HandleBottom:
-                m_editor.m_view.setCursor(SymbolCursor::SizeNS);
+                m_view.setCursor(SymbolCursor::SizeNS);
                 break;
             case HandleTopLeft:
             case HandleBottomRight:
-                m_editor.m_view.setCursor(SymbolCursor::SizeNWSE);
+                m_view.setCursor(SymbolCursor::SizeNWSE);
                 break;
             case HandleTopRight:
             case HandleBottomLeft:
-                m_editor.m_view.setCursor(SymbolCursor::SizeNESW);
+                m_view.setCursor(SymbolCursor::SizeNESW);
                 break;
             default:
-                m_editor.m_view.setCursor(SymbolCursor::Default);
+                m_view.setCursor(SymbolCursor::Default);
                 break;
             }
         } else if (tool == SymbolTool::PolygonTool && m_points) {
             const Point first = m_points->front();
-            const bool closing = std::abs(x - m_editor.m_drawParams.mapX(first.x)) <= 3 &&
-                                 std::abs(y - m_editor.m_drawParams.mapY(first.y)) <= 3;
-            m_editor.m_view.setCursor(closing ? SymbolCursor::Default : SymbolCursor::Cross);
-            m_editor.m_view.repaint();
+            const bool closing = std::abs(x - m_state.drawParams.mapX(first.x)) <= 3 &&
+                                 std::abs(y - m_state.drawParams.mapY(first.y)) <= 3;
+            m_view.setCursor(closing ? SymbolCursor::Default : SymbolCursor::Cross);
+            m_view.repaint();
         }
         break;
     case SymbolDragMode::DragGraphics:
-        m_editor.m_selection.move(dx, dy, m_editor.m_blockWidth, m_editor.m_blockHeight);
-        if (m_editor.snapping() && !m_snappedOnce) {
-            const Rect b = m_editor.m_selection.getBounds();
-            m_editor.m_selection.move(m_editor.snap(b.left) - b.left, m_editor.snap(b.top) - b.top,
-                                      m_editor.m_blockWidth, m_editor.m_blockHeight);
+        m_document.selection().move(dx, dy, m_document.width(), m_document.height());
+        if (m_state.snapping() && !m_snappedOnce) {
+            const Rect b = m_document.selection().getBounds();
+            m_document.selection().move(m_state.snap(b.left) - b.left, m_state.snap(b.top) - b.top,
+                                        m_document.width(), m_document.height());
             m_snappedOnce = true;
         }
-        m_editor.markModified();
+        m_document.markModified();
         break;
     case SymbolDragMode::DragPorts:
-        m_editor.movePorts(dx, dy);
-        if (m_editor.snapping() && !m_snappedOnce && !m_editor.m_selectedPorts.empty()) {
-            const int32_t px = m_editor.m_selectedPorts.front()->getX(),
-                          py = m_editor.m_selectedPorts.front()->getY();
-            m_editor.movePorts(m_editor.snap(px) - px, m_editor.snap(py) - py);
+        movePorts(dx, dy);
+        if (m_state.snapping() && !m_snappedOnce && !m_document.selectedPorts().empty()) {
+            const int32_t px = m_document.selectedPorts().front()->getX(),
+                          py = m_document.selectedPorts().front()->getY();
+            movePorts(m_state.snap(px) - px, m_state.snap(py) - py);
             m_snappedOnce = true;
         }
-        m_editor.markModified();
+        m_document.markModified();
         break;
     case SymbolDragMode::DragHandle:
         resizeSelection(dx, dy);
-        m_editor.markModified();
+        m_document.markModified();
         break;
     default:
-        if (isDrawingGesture(m_dragMode) && m_editor.snapping()) {
-            m_pointX = m_editor.snap(m_pointX);
-            m_pointY = m_editor.snap(m_pointY);
+        if (isDrawingGesture(m_dragMode) && m_state.snapping()) {
+            m_pointX = m_state.snap(m_pointX);
+            m_pointY = m_state.snap(m_pointY);
         }
         break;
     }
     if (m_dragMode != SymbolDragMode::DragNone) {
-        m_editor.m_view.repaint();
+        m_view.repaint();
     }
 }
 
 void SymbolGesture::mouseUp(int32_t x, int32_t y, unsigned modifiers) {
-    if (!m_editor.m_block) {
+    if (m_document.block() == nullptr) {
         return;
     }
-    const SymbolTool tool = m_editor.getTool();
+    const SymbolTool tool = m_state.tool;
     setPointer(x, y);
     m_mouseHeld = false;
     m_modifierKeys = modifiers;
@@ -243,11 +251,11 @@ void SymbolGesture::mouseUp(int32_t x, int32_t y, unsigned modifiers) {
         return;
     }
     if (m_dragMode == SymbolDragMode::DragHandle) {
-        m_editor.m_selection.endResize();
+        m_document.selection().endResize();
     }
-    if (isDrawingGesture(m_dragMode) && m_editor.snapping()) {
-        m_pointX = m_editor.snap(m_pointX);
-        m_pointY = m_editor.snap(m_pointY);
+    if (isDrawingGesture(m_dragMode) && m_state.snapping()) {
+        m_pointX = m_state.snap(m_pointX);
+        m_pointY = m_state.snap(m_pointY);
     }
     if (m_pointX == m_dragStartX && m_pointY == m_dragStartY) {
         m_dragMode = SymbolDragMode::DragNone;
@@ -256,28 +264,28 @@ void SymbolGesture::mouseUp(int32_t x, int32_t y, unsigned modifiers) {
                       m_dragMode == SymbolDragMode::DragHandle || tool == SymbolTool::ZoomTool;
     const bool ctrl = (modifiers & ModCtrl) != 0;
     if (!keep && !(tool == SymbolTool::SelectTool && ctrl)) {
-        m_editor.m_selection.clear();
-        m_editor.m_selectedPorts.clear();
+        m_document.selection().clear();
+        m_document.selectedPorts().clear();
     }
     switch (m_dragMode) {
     case SymbolDragMode::DragNone:
         if (tool == SymbolTool::SelectTool) {
-            if (m_editor.m_selection.empty()) {
-                m_editor.togglePortAt(m_pointX, m_pointY);
+            if (m_document.selection().empty()) {
+                m_document.togglePortAt(m_pointX, m_pointY);
             }
-            if (m_editor.m_selectedPorts.empty()) {
-                m_editor.toggleGraphicAt(m_pointX, m_pointY);
+            if (m_document.selectedPorts().empty()) {
+                m_document.toggleGraphicAt(m_pointX, m_pointY);
             }
         } else if (tool == SymbolTool::ZoomTool) {
             if (ctrl) {
-                m_editor.zoomOut(x, y);
+                m_services.zoomOut(x, y);
             } else {
-                m_editor.zoomIn(x, y);
+                m_services.zoomIn(x, y);
             }
         } else if (tool == SymbolTool::PolygonTool) {
-            int32_t px = m_editor.snapping() ? m_editor.snap(m_pointX) : m_pointX,
-                    py = m_editor.snapping() ? m_editor.snap(m_pointY) : m_pointY;
-            m_editor.clampPoint(px, py);
+            int32_t px = m_state.snapping() ? m_state.snap(m_pointX) : m_pointX,
+                    py = m_state.snapping() ? m_state.snap(m_pointY) : m_pointY;
+            m_document.clampPoint(px, py);
             m_points = std::vector<Point>{{px, py}};
             m_pointTarget = GPolygon::maxPoints;
         } else if (tool == SymbolTool::TextTool) {
@@ -285,7 +293,7 @@ void SymbolGesture::mouseUp(int32_t x, int32_t y, unsigned modifiers) {
         }
         break;
     case SymbolDragMode::DragSelectBox:
-        m_editor.selectInBox(m_pointX, m_pointY, m_dragStartX, m_dragStartY);
+        m_document.selectInBox(m_pointX, m_pointY, m_dragStartX, m_dragStartY);
         break;
     case SymbolDragMode::DragZoom:
         zoomBox();
@@ -297,55 +305,54 @@ void SymbolGesture::mouseUp(int32_t x, int32_t y, unsigned modifiers) {
         break;
     }
     m_dragMode = SymbolDragMode::DragNone;
-    m_editor.setupProperties();
-    m_editor.m_view.repaint();
+    m_services.setupProperties();
+    m_view.repaint();
 }
 
 void SymbolGesture::mouseEnter() {
-    const SymbolTool tool = m_editor.getTool();
+    const SymbolTool tool = m_state.tool;
     switch (tool) {
     case SymbolTool::RectangleTool:
     case SymbolTool::LineTool:
     case SymbolTool::CircleTool:
     case SymbolTool::ArcTool:
     case SymbolTool::PolygonTool:
-        m_editor.m_view.setCursor(SymbolCursor::Cross);
+        m_view.setCursor(SymbolCursor::Cross);
         break;
     case SymbolTool::TextTool:
-        m_editor.m_view.setCursor(SymbolCursor::IBeam);
+        m_view.setCursor(SymbolCursor::IBeam);
         break;
     default:
-        m_editor.m_view.setCursor(SymbolCursor::Default);
+        m_view.setCursor(SymbolCursor::Default);
         break;
     }
 }
 
 void SymbolGesture::mouseLeave() {
-    m_editor.m_view.setCursor(SymbolCursor::Default);
+    m_view.setCursor(SymbolCursor::Default);
 }
 
 void SymbolGesture::zoomBox() {
     const int32_t x1 = std::min(m_dragStartX, m_pointX), x2 = std::max(m_dragStartX, m_pointX);
     const int32_t y1 = std::min(m_dragStartY, m_pointY), y2 = std::max(m_dragStartY, m_pointY);
-    const int32_t w = std::max(truncateToInt(double(x2 - x1) * m_editor.m_zoomFactor), 8);
-    const int32_t h = std::max(truncateToInt(double(y2 - y1) * m_editor.m_zoomFactor), 8);
-    const Size client = m_editor.m_view.viewportClientSize();
+    const int32_t w = std::max(truncateToInt(double(x2 - x1) * m_state.zoom), 8);
+    const int32_t h = std::max(truncateToInt(double(y2 - y1) * m_state.zoom), 8);
+    const Size client = m_view.viewportClientSize();
     const float f = std::min(float(client.cx) / float(w), float(client.cy) / float(h));
-    m_editor.setZoom(
-        m_editor.m_zoomFactor * f,
-        truncateToInt(double((x1 + x2) / 2) * m_editor.m_zoomFactor + m_editor.m_drawParams.offsetX),
-        truncateToInt(double((y1 + y2) / 2) * m_editor.m_zoomFactor + m_editor.m_drawParams.offsetY));
+    m_services.setZoom(m_state.zoom * f,
+                       truncateToInt(double((x1 + x2) / 2) * m_state.zoom + m_state.drawParams.offsetX),
+                       truncateToInt(double((y1 + y2) / 2) * m_state.zoom + m_state.drawParams.offsetY));
 }
 
 void SymbolGesture::cancelPoints() {
     if (m_points) {
         m_points.reset();
-        m_editor.m_view.repaint();
+        m_view.repaint();
     }
 }
 
 void SymbolGesture::normalizeBox(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const {
-    m_editor.clampLine(x1, y1, x2, y2);
+    m_document.clampLine(x1, y1, x2, y2);
     if (x1 > x2) {
         std::swap(x1, x2);
     }
@@ -354,7 +361,7 @@ void SymbolGesture::normalizeBox(int32_t& x1, int32_t& y1, int32_t& x2, int32_t&
     }
     if (m_modifierKeys & ModShift) {
         int32_t sx = m_dragStartX, sy = m_dragStartY;
-        m_editor.clampPoint(sx, sy);
+        m_document.clampPoint(sx, sy);
         const int32_t d = std::min(x2 - x1, y2 - y1);
         if (x1 < sx) {
             x1 = sx - d;
@@ -377,17 +384,19 @@ void SymbolGesture::normalizeBox(int32_t& x1, int32_t& y1, int32_t& x2, int32_t&
         x2 = m_dragStartX + w;
         y1 = m_dragStartY - h;
         y2 = m_dragStartY + h;
-        m_editor.clampLine(x1, y1, x2, y2);
+        m_document.clampLine(x1, y1, x2, y2);
     }
 }
 
 Graphic* SymbolGesture::addCreated(std::unique_ptr<Graphic> graphic) {
-    graphic->setLine(m_editor.m_foreground, 1);
-    graphic->setFill(true, m_editor.m_background);
-    Graphic* raw = m_editor.m_graphics->append(std::move(graphic));
-    m_editor.m_lastCreated = raw;
-    m_editor.m_selection.add(raw);
-    m_editor.recordAdded({raw}, "Add Graphic");
+    SymbolEdit edit(m_document, SymbolSnapshot::None, "Add Graphic");
+    graphic->setLine(m_state.foreground, 1);
+    graphic->setFill(true, m_state.background);
+    Graphic* raw = m_document.graphics().append(std::move(graphic));
+    m_document.setLastCreated(raw);
+    m_document.selection().add(raw);
+    edit.added(*raw);
+    edit.commit();
     return raw;
 }
 
@@ -406,7 +415,7 @@ void SymbolGesture::createEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2
 }
 
 void SymbolGesture::createLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    m_editor.clampLine(x1, y1, x2, y2);
+    m_document.clampLine(x1, y1, x2, y2);
     if (x1 != x2 || y1 != y2) {
         addCreated(std::make_unique<GLine>(x1, y1, x2, y2));
     }
@@ -425,34 +434,34 @@ void SymbolGesture::createPolygon() {
         polygon->addPoint(point.x, point.y);
     }
     addCreated(std::move(polygon));
-    m_editor.m_view.setCursor(SymbolCursor::Cross);
+    m_view.setCursor(SymbolCursor::Cross);
 }
 
 void SymbolGesture::releaseDrawing() {
     switch (m_dragMode) {
     case SymbolDragMode::DragRectangle:
         createRectangle(m_dragStartX, m_dragStartY, m_pointX, m_pointY);
-        m_editor.markModified();
+        m_document.markModified();
         break;
     case SymbolDragMode::DragLine:
         createLine(m_dragStartX, m_dragStartY, m_pointX, m_pointY);
-        m_editor.markModified();
+        m_document.markModified();
         break;
     case SymbolDragMode::DragEllipse:
         createEllipse(m_dragStartX, m_dragStartY, m_pointX, m_pointY);
-        m_editor.markModified();
+        m_document.markModified();
         break;
     case SymbolDragMode::DragArcBox: {
         Point a{m_dragStartX, m_dragStartY}, b{m_pointX, m_pointY};
-        m_editor.clampPoint(a.x, a.y);
-        m_editor.clampPoint(b.x, b.y);
+        m_document.clampPoint(a.x, a.y);
+        m_document.clampPoint(b.x, b.y);
         m_points = std::vector<Point>{a, b};
         m_pointTarget = 4;
         break;
     }
     case SymbolDragMode::DragPolygon: {
         Point a{m_dragStartX, m_dragStartY}, b{m_pointX, m_pointY};
-        m_editor.clampLine(a.x, a.y, b.x, b.y);
+        m_document.clampLine(a.x, a.y, b.x, b.y);
         m_points = std::vector<Point>{a, b};
         m_pointTarget = GPolygon::maxPoints;
         break;
@@ -463,24 +472,24 @@ void SymbolGesture::releaseDrawing() {
 }
 
 void SymbolGesture::enterPoint(int32_t pixelX, int32_t pixelY) {
-    const SymbolTool tool = m_editor.getTool();
-    if (m_editor.snapping()) {
-        m_pointX = m_editor.snap(m_pointX);
-        m_pointY = m_editor.snap(m_pointY);
+    const SymbolTool tool = m_state.tool;
+    if (m_state.snapping()) {
+        m_pointX = m_state.snap(m_pointX);
+        m_pointY = m_state.snap(m_pointY);
     }
     std::vector<Point>& points = *m_points;
     Point pointer{m_pointX, m_pointY};
     if (tool == SymbolTool::PolygonTool) {
         const Point first = points.front();
-        if (std::abs(pixelX - m_editor.m_drawParams.mapX(first.x)) <= 3 &&
-            std::abs(pixelY - m_editor.m_drawParams.mapY(first.y)) <= 3) {
+        if (std::abs(pixelX - m_state.drawParams.mapX(first.x)) <= 3 &&
+            std::abs(pixelY - m_state.drawParams.mapY(first.y)) <= 3) {
             createPolygon();
-            m_editor.markModified();
+            m_document.markModified();
             cancelPoints();
-            m_editor.m_view.repaint();
+            m_view.repaint();
             return;
         }
-        m_editor.clampLine(points.back().x, points.back().y, pointer.x, pointer.y);
+        m_document.clampLine(points.back().x, points.back().y, pointer.x, pointer.y);
     }
     points.push_back(pointer);
     if (points.size() >= m_pointTarget) {
@@ -489,33 +498,30 @@ void SymbolGesture::enterPoint(int32_t pixelX, int32_t pixelY) {
         } else {
             createPolygon();
         }
-        m_editor.markModified();
+        m_document.markModified();
         cancelPoints();
     }
-    m_editor.m_view.repaint();
+    m_view.repaint();
 }
 
 void SymbolGesture::textToolClick() {
-    Graphic* hit = m_editor.m_graphics->hitTest(m_pointX, m_pointY);
-    const Point scroll = m_editor.m_view.scrollPosition();
+    Graphic* hit = m_document.graphics().hitTest(m_pointX, m_pointY);
+    const Point scroll = m_view.scrollPosition();
     if (auto* text = dynamic_cast<GText*>(hit)) {
-        m_editor.m_editedText = text;
+        m_document.setEditedText(text);
         const Rect b = text->getBounds();
-        const int32_t left = m_editor.m_drawParams.mapX(b.left) - scroll.x,
-                      top = m_editor.m_drawParams.mapY(b.top) - scroll.y;
-        m_editor.m_view.showTextEditor(
-            {left, top, left + truncateToInt(double(b.right - b.left) * m_editor.m_zoomFactor),
-             top + truncateToInt(double(b.bottom - b.top) * m_editor.m_zoomFactor)},
-            text->getText());
+        const int32_t left = m_state.drawParams.mapX(b.left) - scroll.x,
+                      top = m_state.drawParams.mapY(b.top) - scroll.y;
+        m_view.showTextEditor({left, top, left + truncateToInt(double(b.right - b.left) * m_state.zoom),
+                               top + truncateToInt(double(b.bottom - b.top) * m_state.zoom)},
+                              text->getText());
         return;
     }
-    m_editor.m_editedText = nullptr;
-    const int32_t left = m_editor.m_drawParams.mapX(m_pointX) - scroll.x;
-    const int32_t top =
-        truncateToInt(m_editor.m_drawParams.mapY(m_pointY) - 5.0 * m_editor.m_zoomFactor - scroll.y);
-    m_editor.m_view.showTextEditor({left, top, left + truncateToInt(30.0 * m_editor.m_zoomFactor),
-                                    top + truncateToInt(12.0 * m_editor.m_zoomFactor)},
-                                   "");
+    m_document.setEditedText(nullptr);
+    const int32_t left = m_state.drawParams.mapX(m_pointX) - scroll.x;
+    const int32_t top = truncateToInt(m_state.drawParams.mapY(m_pointY) - 5.0 * m_state.zoom - scroll.y);
+    m_view.showTextEditor(
+        {left, top, left + truncateToInt(30.0 * m_state.zoom), top + truncateToInt(12.0 * m_state.zoom)}, "");
     m_dragStartX = m_pointX;
     m_dragStartY = m_pointY;
 }

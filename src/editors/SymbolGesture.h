@@ -1,8 +1,9 @@
 #pragma once
 /// The pointer gestures of a symbol editor tab: a state machine over
 /// `SymbolDragMode`, fed with press, move and release in canvas pixels,
-/// that turns them into selections, moves, resizes, new shapes and zooms of
-/// its `SymbolEditor`. Symbol points are trunc((pixel - margin pixels) / zoom).
+/// that turns them into selections, moves, resizes and new shapes of a
+/// `SymbolDocument`, and into zooms. Symbol points are
+/// trunc((pixel - margin pixels) / zoom).
 ///
 ///     press, select tool, on a selected port     -> DragPorts    ("Move Port" recorded)
 ///     press, select tool, on a selection handle  -> DragHandle   ("Resize Graphic" recorded)
@@ -34,12 +35,14 @@
 /// possible point. Another tool drops the points (`cancelPoints`).
 ///
 /// A release that is not a move, resize or zoom clears the selection first,
-/// unless the select tool's click has Ctrl held. Every change goes through
-/// the editor, which records the undo step at the press, so a drag is one
-/// step. Owned by its `SymbolEditor`; holds only the gesture's own state
-/// between events.
+/// unless the select tool's click has Ctrl held. A drag records its undo
+/// step at the press, so it is one step. Owned by its `SymbolEditor`, it
+/// works on the editor's document, reads its view state and asks the editor
+/// (`SymbolEditorServices`) for zooms, the preview and the properties window;
+/// it holds only the gesture's own state between events.
 
 #include "editors/GraphicSelection.h"
+#include "editors/SymbolEditorView.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,7 +50,8 @@
 #include <vector>
 
 class Graphic;
-class SymbolEditor;
+class SymbolDocument;
+struct SymbolViewState;
 
 enum class SymbolDragMode : int {
     DragNone = 0,
@@ -65,7 +69,8 @@ enum class SymbolDragMode : int {
 
 class SymbolGesture {
 public:
-    explicit SymbolGesture(SymbolEditor& editor);
+    SymbolGesture(SymbolDocument& document, const SymbolViewState& state, SymbolEditorView& view,
+                  SymbolEditorServices& services);
 
     void mouseDown(int32_t x, int32_t y, unsigned modifiers);
     void mouseMove(int32_t x, int32_t y, unsigned modifiers);
@@ -93,6 +98,8 @@ public:
 
 private:
     void setPointer(int32_t x, int32_t y);
+    /// Moves the selected ports and shows them in the preview.
+    void movePorts(int32_t dx, int32_t dy);
     void zoomBox();
     Graphic* addCreated(std::unique_ptr<Graphic> graphic);
     void createRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
@@ -104,7 +111,10 @@ private:
     void textToolClick();
     void releaseDrawing();
 
-    SymbolEditor& m_editor;
+    SymbolDocument& m_document;
+    const SymbolViewState& m_state;
+    SymbolEditorView& m_view;
+    SymbolEditorServices& m_services;
     std::optional<std::vector<Point>> m_points;
     std::size_t m_pointTarget = 0;
     int32_t m_pointX = 0, m_pointY = 0;

@@ -1,8 +1,8 @@
 #include "editors/SymbolPainter.h"
 
-#include "editors/SymbolEditor.h"
-#include "editors/SymbolEditorHost.h"
+#include "editors/SymbolDocument.h"
 #include "editors/SymbolGesture.h"
+#include "editors/SymbolViewState.h"
 #include "schematic/BlockInstance.h"
 
 #include <algorithm>
@@ -17,7 +17,9 @@ constexpr Color gray = 0x808080;
 
 } // namespace
 
-SymbolPainter::SymbolPainter(const SymbolEditor& editor) : m_editor(editor) {
+SymbolPainter::SymbolPainter(const SymbolDocument& document, const SymbolViewState& state,
+                             const SymbolGesture& gesture)
+    : m_document(document), m_state(state), m_gesture(gesture) {
     m_previewParams.showSignalNames = false;
     m_previewParams.showValues = true;
     m_previewParams.showPortNames = true;
@@ -34,9 +36,9 @@ SymbolPainter::SymbolPainter(const SymbolEditor& editor) : m_editor(editor) {
 void SymbolPainter::applyDrawingColours(Canvas& canvas) const {
     canvas.setPenWidth(1);
     canvas.setPenStyle(PenStyle::Solid);
-    canvas.setPenColor(m_editor.m_foreground);
+    canvas.setPenColor(m_state.foreground);
     canvas.setBrushStyle(BrushStyle::Solid);
-    canvas.setBrushColor(m_editor.m_background);
+    canvas.setBrushColor(m_state.background);
 }
 
 void SymbolPainter::drawDottedBox(Canvas& canvas, const DrawParams& p, int32_t x1, int32_t y1, int32_t x2,
@@ -51,7 +53,7 @@ void SymbolPainter::drawDottedBox(Canvas& canvas, const DrawParams& p, int32_t x
 }
 
 void SymbolPainter::paintFeedback(Canvas& canvas, const DrawParams& p) const {
-    const SymbolGesture& gesture = *m_editor.m_gesture;
+    const SymbolGesture& gesture = m_gesture;
     const SymbolDragMode mode = gesture.mode();
     int32_t x1 = gesture.pressPoint().x, y1 = gesture.pressPoint().y;
     int32_t x2 = gesture.pointer().x, y2 = gesture.pointer().y;
@@ -76,7 +78,7 @@ void SymbolPainter::paintFeedback(Canvas& canvas, const DrawParams& p) const {
         break;
     case SymbolDragMode::DragLine:
     case SymbolDragMode::DragPolygon:
-        m_editor.clampLine(x1, y1, x2, y2);
+        m_document.clampLine(x1, y1, x2, y2);
         applyDrawingColours(canvas);
         canvas.moveTo(p.mapX(x1), p.mapY(y1));
         canvas.lineTo(p.mapX(x2), p.mapY(y2));
@@ -87,9 +89,9 @@ void SymbolPainter::paintFeedback(Canvas& canvas, const DrawParams& p) const {
 }
 
 void SymbolPainter::paintPoints(Canvas& canvas, const DrawParams& p) const {
-    const std::vector<Point>& points = *m_editor.m_gesture->points();
+    const std::vector<Point>& points = *m_gesture.points();
     applyDrawingColours(canvas);
-    if (m_editor.m_currentTool == SymbolTool::ArcTool && points.size() >= 2) {
+    if (m_state.tool == SymbolTool::ArcTool && points.size() >= 2) {
         canvas.setBrushStyle(BrushStyle::Clear);
         canvas.ellipse(p.mapX(std::min(points[0].x, points[1].x)), p.mapY(std::min(points[0].y, points[1].y)),
                        p.mapX(std::max(points[0].x, points[1].x)) + 1,
@@ -101,14 +103,14 @@ void SymbolPainter::paintPoints(Canvas& canvas, const DrawParams& p) const {
         canvas.lineTo(p.mapX(points[i].x), p.mapY(points[i].y));
     }
     int32_t lx = points.back().x, ly = points.back().y;
-    const Point pixel = m_editor.m_gesture->pointerPixel();
-    int32_t px = truncateToInt((double(pixel.x) - m_editor.m_marginPixelsX) / m_editor.m_zoomFactor);
-    int32_t py = truncateToInt((double(pixel.y) - m_editor.m_marginPixelsY) / m_editor.m_zoomFactor);
-    if (m_editor.snapping()) {
-        px = m_editor.snap(px);
-        py = m_editor.snap(py);
+    const Point pixel = m_gesture.pointerPixel();
+    int32_t px = truncateToInt((double(pixel.x) - m_state.marginPixelsX) / m_state.zoom);
+    int32_t py = truncateToInt((double(pixel.y) - m_state.marginPixelsY) / m_state.zoom);
+    if (m_state.snapping()) {
+        px = m_state.snap(px);
+        py = m_state.snap(py);
     }
-    m_editor.clampLine(lx, ly, px, py);
+    m_document.clampLine(lx, ly, px, py);
     canvas.moveTo(p.mapX(lx), p.mapY(ly));
     canvas.lineTo(p.mapX(px), p.mapY(py));
 }
@@ -118,8 +120,8 @@ void SymbolPainter::paintSelectedPorts(Canvas& canvas, const DrawParams& p) cons
     canvas.setPenStyle(PenStyle::Solid);
     canvas.setPenColor(blue);
     canvas.setBrushStyle(BrushStyle::Clear);
-    for (const std::shared_ptr<Port>& port : m_editor.m_selectedPorts) {
-        const Rect b = m_editor.portBox(*port);
+    for (const std::shared_ptr<Port>& port : m_document.selectedPorts()) {
+        const Rect b = SymbolDocument::portBox(*port);
         canvas.rectangle(p.mapX(b.left), p.mapY(b.top), p.mapX(b.right), p.mapY(b.bottom));
     }
 }
@@ -127,9 +129,9 @@ void SymbolPainter::paintSelectedPorts(Canvas& canvas, const DrawParams& p) cons
 void SymbolPainter::paintPortNames(Canvas& canvas, const DrawParams& p) const {
     canvas.setFontColor(black);
     canvas.setFontHeight(10);
-    canvas.setFontName(m_editor.m_fontName);
+    canvas.setFontName(m_state.fontName);
     const double unit = p.unitScale;
-    for (const std::shared_ptr<Port>& port : m_editor.m_block->getPorts()) {
+    for (const std::shared_ptr<Port>& port : m_document.block()->getPorts()) {
         const Size extent = canvas.textExtent(port->getName());
         const int32_t sx = p.mapX(port->getX()), sy = p.mapY(port->getY());
         const double u = port->getSymbol(1) != PortSymbol::None ? 9 : 2;
@@ -159,77 +161,76 @@ void SymbolPainter::paintPortNames(Canvas& canvas, const DrawParams& p) const {
 }
 
 void SymbolPainter::paint(Canvas& canvas, const Rect& clip) const {
-    if (!m_editor.m_block) {
+    if (m_document.block() == nullptr) {
         canvas.setBrushStyle(BrushStyle::Solid);
-        canvas.setBrushColor(SymbolEditor::backgroundColour);
-        canvas.setPenColor(SymbolEditor::backgroundColour);
+        canvas.setBrushColor(SymbolViewState::backgroundColour);
+        canvas.setPenColor(SymbolViewState::backgroundColour);
         canvas.rectangle(0, 0, clip.right - clip.left + 1, clip.bottom - clip.top + 1);
         return;
     }
     const int32_t cw = clip.right - clip.left, ch = clip.bottom - clip.top;
     // The symbol's drawing record, shifted so that the clip's corner is the origin.
-    DrawParams p = m_editor.m_drawParams;
-    p.offsetX = float(m_editor.m_marginPixelsX - clip.left);
-    p.offsetY = float(m_editor.m_marginPixelsY - clip.top);
+    DrawParams p = m_state.drawParams;
+    p.offsetX = float(m_state.marginPixelsX - clip.left);
+    p.offsetY = float(m_state.marginPixelsY - clip.top);
     canvas.setClipRect({0, 0, cw, ch});
 
     canvas.setPenStyle(PenStyle::Solid);
     canvas.setPenWidth(1);
-    canvas.setPenColor(SymbolEditor::backgroundColour);
+    canvas.setPenColor(SymbolViewState::backgroundColour);
     canvas.setBrushStyle(BrushStyle::Solid);
-    canvas.setBrushColor(SymbolEditor::backgroundColour);
+    canvas.setBrushColor(SymbolViewState::backgroundColour);
     canvas.rectangle(0, 0, cw + 1, ch + 1);
-    canvas.setPenColor(SymbolEditor::borderColour);
+    canvas.setPenColor(SymbolViewState::borderColour);
     canvas.setBrushColor(white);
-    canvas.rectangle(p.mapX(0), p.mapY(0), p.mapX(m_editor.m_blockWidth) + 1,
-                     p.mapY(m_editor.m_blockHeight) + 1);
+    canvas.rectangle(p.mapX(0), p.mapY(0), p.mapX(m_document.width()) + 1, p.mapY(m_document.height()) + 1);
 
-    if (m_editor.m_showGrid && m_editor.m_gridSize > 0) {
+    if (m_state.showGrid && m_state.gridSize > 0) {
         canvas.setPenColor(silver);
         canvas.setPenStyle(PenStyle::Dot);
-        for (int32_t x = m_editor.m_gridSize; x < m_editor.m_blockWidth; x += m_editor.m_gridSize) {
+        for (int32_t x = m_state.gridSize; x < m_document.width(); x += m_state.gridSize) {
             canvas.moveTo(p.mapX(x), p.mapY(0));
-            canvas.lineTo(p.mapX(x), p.mapY(m_editor.m_blockHeight));
+            canvas.lineTo(p.mapX(x), p.mapY(m_document.height()));
         }
-        for (int32_t y = m_editor.m_gridSize; y < m_editor.m_blockHeight; y += m_editor.m_gridSize) {
+        for (int32_t y = m_state.gridSize; y < m_document.height(); y += m_state.gridSize) {
             canvas.moveTo(p.mapX(0), p.mapY(y));
-            canvas.lineTo(p.mapX(m_editor.m_blockWidth), p.mapY(y));
+            canvas.lineTo(p.mapX(m_document.width()), p.mapY(y));
         }
         canvas.setPenStyle(PenStyle::Solid);
     }
 
-    const Size size = m_editor.canvasSize();
+    const Size size = m_state.canvasSize(m_document.width(), m_document.height());
     canvas.setPenColor(black);
     canvas.moveTo(size.cx - 1 - clip.left, -clip.top);
     canvas.lineTo(size.cx - 1 - clip.left, size.cy - clip.top);
     canvas.moveTo(-clip.left, size.cy - 1 - clip.top);
     canvas.lineTo(size.cx - clip.left, size.cy - 1 - clip.top);
 
-    m_editor.m_graphics->draw(canvas, p);
-    m_editor.m_block->drawPorts(canvas, p);
-    if (m_editor.m_gesture->buttonHeld()) {
+    m_document.graphics().draw(canvas, p);
+    m_document.block()->drawPorts(canvas, p);
+    if (m_gesture.buttonHeld()) {
         paintFeedback(canvas, p);
     }
-    if (m_editor.m_gesture->enteringPoints()) {
+    if (m_gesture.enteringPoints()) {
         paintPoints(canvas, p);
     }
-    m_editor.m_selection.paint(canvas, p);
-    if (!m_editor.m_selectedPorts.empty()) {
+    m_document.selection().paint(canvas, p);
+    if (!m_document.selectedPorts().empty()) {
         paintSelectedPorts(canvas, p);
     }
-    if (m_editor.m_showPortNames) {
+    if (m_state.showPortNames) {
         paintPortNames(canvas, p);
     }
     canvas.clearClip();
 }
 
-void SymbolPainter::paintPreview(Canvas& canvas, const Rect& clip, Size box) {
-    if (!m_editor.m_block) {
+void SymbolPainter::paintPreview(Canvas& canvas, const Rect& clip, Size box, BlockInstance* preview) {
+    if (m_document.block() == nullptr) {
         return;
     }
     const int32_t cw = clip.right - clip.left, ch = clip.bottom - clip.top;
-    m_previewParams.offsetX = float(box.cx / 2 - m_editor.m_blockWidth / 2 - clip.left);
-    m_previewParams.offsetY = float(box.cy / 2 - m_editor.m_blockHeight / 2 - clip.top);
+    m_previewParams.offsetX = float(box.cx / 2 - m_document.width() / 2 - clip.left);
+    m_previewParams.offsetY = float(box.cy / 2 - m_document.height() / 2 - clip.top);
     canvas.setClipRect({0, 0, cw, ch});
     canvas.setPenStyle(PenStyle::Solid);
     canvas.setPenWidth(1);
@@ -237,14 +238,14 @@ void SymbolPainter::paintPreview(Canvas& canvas, const Rect& clip, Size box) {
     canvas.setBrushStyle(BrushStyle::Solid);
     canvas.setBrushColor(white);
     canvas.rectangle(0, 0, cw + 1, ch + 1);
-    if (m_editor.m_showGrid && m_editor.m_gridSize > 0) {
+    if (m_state.showGrid && m_state.gridSize > 0) {
         canvas.setPenColor(silver);
         canvas.setPenStyle(PenStyle::Dot);
-        for (int32_t x = m_editor.m_gridSize; x < box.cx; x += 16) {
+        for (int32_t x = m_state.gridSize; x < box.cx; x += 16) {
             canvas.moveTo(x - clip.left, -clip.top);
             canvas.lineTo(x - clip.left, box.cy - clip.top);
         }
-        for (int32_t y = m_editor.m_gridSize; y < box.cy; y += 16) {
+        for (int32_t y = m_state.gridSize; y < box.cy; y += 16) {
             canvas.moveTo(-clip.left, y - clip.top);
             canvas.lineTo(box.cx - clip.left, y - clip.top);
         }
@@ -259,10 +260,10 @@ void SymbolPainter::paintPreview(Canvas& canvas, const Rect& clip, Size box) {
     canvas.lineTo(-clip.left, box.cy - clip.top);
     canvas.setFontColor(gray);
     canvas.setFontHeight(12);
-    canvas.setFontName(m_editor.m_fontName);
+    canvas.setFontName(m_state.fontName);
     canvas.textOut(3 - clip.left, -clip.top, "preview");
-    if (m_editor.m_preview) {
-        m_editor.m_preview->draw(canvas, m_previewParams);
+    if (preview != nullptr) {
+        preview->draw(canvas, m_previewParams);
     }
     canvas.clearClip();
 }

@@ -4,25 +4,30 @@
 /// selection and the port names) and the preview box (an instance of the
 /// block as a schematic shows it).
 ///
-/// Owned by its `SymbolEditor`, whose state it reads and never changes: what
-/// the editor must mend before a paint (a block resized behind its back) the
-/// editor does before it calls in. The only state of its own is the preview's
-/// drawing record. Both paints draw onto a canvas whose origin is the clip's
-/// top-left corner and leave the canvas without a clip.
+/// Owned by its `SymbolEditor`; reads the editor's document, view state and
+/// gesture and never changes them: what the editor must mend before a paint
+/// (a block resized behind its back) the editor does before it calls in. The
+/// only state of its own is the preview's drawing record. Both paints draw
+/// onto a canvas whose origin is the clip's top-left corner and leave the
+/// canvas without a clip.
 
 #include "schematic/SchematicElement.h"
 
+class BlockInstance;
 class Canvas;
-class SymbolEditor;
+class SymbolDocument;
+class SymbolGesture;
+struct SymbolViewState;
 
 class SymbolPainter {
 public:
-    explicit SymbolPainter(const SymbolEditor& editor);
+    SymbolPainter(const SymbolDocument& document, const SymbolViewState& state, const SymbolGesture& gesture);
 
     /// Paints the canvas area `clip` (canvas pixels).
     void paint(Canvas& canvas, const Rect& clip) const;
-    /// Paints the area `clip` of the preview box of size `box`.
-    void paintPreview(Canvas& canvas, const Rect& clip, Size box);
+    /// Paints the area `clip` of the preview box of size `box` with the
+    /// block's instance `preview` (none: the box alone).
+    void paintPreview(Canvas& canvas, const Rect& clip, Size box, BlockInstance* preview);
 
 private:
     void applyDrawingColours(Canvas& canvas) const;
@@ -33,6 +38,8 @@ private:
     void paintSelectedPorts(Canvas& canvas, const DrawParams& p) const;
     void paintPortNames(Canvas& canvas, const DrawParams& p) const;
 
-    const SymbolEditor& m_editor;
+    const SymbolDocument& m_document;
+    const SymbolViewState& m_state;
+    const SymbolGesture& m_gesture;
     SchematicDrawParams m_previewParams;
 };

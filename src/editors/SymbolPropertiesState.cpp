@@ -110,7 +110,7 @@ bool SymbolPropertiesState::apply() {
     const bool resize = m_port == nullptr && m_sizeChanged &&
                         (width != m_block->getWidth() || height != m_block->getHeight());
     if (resize) {
-        m_editor->makeUndoEvent(1, "Block Resize");
+        m_editor->makeUndoEvent(SymbolSnapshot::WholeBlock, "Block Resize");
     }
     if (m_port == nullptr) {
         if (resize) {

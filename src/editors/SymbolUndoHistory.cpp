@@ -129,6 +129,15 @@ void GraphicAction::putBack(SfActionHandler& history) {
     }
 }
 
+bool GraphicAction::differs(SfActionHandler& history) const {
+    Graphic* current = history.ids().graphic(m_id);
+    const std::size_t index = current ? m_collection->find(current) : m_collection->size();
+    if (index >= m_collection->size()) {
+        return m_hasSnapshot;
+    }
+    return !m_hasSnapshot || index != m_position || graphicSnapshot(*current) != m_snapshot;
+}
+
 PortAction::State PortAction::stateOf(const Port& port) {
     return {port.getX(), port.getY(), port.getSymbol(0), port.getSymbol(1), port.getDir()};
 }
@@ -155,6 +164,11 @@ void PortAction::restore(SfActionHandler& history) {
     m_recorded = m_prepared;
 }
 
+bool PortAction::differs(SfActionHandler& history) const {
+    const std::shared_ptr<Port> port = history.ids().port(m_id);
+    return port && !(stateOf(*port) == m_recorded);
+}
+
 BlockAction::BlockAction(Block& block, std::function<void()> clamp)
     : m_block(&block), m_width(block.getWidth()), m_height(block.getHeight()), m_clamp(std::move(clamp)) {}
 
@@ -171,6 +185,16 @@ void BlockAction::restore(SfActionHandler&) {
     if (m_clamp) {
         m_clamp();
     }
+}
+
+bool BlockAction::differs(SfActionHandler&) const {
+    return m_block->getWidth() != m_width || m_block->getHeight() != m_height;
+}
+
+bool SfActionEvent::differs(SfActionHandler& history) const {
+    return std::any_of(
+        m_actions.begin(), m_actions.end(),
+        [&history](const std::unique_ptr<TSymbolFrameAction>& action) { return action->differs(history); });
 }
 
 void SfActionEvent::apply(SfActionHandler& history) {

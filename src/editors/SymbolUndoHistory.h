@@ -12,9 +12,11 @@
 /// The history holds at most 20 entries, the first of which is a sentinel
 /// with the empty name: at most 19 steps can be undone.
 ///
-///     history.add(event);   // recorded before the block changes
+///     history.add(event);   // its records made before the block changed
 ///     history.undo();       // exchange: the block as it was
 ///     history.redo();       // exchange again: the block as it is now
+///
+/// Edits make and add their events through `SymbolEdit`.
 
 #include "editors/GraphicCollection.h"
 
@@ -26,6 +28,19 @@
 #include <vector>
 
 class SfActionHandler;
+
+/// What an undo step records of the symbol before its edit changes anything.
+/// The numbers are the kinds' numbers of old; keep them.
+enum class SymbolSnapshot : int {
+    /// Nothing: no step is recorded.
+    None = 0,
+    /// The block's size, every graphic and every port.
+    WholeBlock = 1,
+    SelectedGraphics = 2,
+    SelectedPorts = 3,
+    /// The text in the in-place text editor.
+    EditedText = 4,
+};
 
 /// Stable ids of the graphics and ports that undo records refer to.
 class SymbolObjectIds {
@@ -63,6 +78,8 @@ public:
     virtual void prepare(SfActionHandler& history) = 0;
     /// Gives the object the recorded state; the state `prepare` noted becomes the record.
     virtual void restore(SfActionHandler& history) = 0;
+    /// Whether the object's current state is other than the recorded one.
+    virtual bool differs(SfActionHandler& history) const = 0;
 };
 
 /// A graphic, recorded as its XML text and its place in the drawing order.
@@ -75,6 +92,7 @@ public:
                                                 SfActionHandler& history);
     void prepare(SfActionHandler& history) override;
     void restore(SfActionHandler& history) override;
+    bool differs(SfActionHandler& history) const override;
 
     /// The two halves of `restore`, for an event that takes all its graphics
     /// out before it puts any back.
@@ -102,12 +120,14 @@ public:
     PortAction(const std::shared_ptr<Port>& port, SfActionHandler& history);
     void prepare(SfActionHandler& history) override;
     void restore(SfActionHandler& history) override;
+    bool differs(SfActionHandler& history) const override;
 
 private:
     struct State {
         int32_t x, y;
         PortSymbol insideSymbol, outsideSymbol;
         Position dir;
+        bool operator==(const State&) const = default;
     };
     static State stateOf(const Port& port);
 
@@ -122,6 +142,7 @@ public:
     BlockAction(Block& block, std::function<void()> clamp);
     void prepare(SfActionHandler& history) override;
     void restore(SfActionHandler& history) override;
+    bool differs(SfActionHandler& history) const override;
 
 private:
     Block* m_block;
@@ -154,6 +175,8 @@ public:
     explicit SfActionEvent(std::string name) : m_name(std::move(name)) {}
     void add(std::unique_ptr<TSymbolFrameAction> action) { m_actions.push_back(std::move(action)); }
     void apply(SfActionHandler& history);
+    /// Whether applying would change anything: some record's object is not as recorded.
+    bool differs(SfActionHandler& history) const;
     const std::string& getName() const { return m_name; }
     std::size_t size() const { return m_actions.size(); }
 

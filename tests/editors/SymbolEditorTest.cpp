@@ -397,7 +397,7 @@ TEST_F(SymbolEditorTest, UndoAndRedoOfEveryEventKindGiveBackTheExactXml) {
          }},
         {"Block Resize",
          [](SymbolEditorTest& t) {
-             t.editor->makeUndoEvent(1, "Block Resize");
+             t.editor->makeUndoEvent(SymbolSnapshot::WholeBlock, "Block Resize");
              t.block->setWidth(16);
              t.block->setHeight(16);
              t.editor->clampToBlock();
@@ -446,7 +446,7 @@ TEST_F(SymbolEditorTest, UndoOfADeleteRestoresTheDrawingOrderWhateverTheSelectio
 
 TEST_F(SymbolEditorTest, BlockResizeUndoRestoresSizeAndPulledInCoordinates) {
     open();
-    editor->makeUndoEvent(1, "Block Resize");
+    editor->makeUndoEvent(SymbolSnapshot::WholeBlock, "Block Resize");
     block->setWidth(32);
     block->setHeight(32);
     editor->clampToBlock();
