@@ -41,9 +41,11 @@ private:
     template <std::size_t N> const char* pick(const char* const (&list)[N]) { return list[below(int(N))]; }
 
     std::string leaf(char type, const Scope& scope);
-    /// A signal of `type`: comparisons and conversions take one, since the
-    /// compiler leaves a constant there without a type.
     std::string signal(char type, const Scope& scope);
+    std::string constant(char type);
+    /// One side of a comparison or the argument of a conversion: mostly a
+    /// signal, now and then a constant, so that constants meet constants.
+    std::string operand(char type, const Scope& scope);
     /// A divisor: with state, mostly a signal other than 0, so that the run goes on.
     std::string divisor(char type, int depth, const Scope& scope);
     std::string conversion(const char* name, char from, int depth, const Scope& scope);
@@ -77,7 +79,7 @@ std::string Writer::leaf(char type, const Scope& scope) {
             const int size = std::stoi(array.substr(array.find(':') + 1));
             return array.substr(0, array.find(':')) + "[" + std::to_string(below(size)) + "]";
         }
-        return pick(intConstants);
+        return constant(type);
     }
     if (type == 'r') {
         if (!scope.realArrays.empty() && chance(30)) {
@@ -85,9 +87,17 @@ std::string Writer::leaf(char type, const Scope& scope) {
             const int size = std::stoi(array.substr(array.find(':') + 1));
             return array.substr(0, array.find(':')) + "[" + std::to_string(below(size)) + "]";
         }
-        return m_options.sampleTime && chance(5) ? "Dt()" : pick(realConstants);
+        return m_options.sampleTime && chance(5) ? "Dt()" : constant(type);
     }
-    return chance(50) ? "true" : "false";
+    return constant(type);
+}
+
+std::string Writer::constant(char type) {
+    return type == 'i' ? pick(intConstants) : type == 'r' ? pick(realConstants) : chance(50) ? "true" : "false";
+}
+
+std::string Writer::operand(char type, const Scope& scope) {
+    return chance(15) ? constant(type) : signal(type, scope);
 }
 
 std::string Writer::signal(char type, const Scope& scope) {
@@ -104,7 +114,7 @@ std::string Writer::divisor(char type, int depth, const Scope& scope) {
 }
 
 std::string Writer::conversion(const char* name, char from, int depth, const Scope& scope) {
-    const std::string s = signal(from, scope);
+    const std::string s = operand(from, scope);
     if (from == 'b' || chance(50)) {
         return std::string(name) + "(" + s + ")";
     }
@@ -193,17 +203,17 @@ std::string Writer::boolExpression(int depth, const Scope& scope) {
     case 1:
         return "(" + e('b') + pick(logic) + e('b') + ")";
     case 2:
-        return "(" + signal('i', scope) + pick(comparisons) + e('i') + ")";
+        return "(" + operand('i', scope) + pick(comparisons) + e('i') + ")";
     case 3:
-        return "(" + e('r') + pick(comparisons) + signal('r', scope) + ")";
+        return "(" + e('r') + pick(comparisons) + (chance(10) ? constant('i') : operand('r', scope)) + ")";
     case 4:
-        return "(" + signal('b', scope) + (chance(50) ? " = " : " <> ") + e('b') + ")";
+        return "(" + operand('b', scope) + (chance(50) ? " = " : " <> ") + e('b') + ")";
     case 5:
         return conversion("bool", chance(50) ? 'i' : 'r', depth, scope);
     case 6:
         return "(if " + e('b') + " then " + e('b') + " else " + e('b') + ")";
     case 7:
-        return "(" + e('i') + pick(comparisons) + signal('i', scope) + ")";
+        return "(" + e('i') + pick(comparisons) + operand('i', scope) + ")";
     default:
         return call('b', depth, scope);
     }

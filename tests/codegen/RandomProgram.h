@@ -6,11 +6,12 @@
 /// values and previous values in chains and feedback loops, calls of nodes
 /// that keep state, and int and real arrays.
 ///
-/// Left out, since the compiler or the generators do not take them: a
-/// comparison or conversion of constants alone (the compiler leaves their
-/// type `any`, which the generators refuse with 4003), so one side is always
-/// a signal; array slices as operands (3003); "a -> b" other than a
-/// constant start value before `pre` (4013, 4113).
+/// Comparisons and conversions now and then take constants alone (31 = 32,
+/// real(3), bool(33), an int constant against a real one).
+///
+/// Left out, since the compiler or the generators do not take them: array
+/// slices as operands (3003); "a -> b" other than a constant start value
+/// before `pre` (4013, 4113).
 ///
 /// Mathematical functions mostly take arguments guarded into their domain,
 /// so that a run goes on past them; now and then one is left bare and can
