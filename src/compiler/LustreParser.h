@@ -58,7 +58,7 @@ public:
     /// The next node of the text, or null at its end.
     std::unique_ptr<Node> parseNode();
     /// Whether the node read last has an operand named by its text: an
-    /// element (x[2]) or a name that is no declared signal. Only those need
+    /// element (x[2]), a range (x[1..2]) or a name that is no declared signal. Only those need
     /// `lowerElementReferences`.
     bool namedOperandsByText() const { return m_namedByText; }
 

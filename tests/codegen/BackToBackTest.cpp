@@ -168,6 +168,19 @@ let
 tel
 )",
      {{"v", {-100, 100}}, {"w", {-10, 10}}}},
+    // A range of an array on the right is the array of its elements.
+    {"slices",
+     R"(
+node slices(v : int^4, w : real^3) returns (ap : int^2, tail : int^3, mid : real^2, sum : int, both : real^4);
+let
+  ap = v[1..2];
+  tail = v[1..3] + v[0..2];
+  mid = w[1..2] * 2.5;
+  sum = v[0] + ap[1];
+  both = w[0..1] | mid;
+tel
+)",
+     {{"v", {-100, 100}}, {"w", {-10, 10}}}},
     {"wrapAround",
      R"(
 node wrapAround(seed : int) returns (lcg, acc, sq : int);

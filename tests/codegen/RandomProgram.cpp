@@ -299,11 +299,32 @@ Program Writer::program() {
     std::string arrayOutputs;
     if (m_options.arrays) {
         static const char* const elementwise[] = {" + ", " - ", " * "};
-        equations += "  av = v" + std::string(pick(elementwise)) + "[" + expression('i', 1, scope) + ", " +
+        // The whole input or ranges of it (v[0..1] is [v[0], v[1]]).
+        std::string ints = "v";
+        switch (below(4)) {
+        case 0:
+            ints = "(v[0..1] | [" + expression('i', 1, scope) + "])";
+            break;
+        case 1:
+            ints = "([" + expression('i', 1, scope) + "] | v[1..2])";
+            break;
+        case 2:
+            ints = "v[0..2]";
+            break;
+        }
+        equations += "  av = " + ints + pick(elementwise) + "[" + expression('i', 1, scope) + ", " +
                      expression('i', 1, scope) + ", " + expression('i', 1, scope) + "];\n";
-        equations += "  aw = w | [" + expression('r', 1, scope) + ", " + expression('r', 1, scope) + "];\n";
-        // No slice: the compiler reports "Unknown signal v[1..2]" (3003) for
-        // a slice on the right of an equation, even alone.
+        const std::string pair = "[" + expression('r', 1, scope) + ", " + expression('r', 1, scope) + "]";
+        switch (below(3)) {
+        case 0:
+            equations += "  aw = w | " + pair + ";\n";
+            break;
+        case 1:
+            equations += "  aw = w[0..1] | " + pair + ";\n";
+            break;
+        default:
+            equations += "  aw = (w[1..1] | " + pair + ") | [" + expression('r', 1, scope) + "];\n";
+        }
         arrayOutputs = ", av : int^3, aw : real^4";
     }
     std::string declared;

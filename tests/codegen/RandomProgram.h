@@ -7,11 +7,11 @@
 /// that keep state, and int and real arrays.
 ///
 /// Comparisons and conversions now and then take constants alone (31 = 32,
-/// real(3), bool(33), an int constant against a real one).
+/// real(3), bool(33), an int constant against a real one); array equations
+/// read whole arrays and ranges of them (v[0..1]).
 ///
-/// Left out, since the compiler or the generators do not take them: array
-/// slices as operands (3003); "a -> b" other than a constant start value
-/// before `pre` (4013, 4113).
+/// Left out, since the generators do not take it: "a -> b" other than a
+/// constant start value before `pre` (4013, 4113).
 ///
 /// Mathematical functions mostly take arguments guarded into their domain,
 /// so that a run goes on past them; now and then one is left bare and can
