@@ -195,7 +195,8 @@ void lowerElementReferences(Node& node) {
     auto derive = [&node](Operation operation, const char* base, const std::string& first,
                           const std::string* second) {
         const std::string equationName = node.makeUniqueName(base, true);
-        Variable* result = node.addVariable(node.makeUniqueName(equationName + "_o", false), VariableKind::Hidden);
+        Variable* result =
+            node.addVariable(node.makeUniqueName(equationName + "_o", false), VariableKind::Hidden);
         auto equation = std::make_unique<Equation>(&node, operation, equationName);
         equation->addBinding("i0", first, BindingKind::Input);
         if (second) {

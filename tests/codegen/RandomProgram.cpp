@@ -93,7 +93,10 @@ std::string Writer::leaf(char type, const Scope& scope) {
 }
 
 std::string Writer::constant(char type) {
-    return type == 'i' ? pick(intConstants) : type == 'r' ? pick(realConstants) : chance(50) ? "true" : "false";
+    if (type == 'i') {
+        return pick(intConstants);
+    }
+    return type == 'r' ? pick(realConstants) : chance(50) ? "true" : "false";
 }
 
 std::string Writer::operand(char type, const Scope& scope) {

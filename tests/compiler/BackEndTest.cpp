@@ -245,8 +245,9 @@ tel
     const Case cases[] = {
         {"v[2..1]", "3003 Unknown signal v[2..1] in node g. [g|Identity1|]", ""},
         {"v[k..1]", "3003 Unknown signal v[k..1] in node g. [g|Identity1|]", ""},
-        {"v[2..4]",  "",
-         "2014 Unsupported use of arrays in equation Slice3 of node g: the index 4 lies outside v. [g|Slice3|]"},
+        {"v[2..4]", "",
+         "2014 Unsupported use of arrays in equation Slice3 of node g: the index 4 lies outside v. "
+         "[g|Slice3|]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
@@ -255,7 +256,8 @@ tel
         const std::vector<std::string> messages = messageLines(bad.messages);
         EXPECT_EQ(messages.empty() ? "" : messages[0], c.compiled);
         if (messages.empty()) {
-            EXPECT_FALSE(prepareFlatNode(bad.node("g"), bad.messages, IdentityRemoval::Keep, Scalarization::Split));
+            EXPECT_FALSE(
+                prepareFlatNode(bad.node("g"), bad.messages, IdentityRemoval::Keep, Scalarization::Split));
             ASSERT_GE(bad.messages.size(), 1u);
             EXPECT_EQ(messageLines(bad.messages)[0], c.prepared);
         }

@@ -723,7 +723,8 @@ TEST(Compiler, ConstantsThatOnlyMeetEachOtherAreTheNumbersTheSimulatorReads) {
         {"y : int", "y = if 1 = 1 then 4 else 5;", "int int int int bool", ""},
         {"y : bool); var k : any;", "k = 3; y = k < 2;", "int int", ""},
         {"y : bool); var k, m : numeric;", "k = 3; m = 4; y = k < m;", "numeric numeric",
-         "[2008] Type not resolved for signal k in node f.\n[2008] Type not resolved for signal m in node f.\n"},
+         "[2008] Type not resolved for signal k in node f.\n"
+         "[2008] Type not resolved for signal m in node f.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.equations);
