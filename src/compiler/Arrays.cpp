@@ -3,6 +3,7 @@
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/Flatten.h"
 #include "compiler/Node.h"
 #include "compiler/Scalarize.h"
 #include "compiler/Types.h"
@@ -131,6 +132,37 @@ int Equation::resolveSliceType(CompilerMessages& messages) {
     return unifyVariableType(getVariable("o", &messages), type);
 }
 
+namespace {
+
+/// Splits a range reference "name[1..2]" or "name[0][1..2]" into the signal
+/// name, the plain indices before the range and the range's bounds; false for
+/// any other text (bounds that are no plain decimal numbers included).
+bool parseRangeReference(std::string_view text, std::string& name, std::vector<std::size_t>& indices,
+                         std::size_t& first, std::size_t& last) {
+    const std::size_t open = text.rfind('[');
+    if (open == std::string_view::npos || text.back() != ']') {
+        return false;
+    }
+    const std::string inner(text.substr(open + 1, text.size() - open - 2));
+    const std::size_t dots = inner.find("..");
+    if (dots == std::string::npos) {
+        return false;
+    }
+    // Each bound read as the last index of an element reference.
+    const std::string prefix(text.substr(0, open));
+    std::vector<std::size_t> upper;
+    if (!parseElementReference(prefix + "[" + inner.substr(0, dots) + "]", name, indices) ||
+        !parseElementReference(prefix + "[" + inner.substr(dots + 2) + "]", name, upper)) {
+        return false;
+    }
+    first = indices.back();
+    last = upper.back();
+    indices.pop_back();
+    return true;
+}
+
+} // namespace
+
 void lowerElementReferences(Node& node) {
     // Reference text (a prefix such as m[1] included) -> the hidden signal that holds it.
     std::unordered_map<std::string, std::string> lowered;
@@ -159,6 +191,39 @@ void lowerElementReferences(Node& node) {
         }
         return from;
     };
+    // A hidden signal and the equation that drives it from the inputs given.
+    auto derive = [&node](Operation operation, const char* base, const std::string& first,
+                          const std::string* second) {
+        const std::string equationName = node.makeUniqueName(base, true);
+        Variable* result =
+            node.addVariable(node.makeUniqueName(equationName + "_o", false), VariableKind::Hidden);
+        auto equation = std::make_unique<Equation>(&node, operation, equationName);
+        equation->addBinding("i0", first, BindingKind::Input);
+        if (second) {
+            equation->addBinding("i1", *second, BindingKind::Input);
+        }
+        equation->addBinding("o", result->getName(), BindingKind::Output);
+        node.addEquation(std::move(equation));
+        return std::string(result->getName());
+    };
+    // A range is its elements joined as an array literal of them is:
+    // v[1..3] reads as [v[1], v[2], v[3]].
+    auto rangeOf = [&](const std::string& text, const std::string& name, std::vector<std::size_t> indices,
+                       std::size_t first, std::size_t last) {
+        auto found = lowered.find(text);
+        if (found != lowered.end()) {
+            return found->second;
+        }
+        std::string joined;
+        indices.push_back(first);
+        for (std::size_t index = first; index <= last; ++index) {
+            indices.back() = index;
+            const std::string element = derive(OP_ARRAY, "Array", sliceOf(name, indices), nullptr);
+            joined = joined.empty() ? element : derive(OP_CONCAT, "Concat", joined, &element);
+        }
+        lowered.emplace(text, joined);
+        return joined;
+    };
     const std::size_t count = node.getEquationCount();
     for (std::size_t e = 0; e < count; ++e) {
         Equation& equation = *node.getEquation(e);
@@ -170,10 +235,16 @@ void lowerElementReferences(Node& node) {
             }
             std::string name;
             std::vector<std::size_t> indices;
-            if (!parseElementReference(binding.actual(), name, indices) || !node.findVariable(name)) {
-                continue;
+            std::size_t first = 0;
+            std::size_t last = 0;
+            if (parseElementReference(binding.actual(), name, indices)) {
+                if (node.findVariable(name)) {
+                    binding.setActual(sliceOf(name, indices));
+                }
+            } else if (parseRangeReference(binding.actual(), name, indices, first, last) && first <= last &&
+                       last - first < maxFlattenedSize && node.findVariable(name)) {
+                binding.setActual(rangeOf(std::string(binding.actual()), name, indices, first, last));
             }
-            binding.setActual(sliceOf(name, indices));
         }
     }
 }

@@ -22,11 +22,18 @@
 ///   y = x[2];    becomes    Slice1: Slice1_o = x[2];   Identity1: y = Slice1_o;
 ///
 /// so the element is typed like any slice and becomes a copy of the element
-/// signal x[2] when x is split. A reference whose index is not a plain number
-/// (x[i+1]) stays as it is and is reported as an unknown signal.
+/// signal x[2] when x is split. A range, whose last index is two plain
+/// numbers, the first not above the second, is the array literal of its
+/// elements:
+///
+///   y = v[1..2];   reads as   y = [v[1], v[2]];   (Slices, Arrays and a Concat)
+///
+/// A reference whose index is not a plain number (x[i+1], x[0..n-1]) or a
+/// range that runs backwards (x[2..1]) stays as it is and is reported as an
+/// unknown signal; an index beyond the array is reported when x is split.
 
 class Node;
 
-/// Rewrites the element references read by the node's equations into slices;
-/// each distinct reference is read through one hidden signal.
+/// Rewrites the element and range references read by the node's equations
+/// into slices; each distinct reference is read through one hidden signal.
 void lowerElementReferences(Node& node);

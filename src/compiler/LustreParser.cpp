@@ -877,7 +877,7 @@ LustreParser::Operand LustreParser::parseReference() {
         reference.signal = signal;
         return reference;
     }
-    // An element (x[2]) or an undeclared name stays a text, for the checks.
+    // An element (x[2]), a range (x[1..2]) or an undeclared name stays a text, for the checks.
     m_namedByText = true;
     Equation* identity = addEquation(OP_IDENTITY, "Identity");
     identity->addBinding("i0", text, BindingKind::Input);

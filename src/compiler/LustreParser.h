@@ -58,8 +58,8 @@ public:
     /// The next node of the text, or null at its end.
     std::unique_ptr<Node> parseNode();
     /// Whether the node read last has an operand named by its text: an
-    /// element (x[2]) or a name that is no declared signal. Only those need
-    /// `lowerElementReferences`.
+    /// element (x[2]), a range (x[1..2]) or a name that is no declared
+    /// signal. Only those need `lowerElementReferences`.
     bool namedOperandsByText() const { return m_namedByText; }
 
     /// `text` with every call of the node `callee` calling `newName` instead:

@@ -211,8 +211,10 @@ public:
     /// applying every equation in every pass gives. With x0 : int and the
     /// equations x2 = x1 + x1; x1 = x0 + x0 (in that order), pass 1 types x1,
     /// pass 2 types x2 and pass 3 changes nothing. Types only narrow, so it
-    /// ends. Marks the node when a typing rule reported an error
-    /// (`hasTypeErrors`). Returns the number of passes.
+    /// ends. An integer constant of the reader that no rule typed (31 = 32,
+    /// real(3)) is then an int, as the simulator reads it, and inference
+    /// runs again from there. Marks the node when a typing rule reported an
+    /// error (`hasTypeErrors`). Returns the number of passes.
     int resolveTypes(CompilerMessages& messages);
     /// Type inference from the declared types, with the types and messages a
     /// new compile of the node would give: a caller is typed again this way
@@ -255,6 +257,11 @@ private:
     friend struct std::default_delete<Equation>;
 
     void typeChanged(Variable* variable);
+    /// One type inference to its fixed point (`resolveTypes`); the passes.
+    int inferTypes(CompilerMessages& messages);
+    /// Types as int the reader's integer constants that inference left
+    /// untyped; true when it typed one.
+    bool settleConstantTypes();
     /// The text "any", which every signal starts with.
     static const std::string& anyType();
     /// This node's one copy of a text that many of its signals or equations

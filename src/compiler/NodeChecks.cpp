@@ -217,6 +217,43 @@ bool ruleHolds(const Equation& equation) {
 } // namespace
 
 int Node::resolveTypes(CompilerMessages& messages) {
+    int passes = inferTypes(messages);
+    // After a type error the node is refused anyway, and a constant settled
+    // as an int would only add a second message for the same clash.
+    if (!m_typeErrors && settleConstantTypes()) {
+        passes += inferTypes(messages);
+    }
+    return passes;
+}
+
+bool Node::settleConstantTypes() {
+    // An integer constant that nothing types (both operands of 31 = 32,
+    // the operand of real(3)) would leave its comparison or conversion
+    // without a type that the simulator or a generator computes with. After
+    // inference, such a constant is what the simulator reads it as: an int
+    // (its point or exponent made it a real already). Only the reader's
+    // intermediate results are settled; what a user declared stays as
+    // declared.
+    const PrimitiveFormals& port = primitiveFormals();
+    bool settled = false;
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        if (equation->getOperation() != OP_VALUE) {
+            continue;
+        }
+        Variable* output = equation->getVariable(port.o, nullptr);
+        if (!output || output->getOwner() != this || output->getDeclaredKind() != VariableKind::Hidden) {
+            continue;
+        }
+        const std::string& type = output->getType();
+        if (type == "any" || type == "numeric") {
+            output->setType("int");
+            settled = true;
+        }
+    }
+    return settled;
+}
+
+int Node::inferTypes(CompilerMessages& messages) {
     m_typeErrors = false;
     const std::size_t count = m_equations.size();
 

@@ -168,6 +168,19 @@ let
 tel
 )",
      {{"v", {-100, 100}}, {"w", {-10, 10}}}},
+    // A range of an array on the right is the array of its elements.
+    {"slices",
+     R"(
+node slices(v : int^4, w : real^3) returns (ap : int^2, tail : int^3, mid : real^2, sum : int, both : real^4);
+let
+  ap = v[1..2];
+  tail = v[1..3] + v[0..2];
+  mid = w[1..2] * 2.5;
+  sum = v[0] + ap[1];
+  both = w[0..1] | mid;
+tel
+)",
+     {{"v", {-100, 100}}, {"w", {-10, 10}}}},
     {"wrapAround",
      R"(
 node wrapAround(seed : int) returns (lcg, acc, sq : int);
@@ -196,6 +209,31 @@ let
 tel
 )",
      {{"u", {-1e3, 1e3}}}},
+    // Constants that only each other type: an integer constant is the int
+    // the simulator reads (2147483648 saturates), one with a point or an
+    // exponent a real; int() of 1e19 is a math error with its fixed result.
+    {"constantsAlone",
+     R"(
+node constantsAlone(a : int) returns (e, l, n, c, t, q, g, bb : bool, ib, sat, huge, pick, sum : int, rr, rm : real);
+let
+  e = 31 = 32;
+  l = 1 < 2;
+  n = -3 <> 4;
+  c = 1.5 < 2;
+  t = true = false;
+  q = 16777217 = 16777216;
+  g = (1 + 2) * 3 => 9;
+  bb = bool(33);
+  ib = int(true);
+  sat = int(2147483648);
+  huge = int(1e19);
+  pick = if 1 = 1 then a else 0 - a;
+  sum = a + int(2.5 < 3.0);
+  rr = real(3);
+  rm = real(-2147483648);
+tel
+)",
+     {{"a", {-50, 50}}}},
     {"intEdges",
      R"(
 node intEdges(a, k : int) returns (w, s, d, m, n, ls, rs, lw, rw, l33, rm1 : int);

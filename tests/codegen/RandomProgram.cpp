@@ -41,9 +41,11 @@ private:
     template <std::size_t N> const char* pick(const char* const (&list)[N]) { return list[below(int(N))]; }
 
     std::string leaf(char type, const Scope& scope);
-    /// A signal of `type`: comparisons and conversions take one, since the
-    /// compiler leaves a constant there without a type.
     std::string signal(char type, const Scope& scope);
+    std::string constant(char type);
+    /// One side of a comparison or the argument of a conversion: mostly a
+    /// signal, now and then a constant, so that constants meet constants.
+    std::string operand(char type, const Scope& scope);
     /// A divisor: with state, mostly a signal other than 0, so that the run goes on.
     std::string divisor(char type, int depth, const Scope& scope);
     std::string conversion(const char* name, char from, int depth, const Scope& scope);
@@ -77,7 +79,7 @@ std::string Writer::leaf(char type, const Scope& scope) {
             const int size = std::stoi(array.substr(array.find(':') + 1));
             return array.substr(0, array.find(':')) + "[" + std::to_string(below(size)) + "]";
         }
-        return pick(intConstants);
+        return constant(type);
     }
     if (type == 'r') {
         if (!scope.realArrays.empty() && chance(30)) {
@@ -85,9 +87,20 @@ std::string Writer::leaf(char type, const Scope& scope) {
             const int size = std::stoi(array.substr(array.find(':') + 1));
             return array.substr(0, array.find(':')) + "[" + std::to_string(below(size)) + "]";
         }
-        return m_options.sampleTime && chance(5) ? "Dt()" : pick(realConstants);
+        return m_options.sampleTime && chance(5) ? "Dt()" : constant(type);
     }
-    return chance(50) ? "true" : "false";
+    return constant(type);
+}
+
+std::string Writer::constant(char type) {
+    if (type == 'i') {
+        return pick(intConstants);
+    }
+    return type == 'r' ? pick(realConstants) : chance(50) ? "true" : "false";
+}
+
+std::string Writer::operand(char type, const Scope& scope) {
+    return chance(15) ? constant(type) : signal(type, scope);
 }
 
 std::string Writer::signal(char type, const Scope& scope) {
@@ -104,7 +117,7 @@ std::string Writer::divisor(char type, int depth, const Scope& scope) {
 }
 
 std::string Writer::conversion(const char* name, char from, int depth, const Scope& scope) {
-    const std::string s = signal(from, scope);
+    const std::string s = operand(from, scope);
     if (from == 'b' || chance(50)) {
         return std::string(name) + "(" + s + ")";
     }
@@ -193,17 +206,17 @@ std::string Writer::boolExpression(int depth, const Scope& scope) {
     case 1:
         return "(" + e('b') + pick(logic) + e('b') + ")";
     case 2:
-        return "(" + signal('i', scope) + pick(comparisons) + e('i') + ")";
+        return "(" + operand('i', scope) + pick(comparisons) + e('i') + ")";
     case 3:
-        return "(" + e('r') + pick(comparisons) + signal('r', scope) + ")";
+        return "(" + e('r') + pick(comparisons) + (chance(10) ? constant('i') : operand('r', scope)) + ")";
     case 4:
-        return "(" + signal('b', scope) + (chance(50) ? " = " : " <> ") + e('b') + ")";
+        return "(" + operand('b', scope) + (chance(50) ? " = " : " <> ") + e('b') + ")";
     case 5:
         return conversion("bool", chance(50) ? 'i' : 'r', depth, scope);
     case 6:
         return "(if " + e('b') + " then " + e('b') + " else " + e('b') + ")";
     case 7:
-        return "(" + e('i') + pick(comparisons) + signal('i', scope) + ")";
+        return "(" + e('i') + pick(comparisons) + operand('i', scope) + ")";
     default:
         return call('b', depth, scope);
     }
@@ -289,11 +302,32 @@ Program Writer::program() {
     std::string arrayOutputs;
     if (m_options.arrays) {
         static const char* const elementwise[] = {" + ", " - ", " * "};
-        equations += "  av = v" + std::string(pick(elementwise)) + "[" + expression('i', 1, scope) + ", " +
+        // The whole input or ranges of it (v[0..1] is [v[0], v[1]]).
+        std::string ints = "v";
+        switch (below(4)) {
+        case 0:
+            ints = "(v[0..1] | [" + expression('i', 1, scope) + "])";
+            break;
+        case 1:
+            ints = "([" + expression('i', 1, scope) + "] | v[1..2])";
+            break;
+        case 2:
+            ints = "v[0..2]";
+            break;
+        }
+        equations += "  av = " + ints + pick(elementwise) + "[" + expression('i', 1, scope) + ", " +
                      expression('i', 1, scope) + ", " + expression('i', 1, scope) + "];\n";
-        equations += "  aw = w | [" + expression('r', 1, scope) + ", " + expression('r', 1, scope) + "];\n";
-        // No slice: the compiler reports "Unknown signal v[1..2]" (3003) for
-        // a slice on the right of an equation, even alone.
+        const std::string pair = "[" + expression('r', 1, scope) + ", " + expression('r', 1, scope) + "]";
+        switch (below(3)) {
+        case 0:
+            equations += "  aw = w | " + pair + ";\n";
+            break;
+        case 1:
+            equations += "  aw = w[0..1] | " + pair + ";\n";
+            break;
+        default:
+            equations += "  aw = (w[1..1] | " + pair + ") | [" + expression('r', 1, scope) + "];\n";
+        }
         arrayOutputs = ", av : int^3, aw : real^4";
     }
     std::string declared;

@@ -6,10 +6,11 @@
 /// values and previous values in chains and feedback loops, calls of nodes
 /// that keep state, and int and real arrays.
 ///
-/// Left out, since the compiler or the generators do not take them: a
-/// comparison or conversion of constants alone (the compiler leaves their
-/// type `any`, which the generators refuse with 4003), so one side is always
-/// a signal; array slices as operands (3003); "a -> b" other than a
+/// Comparisons and conversions now and then take constants alone (31 = 32,
+/// real(3), bool(33), an int constant against a real one); array equations
+/// read whole arrays and ranges of them (v[0..1]).
+///
+/// Left out, since the generators do not take it: "a -> b" other than a
 /// constant start value before `pre` (4013, 4113).
 ///
 /// Mathematical functions mostly take arguments guarded into their domain,

@@ -116,6 +116,28 @@ let
 tel
 )",
      {{"a", {-2, 2}}, {"x", {-3, 3}}}},
+    // Constants that only each other type: an integer constant is the int
+    // the simulator reads, one with a point or an exponent a real.
+    {"constantsAlone",
+     R"(
+node constantsAlone(a : int) returns (e, l, n, c, t, q, g, bb : bool, ib, sat, pick : int, rr, rm : real);
+let
+  e = 31 = 32;
+  l = 1 < 2;
+  n = -3 <> 4;
+  c = 1.5 < 2;
+  t = true = false;
+  q = 16777217 = 16777216;
+  g = (1 + 2) * 3 => 9;
+  bb = bool(33);
+  ib = int(true);
+  sat = int(2147483648);
+  pick = if 1 = 1 then a else 0 - a;
+  rr = real(3);
+  rm = real(-2147483648);
+tel
+)",
+     {{"a", {-50, 50}}}},
     {"realExact",
      R"(
 node realExact(p : bool, x, y : real) returns (s, d, m, h, sel : real, lt, ge, eq : bool);

@@ -162,3 +162,106 @@ TEST(BackEnd, UnknownOutputStopsThePreparation) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BackEnd, ARangeOnTheRightIsTheArrayOfItsElements) {
+    // v[1..2] reads as [v[1], v[2]]; a range named twice is read once.
+    CompiledLustre compiled(R"(
+node f(v : int^4, w : real^2^3) returns (ap : int^2, s : int^3, row : real^2, one : int^1);
+let
+  ap = v[1..2];
+  s = v[1..2] | v[3];
+  row = w[1][0..1];
+  one = v[3..3];
+tel
+)");
+    EXPECT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
+    std::unique_ptr<Node> flat =
+        prepareFlatNode(compiled.node("f"), compiled.messages, IdentityRemoval::Remove, Scalarization::Split);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
+    EXPECT_EQ(dumpText(*flat), R"(Node f
+   Hidden Slice1_o : int
+   Hidden Slice2_o : int
+   Hidden Slice3_o : int
+   Hidden Slice5_o : real
+   Hidden Slice6_o : real
+   Input v[0] : int
+   Input v[1] : int
+   Input v[2] : int
+   Input v[3] : int
+   Input w[0][0] : real
+   Input w[0][1] : real
+   Input w[0][2] : real
+   Input w[1][0] : real
+   Input w[1][1] : real
+   Input w[1][2] : real
+   Output ap[0] : int
+   Output ap[1] : int
+   Output s[0] : int
+   Output s[1] : int
+   Output s[2] : int
+   Output row[0] : real
+   Output row[1] : real
+   Output one[0] : int
+   Hidden Array1_o[0] : int
+   Hidden Array2_o[0] : int
+   Hidden Slice4_o[0] : real
+   Hidden Slice4_o[1] : real
+   Hidden Slice4_o[2] : real
+   Hidden Array3_o[0] : real
+   Hidden Array4_o[0] : real
+   Equation Slice4[0]: Slice4_o[0] = w[1][0];
+   Equation Slice4[1]: Slice4_o[1] = w[1][1];
+   Equation Slice4[2]: Slice4_o[2] = w[1][2];
+   Equation Slice1: Slice1_o = v[1];
+   Equation Slice2: Slice2_o = v[2];
+   Equation Slice3: Slice3_o = v[3];
+   Equation Slice5: Slice5_o = Slice4_o[0];
+   Equation Slice6: Slice6_o = Slice4_o[1];
+   Equation Array1[0]: Array1_o[0] = Slice1_o;
+   Equation Array2[0]: Array2_o[0] = Slice2_o;
+   Equation Concat1[0]: ap[0] = Array1_o[0];
+   Equation Concat1[1]: ap[1] = Array2_o[0];
+   Equation Primitive1[0]: s[0] = ap[0];
+   Equation Array3[0]: Array3_o[0] = Slice5_o;
+   Equation Array4[0]: Array4_o[0] = Slice6_o;
+   Equation Primitive1[1]: s[1] = ap[1];
+   Equation Primitive1[2]: s[2] = Slice3_o;
+   Equation Concat2[0]: row[0] = Array3_o[0];
+   Equation Concat2[1]: row[1] = Array4_o[0];
+   Equation Array5[0]: one[0] = Slice3_o;
+)");
+    expectRunnable(*flat);
+
+    // A range that runs backwards or is bounded by a signal stays a name
+    // that no signal has; one beyond its array stops the split.
+    struct Case {
+        const char* range;
+        const char* compiled;
+        const char* prepared;
+    };
+    const Case cases[] = {
+        {"v[2..1]", "3003 Unknown signal v[2..1] in node g. [g|Identity1|]", ""},
+        {"v[k..1]", "3003 Unknown signal v[k..1] in node g. [g|Identity1|]", ""},
+        {"v[2..4]", "",
+         "2014 Unsupported use of arrays in equation Slice3 of node g: the index 4 lies outside v. "
+         "[g|Slice3|]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        CompiledLustre bad(std::string("node g(v : int^4, k : int) returns (y : int^3); let y = ") + c.range +
+                           "; tel");
+        const std::vector<std::string> messages = messageLines(bad.messages);
+        EXPECT_EQ(messages.empty() ? "" : messages[0], c.compiled);
+        if (messages.empty()) {
+            EXPECT_FALSE(
+                prepareFlatNode(bad.node("g"), bad.messages, IdentityRemoval::Keep, Scalarization::Split));
+            ASSERT_GE(bad.messages.size(), 1u);
+            EXPECT_EQ(messageLines(bad.messages)[0], c.prepared);
+        }
+    }
+}
+
+} // namespace

@@ -700,6 +700,51 @@ TEST(Compiler, ATypeMismatchOfAnOperandNamesTheSignalTheUserWrote) {
     }
 }
 
+TEST(Compiler, ConstantsThatOnlyMeetEachOtherAreTheNumbersTheSimulatorReads) {
+    // Comparing or converting constants alone: no rule types them, so an
+    // integer constant is an int and one with a point or exponent a real,
+    // and the node passes the checks before simulating and generating. A
+    // signal the user declared keeps its declared type.
+    struct Case {
+        const char* declarations; ///< the outputs, and locals after them
+        const char* equations;
+        const char* types;        ///< of the signals after y, in order
+        const char* messages; ///< of the checks
+    };
+    const Case cases[] = {
+        {"y : bool", "y = 31 = 32;", "int int", ""},
+        {"y : bool", "y = -3 <> 4;", "int int", ""},
+        {"y : bool", "y = 1 < 2.5;", "real real", ""},
+        {"y : bool", "y = true = false;", "int int", ""},
+        {"y : bool", "y = (1 + 2) * 3 => 9;", "int int int int int int", ""},
+        {"y : bool", "y = bool(33);", "int", ""},
+        {"y : int", "y = int(true);", "int", ""},
+        {"y : real", "y = real(-2147483648);", "int", ""},
+        {"y : int", "y = if 1 = 1 then 4 else 5;", "int int int int bool", ""},
+        {"y : bool); var k : any;", "k = 3; y = k < 2;", "int int", ""},
+        {"y : bool); var k, m : numeric;", "k = 3; m = 4; y = k < m;", "numeric numeric",
+         "[2008] Type not resolved for signal k in node f.\n"
+         "[2008] Type not resolved for signal m in node f.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equations);
+        Compiler compiler;
+        std::string header = std::string("node f(a : int) returns (") + c.declarations;
+        header += header.back() == ';' ? " let " : "); let ";
+        compiler.compileLustre(header + c.equations + " tel", "/p/f.lus");
+        ASSERT_EQ(messageLines(compiler.getMessages()), "");
+        Node* node = compiler.findNode("f");
+        std::string types;
+        for (std::size_t i = 2; i < node->getVariableCount(); ++i) {
+            types += std::string(types.empty() ? "" : " ") + node->getVariable(i)->getType();
+        }
+        EXPECT_EQ(types, c.types);
+        CompilerMessages checks;
+        EXPECT_EQ(node->checkRecursive(checks), *c.messages == '\0');
+        EXPECT_EQ(messageLines(checks), c.messages);
+    }
+}
+
 TEST(Compiler, ASignedConstantIsTheNumberItReads) {
     // A minus directly before a number makes one constant, so that
     // -1 -> pre(n) still folds into one pre equation; the constant is typed
