@@ -682,7 +682,8 @@ void Node::checkNames() const {
             fail("Held signal " + std::string(name) + " shares its name with another signal.");
         }
     }
-    if (indexedNames.size() != m_names.size() || m_names.carrierCount() != indexedEquations + indexedVariables) {
+    if (indexedNames.size() != m_names.size() ||
+        m_names.carrierCount() != indexedEquations + indexedVariables) {
         fail("The index carries what the lists do not hold.");
     }
 }

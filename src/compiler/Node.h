@@ -105,16 +105,14 @@ public:
     /// `addVariableNamedAfter` ends in no digit (the held equations' names
     /// are numbered) and is not given again; with `searchSignals` false,
     /// moreover nothing in the node carries it. A reader keeps to it by
-    /// naming a hidden signal after its equation's new numbered name with a
-    /// suffix, and by never dropping an equation once it has given its hidden
-    /// signal: dropping gives the name back, the next equation is given it
-    /// again, and so would its hidden signal be. Without a search the second
-    /// signal would be held beside the first, and taking them in would end
-    /// in "The name carries a signal already."; with `searchSignals` true the
-    /// numbered names would still differ from those of a node that holds
-    /// nothing. Builds with `QUENTA_CHECK_INVARIANTS` report such a name
-    /// where it is given, and check the index against the held names after
-    /// every change.
+    /// naming each hidden signal after its equation's new numbered name with
+    /// a suffix no declared name ends in, and by never dropping an equation
+    /// once it has given its hidden signal: dropping gives the name back, the
+    /// next equation is given it again, and so would its hidden signal be.
+    /// Held without a search, that signal would lie beside the first, and
+    /// taking them in would end in "The name carries a signal already.".
+    /// Builds with `QUENTA_CHECK_INVARIANTS` report such a name where it is
+    /// given, and check the index against the held names after every change.
     void holdNewNames(bool searchSignals);
     /// Holds no new names. Those held go in when something first needs
     /// them, as the type table is made when first asked for: most nodes

@@ -31,8 +31,8 @@ namespace {
 /// Bases of numbered equations: a reader's, one that ends in a number, one a user's name shares.
 constexpr const char* bases[] = {"Primitive", "Value", "Primitive7", "x"};
 /// Names a user or a pass gives: free, numbered like the reader's, or ending like a hidden signal.
-constexpr const char* givenNames[] = {"a", "b", "x", "x1", "x2", "Primitive1", "Primitive3", "Value2",
-                                      "h", "a_o", "Primitive2_o", "f1"};
+constexpr const char* givenNames[] = {"a",          "b",      "x", "x1",  "x2",           "Primitive1",
+                                      "Primitive3", "Value2", "h", "a_o", "Primitive2_o", "f1"};
 /// Other names `addVariableNamedAfter` is asked for besides an equation's with "_o".
 constexpr const char* hiddenNames[] = {"h", "a_o", "t", "Value1_o", "x_o"};
 constexpr VariableKind kinds[] = {VariableKind::Local, VariableKind::Hidden, VariableKind::Input,
@@ -51,7 +51,8 @@ std::size_t positionOf(const Node& node, const Equation* equation) {
 std::string listing(const Node& node) {
     std::ostringstream out;
     for (std::size_t i = 0; i < node.getVariableCount(); ++i) {
-        out << node.getVariable(i)->getName() << ':' << static_cast<int>(node.getVariable(i)->getKind()) << ' ';
+        out << node.getVariable(i)->getName() << ':' << static_cast<int>(node.getVariable(i)->getKind())
+            << ' ';
     }
     out << "| in";
     for (std::size_t i = 0; i < node.getInputCount(); ++i) {
@@ -154,9 +155,8 @@ private:
         if (m_holding) {
             m_given.insert(name);
         }
-        both("addVariableNamedAfter " + name, [&](Node& node) {
-            return std::string(node.addVariableNamedAfter(name, kind)->getName());
-        });
+        both("addVariableNamedAfter " + name,
+             [&](Node& node) { return std::string(node.addVariableNamedAfter(name, kind)->getName()); });
     }
 
     void randomStep() {
@@ -164,16 +164,16 @@ private:
         case 0:
         case 1: {
             const std::string base = pickOf(bases);
-            both("addNumberedEquation " + base, [&](Node& node) {
-                return std::string(node.addNumberedEquation(OP_ADD, base)->getName());
-            });
+            both("addNumberedEquation " + base,
+                 [&](Node& node) { return std::string(node.addNumberedEquation(OP_ADD, base)->getName()); });
             break;
         }
         case 2:
         case 3:
             // Mostly as a reader names a hidden signal: after an equation.
             if (m_plain.getEquationCount() > 0 && pick(4) != 0) {
-                addNamedAfter(std::string(m_plain.getEquation(pick(m_plain.getEquationCount()))->getName()) + "_o",
+                addNamedAfter(std::string(m_plain.getEquation(pick(m_plain.getEquationCount()))->getName()) +
+                                  "_o",
                               VariableKind::Hidden);
             } else {
                 addNamedAfter(pickOf(hiddenNames), pick(2) == 0 ? VariableKind::Hidden : VariableKind::Local);
@@ -185,7 +185,8 @@ private:
             const std::string callee = pick(2) == 0 ? "f" : "Primitive";
             both("addEquation " + (name.empty() ? "numbered " + callee : name), [&](Node& node) {
                 const std::string chosen = name.empty() ? node.makeUniqueName(callee, true) : name;
-                return std::string(node.addEquation(std::make_unique<Equation>(&node, callee, chosen))->getName());
+                return std::string(
+                    node.addEquation(std::make_unique<Equation>(&node, callee, chosen))->getName());
             });
             break;
         }
@@ -194,7 +195,8 @@ private:
             const VariableKind kind = kinds[pick(std::size(kinds))];
             both("addVariable " + name + " kind " + std::to_string(static_cast<int>(kind)), [&](Node& node) {
                 Variable* variable = node.addVariable(name, kind);
-                return std::string(variable->getName()) + ':' + std::to_string(static_cast<int>(variable->getKind()));
+                return std::string(variable->getName()) + ':' +
+                       std::to_string(static_cast<int>(variable->getKind()));
             });
             break;
         }
@@ -211,7 +213,8 @@ private:
                 const std::size_t i = pick(m_plain.getVariableCount());
                 const std::string name = someName();
                 both("renameVariable #" + std::to_string(i) + " to " + name, [&](Node& node) {
-                    return std::string(node.renameVariable(node.getVariable(i), name) ? "renamed" : "refused");
+                    return std::string(node.renameVariable(node.getVariable(i), name) ? "renamed"
+                                                                                      : "refused");
                 });
             }
             break;
@@ -297,7 +300,9 @@ private:
     void readLongExpression() {
         m_log += "long expression\n";
         for (int i = 0; i < 520; ++i) {
-            both("", [](Node& node) { return std::string(node.addNumberedEquation(OP_ADD, "Primitive")->getName()); });
+            both("", [](Node& node) {
+                return std::string(node.addNumberedEquation(OP_ADD, "Primitive")->getName());
+            });
             m_log.pop_back();
             const std::string hidden =
                 std::string(m_plain.getEquation(m_plain.getEquationCount() - 1)->getName()) + "_o";
@@ -415,8 +420,9 @@ TEST(NodeHeldNames, AHiddenNameGivenAgainWithoutASearchIsReportedWhereItIsGiven)
         node.addVariableNamedAfter("Primitive1_o", VariableKind::Hidden);
         ADD_FAILURE() << "no error";
     } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), "Internal error in Node::addVariableNamedAfter(): The name Primitive1_o is "
-                                   "held without a search, but it is taken.");
+        EXPECT_STREQ(error.what(),
+                     "Internal error in Node::addVariableNamedAfter(): The name Primitive1_o is "
+                     "held without a search, but it is taken.");
     }
 }
 #endif
