@@ -14,10 +14,10 @@
 
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
+#include "support/PropertyRuns.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -348,36 +348,18 @@ private:
     std::string m_failed;
 };
 
-bool longRun() {
-    const char* value = std::getenv("QUENTA_LONG_PROPERTY");
-    return value != nullptr && *value != '\0';
-}
-
-int sequencesPerSetting() {
-    if (!longRun()) {
-        return 100;
-    }
-    const int count = std::atoi(std::getenv("QUENTA_LONG_PROPERTY"));
-    return count <= 1 ? 20000 : count;
-}
-
-uint32_t firstSeed() {
-    const char* value = std::getenv("QUENTA_PROPERTY_SEED");
-    return value == nullptr ? 1 : static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
-}
-
 } // namespace
 
 TEST(NodeHeldNamesProperty, HeldNamesAnswerAsNamesIndexedAtOnce) {
-    const int sequences = sequencesPerSetting();
-    const uint32_t first = firstSeed();
+    const int sequences = property_runs::sequences(100);
+    const uint32_t first = property_runs::firstSeed();
     for (const bool search : {true, false}) {
         for (int i = 0; i < sequences; ++i) {
             const uint32_t seed = first + static_cast<uint32_t>(i);
             HeldRun run(seed, search);
             std::string report;
             // Now and then a long expression, whose held names go in part by part of the index.
-            if (!run.run(longRun() ? 200 : 60, seed % 50 == 0, report)) {
+            if (!run.run(property_runs::isLong() ? 200 : 60, seed % 50 == 0, report)) {
                 FAIL() << "seed " << seed << " (QUENTA_PROPERTY_SEED=" << seed
                        << " QUENTA_LONG_PROPERTY=2 runs it first), searching " << search << ":\n"
                        << report;
