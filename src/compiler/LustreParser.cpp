@@ -347,6 +347,9 @@ std::unique_ptr<Node> LustreParser::parseNode() {
     }
     // The names the body gives its equations and their hidden signals go
     // into the index together, when first needed (see `Node::holdNewNames`).
+    // Without a search when no declared name ends as a hidden one does: a
+    // hidden name is then its equation's, new and numbered, with "_o", so
+    // long as `dropEquation` keeps to its rule.
     node->holdNewNames(m_declaredLikeHidden);
     parseBody();
     node->endHoldingNames();
@@ -665,6 +668,16 @@ Equation* LustreParser::addCall(const std::string& calleeName) {
 }
 
 void LustreParser::dropEquation(Equation* equation) {
+    // Only an equation that has not given its hidden signal yet is dropped:
+    // its name goes back to be given again, and while the node holds names
+    // a second signal of the same name must not follow (`Node::holdNewNames`).
+#ifdef QUENTA_CHECK_INVARIANTS
+    for (std::size_t i = 0; i < equation->getBindingCount(); ++i) {
+        if (equation->getBinding(i).kind == BindingKind::Output) {
+            throw internalError("LustreParser::dropEquation()", "The equation drives a signal already.");
+        }
+    }
+#endif
     m_node->removeEquation(equation);
 }
 

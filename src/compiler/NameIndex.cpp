@@ -394,3 +394,21 @@ void NameIndex::rebuild(std::size_t slotCount) {
     }
     m_used = m_count;
 }
+
+#ifdef QUENTA_CHECK_INVARIANTS
+std::size_t NameIndex::carrierCount() const {
+    std::size_t count = 0;
+    for (const uint64_t slot : m_slots) {
+        if (slot == 0 || slot == tombstone) {
+            continue;
+        }
+        if (kindOf(slot) == recordKind) {
+            const Record* record = pointerOf<Record>(slot);
+            count += (record->variable ? 1 : 0) + record->equations.size();
+        } else {
+            ++count;
+        }
+    }
+    return count;
+}
+#endif

@@ -63,10 +63,9 @@ Equation* Node::addEquation(std::unique_ptr<Equation> equation) {
     if (!equation || equation->getOwner() != this) {
         throw internalError("Node::addEquation()", "Called node mismatch for node " + m_name + ".");
     }
-    indexHeldNames();
+    const IndexedChange change(*this);
     Equation* added = listEquation(std::move(equation));
     addEquationName(added);
-    holdFromHere();
     return added;
 }
 
@@ -90,7 +89,7 @@ void Node::swapEquations(std::size_t i, std::size_t j) {
     if (i == j) {
         return;
     }
-    indexHeldNames();
+    const IndexedChange change(*this);
     std::swap(m_equations[i], m_equations[j]);
     m_equations[i]->m_index = static_cast<uint32_t>(i);
     m_equations[j]->m_index = static_cast<uint32_t>(j);
@@ -101,7 +100,7 @@ std::unique_ptr<Equation> Node::removeEquation(Equation* equation) {
         m_equations[equation->m_index].get() != equation) {
         return nullptr;
     }
-    indexHeldNames();
+    const IndexedChange change(*this);
     std::size_t position = equation->m_index;
     std::unique_ptr<Equation> removed = std::move(m_equations[position]);
     m_equations.erase(m_equations.begin() + static_cast<std::ptrdiff_t>(position));
@@ -109,7 +108,6 @@ std::unique_ptr<Equation> Node::removeEquation(Equation* equation) {
     renumberEquations(position);
     removeEquationName(removed.get());
     removed->m_index = notListed;
-    holdFromHere();
     return removed;
 }
 
@@ -120,12 +118,8 @@ void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
 void Node::deleteEquationsAndVariables(const std::function<bool(Equation&)>& equations,
                                        const std::function<bool(Variable&)>& variables,
                                        std::vector<std::unique_ptr<Equation>>* setAside) {
-    indexHeldNames();
     // The lists get shorter: what is added next is held from their new ends.
-    struct HoldAfter {
-        Node* node;
-        ~HoldAfter() { node->holdFromHere(); }
-    } holdAfter{this};
+    const IndexedChange change(*this);
     std::vector<std::unique_ptr<Equation>> droppedEquations;
     if (equations) {
         droppedEquations = unlistEquations(equations);
@@ -210,7 +204,7 @@ int Node::retypeFromDeclared(CompilerMessages& messages) {
     }
     // Back in their places for the inference, out again after it; the
     // lists are then as they were, and no name changed.
-    indexHeldNames();
+    const IndexedChange change(*this);
     const std::size_t listed = m_equations.size();
     std::vector<std::unique_ptr<Equation>> merged;
     merged.reserve(listed + m_setAside.size());
@@ -230,6 +224,7 @@ int Node::retypeFromDeclared(CompilerMessages& messages) {
     }
     m_equations.swap(merged);
     renumberEquations(0);
+    // Listed for a while, the set-aside equations are none of the held names.
     holdFromHere();
     const int passes = resolveTypes(messages);
     std::size_t kept = 0;
@@ -245,7 +240,6 @@ int Node::retypeFromDeclared(CompilerMessages& messages) {
     }
     m_equations.resize(kept);
     renumberEquations(0);
-    holdFromHere();
     return passes;
 }
 
@@ -267,9 +261,11 @@ Equation* Node::addNumberedEquation(Operation operation, const std::string& base
         // would give one back, takes them in first).
         std::string name = m_uniqueNames.makeClaimed(
             base, [this](const std::string& candidate) { return m_names.contains(candidate); });
-        return listEquation(std::make_unique<Equation>(this, operation, std::move(name)));
+        Equation* added = listEquation(std::make_unique<Equation>(this, operation, std::move(name)));
+        checkNamesAfterChange();
+        return added;
     }
-    indexHeldNames();
+    const IndexedChange change(*this);
     NameIndex::Place place{};
     std::string name = m_uniqueNames.makeClaimed(base, [this, &place](const std::string& candidate) {
         place = m_names.locate(candidate);
@@ -302,7 +298,7 @@ void Node::removeVariableName(Variable* variable) {
 // ---- Signals ----
 
 void Node::reserve(std::size_t equations, std::size_t signalCount) {
-    indexHeldNames();
+    const IndexedChange change(*this);
     m_equations.reserve(m_equations.size() + equations);
     m_variables.reserve(m_variables.size() + signalCount);
     m_names.reserve(m_names.size() + equations + signalCount);
@@ -328,7 +324,7 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
         throw internalError("Node::addVariable()",
                             "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
     }
-    indexHeldNames();
+    const IndexedChange change(*this);
     // One probe finds the signal of that name or the place for a new one.
     const NameIndex::Place place = m_names.locate(name);
     if (Variable* existing = m_names.variableAt(place)) {
@@ -361,7 +357,6 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
     Variable* variable = listVariable(name, kind);
     m_names.setVariable(place, variable);
     m_uniqueNames.claimed(variable->getName());
-    holdFromHere();
     return variable;
 }
 
@@ -380,7 +375,7 @@ Variable* Node::addNewVariable(std::string_view name, VariableKind kind, const V
 }
 
 Variable* Node::addVariableIfNew(std::string_view name, VariableKind kind) {
-    indexHeldNames();
+    const IndexedChange change(*this);
     const NameIndex::Place place = m_names.locate(name);
     if (m_names.variableAt(place)) {
         return nullptr;
@@ -388,7 +383,6 @@ Variable* Node::addVariableIfNew(std::string_view name, VariableKind kind) {
     Variable* variable = listVariable(name, kind);
     m_names.setVariable(place, variable);
     m_uniqueNames.claimed(variable->getName());
-    holdFromHere();
     return variable;
 }
 
@@ -396,11 +390,13 @@ Variable* Node::addVariableNamedAfter(const std::string& name, VariableKind kind
     // Held when nothing in the index has the name: no held name can be
     // this one, which ends in no number and is made of an equation's own.
     if (m_holdingNames && (!m_searchHeldSignals || !m_names.contains(name))) {
+        checkNameToHold(name);
         Variable* variable = listVariable(name, kind);
         m_uniqueNames.claimed(name);
+        checkNamesAfterChange();
         return variable;
     }
-    indexHeldNames();
+    const IndexedChange change(*this);
     const NameIndex::Place place = m_names.locate(name);
     if (m_names.isTaken(place)) {
         return addVariable(makeUniqueName(name, false), kind);
@@ -434,7 +430,7 @@ std::unique_ptr<Equation> Node::createEquation(Operation operation, std::string_
 }
 
 bool Node::renameVariable(Variable* variable, const std::string& name) {
-    indexHeldNames();
+    const IndexedChange change(*this);
     if (variable->m_name == name) {
         return true;
     }
@@ -542,11 +538,10 @@ bool Node::hasName(std::string_view name) const {
 }
 
 void Node::holdNewNames(bool searchSignals) {
-    indexHeldNames();
+    // What is listed from here on is held.
+    const IndexedChange change(*this);
     m_holdingNames = true;
     m_searchHeldSignals = searchSignals;
-    m_firstHeldEquation = m_equations.size();
-    m_firstHeldVariable = m_variables.size();
 }
 
 void Node::endHoldingNames() {
@@ -570,6 +565,7 @@ void Node::takeInHeldNames() const {
             Variable* variable = m_variables[i].get();
             m_names.setVariable(m_names.locate(variable->getName()), variable);
         }
+        checkNamesAfterChange();
         return;
     }
     // Many go in part by part of the table, which the caches hold, where one
@@ -592,6 +588,7 @@ void Node::takeInHeldNames() const {
         batch.noteVariable(m_variables[i].get(), m_variables[i]->getName());
     }
     m_names.add(batch);
+    checkNamesAfterChange();
 }
 
 std::size_t Node::getVariableIndex(std::string_view name) const {
@@ -636,6 +633,72 @@ bool Node::isResolved() const {
     }
     return true;
 }
+
+#ifdef QUENTA_CHECK_INVARIANTS
+void Node::checkNamesAfterChange() const {
+    const std::size_t size = m_equations.size() + m_variables.size();
+    if (size > 256 && ++m_changesUnchecked < size / 8) {
+        return;
+    }
+    m_changesUnchecked = 0;
+    checkNames();
+}
+
+void Node::checkNames() const {
+    auto fail = [](const std::string& finding) { throw internalError("Node::checkNames()", finding); };
+    if ((m_firstHeldEquation != notHolding && m_firstHeldEquation > m_equations.size()) ||
+        (m_firstHeldVariable != notHolding && m_firstHeldVariable > m_variables.size())) {
+        fail("The held names lie beyond the lists.");
+    }
+    const std::size_t indexedEquations = std::min(m_firstHeldEquation, m_equations.size());
+    const std::size_t indexedVariables = std::min(m_firstHeldVariable, m_variables.size());
+    std::unordered_set<std::string_view> indexedNames;
+    for (std::size_t i = 0; i < m_equations.size(); ++i) {
+        const Equation* equation = m_equations[i].get();
+        std::size_t found = 0;
+        m_names.forEachEquation(equation->getName(), [&found, equation](const Equation* carrier) {
+            found += carrier == equation ? 1 : 0;
+        });
+        const bool indexed = i < indexedEquations;
+        if (found != (indexed ? 1u : 0u)) {
+            fail("Equation " + std::string(equation->getName()) +
+                 (indexed ? " is not in the index once." : " is held and in the index."));
+        }
+        if (indexed) {
+            indexedNames.insert(equation->getName());
+        }
+    }
+    std::unordered_set<std::string_view> heldSignals;
+    for (std::size_t i = 0; i < m_variables.size(); ++i) {
+        const Variable* variable = m_variables[i].get();
+        const std::string_view name = variable->getName();
+        const Variable* carrier = m_names.findVariable(name);
+        if (i < indexedVariables) {
+            if (carrier != variable) {
+                fail("Signal " + std::string(name) + " is not in the index.");
+            }
+            indexedNames.insert(name);
+        } else if (carrier != nullptr || !heldSignals.insert(name).second) {
+            fail("Held signal " + std::string(name) + " shares its name with another signal.");
+        }
+    }
+    if (indexedNames.size() != m_names.size() ||
+        m_names.carrierCount() != indexedEquations + indexedVariables) {
+        fail("The index carries what the lists do not hold.");
+    }
+}
+
+void Node::checkNameToHold(std::string_view name) const {
+    if (!name.empty() && name.back() >= '0' && name.back() <= '9') {
+        throw internalError("Node::addVariableNamedAfter()",
+                            "The held name " + std::string(name) + " could be a numbered one.");
+    }
+    if (!m_searchHeldSignals && m_names.contains(name)) {
+        throw internalError("Node::addVariableNamedAfter()",
+                            "The name " + std::string(name) + " is held without a search, but it is taken.");
+    }
+}
+#endif
 
 // ---- Unique names ----
 

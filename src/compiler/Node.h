@@ -28,6 +28,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -98,6 +99,20 @@ public:
     /// With `searchSignals` false the caller knows that nothing in the node
     /// can bear a name `addVariableNamedAfter` will be given: those are held
     /// without a search.
+    ///
+    /// What the caller must keep to, so that the node behaves as one that
+    /// holds nothing: while names are held, each name given to
+    /// `addVariableNamedAfter` ends in no digit (the held equations' names
+    /// are numbered) and is not given again; with `searchSignals` false,
+    /// moreover nothing in the node carries it. A reader keeps to it by
+    /// naming each hidden signal after its equation's new numbered name with
+    /// a suffix no declared name ends in, and by never dropping an equation
+    /// once it has given its hidden signal: dropping gives the name back, the
+    /// next equation is given it again, and so would its hidden signal be.
+    /// Held without a search, that signal would lie beside the first, and
+    /// taking them in would end in "The name carries a signal already.".
+    /// Builds with `QUENTA_CHECK_INVARIANTS` report such a name where it is
+    /// given, and check the index against the held names after every change.
     void holdNewNames(bool searchSignals);
     /// Holds no new names. Those held go in when something first needs
     /// them, as the type table is made when first asked for: most nodes
@@ -352,6 +367,48 @@ private:
         m_firstHeldEquation = m_holdingNames ? m_equations.size() : notHolding;
         m_firstHeldVariable = m_holdingNames ? m_variables.size() : notHolding;
     }
+    /// The frame of every change that reads or changes the whole index, or
+    /// moves what the lists hold: the held names go in before it, and what
+    /// is listed after it is held again. Only the two held ways of adding
+    /// (`addNumberedEquation` and `addVariableNamedAfter` while holding) and
+    /// the look-ups, which take the held names in when they must, go without.
+    class IndexedChange {
+    public:
+        explicit IndexedChange(Node& node) : m_node(node) { node.indexHeldNames(); }
+        IndexedChange(const IndexedChange&) = delete;
+        IndexedChange& operator=(const IndexedChange&) = delete;
+#ifdef QUENTA_CHECK_INVARIANTS
+        ~IndexedChange() noexcept(false) {
+            m_node.holdFromHere();
+            // Not while an exception leaves the change: a second one would end the program.
+            if (std::uncaught_exceptions() == 0) {
+                m_node.checkNamesAfterChange();
+            }
+        }
+#else
+        ~IndexedChange() { m_node.holdFromHere(); }
+#endif
+
+    private:
+        Node& m_node;
+    };
+#ifdef QUENTA_CHECK_INVARIANTS
+    /// Throws an internal error unless the index holds exactly the names of
+    /// the equations and signals before the held ones, each held signal's
+    /// name is carried by no other signal, and the held ranges lie in the
+    /// lists. After every change of a small node; for a large one, once its
+    /// changes since the last check come to an eighth of its size, so that
+    /// reading a large node stays linear.
+    void checkNamesAfterChange() const;
+    void checkNames() const;
+    /// A name `addVariableNamedAfter` is about to hold: it must end in no
+    /// digit, and without a search nothing in the index may carry it.
+    void checkNameToHold(std::string_view name) const;
+    mutable std::size_t m_changesUnchecked = 0;
+#else
+    void checkNamesAfterChange() const {}
+    void checkNameToHold(std::string_view) const {}
+#endif
     /// Where the signals made by `addNewVariable` lie; it outlives them
     /// (the destructor deletes every signal first).
     NodeArena m_arena;

@@ -12,10 +12,10 @@
 #include "SchematicFixtures.h"
 
 #include "platform/MemoryClipboard.h"
+#include "support/PropertyRuns.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <sstream>
@@ -337,37 +337,19 @@ private:
     std::string m_log;
 };
 
-bool longRun() {
-    const char* value = std::getenv("QUENTA_LONG_PROPERTY");
-    return value != nullptr && *value != '\0';
-}
-
-/// Short sequences for the test command, long ones for a long run.
-int sequencesPerCombination() {
-    if (!longRun()) {
-        return 50;
-    }
-    const int count = std::atoi(std::getenv("QUENTA_LONG_PROPERTY"));
-    return count <= 1 ? 20000 : count;
-}
-
-uint32_t firstSeed() {
-    const char* value = std::getenv("QUENTA_PROPERTY_SEED");
-    return value == nullptr ? 1 : static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
-}
-
 } // namespace
 
 TEST(SchematicProperty, EveryEditUndoesRedoesAndReopensExactly) {
-    const int sequences = sequencesPerCombination();
-    const uint32_t first = firstSeed();
+    // Short sequences for the test command, long ones for a long run.
+    const int sequences = property_runs::sequences(50);
+    const uint32_t first = property_runs::firstSeed();
     for (const bool align : {false, true}) {
         for (const bool autoValue : {false, true}) {
             for (int i = 0; i < sequences; ++i) {
                 const uint32_t seed = first + static_cast<uint32_t>(i);
                 EditRun run(seed, align, autoValue);
                 std::string report;
-                if (!run.run(longRun() ? 25 : 8, report)) {
+                if (!run.run(property_runs::isLong() ? 25 : 8, report)) {
                     FAIL() << "seed " << seed << " (QUENTA_PROPERTY_SEED=" << seed
                            << " QUENTA_LONG_PROPERTY=2 runs it first), align " << align << ", auto value "
                            << autoValue << ":\n"
