@@ -166,34 +166,10 @@ bool parseRangeReference(std::string_view text, std::string& name, std::vector<s
 void lowerElementReferences(Node& node) {
     // Reference text (a prefix such as m[1] included) -> the hidden signal that holds it.
     std::unordered_map<std::string, std::string> lowered;
-    auto sliceOf = [&node, &lowered](const std::string& name, const std::vector<std::size_t>& indices) {
-        std::string from = name;
-        std::string text = name;
-        for (std::size_t index : indices) {
-            text += '[';
-            text += toString(static_cast<unsigned long>(index));
-            text += ']';
-            auto found = lowered.find(text);
-            if (found != lowered.end()) {
-                from = found->second;
-                continue;
-            }
-            std::string sliceName = node.makeUniqueName("Slice", true);
-            Variable* element =
-                node.addVariable(node.makeUniqueName(sliceName + "_o", false), VariableKind::Hidden);
-            auto slice = std::make_unique<Equation>(&node, OP_SLICE, sliceName);
-            slice->addBinding("i0", from, BindingKind::Input);
-            slice->setConstant("index", toString(static_cast<unsigned long>(index)));
-            slice->addBinding("o", element->getName(), BindingKind::Output);
-            node.addEquation(std::move(slice));
-            lowered.emplace(text, element->getName());
-            from = element->getName();
-        }
-        return from;
-    };
-    // A hidden signal and the equation that drives it from the inputs given.
+    // A hidden signal and the equation that drives it from the inputs given
+    // (a slice also takes the index of its element).
     auto derive = [&node](Operation operation, const char* base, const std::string& first,
-                          const std::string* second) {
+                          const std::string* second, const std::string* index = nullptr) {
         const std::string equationName = node.makeUniqueName(base, true);
         Variable* result =
             node.addVariable(node.makeUniqueName(equationName + "_o", false), VariableKind::Hidden);
@@ -202,9 +178,30 @@ void lowerElementReferences(Node& node) {
         if (second) {
             equation->addBinding("i1", *second, BindingKind::Input);
         }
+        if (index) {
+            equation->setConstant("index", *index);
+        }
         equation->addBinding("o", result->getName(), BindingKind::Output);
         node.addEquation(std::move(equation));
         return std::string(result->getName());
+    };
+    auto sliceOf = [&derive, &lowered](const std::string& name, const std::vector<std::size_t>& indices) {
+        std::string from = name;
+        std::string text = name;
+        for (std::size_t index : indices) {
+            const std::string indexText = toString(static_cast<unsigned long>(index));
+            text += '[';
+            text += indexText;
+            text += ']';
+            auto found = lowered.find(text);
+            if (found != lowered.end()) {
+                from = found->second;
+                continue;
+            }
+            from = derive(OP_SLICE, "Slice", from, nullptr, &indexText);
+            lowered.emplace(text, from);
+        }
+        return from;
     };
     // A range is its elements joined as an array literal of them is:
     // v[1..3] reads as [v[1], v[2], v[3]].

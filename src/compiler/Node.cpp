@@ -689,7 +689,7 @@ void Node::checkNames() const {
 }
 
 void Node::checkNameToHold(std::string_view name) const {
-    if (!name.empty() && name.back() >= '0' && name.back() <= '9') {
+    if (!name.empty() && isAsciiDigit(name.back())) {
         throw internalError("Node::addVariableNamedAfter()",
                             "The held name " + std::string(name) + " could be a numbered one.");
     }
