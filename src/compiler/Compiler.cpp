@@ -3,6 +3,7 @@
 #include "compiler/Arrays.h"
 #include "compiler/CodeGenerator.h"
 #include "compiler/Equation.h"
+#include "compiler/MessageIds.h"
 #include "compiler/Node.h"
 #include "compiler/SchematicTranslator.h"
 #include "compiler/Variable.h"
@@ -77,15 +78,22 @@ std::string Compiler::ioBlockType(const XmlElement& instance) {
 
 CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::string& path) {
     std::unique_ptr<Node> node = schematicToNode(root, path);
-    checkNode(*node);
+    const bool refused = nameTakenElsewhere(*node, path);
+    if (!refused) {
+        checkNode(*node);
+    }
 
     const std::vector<std::string> previousNames = namesListedFor(path);
     Node* added = node.get();
-    addNode(std::move(node));
+    if (!refused) {
+        addNode(std::move(node));
+    }
     auto unit = std::make_unique<CompilationUnit>();
     unit->path = path;
     CompilationUnit* registered = addUnit(std::move(unit));
-    listInUnit(registered, added);
+    if (!refused) {
+        listInUnit(registered, added);
+    }
     dropUndefinedNodes(previousNames);
     return registered;
 }
@@ -112,6 +120,24 @@ bool Compiler::checkNode(Node& node) {
     return passed;
 }
 
+bool Compiler::nameTakenElsewhere(const Node& node, const std::string& path) {
+    if (!m_nameHolder) {
+        return false;
+    }
+    const std::optional<std::string> holder = m_nameHolder(node.getName(), path);
+    if (!holder) {
+        return false;
+    }
+    // Positioned on the file: the node part of a location would lead to the
+    // other definition, which is the one the name stays with.
+    m_messages.addPositionedError(MessageId::NodeNameTaken,
+                                  "Node " + node.getName() + " of " + path + " is left out: block " +
+                                      node.getName() + " of " + *holder +
+                                      " bears that name. Give the node another name.",
+                                  path, 0, 0, 0);
+    return true;
+}
+
 std::vector<std::string> Compiler::namesListedFor(const std::string& path) const {
     std::vector<std::string> names;
     if (const CompilationUnit* unit = findUnit(path)) {
@@ -134,6 +160,9 @@ CompilationUnit* Compiler::compileLustre(const std::string& text, const std::str
     CompilationUnit* unit = beginUnit(path, previousNames);
     m_lustreParser.setText(text, path, &m_messages);
     while (std::unique_ptr<Node> node = m_lustreParser.parseNode()) {
+        if (nameTakenElsewhere(*node, path)) {
+            continue;
+        }
         if (m_lustreParser.namedOperandsByText()) {
             lowerElementReferences(*node);
         }
@@ -153,6 +182,9 @@ CompilationUnit* Compiler::compileVhdl(const std::string& text, const std::strin
     CompilationUnit* unit = beginUnit(path, previousNames);
     m_vhdlParser.setText(text);
     while (std::unique_ptr<Node> node = m_vhdlParser.parse(&m_messages)) {
+        if (nameTakenElsewhere(*node, path)) {
+            continue;
+        }
         Node* added = node.get();
         addNode(std::move(node));
         listInUnit(unit, added);

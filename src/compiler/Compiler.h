@@ -7,7 +7,8 @@
 /// to, and one Lustre and one VHDL reader. Node names are unique among the
 /// compiled nodes: a node compiled under an existing name replaces the old
 /// one in place, and every call of that name anywhere is bound to the new
-/// node. Units only list their nodes; a node belongs to at most one unit, and
+/// node, unless the name holder (`setNameHolder`) gives the name to another
+/// file. Units only list their nodes; a node belongs to at most one unit, and
 /// a unit never lists a node that has been deleted.
 ///
 /// Look-ups go through hash indexes: nodes by name, callers by the name they
@@ -24,8 +25,10 @@
 #include "compiler/VhdlParser.h"
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,10 +48,22 @@ struct CompilationUnit {
 
 class Compiler {
 public:
+    /// The file of a definition that already bears `name` and is not the
+    /// file `path` being compiled; nothing when the name is free to it.
+    using NameHolder =
+        std::function<std::optional<std::string>(const std::string& name, const std::string& path)>;
+
     Compiler();
     ~Compiler();
     Compiler(const Compiler&) = delete;
     Compiler& operator=(const Compiler&) = delete;
+
+    /// Once set, a node read from a file whose name another file's
+    /// definition bears is reported (2016) and left out: the node of that
+    /// name and its callers stay as they were, and the file's other nodes
+    /// compile as usual. Without it a node replaces the node of its name
+    /// wherever that came from.
+    void setNameHolder(NameHolder holder) { m_nameHolder = std::move(holder); }
 
     // ---- Compiling: each returns the unit it registered (owned by the compiler) ----
     /// By the lower-cased extension: "tvs" schematic, "lus" Lustre, "vhd" VHDL;
@@ -140,6 +155,9 @@ private:
     /// bound, the input, constant and output checks, type inference and the
     /// removal of unused equations. True when the binding and the checks passed.
     bool checkNode(Node& node);
+    /// True, with 2016, when the name holder gives the node's name to
+    /// another file than `path`.
+    bool nameTakenElsewhere(const Node& node, const std::string& path);
     /// The names of the nodes that the unit of `path` lists now.
     std::vector<std::string> namesListedFor(const std::string& path) const;
     /// Registers a new, empty unit of `path`; the names of the nodes that the
@@ -174,6 +192,7 @@ private:
     std::unordered_map<const Node*, CompilationUnit*> m_unitOf;
     std::vector<std::unique_ptr<CodeGenerator>> m_generators;
     CompilerMessages m_messages;
+    NameHolder m_nameHolder;
     LustreParser m_lustreParser;
     VhdlParser m_vhdlParser;
 };

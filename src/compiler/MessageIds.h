@@ -86,6 +86,9 @@ constexpr int32_t ArrayNotSupported = 2014;
 /// "Node N is too large to flatten: its calls expand to more than M
 /// equations or signals."
 constexpr int32_t FlattenTooLarge = 2015;
+/// "Node N of F is left out: block N of G bears that name. Give the node
+/// another name." (G is the primitives file for a primitive block)
+constexpr int32_t NodeNameTaken = 2016;
 
 // ---- Equations ----
 /// "Illegal value for constant C."

@@ -24,6 +24,10 @@ Controller::Controller(ControllerSetup setup)
     // An untitled project lives in the program folder.
     m_project.setDirectory(m_applicationFolder);
     m_writer = setup.writer != nullptr ? setup.writer : &systemFileWriter();
+    // A node named like another file's block would otherwise take over that
+    // block and every call of it.
+    m_compiler.setNameHolder(
+        [this](const std::string& name, const std::string& path) { return otherDefinitionOf(name, path); });
 }
 
 Controller::~Controller() {

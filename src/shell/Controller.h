@@ -301,6 +301,11 @@ private:
     /// `path`; `storedBlocks` lets a schematic file's own block definition
     /// (its drawn symbol) become the block.
     void registerUnit(const CompilationUnit& unit, const std::string& path, bool storedBlocks);
+    /// The file of the library block that bears `name` when it is not the
+    /// block of the file `path` (the primitives file for a primitive);
+    /// nothing when the name is free to `path`. A compiled node and a named
+    /// schematic take a name by this one rule.
+    std::optional<std::string> otherDefinitionOf(const std::string& name, const std::string& path) const;
     /// Asks for a block name until the answer is an identifier; false on Cancel.
     static bool askBlockName(const std::string& prompt, std::string& name);
     /// The simulation's start after the project compiled: find, check, start, one instant.

@@ -88,19 +88,34 @@ bool Controller::askBlockName(const std::string& prompt, std::string& name) {
     }
 }
 
+std::optional<std::string> Controller::otherDefinitionOf(const std::string& name,
+                                                         const std::string& path) const {
+    if (m_library.findBlock(name) == nullptr) {
+        return std::nullopt;
+    }
+    // A block of that name defined by this very file is no clash: compiling
+    // a file again updates its own blocks.
+    const std::string holder = m_library.getBlockPath(name);
+    if (holder == path) {
+        return std::nullopt;
+    }
+    return holder.empty() ? m_applicationFolder + "Primitive.xml" : holder;
+}
+
 bool Controller::compileSource(Source* source) {
     if (source == nullptr) {
         return false;
     }
     std::string path = source->getFilename();
     std::string name = source->getName();
-    if (source->isNameFromFilename() && !askBlockName("A compiled schematic or file defines a block: this is its name in the Blocks tab.|"
-                      "Enter a name for block defined in " + path,
+    if (source->isNameFromFilename() &&
+        !askBlockName("A compiled schematic or file defines a block: this is its name in the Blocks tab.|"
+                      "Enter a name for block defined in " +
+                          path,
                       name)) {
         return false;
     }
-    // A block of that name defined by this very file is no clash.
-    while (m_library.findBlock(name) != nullptr && m_library.getBlockPath(name) != path) {
+    while (otherDefinitionOf(name, path)) {
         if (!askBlockName("Block " + name +
                               " already exists in the library.|Enter a new name for the block defined in " +
                               path,

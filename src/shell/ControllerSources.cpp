@@ -13,6 +13,7 @@
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
 
+#include <cstddef>
 #include <sstream>
 
 namespace {
@@ -203,7 +204,14 @@ void Controller::renameOpenFile(const std::string& name) {
 }
 
 void Controller::updateFileNames(const std::string& oldName, const std::string& newName) {
-    m_library.renamePath(oldName, newName);
+    // Every block the file defines goes with it (a Lustre file defines
+    // several): one left under the old name would be another file's block
+    // when the file is compiled again.
+    Library::BlockList blocks;
+    m_library.getBlocksOfFile(oldName, blocks);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        m_library.renamePath(oldName, newName);
+    }
     m_project.renameFile(oldName, newName);
     view().updateProjectTree();
     const int slot = slotOfSource(oldName);
