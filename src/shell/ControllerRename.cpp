@@ -208,8 +208,7 @@ bool Controller::writeRenamedCallers(const std::string& what, std::vector<Rename
                 try {
                     writeDocument(writes[k].path, writes[k].before);
                 } catch (const ApplicationException& restore) {
-                    text += "\n" + writes[k].path +
-                            " calls the new name and could not be changed back: " + restore.what();
+                    text += "\n" + writes[k].path + " keeps the new name: " + restore.what();
                 }
             }
             showError(text);
