@@ -212,7 +212,8 @@ public:
     void loadProjectSchematics(const std::vector<std::string>& files, std::vector<Source*>& all,
                                std::vector<std::unique_ptr<Source>>& loaded);
     /// Saves each source of `loaded` under its own name (errors are shown,
-    /// not thrown) and frees it; the list ends empty.
+    /// not thrown) and frees it; the list ends empty. The renames do not use
+    /// it: they write all their files or none (`writeRenamedCallers`).
     void saveRenamedFiles(std::vector<std::unique_ptr<Source>>& loaded);
 
     // ---- Library ----
