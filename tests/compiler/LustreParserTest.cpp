@@ -751,7 +751,8 @@ TEST(LustreParser, ReadsEveryLineEndAlikeAndSkipsAByteOrderMark) {
     const std::string text = "-- first comment\nnode f(x : int) returns (y : int);\n-- c\nlet\n"
                              "  y = x; -- ü\n  z = ;\ntel\nnode g() returns (w : int); let w = 1; tel\n";
     const Parsed lf(text);
-    const std::vector<std::string> expected = {"1101 6:7+1 Expected expression.", "1101 6:7+1 Expected 'tel'."};
+    const std::vector<std::string> expected = {"1101 6:7+1 Expected expression.",
+                                               "1101 6:7+1 Expected 'tel'."};
     ASSERT_EQ(lf.messageLines(), expected);
     auto withLineEnd = [&](const std::string& lineEnd) {
         std::string changed;

@@ -738,13 +738,15 @@ TEST_F(RenameOverFilesTest, ARenameThatCannotWriteEveryCallerChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.block ? " block" : " port"));
         const std::string path = files.path(c.file);
-        std::filesystem::permissions(path, std::filesystem::perms::all & ~std::filesystem::perms::owner_write &
-                                               ~std::filesystem::perms::group_write &
-                                               ~std::filesystem::perms::others_write);
+        std::filesystem::permissions(
+            path, std::filesystem::perms::all & ~std::filesystem::perms::owner_write &
+                      ~std::filesystem::perms::group_write & ~std::filesystem::perms::others_write);
         dialogs.clear();
         // Refused before the question is asked.
-        EXPECT_FALSE(c.block ? controller->renameBlock("Alpha", "Beta") : controller->renamePort("Alpha", "x", "speed"));
-        std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        EXPECT_FALSE(c.block ? controller->renameBlock("Alpha", "Beta")
+                             : controller->renamePort("Alpha", "x", "speed"));
+        std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.shown()[0].text, std::string(c.refusal) +
                                                ": these files that must change can't be written, and nothing "
@@ -790,8 +792,8 @@ TEST_F(RenameOverFilesTest, AWriteThatFailsAfterTheCheckPutsBackTheCallersWritte
     dialogs.answerButton(IDOK);
     EXPECT_FALSE(controller->renameBlock("Alpha", "Beta"));
     ASSERT_EQ(dialogs.shown().size(), 2u);
-    EXPECT_EQ(dialogs.shown()[1].text, "Block Alpha was not renamed: Failed to open " + files.path("two.lus") +
-                                           " for writing: No space left on device");
+    EXPECT_EQ(dialogs.shown()[1].text, "Block Alpha was not renamed: Failed to open " +
+                                           files.path("two.lus") + " for writing: No space left on device");
     expectNothingChanged();
 
     // The same with a port.

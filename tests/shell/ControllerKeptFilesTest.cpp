@@ -97,8 +97,8 @@ TEST_F(ControllerKeptFilesTest, ALoneCrFileCompilesFromDiskAsInItsTab) {
                                             "-- the call\rlet y = Alpha(x); tel\r");
     const std::string broken = file("broken.lus", "-- one\rnode Broken(a : int) returns (b : int);\r"
                                                   "let\r  b = a + ;\rtel\r");
-    ASSERT_TRUE(controller->openFile(project(
-        "p.tvp", "      <file filename=\"Alpha.tvs\"/>\n      <file filename=\"cr.lus\"/>\n")));
+    ASSERT_TRUE(controller->openFile(
+        project("p.tvp", "      <file filename=\"Alpha.tvs\"/>\n      <file filename=\"cr.lus\"/>\n")));
     EXPECT_FALSE(anyMessage("[11")) << view.messages.back();
     EXPECT_NE(controller->getLibrary().findBlock("Caller"), nullptr);
 
