@@ -27,6 +27,34 @@ bool matchesAt(const char* p, const std::string& text) {
     return true;
 }
 
+/// Whether the character at `p` ends a line: a LF, or a CR that no LF
+/// follows (the CR of CR LF is blank space before the LF that ends the line).
+bool endsLine(const char* p) {
+    return *p == '\n' || (*p == '\r' && p[1] != '\n');
+}
+
+/// Where the span that starts at `p` ends: at its end text, or at the zero
+/// that ends the input; `endLength` tells how long the end text found is.
+/// A span that ends with a line feed ends at any line end: LF, CR LF or a
+/// lone CR, the three that text files are written with.
+const char* findSpanEnd(const BoundToken& span, const char* p, std::size_t& endLength) {
+    const bool toLineEnd = span.end == "\n";
+    const char* end = p;
+    for (; *end != '\0'; ++end) {
+        if (toLineEnd) {
+            if (*end == '\n' || *end == '\r') {
+                endLength = end[0] == '\r' && end[1] == '\n' ? 2 : 1;
+                return end;
+            }
+        } else if (!span.end.empty() && matchesAt(end, span.end)) {
+            endLength = span.end.size();
+            return end;
+        }
+    }
+    endLength = 0;
+    return end;
+}
+
 } // namespace
 
 GenericScanner::GenericScanner() : m_taken(std::make_unique<ScannedToken>()) {
@@ -209,7 +237,7 @@ std::size_t GenericScanner::operatorAt(const char* p) const {
 
 void GenericScanner::advanceTo(const char* end) {
     for (const char* p = m_input; p < end; ++p) {
-        if (*p == '\n') {
+        if (endsLine(p)) {
             ++m_line;
             m_column = 1;
         } else if (!(m_class[static_cast<unsigned char>(*p)] & Continuation)) {
@@ -217,6 +245,26 @@ void GenericScanner::advanceTo(const char* end) {
         }
     }
     m_input = end;
+}
+
+int GenericScanner::columnsOf(std::string_view text) {
+    return static_cast<int>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::pair<int, int> GenericScanner::positionOf(std::string_view text, std::size_t offset) {
+    int line = 1;
+    int column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return {line, column};
 }
 
 std::vector<PlacedCharacter> GenericScanner::findNonAscii(const char* text) const {
@@ -227,7 +275,7 @@ std::vector<PlacedCharacter> GenericScanner::findNonAscii(const char* text) cons
     const char* p = text;
     while (*p != '\0') {
         const auto c = static_cast<unsigned char>(*p);
-        if (c == '\n') {
+        if (endsLine(p)) {
             ++line;
             column = 1;
             ++p;
@@ -242,15 +290,10 @@ std::vector<PlacedCharacter> GenericScanner::findNonAscii(const char* text) cons
             }
             // Skipped as `scan` skips it: the end is sought from the span's
             // first character on.
-            const char* end = p;
-            while (*end != '\0' && (span->end.empty() || !matchesAt(end, span->end))) {
-                ++end;
-            }
-            if (*end != '\0') {
-                end += span->end.size();
-            }
+            std::size_t endLength = 0;
+            const char* const end = findSpanEnd(*span, p, endLength) + endLength;
             for (; p < end; ++p) {
-                if (*p == '\n') {
+                if (endsLine(p)) {
                     ++line;
                     column = 1;
                 } else if (!(m_class[static_cast<unsigned char>(*p)] & Continuation)) {
@@ -296,7 +339,7 @@ void GenericScanner::scan(ScannedToken& token) {
     for (;;) {
         const char* p = m_input;
         while (m_class[static_cast<unsigned char>(*p)] & Space) {
-            if (*p == '\n') {
+            if (endsLine(p)) {
                 ++m_line;
                 m_column = 1;
             } else {
@@ -317,10 +360,8 @@ void GenericScanner::scan(ScannedToken& token) {
             if (const BoundToken* span = spanAt(p)) {
                 // The end is sought from the span's first character on; a
                 // span without an end text runs to the end of the input.
-                const char* end = p;
-                while (*end != '\0' && (span->end.empty() || !matchesAt(end, span->end))) {
-                    ++end;
-                }
+                std::size_t endLength = 0;
+                const char* end = findSpanEnd(*span, p, endLength);
                 if (*end == '\0') {
                     // The input ends inside the span.
                     advanceTo(end);
@@ -335,7 +376,7 @@ void GenericScanner::scan(ScannedToken& token) {
                     }
                     return;
                 }
-                end += span->end.size();
+                end += endLength;
                 advanceTo(end);
                 if (span->discard) {
                     continue;

@@ -14,7 +14,9 @@
 ///
 /// The scanner reads the caller's text in place (the caller keeps it alive and
 /// unchanged while scanning) and counts lines and columns from 1; a column
-/// counts UTF-8 characters, not bytes. Every token
+/// counts UTF-8 characters, not bytes. A line ends at LF, CR LF or a lone CR
+/// alike, and a span whose end text is a line feed ends at any of the three
+/// (so a comment of a file saved with lone CRs ends with its line). Every token
 /// remembers where it began, so that a reader can place an error on a token it
 /// has only peeked at.
 ///
@@ -25,6 +27,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 /// A delimited span: `start` opens it, `end` closes it; `discard` skips it.
@@ -110,6 +114,12 @@ public:
 
     /// Scans one token from the input, bypassing the look-ahead.
     std::string scanToken();
+
+    /// How many columns `text` takes: its characters, not its bytes.
+    static int columnsOf(std::string_view text);
+    /// The line and column of the byte at `offset` of `text`, counted as the
+    /// tokens' positions are.
+    static std::pair<int, int> positionOf(std::string_view text, std::size_t offset);
 
     /// The first character beyond ASCII of every line of `text` that has one
     /// outside the discarded spans (comments), in order; positions as the

@@ -206,11 +206,8 @@ LustreParser::~LustreParser() = default;
 
 void LustreParser::setText(const std::string& text, const std::string& fileName, CompilerMessages* messages) {
     m_text = text;
-    const char* start = m_text.c_str();
     // A byte-order mark that an editor put first is no part of the text.
-    if (m_text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        start += 3;
-    }
+    const char* start = m_text.c_str() + byteOrderMarkLength(m_text);
     m_scanner.setInput(start);
     m_fileName = fileName;
     m_messages = messages;
@@ -227,13 +224,11 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
     }
     // The reader stops at a zero byte: what follows it must not vanish unseen.
     if (const std::size_t zero = m_text.find('\0'); zero != std::string::npos && m_messages != nullptr) {
-        const auto begin = m_text.begin();
-        const auto at = begin + static_cast<std::ptrdiff_t>(zero);
-        const auto lineStart = begin + static_cast<std::ptrdiff_t>(m_text.rfind('\n', zero) + 1); // npos + 1 = 0
-        const auto line = 1 + std::count(begin, at, '\n');
-        const auto column = 1 + std::count_if(lineStart, at, [](char c) { return (c & 0xC0) != 0x80; });
+        const std::size_t skipped = static_cast<std::size_t>(start - m_text.c_str());
+        const auto [line, column] =
+            GenericScanner::positionOf(std::string_view(m_text).substr(skipped), zero - skipped);
         m_messages->addPositionedError(MessageId::NonAsciiCharacter, "Character NUL not allowed.", m_fileName,
-                                       static_cast<int32_t>(line), static_cast<int32_t>(column), 1);
+                                       line, column, 1);
     }
 }
 
@@ -243,7 +238,8 @@ std::string LustreParser::renameCalls(const std::string& text, const std::string
     parser.m_text = text;
     const char* base = parser.m_text.c_str();
     GenericScanner& scanner = parser.m_scanner;
-    scanner.setInput(base);
+    // As when the text is read: a byte-order mark is no part of the first token.
+    scanner.setInput(base + byteOrderMarkLength(parser.m_text));
     // Only one token is ever looked at ahead, so the input after a token
     // just taken is right behind it: that gives its place in the text.
     std::vector<std::size_t> places;
@@ -301,7 +297,7 @@ bool LustreParser::isUnaryOperator(int word) {
 void LustreParser::syntaxError(int id, const std::string& text, const ScannedToken& at, int resync) {
     if (m_messages) {
         m_messages->addPositionedError(id, text, m_fileName, at.line, at.column,
-                                       static_cast<int32_t>(at.text.size()));
+                                       GenericScanner::columnsOf(at.text));
     }
     if (resync == W_NONE) {
         return;

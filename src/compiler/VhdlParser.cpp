@@ -46,7 +46,8 @@ VhdlParser::~VhdlParser() = default;
 
 void VhdlParser::setText(const std::string& text) {
     m_text = text;
-    m_scanner.setInput(m_text.c_str());
+    // A byte-order mark would stick to the first word ("entity") and hide it.
+    m_scanner.setInput(m_text.c_str() + byteOrderMarkLength(m_text));
 }
 
 std::string VhdlParser::translateType(const std::string& type) {

@@ -238,3 +238,7 @@ std::size_t findInvalidUtf8(std::string_view text) {
     }
     return std::string_view::npos;
 }
+
+std::size_t byteOrderMarkLength(std::string_view text) {
+    return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+}

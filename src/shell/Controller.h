@@ -212,7 +212,8 @@ public:
     void loadProjectSchematics(const std::vector<std::string>& files, std::vector<Source*>& all,
                                std::vector<std::unique_ptr<Source>>& loaded);
     /// Saves each source of `loaded` under its own name (errors are shown,
-    /// not thrown) and frees it; the list ends empty.
+    /// not thrown) and frees it; the list ends empty. The renames do not use
+    /// it: they write all their files or none (`writeRenamedCallers`).
     void saveRenamedFiles(std::vector<std::unique_ptr<Source>>& loaded);
 
     // ---- Library ----
@@ -316,14 +317,40 @@ private:
     /// and every file open in a tab.
     std::vector<ProtectedFile> protectedFiles() const;
     /// A Lustre file whose calls of a renamed block are to call its new name:
-    /// the whole new text, and the source of its tab when it is open.
+    /// the whole new text, and the source of its tab when it is open (else
+    /// the file's text as read, to put back if the rename cannot be finished).
     struct LustreRewrite {
         std::string path;
         TextSource* source = nullptr;
         std::string text;
+        std::string before;
     };
-    /// Puts each new text into its tab, or writes it over its closed file.
+    /// Puts each new text of an open file into its tab.
     void rewriteLustreCallers(const std::vector<LustreRewrite>& rewrites);
+    /// A closed file that a rename writes: its text on disk, its new text,
+    /// and, for a schematic, the copy read for the rename that makes it.
+    struct RenameWrite {
+        std::string path;
+        std::string before;
+        std::string after;
+        Source* source = nullptr;
+    };
+    /// A rename writes every file of its plan or none. The plan: the callers
+    /// among `paths` that are not open in a tab (schematics and Lustre files;
+    /// open ones change in their tabs).
+    std::vector<std::string> closedCallers(const std::vector<std::string>& paths) const;
+    /// Asked before the question and before anything changes: shows "`what`
+    /// can't be renamed: ..." naming each of `files` that can't be written,
+    /// with the reason, and returns false; true when all can.
+    bool checkRenameWritable(const std::string& what, const std::vector<std::string>& files);
+    /// The schematics a rename read from closed files, each with its text on disk.
+    std::vector<RenameWrite> readForRename(const std::vector<std::unique_ptr<Source>>& loaded) const;
+    /// Makes every new text (the schematics' as they read now), then writes
+    /// `writes` and the closed files of `rewrites` in order. When a write
+    /// fails all the same, the files written get their old text back, the
+    /// failure is shown and the result is false.
+    bool writeRenamedCallers(const std::string& what, std::vector<RenameWrite>& writes,
+                             const std::vector<LustreRewrite>& rewrites);
     /// Asks OK/Cancel before a rename of a "block" or "port" that changes
     /// `paths`, listed below the project folder relative to it, elsewhere in
     /// full. True when there is nothing to ask or the user pressed OK.

@@ -12,6 +12,7 @@
 #include "shell/SaveFilesList.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -160,11 +161,18 @@ bool Controller::compileFile(const std::string& path) {
 }
 
 void Controller::openLocation(const std::string& locator) {
-    // A location without a node part names a file and a place in it.
-    if (std::optional<FileLocation> location = parseFileLocation(locator);
-        location && fileExists(location->path)) {
-        openFile(location->path);
-        return;
+    // A location without a node part names a file and a place in it. The
+    // file may have gone since the message was written (or its name may
+    // have come back changed): that is said as for any missing file.
+    if (std::optional<FileLocation> location = parseFileLocation(locator)) {
+        std::error_code error;
+        if (std::filesystem::exists(location->path, error)) {
+            openFile(location->path);
+            return;
+        }
+        if (namesOnlyAFile(locator)) {
+            throw ApplicationException("File " + location->path + " could not be found.");
+        }
     }
     std::string block;
     std::string element;

@@ -9,10 +9,21 @@
 #include "platform/Dialogs.h"
 #include "schematic/Schematic.h"
 #include "shell/Controller.h"
+#include "shell/FileWriter.h"
 #include "shell/MainView.h"
 #include "simulation/SignalsTab.h"
 
 namespace {
+
+/// Whether `source` is one of the copies a rename read from closed files.
+bool isRenameCopy(const std::vector<std::unique_ptr<Source>>& loaded, const Source* source) {
+    for (const std::unique_ptr<Source>& copy : loaded) {
+        if (copy.get() == source) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::vector<std::string> unitPaths(const std::vector<const CompilationUnit*>& units) {
     std::vector<std::string> paths;
@@ -72,7 +83,10 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
         LustreRewrite rewrite;
         rewrite.path = path;
         rewrite.source = dynamic_cast<TextSource*>(m_documents[std::size_t(slotOfSource(path))].source.get());
-        const std::string text = rewrite.source != nullptr ? rewrite.source->getText() : readBinaryFile(path);
+        if (rewrite.source == nullptr) {
+            rewrite.before = readBinaryFile(path);
+        }
+        const std::string& text = rewrite.source != nullptr ? rewrite.source->getText() : rewrite.before;
         std::size_t calls = 0;
         rewrite.text = LustreParser::renameCalls(text, oldName, newName, calls);
         if (calls == 0) {
@@ -81,19 +95,35 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
         }
         rewrites.push_back(std::move(rewrite));
     }
-    if (!confirmRename("block", oldName, newName, paths)) {
+    const std::string what = "Block " + oldName;
+    if (!checkRenameWritable(what, closedCallers(paths)) ||
+        !confirmRename("block", oldName, newName, paths)) {
         return false;
     }
     std::vector<Source*> all;
     std::vector<std::unique_ptr<Source>> loaded;
     loadProjectSchematics(paths, all, loaded);
 
+    // The closed callers are written first, each schematic as it reads with
+    // the library's block renamed; only when all of them are on the disk do
+    // the compiled nodes and the open documents follow.
+    std::vector<RenameWrite> writes = readForRename(loaded);
     m_library.renameBlock(oldName, newName);
+    bool done = false;
+    try {
+        done = writeRenamedCallers(what, writes, rewrites);
+    } catch (...) {
+        m_library.renameBlock(newName, oldName);
+        throw;
+    }
+    if (!done) {
+        m_library.renameBlock(newName, oldName);
+        return false;
+    }
     m_compiler.renameNode(oldName, newName);
     for (Source* source : all) {
         source->blockRenamed(oldName, newName);
     }
-    saveRenamedFiles(loaded);
     rewriteLustreCallers(rewrites);
     if (m_project.getSimulatorTopLevelNode() == oldName) {
         m_project.setSimulatorSettings(newName, m_project.getSampleTime());
@@ -106,20 +136,86 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
 }
 
 void Controller::rewriteLustreCallers(const std::vector<LustreRewrite>& rewrites) {
+    // An open file changes in its tab, to be saved with it; a closed one was
+    // written with the closed schematics (writeRenamedCallers).
     for (const LustreRewrite& rewrite : rewrites) {
-        // An open file changes in its tab, to be saved with it; a closed one
-        // on disk, as the schematics that call the block are.
         if (rewrite.source != nullptr) {
             rewrite.source->setText(rewrite.text);
             rewrite.source->setModified();
-            continue;
-        }
-        try {
-            writeDocument(rewrite.path, rewrite.text);
-        } catch (const ApplicationException& e) {
-            showError(e);
         }
     }
+}
+
+std::vector<std::string> Controller::closedCallers(const std::vector<std::string>& paths) const {
+    std::vector<std::string> closed;
+    for (const std::string& path : paths) {
+        const std::string extension = Project::getExtension(path);
+        if (slotOfSource(path) == 0 && (extension == "tvs" || extension == "lus")) {
+            closed.push_back(path);
+        }
+    }
+    return closed;
+}
+
+bool Controller::checkRenameWritable(const std::string& what, const std::vector<std::string>& files) {
+    std::string refused;
+    for (const std::string& file : files) {
+        if (std::string reason; !m_writer->canWrite(file, reason)) {
+            refused += "\n" + file + ": " + reason;
+        }
+    }
+    if (refused.empty()) {
+        return true;
+    }
+    showError(what +
+              " can't be renamed: these files that must change can't be written, and nothing was "
+              "changed:\n" +
+              refused);
+    return false;
+}
+
+std::vector<Controller::RenameWrite>
+Controller::readForRename(const std::vector<std::unique_ptr<Source>>& loaded) const {
+    std::vector<RenameWrite> writes;
+    for (const std::unique_ptr<Source>& source : loaded) {
+        writes.push_back(
+            RenameWrite{source->getFilename(), readBinaryFile(source->getFilename()), {}, source.get()});
+    }
+    return writes;
+}
+
+bool Controller::writeRenamedCallers(const std::string& what, std::vector<RenameWrite>& writes,
+                                     const std::vector<LustreRewrite>& rewrites) {
+    // Every new text is made before the first write, so that a text that
+    // cannot be made stops the rename with the disk untouched.
+    for (RenameWrite& write : writes) {
+        write.after = sourceFileText(*write.source, write.path);
+    }
+    for (const LustreRewrite& rewrite : rewrites) {
+        if (rewrite.source == nullptr) {
+            writes.push_back(RenameWrite{rewrite.path, rewrite.before, rewrite.text, nullptr});
+        }
+    }
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        try {
+            writeDocument(writes[i].path, writes[i].after);
+        } catch (const ApplicationException& e) {
+            // The check let the file through, yet the write failed (a full
+            // disk, a change since): the files written get their old text
+            // back, so that no caller calls a name the others do not.
+            std::string text = what + " was not renamed: " + e.what();
+            for (std::size_t k = 0; k < i; ++k) {
+                try {
+                    writeDocument(writes[k].path, writes[k].before);
+                } catch (const ApplicationException& restore) {
+                    text += "\n" + writes[k].path + " keeps the new name: " + restore.what();
+                }
+            }
+            showError(text);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Controller::renamePort(const std::string& blockName, const std::string& oldName,
@@ -150,22 +246,45 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
         showError("Port " + blockName + "." + newName + " already exists.");
         return false;
     }
-    if (!confirmRename("port", blockName + "." + oldName, newName, paths)) {
+    // Calls in Lustre text bind ports by position: only schematics are written.
+    std::vector<std::string> written = closedCallers(paths);
+    std::erase_if(written, [](const std::string& path) { return Project::getExtension(path) != "tvs"; });
+    const std::string what = "Port " + blockName + "." + oldName;
+    if (!checkRenameWritable(what, written) ||
+        !confirmRename("port", blockName + "." + oldName, newName, paths)) {
         return false;
     }
     std::vector<Source*> all;
     std::vector<std::unique_ptr<Source>> loaded;
     loadProjectSchematics(paths, all, loaded);
 
+    // As for a block: the closed callers first, renamed in their own copies;
+    // the library's port takes the new name for as long as they are written.
+    std::vector<RenameWrite> writes = readForRename(loaded);
+    for (const std::unique_ptr<Source>& source : loaded) {
+        source->portRenamed(blockName, oldName, newName);
+    }
     port->setName(newName);
+    bool done = false;
+    try {
+        done = writeRenamedCallers(what, writes, {});
+    } catch (...) {
+        port->setName(oldName);
+        throw;
+    }
+    if (!done) {
+        port->setName(oldName);
+        return false;
+    }
     m_compiler.renamePort(blockName, oldName, newName);
     for (Source* source : all) {
-        source->portRenamed(blockName, oldName, newName);
+        if (!isRenameCopy(loaded, source)) {
+            source->portRenamed(blockName, oldName, newName);
+        }
         // The caller's node is rebuilt against the new port name; its
         // messages stay for the next report.
         m_compiler.compileSource(source);
     }
-    saveRenamedFiles(loaded);
     return true;
 }
 

@@ -3,6 +3,12 @@
 #include "foundation/Files.h"
 #include "foundation/Text.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
 namespace {
 
 class SystemFileWriter : public FileWriter {
@@ -14,6 +20,28 @@ public:
 };
 
 } // namespace
+
+bool FileWriter::canWrite(const std::string& path, std::string& reason) {
+    if (isReadOnly(path)) {
+        reason = "the file is read-only";
+        return false;
+    }
+    // Through links, as the save goes: its new file sits beside the file a link names.
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    if (error) {
+        target = path;
+    }
+    std::string folder = target.parent_path().string();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        reason = "its folder " + folder + " takes no new file: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
 
 FileWriter& systemFileWriter() {
     static SystemFileWriter writer;

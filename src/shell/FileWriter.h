@@ -15,6 +15,12 @@ public:
     /// False, with the system's text for the error in `reason`, when the file
     /// could not be written; the older file is then untouched.
     virtual bool write(const std::string& path, const std::string& content, std::string& reason) = 0;
+    /// Whether a save of `path` would be let through now, asked before an
+    /// operation that must write several files or none: the file is not
+    /// read-only and its folder takes the new file (the save writes it beside
+    /// the old one). False with the reason otherwise. A full disk is found
+    /// only by the write itself.
+    virtual bool canWrite(const std::string& path, std::string& reason);
 };
 
 /// The writer on the real file system.

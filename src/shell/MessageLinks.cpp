@@ -49,8 +49,17 @@ std::string encodeLinkPath(const std::string& path) {
     text.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {
         const auto c = static_cast<unsigned char>(path[i]);
+        if (c >= 0x80) {
+            // A character beyond ASCII passes whole; a byte that is no UTF-8
+            // would not survive the pane, which shows text as UTF-8.
+            if (const std::size_t length = utf8SequenceLength(path, i); length > 0) {
+                text.append(path, i, length);
+                i += length - 1;
+                continue;
+            }
+        }
         const bool beforeDigit = i + 1 < path.size() && isAsciiDigit(path[i + 1]);
-        if (c == '%' || c == '>' || c < 0x20 || c == 0x7F || ((c == ':' || c == ',') && beforeDigit)) {
+        if (c == '%' || c == '>' || c < 0x20 || c >= 0x7F || ((c == ':' || c == ',') && beforeDigit)) {
             text += '%';
             text += digits[c >> 4];
             text += digits[c & 0xF];
@@ -104,4 +113,9 @@ std::optional<FileLocation> parseFileLocation(const std::string& locator) {
     }
     location.path = decodeLinkPath(location.path);
     return location;
+}
+
+bool namesOnlyAFile(const std::string& locator) {
+    const std::size_t colon = locator.find(':');
+    return locator.starts_with('/') || (colon != std::string::npos && locator.find('.') < colon);
 }

@@ -29,9 +29,10 @@ LinkLineParts splitLinkLine(const std::string& line);
 std::optional<std::string> linkAt(const std::string& line, int column);
 
 /// A file path as a link writes it: "%", ">", control characters (a line
-/// feed would split the message) and a ":" or "," before a digit (it would
-/// read as a line or column) become "%" and two hex digits, so that every
-/// file name the system allows makes a link that opens that very file.
+/// feed would split the message), bytes that are no UTF-8 (the pane shows
+/// UTF-8 text) and a ":" or "," before a digit (it would read as a line or
+/// column) become "%" and two hex digits, so that every file name the
+/// system allows makes a link that opens that very file.
 ///
 ///     "/p/a>b:2.lus"  ->  "/p/a%3Eb%3A2.lus"
 std::string encodeLinkPath(const std::string& path);
@@ -48,3 +49,6 @@ struct FileLocation {
 /// numbers are taken off and the path decoded. None when what is left does
 /// not look like a file path (no "/" and no "." in it).
 std::optional<FileLocation> parseFileLocation(const std::string& locator);
+/// A locator that can only be a file's, never a node's "block:element.port":
+/// an absolute path, or a "." before the first ":" (a block name has none).
+bool namesOnlyAFile(const std::string& locator);

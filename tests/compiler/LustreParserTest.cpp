@@ -744,6 +744,56 @@ TEST(LustreParser, TakesAnyCharacterInCommentsAndNamesEachOneElsewhere) {
     EXPECT_EQ(lines[1], "1110 6:8+1 Character 'é' not allowed outside comments.");
 }
 
+TEST(LustreParser, ReadsEveryLineEndAlikeAndSkipsAByteOrderMark) {
+    // A file saved with lone CRs or CR LF, or with a byte-order mark first,
+    // reads as the LF text its tab shows: the same nodes, errors at the
+    // same places (the mark takes no column).
+    const std::string text = "-- first comment\nnode f(x : int) returns (y : int);\n-- c\nlet\n"
+                             "  y = x; -- ü\n  z = ;\ntel\nnode g() returns (w : int); let w = 1; tel\n";
+    const Parsed lf(text);
+    const std::vector<std::string> expected = {"1101 6:7+1 Expected expression.",
+                                               "1101 6:7+1 Expected 'tel'."};
+    ASSERT_EQ(lf.messageLines(), expected);
+    auto withLineEnd = [&](const std::string& lineEnd) {
+        std::string changed;
+        for (char c : text) {
+            changed += c == '\n' ? lineEnd : std::string(1, c);
+        }
+        return changed;
+    };
+    for (const std::string& variant :
+         {withLineEnd("\r"), withLineEnd("\r\n"), "\xEF\xBB\xBF" + withLineEnd("\r")}) {
+        SCOPED_TRACE(testing::PrintToString(variant));
+        Parsed parsed(variant);
+        EXPECT_EQ(parsed.messageLines(), lf.messageLines());
+        EXPECT_EQ(summaries(parsed), "f(in x:int, out y:int) 1; g(out w:int) 1");
+    }
+    // A zero byte is placed as the tokens are.
+    const Parsed zero(std::string("\xEF\xBB\xBFnode f() returns (y : int);\rlet y = 1;\r\0 tel", 47));
+    EXPECT_EQ(zero.messageLines().front(), "1110 3:1+1 Character NUL not allowed.");
+}
+
+TEST(LustreParser, MeasuresAnOffendingTokenInCharacters) {
+    // Like its column, an error's length counts characters, not UTF-8 bytes.
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"node f() returns (y : int); let y = 1; t\xC3\xA9l", "1101 1:40+3 Expected 'tel'."},
+        {"node \xF0\x9F\x98\x80() returns (y : int); let y = 1; tel", "1101 1:6+1 Expected node name."},
+        // A zero-width space glued to "node".
+        {"\xE2\x80\x8Bnode f() returns (y : int); let y = 1; tel", "1101 1:1+5 Expected 'node'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Parsed parsed(c.text);
+        const std::vector<std::string> lines = parsed.messageLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.error), lines.end())
+            << testing::PrintToString(lines);
+    }
+}
+
 TEST(LustreParser, ReadsARealWithASignedExponentAsOneLiteral) {
     struct Case {
         const char* text;
@@ -837,6 +887,15 @@ TEST(LustreRenameCalls, OnlyTheCalledNameChanges) {
          "  (z) = Beta\t(x); -- Alpha(y)\r\ntel\r\n",
          2},
         {"node C(x : int) returns (y : int); let y = alpha(x); tel", nullptr, 0},
+        // A byte-order mark does not hide the declaration that follows it.
+        {"\xEF\xBB\xBFnode Alpha(a : int) returns (b : int); let b = a; tel\n"
+         "node C(x : int) returns (y : int); let y = Alpha(x); tel\n",
+         "\xEF\xBB\xBFnode Alpha(a : int) returns (b : int); let b = a; tel\n"
+         "node C(x : int) returns (y : int); let y = Beta(x); tel\n",
+         1},
+        // A comment ends with its line, whichever line end the file has.
+        {"-- one\rnode C(x : int) returns (y : int); -- two\rlet y = Alpha(x); tel\r",
+         "-- one\rnode C(x : int) returns (y : int); -- two\rlet y = Beta(x); tel\r", 1},
         {"", "", 0},
     };
     for (const Case& c : cases) {

@@ -165,6 +165,48 @@ TEST(GenericScanner, CountsColumnsInCharactersAndFindsNonAsciiOutsideComments) {
     EXPECT_EQ(bare[0].column, 4);
 }
 
+TEST(GenericScanner, EndsLinesAtLineFeedCrLfAndALoneCr) {
+    // One text with each of the three line ends a file may be saved with:
+    // the same tokens on the same lines and columns, comments ending with
+    // their line. "LE" stands for the line end.
+    const std::string text = "a -- note LE  b--c LE\tLE  é d -- ü LEe";
+    struct Placed {
+        std::string text;
+        int line;
+        int column;
+    };
+    const std::vector<Placed> expected = {{"a", 1, 1}, {"b", 2, 3}, {"é", 4, 3}, {"d", 4, 5}, {"e", 5, 1}};
+    for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
+        std::string input = text;
+        for (std::size_t at = input.find("LE"); at != std::string::npos; at = input.find("LE", at)) {
+            input.replace(at, 2, lineEnd);
+        }
+        SCOPED_TRACE(testing::PrintToString(input));
+        GenericScanner scanner;
+        configureLustre(scanner);
+        scanner.setInput(input.c_str());
+        for (const Placed& want : expected) {
+            const ScannedToken& token = scanner.nextScanned();
+            EXPECT_EQ(token.text, want.text);
+            EXPECT_EQ(token.line, want.line);
+            EXPECT_EQ(token.column, want.column);
+        }
+        EXPECT_EQ(scanner.nextToken(), "");
+        const std::vector<PlacedCharacter> found = scanner.findNonAscii(input.c_str());
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].line, 4);
+        EXPECT_EQ(found[0].column, 3);
+
+        // A comment kept as a token ends with its own line end.
+        GenericScanner vhdl;
+        configureVhdl(vhdl);
+        EXPECT_EQ(tokensOf(vhdl, ("x -- c" + lineEnd + "y").c_str()), (Tokens{"x", "-- c" + lineEnd, "y"}));
+    }
+    // Position of any byte counted the same way: the CR of CR LF is no line of its own.
+    EXPECT_EQ(GenericScanner::positionOf("a\r\rb\r\nc\xC3\xA9z", 9), (std::pair<int, int>{4, 3}));
+    EXPECT_EQ(GenericScanner::positionOf("ab", 0), (std::pair<int, int>{1, 1}));
+}
+
 TEST(GenericScanner, PeekedTokensKeepTheirOwnPosition) {
     GenericScanner scanner;
     configureLustre(scanner);

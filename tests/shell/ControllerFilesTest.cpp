@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -49,7 +50,7 @@ public:
         return readOnly || systemFileWriter().isReadOnly(path);
     }
     bool write(const std::string& path, const std::string& content, std::string& reason) override {
-        if (!failure.empty()) {
+        if (!failure.empty() && (failOn.empty() || path == failOn)) {
             reason = failure;
             return false;
         }
@@ -57,6 +58,8 @@ public:
     }
     bool readOnly = false;
     std::string failure;
+    /// When set, only writes of this file fail.
+    std::string failOn;
 };
 
 class ControllerFilesTest : public ControllerFixture {
@@ -683,6 +686,132 @@ TEST_F(ControllerFilesTest, RenamedSourceTakesItsBlocksAlongAndCallersFollowAPor
     EXPECT_NE(readTextFile(top).find("port1=\"a1.result\""), std::string::npos) << readTextFile(top);
     EXPECT_EQ(readTextFile(files.path("Side.tvs")).find("a1.result"), std::string::npos);
     EXPECT_TRUE(source(files.path("Side.tvs"))->isModified());
+}
+
+/// A project of the block Alpha and its closed callers: the schematic
+/// Top.tvs and the Lustre files one.lus and two.lus, compiled.
+class RenameOverFilesTest : public ControllerFilesTest {
+protected:
+    RenameOverFilesTest() {
+        schematic("Alpha");
+        file("Top.tvs", topSchematic);
+        for (const char* name : {"one", "two"}) {
+            file(std::string(name) + ".lus", "-- calls Alpha\nnode N" + std::string(name) +
+                                                 "(x : int) returns (y : int); let y = Alpha(x); tel\n");
+        }
+        const std::string path = project("p", "      <file filename=\"Alpha.tvs\"/>\n"
+                                              "      <file filename=\"Top.tvs\"/>\n"
+                                              "      <file filename=\"one.lus\"/>\n"
+                                              "      <file filename=\"two.lus\"/>\n");
+        EXPECT_TRUE(controller->openFile(path));
+        for (const char* name : {"Alpha.tvs", "Top.tvs", "one.lus", "two.lus"}) {
+            before[name] = readBinaryFile(files.path(name));
+        }
+        dialogs.clear();
+    }
+
+    /// Every file as it was before the rename, and Alpha and its port x as they were.
+    void expectNothingChanged() {
+        for (const auto& [name, text] : before) {
+            EXPECT_EQ(readBinaryFile(files.path(name)), text) << name;
+        }
+        ASSERT_NE(controller->getLibrary().findBlock("Alpha"), nullptr);
+        EXPECT_EQ(controller->getLibrary().findBlock("Beta"), nullptr);
+        EXPECT_NE(controller->getCompiler().findNode("Alpha"), nullptr);
+        EXPECT_NE(controller->getLibrary().findBlock("Alpha")->findPort("x"), nullptr);
+    }
+
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(RenameOverFilesTest, ARenameThatCannotWriteEveryCallerChangesNothing) {
+    struct Case {
+        const char* file; ///< made read-only
+        bool block;       ///< a block rename, else a port rename
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"two.lus", true, "Block Alpha can't be renamed"},
+        {"Top.tvs", true, "Block Alpha can't be renamed"},
+        {"Top.tvs", false, "Port Alpha.x can't be renamed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.block ? " block" : " port"));
+        const std::string path = files.path(c.file);
+        std::filesystem::permissions(
+            path, std::filesystem::perms::all & ~std::filesystem::perms::owner_write &
+                      ~std::filesystem::perms::group_write & ~std::filesystem::perms::others_write);
+        dialogs.clear();
+        // Refused before the question is asked.
+        EXPECT_FALSE(c.block ? controller->renameBlock("Alpha", "Beta")
+                             : controller->renamePort("Alpha", "x", "speed"));
+        std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].text, std::string(c.refusal) +
+                                               ": these files that must change can't be written, and nothing "
+                                               "was changed:\n\n" +
+                                               path + ": the file is read-only");
+        expectNothingChanged();
+    }
+    // A read-only Lustre caller does not stop a port rename: its calls bind by position.
+    std::filesystem::permissions(files.path("two.lus"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    EXPECT_TRUE(controller->renamePort("Alpha", "x", "speed"));
+    std::filesystem::permissions(files.path("two.lus"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_NE(readTextFile(files.path("Top.tvs")).find("a1.speed"), std::string::npos);
+}
+
+TEST_F(RenameOverFilesTest, ACallerInAFolderThatTakesNoNewFileStopsTheRename) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "a read-only folder does not stop the superuser";
+    }
+    std::filesystem::create_directory(files.path("sub"));
+    file("sub/three.lus", "node N3(x : int) returns (y : int); let y = Alpha(x); tel\n");
+    ASSERT_TRUE(controller->addFileToProject(files.path("sub/three.lus"), true));
+    before["sub/three.lus"] = readBinaryFile(files.path("sub/three.lus"));
+    dialogs.clear();
+    std::filesystem::permissions(files.path("sub"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_FALSE(controller->renameBlock("Alpha", "Beta"));
+    std::filesystem::permissions(files.path("sub"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_NE(dialogs.shown()[0].text.find(files.path("sub/three.lus") + ": its folder"), std::string::npos)
+        << dialogs.shown()[0].text;
+    expectNothingChanged();
+}
+
+TEST_F(RenameOverFilesTest, AWriteThatFailsAfterTheCheckPutsBackTheCallersWritten) {
+    // Top.tvs is written first, then one.lus; two.lus fails (a full disk).
+    writer.failure = "No space left on device";
+    writer.failOn = files.path("two.lus");
+    dialogs.answerButton(IDOK);
+    EXPECT_FALSE(controller->renameBlock("Alpha", "Beta"));
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[1].text, "Block Alpha was not renamed: Failed to open " +
+                                           files.path("two.lus") + " for writing: No space left on device");
+    expectNothingChanged();
+
+    // The same with a port.
+    writer.failOn = files.path("Top.tvs");
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    EXPECT_FALSE(controller->renamePort("Alpha", "x", "speed"));
+    expectNothingChanged();
+
+    // With room again, every caller changes.
+    writer.failure.clear();
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    ASSERT_TRUE(controller->renameBlock("Alpha", "Beta"));
+    EXPECT_NE(readTextFile(files.path("Top.tvs")).find("block=\"Beta\""), std::string::npos);
+    for (const char* name : {"one.lus", "two.lus"}) {
+        EXPECT_NE(readTextFile(files.path(name)).find("y = Beta(x)"), std::string::npos) << name;
+    }
 }
 
 TEST_F(ControllerFilesTest, ThePrimitivesFileIsSavedOnlyAfterAWarning) {

@@ -90,6 +90,45 @@ TEST_F(ControllerKeptFilesTest, RenamingABlockRewritesTheCallsOfItsLustreCallers
     EXPECT_TRUE(controller->compileFile(files.path("caller.lus"))) << view.messages.back();
 }
 
+TEST_F(ControllerKeptFilesTest, ALoneCrFileCompilesFromDiskAsInItsTab) {
+    file("Alpha.tvs", passSchematic("Alpha"));
+    // Saved with lone CRs, as the text tab keeps them: a comment comes first.
+    const std::string path = file("cr.lus", "-- made elsewhere\rnode Caller(x : int) returns (y : int);\r"
+                                            "-- the call\rlet y = Alpha(x); tel\r");
+    const std::string broken = file("broken.lus", "-- one\rnode Broken(a : int) returns (b : int);\r"
+                                                  "let\r  b = a + ;\rtel\r");
+    ASSERT_TRUE(controller->openFile(
+        project("p.tvp", "      <file filename=\"Alpha.tvs\"/>\n      <file filename=\"cr.lus\"/>\n")));
+    EXPECT_FALSE(anyMessage("[11")) << view.messages.back();
+    EXPECT_NE(controller->getLibrary().findBlock("Caller"), nullptr);
+
+    // An error is placed alike from the disk and from the tab.
+    auto errorLines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : view.messages) {
+            if (line.find("[1101]") != std::string::npos) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    };
+    view.messages.clear();
+    EXPECT_FALSE(controller->compileFile(broken));
+    const std::vector<std::string> fromDisk = errorLines();
+    ASSERT_FALSE(fromDisk.empty());
+    EXPECT_EQ(fromDisk.front().rfind("<" + broken + ":4,11> [1101]", 0), 0u) << fromDisk.front();
+    ASSERT_TRUE(controller->openFile(broken));
+    view.messages.clear();
+    EXPECT_FALSE(controller->compileFile(broken));
+    EXPECT_EQ(errorLines(), fromDisk);
+
+    // A rename finds the call after the comment.
+    dialogs.answerButton(IDOK);
+    ASSERT_TRUE(controller->renameBlock("Alpha", "Beta"));
+    EXPECT_EQ(readBinaryFile(path), "-- made elsewhere\rnode Caller(x : int) returns (y : int);\r"
+                                    "-- the call\rlet y = Beta(x); tel\r");
+}
+
 TEST_F(ControllerKeptFilesTest, DataFilesFollowTheBufferOption) {
     // 300,000 reals are 1.2 MB of samples.
     std::string table = "x\n";

@@ -6,6 +6,7 @@
 #include "foundation/Text.h"
 #include "platform/ScriptedDialogs.h"
 #include "shell/Controller.h"
+#include "shell/MessageLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,13 @@ TEST_F(ControllerTest, FileLocationLinksOpenTheFile) {
     EXPECT_EQ(thrownText([&] { controller->openLocation("Nowhere:x"); }), "Could not locate <Nowhere:x>.");
     // A primitive has no file to open.
     EXPECT_EQ(thrownText([&] { controller->openLocation("Add"); }), "Could not locate <Add>.");
+    // A file deleted since its message was written is missing, as any file is.
+    const std::string gone = files.path("gone.lus");
+    for (const std::string& locator : {gone + ":3,5", gone, std::string("sub.dir/gone.lus:2")}) {
+        SCOPED_TRACE(locator);
+        EXPECT_EQ(thrownText([&] { controller->openLocation(locator); }),
+                  "File " + parseFileLocation(locator)->path + " could not be found.");
+    }
 }
 
 TEST_F(ControllerTest, DestructionClosesFramesAndStopsListening) {

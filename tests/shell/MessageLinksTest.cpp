@@ -1,6 +1,8 @@
 #include "shell/MessageLinks.h"
 #include "shell/WindowPlacement.h"
 
+#include "foundation/Text.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +63,42 @@ TEST(MessageLinks, FileLocationsLoseTheirLineAndColumn) {
             EXPECT_EQ(location->line, c.line);
             EXPECT_EQ(location->column, c.column);
         }
+    }
+}
+
+TEST(MessageLinks, EveryFileNameSurvivesTheLinkAsUtf8) {
+    struct Case {
+        std::string path;
+        std::string link;
+    };
+    const Case cases[] = {
+        // UTF-8 is shown as it is; a byte that is no UTF-8 could not be shown.
+        {"/p/caf\xC3\xA9.lus", "/p/caf\xC3\xA9.lus"},
+        {"/p/caf\xE9.lus", "/p/caf%E9.lus"},
+        {"/p/\xC3.lus", "/p/%C3.lus"},
+        {"/p/a>b:2.lus", "/p/a%3Eb%3A2.lus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string link = encodeLinkPath(c.path);
+        EXPECT_EQ(link, c.link);
+        EXPECT_EQ(findInvalidUtf8(link), std::string::npos);
+        EXPECT_EQ(parseFileLocation(link + ":3,1")->path, c.path);
+    }
+}
+
+TEST(MessageLinks, LocatorsThatOnlyAFileCanHave) {
+    struct Case {
+        const char* locator;
+        bool file;
+    };
+    const Case cases[] = {
+        {"/p/gone.lus:3,5", true}, {"gone.lus:3", true}, {"/p/Top", true},
+        {"Counter:add1.x", false}, {"Counter.x", false}, {"gone.lus", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locator);
+        EXPECT_EQ(namesOnlyAFile(c.locator), c.file);
     }
 }
 

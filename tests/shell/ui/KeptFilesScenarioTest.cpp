@@ -68,6 +68,25 @@ protected:
         EXPECT_FALSE(controller().isProjectModified());
     }
 
+    /// Where to click the link of the last message about line 3 of `path`.
+    QPoint linkToLineThree(const std::string& path) {
+        TMessagePane* pane = session.form().messagePane();
+        QTextBlock line;
+        for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.text().startsWith(toQString("<" + encodeLinkPath(path) + ":3,"))) {
+                line = block;
+            }
+        }
+        if (!line.isValid()) {
+            ADD_FAILURE() << "no link to " << path << " in " << pane->toPlainText().toStdString();
+            return {};
+        }
+        EXPECT_TRUE(line.text().contains("] ")) << line.text().toStdString();
+        QTextCursor cursor(line);
+        cursor.setPosition(line.position() + 3);
+        return pane->cursorRect(cursor).center();
+    }
+
     MainWindowSession session;
 };
 
@@ -163,30 +182,33 @@ TEST_F(KeptFilesScenarioTest, GeneratedCodeReplacesNeitherTheProjectNorAnOpenFil
 }
 
 TEST_F(KeptFilesScenarioTest, MessageLinksOpenFilesWhateverTheirName) {
-    TMessagePane* pane = session.form().messagePane();
-    for (const char* name : {"a>b.lus", "line\nfeed.lus", "run:7.lus", "100%25.lus"}) {
+    // The last name is no UTF-8 ("\xE9" is Latin-1's "é").
+    for (const char* name : {"a>b.lus", "line\nfeed.lus", "run:7.lus", "100%25.lus", "caf\xE9.lus"}) {
         SCOPED_TRACE(name);
         session.files().write(name, "node Broken(a : int) returns (b : int);\nlet\n  b = a + ;\ntel\n");
         const std::string path = session.files().path(name);
         EXPECT_FALSE(controller().compileFile(path));
 
         // The message is one block of the pane, its link the whole location.
-        QTextBlock line;
-        for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
-            if (block.text().startsWith(toQString("<" + encodeLinkPath(path) + ":3,"))) {
-                line = block;
-            }
-        }
-        ASSERT_TRUE(line.isValid()) << pane->toPlainText().toStdString();
-        EXPECT_TRUE(line.text().contains("] ")) << line.text().toStdString();
-        QTextCursor cursor(line);
-        cursor.setPosition(line.position() + 3);
-        const QPoint onLink = pane->cursorRect(cursor).center();
+        const QPoint onLink = linkToLineThree(path);
         Log::clearText();
-        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, onLink);
+        QTest::mouseClick(session.form().messagePane()->viewport(), Qt::LeftButton, {}, onLink);
         EXPECT_NE(Log::getText().find("Opening " + path), std::string::npos) << Log::getText();
         EXPECT_NE(controller().slotOfFile(path), 0);
     }
+}
+
+TEST_F(KeptFilesScenarioTest, AMessageLinkToADeletedFileSaysTheFileIsMissing) {
+    session.files().write("gone.lus", "node Broken(a : int) returns (b : int);\nlet\n  b = a + ;\ntel\n");
+    const std::string path = session.files().path("gone.lus");
+    EXPECT_FALSE(controller().compileFile(path));
+    std::filesystem::remove(path);
+    const QPoint onLink = linkToLineThree(path);
+    const std::size_t boxes = session.dialogs().shown().size();
+    QTest::mouseClick(session.form().messagePane()->viewport(), Qt::LeftButton, {}, onLink);
+    ASSERT_EQ(session.dialogs().shown().size(), boxes + 1);
+    EXPECT_EQ(session.dialogs().shown().back().text, "File " + path + " could not be found.");
+    EXPECT_EQ(controller().slotOfFile(path), 0);
 }
 
 } // namespace
