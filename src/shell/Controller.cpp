@@ -24,11 +24,15 @@ Controller::Controller(ControllerSetup setup)
     // An untitled project lives in the program folder.
     m_project.setDirectory(m_applicationFolder);
     m_writer = setup.writer != nullptr ? setup.writer : &systemFileWriter();
+    FileDialogFolders::install(&m_dialogFolders);
 }
 
 Controller::~Controller() {
     if (Log::getListener() == this) {
         Log::setListener(nullptr);
+    }
+    if (FileDialogFolders::installed() == &m_dialogFolders) {
+        FileDialogFolders::install(nullptr);
     }
     closeFrames();
 }
