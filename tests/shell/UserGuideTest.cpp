@@ -11,6 +11,7 @@
 #include "foundation/Files.h"
 #include "platform/ScriptedDialogs.h"
 #include "shell/Controller.h"
+#include "simulation/SimulatorModel.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,28 @@ TEST_F(UserGuideTest, AMessageNamesItsPlaceAsThePageShows) {
     const std::string page = shownText(readTextFile(helpFolder + "lustre.html"), true);
     EXPECT_NE(page.find("/Counter.lus:1,23>"), std::string::npos);
     EXPECT_NE(page.find("(<tt><Counter:Identity1></tt>,"), std::string::npos);
+}
+
+TEST_F(UserGuideTest, TheFirstExampleCountsAsThePageSays) {
+    // "0 -> pre(n) is 0 at the first instant and pre(n) after it."
+    const std::vector<Example> examples = examplesOf(readTextFile(helpFolder + "lustre.html"));
+    ASSERT_FALSE(examples.empty());
+    ASSERT_NE(examples[0].source.find("node Counter(inc : int, reset : bool)"), std::string::npos);
+    files.write("Counter.lus", examples[0].source);
+    controller->addFileToProject(files.path("Counter.lus"), true);
+    controller->getProject().setSimulatorSettings("Counter", 0.01f);
+    controller->simulate();
+    SimulatorModel& model = controller->getSimulator().getModel();
+    ASSERT_TRUE(model.isRunning()) << (view.messages.empty() ? "" : view.messages.back());
+    ASSERT_TRUE(model.force(model.findSignal("inc"), "2"));
+    model.run(2);
+    std::vector<std::string> counted;
+    for (int32_t instant = 0; instant < 3; ++instant) {
+        counted.push_back(model.getValueAt(model.findSignal("n"), instant));
+    }
+    EXPECT_EQ(counted, (std::vector<std::string>{"2", "4", "6"}));
+    ASSERT_TRUE(model.force(model.findSignal("reset"), "1"));
+    EXPECT_EQ(model.getValueAt(model.findSignal("n"), 2), "0");
 }
 
 TEST(UserGuide, TheTutorialAndTheContentsLinkToTheLustrePage) {
