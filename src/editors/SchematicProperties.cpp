@@ -11,10 +11,12 @@
 #include "platform/Dialogs.h"
 #include "platform/ScreenDpi.h"
 #include "schematic/Schematic.h"
+#include "schematic/SchematicCommit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -408,6 +410,12 @@ bool SchematicProperties::askController(const std::function<bool()>& call) {
 }
 
 bool SchematicProperties::apply() {
+    // What one OK applies (a frame, a size, a grid, the automation) is one
+    // edit for the undo budget, however many steps it records.
+    std::optional<SchematicEditGroup> edit;
+    if (m_source != nullptr) {
+        edit.emplace(*m_source);
+    }
     if (m_frameChanged && m_source != nullptr) {
         if (!m_source->getFrameSource().empty() &&
             !confirmOkCancel("Replace Frame", "Replace frame of schematic " + m_source->getName() +

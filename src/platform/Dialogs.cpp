@@ -1,8 +1,9 @@
 #include "platform/Dialogs.h"
 
-#include "foundation/Log.h"
 #include "foundation/Files.h"
+#include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "platform/FileDialogFolders.h"
 
 #include <set>
 
@@ -33,13 +34,19 @@ bool runFileDialog(FileDialogKind kind, const std::string& title, const std::str
     FileDialogSetup setup;
     setup.title = title;
     setup.filter = filter;
-    if (kind == FileDialogKind::Save) {
+    FileDialogFolders* folders = FileDialogFolders::installed();
+    if (folders != nullptr) {
+        folders->prepare(setup, fileName);
+    } else if (kind == FileDialogKind::Save) {
         prepareSaveDialog(setup, fileName);
     } else {
         prepareOpenDialog(setup, fileName);
     }
     bool confirmed = requireDialogs().fileDialog(kind, setup);
     fileName = setup.fileName;
+    if (confirmed && folders != nullptr) {
+        folders->chosen(title, fileName);
+    }
     return confirmed;
 }
 

@@ -141,6 +141,8 @@ DialogButton askYesNoCancel(const std::string& caption, const std::string& text)
 bool inputText(const std::string& caption, const std::string& prompt, std::string& text);
 /// The save dialog with `title` and `filter`, prepared from `fileName`, which
 /// afterwards holds the dialog's file name; true when the user confirmed.
+/// With `FileDialogFolders` installed, it opens where that rule says, and a
+/// confirmed choice is noted there.
 bool saveFileDialog(const std::string& title, const std::string& filter, std::string& fileName);
 /// The open dialog, as `saveFileDialog`.
 bool openFileDialog(const std::string& title, const std::string& filter, std::string& fileName);

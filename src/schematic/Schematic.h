@@ -243,8 +243,9 @@ public:
     // ---- Undo and redo ----
 
     /// Records the current state as an entry for an edit about to happen: the
-    /// redo entries go, and the oldest entries go while the history costs more
-    /// than the budget (option maxundostacksize), the newest always staying.
+    /// redo entries go, and the oldest edits go while the history costs more
+    /// than the budget (option maxundostacksize), the newest always staying
+    /// whole (a `SchematicEditGroup` makes several entries one edit).
     void pushUndo(const std::string& description);
     /// Each does nothing when there is nothing to undo (redo). A text that
     /// cannot be read back leaves the document and the history as they were.
@@ -287,6 +288,7 @@ public:
 
 private:
     friend class SchematicCommit;
+    friend class SchematicEditGroup;
     friend class SchematicSelection;
 
     /// Instances, connections and (for snapshots) frame texts taken out of
@@ -364,6 +366,9 @@ private:
     UndoHistory m_history;
     /// A drag's first step was recorded; its later steps record nothing.
     bool m_gestureOpen = false;
+    /// Open `SchematicEditGroup`s, and whether the outermost one recorded a step.
+    int m_editGroupDepth = 0;
+    bool m_editGroupRecorded = false;
     bool m_valueWarningLogged = false;
 
     // ---- Selection and clipboard (delegated to SchematicSelection) ----

@@ -37,3 +37,13 @@ void SchematicCommit::push() {
         m_document.m_gestureOpen = true;
     }
 }
+
+SchematicEditGroup::SchematicEditGroup(Schematic& document) : m_document(document) {
+    if (m_document.m_editGroupDepth++ == 0) {
+        m_document.m_editGroupRecorded = false;
+    }
+}
+
+SchematicEditGroup::~SchematicEditGroup() {
+    --m_document.m_editGroupDepth;
+}

@@ -45,3 +45,19 @@ private:
     bool m_pushed = false;
     int m_uncaught;
 };
+
+/// The steps that one command of the user's records while the group is
+/// alive make one edit, which the undo budget keeps or drops whole: a paste
+/// and its offset move, the sheet settings the properties window applies
+/// together. Undo still takes the steps back one by one. Groups nest; the
+/// outermost one is the edit.
+class SchematicEditGroup {
+public:
+    explicit SchematicEditGroup(Schematic& document);
+    ~SchematicEditGroup();
+    SchematicEditGroup(const SchematicEditGroup&) = delete;
+    SchematicEditGroup& operator=(const SchematicEditGroup&) = delete;
+
+private:
+    Schematic& m_document;
+};

@@ -135,6 +135,8 @@ void SchematicSelection::paste(Clipboard& clipboard) {
         return;
     }
 
+    // The paste and its offset move are one edit for the undo budget.
+    SchematicEditGroup edit(m_document);
     // The reader keeps nothing of a read that fails, and the step is
     // recorded only once the read succeeded, so a failed paste is no step.
     SchematicCommit commit(m_document, "Paste");

@@ -28,11 +28,15 @@ Controller::Controller(ControllerSetup setup)
     // block and every call of it.
     m_compiler.setNameHolder(
         [this](const std::string& name, const std::string& path) { return otherDefinitionOf(name, path); });
+    FileDialogFolders::install(&m_dialogFolders);
 }
 
 Controller::~Controller() {
     if (Log::getListener() == this) {
         Log::setListener(nullptr);
+    }
+    if (FileDialogFolders::installed() == &m_dialogFolders) {
+        FileDialogFolders::install(nullptr);
     }
     closeFrames();
 }

@@ -18,8 +18,9 @@
 #include "foundation/Options.h"
 #include "foundation/Project.h"
 #include "library/Library.h"
-#include "shell/OpenDocument.h"
+#include "platform/FileDialogFolders.h"
 #include "shell/CodeGenerators.h"
+#include "shell/OpenDocument.h"
 #include "simulation/Simulator.h"
 
 #include <array>
@@ -194,6 +195,9 @@ public:
     /// files in the program's folder, which is no place for a user's work, so
     /// the dialog starts in the user's home folder then.
     std::string savePathToPropose(const std::string& path) const;
+    /// The project's folder, where file dialogs open (`FileDialogFolders`);
+    /// for a project never saved, the user's home folder, as above.
+    std::string dialogFolder() const;
     /// Saves every modified source, then the project that lists them; stops
     /// at the first cancel or failure.
     bool saveAll();
@@ -400,6 +404,7 @@ private:
     Clipboard* m_clipboard = nullptr;
     std::string m_applicationFolder;
     Project m_project;
+    FileDialogFolders m_dialogFolders{[this] { return dialogFolder(); }};
     Library m_library;
     Compiler m_compiler;
     Simulator m_simulator;

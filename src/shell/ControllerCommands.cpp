@@ -47,6 +47,12 @@ void Controller::runAction(int id) {
     static const char* const openFileFilter =
         "All Quenta Files|*.tvp;*.tvs;*.lus;*.dat;*.ms;*.csv;*.tvg|Project Files|*.tvp|Schematic Files|*.tvs|"
         "Lustre Files|*.lus|Data Logs|*.dat;*.ms|Delimited Tables|*.csv|Signal View Settings|*.tvg|All Files|*";
+    // Every type a project lists: its sources, the tables a simulation reads,
+    // data logs and signal view settings; together, each on its own, and all files.
+    static const char* const addFilesFilter =
+        "Project Member Files|*.tvs;*.lus;*.vhd;*.vhdl;*.csv;*.dat;*.ms;*.tvg|Schematic Files|*.tvs|"
+        "Lustre Files|*.lus|VHDL Files|*.vhd;*.vhdl|Delimited Tables|*.csv|Data Logs|*.dat;*.ms|"
+        "Signal View Settings|*.tvg|All Files|*";
     switch (id) {
     case CA_NEWSCHEMATIC:
         newSchematic();
@@ -98,10 +104,14 @@ void Controller::runAction(int id) {
         }
         break;
     case CA_ADDFILES: {
-        FileDialogSetup setup{"Add Files to Project", "Schematic Files|*.tvs|All Files|*.*", "", ""};
+        FileDialogSetup setup{"Add Files to Project", addFilesFilter, "", ""};
+        m_dialogFolders.prepare(setup, "");
         std::vector<std::string> files;
         if (!view().openFilesDialog(setup, files)) {
             break;
+        }
+        if (!files.empty()) {
+            m_dialogFolders.chosen(setup.title, files.front());
         }
         try {
             for (const std::string& file : files) {

@@ -303,10 +303,15 @@ void Controller::findUnusedNodes() {
     Library::BlockList blocks;
     m_library.getUserBlocks(blocks);
     for (const std::shared_ptr<Block>& block : blocks) {
+        // The node the project simulates or generates is used, though no node calls it.
+        const std::string& name = block->getName();
+        if (name == m_project.getSimulatorTopLevelNode() || name == m_project.getCodegenTopLevelNode()) {
+            continue;
+        }
         std::vector<const Equation*> calls;
-        m_compiler.findUsages(block->getName(), calls);
+        m_compiler.findUsages(name, calls);
         if (calls.empty()) {
-            Log::note("   <" + block->getName() + ">");
+            Log::note("   <" + name + ">");
         }
     }
 }

@@ -49,6 +49,10 @@ std::string Controller::savePathToPropose(const std::string& path) const {
     return path;
 }
 
+std::string Controller::dialogFolder() const {
+    return m_project.isUntitled() ? getUserFolder() : m_project.getDirectory();
+}
+
 void Controller::newSchematic() {
     const int slot = freeSlotFor("files");
     const std::string name = makeUnnamedFileName("tvs");

@@ -239,6 +239,21 @@ TEST(SchematicProperties, AppliesTheSchematicOnlyAfterTheControllerAcceptsItsNam
     EXPECT_EQ(f.doc->getGridSize(), 1024);
 }
 
+TEST(SchematicProperties, WhatOneApplyChangesUndoesWholeOverTheUndoBudget) {
+    Fixture f;
+    f.show(nullptr);
+    const std::string before = written(*f.doc);
+    f.doc.options.maxundostacksize = 100; // less than one step costs
+    f.properties.setWidth("1000");
+    f.properties.setGridSize("8");
+    ASSERT_TRUE(f.properties.apply());
+    EXPECT_EQ(f.doc->getUndoCount(), 2u) << "Size and Grid Size";
+    while (f.doc->canUndo()) {
+        f.doc->undo();
+    }
+    EXPECT_EQ(written(*f.doc), before);
+}
+
 TEST(SchematicProperties, ConvertsSheetSizesBetweenUnits) {
     struct Case {
         const char* text;

@@ -119,6 +119,32 @@ TEST(SchematicUndo, CostAndBudget) {
     EXPECT_EQ(doc->getUndoCount(), 6u);
 }
 
+TEST(SchematicUndo, APasteOverTheBudgetIsUndoneWhole) {
+    Document doc(sheet);
+    Clipboard clipboard(std::make_unique<MemoryClipboardStore>());
+    doc->selectAll();
+    doc->copy(clipboard);
+    addAdd(*doc, 200); // an older edit
+    const std::string before = written(*doc);
+    // Less room than one snapshot of the sheet with the pasted copies.
+    doc.options.maxundostacksize = static_cast<int>(snapshot(*doc).size());
+
+    doc->paste(clipboard); // "Paste", then its offset "Move"
+    EXPECT_EQ(doc->getUndoText(), "Move");
+    doc->undo();
+    EXPECT_EQ(doc->getUndoText(), "Paste") << "the paste stays with its move";
+    doc->undo();
+    EXPECT_EQ(written(*doc), before);
+    EXPECT_FALSE(doc->canUndo()) << "the older edit made room";
+
+    // The next edit is one of its own: the paste goes whole to make room for it.
+    doc->redo();
+    doc->redo();
+    doc->setGridSize(8);
+    EXPECT_EQ(doc->getUndoCount(), 1u);
+    EXPECT_EQ(doc->getUndoText(), "Grid Size");
+}
+
 TEST(SchematicUndo, OneEntryPerGesture) {
     Document doc(sheet);
     BlockInstance* a = doc->findBlockInstance("a");

@@ -568,4 +568,28 @@ TEST_F(RenameTest, FindUsagesAndUnusedNodesWriteLinks) {
               (std::vector<std::string>{"Unused nodes in project:", "   <A>", "   <C>"}));
 }
 
+TEST_F(RenameTest, TheTopLevelNodesAreNotUnused) {
+    // No node calls A or C; the one the project simulates or generates is used all the same.
+    Controller& c = *controller;
+    struct Case {
+        const char* simulated;
+        const char* generated;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"A", "B", {"Unused nodes in project:", "   <C>"}},
+        {"B", "C", {"Unused nodes in project:", "   <A>"}},
+        {"A", "C", {"Unused nodes in project:"}},
+        {"", "", {"Unused nodes in project:", "   <A>", "   <C>"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.simulated) + " " + k.generated);
+        c.getProject().setSimulatorSettings(k.simulated, 0.01f);
+        c.getProject().setCodegenTopLevelNode(k.generated);
+        const std::size_t before = view.messages.size();
+        c.findUnusedNodes();
+        EXPECT_EQ(messagesFrom(before), k.lines);
+    }
+}
+
 } // namespace

@@ -33,9 +33,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -323,6 +325,32 @@ TEST(Tutorial, EveryStepDoesWhatTheTextSays) {
              user.key(Qt::Key_F9);
              EXPECT_EQ(plot.getModel()->getInstantCount(), 201);
              EXPECT_EQ(shownValue(plot, "count"), "101");
+
+             // Unforce from the list's pop-up: the input keeps its last forced value.
+             const QPoint name = cell(plot, "step", ColumnType::Signal);
+             QTest::mousePress(plot.signalsBox(), Qt::RightButton, {}, name);
+             QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, name,
+                                         plot.signalsBox()->mapToGlobal(name));
+             QApplication::sendEvent(plot.signalsBox(), &menuEvent);
+             QTest::mouseRelease(plot.signalsBox(), Qt::RightButton, {}, name);
+             auto* menu = plot.findChild<QMenu*>("SignalsMenu");
+             ASSERT_TRUE(menu != nullptr && menu->isVisible());
+             auto* unforce = plot.findChild<QAction*>("UnforceItem");
+             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(unforce).center());
+             EXPECT_FALSE(plot.getModel()->isForced(plot.getModel()->findSignal("step")));
+             EXPECT_EQ(shownValue(plot, "step"), "1");
+             EXPECT_EQ(shownValue(plot, "count"), "101");
+             // The pulse ends with a second force: the last instant again, with step at 0.
+             QTest::mouseClick(plot.signalsBox(), Qt::LeftButton, {}, cell(plot, "step", ColumnType::Value));
+             ASSERT_TRUE(plot.forceEdit()->isVisible());
+             QTest::keyClicks(plot.forceEdit(), "0");
+             QTest::keyClick(plot.forceEdit(), Qt::Key_Return);
+             EXPECT_EQ(shownValue(plot, "count"), "100");
+             user.key(Qt::Key_F9);
+             EXPECT_EQ(plot.getModel()->getInstantCount(), 301);
+             EXPECT_EQ(shownValue(plot, "count"), "100");
+             EXPECT_NE(tutorialStepText("8.").find("keeps the value it was last forced to"),
+                       std::string::npos);
          }},
         {"9. Look at the plot",
          [&] {
