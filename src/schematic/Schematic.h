@@ -30,6 +30,7 @@
 #include "schematic/BlockInstance.h"
 #include "schematic/Connection.h"
 #include "schematic/EditableText.h"
+#include "schematic/KeptElements.h"
 #include "schematic/SchematicNames.h"
 #include "schematic/SchematicSelection.h"
 #include "schematic/UndoHistory.h"
@@ -55,7 +56,7 @@ class XmlNode;
 enum class SchematicPart : int32_t {
     Frame = 0,    ///< clear: frame graphics and texts; write: sheet, editor, frame texts
     Elements = 1, ///< instances and connections (reload)
-    Snapshot = 2, ///< instances, connections and frame texts (undo snapshots)
+    Snapshot = 2, ///< instances, connections, kept elements and frame texts (undo snapshots)
     All = 3,      ///< everything, frame graphics included (files, compilation)
 };
 
@@ -108,9 +109,10 @@ public:
     /// The first instance (connection) of that name in list order, or null.
     BlockInstance* findBlockInstance(const std::string& name) const;
     Connection* findConnection(const std::string& name) const;
-    /// An instance or a connection bears the name (frame texts do not count).
+    /// An instance or a connection bears the name, or a kept element uses it
+    /// (frame texts do not count).
     bool hasElementNamed(const std::string& name) const;
-    /// Some connection ends on a port instance of the instance.
+    /// Some connection, or some kept wire, ends on a port instance of the instance.
     bool isInstanceConnected(const BlockInstance* instance) const;
     /// Appends the input and output block instances in list order.
     void getIoInstances(std::vector<BlockInstance*>& list) const;
@@ -150,10 +152,12 @@ public:
     /// What a read does with an instance whose block it cannot find (an
     /// unknown block, or none named).
     enum class UnknownBlocks {
-        /// Skipped with a log note, and so are its connections (pasted text, undo).
+        /// Skipped with a log note, and so are the connections of the text
+        /// that name it (pasted text, reload).
         Drop,
         /// Kept as read with its connections, not shown, and written back
-        /// unchanged (a file, which may have been opened without its project).
+        /// (a file, which may have been opened without its project, and undo
+        /// snapshots, which hold what the file kept).
         Keep,
     };
     /// Merges a `schematic` element into the document; what it adds is
@@ -163,12 +167,17 @@ public:
     /// instance, judged once every wire is read. A reference means an
     /// instance of the read first, else one the document had before;
     /// instances of unknown blocks are skipped or kept (`unknown`), unknown
-    /// instances and ports are noted in the log and skipped. On an error
-    /// nothing of the read stays. Ends with `update`.
+    /// instances and ports are noted in the log and skipped. Names the
+    /// document kept before the read are taken: a wire named like one of
+    /// another net gets a number too. On an error nothing of the read stays.
+    /// Ends with `update`.
     void readXml(const XmlElement& element, bool select, UnknownBlocks unknown = UnknownBlocks::Drop);
     /// The elements a file held that the document keeps without showing
-    /// them (`UnknownBlocks::Keep`): instances first, then connections.
-    std::size_t getKeptElementCount() const { return m_keptInstances.size() + m_keptConnections.size(); }
+    /// them (`UnknownBlocks::Keep`). They share the sheet's name space, and
+    /// their wires follow renames of the shown instances they touch and go
+    /// when such an instance is deleted.
+    std::size_t getKeptElementCount() const { return m_kept.size(); }
+    const KeptElements& getKeptElements() const { return m_kept; }
     /// The port instance that "Instance.port" names, or null with a log note.
     /// The rename map holds the instances of the read under the names the
     /// text gave them: a name it holds means that instance (none when it maps
@@ -295,11 +304,15 @@ private:
         InstanceList instances;
         ConnectionList connections;
         FrameTextList texts;
+        KeptElements kept;
     };
-    Detached detach(bool frameTexts);
+    /// Takes out the instances and connections, and for a snapshot the frame
+    /// texts and the kept elements.
+    Detached detach(bool snapshot);
     void reattach(Detached& detached);
-    /// Replaces the part's elements by those of a parsed text, all or nothing.
-    void replaceContent(const XmlElement& element, bool frameTexts);
+    /// Replaces the part's elements by those of a parsed text, all or nothing:
+    /// a snapshot's (frame texts and kept elements too), or else the elements'.
+    void replaceContent(const XmlElement& element, bool snapshot);
     std::string snapshotText() const;
     /// Records an entry whose state is `before`, a snapshot taken before the
     /// change: an edit that can fail half-way takes the snapshot first and
@@ -328,13 +341,17 @@ private:
     void drawElements(Canvas& canvas, const SchematicDrawParams& params, const Rect* area);
     void writeFrame(std::ostream& out, const std::string& indent, bool graphics) const;
     void readContent(const XmlElement& element, bool select, UnknownBlocks unknown);
-    /// Takes a copy of an element the document keeps without showing it.
-    static std::unique_ptr<XmlNode> keepElement(const XmlElement& element);
+    /// The name index learns the names the kept elements use.
+    void keptChanged();
+    /// Deletes the kept wires that touch the instances; whether any went.
+    bool removeKeptConnectionsTouching(const std::vector<const BlockInstance*>& instances);
     /// Enters an instance of the read under the name the text gave it.
     static void noteReadInstance(RenameMap& renameMap, const std::string& readName, const std::string& name);
     /// Gives the wires of a read from position `first` on that share a name
     /// with another net, or with an instance, a numbered name of their own.
-    void resolveConnectionClashes(size_t first);
+    /// The first `keptConnections` kept wires count as wires of the nets of
+    /// the shown ports they touch; every other kept name as an instance's.
+    void resolveConnectionClashes(size_t first, size_t keptConnections);
     /// The root of a text (null for a text without one); a text that does not
     /// parse raises "XML Parse error in WHAT: MESSAGE.".
     static std::unique_ptr<XmlNode> parseText(const std::string& text, const std::string& what);
@@ -350,14 +367,10 @@ private:
     std::vector<Point> m_junctions;
     FrameGraphicList m_frameGraphics;
     FrameTextList m_frameTexts;
-    /// What a file held that the library cannot resolve: instances of
-    /// unknown blocks and the connections that touch them, each a copy of
-    /// its element as read. Written back after the shown elements in files
-    /// and in the compiled text (where the compiler reports the unknown
-    /// block), never in undo snapshots or the clipboard, so that no edit
-    /// loses or doubles them.
-    std::vector<std::unique_ptr<XmlNode>> m_keptInstances;
-    std::vector<std::unique_ptr<XmlNode>> m_keptConnections;
+    /// What a file held that the library cannot resolve. Written back after
+    /// the shown elements in files, in the compiled text and in undo
+    /// snapshots (an edit may change them), never on the clipboard.
+    KeptElements m_kept;
     bool m_alignPorts;
     bool m_autoValue;
     SchematicNames m_names;
