@@ -215,6 +215,16 @@ bool KeptElements::renameBlock(const std::string& oldName, const std::string& ne
     return changed;
 }
 
+std::size_t KeptElements::removeConnectionsAt(const std::string& instance, const std::string& port) {
+    const std::string reference = SchematicTranslator::portReference(instance, port);
+    const std::size_t before = m_connections.size();
+    std::erase_if(m_connections, [&reference](const auto& connection) {
+        return asElement(connection).getValue("@port1") == reference ||
+               asElement(connection).getValue("@port2") == reference;
+    });
+    return before - m_connections.size();
+}
+
 std::size_t KeptElements::removeConnectionsTouching(const std::set<std::string>& instances) {
     const std::size_t before = m_connections.size();
     std::erase_if(m_connections, [&instances](const auto& connection) {

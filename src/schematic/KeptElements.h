@@ -63,6 +63,8 @@ public:
                     const std::string& oldName, const std::string& newName);
     /// Kept instances of block `oldName` name `newName`; whether any did.
     bool renameBlock(const std::string& oldName, const std::string& newName);
+    /// Deletes the kept wires with an end on that port of the instance; their number.
+    std::size_t removeConnectionsAt(const std::string& instance, const std::string& port);
     /// Deletes the kept wires with an end on one of the instances; their number.
     std::size_t removeConnectionsTouching(const std::set<std::string>& instances);
 

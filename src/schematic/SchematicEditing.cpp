@@ -126,6 +126,17 @@ void Schematic::addConnection(std::unique_ptr<Connection> connection) {
         const Connection* old = replaced->get();
         removeConnectionsIf([old](const Connection& c) { return &c == old; });
     }
+    // So does a kept wire into one of its inputs.
+    bool keptRemoved = false;
+    for (const PortInstance* end : {connection->getPort1(), connection->getPort2()}) {
+        if (end->getKind() == PortKind::Input) {
+            keptRemoved =
+                m_kept.removeConnectionsAt(end->getInstanceName(), end->getName()) > 0 || keptRemoved;
+        }
+    }
+    if (keptRemoved) {
+        keptChanged();
+    }
     appendConnection(std::move(connection));
     setModified();
     update();
