@@ -10,7 +10,9 @@
 /// instance is deleted only after the connections that touch it. The library
 /// and the options are the caller's and must outlive the document.
 ///
-/// Names: instances and connections share one name space. Lookups by name go
+/// Names: instances and connections share one name space, with the elements
+/// a file held that the library cannot resolve (kept, not shown, see
+/// `KeptElements`). Lookups by name go
 /// through an index kept in step with the lists (first match in list order),
 /// so names change only through the document's own operations.
 ///
@@ -86,10 +88,12 @@ public:
     /// locator's element part, or else every connection named by its port part.
     void selectLocation(const std::string& locator) override;
     /// Instances refer to their block directly: marks the document modified.
-    /// Like `portRenamed`, it ends the history (`endHistory`).
+    /// Kept instances name it in their text, which follows. Like
+    /// `portRenamed`, it ends the history (`endHistory`).
     void blockRenamed(const std::string& oldName, const std::string& newName) override;
     /// Port instances of the block's instances that bear the old name take
-    /// the new one; when any did, the history ends.
+    /// the new one, and kept wires that reach such a port follow; when any
+    /// did, the history ends.
     void portRenamed(const std::string& blockName, const std::string& oldName,
                      const std::string& newName) override;
 
@@ -205,12 +209,13 @@ public:
     /// with `update` (whose automation may delete an unwired Value block again).
     void addBlock(std::unique_ptr<BlockInstance> instance);
     /// "Add Connection": takes a wire between port instances of this
-    /// document; a wire already ending on one of its input ports is replaced.
+    /// document; a wire already ending on one of its input ports is replaced,
+    /// and so are kept wires into them.
     void addConnection(std::unique_ptr<Connection> connection);
-    /// "Delete": the selected instances with every wire they touch, then the
-    /// selected wires.
+    /// "Delete": the selected instances with every wire they touch (kept
+    /// wires too), then the selected wires.
     void deleteSelection();
-    /// Without undo entry: the instance with every wire that touches it.
+    /// Without undo entry: the instance with every wire that touches it, kept wires too.
     void deleteBlockInstance(BlockInstance* instance);
     /// Without undo entry.
     void deleteConnection(Connection* connection);
@@ -223,7 +228,8 @@ public:
     /// along its free axis; nothing when the segment cannot move that way.
     void moveConnectionSegment(Connection* connection, int segment, int32_t x, int32_t y);
     /// "Rename" an instance or a wire (with its whole net) to the unique
-    /// identifier made of the text; nothing when that changes nothing.
+    /// identifier made of the text; nothing when that changes nothing. Kept
+    /// wires that touch a renamed instance follow it.
     void rename(SchematicElement* element, const std::string& text);
     /// "Set Constant": the constant shown by the label takes the value
     /// without quotes and angle brackets.
