@@ -105,6 +105,8 @@ TEST(KeptNames, AreTakenForEveryRenamePasteAndNewElement) {
             EXPECT_EQ(doc->findConnection(kept), nullptr) << kept;
         }
         EXPECT_EQ(doc->getKeptElementCount(), 3u);
+        // Saved and opened again, without the project and with it.
+        EXPECT_EQ(docfix::reopened(*doc, doc.options), written(*doc));
         EXPECT_EQ(missingWithProject(*doc), "") << written(*doc);
     }
 }
