@@ -25,6 +25,9 @@ constexpr int32_t UnknownBlockPort = 1005;
 /// "Connection without name in schematic S.", "Instance without name in
 /// schematic S.", "Instance I has no block."
 constexpr int32_t MissingName = 1006;
+/// "Unknown block B of instance I in schematic S." (an instance that a
+/// schematic opened without its project keeps without showing it)
+constexpr int32_t UnknownBlock = 1007;
 
 // ---- Lustre reader (positioned) ----
 /// "Expected ..." with what was expected.

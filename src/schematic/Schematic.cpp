@@ -11,6 +11,7 @@
 #include "platform/Canvas.h"
 
 #include <algorithm>
+#include <set>
 
 Schematic::Schematic(const std::string& path, Library& library, const Options& options)
     : Source(path), m_library(library), m_options(options), m_width(options.defaultschematicwidth),
@@ -58,7 +59,10 @@ void Schematic::selectLocation(const std::string& locator) {
     }
 }
 
-void Schematic::blockRenamed(const std::string&, const std::string&) {
+void Schematic::blockRenamed(const std::string& oldName, const std::string& newName) {
+    // Kept instances name their block in their text (the library learnt it
+    // after the file was read).
+    m_kept.renameBlock(oldName, newName);
     setModified();
     // The steps' texts name the block by its old name, which no longer exists.
     clearUndo();
@@ -66,17 +70,26 @@ void Schematic::blockRenamed(const std::string&, const std::string&) {
 
 void Schematic::portRenamed(const std::string& blockName, const std::string& oldName,
                             const std::string& newName) {
+    std::set<std::string> instancesOfBlock;
+    bool changed = false;
     for (const auto& instance : m_instances) {
         if (instance->getBlock().getName() != blockName) {
             continue;
         }
+        instancesOfBlock.insert(instance->getName());
         if (PortInstance* port = instance->findPort(oldName)) {
             port->setName(newName);
-            setModified();
-            // The steps' texts name the port by its old name, which the
-            // block no longer has.
-            clearUndo();
+            changed = true;
         }
+    }
+    // A kept wire reaches the port by its name: it follows, or reopened with
+    // the project it would end on a port the block no longer has.
+    changed = m_kept.renamePort(instancesOfBlock, blockName, oldName, newName) || changed;
+    if (changed) {
+        setModified();
+        // The steps' texts name the port by its old name, which the block
+        // no longer has.
+        clearUndo();
     }
 }
 
@@ -95,8 +108,29 @@ bool Schematic::hasElementNamed(const std::string& name) const {
 }
 
 bool Schematic::isInstanceConnected(const BlockInstance* instance) const {
-    return std::any_of(m_connections.begin(), m_connections.end(),
-                       [instance](const auto& connection) { return connection->touchesInstance(instance); });
+    return std::any_of(
+               m_connections.begin(), m_connections.end(),
+               [instance](const auto& connection) { return connection->touchesInstance(instance); }) ||
+           m_kept.touchesInstance(instance->getName());
+}
+
+void Schematic::keptChanged() {
+    m_names.setKeptNames(m_kept.names());
+}
+
+bool Schematic::removeKeptConnectionsTouching(const std::vector<const BlockInstance*>& instances) {
+    if (m_kept.empty() || instances.empty()) {
+        return false;
+    }
+    std::set<std::string> names;
+    for (const BlockInstance* instance : instances) {
+        names.insert(instance->getName());
+    }
+    if (m_kept.removeConnectionsTouching(names) == 0) {
+        return false;
+    }
+    keptChanged();
+    return true;
 }
 
 void Schematic::getIoInstances(std::vector<BlockInstance*>& list) const {
@@ -212,6 +246,10 @@ void Schematic::clear(SchematicPart part) {
     }
     if (part == SchematicPart::Frame || part == SchematicPart::All) {
         m_frameGraphics.clear();
+    }
+    if (part == SchematicPart::All) {
+        m_kept.clear();
+        keptChanged();
     }
     if (part != SchematicPart::Elements) {
         m_frameTexts.clear();

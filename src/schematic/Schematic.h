@@ -10,7 +10,9 @@
 /// instance is deleted only after the connections that touch it. The library
 /// and the options are the caller's and must outlive the document.
 ///
-/// Names: instances and connections share one name space. Lookups by name go
+/// Names: instances and connections share one name space, with the elements
+/// a file held that the library cannot resolve (kept, not shown, see
+/// `KeptElements`). Lookups by name go
 /// through an index kept in step with the lists (first match in list order),
 /// so names change only through the document's own operations.
 ///
@@ -30,6 +32,7 @@
 #include "schematic/BlockInstance.h"
 #include "schematic/Connection.h"
 #include "schematic/EditableText.h"
+#include "schematic/KeptElements.h"
 #include "schematic/SchematicNames.h"
 #include "schematic/SchematicSelection.h"
 #include "schematic/UndoHistory.h"
@@ -55,7 +58,7 @@ class XmlNode;
 enum class SchematicPart : int32_t {
     Frame = 0,    ///< clear: frame graphics and texts; write: sheet, editor, frame texts
     Elements = 1, ///< instances and connections (reload)
-    Snapshot = 2, ///< instances, connections and frame texts (undo snapshots)
+    Snapshot = 2, ///< instances, connections, kept elements and frame texts (undo snapshots)
     All = 3,      ///< everything, frame graphics included (files, compilation)
 };
 
@@ -85,10 +88,12 @@ public:
     /// locator's element part, or else every connection named by its port part.
     void selectLocation(const std::string& locator) override;
     /// Instances refer to their block directly: marks the document modified.
-    /// Like `portRenamed`, it ends the history (`endHistory`).
+    /// Kept instances name it in their text, which follows. Like
+    /// `portRenamed`, it ends the history (`endHistory`).
     void blockRenamed(const std::string& oldName, const std::string& newName) override;
     /// Port instances of the block's instances that bear the old name take
-    /// the new one; when any did, the history ends.
+    /// the new one, and kept wires that reach such a port follow; when any
+    /// did, the history ends.
     void portRenamed(const std::string& blockName, const std::string& oldName,
                      const std::string& newName) override;
 
@@ -108,9 +113,10 @@ public:
     /// The first instance (connection) of that name in list order, or null.
     BlockInstance* findBlockInstance(const std::string& name) const;
     Connection* findConnection(const std::string& name) const;
-    /// An instance or a connection bears the name (frame texts do not count).
+    /// An instance or a connection bears the name, or a kept element uses it
+    /// (frame texts do not count).
     bool hasElementNamed(const std::string& name) const;
-    /// Some connection ends on a port instance of the instance.
+    /// Some connection, or some kept wire, ends on a port instance of the instance.
     bool isInstanceConnected(const BlockInstance* instance) const;
     /// Appends the input and output block instances in list order.
     void getIoInstances(std::vector<BlockInstance*>& list) const;
@@ -150,10 +156,12 @@ public:
     /// What a read does with an instance whose block it cannot find (an
     /// unknown block, or none named).
     enum class UnknownBlocks {
-        /// Skipped with a log note, and so are its connections (pasted text, undo).
+        /// Skipped with a log note, and so are the connections of the text
+        /// that name it (pasted text, reload).
         Drop,
         /// Kept as read with its connections, not shown, and written back
-        /// unchanged (a file, which may have been opened without its project).
+        /// (a file, which may have been opened without its project, and undo
+        /// snapshots, which hold what the file kept).
         Keep,
     };
     /// Merges a `schematic` element into the document; what it adds is
@@ -163,12 +171,17 @@ public:
     /// instance, judged once every wire is read. A reference means an
     /// instance of the read first, else one the document had before;
     /// instances of unknown blocks are skipped or kept (`unknown`), unknown
-    /// instances and ports are noted in the log and skipped. On an error
-    /// nothing of the read stays. Ends with `update`.
+    /// instances and ports are noted in the log and skipped. Names the
+    /// document kept before the read are taken: a wire named like one of
+    /// another net gets a number too. On an error nothing of the read stays.
+    /// Ends with `update`.
     void readXml(const XmlElement& element, bool select, UnknownBlocks unknown = UnknownBlocks::Drop);
     /// The elements a file held that the document keeps without showing
-    /// them (`UnknownBlocks::Keep`): instances first, then connections.
-    std::size_t getKeptElementCount() const { return m_keptInstances.size() + m_keptConnections.size(); }
+    /// them (`UnknownBlocks::Keep`). They share the sheet's name space, and
+    /// their wires follow renames of the shown instances they touch and go
+    /// when such an instance is deleted.
+    std::size_t getKeptElementCount() const { return m_kept.size(); }
+    const KeptElements& getKeptElements() const { return m_kept; }
     /// The port instance that "Instance.port" names, or null with a log note.
     /// The rename map holds the instances of the read under the names the
     /// text gave them: a name it holds means that instance (none when it maps
@@ -196,12 +209,13 @@ public:
     /// with `update` (whose automation may delete an unwired Value block again).
     void addBlock(std::unique_ptr<BlockInstance> instance);
     /// "Add Connection": takes a wire between port instances of this
-    /// document; a wire already ending on one of its input ports is replaced.
+    /// document; a wire already ending on one of its input ports is replaced,
+    /// and so are kept wires into them.
     void addConnection(std::unique_ptr<Connection> connection);
-    /// "Delete": the selected instances with every wire they touch, then the
-    /// selected wires.
+    /// "Delete": the selected instances with every wire they touch (kept
+    /// wires too), then the selected wires.
     void deleteSelection();
-    /// Without undo entry: the instance with every wire that touches it.
+    /// Without undo entry: the instance with every wire that touches it, kept wires too.
     void deleteBlockInstance(BlockInstance* instance);
     /// Without undo entry.
     void deleteConnection(Connection* connection);
@@ -214,7 +228,8 @@ public:
     /// along its free axis; nothing when the segment cannot move that way.
     void moveConnectionSegment(Connection* connection, int segment, int32_t x, int32_t y);
     /// "Rename" an instance or a wire (with its whole net) to the unique
-    /// identifier made of the text; nothing when that changes nothing.
+    /// identifier made of the text; nothing when that changes nothing. Kept
+    /// wires that touch a renamed instance follow it.
     void rename(SchematicElement* element, const std::string& text);
     /// "Set Constant": the constant shown by the label takes the value
     /// without quotes and angle brackets.
@@ -297,11 +312,15 @@ private:
         InstanceList instances;
         ConnectionList connections;
         FrameTextList texts;
+        KeptElements kept;
     };
-    Detached detach(bool frameTexts);
+    /// Takes out the instances and connections, and for a snapshot the frame
+    /// texts and the kept elements.
+    Detached detach(bool snapshot);
     void reattach(Detached& detached);
-    /// Replaces the part's elements by those of a parsed text, all or nothing.
-    void replaceContent(const XmlElement& element, bool frameTexts);
+    /// Replaces the part's elements by those of a parsed text, all or nothing:
+    /// a snapshot's (frame texts and kept elements too), or else the elements'.
+    void replaceContent(const XmlElement& element, bool snapshot);
     std::string snapshotText() const;
     /// Records an entry whose state is `before`, a snapshot taken before the
     /// change: an edit that can fail half-way takes the snapshot first and
@@ -330,13 +349,17 @@ private:
     void drawElements(Canvas& canvas, const SchematicDrawParams& params, const Rect* area);
     void writeFrame(std::ostream& out, const std::string& indent, bool graphics) const;
     void readContent(const XmlElement& element, bool select, UnknownBlocks unknown);
-    /// Takes a copy of an element the document keeps without showing it.
-    static std::unique_ptr<XmlNode> keepElement(const XmlElement& element);
+    /// The name index learns the names the kept elements use.
+    void keptChanged();
+    /// Deletes the kept wires that touch the instances; whether any went.
+    bool removeKeptConnectionsTouching(const std::vector<const BlockInstance*>& instances);
     /// Enters an instance of the read under the name the text gave it.
     static void noteReadInstance(RenameMap& renameMap, const std::string& readName, const std::string& name);
     /// Gives the wires of a read from position `first` on that share a name
     /// with another net, or with an instance, a numbered name of their own.
-    void resolveConnectionClashes(size_t first);
+    /// The first `keptConnections` kept wires count as wires of the nets of
+    /// the shown ports they touch; every other kept name as an instance's.
+    void resolveConnectionClashes(size_t first, size_t keptConnections);
     /// The root of a text (null for a text without one); a text that does not
     /// parse raises "XML Parse error in WHAT: MESSAGE.".
     static std::unique_ptr<XmlNode> parseText(const std::string& text, const std::string& what);
@@ -352,14 +375,10 @@ private:
     std::vector<Point> m_junctions;
     FrameGraphicList m_frameGraphics;
     FrameTextList m_frameTexts;
-    /// What a file held that the library cannot resolve: instances of
-    /// unknown blocks and the connections that touch them, each a copy of
-    /// its element as read. Written back after the shown elements in files
-    /// and in the compiled text (where the compiler reports the unknown
-    /// block), never in undo snapshots or the clipboard, so that no edit
-    /// loses or doubles them.
-    std::vector<std::unique_ptr<XmlNode>> m_keptInstances;
-    std::vector<std::unique_ptr<XmlNode>> m_keptConnections;
+    /// What a file held that the library cannot resolve. Written back after
+    /// the shown elements in files, in the compiled text and in undo
+    /// snapshots (an edit may change them), never on the clipboard.
+    KeptElements m_kept;
     bool m_alignPorts;
     bool m_autoValue;
     SchematicNames m_names;

@@ -88,7 +88,8 @@ void Schematic::addValueBlocks() {
         return;
     }
 
-    // Unwired input ports, in instance order and then port order.
+    // Unwired input ports, in instance order and then port order. A kept
+    // wire counts: reopened with the project, the input would have two.
     std::unordered_set<const PortInstance*> wired;
     wired.reserve(m_connections.size() * 2);
     for (const auto& connection : m_connections) {
@@ -98,7 +99,8 @@ void Schematic::addValueBlocks() {
     std::vector<PortInstance*> unwired;
     for (const auto& instance : m_instances) {
         for (const auto& port : instance->getPorts()) {
-            if (port->getKind() == PortKind::Input && wired.count(port.get()) == 0) {
+            if (port->getKind() == PortKind::Input && wired.count(port.get()) == 0 &&
+                !m_kept.touchesPort(instance->getName(), port->getName())) {
                 unwired.push_back(port.get());
             }
         }
@@ -144,8 +146,9 @@ void Schematic::addValueBlocks() {
         touched.insert(connection->getPort1()->getInstance());
         touched.insert(connection->getPort2()->getInstance());
     }
-    const size_t removed = removeInstancesIf([&touched](const BlockInstance& instance) {
-        return instance.getBlock().getName() == "Value" && touched.count(&instance) == 0;
+    const size_t removed = removeInstancesIf([this, &touched](const BlockInstance& instance) {
+        return instance.getBlock().getName() == "Value" && touched.count(&instance) == 0 &&
+               !m_kept.touchesInstance(instance.getName());
     });
     if (removed > 0) {
         setModified();

@@ -126,6 +126,17 @@ void Schematic::addConnection(std::unique_ptr<Connection> connection) {
         const Connection* old = replaced->get();
         removeConnectionsIf([old](const Connection& c) { return &c == old; });
     }
+    // So does a kept wire into one of its inputs.
+    bool keptRemoved = false;
+    for (const PortInstance* end : {connection->getPort1(), connection->getPort2()}) {
+        if (end->getKind() == PortKind::Input) {
+            keptRemoved =
+                m_kept.removeConnectionsAt(end->getInstanceName(), end->getName()) > 0 || keptRemoved;
+        }
+    }
+    if (keptRemoved) {
+        keptChanged();
+    }
     appendConnection(std::move(connection));
     setModified();
     update();
@@ -140,6 +151,9 @@ void Schematic::deleteSelection() {
             doomed.insert(instance.get());
         }
     }
+    // A kept wire to a deleted instance goes too: reopened with the project,
+    // it would otherwise end on nothing, or on a new instance of that name.
+    removeKeptConnectionsTouching({doomed.begin(), doomed.end()});
     // The wires of deleted instances go with them, then the selected wires.
     removeConnectionsIf([&doomed](const Connection& c) {
         return c.isSelected() || doomed.count(c.getPort1()->getInstance()) != 0 ||
@@ -152,6 +166,7 @@ void Schematic::deleteSelection() {
 }
 
 void Schematic::deleteBlockInstance(BlockInstance* instance) {
+    removeKeptConnectionsTouching({instance});
     removeConnectionsIf([instance](const Connection& c) { return c.touchesInstance(instance); });
     removeInstancesIf([instance](const BlockInstance& i) { return &i == instance; });
     setModified();
@@ -268,7 +283,12 @@ void Schematic::rename(SchematicElement* element, const std::string& text) {
     }
     SchematicCommit commit(*this, "Rename");
     if (instance != nullptr) {
+        const std::string oldName = instance->getName();
         m_names.renameInstance(instance, newName);
+        // Kept wires reach the instance by its name.
+        if (m_kept.renameInstance(oldName, newName)) {
+            keptChanged();
+        }
     } else {
         // The whole net: every wire sharing a port with this one.
         m_names.renameConnection(connection, newName);

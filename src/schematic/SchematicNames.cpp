@@ -5,6 +5,7 @@
 #include "schematic/Connection.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -109,6 +110,15 @@ void SchematicNames::moveInstanceToEnd(BlockInstance* instance) {
     list.push_back(instance);
 }
 
+void SchematicNames::setKeptNames(std::set<std::string> names) {
+    for (const std::string& name : m_kept) {
+        if (names.count(name) == 0) {
+            m_uniqueNames.freed(name);
+        }
+    }
+    m_kept = std::move(names);
+}
+
 void SchematicNames::clear() {
     m_entries.clear();
     m_order.clear();
@@ -139,7 +149,7 @@ const std::vector<Connection*>& SchematicNames::connectionsNamed(const std::stri
 
 bool SchematicNames::contains(const std::string& name) const {
     // Entries are dropped as soon as both lists are empty.
-    return m_entries.count(name) != 0;
+    return m_entries.count(name) != 0 || m_kept.count(name) != 0;
 }
 
 std::string SchematicNames::makeUniqueName(const std::string& base, bool forceNumber) const {

@@ -15,6 +15,9 @@
 ///     append Gain1, x (connection), Gain2;  rename Gain2 -> Gain1
 ///     findInstance("Gain1") -> the first Gain1; contains("x") -> true
 ///
+/// Names the schematic keeps without showing their elements (`setKeptNames`)
+/// are taken as well, and stay so across `clear`.
+///
 /// Unique names: `makeUniqueName("Gain3", false)` with Gain3 taken strips the
 /// digits and gives the first free Gain<n>. A remembered lower bound of the
 /// first free number per base (lowered again when a name of that base is
@@ -22,6 +25,7 @@
 
 #include "foundation/UniqueNames.h"
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +43,10 @@ public:
     /// The element takes the name (SchematicElement::setName) and is indexed under it.
     void renameInstance(BlockInstance* instance, const std::string& name);
     void renameConnection(Connection* connection, const std::string& name);
+    /// The names of the elements kept without being shown replace those given before.
+    void setKeptNames(std::set<std::string> names);
+    /// A kept element bears the name or a kept wire's end names it.
+    bool isKeptName(const std::string& name) const { return m_kept.count(name) != 0; }
     /// The instance went to the end of the schematic's list.
     void moveInstanceToEnd(BlockInstance* instance);
     void clear();
@@ -49,7 +57,7 @@ public:
     /// Every instance (connection) of that name in list order; empty when none.
     const std::vector<BlockInstance*>& instancesNamed(const std::string& name) const;
     const std::vector<Connection*>& connectionsNamed(const std::string& name) const;
-    /// An instance or a connection bears the name.
+    /// An instance or a connection bears the name, or it is a kept name.
     bool contains(const std::string& name) const;
 
     /// The base itself when forceNumber is false and the base is free (an
@@ -72,5 +80,6 @@ private:
     std::unordered_map<std::string, Entry> m_entries;
     std::unordered_map<const SchematicElement*, uint64_t> m_order;
     uint64_t m_nextOrder = 0;
+    std::set<std::string> m_kept;
     mutable UniqueNames m_uniqueNames;
 };

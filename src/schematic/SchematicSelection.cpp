@@ -185,13 +185,16 @@ size_t SchematicSelection::dropSecondDrivers(size_t first) {
     }
     driven.erase(nullptr);
 
+    const KeptElements& kept = m_document.getKeptElements();
     std::unordered_set<const Connection*> dropped;
     for (size_t i = first; i < connections.size(); ++i) {
         const Connection& connection = *connections[i];
         const auto [end1, end2] = inputEnds(connection);
         const PortInstance* taken = nullptr;
         for (const PortInstance* end : {end1, end2}) {
-            if (end != nullptr && driven.count(end) != 0) {
+            // A kept wire into the input was there before the paste too.
+            if (end != nullptr &&
+                (driven.count(end) != 0 || kept.touchesPort(end->getInstanceName(), end->getName()))) {
                 taken = end;
             }
         }

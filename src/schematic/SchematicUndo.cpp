@@ -82,15 +82,18 @@ std::string Schematic::exchangeState(const std::string& text) {
 
 // ---- Replacing the content ----
 
-Schematic::Detached Schematic::detach(bool frameTexts) {
+Schematic::Detached Schematic::detach(bool snapshot) {
     Detached detached;
     detached.instances = std::move(m_instances);
     detached.connections = std::move(m_connections);
     m_instances.clear();
     m_connections.clear();
-    if (frameTexts) {
+    if (snapshot) {
         detached.texts = std::move(m_frameTexts);
         m_frameTexts.clear();
+        detached.kept = std::move(m_kept);
+        m_kept.clear();
+        keptChanged();
     }
     m_names.clear();
     return detached;
@@ -103,6 +106,10 @@ void Schematic::reattach(Detached& detached) {
     if (!detached.texts.empty()) {
         m_frameTexts = std::move(detached.texts);
     }
+    if (!detached.kept.empty()) {
+        m_kept = std::move(detached.kept);
+        keptChanged();
+    }
     for (const auto& instance : m_instances) {
         m_names.addInstance(instance.get());
     }
@@ -111,12 +118,14 @@ void Schematic::reattach(Detached& detached) {
     }
 }
 
-void Schematic::replaceContent(const XmlElement& element, bool frameTexts) {
+void Schematic::replaceContent(const XmlElement& element, bool snapshot) {
     // The old elements stay alive aside until the new ones are read, so that
-    // a text that cannot be read leaves the document as it was.
-    Detached old = detach(frameTexts);
+    // a text that cannot be read leaves the document as it was. A snapshot
+    // holds the kept elements as the file did; the elements' own text
+    // (reload) holds none, and the kept ones stay.
+    Detached old = detach(snapshot);
     try {
-        readXml(element, false);
+        readXml(element, false, snapshot ? UnknownBlocks::Keep : UnknownBlocks::Drop);
     } catch (...) {
         reattach(old);
         throw;

@@ -7,6 +7,7 @@
 //     I   <editor gridsize="G" alignports="true" autovalue="false"/>
 //     I   <binstance .../>              instances, then connections (parts 1-3)
 //     I   <connection ...>...</connection>
+//     I   <binstance .../>              kept elements, then their wires (parts 2 and 3)
 //     I   <frame source="S">            parts 0, 2 and 3, when the frame has texts or graphics
 //     I      <editable ...>text</editable>
 //     I      <graphic .../>             part 3 only
@@ -41,62 +42,24 @@ std::string withoutSlashes(std::string name) {
     return name;
 }
 
-/// The order in which this program's writers put the attributes of the
-/// elements an instance or a connection holds (the reader keeps none).
-std::vector<std::string_view> writtenAttributeOrder(const std::string& element) {
-    static const std::map<std::string, std::vector<std::string_view>, std::less<>> orders = {
-        {"binstance", {"name", "block", "x", "y", "scalex", "scaley"}},
-        {"connection", {"name", "port1", "port2"}},
-        {"point", {"x", "y"}},
-        {"pinstance", {"name", "port", "x", "y", "conx", "cony", "type", "kind", "dir"}},
-        {"constant", {"name", "value", "show", "x", "y"}},
-        {"instancename", {"show", "position"}},
-        {"blockname", {"show", "position"}},
-        {"portnames", {"show", "inside"}},
-    };
-    const auto found = orders.find(element);
-    return found == orders.end() ? std::vector<std::string_view>{} : found->second;
-}
-
-/// An element as the program's writers lay it out: their attribute order
-/// (others after, by name), three more blanks per level, an element holding
-/// text on one line, one without children closed in its tag.
-void writeKeptElement(std::ostream& out, const XmlElement& element, const std::string& indent) {
-    out << indent << '<' << element.getName();
-    std::vector<std::pair<std::string, std::string>> attributes = element.attributes();
-    const std::vector<std::string_view> order = writtenAttributeOrder(element.getName());
-    const auto rank = [&](const std::string& name) {
-        return static_cast<std::size_t>(std::find(order.begin(), order.end(), name) - order.begin());
-    };
-    std::stable_sort(attributes.begin(), attributes.end(),
-                     [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
-    for (const auto& [name, value] : attributes) {
-        out << ' ' << name << "=\"" << xmlEscape(value) << '"';
-    }
-    if (element.children().empty()) {
-        out << "/>\n";
-        return;
-    }
-    const bool inlineText = std::any_of(element.children().begin(), element.children().end(),
-                                        [](const auto& child) { return !child->isElement(); });
-    out << '>';
-    if (inlineText) {
-        for (const auto& child : element.children()) {
-            child->write(out, "", false);
-        }
-    } else {
-        out << '\n';
-        for (const auto& child : element.children()) {
-            writeKeptElement(out, *child->asElement(), indent + "   ");
-        }
-        out << indent;
-    }
-    out << "</" << element.getName() << ">\n";
-}
-
 /// The instance part of "instance.port"; the whole text without a ".".
 std::string instanceOfReference(const std::string& reference) {
     return reference.substr(0, reference.find('.'));
+}
+
+/// The instance part of the first end of a connection element that names a
+/// dropped instance; "" when neither does.
+std::string droppedEndOf(const XmlElement& connection, const std::set<std::string>& droppedNames) {
+    if (droppedNames.empty()) {
+        return {};
+    }
+    for (const char* end : {"@port1", "@port2"}) {
+        std::string instance = instanceOfReference(connection.getValue(end));
+        if (droppedNames.count(instance) != 0) {
+            return instance;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -117,13 +80,8 @@ void Schematic::writeXml(std::ostream& out, const std::string& indent, Schematic
             connection->writeXml(out, inner);
         }
     }
-    if (part == SchematicPart::All) {
-        for (const auto& kept : m_keptInstances) {
-            writeKeptElement(out, *kept->asElement(), inner);
-        }
-        for (const auto& kept : m_keptConnections) {
-            writeKeptElement(out, *kept->asElement(), inner);
-        }
+    if (part == SchematicPart::All || part == SchematicPart::Snapshot) {
+        m_kept.write(out, inner);
     }
     if (part != SchematicPart::Elements) {
         writeFrame(out, inner, part == SchematicPart::All);
@@ -177,13 +135,6 @@ std::unique_ptr<XmlNode> Schematic::parseText(const std::string& text, const std
     }
 }
 
-std::unique_ptr<XmlNode> Schematic::keepElement(const XmlElement& element) {
-    // The read tree is the caller's: the copy is the element's own text read again.
-    std::ostringstream text;
-    writeKeptElement(text, element, "");
-    return parseText(text.str(), "schematic");
-}
-
 void Schematic::readXml(const XmlElement& element, bool select, UnknownBlocks unknown) {
     // Everything the read may change, so that a failing read leaves the
     // document as it was.
@@ -198,13 +149,12 @@ void Schematic::readXml(const XmlElement& element, bool select, UnknownBlocks un
     const size_t connectionCount = m_connections.size();
     const size_t graphicCount = m_frameGraphics.size();
     const size_t textCount = m_frameTexts.size();
-    const size_t keptInstanceCount = m_keptInstances.size();
-    const size_t keptConnectionCount = m_keptConnections.size();
+    const KeptElements::Mark keptMark = m_kept.mark();
     try {
         readContent(element, select, unknown);
     } catch (...) {
-        m_keptInstances.resize(keptInstanceCount);
-        m_keptConnections.resize(keptConnectionCount);
+        m_kept.truncate(keptMark);
+        keptChanged();
         truncateConnections(connectionCount);
         truncateInstances(instanceCount);
         m_frameGraphics.resize(graphicCount);
@@ -218,6 +168,7 @@ void Schematic::readXml(const XmlElement& element, bool select, UnknownBlocks un
         m_frameSource = frameSource;
         throw;
     }
+    keptChanged();
     update();
 }
 
@@ -246,9 +197,19 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
 
     const std::string& path = getFilename();
     const size_t connectionCount = m_connections.size();
+    const size_t keptConnectionCount = m_kept.mark().connections;
     RenameMap renameMap;
     // The names of the instances kept unresolved, as read: their connections are kept with them.
     std::set<std::string> keptNames;
+    // The names of the instances dropped, as read, which no earlier instance
+    // of the text bore: their connections go with them, and never reach an
+    // instance of that name the document had before.
+    std::set<std::string> droppedNames;
+    const auto dropped = [&](const std::string& readName) {
+        if (renameMap.count(readName) == 0 && keptNames.count(readName) == 0) {
+            droppedNames.insert(readName);
+        }
+    };
     for (const XmlElement* child : SchematicTranslator::instancesOf(element)) {
         const std::string readName = child->getValue("@name");
         const std::string blockName = SchematicTranslator::blockNameOf(*child);
@@ -258,7 +219,7 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
             // goes back into the file as it was.
             Log::note(path + ": Instance \"" + readName + "\" of unknown block \"" + blockName +
                       "\" is not shown; it and its connections are kept and saved unchanged.");
-            m_keptInstances.push_back(keepElement(*child));
+            m_kept.addInstance(*child);
             keptNames.insert(readName);
             continue;
         }
@@ -266,10 +227,12 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
         // like one of an unknown block, not taken for a programming fault.
         if (blockName.empty()) {
             Log::note(path + ": Removed instance \"" + readName + "\" without a block.");
+            dropped(readName);
             continue;
         }
         if (block == nullptr) {
             Log::note(path + ": Removed instance of unknown block \"" + blockName + "\".");
+            dropped(readName);
             continue;
         }
         std::string instanceName = withoutSlashes(readName);
@@ -295,7 +258,12 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
         }
         if (!keptNames.empty() && (keptNames.count(instanceOfReference(child->getValue("@port1"))) != 0 ||
                                    keptNames.count(instanceOfReference(child->getValue("@port2"))) != 0)) {
-            m_keptConnections.push_back(keepElement(*child));
+            m_kept.addConnection(*child);
+            continue;
+        }
+        const std::string droppedEnd = droppedEndOf(*child, droppedNames);
+        if (!droppedEnd.empty()) {
+            Log::note(path + ": Removed connection to unknown block instance \"" + droppedEnd + "\".");
             continue;
         }
         const std::string readName = child->getValue("@name");
@@ -312,7 +280,7 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
         connection->setSelected(select);
         appendConnection(std::move(connection));
     }
-    resolveConnectionClashes(connectionCount);
+    resolveConnectionClashes(connectionCount, keptConnectionCount);
 }
 
 void Schematic::noteReadInstance(RenameMap& renameMap, const std::string& readName, const std::string& name) {
@@ -326,7 +294,7 @@ void Schematic::noteReadInstance(RenameMap& renameMap, const std::string& readNa
     renameMap.try_emplace(name, std::string());
 }
 
-void Schematic::resolveConnectionClashes(size_t first) {
+void Schematic::resolveConnectionClashes(size_t first, size_t keptConnections) {
     // Clashes are judged once every wire of the read is there, by net: the
     // wires of one net share their name by design, so a wire whose name an
     // earlier wire of its own net bears is no clash, whatever order the
@@ -365,6 +333,31 @@ void Schematic::resolveConnectionClashes(size_t first) {
     for (size_t i = 0; i < first; ++i) {
         holder.try_emplace(m_connections[i]->getName(), root(i));
     }
+    // A kept name is taken, unless it is the name of a kept wire that ends
+    // on a shown port of the net itself: the wires of one net share their name.
+    const auto keptClash = [&](const std::string& name, size_t net) {
+        if (!m_names.isKeptName(name)) {
+            return false;
+        }
+        const std::vector<std::string> ends = m_kept.endsOfConnectionsNamed(name, keptConnections);
+        if (ends.empty()) {
+            return true;
+        }
+        for (const std::string& end : ends) {
+            std::string instanceName;
+            std::string portName;
+            const BlockInstance* instance =
+                SchematicTranslator::splitPortReference(end, instanceName, portName)
+                    ? findBlockInstance(instanceName)
+                    : nullptr;
+            const PortInstance* port = instance != nullptr ? instance->findPort(portName) : nullptr;
+            const auto wired = firstAtPort.find(port);
+            if (wired != firstAtPort.end() && root(wired->second) == net) {
+                return false;
+            }
+        }
+        return true;
+    };
     std::map<std::pair<size_t, std::string>, std::string> renamedInNet;
     for (size_t i = first; i < count; ++i) {
         Connection* connection = m_connections[i].get();
@@ -374,8 +367,8 @@ void Schematic::resolveConnectionClashes(size_t first) {
         }
         const std::string name = connection->getName();
         const auto held = holder.find(name);
-        const bool clash =
-            (held != holder.end() && held->second != net) || m_names.findInstance(name) != nullptr;
+        const bool clash = (held != holder.end() && held->second != net) ||
+                           m_names.findInstance(name) != nullptr || keptClash(name, net);
         if (!clash) {
             holder.try_emplace(name, net);
             continue;

@@ -1,11 +1,14 @@
 #include "compiler/CompilerMessages.h"
+#include "compiler/MessageIds.h"
 #include "compiler/Node.h"
 #include "foundation/DocumentFrame.h"
-#include "foundation/Source.h"
 #include "foundation/Files.h"
+#include "foundation/Source.h"
 #include "foundation/Text.h"
 #include "foundation/Xml.h"
+#include "library/Library.h"
 #include "platform/Dialogs.h"
+#include "schematic/Schematic.h"
 #include "shell/Controller.h"
 #include "shell/MainView.h"
 #include "shell/ProcessRunner.h"
@@ -21,6 +24,28 @@ std::string extensionOf(const std::string& path) {
     const std::string name = fileNameOf(path);
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+/// The instances that a schematic opened without its project keeps, not
+/// shown, are part of its node all the same: each whose block the library
+/// still does not know is an error of the compile.
+void reportUnknownBlocks(const Source& source, const Library& library, const CompilationUnit* unit,
+                         CompilerMessages& messages) {
+    const auto* schematic = dynamic_cast<const Schematic*>(&source);
+    if (schematic == nullptr || schematic->getKeptElementCount() == 0) {
+        return;
+    }
+    const Node* node = unit != nullptr && !unit->nodes.empty() ? unit->nodes.front() : nullptr;
+    for (const auto& [instance, block] : schematic->getKeptElements().instances()) {
+        // An instance without a block is reported by the compiler itself.
+        if (block.empty() || library.findBlock(block) != nullptr) {
+            continue;
+        }
+        messages.addError(MessageId::UnknownBlock,
+                          "Unknown block " + block + " of instance " + instance + " in schematic " +
+                              schematic->getName() + ".",
+                          node, node != nullptr ? node->findEquation(instance) : nullptr);
+    }
 }
 
 /// One word for the shell, whatever characters the path holds.
@@ -135,6 +160,7 @@ bool Controller::compileSource(Source* source) {
     Log::note("Compiling " + fileNameOf(path));
     const uint32_t errorsBefore = m_compiler.getMessages().errorCount();
     CompilationUnit* unit = m_compiler.compileSource(source);
+    reportUnknownBlocks(*source, m_library, unit, m_compiler.getMessages());
     const bool clean = m_compiler.getMessages().errorCount() == errorsBefore;
     showCompilerMessages();
     if (unit == nullptr || unit->nodes.empty()) {

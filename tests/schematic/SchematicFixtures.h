@@ -8,6 +8,7 @@
 #include "schematic/Schematic.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -108,6 +109,24 @@ inline std::unique_ptr<Library> makeLibrary(bool withValue = true) {
     return library;
 }
 
+/// The library of the project a sheet belongs to: `makeLibrary` and the
+/// project's block Mystery (input "i", output "o"), which a sheet opened
+/// without its project keeps without showing it.
+inline std::unique_ptr<Library> makeProjectLibrary() {
+    std::string text = libraryXml;
+    text.insert(text.rfind("</quentafile>"),
+                R"(<block name="Mystery" folder="Primitive\" width="32" height="32">
+   <resize constrainprop="false" allow="false"/>
+   <graphic class="rect" x1="0" y1="0" x2="32" y2="32"/>
+   <port name="i" type="int" x="0" y="16" kind="input" dir="left"/>
+   <port name="o" type="int" x="32" y="16" kind="output" dir="right"/>
+</block>
+)");
+    auto library = std::make_unique<Library>();
+    library->loadPrimitives(*parseXmlElement(text));
+    return library;
+}
+
 /// Options with the defaults, except automatic Value blocks off and port
 /// alignment off, so that tests see only what they ask for.
 inline Options quietOptions() {
@@ -130,6 +149,41 @@ inline std::string reopened(const Schematic& schematic, const Options& options) 
     const Schematic copy(schematic.getFilename(), schematic.getLibrary(), options,
                          *parseXmlElement(written(schematic)));
     return written(copy);
+}
+
+/// What of a saved sheet does not come back when it is opened with a
+/// library that knows every block it names: each instance of the text under
+/// its name and block, each wire of the text between the ports it names, one
+/// line each; "" when the sheet is whole.
+inline std::string missingWhenReopened(const std::string& text, Library& library, const Options& options) {
+    const std::unique_ptr<XmlElement> root = parseXmlElement(text);
+    const Schematic doc("/p/sheet.tvs", library, options, *root);
+    const auto reference = [](const PortInstance* port) {
+        return port->getInstanceName() + "." + port->getName();
+    };
+    std::string missing;
+    for (const XmlElement* instance : root->getChildElements("binstance")) {
+        const std::string name = instance->getValue("@name");
+        const BlockInstance* found = doc.findBlockInstance(name);
+        if (found == nullptr || found->getBlock().getName() != instance->getValue("@block")) {
+            missing += "instance " + name + "\n";
+        }
+    }
+    for (const XmlElement* wire : root->getChildElements("connection")) {
+        const std::string port1 = wire->getValue("@port1");
+        const std::string port2 = wire->getValue("@port2");
+        const bool found =
+            std::any_of(doc.getConnections().begin(), doc.getConnections().end(), [&](const auto& c) {
+                return reference(c->getPort1()) == port1 && reference(c->getPort2()) == port2;
+            });
+        if (!found) {
+            missing += "connection " + wire->getValue("@name") + " " + port1 + " -> " + port2 + "\n";
+        }
+    }
+    if (doc.getKeptElementCount() != 0) {
+        missing += "elements kept although the library knows their blocks\n";
+    }
+    return missing;
 }
 
 /// Everything the log received, as lines "LEVEL text".

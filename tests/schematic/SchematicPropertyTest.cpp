@@ -1,7 +1,11 @@
 // Seeded random sequences of every edit a user can make on a schematic, in
-// all four combinations of Align Ports and Auto Value Blocks. After each step:
-// Undo gives back exactly the text before it, Redo exactly the text after it,
-// and the text read back as a saved file would be gives the same text.
+// all four combinations of Align Ports and Auto Value Blocks. The sheets are
+// opened without their project, which has a block the library lacks: an
+// instance of it and its wires are kept, not shown. After each step: Undo
+// gives back exactly the text before it, Redo exactly the text after it, the
+// text read back as a saved file would be gives the same text, and read back
+// with the project's library it is the whole sheet, every instance and wire
+// of the text in place.
 //
 // A short run (200 sequences of 8 steps) belongs to the test command.
 // QUENTA_LONG_PROPERTY=N runs N sequences of 25 steps per combination instead
@@ -27,10 +31,11 @@ namespace {
 constexpr const char* blockNames[] = {"Add", "Gain", "Input", "Output", "IntInput",
                                       "IntOutput", "Value", "Bus", "Sink"};
 
-/// Names typed by the user: free, taken, clashing with a wire or a block,
-/// not identifiers, blanks.
-constexpr const char* typedNames[] = {"x", "speed", "speed1", "Gain1", "Add1", "Input1", "Output1", "a b",
-                                      "3x", "", " ", "Value1_o_1", "Add_o_", "in", "out", "k2"};
+/// Names typed by the user: free, taken, clashing with a wire, a block or a
+/// kept element, not identifiers, blanks.
+constexpr const char* typedNames[] = {"x",          "speed",  "speed1", "Gain1", "Add1", "Input1", "Output1",
+                                      "a b",        "3x",     "",       " ",     "U1",   "k",      "Gain1_o_",
+                                      "Value1_o_1", "Add_o_", "in",     "out",   "k2"};
 
 constexpr const char* typedTexts[] = {"Title", " ", "  ", " x ", "<a & \"b\">", "EDITABLE TEXT NOT SET",
                                       "1.5", "<2>", "'q'", "tab\there"};
@@ -49,6 +54,9 @@ std::string sheetFor(bool align, bool autoValue) {
    <connection name="Gain1_o_" port1="Gain1.o" port2="Add1.i0"/>
    <connection name="out" port1="Add1.o" port2="out.i"/>
    <connection name="bus" port1="b1.io" port2="b2.io"/>
+   <binstance name="U1" block="Mystery" x="300" y="300"/>
+   <connection name="k" port1="U1.o" port2="Add1.i1"/>
+   <connection name="Gain1_o_" port1="Gain1.o" port2="U1.i"/>
    <frame>
       <editable x="10" y="-20" height="10">Title</editable>
    </frame>
@@ -135,6 +143,11 @@ private:
     static const Options& options() {
         static const Options shared = docfix::quietOptions();
         return shared;
+    }
+    /// The library of the sheets' project, which knows every block they name.
+    static Library& projectLibrary() {
+        static const std::unique_ptr<Library> shared = docfix::makeProjectLibrary();
+        return *shared;
     }
     static std::unique_ptr<Schematic> open(const std::string& text) {
         return std::make_unique<Schematic>("/p/sheet.tvs", library(), options(), *parseXmlElement(text));
@@ -325,6 +338,11 @@ private:
         }
         if (const std::string reopened = docfix::reopened(doc, options()); reopened != after) {
             report = "reopened differs:\n" + after + "----\n" + reopened;
+            return false;
+        }
+        if (const std::string missing = docfix::missingWhenReopened(after, projectLibrary(), options());
+            !missing.empty()) {
+            report = "reopened with the project, missing:\n" + missing + "----\n" + after;
             return false;
         }
         return true;

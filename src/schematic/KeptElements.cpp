@@ -1,0 +1,280 @@
+#include "schematic/KeptElements.h"
+
+#include "compiler/SchematicTranslator.h"
+#include "foundation/ApplicationException.h"
+#include "foundation/Xml.h"
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+/// The order in which this program's writers put the attributes of the
+/// elements an instance or a connection holds (the reader keeps none).
+std::vector<std::string_view> writtenAttributeOrder(const std::string& element) {
+    static const std::map<std::string, std::vector<std::string_view>, std::less<>> orders = {
+        {"binstance", {"name", "block", "x", "y", "scalex", "scaley"}},
+        {"connection", {"name", "port1", "port2"}},
+        {"point", {"x", "y"}},
+        {"pinstance", {"name", "port", "x", "y", "conx", "cony", "type", "kind", "dir"}},
+        {"constant", {"name", "value", "show", "x", "y"}},
+        {"instancename", {"show", "position"}},
+        {"blockname", {"show", "position"}},
+        {"portnames", {"show", "inside"}},
+    };
+    const auto found = orders.find(element);
+    return found == orders.end() ? std::vector<std::string_view>{} : found->second;
+}
+
+/// A wire's two ends: the path that reads the attribute, and its name.
+struct WireEnd {
+    const char* path;
+    const char* attribute;
+};
+constexpr WireEnd wireEnds[] = {{"@port1", "port1"}, {"@port2", "port2"}};
+
+/// The instance and port parts of "instance.port"; the port part is empty
+/// for a text without a point.
+std::pair<std::string, std::string> splitEnd(const std::string& reference) {
+    std::pair<std::string, std::string> parts;
+    if (!SchematicTranslator::splitPortReference(reference, parts.first, parts.second)) {
+        parts.first = reference;
+    }
+    return parts;
+}
+
+const XmlElement& asElement(const std::unique_ptr<XmlNode>& node) {
+    return *node->asElement();
+}
+
+XmlElement& asMutableElement(const std::unique_ptr<XmlNode>& node) {
+    return *node->asElement();
+}
+
+} // namespace
+
+// ---- Lists ----
+
+void KeptElements::truncate(Mark mark) {
+    m_instances.resize(std::min(mark.instances, m_instances.size()));
+    m_connections.resize(std::min(mark.connections, m_connections.size()));
+}
+
+void KeptElements::clear() {
+    m_instances.clear();
+    m_connections.clear();
+}
+
+std::unique_ptr<XmlNode> KeptElements::copyOf(const XmlElement& element) {
+    // The read tree is the caller's: the copy is the element's own text read again.
+    std::ostringstream text;
+    writeElement(text, element, "");
+    const std::string copied = text.str();
+    try {
+        XmlParser parser(copied);
+        return parser.parse();
+    } catch (const XmlException& e) {
+        throw ApplicationException("XML Parse error in schematic: " + e.message + ".");
+    }
+}
+
+void KeptElements::addInstance(const XmlElement& element) {
+    m_instances.push_back(copyOf(element));
+}
+
+void KeptElements::addConnection(const XmlElement& element) {
+    m_connections.push_back(copyOf(element));
+}
+
+// ---- Names ----
+
+std::set<std::string> KeptElements::names() const {
+    std::set<std::string> names;
+    for (const auto& instance : m_instances) {
+        names.insert(asElement(instance).getValue("@name"));
+    }
+    for (const auto& connection : m_connections) {
+        names.insert(asElement(connection).getValue("@name"));
+        for (const WireEnd& end : wireEnds) {
+            names.insert(splitEnd(asElement(connection).getValue(end.path)).first);
+        }
+    }
+    names.erase(std::string());
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> KeptElements::instances() const {
+    std::vector<std::pair<std::string, std::string>> list;
+    for (const auto& instance : m_instances) {
+        list.emplace_back(asElement(instance).getValue("@name"),
+                          SchematicTranslator::blockNameOf(asElement(instance)));
+    }
+    return list;
+}
+
+std::vector<std::string> KeptElements::endsOfConnectionsNamed(const std::string& name,
+                                                              std::size_t count) const {
+    std::vector<std::string> ends;
+    for (std::size_t i = 0; i < count && i < m_connections.size(); ++i) {
+        const XmlElement& connection = asElement(m_connections[i]);
+        if (connection.getValue("@name") == name) {
+            for (const WireEnd& end : wireEnds) {
+                ends.push_back(connection.getValue(end.path));
+            }
+        }
+    }
+    return ends;
+}
+
+bool KeptElements::touchesInstance(const std::string& instance) const {
+    return std::any_of(m_connections.begin(), m_connections.end(), [&instance](const auto& connection) {
+        return std::any_of(std::begin(wireEnds), std::end(wireEnds), [&](const WireEnd& end) {
+            return splitEnd(asElement(connection).getValue(end.path)).first == instance;
+        });
+    });
+}
+
+bool KeptElements::touchesPort(const std::string& instance, const std::string& port) const {
+    const std::string reference = SchematicTranslator::portReference(instance, port);
+    return std::any_of(m_connections.begin(), m_connections.end(), [&reference](const auto& connection) {
+        return asElement(connection).getValue("@port1") == reference ||
+               asElement(connection).getValue("@port2") == reference;
+    });
+}
+
+// ---- Following renames and deletions ----
+
+bool KeptElements::renameInstance(const std::string& oldName, const std::string& newName) {
+    bool changed = false;
+    for (const auto& connection : m_connections) {
+        XmlElement& element = asMutableElement(connection);
+        for (const WireEnd& end : wireEnds) {
+            const std::string reference = element.getValue(end.path);
+            const auto [instance, port] = splitEnd(reference);
+            // An end without a point is left as read: it names no port to keep.
+            if (instance == oldName && reference.find('.') != std::string::npos) {
+                element.setAttribute(end.attribute, SchematicTranslator::portReference(newName, port));
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+bool KeptElements::renamePort(const std::set<std::string>& instances, const std::string& block,
+                              const std::string& oldName, const std::string& newName) {
+    std::set<std::string> owners = instances;
+    bool changed = false;
+    for (const auto& instance : m_instances) {
+        XmlElement& element = asMutableElement(instance);
+        if (SchematicTranslator::blockNameOf(element) != block) {
+            continue;
+        }
+        owners.insert(element.getValue("@name"));
+        for (const auto& child : element.children()) {
+            XmlElement* port = child->asElement();
+            if (port == nullptr || port->getName() != "pinstance") {
+                continue;
+            }
+            for (const char* attribute : {"name", "port"}) {
+                if (port->hasAttribute(attribute) &&
+                    port->getValue(std::string("@") + attribute) == oldName) {
+                    port->setAttribute(attribute, newName);
+                    changed = true;
+                }
+            }
+        }
+    }
+    for (const auto& connection : m_connections) {
+        XmlElement& element = asMutableElement(connection);
+        for (const WireEnd& end : wireEnds) {
+            const auto [instance, port] = splitEnd(element.getValue(end.path));
+            if (port == oldName && owners.count(instance) != 0) {
+                element.setAttribute(end.attribute, SchematicTranslator::portReference(instance, newName));
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+bool KeptElements::renameBlock(const std::string& oldName, const std::string& newName) {
+    bool changed = false;
+    for (const auto& instance : m_instances) {
+        XmlElement& element = asMutableElement(instance);
+        // Older files name the block in `component`; that attribute stays the one written.
+        const char* attribute = element.getValue("@block").empty() ? "component" : "block";
+        if (element.getValue(std::string("@") + attribute) == oldName) {
+            element.setAttribute(attribute, newName);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+std::size_t KeptElements::removeConnectionsAt(const std::string& instance, const std::string& port) {
+    const std::string reference = SchematicTranslator::portReference(instance, port);
+    const std::size_t before = m_connections.size();
+    std::erase_if(m_connections, [&reference](const auto& connection) {
+        return asElement(connection).getValue("@port1") == reference ||
+               asElement(connection).getValue("@port2") == reference;
+    });
+    return before - m_connections.size();
+}
+
+std::size_t KeptElements::removeConnectionsTouching(const std::set<std::string>& instances) {
+    const std::size_t before = m_connections.size();
+    std::erase_if(m_connections, [&instances](const auto& connection) {
+        return std::any_of(std::begin(wireEnds), std::end(wireEnds), [&](const WireEnd& end) {
+            return instances.count(splitEnd(asElement(connection).getValue(end.path)).first) != 0;
+        });
+    });
+    return before - m_connections.size();
+}
+
+// ---- Writing ----
+
+void KeptElements::write(std::ostream& out, const std::string& indent) const {
+    for (const auto& instance : m_instances) {
+        writeElement(out, asElement(instance), indent);
+    }
+    for (const auto& connection : m_connections) {
+        writeElement(out, asElement(connection), indent);
+    }
+}
+
+void KeptElements::writeElement(std::ostream& out, const XmlElement& element, const std::string& indent) {
+    out << indent << '<' << element.getName();
+    std::vector<std::pair<std::string, std::string>> attributes = element.attributes();
+    const std::vector<std::string_view> order = writtenAttributeOrder(element.getName());
+    const auto rank = [&](const std::string& name) {
+        return static_cast<std::size_t>(std::find(order.begin(), order.end(), name) - order.begin());
+    };
+    std::stable_sort(attributes.begin(), attributes.end(),
+                     [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+    for (const auto& [name, value] : attributes) {
+        out << ' ' << name << "=\"" << xmlEscape(value) << '"';
+    }
+    if (element.children().empty()) {
+        out << "/>\n";
+        return;
+    }
+    const bool inlineText = std::any_of(element.children().begin(), element.children().end(),
+                                        [](const auto& child) { return !child->isElement(); });
+    out << '>';
+    if (inlineText) {
+        for (const auto& child : element.children()) {
+            child->write(out, "", false);
+        }
+    } else {
+        out << '\n';
+        for (const auto& child : element.children()) {
+            writeElement(out, *child->asElement(), indent + "   ");
+        }
+        out << indent;
+    }
+    out << "</" << element.getName() << ">\n";
+}

@@ -1,0 +1,83 @@
+#pragma once
+/// What a schematic file held that the library cannot resolve: the instances
+/// of unknown blocks and the wires that touch them, each a copy of its
+/// element as read. The schematic owns one; it shows none of them and writes
+/// them back after the shown elements, in files, in the compiled text and in
+/// undo snapshots, never on the clipboard.
+///
+/// Kept elements stay part of the sheet: their names are taken for every
+/// shown element, and their wires follow what they touch. A wire end is an
+/// "instance.port" reference, to a kept instance or to a shown one:
+///
+///     kept U1 (block Mystery); kept wire k: U1.o -> Gain1.i
+///     renameInstance("Gain1", "G")       k: U1.o -> G.i
+///     removeConnectionsTouching({"G"})   k is gone, U1 stays
+///
+/// A wire whose end names no instance at all stays as it was read.
+
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class XmlElement;
+class XmlNode;
+
+class KeptElements {
+public:
+    /// Positions in the two lists, to put them back after a failed read.
+    struct Mark {
+        std::size_t instances = 0;
+        std::size_t connections = 0;
+    };
+
+    bool empty() const { return m_instances.empty() && m_connections.empty(); }
+    std::size_t size() const { return m_instances.size() + m_connections.size(); }
+    Mark mark() const { return {m_instances.size(), m_connections.size()}; }
+    void truncate(Mark mark);
+    void clear();
+
+    /// Takes a copy of an instance (connection) element as read.
+    void addInstance(const XmlElement& element);
+    void addConnection(const XmlElement& element);
+
+    /// Every name the kept elements bear or their wires' ends name.
+    std::set<std::string> names() const;
+    /// Name and block of each kept instance, in the order read.
+    std::vector<std::pair<std::string, std::string>> instances() const;
+    /// The "instance.port" ends of the first `count` kept wires named `name`.
+    std::vector<std::string> endsOfConnectionsNamed(const std::string& name, std::size_t count) const;
+    /// Some kept wire ends on the instance (on that port of it).
+    bool touchesInstance(const std::string& instance) const;
+    bool touchesPort(const std::string& instance, const std::string& port) const;
+
+    /// Wire ends on `oldName` name `newName`; whether any did.
+    bool renameInstance(const std::string& oldName, const std::string& newName);
+    /// Port `oldName` of the instances named in `instances` and of the kept
+    /// instances of block `block` becomes `newName`, in the wires' ends and
+    /// in the kept instances' stored ports; whether anything changed.
+    bool renamePort(const std::set<std::string>& instances, const std::string& block,
+                    const std::string& oldName, const std::string& newName);
+    /// Kept instances of block `oldName` name `newName`; whether any did.
+    bool renameBlock(const std::string& oldName, const std::string& newName);
+    /// Deletes the kept wires with an end on that port of the instance; their number.
+    std::size_t removeConnectionsAt(const std::string& instance, const std::string& port);
+    /// Deletes the kept wires with an end on one of the instances; their number.
+    std::size_t removeConnectionsTouching(const std::set<std::string>& instances);
+
+    /// The instances, then the wires, each at `indent`.
+    void write(std::ostream& out, const std::string& indent) const;
+    /// An element as this program's writers lay it out: their attribute
+    /// order (others after, by name), three more blanks per level, an element
+    /// holding text on one line, one without children closed in its tag.
+    static void writeElement(std::ostream& out, const XmlElement& element, const std::string& indent);
+
+private:
+    static std::unique_ptr<XmlNode> copyOf(const XmlElement& element);
+
+    std::vector<std::unique_ptr<XmlNode>> m_instances;
+    std::vector<std::unique_ptr<XmlNode>> m_connections;
+};

@@ -1,0 +1,231 @@
+// A sheet opened without its project keeps the instances of blocks the
+// library does not know, and their wires, without showing them. Edits of the
+// shown sheet must leave a file that, opened again with the project, is the
+// whole sheet: no shown element takes a kept name, kept wires follow renames
+// and deletions of the instances they touch, and an input keeps one wire.
+
+#include "SchematicFixtures.h"
+
+#include "platform/MemoryClipboard.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using docfix::Document;
+using docfix::LogCapture;
+using docfix::written;
+
+namespace {
+
+/// Opened without its project: U1 (block Mystery) and its wires k and m are kept.
+constexpr const char* sheet = R"(<schematic name="Sheet" width="640" height="480">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="Gain1" block="Gain" x="128" y="96"/>
+   <binstance name="Add1" block="Add" x="240" y="104"/>
+   <connection name="g" port1="Gain1.o" port2="Add1.i0"/>
+   <binstance name="U1" block="Mystery" x="300" y="200"/>
+   <connection name="k" port1="U1.o" port2="Gain1.i"/>
+   <connection name="m" port1="Add1.o" port2="U1.i"/>
+</schematic>)";
+
+constexpr const char* keptWireK = R"(<connection name="k" port1="U1.o" port2="Gain1.i"/>)";
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+/// Saved, then opened with the project: "" when the sheet is whole.
+std::string missingWithProject(const Schematic& doc) {
+    static const std::unique_ptr<Library> project = docfix::makeProjectLibrary();
+    static const Options options = docfix::quietOptions();
+    return docfix::missingWhenReopened(written(doc), *project, options);
+}
+
+/// Pastes the elements as the editor's Paste does.
+void paste(Schematic& doc, const std::string& elements) {
+    Clipboard clipboard(std::make_unique<MemoryClipboardStore>());
+    clipboard.putText(CLIPBOARD_SCHEMATIC, "<schematic partial=\"true\">\n" + elements + "</schematic>\n");
+    doc.paste(clipboard);
+}
+
+} // namespace
+
+TEST(KeptNames, AreTakenForEveryRenamePasteAndNewElement) {
+    struct Case {
+        const char* what;
+        std::function<void(Schematic&)> edit;
+        const char* name; ///< the name the edit gave instead of a kept one
+    };
+    const Case cases[] = {
+        {"instance renamed like the kept instance",
+         [](Schematic& doc) { doc.rename(doc.findBlockInstance("Gain1"), "U1"); }, "U2"},
+        {"instance renamed like a kept wire",
+         [](Schematic& doc) { doc.setText(doc.findBlockInstance("Add1"), "k"); }, "k1"},
+        {"wire renamed like the kept instance",
+         [](Schematic& doc) { doc.rename(doc.findConnection("g"), "U1"); }, "U2"},
+        {"wire renamed like a kept wire of another net",
+         [](Schematic& doc) { doc.rename(doc.findConnection("g"), "m"); }, "m1"},
+        {"new instance",
+         [](Schematic& doc) {
+             doc.addBlock(std::make_unique<BlockInstance>(doc.makeUniqueName("U1", false),
+                                                          doc.getLibrary().findBlock("Add"), 400, 300));
+         },
+         "U2"},
+        {"new wire",
+         [](Schematic& doc) {
+             doc.addConnection(std::make_unique<Connection>(doc.makeUniqueName("k", false),
+                                                            doc.findBlockInstance("Add1")->findPort("o"),
+                                                            doc.findBlockInstance("Add1")->findPort("i1")));
+         },
+         "k1"},
+        {"pasted instance and its wire",
+         [](Schematic& doc) {
+             paste(doc, R"(<binstance name="U1" block="Add" x="400" y="300"/>
+<connection name="p" port1="U1.o" port2="Add1.i1"/>
+)");
+             ASSERT_EQ(doc.findConnection("p")->getPort1()->getInstance(), doc.findBlockInstance("U2"));
+         },
+         "U2"},
+        {"pasted wire named like a kept wire of another net",
+         [](Schematic& doc) {
+             paste(doc, R"(<connection name="k" port1="Add1.o" port2="Add1.i1"/>
+)");
+         },
+         "Add1_o_1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc(sheet);
+        c.edit(*doc);
+        EXPECT_TRUE(doc->hasElementNamed(c.name));
+        for (const char* kept : {"U1", "k", "m"}) {
+            EXPECT_EQ(doc->findBlockInstance(kept), nullptr) << kept;
+            EXPECT_EQ(doc->findConnection(kept), nullptr) << kept;
+        }
+        EXPECT_EQ(doc->getKeptElementCount(), 3u);
+        // Saved and opened again, without the project and with it.
+        EXPECT_EQ(docfix::reopened(*doc, doc.options), written(*doc));
+        EXPECT_EQ(missingWithProject(*doc), "") << written(*doc);
+    }
+}
+
+TEST(KeptNames, AWireOfTheKeptWiresOwnNetSharesItsName) {
+    // The pasted wire leaves Add1.o, where the kept wire m starts: one net, one name.
+    Document doc(sheet);
+    paste(*doc, R"(<connection name="m" port1="Add1.o" port2="Add1.i1"/>
+)");
+    ASSERT_NE(doc->findConnection("m"), nullptr);
+    EXPECT_EQ(doc->findConnection("m")->getPort2()->getName(), "i1");
+    EXPECT_EQ(missingWithProject(*doc), "");
+}
+
+TEST(KeptWires, FollowRenamesOfTheInstancesAndPortsTheyTouch) {
+    Document doc(sheet);
+    const std::string before = written(*doc);
+    doc->rename(doc->findBlockInstance("Gain1"), "G");
+    const std::string after = written(*doc);
+    EXPECT_TRUE(contains(after, R"(<connection name="k" port1="U1.o" port2="G.i"/>)")) << after;
+    EXPECT_EQ(missingWithProject(*doc), "");
+    doc->undo();
+    EXPECT_EQ(written(*doc), before);
+    doc->redo();
+    EXPECT_EQ(written(*doc), after);
+
+    // A port renamed in the library (the shell renames the block's port
+    // first, then tells every document).
+    doc->portRenamed("Gain", "i", "x");
+    EXPECT_TRUE(contains(written(*doc), R"(<connection name="k" port1="U1.o" port2="G.x"/>)"));
+    EXPECT_FALSE(doc->canUndo());
+    // Kept instances of a block the library learnt later follow its renames too.
+    doc->portRenamed("Mystery", "o", "out");
+    doc->blockRenamed("Mystery", "Enigma");
+    EXPECT_TRUE(contains(written(*doc), R"(<binstance name="U1" block="Enigma" x="300" y="200"/>)"));
+    EXPECT_TRUE(contains(written(*doc), R"(<connection name="k" port1="U1.out" port2="G.x"/>)"));
+}
+
+TEST(KeptWires, GoWithADeletedInstanceAndComeBackWithUndo) {
+    Document doc(sheet);
+    const std::string before = written(*doc);
+    doc->findBlockInstance("Gain1")->setSelected(true);
+    doc->deleteSelection();
+    const std::string after = written(*doc);
+    EXPECT_FALSE(contains(after, "name=\"k\"")) << after;
+    EXPECT_TRUE(contains(after, R"(<connection name="m" port1="Add1.o" port2="U1.i"/>)"));
+    EXPECT_EQ(doc->getKeptElementCount(), 2u);
+    EXPECT_EQ(missingWithProject(*doc), "");
+    // The name k is free again.
+    EXPECT_EQ(doc->makeUniqueName("k", false), "k");
+    doc->undo();
+    EXPECT_EQ(written(*doc), before);
+    EXPECT_EQ(doc->makeUniqueName("k", false), "k1");
+    doc->redo();
+    EXPECT_EQ(written(*doc), after);
+}
+
+TEST(KeptWires, DriveTheirInputLikeAnyWire) {
+    // A new wire into Gain1.i replaces the kept wire k, as it would replace a shown one.
+    {
+        Document doc(sheet);
+        const std::string before = written(*doc);
+        doc->addConnection(std::make_unique<Connection>("n", doc->findBlockInstance("Add1")->findPort("o"),
+                                                        doc->findBlockInstance("Gain1")->findPort("i")));
+        EXPECT_FALSE(contains(written(*doc), keptWireK));
+        EXPECT_EQ(missingWithProject(*doc), "");
+        doc->undo();
+        EXPECT_EQ(written(*doc), before);
+    }
+    // A pasted wire into it is dropped with a note.
+    {
+        Document doc(sheet);
+        LogCapture log;
+        paste(*doc, R"(<connection name="n" port1="Add1.o" port2="Gain1.i"/>
+)");
+        EXPECT_EQ(doc->getConnections().size(), 1u);
+        EXPECT_EQ(log.lines,
+                  std::vector<std::string>{R"(NTE /p/sheet.tvs: Removed pasted connection from )"
+                                           R"("Add1.o" to "Gain1.i": the input is already connected.)"});
+    }
+    // Automatic Value blocks leave it alone, and keep a Value block whose only wire is kept.
+    {
+        std::string text = sheet;
+        text.replace(text.find(R"(autovalue="false")"), 17, R"(autovalue="true")");
+        const std::string m = R"(<connection name="m" port1="Add1.o" port2="U1.i"/>)";
+        text.replace(text.find(m), m.size(), R"(<binstance name="Value1" block="Value" x="16" y="300"/>
+   <connection name="v" port1="Value1.o" port2="U1.i"/>)");
+        Document doc(text);
+        ASSERT_NE(doc->findBlockInstance("Value1"), nullptr);
+        // Add1.i1 alone is unwired.
+        ASSERT_NE(doc->findBlockInstance("Value2"), nullptr);
+        EXPECT_EQ(doc->findBlockInstance("Value2")->getFirstPort(),
+                  doc->findConnection("Value2_o_1")->getPort1());
+        EXPECT_EQ(doc->findConnection("Value2_o_1")->getPort2()->getName(), "i1");
+        EXPECT_EQ(doc->getInstances().size(), 4u);
+    }
+}
+
+TEST(SchematicPaste, ADroppedInstanceTakesItsWiresWithIt) {
+    // The project of this sheet has no block Mystery, but an instance U1 of its own.
+    Document doc(R"(<schematic name="Sheet">
+   <binstance name="U1" block="Add" x="100" y="100"/>
+   <binstance name="own" block="Add" x="100" y="200"/>
+</schematic>)");
+    LogCapture log;
+    paste(*doc, R"(<binstance name="U1" block="Mystery" x="300" y="200"/>
+<binstance name="Gain1" block="Gain" x="128" y="96"/>
+<connection name="k" port1="U1.o" port2="Gain1.i"/>
+<connection name="j" port1="Gain1.o" port2="U1.i"/>
+<connection name="h" port1="own.o" port2="own.i1"/>
+)");
+    // Only h, whose ends were not copied, reaches the sheet's own instance.
+    ASSERT_EQ(doc->getConnections().size(), 1u);
+    EXPECT_EQ(doc->getConnections()[0]->getName(), "h");
+    EXPECT_FALSE(doc->isInstanceConnected(doc->findBlockInstance("U1")));
+    const std::vector<std::string> expected = {
+        R"(NTE /p/sheet.tvs: Removed instance of unknown block "Mystery".)",
+        R"(NTE /p/sheet.tvs: Removed connection to unknown block instance "U1".)",
+        R"(NTE /p/sheet.tvs: Removed connection to unknown block instance "U1".)",
+    };
+    EXPECT_EQ(log.lines, expected);
+}
