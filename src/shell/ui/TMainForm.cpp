@@ -1023,7 +1023,11 @@ void TMainForm::commandEnded(CommandWait& wait) {
     }
     m_commandWait = nullptr;
     QApplication::restoreOverrideCursor();
-    delete std::exchange(m_commandWaitBox, nullptr);
+    if (m_commandWaitBox != nullptr) {
+        delete std::exchange(m_commandWaitBox, nullptr);
+        // The box had the keyboard; the window takes it back.
+        activateWindow();
+    }
     if (wait.closeWhenEnded()) {
         // Out of the command's handler first; the close asks its save questions as always.
         QTimer::singleShot(0, this, [this] { close(); });
