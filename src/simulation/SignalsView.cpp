@@ -522,7 +522,8 @@ void SignalsView::takeForces(std::map<std::string, std::string> taken) {
 }
 
 void SignalsView::applyStoredForces(const std::function<bool()>& ask) {
-    const std::optional<std::map<std::string, std::string>> before = std::exchange(m_forcesBefore, std::nullopt);
+    const std::optional<std::map<std::string, std::string>> before =
+        std::exchange(m_forcesBefore, std::nullopt);
     if (forces.empty()) {
         return;
     }

@@ -311,8 +311,9 @@ TEST_F(ControllerCommandsTest, ControlWithLeftOrRightIsTheSchematicsInstantKey) 
         bool control;
         bool taken;
     };
-    for (const Case& c : {Case{0x01000012, true, true}, Case{0x01000014, true, true}, Case{0x01000012, false, false},
-                          Case{0x01000013, true, false}, Case{0x41, true, false}}) {
+    for (const Case& c :
+         {Case{0x01000012, true, true}, Case{0x01000014, true, true}, Case{0x01000012, false, false},
+          Case{0x01000013, true, false}, Case{0x41, true, false}}) {
         SCOPED_TRACE(c.key);
         view.controlDown = c.control;
         EXPECT_EQ(controller->keyPressed(c.key), c.taken);

@@ -68,7 +68,8 @@ TEST(BoolForce, OnlyBoolTextsForceABoolAndTheRestAreRefusedWithWhatIsExpected) {
         user.openForce(text);
         ASSERT_EQ(user.dialogs().shown().size(), 3u) << "the file, the question, the refusal";
         EXPECT_EQ(user.dialogs().shown().back().text,
-                  "\"" + std::string(text) + "\" is no value of the bool signal on: type 0, 1, false or true.");
+                  "\"" + std::string(text) +
+                      "\" is no value of the bool signal on: type 0, 1, false or true.");
         EXPECT_EQ(shownValue(plot, "on"), "1") << "the force stays as it was";
         EXPECT_EQ(plot.view().forces.count("on") ? plot.view().forces.at("on") : "(none)", "1")
             << "the Force column shows the force the signal has";
@@ -78,8 +79,9 @@ TEST(BoolForce, OnlyBoolTextsForceABoolAndTheRestAreRefusedWithWhatIsExpected) {
     user.dialogs().clear();
     user.openForce("maybe", "x");
     ASSERT_EQ(user.dialogs().shown().size(), 3u);
-    EXPECT_EQ(user.dialogs().shown().back().text,
-              "\"maybe\" is no value of the int signal x: type a whole number from -2147483648 to 2147483647.");
+    EXPECT_EQ(
+        user.dialogs().shown().back().text,
+        "\"maybe\" is no value of the int signal x: type a whole number from -2147483648 to 2147483647.");
     EXPECT_EQ(plot.view().forces.count("x"), 0u);
     EXPECT_FALSE(plot.getModel()->isForced(plot.getModel()->findSignal("x")));
 

@@ -22,13 +22,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
