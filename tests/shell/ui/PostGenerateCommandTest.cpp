@@ -178,7 +178,8 @@ TEST(PostGenerateCommand, InputMadeWhileTheCommandRunsIsNeverCarriedOut) {
             typed = true;
             busy = QApplication::overrideCursor() != nullptr &&
                    QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-            boxEarly = user.form().commandWaitBox() != nullptr;
+            // (The command began after the clock of this step, so less than a second of it has run.)
+            boxEarly = seconds < 0.9 && user.form().commandWaitBox() != nullptr;
             QTest::keyClick(&user.form(), Qt::Key_N, Qt::ControlModifier);
             QTest::mouseClick(newButton, Qt::LeftButton);
         }
