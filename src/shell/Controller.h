@@ -248,7 +248,9 @@ public:
     /// A key (a `Qt::Key` value) that reached the main window: Enter in the
     /// blocks tree places the block, every key goes on to the active tab, and
     /// Control with Left or Right steps the probe instant of a running simulation.
-    void keyPressed(int key);
+    /// True when the key was such an instant key of a schematic tab, which
+    /// the tab must not take as well (its sheet would scroll).
+    bool keyPressed(int key);
     /// A block definition changed (null: some went away): symbol-editor tabs
     /// close, every other tab hears of it and repaints.
     void blockChanged(Block* block);

@@ -9,6 +9,7 @@
 #include "library/Library.h"
 #include "platform/Dialogs.h"
 #include "schematic/Schematic.h"
+#include "shell/CommandWait.h"
 #include "shell/Controller.h"
 #include "shell/MainView.h"
 #include "shell/ProcessRunner.h"
@@ -352,15 +353,15 @@ std::vector<ProtectedFile> Controller::protectedFiles() const {
 namespace {
 
 /// Shows a running command's output in the message pane line by line as it
-/// comes, and keeps the window painting meanwhile. What is shown is bounded,
-/// so that a chatty command neither floods the pane nor holds the window; a
-/// note says where the output was cut.
+/// comes, and lets the window paint and the user stop the command meanwhile.
+/// What is shown is bounded, so that a chatty command neither floods the
+/// pane nor holds the window; a note says where the output was cut.
 class CommandOutputLog : public ProcessListener {
 public:
     static constexpr std::size_t maxLines = 1000;
     static constexpr std::size_t maxBytes = 64 * 1024;
 
-    explicit CommandOutputLog(MainView& view) : m_view(view) {}
+    CommandOutputLog(MainView& view, CommandWait& wait) : m_view(view), m_wait(wait) {}
 
     void output(const std::string& text) override {
         if (m_cut) {
@@ -381,7 +382,10 @@ public:
             m_pending.clear();
         }
     }
-    void waiting() override { m_view.stayResponsive(); }
+    ProcessControl waiting() override {
+        m_view.waitForCommand(m_wait);
+        return m_wait.control();
+    }
     void finish() {
         if (!m_pending.empty() && !m_cut) {
             show(m_pending);
@@ -404,6 +408,7 @@ private:
     }
 
     MainView& m_view;
+    CommandWait& m_wait;
     std::string m_pending;
     std::size_t m_lines = 0;
     std::size_t m_bytes = 0;
@@ -435,9 +440,21 @@ bool Controller::runPostGenerateCommand() {
     if (m_processes == nullptr) {
         throw internalError("Controller::runPostGenerateCommand()", "No process runner.");
     }
-    CommandOutputLog shown(view());
-    const ProcessResult result = m_processes->run(command, m_project.getDirectory(), &shown);
+    CommandWait wait(command);
+    CommandOutputLog shown(view(), wait);
+    ProcessResult result;
+    try {
+        result = m_processes->run(command, m_project.getDirectory(), &shown);
+    } catch (...) {
+        view().commandEnded(wait);
+        throw;
+    }
     shown.finish();
+    view().commandEnded(wait);
+    if (result.stopped) {
+        Log::note("The post-generate command was stopped.");
+        return false;
+    }
     if (!result.started) {
         Log::error("The post-generate command could not be started.");
         return false;

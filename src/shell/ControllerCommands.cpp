@@ -241,20 +241,21 @@ std::string Controller::redoText() {
     return frame != nullptr ? frame->redoText() : std::string();
 }
 
-void Controller::keyPressed(int key) {
+bool Controller::keyPressed(int key) {
     if (isEnterKey(key) && view().blocksTreeHasFocus()) {
         addSelectedBlock();
     }
     const OpenDocument& document = activeDocument();
     DocumentFrame* frame = document.frame;
     if (frame == nullptr) {
-        return;
+        return false;
     }
     // Tabs take neither Enter nor Escape: those belong to the window's dialogs.
     if (!isEnterKey(key) && key != KeyEscape) {
         frame->keyDown(key);
     }
-    if (view().isControlKeyDown() && m_simulator.isRunning() && document.frameType == FrameType::Schematic) {
+    const bool schematic = document.frameType == FrameType::Schematic;
+    if (view().isControlKeyDown() && m_simulator.isRunning() && schematic) {
         if (SignalsTab* signals = m_simulator.getSignalsFrame()) {
             if (key == KeyLeft) {
                 m_simulator.setCursor(signals->getCursor() - 1);
@@ -264,6 +265,8 @@ void Controller::keyPressed(int key) {
             updateSimulationValues(&m_simulator.getModel(), signals->getCursor());
         }
     }
+    // In a schematic these keys step the shown instant and nothing else.
+    return schematic && view().isControlKeyDown() && (key == KeyLeft || key == KeyRight);
 }
 
 void Controller::dumpLog() {

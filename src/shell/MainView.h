@@ -16,6 +16,7 @@
 
 class Block;
 class Clipboard;
+class CommandWait;
 class DocumentFrame;
 class QMenu;
 struct FileDialogSetup;
@@ -88,7 +89,13 @@ public:
     virtual void addBlockToSchematic(DocumentFrame* frame, Block& block) = 0;
     /// The instance path that a schematic tab shows ("/" for the top level).
     virtual std::string schematicContextPath(DocumentFrame* frame) = 0;
-    /// Lets the window repaint while the controller waits for a command it
-    /// runs; the user's input waits meanwhile, so nothing else starts.
-    virtual void stayResponsive() {}
+    /// Called again and again while the controller waits for a command it
+    /// runs: the window repaints and shows what `wait` decides (a busy
+    /// pointer, then a box with a Stop button that tells `wait`). What the
+    /// user types or clicks meanwhile is dropped, never carried out later,
+    /// so nothing else starts.
+    virtual void waitForCommand(CommandWait& wait) { (void)wait; }
+    /// The command has ended: the busy signs go, and the window closes when
+    /// the user asked it to during the wait (`CommandWait::closeWhenEnded`).
+    virtual void commandEnded(CommandWait& wait) { (void)wait; }
 };

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -38,6 +42,45 @@ void restoreSignals() {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+/// Whether a process of the group still runs. A process that has ended but
+/// was not yet collected by its parent (a zombie) runs no more; such
+/// remains would keep `kill(-group, 0)` answering for them.
+bool groupRuns(pid_t group) {
+    DIR* processes = ::opendir("/proc");
+    if (processes == nullptr) {
+        return ::kill(-group, 0) == 0;
+    }
+    bool runs = false;
+    while (const dirent* entry = ::readdir(processes)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0') {
+            continue;
+        }
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+        FILE* stat = std::fopen(path, "re");
+        if (stat == nullptr) {
+            continue; // ended meanwhile
+        }
+        char line[1024];
+        const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+        std::fclose(stat);
+        // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+        const char* close = read ? std::strrchr(line, ')') : nullptr;
+        char state = 0;
+        long parent = 0;
+        long processGroup = 0;
+        if (close != nullptr && std::sscanf(close + 1, " %c %ld %ld", &state, &parent, &processGroup) == 3 &&
+            processGroup == group && state != 'Z' && state != 'X') {
+            runs = true;
+            break;
+        }
+    }
+    ::closedir(processes);
+    return runs;
 }
 
 /// Collects the output: all of it for the listener, the first part for the result.
@@ -111,6 +154,8 @@ ProcessResult PosixProcessRunner::run(const std::string& command, const std::str
     if (child == 0) {
         // Only async-signal-safe calls from here on.
         restoreSignals();
+        // A group of its own: stopping the command reaches every process it started.
+        ::setpgid(0, 0);
         int error = 0;
         const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (nothing < 0 || ::dup2(nothing, STDIN_FILENO) < 0 || ::dup2(output[1], STDOUT_FILENO) < 0 ||
@@ -137,16 +182,25 @@ ProcessResult PosixProcessRunner::run(const std::string& command, const std::str
     ::fcntl(output[0], F_SETFL, ::fcntl(output[0], F_GETFL) | O_NONBLOCK);
     OutputReader reader(result, listener);
     bool open = true;
+    bool shellEnded = false;
+    bool killed = false;
     int status = 0;
     for (;;) {
-        const pid_t ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == child || (ended < 0 && errno != EINTR)) {
-            // What the shell and its finished commands wrote is in the pipe
-            // now (a pipe holds at most a megabyte); a background job that
-            // still holds it, or writes on, is not waited for.
-            if (open) {
-                reader.readAvailable(output[0], maxOutput);
+        if (!shellEnded) {
+            const pid_t ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == child || (ended < 0 && errno != EINTR)) {
+                shellEnded = true;
+                // What the shell and its finished commands wrote is in the pipe
+                // now (a pipe holds at most a megabyte); a background job that
+                // still holds it, or writes on, is not waited for.
+                if (open) {
+                    open = reader.readAvailable(output[0], maxOutput);
+                }
             }
+        }
+        // A stopped command is waited for until its whole group has gone,
+        // so that nothing it started runs on unseen.
+        if (shellEnded && (!result.stopped || killed || !groupRuns(child))) {
             break;
         }
         if (open) {
@@ -159,7 +213,19 @@ ProcessResult PosixProcessRunner::run(const std::string& command, const std::str
             ::usleep(waitMilliseconds * 1000);
         }
         if (listener != nullptr) {
-            listener->waiting();
+            switch (listener->waiting()) {
+            case ProcessControl::Continue:
+                break;
+            case ProcessControl::Terminate:
+                ::kill(-child, SIGTERM);
+                result.stopped = true;
+                break;
+            case ProcessControl::Kill:
+                ::kill(-child, SIGKILL);
+                result.stopped = true;
+                killed = true;
+                break;
+            }
         }
     }
     ::close(output[0]);

@@ -11,6 +11,10 @@
 /// more was dropped). The call returns when the shell itself has ended:
 /// a background job that keeps the output open (`sleep 30 &`, a daemon)
 /// does not hold it, and what it writes later is not read.
+///
+/// The shell leads a process group of its own, which the listener's answers
+/// end: TERM and KILL go to the whole group. A command stopped so returns
+/// only when no process of its group runs any more (or after KILL).
 
 #include "shell/ProcessRunner.h"
 

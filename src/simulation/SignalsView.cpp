@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -516,7 +517,13 @@ void SignalsView::unforceSelected() {
     layoutGraph();
 }
 
+void SignalsView::takeForces(std::map<std::string, std::string> taken) {
+    m_forcesBefore = std::exchange(forces, std::move(taken));
+}
+
 void SignalsView::applyStoredForces(const std::function<bool()>& ask) {
+    const std::optional<std::map<std::string, std::string>> before =
+        std::exchange(m_forcesBefore, std::nullopt);
     if (forces.empty()) {
         return;
     }
@@ -526,13 +533,24 @@ void SignalsView::applyStoredForces(const std::function<bool()>& ask) {
     }
     const int32_t count = m_model->getSignalCount();
     for (int32_t i = 0; i < count; ++i) {
+        std::string name;
         try {
-            auto it = forces.find(fullName(i));
+            name = fullName(i);
+            auto it = forces.find(name);
             if (it != forces.end()) {
                 m_model->force(i, it->second);
             }
         } catch (const ApplicationException& e) {
             reportError(e.message);
+            if (before && !name.empty()) {
+                // Read from a file, the refused text never was this signal's force.
+                const auto had = before->find(name);
+                if (had != before->end() && m_model->isForced(i)) {
+                    forces[name] = had->second;
+                } else {
+                    forces.erase(name);
+                }
+            }
         }
     }
     touch(ListChanged | GraphChanged);

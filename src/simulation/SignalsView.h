@@ -255,6 +255,10 @@ public:
     /// "Unforce" of the list's pop-up menu applies to the selected row.
     bool canUnforce() const;
     void unforceSelected();
+    /// Takes the forces of signal settings read from a file, for the next
+    /// `applyStoredForces`: a text the model refuses there is no force, and
+    /// the signal's entry goes back to the force it had (none when it had none).
+    void takeForces(std::map<std::string, std::string> taken);
     /// After `reset`: with a dynamic model, forces every signal that has a
     /// stored force, unless `ask` is given and answers no, which forgets
     /// them; without one (or with a model that is not dynamic) they are
@@ -400,6 +404,8 @@ private:
 
     SignalsModel* m_model = nullptr;
     std::function<void(const std::string&)> m_onError;
+    /// The forces before `takeForces`, until the next `applyStoredForces`.
+    std::optional<std::map<std::string, std::string>> m_forcesBefore;
     unsigned m_changes = 0;
 
     std::vector<SignalLine> m_rows;

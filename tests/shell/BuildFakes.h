@@ -18,12 +18,20 @@ public:
     ProcessResult run(const std::string& command, const std::string& workingFolder,
                       ProcessListener* listener = nullptr) override {
         calls.push_back({command, workingFolder});
+        ProcessResult result = answer;
         if (listener != nullptr) {
             listener->output(answer.output);
+            for (int i = 0; i < waits; ++i) {
+                controls.push_back(listener->waiting());
+                result.stopped = result.stopped || controls.back() != ProcessControl::Continue;
+            }
         }
-        return answer;
+        return result;
     }
     std::vector<Call> calls;
+    /// How often a run tells its listener of the wait, and what it answered.
+    int waits = 0;
+    std::vector<ProcessControl> controls;
     ProcessResult answer{true, 0, ""};
 };
 

@@ -310,6 +310,36 @@ TEST_F(ControllerBuildTest, TheGeneratorsReportComesBeforeTheCommandAndAnUnsaved
                                         "generate the code again."}));
 }
 
+// The window hears of every wait and of its end; a Stop there terminates
+// the command, which is then noted as stopped rather than failed.
+TEST_F(ControllerBuildTest, AStoppedPostGenerateCommandIsNotedAsStopped) {
+    openSample();
+    files.write("c.tpl", "int i[%NUMBER_INT%];\n");
+    Controller& c = *controller;
+    c.getProject().setCodegenSettings({{"templatefile", "c.tpl"}, {"outputfile", "model.c"}});
+    c.getProject().setPostGenerateCommand("sleep 600");
+    processes.waits = 3;
+
+    processes.answer = {true, 0, ""};
+    EXPECT_TRUE(c.generateCode());
+    EXPECT_EQ(view.commandWaits, 3);
+    EXPECT_EQ(view.commandsEnded, 1);
+    EXPECT_EQ(processes.controls, std::vector<ProcessControl>(3, ProcessControl::Continue));
+
+    view.pressStop = true;
+    processes.controls.clear();
+    processes.answer = {true, 128 + 15, ""};
+    const std::size_t before = view.messages.size();
+    EXPECT_FALSE(c.generateCode());
+    EXPECT_EQ(view.commandsEnded, 2);
+    ASSERT_FALSE(processes.controls.empty());
+    EXPECT_EQ(processes.controls.front(), ProcessControl::Terminate);
+    EXPECT_EQ(messagesFrom(before).back(), "The post-generate command was stopped.");
+    for (const std::string& line : messagesFrom(before)) {
+        EXPECT_EQ(line.find("exit status"), std::string::npos) << line;
+    }
+}
+
 TEST_F(ControllerBuildTest, GeneratingWithoutATemplateSaysWhereToSetOne) {
     openSample();
     Controller& c = *controller;

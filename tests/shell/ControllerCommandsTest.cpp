@@ -300,6 +300,26 @@ TEST_F(ControllerCommandsTest, KeysGoOnToTheActiveTabExceptEnterAndEscape) {
     EXPECT_EQ(frame.keys, (std::vector<int>{0x41, 0x01000007}));
 }
 
+// In a schematic tab Control with Left or Right steps the shown instant,
+// and the window must not let the tab scroll with it too.
+TEST_F(ControllerCommandsTest, ControlWithLeftOrRightIsTheSchematicsInstantKey) {
+    view.controlDown = true;
+    EXPECT_FALSE(controller->keyPressed(0x01000012)) << "no tab";
+    openBeta();
+    struct Case {
+        int key;
+        bool control;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{0x01000012, true, true}, Case{0x01000014, true, true}, Case{0x01000012, false, false},
+          Case{0x01000013, true, false}, Case{0x41, true, false}}) {
+        SCOPED_TRACE(c.key);
+        view.controlDown = c.control;
+        EXPECT_EQ(controller->keyPressed(c.key), c.taken);
+    }
+}
+
 TEST_F(ControllerCommandsTest, BlockChangesCloseSymbolTabsAndReachTheOthers) {
     FakeFrame& schematic = openBeta();
     controller->showFrame(&symbolFrame, "Add", FrameType::Symbol);

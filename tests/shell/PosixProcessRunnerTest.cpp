@@ -8,6 +8,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -57,7 +59,10 @@ namespace {
 
 struct Heard : ProcessListener {
     void output(const std::string& text) override { heard += text; }
-    void waiting() override { ++waits; }
+    ProcessControl waiting() override {
+        ++waits;
+        return ProcessControl::Continue;
+    }
     std::string heard;
     int waits = 0;
 };
@@ -96,6 +101,105 @@ TEST(PosixProcessRunner, ReturnsWhenTheShellEndsWithEmptyInputAndDefaultSignals)
     Heard heard;
     runner.run("sleep 0.5", "", &heard);
     EXPECT_GE(heard.waits, 4) << "the caller hears of the wait every tenth of a second at most";
+}
+
+} // namespace
+
+namespace {
+
+/// Whether the process runs (a zombie left for its parent to collect runs no more).
+bool runs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+        return false;
+    }
+    const char state = line.at(line.rfind(')') + 2);
+    return state != 'Z' && state != 'X';
+}
+
+pid_t readPid(const ScratchFolder& folder, const char* name) {
+    std::ifstream file(folder.path(name));
+    pid_t pid = 0;
+    file >> pid;
+    return pid;
+}
+
+/// Answers each wait by `answer` (with the output heard so far and the
+/// seconds since the run began), and counts the waits after the last signal.
+struct Stopper : ProcessListener {
+    void output(const std::string& text) override { heard += text; }
+    ProcessControl waiting() override {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const ProcessControl control = answer(heard, seconds);
+        if (control != ProcessControl::Continue) {
+            signalled = seconds;
+        }
+        return control;
+    }
+    std::function<ProcessControl(const std::string&, double)> answer;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::string heard;
+    double signalled = -1;
+};
+
+// Stop reaches everything the command started, a job in the background
+// included; what ignores TERM is killed when asked, and only the end of the
+// whole group ends the wait.
+TEST(PosixProcessRunner, StoppingEndsTheCommandsWholeProcessGroup) {
+    ScratchFolder folder("runner");
+    PosixProcessRunner runner;
+    struct Case {
+        const char* name;
+        const char* command;
+        int status;
+    };
+    for (const Case& c :
+         {Case{"TERM", "sleep 20 & echo $! > job; echo $$ > shell; echo ready; sleep 20", 128 + SIGTERM},
+          Case{"TERM ignored, then KILL",
+               "trap '' TERM; sleep 20 & echo $! > job; echo $$ > shell; echo ready; sleep 20",
+               128 + SIGKILL}}) {
+        SCOPED_TRACE(c.name);
+        const bool ignoresTerm = c.status == 128 + SIGKILL;
+        Stopper stopper;
+        bool terminated = false;
+        double killedAt = -1;
+        stopper.answer = [&](const std::string& heard, double seconds) {
+            if (heard.find("ready") == std::string::npos) {
+                return ProcessControl::Continue;
+            }
+            if (!terminated) {
+                terminated = true;
+                return ProcessControl::Terminate;
+            }
+            if (ignoresTerm && killedAt < 0 && seconds > stopper.signalled + 0.5) {
+                killedAt = seconds;
+                return ProcessControl::Kill;
+            }
+            return ProcessControl::Continue;
+        };
+        const ProcessResult result = runner.run(c.command, folder.folder(), &stopper);
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - stopper.start).count();
+        EXPECT_TRUE(result.stopped);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_LT(took, 10.0);
+        if (ignoresTerm) {
+            EXPECT_GT(killedAt, 0.0) << "the wait went on after TERM until the KILL";
+        }
+        const pid_t shell = readPid(folder, "shell");
+        const pid_t job = readPid(folder, "job");
+        ASSERT_GT(shell, 0);
+        ASSERT_GT(job, 0);
+        EXPECT_FALSE(runs(shell));
+        EXPECT_FALSE(runs(job)) << "the background job ends with the command";
+        if (runs(job)) {
+            ::kill(job, SIGKILL);
+        }
+    }
+    // Unstopped, a command's end is no stop.
+    EXPECT_FALSE(runner.run("exit 143", folder.folder()).stopped);
 }
 
 } // namespace

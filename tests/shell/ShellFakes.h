@@ -8,6 +8,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryClipboard.h"
+#include "shell/CommandWait.h"
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
 #include "shell/SaveFilesList.h"
@@ -133,6 +134,17 @@ public:
         files = filesToAdd;
         return !filesToAdd.empty();
     }
+    void waitForCommand(CommandWait& wait) override {
+        ++commandWaits;
+        if (pressStop) {
+            wait.stop();
+        }
+    }
+    void commandEnded(CommandWait&) override { ++commandsEnded; }
+    int commandWaits = 0;
+    int commandsEnded = 0;
+    /// Whether the user presses Stop while a command is waited for.
+    bool pressStop = false;
     bool blocksTreeFocused = false;
     bool controlDown = false;
     std::string steps = "1";

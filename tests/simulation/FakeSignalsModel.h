@@ -2,11 +2,14 @@
 // A series model held in memory for the view tests: series with a path,
 // a kind, a type and a float history each.
 
+#include "foundation/ApplicationException.h"
 #include "foundation/Log.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 #include "simulation/SignalsModel.h"
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,5 +67,15 @@ public:
     float getFloatValueAt(int32_t i, int32_t n) const override {
         return series[std::size_t(i)].values[std::size_t(n)];
     }
-    bool isForced(int32_t) const override { return false; }
+    /// Forces take every text but the refused ones, which throw as the simulator's do.
+    bool force(int32_t i, const std::string& text) override {
+        if (refused.count(text) != 0) {
+            throw ApplicationException("\"" + text + "\" is refused.");
+        }
+        forcedTo[i] = text;
+        return true;
+    }
+    bool isForced(int32_t i) const override { return forcedTo.count(i) != 0; }
+    std::set<std::string> refused;
+    std::map<int32_t, std::string> forcedTo;
 };

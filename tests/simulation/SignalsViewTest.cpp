@@ -205,6 +205,33 @@ TEST(SignalsViewList, ClicksSelectToggleAndPickColours) {
     EXPECT_EQ(view.folderToEnter(10, 18), "");
 }
 
+// Forces read from signal settings replace the tab's; one that the model
+// refuses is no force, so the signal's entry goes back to the force it has
+// (none when it has none). Stored forces applied at a restart stay whole.
+TEST(SignalsViewForces, ARefusedForceFromSettingsLeavesTheForceTheSignalHas) {
+    FakeSignalsModel model;
+    model.dynamic = true;
+    model.add("b", "bool", 0, {0, 1});
+    model.add("x", "int", 0, {0, 0});
+    model.add("y", "int", 0, {0, 0});
+    model.refused = {"maybe"};
+    ViewFixture f(model);
+    f.view.forces = {{"b", "1"}};
+    model.forcedTo[0] = "1";
+
+    f.view.takeForces({{"b", "maybe"}, {"x", "maybe"}, {"y", "7"}});
+    f.view.applyStoredForces({});
+    EXPECT_EQ(f.errors.size(), 2u);
+    EXPECT_EQ(f.view.forces, (std::map<std::string, std::string>{{"b", "1"}, {"y", "7"}}));
+    EXPECT_EQ(model.forcedTo, (std::map<int32_t, std::string>{{0, "1"}, {2, "7"}}));
+
+    // A restart offers the stored forces again and keeps every one.
+    f.view.forces = {{"x", "maybe"}, {"y", "7"}};
+    f.view.applyStoredForces({});
+    EXPECT_EQ(f.errors.size(), 3u);
+    EXPECT_EQ(f.view.forces, (std::map<std::string, std::string>{{"x", "maybe"}, {"y", "7"}}));
+}
+
 TEST(SignalsViewList, IconsAndColumnTexts) {
     struct Case {
         const char* type;

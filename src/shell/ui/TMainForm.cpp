@@ -22,9 +22,11 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtPictureWriter.h"
 #include "platform/qt/QtText.h"
+#include "shell/CommandWait.h"
 #include "shell/ErrorGuard.h"
 #include "shell/WindowPlacement.h"
 #include "shell/ui/TAboutDialog.h"
+#include "shell/ui/TCommandWaitBox.h"
 #include "shell/ui/THelpWindow.h"
 #include "shell/ui/TMessagePane.h"
 #include "shell/ui/TSaveFilesDialog.h"
@@ -57,11 +59,14 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -147,6 +152,39 @@ bool takesTypedKeys(const QWidget* widget) {
         }
     }
     return false;
+}
+
+/// Whether an event is the user's input: keys, the pointer, shortcuts,
+/// drops. While a command is waited for, such input is dropped.
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
 }
 
 /// The blocks tree: a block node drags its block's name to a schematic.
@@ -352,6 +390,19 @@ void TMainForm::start() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (m_commandWait != nullptr) {
+        // The controller is inside the command's handler: the window stays
+        // until the command has ended, so that no work is lost and the
+        // command does not run on unseen.
+        event->ignore();
+        if (m_commandWait->closeRequested()) {
+            m_commandWait->closeAnswered(askYesNo("Generate Code", m_commandWait->closeQuestion()));
+        }
+        if (m_commandWaitBox != nullptr && m_commandWait->isStopping()) {
+            m_commandWaitBox->showStopping();
+        }
+        return;
+    }
     if (m_controller.shutdown()) {
         if (m_helpWindow != nullptr) {
             m_helpWindow->close();
@@ -811,6 +862,9 @@ void TMainForm::detach(DocumentFrame* frame) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (m_commandWait != nullptr && isUserInput(event->type()) && !takesInputDuringWait(watched)) {
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
         // Keys typed in a document tab reach the controller and through it the
         // tab; in the blocks tree only Enter does (it places the block). Moving
@@ -824,7 +878,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
             ((m_mainPageControl->isAncestorOf(widget) && !takesTypedKeys(widget)) ||
              (enter && (widget == m_blocksTree || m_blocksTree->isAncestorOf(widget))))) {
             try {
-                m_controller.keyPressed(key);
+                if (m_controller.keyPressed(key)) {
+                    return true;
+                }
             } catch (const ApplicationException& e) {
                 showError(e);
             }
@@ -935,8 +991,63 @@ void TMainForm::addBlockToSchematic(DocumentFrame* frame, Block& block) {
     }
 }
 
-void TMainForm::stayResponsive() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TMainForm::waitForCommand(CommandWait& wait) {
+    if (m_commandWait != &wait) {
+        m_commandWait = &wait;
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    if (m_commandWaitBox == nullptr && wait.boxDue()) {
+        m_commandWaitBox = new TCommandWaitBox(wait.command(), this);
+        connect(m_commandWaitBox, &TCommandWaitBox::stopPressed, this, [this] {
+            if (m_commandWait != nullptr) {
+                m_commandWait->stop();
+                m_commandWaitBox->showStopping();
+            }
+        });
+        if (wait.isStopping()) {
+            m_commandWaitBox->showStopping();
+        }
+        m_commandWaitBox->show();
+        m_commandWaitBox->raise();
+        m_commandWaitBox->activateWindow();
+    }
+    // Input is delivered now, and the event filter drops what is not meant
+    // for the box: held back instead, it would be carried out once the
+    // command has ended, on whatever is under the pointer then.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TMainForm::commandEnded(CommandWait& wait) {
+    if (m_commandWait == nullptr) {
+        return;
+    }
+    m_commandWait = nullptr;
+    QApplication::restoreOverrideCursor();
+    if (m_commandWaitBox != nullptr) {
+        delete std::exchange(m_commandWaitBox, nullptr);
+        // The box had the keyboard; the window takes it back.
+        activateWindow();
+    }
+    if (wait.closeWhenEnded()) {
+        // Out of the command's handler first; the close asks its save questions as always.
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+bool TMainForm::takesInputDuringWait(QObject* receiver) const {
+    for (QWidget* allowed : {static_cast<QWidget*>(m_commandWaitBox), QApplication::activeModalWidget()}) {
+        if (allowed == nullptr) {
+            continue;
+        }
+        if (receiver == static_cast<QObject*>(allowed->windowHandle())) {
+            return true;
+        }
+        if (auto* widget = qobject_cast<QWidget*>(receiver);
+            widget != nullptr && widget->window() == allowed) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string TMainForm::schematicContextPath(DocumentFrame* frame) {

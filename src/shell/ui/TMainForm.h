@@ -37,6 +37,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAboutDialog;
+class TCommandWaitBox;
 class TDownloadDialog;
 class TExperimentDialog;
 class TOpenIniDialog;
@@ -97,7 +98,10 @@ public:
     std::unique_ptr<SignalsTab> createDataFileSignalsTab() override;
     void addBlockToSchematic(DocumentFrame* frame, Block& block) override;
     std::string schematicContextPath(DocumentFrame* frame) override;
-    void stayResponsive() override;
+    void waitForCommand(CommandWait& wait) override;
+    void commandEnded(CommandWait& wait) override;
+    /// The box with the Stop button while it is shown, else null.
+    TCommandWaitBox* commandWaitBox() const { return m_commandWaitBox; }
     void setSchematicContext(DocumentFrame* frame, const std::string& contextPath,
                              const std::string& parentFile) override;
     /// The one save-files dialog, made on first use and kept.
@@ -166,6 +170,9 @@ private:
     /// when missing unless `create` is false (then null for a missing part).
     QTreeWidgetItem* projectTreePath(const std::string& path, bool create);
     void openRecent(const std::string& path);
+    /// Whether `receiver` may take the user's input while a command is
+    /// waited for: only the wait's box and a question it asks do.
+    bool takesInputDuringWait(QObject* receiver) const;
     /// Runs a handler, showing an ApplicationException in the error box.
     template <typename F> void guarded(F&& action);
 
@@ -214,6 +221,9 @@ private:
     QLineEdit* m_stepsEdit = nullptr;
     QTimer* m_idleTimer = nullptr;
     std::unique_ptr<QPrinter> m_printer;
+    // ---- Waiting for a command ----
+    CommandWait* m_commandWait = nullptr;
+    TCommandWaitBox* m_commandWaitBox = nullptr;
     // ---- The save-files dialog ----
     TSaveFilesDialog* m_saveFilesDialog = nullptr;
 

@@ -1153,7 +1153,7 @@ void TSignalsFrame::applySettings(const SignalViewSettings& settings) {
     sizes = m_splitter->sizes();
     m_splitter->setSizes({width, std::max(0, sizes[0] + sizes[1] - width)});
     m_view.settings() = settings.signalSettings;
-    m_view.forces = settings.forces;
+    m_view.takeForces(settings.forces);
     if (settings.rowHeight) {
         m_view.setRowHeight(*settings.rowHeight);
     }

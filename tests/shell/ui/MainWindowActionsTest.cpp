@@ -4,6 +4,7 @@
 
 #include "MainWindowSession.h"
 
+#include "editors/ui/TSchematicFrame.h"
 #include "foundation/CommandAction.h"
 #include "foundation/Files.h"
 #include "foundation/Numbers.h"
@@ -26,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -374,6 +377,47 @@ TEST_F(MainWindowActionsTest, CtrlArrowsInASchematicTabStepTheProbesThroughTheSi
         EXPECT_EQ(wire(top, "total").getValueText(), step.total);
         EXPECT_EQ(wire(top, "speed").getValueText(), "2");
     }
+}
+
+// Ctrl+Left and Ctrl+Right step the shown instant and nothing else: the
+// sheet under them does not scroll, with or without a simulation, while
+// Left and Right without Ctrl still do.
+TEST_F(MainWindowActionsTest, CtrlArrowsInASchematicTabNeverScrollTheSheet) {
+    Controller& controller = form->getController();
+    openSampleTop(session);
+    auto* frame = dynamic_cast<TSchematicFrame*>(controller.getDocument(form->activeTabIndex()).frame);
+    ASSERT_NE(frame, nullptr);
+    frame->editor().setZoom(4.0f, 0, 0);
+    auto* scrollBox = frame->findChild<QScrollArea*>();
+    ASSERT_NE(scrollBox, nullptr);
+    QScrollBar* bar = scrollBox->horizontalScrollBar();
+    QApplication::processEvents();
+    bar->setValue(bar->maximum() / 2);
+    frame->setFocus(); // the sheet's scroll box, as a click on the sheet gives it
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0) << "the sheet is wider than the tab";
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, int times) {
+        for (int i = 0; i < times; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        }
+    };
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
+        press(key, Qt::ControlModifier, 10);
+        EXPECT_EQ(bar->value(), scrolled) << "no simulation";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(simulateTopWithSpeedTwo(*form));
+    bar->setValue(scrolled);
+    frame->setFocus(); // the sheet's scroll box, as a click on the sheet gives it
+    press(Qt::Key_Left, Qt::ControlModifier, 10);
+    EXPECT_EQ(controller.getSimulator().getSignalsFrame()->getCursor(), 0);
+    press(Qt::Key_Right, Qt::ControlModifier, 3);
+    EXPECT_EQ(controller.getSimulator().getSignalsFrame()->getCursor(), 3);
+    EXPECT_EQ(bar->value(), scrolled) << "a simulation runs";
+
+    press(Qt::Key_Right, Qt::NoModifier, 1);
+    EXPECT_GT(bar->value(), scrolled) << "without Ctrl the sheet scrolls";
+    EXPECT_EQ(controller.getSimulator().getSignalsFrame()->getCursor(), 3);
 }
 
 TEST_F(MainWindowActionsTest, UndoAndRedoInASchematicTabKeepShowingTheProbeValues) {
