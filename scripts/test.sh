@@ -1,26 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs them, builds the benchmarks (optimised,
-# without sanitizers) so that they keep compiling, then builds the whole
-# project with clang, runs the plot's painting tests and the engine's tests
-# (with its portable dispatch) in that build, and gives
+# without sanitizers) so that they keep compiling, then builds the fuzz
+# targets and a few test programs with clang, runs the plot's painting tests
+# and the engine's tests (with its portable dispatch) in that build, and gives
 # each fuzz target a short smoke run (QUENTA_FUZZ_SECONDS each, 12 by
-# default; 0 skips them). Any finding fails the script.
+# default; 0 skips them; the targets run side by side, one per core). Any
+# finding fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 quenta_install_deps
 jobs=${QUENTA_JOBS:-$(nproc)}
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENTA_SANITIZE=ON -DQUENTA_TESTS=ON
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENTA_SANITIZE=ON -DQUENTA_TESTS=ON -DQUENTA_TEST_SHARDS=4
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENTA_TESTS=OFF -DQUENTA_BENCHMARKS=ON
 cmake --build build/bench -j "$jobs"
 
-# The whole project once more with clang: the program, its tests and the
-# fuzz targets, every unit instrumented for fuzzing and checked by
+# The project once more with clang: the fuzz targets and the test programs
+# whose tests run below (building the others again would double the test
+# command's time on a small machine and check nothing more), every unit
+# instrumented for fuzzing and checked by
 # AddressSanitizer, UndefinedBehaviorSanitizer and clang's check of float to
 # int conversions, which GCC's "undefined" group leaves out. The plot's
 # painting turns values into pixel rows, so its tests run here too. This
@@ -29,7 +32,7 @@ cmake --build build/bench -j "$jobs"
 # labels, and runs the engine's tests with it, so that both forms stay right.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENTA_FUZZ=ON \
   -DQUENTA_TESTS=ON -DQUENTA_SWITCH_DISPATCH=ON
-cmake --build build/fuzz -j "$jobs"
+cmake --build build/fuzz -j "$jobs" --target quenta_fuzzers simulation_tests simulation_ui_tests shell_ui_tests
 ctest --test-dir build/fuzz --output-on-failure -j "$jobs" \
   -R '^(TSignalsFrame|SignalsView[A-Za-z]*|FilesScenarioTest|SimulatorEngine|SimulatorModel|OperationSchedule|StandardBlocks)\.'
 

@@ -6,7 +6,10 @@
 # Each target starts from its seed folders (test data of the repository) and
 # keeps what it learns in BUILD_FOLDER/corpus/TARGET; a crash, a sanitizer
 # report, a leak or a timeout is saved to BUILD_FOLDER/findings/ and makes the
-# script fail after every target has had its turn.
+# script fail after every target has had its turn. Each target runs on one
+# core, so QUENTA_FUZZ_JOBS of them (the number of cores by default) run side
+# by side: the smoke runs of the test command then cost their seconds once per
+# core, not once per target.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -65,34 +68,55 @@ dictionaries+=(
 
 [ ${#targets[@]} -eq 0 ] && targets=("${!seeds[@]}")
 
-failed=()
-for target in $(printf '%s\n' "${targets[@]}" | sort); do
-  program="$build/bin/$target"
+fuzz_one() {
+  local target="$1"
+  local program="$build/bin/$target"
   if [ ! -x "$program" ]; then
     echo "No fuzz target $program" >&2
-    failed+=("$target")
-    continue
+    return 1
   fi
-  corpus="$build/corpus/$target"
-  findings="$build/findings"
+  local corpus="$build/corpus/$target"
+  local findings="$build/findings"
   mkdir -p "$corpus" "$findings"
-  folders=()
+  local folders=()
+  local folder
   for folder in ${seeds[$target]:-}; do
     folders+=("$root/$folder")
   done
-  options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1
+  local options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1
     -artifact_prefix="$findings/$target-" -close_fd_mask=1)
   if [ -n "${dictionaries[$target]:-}" ]; then
     options+=(-dict="$here/${dictionaries[$target]}")
   fi
-  echo "== $target for ${seconds}s"
   if ! "$program" "${options[@]}" "${extra[@]}" "$corpus" "${folders[@]}" 2> "$build/$target.log"; then
     tail -n 60 "$build/$target.log" >&2
     echo "== $target FAILED: see $build/$target.log and $findings/" >&2
-    failed+=("$target")
-  else
-    grep -E "stat::number_of_executed_units|DONE" "$build/$target.log" | tail -n 1
+    return 1
   fi
+  echo "== $target for ${seconds}s: $(grep -E "stat::number_of_executed_units|DONE" "$build/$target.log" | tail -n 1)"
+}
+
+jobs=${QUENTA_FUZZ_JOBS:-$(nproc)}
+[ "$jobs" -ge 1 ] 2>/dev/null || jobs=1
+declare -A running=()
+failed=()
+# Collects one finished target; wait -n tells which one through -p.
+reap() {
+  local pid=""
+  wait -n -p pid "${!running[@]}"
+  local status=$?
+  [ "$status" -ne 0 ] && failed+=("${running[$pid]}")
+  unset "running[$pid]"
+}
+for target in $(printf '%s\n' "${targets[@]}" | sort); do
+  while [ ${#running[@]} -ge "$jobs" ]; do
+    reap
+  done
+  fuzz_one "$target" &
+  running[$!]="$target"
+done
+while [ ${#running[@]} -gt 0 ]; do
+  reap
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Fuzz targets that failed: ${failed[*]}" >&2
