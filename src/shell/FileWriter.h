@@ -5,6 +5,8 @@
 /// read-only folder never costs the user the older file. Tests install a
 /// double that fails on purpose.
 
+#include "foundation/Files.h"
+
 #include <string>
 
 class FileWriter {
@@ -15,6 +17,12 @@ public:
     /// False, with the system's text for the error in `reason`, when the file
     /// could not be written; the older file is then untouched.
     virtual bool write(const std::string& path, const std::string& content, std::string& reason) = 0;
+    /// `write` with the step that failed, for a message that names it; a
+    /// writer that cannot tell reports every failure as the file's.
+    virtual bool save(const std::string& path, const std::string& content, SaveFailure& failure) {
+        failure.step = SaveStep::File;
+        return write(path, content, failure.reason);
+    }
 };
 
 /// The writer on the real file system.
