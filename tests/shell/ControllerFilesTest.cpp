@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <unistd.h>
 
@@ -836,6 +837,27 @@ TEST_F(ControllerFilesTest, ASaveThatFailsNamesTheStepThatFailed) {
     ::chmod(files.dir().c_str(), 0755);
     EXPECT_EQ(readBinaryFile(alpha), before);
     EXPECT_EQ(entriesOf(files.dir()), std::vector<std::string>{"Alpha.tvs"});
+}
+
+TEST_F(ControllerFilesTest, AFileWhosePathIsNearTheSystemsLimitIsSavedAgainAndAgain) {
+    // Folders down to a path of 4,090 bytes: "." + the name + the program's
+    // mark beside it would pass the system's limit of 4,095.
+    std::string folder = files.dir().string();
+    while (folder.size() + 1 + 200 + 1 + 20 < 4090) {
+        folder += "/" + std::string(200, 'f');
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+    }
+    const std::string path = folder + "/" + std::string(4090 - folder.size() - 1 - 4, 'A') + ".tvs";
+    ASSERT_EQ(path.size(), 4090u);
+    std::ofstream(path, std::ios::binary) << passSchematic("Alpha");
+    ASSERT_TRUE(controller->openFile(path));
+    for (const char* name : {"Beta", "Gamma"}) {
+        SCOPED_TRACE(name);
+        source(path)->setName(name);
+        ASSERT_EQ(thrownText([&] { controller->saveSource(*source(path), ""); }), "(nothing thrown)");
+        EXPECT_NE(readBinaryFile(path).find(std::string("name=\"") + name + "\""), std::string::npos);
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{fileNameOf(path)});
+    }
 }
 
 TEST_F(ControllerFilesTest, ProjectSaveAsAppendsTheExtension) {
