@@ -165,17 +165,12 @@ bool TemplateRun::openTemplate(const std::string& templateSetting) {
     }
     m_templatePath = resolveGeneratorPath(m_projectFolder, templateSetting);
     std::string text;
-    bool opened = !directoryExists(m_templatePath);
-    if (opened) {
-        try {
-            text = readBinaryFile(m_templatePath, FileLimit::codeTemplate);
-        } catch (const ApplicationException&) {
-            opened = false;
-        }
-    }
-    if (!opened) {
-        m_messages.addError(m_ids.templateOpen, "Could not open template file " + templateSetting + ".",
-                            nullptr, nullptr, nullptr);
+    std::string reason;
+    if (!tryReadBinaryFile(m_templatePath, text, reason, FileLimit::codeTemplate)) {
+        // The reason tells a missing file from a FIFO, a file too large or one the user may not read.
+        m_messages.addError(m_ids.templateOpen,
+                            "Could not open template file " + templateSetting + ": " + reason + ".", nullptr,
+                            nullptr, nullptr);
         return false;
     }
     m_lines = splitTemplateLines(text);

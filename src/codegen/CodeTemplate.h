@@ -59,7 +59,7 @@ using TemplateKeyTable = std::unordered_map<std::string, TemplateKey>;
 
 /// A generator's message ids for the events of the template engine.
 struct TemplateMessageIds {
-    int32_t templateOpen = 0; ///< "Could not open template file T.", or that none is set
+    int32_t templateOpen = 0; ///< "Could not open template file T: REASON.", or that none is set
     int32_t outputOpen = 0;   ///< "Could not open O for writing."
     int32_t outputWrite = 0;  ///< "Error writing O: REASON."
     int32_t unknownKey = 0;   ///< "Unknown key K."

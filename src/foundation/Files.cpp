@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,50 +73,64 @@ namespace {
                                " bytes, the most read of such a file.");
 }
 
-/// The whole of a regular file, refused before it is opened when it is none
-/// (a FIFO would block the open, a device may never end) and refused beyond
-/// `maxBytes`, so that a wrong file cannot exhaust memory.
-std::string readAll(const std::string& path, std::size_t maxBytes) {
-    requireRegularFile(path);
-    // O_NONBLOCK: a FIFO put in the file's place after that test must not block the open either.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        throwOpenFailure(path, errno);
+/// What a whole-file read found when it did not return the content.
+struct ReadOutcome {
+    enum Kind { Read, OpenFailed, NotRegular, TooLarge } kind = Read;
+    int error = 0;
+};
+
+/// The whole of a regular file, refused beyond `maxBytes`, so that a wrong
+/// file cannot exhaust memory; a FIFO or device is never read (it could block
+/// or never end).
+ReadOutcome readAllOf(const std::string& path, std::size_t maxBytes, std::string& content) {
+    content.clear();
+    const RegularFile file(path);
+    if (!file.isOpen()) {
+        return {file.isNotRegular() ? ReadOutcome::NotRegular : ReadOutcome::OpenFailed, file.error()};
     }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        throwOpenFailure(path, errno);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        throwNotRegular(path);
+    if (::fstat(file.descriptor(), &st) != 0) {
+        return {ReadOutcome::OpenFailed, errno};
     }
     if (st.st_size > 0 && std::uintmax_t(st.st_size) > maxBytes) {
-        throwTooLarge(path, maxBytes);
+        return {ReadOutcome::TooLarge, 0};
     }
-    std::string content;
     content.reserve(std::size_t(st.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(file.descriptor(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            throwOpenFailure(path, errno);
+            return {ReadOutcome::OpenFailed, errno};
         }
         if (n == 0) {
-            return content;
+            return {};
         }
         // A file that grows while it is read is held to the same bound.
         if (content.size() + std::size_t(n) > maxBytes) {
-            throwTooLarge(path, maxBytes);
+            content.clear();
+            return {ReadOutcome::TooLarge, 0};
         }
         content.append(buffer, std::size_t(n));
     }
+}
+
+std::string readAll(const std::string& path, std::size_t maxBytes) {
+    std::string content;
+    const ReadOutcome outcome = readAllOf(path, maxBytes, content);
+    switch (outcome.kind) {
+    case ReadOutcome::Read:
+        break;
+    case ReadOutcome::OpenFailed:
+        throwOpenFailure(path, outcome.error);
+    case ReadOutcome::NotRegular:
+        throwNotRegular(path);
+    case ReadOutcome::TooLarge:
+        throwTooLarge(path, maxBytes);
+    }
+    return content;
 }
 
 bool isDirectory(const std::string& path) {
@@ -185,6 +201,75 @@ std::string readTextFile(const std::string& path, std::size_t maxBytes) {
 
 std::string readBinaryFile(const std::string& path, std::size_t maxBytes) {
     return readAll(path, maxBytes);
+}
+
+bool tryReadBinaryFile(const std::string& path, std::string& content, std::string& reason,
+                       std::size_t maxBytes) {
+    const ReadOutcome outcome = readAllOf(path, maxBytes, content);
+    switch (outcome.kind) {
+    case ReadOutcome::Read:
+        return true;
+    case ReadOutcome::OpenFailed:
+        reason = std::strerror(outcome.error);
+        break;
+    case ReadOutcome::NotRegular:
+        reason = "it is not a regular file";
+        break;
+    case ReadOutcome::TooLarge:
+        reason = "it is larger than " + std::to_string(maxBytes) + " bytes, the most read of such a file";
+        break;
+    }
+    return false;
+}
+
+RegularFile::RegularFile(const std::string& path) {
+    // What is plainly no regular file is not even opened: opening some
+    // devices acts on them.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        m_notRegular = true;
+        return;
+    }
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and
+    // is refused below; O_NOCTTY: a terminal never becomes the program's.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = errno;
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        m_error = errno;
+        ::close(fd);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        m_notRegular = true;
+        ::close(fd);
+        return;
+    }
+    // Reads of a regular file wait as usual (the flag only spared the open).
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    m_fd = fd;
+}
+
+RegularFile::~RegularFile() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+int RegularFile::release() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+std::string RegularFile::reason() const {
+    return m_notRegular ? std::string("it is not a regular file") : std::string(std::strerror(m_error));
 }
 
 void ignoreFileSizeSignal() {
@@ -270,61 +355,128 @@ bool isTemporaryName(const std::string& entry, const std::string& stem) {
                        [](char c) { return isAsciiLetter(c) || isAsciiDigit(c); });
 }
 
-/// Removes the temporary files that earlier saves in `folder` with this
+/// The folder a save works in, open for the calls that name files relative
+/// to it: a temporary file's own path may be longer than the system takes.
+class FolderHandle {
+public:
+    explicit FolderHandle(const std::string& folder)
+        : m_fd(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderHandle() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+/// The open file is still the one that `name` in the folder names.
+bool isNamedBy(int folder, const std::string& name, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+/// Removes the temporary files that earlier saves in the folder with this
 /// stem left when they were killed. Only names with the program's mark are
 /// looked at: a user's file never goes. A save in progress holds a lock on
 /// its temporary file until it is renamed, so another instance's save is never
 /// disturbed; links and folders stay.
-void removeStaleTemporaries(const std::string& folder, const std::string& stem) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+void removeStaleTemporaries(int folder, const std::string& stem) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) {
+        return;
+    }
+    DIR* dir = ::fdopendir(listing);
     if (!dir) {
+        ::close(listing);
         return;
     }
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(dir)) {
         if (isTemporaryName(entry->d_name, stem)) {
-            stale.push_back(folder + entry->d_name);
+            stale.push_back(entry->d_name);
         }
     }
     ::closedir(dir);
-    for (const std::string& path : stale) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    for (const std::string& name : stale) {
+        const int fd =
+            ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             continue;
         }
         struct stat opened {};
-        struct stat named {};
         if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-            named.st_ino == opened.st_ino) {
-            ::unlink(path.c_str());
+            isNamedBy(folder, name, fd)) {
+            ::unlinkat(folder, name.c_str(), 0);
         }
         ::close(fd);
     }
 }
 
-/// Creates and locks a new temporary file; its path goes to `temp`. A file
-/// that another save's clean-up removed between mkstemp and the lock (it was
-/// not yet locked, so it looked stale) is made again. -1 with errno on failure.
-int createLockedTemporary(const std::string& folder, const std::string& stem, std::string& temp) {
-    for (;;) {
-        std::string pattern = folder + stem + std::string(temporaryRandomLength, 'X');
-        // mkostemp creates the file with mode 600, so a secret is never readable by others on the way.
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+/// Six letters or digits for a new temporary file's name.
+std::string randomSuffix() {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[temporaryRandomLength] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+        // Without the system's randomness the clock and a counter still
+        // make names that the exclusive creation below can check.
+        static uint64_t counter = 0;
+        uint64_t mix =
+            uint64_t(::getpid()) * 0x9E3779B97F4A7C15ull ^ uint64_t(std::time(nullptr)) ^ ++counter;
+        for (unsigned char& byte : bytes) {
+            mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+            byte = static_cast<unsigned char>(mix >> 56);
+        }
+    }
+    std::string suffix;
+    for (unsigned char byte : bytes) {
+        suffix += alphabet[byte % (sizeof alphabet - 1)];
+    }
+    return suffix;
+}
+
+/// Creates and locks a new temporary file in the folder; its name goes to
+/// `temp`. The lock is taken without waiting: a file that someone else locked
+/// first (another save's clean-up, which took it for a stale one, or any
+/// process at all) is left for another name, and a file that such a clean-up
+/// removed before the lock is made again. -1 with errno on failure.
+int createLockedTemporary(int folder, const std::string& stem, std::string& temp) {
+    constexpr int maxAttempts = 100;
+    int failure = EEXIST;
+    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+        std::string name = stem + randomSuffix();
+        // Mode 600 at first, so that a secret is never readable by others on the way.
+        const int fd =
+            ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
             return -1;
         }
         // Marks the file as a save in progress for removeStaleTemporaries; the lock goes with the process.
-        ::flock(fd, LOCK_EX);
-        struct stat opened {};
-        struct stat named {};
-        if (::fstat(fd, &opened) == 0 && ::lstat(pattern.c_str(), &named) == 0 &&
-            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-            temp = std::move(pattern);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            failure = errno;
+            if (isNamedBy(folder, name, fd)) {
+                ::unlinkat(folder, name.c_str(), 0);
+            }
+            ::close(fd);
+            continue;
+        }
+        if (isNamedBy(folder, name, fd)) {
+            temp = std::move(name);
             return fd;
         }
         ::close(fd);
     }
+    errno = failure;
+    return -1;
 }
 
 /// An existing file that its mode or the system says may not be written
@@ -349,27 +501,51 @@ bool isReadOnlyFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && isWriteProtected(path, st, error);
 }
 
+std::string saveFailureMessage(const std::string& path, const SaveFailure& failure) {
+    switch (failure.step) {
+    case SaveStep::File:
+        break;
+    case SaveStep::Folder:
+        return "Failed to create a file in " + failure.folder + " to save " + path + ": " + failure.reason;
+    case SaveStep::Write:
+        return "Failed to write " + path + ": " + failure.reason;
+    }
+    return "Failed to open " + path + " for writing: " + failure.reason;
+}
+
 bool tryWriteFileSafely(const std::string& path, const std::string& content, std::string& reason,
                         FileAccess access) {
-    auto fail = [&](int error) {
-        reason = std::strerror(error);
+    SaveFailure failure;
+    if (tryWriteFileSafely(path, content, failure, access)) {
+        return true;
+    }
+    reason = failure.reason;
+    return false;
+}
+
+bool tryWriteFileSafely(const std::string& path, const std::string& content, SaveFailure& failure,
+                        FileAccess access) {
+    auto fail = [&](SaveStep step, int error) {
+        failure.step = step;
+        failure.reason = std::strerror(error);
         return false;
     };
     // A link stays a link: the file it names is the one replaced.
     std::string target;
     int error = 0;
     if (!resolveLinks(path, target, error)) {
-        return fail(error);
+        return fail(SaveStep::File, error);
     }
     const std::string folder = folderOf(target);
     const std::string name = fileNameOf(target);
+    failure.folder = folder.empty() ? "./" : folder;
 
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     mode_t mode = 0;
     if (replacing) {
         if (isWriteProtected(target, old, error)) {
-            return fail(error);
+            return fail(SaveStep::File, error);
         }
         mode = old.st_mode & 0777;
     } else {
@@ -380,19 +556,23 @@ bool tryWriteFileSafely(const std::string& path, const std::string& content, std
     if (access == FileAccess::OwnerOnly) {
         mode = 0600;
     }
+    const FolderHandle dir(folder);
+    if (dir.fd() < 0) {
+        return fail(SaveStep::Folder, errno);
+    }
     const std::string stem = temporaryStem(folder, name);
     // Before the new copy takes its room on the disk.
-    removeStaleTemporaries(folder, stem);
+    removeStaleTemporaries(dir.fd(), stem);
 
     std::string temp;
-    const int fd = createLockedTemporary(folder, stem, temp);
+    const int fd = createLockedTemporary(dir.fd(), stem, temp);
     if (fd < 0) {
-        return fail(errno);
+        return fail(SaveStep::Folder, errno);
     }
-    auto abandon = [&](int failure) {
-        ::unlink(temp.c_str());
+    auto abandon = [&](int failed) {
+        ::unlinkat(dir.fd(), temp.c_str(), 0);
         ::close(fd);
-        return fail(failure);
+        return fail(SaveStep::Write, failed);
     };
     const char* data = content.data();
     std::size_t left = content.size();
@@ -422,13 +602,13 @@ bool tryWriteFileSafely(const std::string& path, const std::string& content, std
     ::fchmod(fd, mode);
     // The lock is held until the file has its final name: unlocked, another
     // process's save of the same file would take it for a stale one and remove it.
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    if (::renameat(dir.fd(), temp.c_str(), dir.fd(), name.c_str()) != 0) {
         return abandon(errno);
     }
     // Every byte is on the disk already (fsync), so a close that fails now
     // loses nothing; it is reported all the same.
     if (::close(fd) != 0) {
-        return fail(errno);
+        return fail(SaveStep::Write, errno);
     }
     return true;
 }

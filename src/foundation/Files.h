@@ -38,6 +38,36 @@ struct FileLimit {
 /// (a FIFO, a device, a folder): "PATH is not a regular file.". A missing
 /// file passes; its open reports it.
 void requireRegularFile(const std::string& path);
+
+/// A regular file open for reading. The file is opened first, without ever
+/// waiting (a FIFO put in its place does not block the open, a terminal does
+/// not become the program's), and the open file is tested: anything but a
+/// regular file is closed again at once. Testing the name before opening it
+/// would leave a moment in which a link could be swapped. Reads block as usual.
+class RegularFile {
+public:
+    explicit RegularFile(const std::string& path);
+    ~RegularFile();
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    /// The descriptor while open, -1 after a failure.
+    int descriptor() const { return m_fd; }
+    /// Hands the descriptor over to the caller, who closes it from then on.
+    int release();
+    /// After a failure: the file is something else than a regular file.
+    bool isNotRegular() const { return m_notRegular; }
+    /// After a failure: the system's error number of the open (0 for a file that is not regular).
+    int error() const { return m_error; }
+    /// After a failure, without the path: the system's text, or "it is not a regular file".
+    std::string reason() const;
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_notRegular = false;
+};
 /// The whole file with only the bytes 1 to 127 kept; CR LF reads as LF.
 /// Throws "Failed to open PATH for reading: REASON", requireRegularFile's
 /// refusal, or "PATH is too large: more than N bytes, the most read of such a
@@ -45,6 +75,11 @@ void requireRegularFile(const std::string& path);
 std::string readTextFile(const std::string& path, std::size_t maxBytes = FileLimit::source);
 /// The whole file, byte for byte. Throws like readTextFile.
 std::string readBinaryFile(const std::string& path, std::size_t maxBytes = FileLimit::document);
+/// readBinaryFile for callers with a message of their own: false, with the
+/// reason in `reason` (the system's text, "it is not a regular file", or "it
+/// is larger than N bytes, the most read of such a file").
+bool tryReadBinaryFile(const std::string& path, std::string& content, std::string& reason,
+                       std::size_t maxBytes = FileLimit::document);
 /// Makes a write past the file-size limit (`ulimit -f`) fail with "File too
 /// large" instead of ending the process. Called once at program start.
 void ignoreFileSizeSignal();
@@ -62,6 +97,29 @@ enum class FileAccess {
     OwnerOnly,
 };
 
+/// Where a safe save stopped, so that its message sends the user the right way.
+enum class SaveStep {
+    /// The file itself may not be written (its mode, the system, a loop of links).
+    File,
+    /// No new file can be made in the file's folder, which a save needs first.
+    Folder,
+    /// Putting the new content on the disk failed (a full disk, the file-size limit).
+    Write,
+};
+
+/// Why a safe save failed: the step, the system's text, and the folder the
+/// temporary file was to be made in.
+struct SaveFailure {
+    SaveStep step = SaveStep::File;
+    std::string reason;
+    std::string folder;
+};
+
+/// The message of a failed save of `path`, for the step that failed:
+/// "Failed to open PATH for writing: REASON", "Failed to create a file in
+/// FOLDER to save PATH: REASON" or "Failed to write PATH: REASON".
+std::string saveFailureMessage(const std::string& path, const SaveFailure& failure);
+
 /// Writes `content` to a temporary file in the same folder, checks every write
 /// and the close, then renames it over `path`. On failure nothing is renamed and
 /// ApplicationException "Could not write PATH: REASON" is thrown.
@@ -74,7 +132,10 @@ enum class FileAccess {
 ///   ("Permission denied" also for the superuser when no write bit is set).
 /// - Every name the folder takes can be saved: the temporary file, named "." +
 ///   the name + ".quenta-save." + six letters or digits, has its visible name
-///   cut when it would be too long.
+///   cut when it would be too long, and is reached from its open folder, so
+///   that a path near the system's limit is no obstacle either.
+/// - The new temporary file is locked without waiting: one that someone else
+///   locked first is left for another name.
 /// - Temporary files with that mark that killed saves of the same file left are
 ///   removed; a user's file that only looks alike never is, nor the locked
 ///   temporary file of a save in progress (the lock is held until the rename).
@@ -86,6 +147,9 @@ void writeFileSafely(const std::string& path, const std::string& content,
 /// writeFileSafely for callers with a message of their own: false, with the
 /// system's text for the error in `reason`, when the file could not be written.
 bool tryWriteFileSafely(const std::string& path, const std::string& content, std::string& reason,
+                        FileAccess access = FileAccess::Usual);
+/// tryWriteFileSafely with the step that failed.
+bool tryWriteFileSafely(const std::string& path, const std::string& content, SaveFailure& failure,
                         FileAccess access = FileAccess::Usual);
 /// An existing file (through links) that a save would refuse: the system
 /// denies writing, or its mode has no write bit.

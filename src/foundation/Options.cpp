@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <ostream>
 #include <sstream>
 #include <sys/stat.h>
-#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +162,45 @@ bool loadOptionsFile(Options& options, const std::string& path) {
     return true;
 }
 
+namespace {
+
+/// Copies what `path` holds to the new file `aside` (made exclusively, for
+/// its owner only: the options may hold a password). False, with the
+/// system's text in `reason`, when it could not be read or written whole.
+bool copyAside(const std::string& path, const std::string& aside, std::string& reason) {
+    std::string content;
+    if (!tryReadBinaryFile(path, content, reason)) {
+        return false;
+    }
+    const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            reason = std::strerror(errno);
+            ::close(fd);
+            ::unlink(aside.c_str());
+            return false;
+        }
+        written += std::size_t(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        reason = std::strerror(errno);
+        ::unlink(aside.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string setOptionsFileAside(const std::string& path, std::string& reason) {
     // An older damaged copy is the user's too: the first free name is taken.
     constexpr int maxCopies = 100;
@@ -168,6 +209,12 @@ std::string setOptionsFileAside(const std::string& path, std::string& reason) {
         struct stat st {};
         if (::lstat(aside.c_str(), &st) == 0) {
             continue;
+        }
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            // The link is the user's (to a file kept elsewhere): it stays, and
+            // the content it leads to is set aside as a copy; the save at
+            // Exit then writes through it.
+            return copyAside(path, aside, reason) ? aside : std::string();
         }
         if (::rename(path.c_str(), aside.c_str()) != 0) {
             reason = std::strerror(errno);

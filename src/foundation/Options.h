@@ -98,8 +98,10 @@ bool loadOptionsFile(Options& options, const std::string& path);
 
 /// Moves a damaged options file out of the way, so that the defaults written
 /// at shutdown never replace what the user had: renamed to PATH + ".damaged"
-/// (or ".damaged2" and on when that name is taken). Returns the new path, or
-/// "" with the system's reason in `reason` when it could not be renamed.
+/// (or ".damaged2" and on when that name is taken). A symbolic link stays
+/// in place: what it leads to is copied to that name instead. Returns the
+/// new path, or "" with the system's reason in `reason` when it could not be
+/// set aside.
 std::string setOptionsFileAside(const std::string& path, std::string& reason);
 
 /// Writes the options file safely, creating its folder when missing; while

@@ -72,21 +72,38 @@ void Controller::init(MainView& mainForm) {
         m_compiler.addCodeGenerator(std::move(generator));
     }
 
-    if (loadOptions()) {
-        if (m_options.windowwidth > 0 && m_options.windowheight > 0) {
-            mainForm.setPlacement({m_options.windowx, m_options.windowy, m_options.windowwidth,
-                                   m_options.windowheight, m_options.windowmaximized});
+    // A damaged options file costs the options, not the file the user named
+    // on the command line: its error is reported once the start is complete.
+    std::string optionsError;
+    try {
+        if (loadOptions()) {
+            if (m_options.windowwidth > 0 && m_options.windowheight > 0) {
+                mainForm.setPlacement({m_options.windowx, m_options.windowy, m_options.windowwidth,
+                                       m_options.windowheight, m_options.windowmaximized});
+            }
+            mainForm.updateRecentMenu();
         }
-        mainForm.updateRecentMenu();
+    } catch (const ApplicationException& e) {
+        optionsError = e.message;
     }
 
     // A file named on the command line wins over the last project.
-    if (m_commandLine.size() > 1) {
-        openFile(m_commandLine[1]);
-    } else if (m_options.openlastproject && !m_options.lastprojectfilename.empty()) {
-        openFile(m_options.lastprojectfilename);
+    try {
+        if (m_commandLine.size() > 1) {
+            openFile(m_commandLine[1]);
+        } else if (m_options.openlastproject && !m_options.lastprojectfilename.empty()) {
+            openFile(m_options.lastprojectfilename);
+        }
+    } catch (const ApplicationException& e) {
+        if (optionsError.empty()) {
+            throw;
+        }
+        throw ApplicationException(optionsError + "\n" + e.message);
     }
     mainForm.updateProjectTree();
+    if (!optionsError.empty()) {
+        throw ApplicationException(optionsError);
+    }
 }
 
 bool Controller::loadOptions() {
@@ -109,7 +126,11 @@ bool Controller::loadOptions() {
 
 bool Controller::shutdown() {
     try {
-        m_options.lastprojectfilename = m_project.getFilename();
+        // A start with a file of its own (`quenta step.ms`) leaves the last
+        // project the next start opens, unless the user had a project since.
+        if (!m_project.isUntitled() || m_namedProjectClosed) {
+            m_options.lastprojectfilename = m_project.getFilename();
+        }
         const WindowPlacement placement = view().getPlacement();
         m_options.windowx = placement.x;
         m_options.windowy = placement.y;

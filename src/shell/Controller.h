@@ -83,9 +83,12 @@ public:
     /// placement, the first document, the project tree. Errors leave as
     /// ApplicationException and skip the remaining steps. An options file
     /// that cannot be read is set aside first (`setOptionsFileAside`) and the
-    /// error says where it went, so that Exit never writes over it.
+    /// error says where it went, so that Exit never writes over it; the start
+    /// goes on with the defaults, opens the file named on the command line,
+    /// and raises that error at its end.
     void init(MainView& mainForm);
-    /// Whether the main window may close: stores the project name and the
+    /// Whether the main window may close: stores the project name (unless
+    /// no project was open in this session, which keeps the last one) and the
     /// window placement, closes the project with its save questions and
     /// writes the options file. False when the user cancelled.
     bool shutdown();
@@ -414,6 +417,9 @@ private:
     Options m_options;
     /// A damaged options file that could not be set aside: never written over.
     bool m_keepOptionsFile = false;
+    /// A project with a file was closed in this session: the last project is
+    /// then what is open at Exit, an untitled one included.
+    bool m_namedProjectClosed = false;
     bool m_askRestartSimulation = true;
     bool m_modifiedSinceSimulationStart = true;
 

@@ -378,6 +378,9 @@ bool Controller::closeProject() {
     if (saveTheProject && !saveProject(projectFile)) {
         return false;
     }
+    if (!m_project.isUntitled()) {
+        m_namedProjectClosed = true;
+    }
     m_project.clear();
     m_project.setDirectory(m_applicationFolder);
     m_simulator.clearModelFiles();

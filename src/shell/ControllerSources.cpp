@@ -78,9 +78,11 @@ void Controller::writeDocument(const std::string& path, const std::string& conte
     if (m_writer->isReadOnly(path)) {
         throw ApplicationException("File " + path + " is read-only.");
     }
-    std::string reason;
-    if (!m_writer->write(path, content, reason)) {
-        throw ApplicationException("Failed to open " + path + " for writing: " + reason);
+    // The message names the step that failed: the file, its folder (where a
+    // save makes its new copy first) or the writing itself.
+    SaveFailure failure;
+    if (!m_writer->save(path, content, failure)) {
+        throw ApplicationException(saveFailureMessage(path, failure));
     }
 }
 

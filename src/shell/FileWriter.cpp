@@ -17,6 +17,9 @@ public:
     bool write(const std::string& path, const std::string& content, std::string& reason) override {
         return tryWriteFileSafely(path, content, reason);
     }
+    bool save(const std::string& path, const std::string& content, SaveFailure& failure) override {
+        return tryWriteFileSafely(path, content, failure);
+    }
 };
 
 } // namespace

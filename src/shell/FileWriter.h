@@ -5,6 +5,8 @@
 /// read-only folder never costs the user the older file. Tests install a
 /// double that fails on purpose.
 
+#include "foundation/Files.h"
+
 #include <string>
 
 class FileWriter {
@@ -21,6 +23,12 @@ public:
     /// the old one). False with the reason otherwise. A full disk is found
     /// only by the write itself.
     virtual bool canWrite(const std::string& path, std::string& reason);
+    /// `write` with the step that failed, for a message that names it; a
+    /// writer that cannot tell reports every failure as the file's.
+    virtual bool save(const std::string& path, const std::string& content, SaveFailure& failure) {
+        failure.step = SaveStep::File;
+        return write(path, content, failure.reason);
+    }
 };
 
 /// The writer on the real file system.

@@ -90,8 +90,8 @@ void writeExportFile(const std::string& path, const std::string& text) {
     if (fileExists(path) && ::access(path.c_str(), W_OK) != 0) {
         throw ApplicationException("File " + path + " is read-only.");
     }
-    std::string reason;
-    if (!tryWriteFileSafely(path, text, reason)) {
-        throw ApplicationException("Failed to open " + path + " for writing: " + reason);
+    SaveFailure failure;
+    if (!tryWriteFileSafely(path, text, failure)) {
+        throw ApplicationException(saveFailureMessage(path, failure));
     }
 }

@@ -23,12 +23,20 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File openFile(const std::string& path) {
-    // A FIFO would block the open and a device never end.
-    requireRegularFile(path);
-    File file(std::fopen(path.c_str(), "rb"));
+    // A FIFO would block the open and a device never end: opened without
+    // waiting, only a regular file is read.
+    RegularFile regular(path);
+    if (regular.isNotRegular()) {
+        throw ApplicationException(path + " is not a regular file.");
+    }
+    if (!regular.isOpen()) {
+        throw ApplicationException("Failed to open " + path + ": " + regular.reason());
+    }
+    File file(::fdopen(regular.descriptor(), "rb"));
     if (!file) {
         throw ApplicationException("Failed to open " + path + ": " + std::strerror(errno));
     }
+    regular.release();
     return file;
 }
 
@@ -41,7 +49,11 @@ class TextTokenizer {
 public:
     enum Token { Field, Newline, End };
 
-    explicit TextTokenizer(std::FILE* file) : m_file(file) {
+    /// Reads `file`, named `path` in messages; a field or a line longer than
+    /// `maxBytes` is refused, so that a file without line breaks cannot
+    /// exhaust memory.
+    TextTokenizer(std::FILE* file, const std::string& path, std::size_t maxBytes)
+        : m_file(file), m_path(path), m_maxBytes(maxBytes) {
         for (unsigned char c : {'\r', '\n', '\t', ',', ';'}) {
             m_ends[c] = true;
         }
@@ -77,6 +89,7 @@ public:
                         field = {};
                         return Field;
                     }
+                    startLine();
                     m_line += c == '\n';
                     continue;
                 }
@@ -98,6 +111,7 @@ public:
             }
             if (m_pos == m_size) {
                 m_spill.append(m_buffer + start, m_pos - start);
+                checkField();
                 continue;
             }
             if (m_spill.empty()) {
@@ -138,6 +152,9 @@ public:
                 ++m_line;
             }
             m_spill += c;
+            if (m_spill.size() > m_maxBytes) {
+                checkField();
+            }
         }
     }
 
@@ -145,6 +162,29 @@ public:
     int64_t getLine() const { return m_line; }
 
 private:
+    /// The end of both bound messages: the bound is the buffer option, which the user can change.
+    std::string limitText() const {
+        return " bytes, the maximum signals data buffer size (Tools|Options...).";
+    }
+
+    void checkField() const {
+        if (m_spill.size() > m_maxBytes) {
+            throw ApplicationException(m_path + ": a field in line " + toString(m_line) + " is longer than " +
+                                       toString(uint64_t(m_maxBytes)) + limitText());
+        }
+    }
+
+    /// The file offset of the next byte to read.
+    uint64_t offset() const { return m_read - m_size + m_pos; }
+
+    /// The current line up to `end` (a file offset) is within the bound.
+    void checkLine(uint64_t end) const {
+        if (end - m_lineStart > m_maxBytes) {
+            throw ApplicationException(m_path + ": line " + toString(m_line) + " is longer than " +
+                                       toString(uint64_t(m_maxBytes)) + limitText());
+        }
+    }
+
     bool isSeparator(char c) const { return c != '\r' && c != '\n' && m_ends[static_cast<unsigned char>(c)]; }
 
     /// The first separator of the file is the only one from then on.
@@ -163,15 +203,28 @@ private:
     void endLine(char c) {
         m_state = 3;
         m_pendingLine = c == '\n';
+        startLine();
+    }
+
+    /// The line break just read ends a line of at most the bound.
+    void startLine() {
+        checkLine(offset() - 1);
+        m_lineStart = offset();
     }
 
     bool fill() {
+        checkLine(offset());
         m_size = std::fread(m_buffer, 1, sizeof m_buffer, m_file);
+        m_read += m_size;
         m_pos = 0;
         return m_size != 0;
     }
 
     std::FILE* m_file;
+    std::string m_path;
+    std::size_t m_maxBytes;
+    uint64_t m_read = 0;      ///< bytes read from the file so far
+    uint64_t m_lineStart = 0; ///< the file offset where the current line began
     char m_buffer[1 << 16];
     std::size_t m_pos = 0;
     std::size_t m_size = 0;
@@ -364,7 +417,8 @@ bool DatafileModel::readTextFile(const std::string& path) {
     applyBufferLimit();
     m_fileName = path;
     const File file = openFile(path);
-    auto tokenizer = std::make_unique<TextTokenizer>(file.get());
+    const std::size_t maxBytes = m_realData.getMaximumBytes();
+    auto tokenizer = std::make_unique<TextTokenizer>(file.get(), path, maxBytes);
     std::string_view field;
 
     bool allNamed = true;
@@ -378,6 +432,11 @@ bool DatafileModel::readTextFile(const std::string& path) {
         }
         if (field.empty()) {
             continue;
+        }
+        // The first rows of every column must fit the buffer: checked as the
+        // names come, a header of countless columns never fills the memory.
+        if ((m_variables.size() + 1) * 16 * sizeof(float) > maxBytes) {
+            signals_data::throwTooLarge();
         }
         const std::string name = makeIdentifier(std::string(field));
         allNamed = allNamed && name != "Unnamed";

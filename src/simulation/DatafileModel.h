@@ -18,7 +18,9 @@
 /// `ApplicationException` naming the file (and the line, for a text table);
 /// a model whose reading failed is not used further. The samples are bounded
 /// by the buffer option of the options given (the simulation's limit), else
-/// by the buffer's default of 64 MiB.
+/// by the buffer's default of 64 MiB; so are a text table's fields and lines,
+/// which a file without line breaks would otherwise grow without end. Only a
+/// regular file is read: it is opened without waiting and tested once open.
 
 #include "compiler/ScalarType.h"
 #include "simulation/SignalsData.h"

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -34,20 +35,33 @@ std::string safeText(const std::string& text, bool quotes) {
 } // namespace
 
 bool MsParser::parseFile(const std::string& path) {
-    requireRegularFile(path);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        throw ApplicationException("Failed to open " + path + ": " + std::strerror(errno));
+    // A FIFO would block the open and a device never end: opened without
+    // waiting, only a regular file is read.
+    const RegularFile file(path);
+    if (file.isNotRegular()) {
+        throw ApplicationException(path + " is not a regular file.");
+    }
+    if (!file.isOpen()) {
+        throw ApplicationException("Failed to open " + path + ": " + file.reason());
     }
     std::string text;
     char buffer[1 << 14];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        if (text.size() + got > maxFileSize) {
+    for (;;) {
+        const ssize_t got = ::read(file.descriptor(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw ApplicationException("Failed to read " + path + ": " + std::strerror(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        if (text.size() + std::size_t(got) > maxFileSize) {
             throw ApplicationException("Log description " + path + " is larger than " +
                                        toString(maxFileSize) + " bytes.");
         }
-        text.append(buffer, got);
+        text.append(buffer, std::size_t(got));
     }
     parseText(text);
     return true;

@@ -437,8 +437,9 @@ node ok(a : int) returns (y : int); let y = a; tel
     primitive(untyped, OP_IDENTITY, "e", {{"i0", "x"}, {"o", "y"}});
     run.settings({{"templatefile", "none.tpl"}, {"optimizevariables", "false"}});
     EXPECT_EQ(run.run(untyped, ""), "(no file)");
-    EXPECT_EQ(run.messages(), (Lines{"4003 Illegal type any of signal x. [untyped|]",
-                                     "4001 Could not open template file none.tpl. [untyped|]"}));
+    EXPECT_EQ(run.messages(),
+              (Lines{"4003 Illegal type any of signal x. [untyped|]",
+                     "4001 Could not open template file none.tpl: No such file or directory. [untyped|]"}));
     run.settings({{"templatefile", "t.tpl"}});
 
     Node constantPre("constantPre");
@@ -474,7 +475,7 @@ node again(x : int) returns (y : int); let y = again(x); tel
     Lines lines = run.messages();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(lines.front().rfind("4001 ", 0), 0u) << lines.front();
-    EXPECT_EQ(lines.back(), "4001 Could not open template file none.tpl. [loop|]");
+    EXPECT_EQ(lines.back(), "4001 Could not open template file none.tpl: No such file or directory. [loop|]");
 
     // Without a flattened copy there is nothing to generate from: nothing more is said.
     EXPECT_EQ(run.run("again", ""), "(no file)");

@@ -6,12 +6,34 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 using testing_codegen::messageLines;
 
 namespace {
+
+/// Runs `body` as a user without privileges, in a child process when the
+/// test runs as the superuser (who passes every permission check); returns
+/// its result, or -1 when the child could not become that user.
+template <typename Body> int asUserWithoutPrivileges(Body body) {
+    if (::geteuid() != 0) {
+        return body();
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+            ::_exit(255);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
+}
 
 TEST(TemplateKeys, FindsTheFirstWellFormedKey) {
     struct Case {
@@ -133,20 +155,44 @@ TEST_F(TemplateRunTest, AMissingTemplateIsNamedAsEnteredAndAnUnsetOneSaysWhereTo
     EXPECT_FALSE(run.openTemplate("none.tpl"));
     EXPECT_FALSE(run.openTemplate(""));
     EXPECT_EQ(messageLines(messages),
-              (std::vector<std::string>{"4001 Could not open template file none.tpl. [|]",
-                                        "4001 No template file is set. Choose one in Project > Settings, "
-                                        "on the Code Generation page. [|]"}));
+              (std::vector<std::string>{
+                  "4001 Could not open template file none.tpl: No such file or directory. [|]",
+                  "4001 No template file is set. Choose one in Project > Settings, "
+                  "on the Code Generation page. [|]"}));
 }
 
-TEST_F(TemplateRunTest, ATemplateThatIsNoRegularFileIsRefusedWithoutReadingIt) {
+TEST_F(TemplateRunTest, ATemplateThatCannotBeReadIsRefusedWithItsReason) {
     // A FIFO would block the generation, /dev/zero fill the memory.
     ASSERT_EQ(::mkfifo(folder.path("pipe.tpl").c_str(), 0644), 0);
     std::filesystem::create_symlink("/dev/zero", folder.path("zero.tpl"));
-    EXPECT_FALSE(run.openTemplate("pipe.tpl"));
-    EXPECT_FALSE(run.openTemplate("zero.tpl"));
-    EXPECT_EQ(messageLines(messages),
-              (std::vector<std::string>{"4001 Could not open template file pipe.tpl. [|]",
-                                        "4001 Could not open template file zero.tpl. [|]"}));
+    std::filesystem::create_directory(folder.path("folder.tpl"));
+    folder.write("big.tpl", std::string((std::size_t(16) << 20) + 1, 'x'));
+    folder.write("closed.tpl", "%N%\n");
+    ::chmod(folder.path("closed.tpl").c_str(), 0);
+    struct Case {
+        const char* setting;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"pipe.tpl", "it is not a regular file"},
+        {"zero.tpl", "it is not a regular file"},
+        {"folder.tpl", "it is not a regular file"},
+        {"big.tpl", "it is larger than 16777216 bytes, the most read of such a file"},
+        {"closed.tpl", "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const std::string expected =
+            std::string("4001 Could not open template file ") + c.setting + ": " + c.reason + ". [|]";
+        // The superuser reads any file: the unreadable one is tried as another user.
+        const int status = asUserWithoutPrivileges([&] {
+            CompilerMessages own;
+            TemplateRun attempt(folder.folder(), TemplateMessageIds{4001, 4002, 4004, 4010}, own);
+            const bool opened = attempt.openTemplate(c.setting);
+            return !opened && messageLines(own) == std::vector<std::string>{expected} ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << expected;
+    }
 }
 
 TEST_F(TemplateRunTest, AnErrorLeavesTheOldOutputUntouched) {

@@ -12,12 +12,44 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+/// Called with the descriptor of the first new temporary file that a save
+/// locks, before the lock is taken; empty when no test waits for it.
+std::function<void(int)> beforeTemporaryLock;
+
+} // namespace
+
+// The program's lock calls pass through here, so that a test can let another
+// process lock a new temporary file first, at the one moment that matters.
+extern "C" int flock(int fd, int operation) {
+    if (beforeTemporaryLock && (operation & LOCK_EX) != 0) {
+        char target[4096] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+            std::string_view(target).find(".quenta-save.") != std::string_view::npos) {
+            const std::function<void(int)> hook = std::move(beforeTemporaryLock);
+            beforeTemporaryLock = nullptr;
+            hook(fd);
+        }
+    }
+    return static_cast<int>(::syscall(SYS_flock, fd, operation));
+}
 
 namespace {
 
@@ -66,6 +98,61 @@ TEST(SafeSave, TwoInstancesSavingTheOptionsAtOnceBothSucceed) {
     ASSERT_TRUE(loadOptionsFile(read, path));
     EXPECT_TRUE(read.windowx == 1 || read.windowx == 2);
     EXPECT_EQ(entriesOf(folder.dir()), std::vector<std::string>{"Options.xml"});
+}
+
+/// A second process that opens the file of `fd` anew and holds an exclusive
+/// lock on it until it is killed (or its parent ends); returns once it holds it.
+pid_t lockInAnotherProcess(int fd) {
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        return -1;
+    }
+    const pid_t locker = ::fork();
+    if (locker == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const int own = ::open(link.c_str(), O_RDONLY | O_CLOEXEC);
+        if (own < 0 || ::syscall(SYS_flock, own, LOCK_EX) != 0) {
+            ::_exit(1);
+        }
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], "L", 1);
+        for (;;) {
+            ::pause();
+        }
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    [[maybe_unused]] const ssize_t heard = ::read(ready[0], &answer, 1);
+    ::close(ready[0]);
+    return locker;
+}
+
+TEST(SafeSave, ANewTemporaryThatAnotherProcessLocksFirstIsLeftForAnotherName) {
+    ScratchFolder folder("quenta-locked-first");
+    const std::string path = folder.path("doc.tvs");
+    folder.write("doc.tvs", "old");
+    // In a child, so that a save that waited for the lock for good ends at the alarm.
+    const int status = inChild([&] {
+        ::alarm(20);
+        pid_t locker = -1;
+        beforeTemporaryLock = [&](int fd) { locker = lockInAnotherProcess(fd); };
+        int result = 0;
+        try {
+            writeFileSafely(path, "new");
+            result = readBinaryFile(path) == "new" ? 0 : 3;
+        } catch (const ApplicationException&) {
+            result = 4;
+        }
+        if (locker <= 0) {
+            return 5;
+        }
+        ::kill(locker, SIGKILL);
+        ::waitpid(locker, nullptr, 0);
+        // The file the other process locked went with it: nothing is left beside the document.
+        return result != 0 ? result : entriesOf(folder.dir()) == std::vector<std::string>{"doc.tvs"} ? 0 : 6;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readBinaryFile(path), "new");
 }
 
 TEST(SafeSave, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
@@ -126,6 +213,25 @@ TEST(SafeSave, EveryNameTheFolderTakesCanBeSaved) {
         EXPECT_EQ(entriesOf(folder.dir()), std::vector<std::string>{c.name});
         std::filesystem::remove(path);
     }
+}
+
+TEST(SafeSave, AFileWhosePathIsNearTheSystemsLimitCanBeSavedAgain) {
+    ScratchFolder folder("quenta-long-path");
+    // Folders of 200 bytes down to a path of 4,090 bytes: the file's path
+    // fits, while "." + its name + the mark beside it would not.
+    std::string path = folder.dir().string();
+    while (path.size() + 1 + 200 + 1 + 10 < 4090) {
+        path += "/" + std::string(200, 'f');
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << std::strerror(errno);
+    }
+    const std::size_t nameLength = 4090 - path.size() - 1;
+    path += "/" + std::string(nameLength, 'n');
+    ASSERT_EQ(path.size(), 4090u);
+    writeFileSafely(path, "first");
+    writeFileSafely(path, "second");
+    EXPECT_EQ(readBinaryFile(path), "second");
+    EXPECT_EQ(entriesOf(std::filesystem::path(folderOf(path))),
+              std::vector<std::string>{std::string(nameLength, 'n')});
 }
 
 TEST(SpecialFiles, WholeFileReadsRefuseWhatIsNoRegularFileWithoutOpeningIt) {

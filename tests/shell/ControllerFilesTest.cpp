@@ -18,11 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +61,14 @@ public:
             return false;
         }
         return systemFileWriter().write(path, content, reason);
+    }
+    bool save(const std::string& path, const std::string& content, SaveFailure& failure) override {
+        if (!this->failure.empty() && (failOn.empty() || path == failOn)) {
+            failure.step = SaveStep::File;
+            failure.reason = this->failure;
+            return false;
+        }
+        return systemFileWriter().save(path, content, failure);
     }
     bool readOnly = false;
     std::string failure;
@@ -904,22 +918,76 @@ TEST_F(ControllerFilesTest, FailedSaveKeepsTheOldFileAndTheDocumentAsTheyWere) {
     EXPECT_TRUE(controller->isProjectModified());
 }
 
-TEST_F(ControllerFilesTest, SaveIntoAReadOnlyFolderReportsTheSystemsReason) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "a read-only folder does not stop the superuser";
-    }
+TEST_F(ControllerFilesTest, ASaveThatFailsNamesTheStepThatFailed) {
     const std::string alpha = schematic("Alpha");
     ASSERT_TRUE(controller->openFile(alpha));
     source(alpha)->setName("Renamed");
     const std::string before = readBinaryFile(alpha);
-    std::filesystem::permissions(files.dir(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
-    const std::string error = thrownText([&] { controller->saveSource(*source(alpha), ""); });
-    std::filesystem::permissions(files.dir(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    EXPECT_EQ(error, "Failed to open " + alpha + " for writing: Permission denied");
+    ::chmod(alpha.c_str(), 0666);
+    struct Case {
+        const char* what;
+        bool readOnlyFolder;
+        rlim_t sizeLimit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // A file the user may write in a folder the user may not: a save makes
+        // its new copy in the folder first, so the folder is what to change.
+        {"read-only folder", true, RLIM_INFINITY,
+         "Failed to create a file in " + files.folder() + " to save " + alpha + ": Permission denied"},
+        // The file opens; the bytes are refused.
+        {"file-size limit", false, 64, "Failed to write " + alpha + ": File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::chmod(files.dir().c_str(), c.readOnlyFolder ? 0555 : 0755);
+        // In a child, whose limit binds nothing else and which, under the
+        // superuser, becomes a user whom the folder's mode binds.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.sizeLimit, c.sizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                ::_exit(2);
+            }
+            if (c.readOnlyFolder && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                ::_exit(3);
+            }
+            const std::string error = thrownText([&] { controller->saveSource(*source(alpha), ""); });
+            if (error != c.expected) {
+                std::fprintf(stderr, "got: %s\n", error.c_str());
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.expected;
+    }
+    ::chmod(files.dir().c_str(), 0755);
     EXPECT_EQ(readBinaryFile(alpha), before);
-    EXPECT_TRUE(source(alpha)->isModified());
+    EXPECT_EQ(entriesOf(files.dir()), std::vector<std::string>{"Alpha.tvs"});
+}
+
+TEST_F(ControllerFilesTest, AFileWhosePathIsNearTheSystemsLimitIsSavedAgainAndAgain) {
+    // Folders down to a path of 4,090 bytes: "." + the name + the program's
+    // mark beside it would pass the system's limit of 4,095.
+    std::string folder = files.dir().string();
+    while (folder.size() + 1 + 200 + 1 + 20 < 4090) {
+        folder += "/" + std::string(200, 'f');
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+    }
+    const std::string path = folder + "/" + std::string(4090 - folder.size() - 1 - 4, 'A') + ".tvs";
+    ASSERT_EQ(path.size(), 4090u);
+    std::ofstream(path, std::ios::binary) << passSchematic("Alpha");
+    ASSERT_TRUE(controller->openFile(path));
+    for (const char* name : {"Beta", "Gamma"}) {
+        SCOPED_TRACE(name);
+        source(path)->setName(name);
+        ASSERT_EQ(thrownText([&] { controller->saveSource(*source(path), ""); }), "(nothing thrown)");
+        EXPECT_NE(readBinaryFile(path).find(std::string("name=\"") + name + "\""), std::string::npos);
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{fileNameOf(path)});
+    }
 }
 
 TEST_F(ControllerFilesTest, ProjectSaveAsAppendsTheExtension) {

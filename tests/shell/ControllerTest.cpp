@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(ControllerTest, RestoresThePlacementOnlyWhenWidthAndHeightArePositive) {
     }
 }
 
-TEST_F(ControllerTest, AnOptionsFileWithoutOptionsStopsTheStartUp) {
+TEST_F(ControllerTest, AnOptionsFileWithoutOptionsIsReportedOnceTheStartIsComplete) {
     std::filesystem::create_directories(files.path("config/Quenta"));
     files.write("config/Quenta/Options.xml", "<quentafile version=\"1.0\">\n</quentafile>\n");
     make();
@@ -182,7 +183,94 @@ TEST_F(ControllerTest, AnOptionsFileWithoutOptionsStopsTheStartUp) {
                   files.path("config/Quenta/Options.xml") +
                   ".damaged; the options start from their defaults.");
     EXPECT_NE(controller->getLibrary().findBlock("Add"), nullptr);
-    EXPECT_EQ(view.projectTreeUpdates, 0);
+    EXPECT_EQ(view.projectTreeUpdates, 1);
+}
+
+TEST_F(ControllerTest, ADamagedOptionsFileStillOpensTheFileNamedOnTheCommandLine) {
+    const std::string path = files.path("config/Quenta/Options.xml");
+    const std::string alpha = schematicFile("Alpha");
+    std::filesystem::create_directories(files.path("config/Quenta"));
+    files.write("config/Quenta/Options.xml", "<quentafile version=\"1.0\">\n   <options>\n");
+    make({"quenta", alpha});
+    EXPECT_EQ(thrownText([&] { controller->init(view); }),
+              "XML Parse error in " + path + ": (3,2): Unexpected end of file\nThe file was set aside as " +
+                  path + ".damaged; the options start from their defaults.");
+    ASSERT_EQ(view.tabs.size(), 1u);
+    EXPECT_EQ(view.tabs[0].caption, "Alpha.tvs");
+    EXPECT_EQ(controller->currentFileName(), alpha);
+    EXPECT_EQ(view.projectTreeUpdates, 1);
+
+    // Both errors are told when the file cannot be opened either.
+    controller.reset();
+    files.write("config/Quenta/Options.xml", "<quentafile version=\"1.0\">\n</quentafile>\n");
+    make({"quenta", files.path("missing.tvs")});
+    EXPECT_EQ(thrownText([&] { controller->init(view); }),
+              path + " contains no options.\nThe file was set aside as " + path +
+                  ".damaged2; the options start from their defaults.\nFailed to open " +
+                  files.path("missing.tvs") + " for reading: No such file or directory");
+}
+
+TEST_F(ControllerTest, ADamagedOptionsFileThatIsALinkStaysALink) {
+    // The user keeps the options with other settings and links them in.
+    const std::string path = files.path("config/Quenta/Options.xml");
+    const std::string kept = files.path("dotfiles/Options.xml");
+    const std::string damaged = "<quentafile version=\"1.0\">\n   <options>\n";
+    std::filesystem::create_directories(files.path("config/Quenta"));
+    std::filesystem::create_directories(files.path("dotfiles"));
+    files.write("dotfiles/Options.xml", damaged);
+    std::filesystem::create_symlink("../../dotfiles/Options.xml", path);
+    make();
+    EXPECT_EQ(thrownText([&] { controller->init(view); }),
+              "XML Parse error in " + path + ": (3,2): Unexpected end of file\nThe file was set aside as " +
+                  path + ".damaged; the options start from their defaults.");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_FALSE(std::filesystem::is_symlink(path + ".damaged"));
+    EXPECT_EQ(readBinaryFile(path + ".damaged"), damaged);
+
+    // Exit writes through the link.
+    ASSERT_TRUE(controller->shutdown());
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    Options written;
+    ASSERT_TRUE(loadOptionsFile(written, kept));
+    EXPECT_EQ(readBinaryFile(path + ".damaged"), damaged);
+}
+
+TEST_F(ControllerTest, TheLastProjectStaysUnlessTheUserHadAProjectSince) {
+    const std::string demo = files.path("demo.tvp");
+    const std::string other = files.path("other.tvp");
+    for (const std::string& project : {demo, other}) {
+        files.write(fileNameOf(project),
+                    "<quentafile version=\"1.0\">\n   <project>\n   </project>\n</quentafile>\n");
+    }
+    const std::string alpha = schematicFile("Alpha");
+    struct Case {
+        const char* what;
+        std::vector<std::string> commandLine;
+        std::function<void(Controller&)> session;
+        std::string last;
+    };
+    const Case cases[] = {
+        // `quenta Alpha.tvs`, then Exit: the next plain start opens demo again.
+        {"a file of its own", {"quenta", alpha}, [](Controller&) {}, demo},
+        {"a file of its own, then a project",
+         {"quenta", alpha},
+         [&](Controller& c) { ASSERT_TRUE(c.openFile(other)); },
+         other},
+        {"the last project, closed", {"quenta"}, [](Controller& c) { ASSERT_TRUE(c.closeProject()); }, ""},
+        {"the last project", {"quenta"}, [](Controller&) {}, demo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeOptions("      <openlastproject>1</openlastproject>\n      <lastprojectfilename>" + demo +
+                     "</lastprojectfilename>\n");
+        started(c.commandLine);
+        c.session(*controller);
+        ASSERT_TRUE(controller->shutdown());
+        Options written;
+        ASSERT_TRUE(loadOptionsFile(written, controller->getOptionsPath()));
+        EXPECT_EQ(written.lastprojectfilename, c.last);
+        controller.reset();
+    }
 }
 
 TEST_F(ControllerTest, ADamagedOptionsFileIsSetAsideBeforeExitWritesTheDefaults) {

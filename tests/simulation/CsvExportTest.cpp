@@ -80,8 +80,9 @@ TEST(CsvExport, FileIsWrittenWholeOrNotAtAll) {
         writeCsvFile(folder.path("missing/out.csv"), CsvSource{}, {});
         ADD_FAILURE() << "wrote into a missing folder";
     } catch (const ApplicationException& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Failed to open " + folder.path("missing/out.csv") + " for writing: ", 0),
-                  0u)
-            << e.what();
+        // The folder is named: a save makes its new file there first.
+        EXPECT_EQ(std::string(e.what()), "Failed to create a file in " + folder.path("missing/") +
+                                             " to save " + folder.path("missing/out.csv") +
+                                             ": No such file or directory");
     }
 }

@@ -1,12 +1,21 @@
 #include "simulation/DatafileModel.h"
+#include "foundation/Options.h"
+#include "simulation/MsParser.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -189,4 +198,102 @@ TEST(DatafileModel, ValuesForViewsAndReferences) {
     EXPECT_EQ(model.referenceValue(0, 5), 2.0f);
     EXPECT_EQ(model.findSignal("w"), 1);
     EXPECT_EQ(model.findSignal("W"), -1);
+}
+
+TEST(DatafileModel, AFieldALineOrColumnsBeyondTheBufferOptionAreRefusedNamingWhich) {
+    ScratchFolder folder("quenta-csv-bound");
+    const std::string path = folder.path("t.csv");
+    Options options;
+    options.maxsimulatordatasize = 4096;
+    const std::string limit =
+        " is longer than 4096 bytes, the maximum signals data buffer size (Tools|Options...).";
+    std::string columns;
+    for (int i = 0; i < 100; ++i) {
+        columns += (i ? ",c" : "c") + std::to_string(i);
+    }
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    // Without a bound each of these is read into memory until it runs out
+    // (a file of gigabytes without a line break).
+    const Case cases[] = {
+        {"a,b\n1,2\n" + std::string(5000, '7'), path + ": a field in line 3" + limit},
+        {"a\n\"" + std::string(5000, 'q') + "\"\n", path + ": a field in line 2" + limit},
+        {"a\n" + std::string(5000, ' ') + "1\n", path + ": line 2" + limit},
+        {std::string(5000, ' ') + "a\n1\n", path + ": line 1" + limit},
+        {columns + "\n", "Signals data buffer reached maximum size. Open the Options dialog "
+                         "(Tools|Options...) to increase the "
+                         "maximum buffer size and try again."},
+        // Within the bounds, as long as a line break comes.
+        {"a,b\n" + std::string(4000, ' ') + "1,2\n", "(nothing thrown)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        folder.write("t.csv", c.text);
+        DatafileModel model;
+        model.setOptions(&options);
+        EXPECT_EQ(thrownText([&] { model.readTextFile(path); }), c.expected);
+    }
+}
+
+TEST(DatafileModel, EveryReaderRefusesAFifoAndNeverBlocksOnALinkSwappedToOne) {
+    ScratchFolder folder("quenta-swap");
+    // Eight bytes: a table of two columns, two floats, a description without names.
+    folder.write("table", "a,b\n1,2\n");
+    ASSERT_EQ(::mkfifo(folder.path("pipe").c_str(), 0644), 0);
+    const std::string link = folder.path("data");
+    using Reader = std::function<void(const std::string&)>;
+    const std::vector<Reader> readers = {
+        [](const std::string& path) { DatafileModel().readTextFile(path); },
+        [](const std::string& path) { DatafileModel().readWithSignalCount(path, 1); },
+        [](const std::string& path) { MsParser().parseFile(path); },
+    };
+    for (const Reader& read : readers) {
+        EXPECT_EQ(thrownText([&] { read(folder.path("pipe")); }),
+                  folder.path("pipe") + " is not a regular file.");
+    }
+
+    // A second process swaps the link between the table and the FIFO for as
+    // long as the readers run.
+    std::filesystem::create_symlink("table", link);
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const std::string next = folder.path("next");
+        for (bool pipe = true;; pipe = !pipe) {
+            ::unlink(next.c_str());
+            if (::symlink(pipe ? "pipe" : "table", next.c_str()) != 0 ||
+                ::rename(next.c_str(), link.c_str()) != 0) {
+                ::_exit(1);
+            }
+        }
+    }
+    // The readers run in a child of their own, so that one that blocks ends at the alarm.
+    const pid_t reading = ::fork();
+    if (reading == 0) {
+        ::alarm(60);
+        int read = 0;
+        int refused = 0;
+        for (int round = 0; round < 1000; ++round) {
+            for (const Reader& reader : readers) {
+                const std::string thrown = thrownText([&] { reader(link); });
+                if (thrown == "(nothing thrown)") {
+                    ++read;
+                } else if (thrown == link + " is not a regular file.") {
+                    ++refused;
+                } else {
+                    std::fprintf(stderr, "unexpected: %s\n", thrown.c_str());
+                    ::_exit(2);
+                }
+            }
+        }
+        ::_exit(read > 0 && refused > 0 ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(reading, &status, 0);
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "a reader blocked on the FIFO";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

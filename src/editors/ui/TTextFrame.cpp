@@ -3,13 +3,49 @@
 #include "platform/qt/QtText.h"
 
 #include <QFontDatabase>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-TTextFrame::TTextFrame(QWidget* parent) : TTabFrame(parent), m_textEdit(new QPlainTextEdit(this)) {
+namespace {
+
+/// The edit control, whose own clipboard and drag and drop pass through the
+/// tab's stand-ins: a copy gives the characters of the file, a paste of
+/// such a character keeps it.
+class StandInTextEdit : public QPlainTextEdit {
+public:
+    StandInTextEdit(QWidget* parent, const TextStandIns& standIns)
+        : QPlainTextEdit(parent), m_standIns(standIns) {}
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override {
+        QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
+        if (data != nullptr && data->hasText()) {
+            data->setText(toQString(m_standIns.fromControl(toStdString(data->text()))));
+        }
+        return data;
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source == nullptr || !source->hasText()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        QMimeData text;
+        text.setText(toQString(m_standIns.toControl(toStdString(source->text()))));
+        QPlainTextEdit::insertFromMimeData(&text);
+    }
+
+private:
+    const TextStandIns& m_standIns;
+};
+
+} // namespace
+
+TTextFrame::TTextFrame(QWidget* parent)
+    : TTabFrame(parent), m_textEdit(new StandInTextEdit(this, m_standIns)) {
     setObjectName("TextFrame");
     resize(531, 352);
     auto* layout = new QVBoxLayout(this);
@@ -66,11 +102,12 @@ std::string TTextFrame::getText() const {
     // keeps every character and marks line breaks as paragraph separators.
     QString text = m_textEdit->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return toStdString(text);
+    return m_standIns.fromControl(toStdString(text));
 }
 
 void TTextFrame::setText(const std::string& text) {
-    m_textEdit->setPlainText(toQString(text));
+    m_standIns = TextStandIns::chooseFor(text);
+    m_textEdit->setPlainText(toQString(m_standIns.toControl(text)));
 }
 
 // ---- TextEditControl ----
@@ -87,7 +124,7 @@ std::string TTextFrame::selectedText() const {
     // The cursor marks line breaks inside a selection as paragraph separators.
     QString text = m_textEdit->textCursor().selectedText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return toStdString(text);
+    return m_standIns.fromControl(toStdString(text));
 }
 
 void TTextFrame::undo() {
@@ -99,7 +136,7 @@ void TTextFrame::replaceSelection(const std::string& text) {
     if (text.empty()) {
         cursor.removeSelectedText();
     } else {
-        cursor.insertText(toQString(text));
+        cursor.insertText(toQString(m_standIns.toControl(text)));
     }
     m_textEdit->setTextCursor(cursor);
 }

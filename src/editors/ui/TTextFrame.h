@@ -9,6 +9,7 @@
 /// selection are the edit control's own.
 
 #include "editors/TextFrameState.h"
+#include "editors/TextStandIns.h"
 #include "foundation/TextSource.h"
 #include "foundation/ui/TTabFrame.h"
 
@@ -57,6 +58,9 @@ private:
 
     void TextEditChange();
 
+    /// What stands in the edit control for the characters it cannot hold;
+    /// every text into or out of the control passes through it.
+    TextStandIns m_standIns;
     QPlainTextEdit* m_textEdit;
     TextFrameState m_state{*this};
     QPrinter* m_printer = nullptr;

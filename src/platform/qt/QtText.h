@@ -7,7 +7,12 @@
 #include <string>
 
 inline QString toQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    QString converted = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // The decoder drops a leading byte-order mark; a text keeps every character.
+    if (text.starts_with("\xEF\xBB\xBF") && !converted.startsWith(QChar(0xFEFF))) {
+        converted.prepend(QChar(0xFEFF));
+    }
+    return converted;
 }
 
 inline std::string toStdString(const QString& text) {

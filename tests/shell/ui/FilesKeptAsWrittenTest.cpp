@@ -17,9 +17,11 @@
 #include "shell/ui/TMessagePane.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QTabWidget>
+#include <QTextDocument>
 
 namespace {
 
@@ -69,6 +71,48 @@ TEST(FilesKeptAsWritten, ALustreFileKeepsEveryCharacterAndItsLineEndsThroughEdit
     EXPECT_EQ(readBinaryFile(files.path("n.lus")), "-- ä\r\n" + original);
     EXPECT_FALSE(session.controller().getDocument(session.form().activeTabIndex()).source->isModified());
     EXPECT_TRUE(session.dialogs().shown().size() == 1u) << "only the open dialog";
+}
+
+TEST(FilesKeptAsWritten, CharactersTheEditControlTakesForLineBreaksComeBackAsTheyWere) {
+    MainWindowSession session("files-kept-odd");
+    const ScratchFolder& files = session.files();
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string paragraph = "\xE2\x80\xA9";              // U+2029
+    const std::string frameStart = "\xEF\xB7\x90";             // U+FDD0
+    const std::string frameEnd = "\xEF\xB7\x91";               // U+FDD1
+    const std::string privateUse = "\xEE\x80\x80\xEE\x80\x81"; // U+E000, U+E001
+    // Two byte-order marks; the odd characters in a comment, beside private-use ones.
+    const std::string original = bom + bom + "-- a" + paragraph + "b" + frameStart + "c" + frameEnd + "d " +
+                                 privateUse + "\n" + "node n() returns (y : int);\nlet y = 1; tel\n";
+    files.write("odd.lus", original);
+    openFromMenu(session, files.path("odd.lus"));
+    QPlainTextEdit* text = activeText(session);
+    ASSERT_NE(text, nullptr);
+    // Shown on the lines the file has, with the second mark as a character of the text.
+    EXPECT_EQ(text->document()->blockCount(), 4);
+    EXPECT_TRUE(text->document()->toRawText().startsWith(QChar(0xFEFF)));
+
+    // One blank typed at the end, then Ctrl+S.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Space);
+    session.form().updateActions();
+    QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readBinaryFile(files.path("odd.lus")), original + " ");
+    EXPECT_FALSE(session.controller().getDocument(session.form().activeTabIndex()).source->isModified());
+    EXPECT_EQ(session.dialogs().shown().size(), 1u) << "only the open dialog";
+
+    // Copied, the characters are the file's; pasted back, they stay what they were.
+    const std::string copied = original.substr(bom.size()) + " ";
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(QGuiApplication::clipboard(), nullptr);
+    EXPECT_EQ(toStdString(QGuiApplication::clipboard()->text()), copied);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    session.form().updateActions();
+    QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readBinaryFile(files.path("odd.lus")), original + " " + copied);
 }
 
 TEST(FilesKeptAsWritten, ALustreFileOfTextBeyondAsciiOpensAndOneThatIsNoUtf8IsRefusedUntouched) {
