@@ -1,6 +1,7 @@
 #include "shell/PosixProcessRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -183,7 +184,10 @@ ProcessResult PosixProcessRunner::run(const std::string& command, const std::str
     OutputReader reader(result, listener);
     bool open = true;
     bool shellEnded = false;
-    bool killed = false;
+    // A killed process ends as soon as the system gets to it, not at once:
+    // the wait goes on until the group has gone, for a bounded time.
+    std::chrono::steady_clock::time_point killed{};
+    bool killSent = false;
     int status = 0;
     for (;;) {
         if (!shellEnded) {
@@ -200,7 +204,8 @@ ProcessResult PosixProcessRunner::run(const std::string& command, const std::str
         }
         // A stopped command is waited for until its whole group has gone,
         // so that nothing it started runs on unseen.
-        if (shellEnded && (!result.stopped || killed || !groupRuns(child))) {
+        if (shellEnded && (!result.stopped || !groupRuns(child) ||
+                           (killSent && std::chrono::steady_clock::now() - killed > std::chrono::seconds(2)))) {
             break;
         }
         if (open) {
@@ -223,7 +228,10 @@ ProcessResult PosixProcessRunner::run(const std::string& command, const std::str
             case ProcessControl::Kill:
                 ::kill(-child, SIGKILL);
                 result.stopped = true;
-                killed = true;
+                if (!killSent) {
+                    killSent = true;
+                    killed = std::chrono::steady_clock::now();
+                }
                 break;
             }
         }
