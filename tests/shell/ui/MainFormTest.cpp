@@ -3,6 +3,8 @@
 
 #include "support/TestSupport.h"
 
+#include "MenuChoice.h"
+
 #include "foundation/Files.h"
 #include "foundation/Text.h"
 #include "foundation/ui/BlockDrag.h"
@@ -146,6 +148,26 @@ bool hasDrawing(const QIcon& icon) {
         }
     }
     return false;
+}
+
+// `quenta Counter.tvs`, then File > Exit with the mouse: the next plain
+// start opens the project the user worked in before, not an untitled one.
+TEST_F(MainFormTest, AFileOnTheCommandLineLeavesTheLastProjectForTheNextStart) {
+    files.write("demo.tvp", "<quentafile version=\"1.0\">\n   <project>\n   </project>\n</quentafile>\n");
+    std::filesystem::create_directories(files.path("config"));
+    files.write("config/Options.xml", "<quentafile version=\"1.0\">\n   <options>\n"
+                                      "      <openlastproject>1</openlastproject>\n"
+                                      "      <lastprojectfilename>" +
+                                          files.path("demo.tvp") +
+                                          "</lastprojectfilename>\n   </options>\n</quentafile>\n");
+    TMainForm& first = shown({"quenta", schematicFile("Counter")});
+    EXPECT_EQ(tabCaptions(), QStringList{"Counter.tvs"});
+    chooseMenuEntry(first, "File", "Exit");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isVisible(); }));
+    form.reset();
+
+    TMainForm& next = shown();
+    EXPECT_EQ(next.windowTitle(), "Quenta - demo.tvp");
 }
 
 TEST_F(MainFormTest, StartsWithTheBlocksTreeAndTheSchematicOfTheCommandLine) {
