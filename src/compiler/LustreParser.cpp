@@ -4,8 +4,9 @@
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
-#include "foundation/Log.h"
+#include "compiler/Types.h"
 #include "foundation/Files.h"
+#include "foundation/Log.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 
@@ -199,16 +200,17 @@ LustreParser::LustreParser() {
     // Numbered from 0 by the scanner, which gives 1 + that number: the empty first entry is left out.
     texts.erase(texts.begin());
     m_scanner.setWords(texts);
-    m_scanner.setInput(m_text.c_str());
+    m_scanner.setInput(m_text->c_str());
 }
 
 LustreParser::~LustreParser() = default;
 
 void LustreParser::setText(const std::string& text, const std::string& fileName, CompilerMessages* messages) {
-    m_text = text;
-    const char* start = m_text.c_str();
+    m_text = std::make_shared<const std::string>(text);
+    const std::string& source = *m_text;
+    const char* start = source.c_str();
     // A byte-order mark that an editor put first is no part of the text.
-    if (m_text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         start += 3;
     }
     m_scanner.setInput(start);
@@ -217,7 +219,7 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
     m_node = nullptr;
     m_nesting = 0;
     // Comments may be written in any language; names and operators are ASCII.
-    const bool ascii = std::all_of(m_text.begin(), m_text.end(), [](char c) { return (c & 0x80) == 0; });
+    const bool ascii = std::all_of(source.begin(), source.end(), [](char c) { return (c & 0x80) == 0; });
     if (!ascii && m_messages != nullptr) {
         for (const PlacedCharacter& stray : m_scanner.findNonAscii(start)) {
             m_messages->addPositionedError(MessageId::NonAsciiCharacter,
@@ -226,10 +228,10 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
         }
     }
     // The reader stops at a zero byte: what follows it must not vanish unseen.
-    if (const std::size_t zero = m_text.find('\0'); zero != std::string::npos && m_messages != nullptr) {
-        const auto begin = m_text.begin();
+    if (const std::size_t zero = source.find('\0'); zero != std::string::npos && m_messages != nullptr) {
+        const auto begin = source.begin();
         const auto at = begin + static_cast<std::ptrdiff_t>(zero);
-        const auto lineStart = begin + static_cast<std::ptrdiff_t>(m_text.rfind('\n', zero) + 1); // npos + 1 = 0
+        const auto lineStart = begin + static_cast<std::ptrdiff_t>(source.rfind('\n', zero) + 1); // npos + 1 = 0
         const auto line = 1 + std::count(begin, at, '\n');
         const auto column = 1 + std::count_if(lineStart, at, [](char c) { return (c & 0xC0) != 0x80; });
         m_messages->addPositionedError(MessageId::NonAsciiCharacter, "Character NUL not allowed.", m_fileName,
@@ -240,8 +242,8 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
 std::string LustreParser::renameCalls(const std::string& text, const std::string& callee,
                                       const std::string& newName, std::size_t& calls) {
     LustreParser parser;
-    parser.m_text = text;
-    const char* base = parser.m_text.c_str();
+    parser.m_text = std::make_shared<const std::string>(text);
+    const char* base = parser.m_text->c_str();
     GenericScanner& scanner = parser.m_scanner;
     scanner.setInput(base);
     // Only one token is ever looked at ahead, so the input after a token
@@ -316,7 +318,7 @@ void LustreParser::syntaxError(int id, const std::string& text, const ScannedTok
 
 bool LustreParser::expect(int expected, const char* message, int resync) {
     if (peek().word == expected) {
-        m_scanner.nextToken();
+        take();
         return true;
     }
     syntaxError(MessageId::LustreSyntax, message, peek(), resync);
@@ -337,6 +339,7 @@ std::unique_ptr<Node> LustreParser::parseNode() {
         syntaxError(MessageId::LustreSyntax, "Expected 'node'.", next, W_TEL);
     }
     auto node = std::make_unique<Node>();
+    node->setSourceText(m_text);
     m_node = node.get();
     m_nesting = 0;
     m_declaredLikeHidden = false;
@@ -358,7 +361,7 @@ std::unique_ptr<Node> LustreParser::parseNode() {
 }
 
 void LustreParser::parseHeader() {
-    m_scanner.nextToken(); // "node"
+    take(); // "node"
     const ScannedToken& name = peek();
     if (!isVariableName(name)) {
         syntaxError(MessageId::LustreSyntax, "Expected node name.", name, W_TEL);
@@ -392,7 +395,7 @@ void LustreParser::parseParameters(VariableKind kind) {
     }
     const ScannedToken& first = peek();
     if (first.word == W_CLOSE) {
-        m_scanner.nextToken();
+        take();
         return;
     }
     if (!isVariableName(first) && first.word != W_CONST) {
@@ -404,11 +407,11 @@ void LustreParser::parseParameters(VariableKind kind) {
         if (peek().word != W_COMMA) {
             break;
         }
-        m_scanner.nextToken();
+        take();
     }
     const ScannedToken& close = peek();
     if (close.word == W_CLOSE) {
-        m_scanner.nextToken();
+        take();
     } else {
         syntaxError(MessageId::LustreSyntax, "Expected ')' or ','.", close, W_CLOSE);
     }
@@ -450,7 +453,7 @@ void LustreParser::parseDeclaration(VariableKind kind) {
     if (nameExpected) {
         bool typeFollows = false;
         while (peek().word == W_COMMA) {
-            m_scanner.nextToken();
+            take();
             prefetchNamesAhead(true);
             const ScannedToken& name = peek();
             if (!isVariableName(name)) {
@@ -463,7 +466,7 @@ void LustreParser::parseDeclaration(VariableKind kind) {
         if (!typeFollows && peek().word != W_COLON) {
             syntaxError(MessageId::LustreSyntax, "Expected ':'.", peek(), W_COLON);
         } else if (!typeFollows) {
-            m_scanner.nextToken();
+            take();
         }
     }
     std::string type = parseType();
@@ -489,7 +492,7 @@ std::string LustreParser::parseType() {
     }
     std::string type = name.text;
     while (peek().word == W_CARET) {
-        m_scanner.nextToken();
+        take();
         type += '^';
         type += parseSize();
     }
@@ -521,16 +524,16 @@ void LustreParser::parseSizeOperand(std::string& text) {
 
 void LustreParser::parseIndexSuffixes(std::string& text) {
     while (peek().word == W_OPENBRACKET) {
-        m_scanner.nextToken();
+        take();
         text += '[';
         text += parseSize();
         if (peek().word == W_RANGE) {
-            m_scanner.nextToken();
+            take();
             text += "..";
             text += parseSize();
         }
         if (peek().word == W_CLOSEBRACKET) {
-            m_scanner.nextToken();
+            take();
         } else {
             syntaxError(MessageId::MissingBracket, "Missing ']'.", peek(), W_NONE);
         }
@@ -549,11 +552,11 @@ std::string LustreParser::parseTarget() {
 }
 
 void LustreParser::parseLocals() {
-    m_scanner.nextToken(); // "var"
+    take(); // "var"
     parseDeclaration(VariableKind::Local);
     // Peeked, not taken: a missing ";" before "let" leaves the body readable.
     if (peek().word == W_SEMICOLON) {
-        m_scanner.nextToken();
+        take();
     } else {
         syntaxError(MessageId::LustreSyntax, "Expected ';'.", peek(), W_NONE);
     }
@@ -580,15 +583,15 @@ void LustreParser::parseEquation() {
     std::vector<std::string>& targets = m_targets;
     targets.clear();
     if (peek().word == W_OPEN) {
-        m_scanner.nextToken();
+        take();
         targets.push_back(parseTarget());
         for (;;) {
             const ScannedToken& next = peek();
             if (next.word == W_COMMA) {
-                m_scanner.nextToken();
+                take();
                 targets.push_back(parseTarget());
             } else if (next.word == W_CLOSE) {
-                m_scanner.nextToken();
+                take();
                 break;
             } else {
                 syntaxError(MessageId::MissingBracket, "Expected ',' or ')'.", next, W_CLOSE);
@@ -626,7 +629,7 @@ void LustreParser::parseEquation() {
     }
     const ScannedToken& end = peek();
     if (end.word == W_SEMICOLON) {
-        m_scanner.nextToken();
+        take();
     } else {
         syntaxError(MessageId::LustreSyntax, "Expected binary operator or ';'.", end, W_SEMICOLON);
     }
@@ -704,6 +707,8 @@ Variable* LustreParser::makeTemporary(Operand operand) {
     m_hiddenName.assign(equation->getName());
     m_hiddenName += "_o";
     Variable* temporary = m_node->addVariableNamedAfter(m_hiddenName, VariableKind::Hidden);
+    m_node->noteExpression(temporary, operand.start.line, operand.start.column, operand.end.line,
+                           operand.end.column);
     if (equation->getOperation() == OP_NODE) {
         equation->addBinding(0u, temporary->getName(), BindingKind::Output);
     } else {
@@ -784,13 +789,20 @@ LustreParser::Operand LustreParser::parseBinary(Operand left, int minimum) {
                 return {};
             }
         }
+        const SourcePlace start = left.start;
         left = makeBinary(operation, left, right);
+        left.start = start;
+        left.end = right.end;
     }
 }
 
 LustreParser::Operand LustreParser::makeBinary(Operation operation, Operand left, Operand right) {
+    // A fold replaces the previous value's initial value, so it folds only
+    // over one that types nothing: a signed one (the inner fold of
+    // 5 -> (-2.5 -> pre(n))) keeps its equation, and is typed where it stands.
     if (operation == OP_FOLLOWEDBY && left.equation && right.equation &&
-        left.equation->getOperation() == OP_VALUE && right.equation->getOperation() == OP_PRE) {
+        left.equation->getOperation() == OP_VALUE && right.equation->getOperation() == OP_PRE &&
+        !signedConstantType(right.equation->getActualName("initial"))) {
         right.equation->setConstant("initial", left.equation->getActualName("value"));
         dropEquation(left.equation);
         return right;
@@ -802,6 +814,15 @@ LustreParser::Operand LustreParser::makeBinary(Operation operation, Operand left
 }
 
 LustreParser::Operand LustreParser::parsePrimary() {
+    const ScannedToken& first = peek();
+    const SourcePlace start{first.line, first.column};
+    Operand operand = parsePrimaryAt();
+    operand.start = start;
+    operand.end = m_takenEnd;
+    return operand;
+}
+
+LustreParser::Operand LustreParser::parsePrimaryAt() {
     NestingGuard guard(m_nesting);
     const ScannedToken& next = peek();
     if (m_nesting > maxNesting) {
@@ -844,7 +865,7 @@ void LustreParser::skipToEndOfEquation() {
         if (next.text.empty() || next.word == W_SEMICOLON || next.word == W_TEL) {
             return;
         }
-        m_scanner.nextToken();
+        take();
     }
 }
 
@@ -936,10 +957,10 @@ LustreParser::Operand LustreParser::parseCall() {
 }
 
 bool LustreParser::parseArguments(Equation* call) {
-    m_scanner.nextToken(); // "("
+    take(); // "("
     const ScannedToken& first = peek();
     if (first.word == W_CLOSE) {
-        m_scanner.nextToken();
+        take();
         return true;
     }
     if (!isExpressionStart(first)) {
@@ -955,10 +976,10 @@ bool LustreParser::parseArguments(Equation* call) {
         if (peek().word != W_COMMA) {
             break;
         }
-        m_scanner.nextToken();
+        take();
     }
     if (peek().word == W_CLOSE) {
-        m_scanner.nextToken();
+        take();
     } else {
         syntaxError(MessageId::MissingBracket, "Missing ')'.", peek(), W_NONE);
     }
@@ -966,34 +987,41 @@ bool LustreParser::parseArguments(Equation* call) {
 }
 
 LustreParser::Operand LustreParser::parseArray() {
-    m_scanner.nextToken(); // "["
+    take(); // "["
     Operand element = parseExpression();
     if (!element) {
         return {};
     }
     Operand result = addEquation(OP_ARRAY, "Array");
     result.equation->bindSignal(primitiveFormals().i0, makeTemporary(element), BindingKind::Input);
+    result.start = element.start;
+    result.end = element.end;
     while (peek().word == W_COMMA) {
-        m_scanner.nextToken();
+        take();
         element = parseExpression();
         if (!element) {
             return {};
         }
-        Equation* single = addEquation(OP_ARRAY, "Array");
-        single->bindSignal(primitiveFormals().i0, makeTemporary(element), BindingKind::Input);
+        Operand single = addEquation(OP_ARRAY, "Array");
+        single.equation->bindSignal(primitiveFormals().i0, makeTemporary(element), BindingKind::Input);
+        single.start = element.start;
+        single.end = element.end;
+        const SourcePlace start = result.start;
         result = makeBinary(OP_CONCAT, result, single);
+        result.start = start;
+        result.end = element.end;
     }
     const ScannedToken& close = peek();
     if (close.word != W_CLOSEBRACKET) {
         syntaxError(MessageId::LustreSyntax, "Expected binary operator, ',' or ']'", close, W_CLOSEBRACKET);
         return {};
     }
-    m_scanner.nextToken();
+    take();
     return result;
 }
 
 LustreParser::Operand LustreParser::parseConditional() {
-    m_scanner.nextToken(); // "if" or "with"
+    take(); // "if" or "with"
     const Operand condition = parseExpression();
     if (!condition) {
         return {};
@@ -1004,7 +1032,7 @@ LustreParser::Operand LustreParser::parseConditional() {
         dropOperand(condition);
         return {};
     }
-    m_scanner.nextToken();
+    take();
     const Operand thenPart = parseExpression();
     if (!thenPart) {
         return {};
@@ -1016,7 +1044,7 @@ LustreParser::Operand LustreParser::parseConditional() {
         dropOperand(thenPart);
         return {};
     }
-    m_scanner.nextToken();
+    take();
     const Operand elsePart = parseExpression();
     if (!elsePart) {
         return {};
@@ -1029,13 +1057,13 @@ LustreParser::Operand LustreParser::parseConditional() {
 }
 
 LustreParser::Operand LustreParser::parseParenthesised() {
-    m_scanner.nextToken(); // "("
+    take(); // "("
     const Operand inner = parseExpression();
     if (!inner) {
         return {};
     }
     if (peek().word == W_CLOSE) {
-        m_scanner.nextToken();
+        take();
     } else {
         syntaxError(MessageId::MissingBracket, "Missing ')'.", peek(), W_NONE);
     }

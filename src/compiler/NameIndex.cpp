@@ -395,7 +395,6 @@ void NameIndex::rebuild(std::size_t slotCount) {
     m_used = m_count;
 }
 
-#ifdef QUENTA_CHECK_INVARIANTS
 std::size_t NameIndex::carrierCount() const {
     std::size_t count = 0;
     for (const uint64_t slot : m_slots) {
@@ -411,4 +410,3 @@ std::size_t NameIndex::carrierCount() const {
     }
     return count;
 }
-#endif

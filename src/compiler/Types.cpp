@@ -115,3 +115,12 @@ bool unifyTypes(const std::string& a, const std::string& b, std::string& result)
     result = base + dimensionPart;
     return true;
 }
+
+const std::string* signedConstantType(std::string_view text) {
+    static const std::string numeric = "numeric";
+    static const std::string real = "real";
+    if (text.empty() || text.front() != '-') {
+        return nullptr;
+    }
+    return text.find_first_of(".eE") != std::string_view::npos ? &real : &numeric;
+}
