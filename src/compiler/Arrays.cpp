@@ -1,3 +1,6 @@
+// The typing of concatenations and slices, and the lowering of element and
+// range references into slices before a node is typed.
+
 #include "compiler/Arrays.h"
 #include "compiler/MessageIds.h"
 

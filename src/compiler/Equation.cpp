@@ -1,3 +1,5 @@
+// Equations: construction, bindings, their look-ups and the text form.
+
 #include "compiler/Equation.h"
 #include "compiler/MessageIds.h"
 

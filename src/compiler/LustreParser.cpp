@@ -1,3 +1,5 @@
+// The Lustre reader: declarations, equations and expressions read into nodes.
+
 #include "compiler/LustreParser.h"
 #include "compiler/MessageIds.h"
 

@@ -1,3 +1,5 @@
+// The name index of a node: from a name to the signal and equations that carry it.
+
 #include "compiler/NameIndex.h"
 
 #include "compiler/Equation.h"

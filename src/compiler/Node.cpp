@@ -1,3 +1,5 @@
+// Nodes: their equations and signals, names, type texts and type table.
+
 #include "compiler/Node.h"
 
 #include "compiler/Equation.h"

@@ -1,3 +1,5 @@
+// Type texts: taking them apart, whether they are resolved, and unification.
+
 #include "compiler/Types.h"
 
 #include "foundation/Numbers.h"

@@ -1,3 +1,6 @@
+// The running simulation: the table of typed operations built from a node,
+// run once per instant, and forcing.
+
 #include "simulation/SimulatorModel.h"
 
 #include "compiler/BackEnd.h"
