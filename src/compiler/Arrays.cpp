@@ -254,7 +254,10 @@ void lowerElementReferences(Node& node) {
             std::size_t last = 0;
             if (parseElementReference(binding.actual(), name, indices)) {
                 if (node.findVariable(name)) {
+                    const std::string text(binding.actual());
                     binding.setActual(sliceOf(name, indices));
+                    node.noteReadAs(
+                        binding.variable() ? binding.variable() : node.findVariable(binding.actual()), text);
                 }
             } else if (parseRangeReference(binding.actual(), name, indices, first, last) && first <= last &&
                        last - first < maxFlattenedSize) {
@@ -273,7 +276,9 @@ void lowerElementReferences(Node& node) {
                                                                             " lies outside " + name);
                     continue;
                 }
-                binding.setActual(rangeOf(std::string(binding.actual()), name, indices, first, last));
+                const std::string text(binding.actual());
+                binding.setActual(rangeOf(text, name, indices, first, last));
+                node.noteReadAs(node.findVariable(binding.actual()), text);
             }
         }
     }

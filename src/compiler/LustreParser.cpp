@@ -906,7 +906,9 @@ LustreParser::Operand LustreParser::parseUnary() {
 }
 
 LustreParser::Operand LustreParser::parseReference() {
-    std::string text = take().text;
+    const ScannedToken& name = take();
+    const SourcePlace start{name.line, name.column};
+    std::string text = name.text;
     parseIndexSuffixes(text);
     if (Variable* signal = m_node->findVariable(text)) {
         Operand reference;
@@ -915,6 +917,7 @@ LustreParser::Operand LustreParser::parseReference() {
     }
     // An element (x[2]), a range (x[1..2]) or an undeclared name stays a text, for the checks.
     m_namedByText = true;
+    m_node->noteReference(text, start.line, start.column, m_takenEnd.line, m_takenEnd.column);
     Equation* identity = addEquation(OP_IDENTITY, "Identity");
     identity->addBinding("i0", text, BindingKind::Input);
     return identity;

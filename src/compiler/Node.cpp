@@ -729,6 +729,25 @@ void Node::noteExpression(const Variable* hidden, int line, int column, int endL
     }
 }
 
+void Node::noteReference(std::string_view text, int line, int column, int endLine, int endColumn) {
+    if (m_sourceText && line > 0 && column > 0) {
+        m_referenceNotes.emplace_back(std::string(text),
+                                      ExpressionNote{nullptr, line, column, endLine, endColumn});
+    }
+}
+
+void Node::noteReadAs(const Variable* hidden, std::string_view text) {
+    if (!hidden) {
+        return;
+    }
+    for (const auto& [reference, note] : m_referenceNotes) {
+        if (reference == text) {
+            noteExpression(hidden, note.line, note.column, note.endLine, note.endColumn);
+            return;
+        }
+    }
+}
+
 namespace {
 
 /// The place in `text` of a line and column (columns count characters).

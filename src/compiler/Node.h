@@ -244,6 +244,11 @@ public:
     /// Notes where the expression that `hidden`, a hidden signal of this
     /// node, carries is written: from its first token to just after its last.
     void noteExpression(const Variable* hidden, int line, int column, int endLine, int endColumn);
+    /// Notes where a reference kept as its text (an element or a range) is
+    /// written, for the hidden signal that later reads it (`noteReadAs`).
+    void noteReference(std::string_view text, int line, int column, int endLine, int endColumn);
+    /// Notes `hidden` as carrying the reference `text` noted before, if it was.
+    void noteReadAs(const Variable* hidden, std::string_view text);
     /// How messages name a signal: "signal y", or for a hidden signal whose
     /// expression is noted, that expression as written with where it
     /// begins: "expression 'a + 1' at line 3, column 7" (long ones shortened).
@@ -445,6 +450,8 @@ private:
     };
     std::shared_ptr<const std::string> m_sourceText;
     std::vector<ExpressionNote> m_expressionNotes;
+    /// The references kept as texts, with their places (`variable` null).
+    std::vector<std::pair<std::string, ExpressionNote>> m_referenceNotes;
     /// See `refuseReference`; few, and looked at only for a text that names no signal.
     std::vector<std::pair<std::string, std::string>> m_refusedReferences;
     /// The list given to the latest `Equation::resolveTypes` of an equation

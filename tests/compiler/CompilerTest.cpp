@@ -753,7 +753,8 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
     struct Case {
         const char* declarations;
         const char* equations;
-        const char* messages; ///< of the compile and, the same, of the checks
+        const char* messages; ///< of the compile and, unless `checks` says otherwise, of the checks
+        const char* checks = nullptr;
     };
     const Case cases[] = {
         {"y : bool); var a : int; var w : bool;", "w = 1 < 2; y = a; a = x;",
@@ -763,6 +764,14 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
          "[3023] Operation Add in equation Primitive1 of node f needs numeric operands, not bool.\n"},
         {"y : bool", "y = (x + 1)\n  and true;",
          "[3017] Type mismatch for expression '(x + 1)' at line 3, column 9 (int / bool) in node f.\n"},
+        // A range or an element is named as written too; once the compile
+        // merged the range's result into y, the checks name y.
+        {"y : bool); var v : int^2;", "v = [x, x]; y = v[0..1];",
+         "[3017] Type mismatch for expression 'v[0..1]' at line 3, column 21 (bool / int) in node f.\n",
+         "[3017] Type mismatch for signal y (bool / int) in node f.\n"},
+        {"y : bool); var v : int^2;", "v = [x, x]; y = v[1] and true;",
+         "[3017] Type mismatch for expression 'v[1]' at line 3, column 21 (bool / int) in node f.\n",
+         "[3017] Type mismatch for expression 'v[1]' at line 3, column 21 (int / bool) in node f.\n"},
         {"y : int); var k : int;", "k = (not x) * 2; y = 0;",
          "[3017] Type mismatch for signal x (int / bool) in node f.\n"
          "[3017] Type mismatch for signal k (int / bool) in node f.\n"
@@ -777,7 +786,7 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
         EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
         CompilerMessages checks;
         EXPECT_FALSE(compiler.findNode("f")->checkRecursive(checks));
-        EXPECT_EQ(messageLines(checks), c.messages);
+        EXPECT_EQ(messageLines(checks), c.checks ? c.checks : c.messages);
     }
 }
 
