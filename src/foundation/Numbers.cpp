@@ -1,3 +1,5 @@
+// Numbers to text and text to numbers, without the C locale.
+
 #include "foundation/Numbers.h"
 #include "foundation/NumberText.h"
 

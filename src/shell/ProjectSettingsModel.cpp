@@ -1,3 +1,5 @@
+// The project-settings dialog's state and rules without widgets.
+
 #include "shell/ProjectSettingsModel.h"
 
 #include "compiler/CodeGenerator.h"

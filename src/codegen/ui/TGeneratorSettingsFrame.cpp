@@ -1,3 +1,6 @@
+// What the generators' settings pages share: paths with Browse buttons,
+// one number box and check boxes.
+
 #include "codegen/ui/TGeneratorSettingsFrame.h"
 
 #include "codegen/CGeneratorSettings.h"
