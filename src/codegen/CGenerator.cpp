@@ -1,3 +1,6 @@
+// The C, C++, Java and C# code generator: the top-level node written
+// through a user template.
+
 #include "codegen/CGenerator.h"
 
 #include "codegen/Operands.h"

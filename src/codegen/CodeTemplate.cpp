@@ -1,3 +1,6 @@
+// Code templates: reading them, their keys, and writing generated text
+// in their place.
+
 #include "codegen/CodeTemplate.h"
 
 #include "compiler/CompilerMessages.h"

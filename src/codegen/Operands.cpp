@@ -1,3 +1,5 @@
+// What the generators ask of an equation's operands: types and constant values.
+
 #include "codegen/Operands.h"
 
 #include "compiler/Equation.h"

@@ -1,3 +1,6 @@
+// The VHDL code generator: the top-level node written as the body of a
+// design through a user template.
+
 #include "codegen/VhdlGenerator.h"
 
 #include "codegen/CGeneratorSettings.h"

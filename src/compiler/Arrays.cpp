@@ -1,3 +1,6 @@
+// The typing of concatenations and slices, and the lowering of element and
+// range references into slices before a node is typed.
+
 #include "compiler/Arrays.h"
 #include "compiler/MessageIds.h"
 
@@ -161,6 +164,21 @@ bool parseRangeReference(std::string_view text, std::string& name, std::vector<s
     return true;
 }
 
+/// The number of elements a range can name at its place in a signal of the
+/// given type: the length of the dimension after the `depth` indices before
+/// it. 0 when a resolved type has no such dimension (a scalar, or all its
+/// dimensions indexed already); -1 while the type is not resolved, when only
+/// the split node knows.
+long rangeCapacity(const std::string& type, std::size_t depth) {
+    if (!isResolvedType(type)) {
+        return -1;
+    }
+    std::string base;
+    std::vector<std::string> dimensions;
+    splitType(type, base, dimensions);
+    return depth < dimensions.size() ? parseLong(dimensions[depth]) : 0;
+}
+
 } // namespace
 
 void lowerElementReferences(Node& node) {
@@ -236,11 +254,31 @@ void lowerElementReferences(Node& node) {
             std::size_t last = 0;
             if (parseElementReference(binding.actual(), name, indices)) {
                 if (node.findVariable(name)) {
+                    const std::string text(binding.actual());
                     binding.setActual(sliceOf(name, indices));
+                    node.noteReadAs(
+                        binding.variable() ? binding.variable() : node.findVariable(binding.actual()), text);
                 }
             } else if (parseRangeReference(binding.actual(), name, indices, first, last) && first <= last &&
-                       last - first < maxFlattenedSize && node.findVariable(name)) {
-                binding.setActual(rangeOf(std::string(binding.actual()), name, indices, first, last));
+                       last - first < maxFlattenedSize) {
+                const Variable* array = node.findVariable(name);
+                if (!array) {
+                    continue;
+                }
+                // Checked before any element is made: a range costs no more
+                // than the elements its array has.
+                const long capacity = rangeCapacity(array->getType(), indices.size());
+                if (capacity >= 0 && last >= static_cast<std::size_t>(capacity)) {
+                    // Reported by the look-ups of the checks, now and before
+                    // every simulation or generation, with the equation that reads it.
+                    node.refuseReference(std::string(binding.actual()), "the range " +
+                                                                            std::string(binding.actual()) +
+                                                                            " lies outside " + name);
+                    continue;
+                }
+                const std::string text(binding.actual());
+                binding.setActual(rangeOf(text, name, indices, first, last));
+                node.noteReadAs(node.findVariable(binding.actual()), text);
             }
         }
     }

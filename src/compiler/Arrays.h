@@ -30,7 +30,12 @@
 ///
 /// A reference whose index is not a plain number (x[i+1], x[0..n-1]) or a
 /// range that runs backwards (x[2..1]) stays as it is and is reported as an
-/// unknown signal; an index beyond the array is reported when x is split.
+/// unknown signal; an element index beyond the array is reported when x is
+/// split. A range is checked against its signal's declared dimensions before
+/// any of its elements is made: one that reaches beyond them is left as it
+/// was written and refused (`Node::refuseReference`), so that the checks
+/// report 2014 for it rather than an unknown signal, and a range of millions
+/// over a short array costs nothing.
 
 class Node;
 

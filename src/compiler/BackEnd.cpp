@@ -1,3 +1,6 @@
+// The preparation the simulator and the code generators share: flatten,
+// remove identities, scalarize and order a copy of the top-level node.
+
 #include "compiler/BackEnd.h"
 
 #include "compiler/CompilerMessages.h"

@@ -1,3 +1,6 @@
+// The compiler object: compiling sources and open documents into checked
+// nodes, and keeping the nodes, their units and their code generators.
+
 #include "compiler/Compiler.h"
 
 #include "compiler/Arrays.h"

@@ -1,3 +1,6 @@
+// The list of numbered compiler messages: adding, dropping duplicates, the
+// error limit and detail lines.
+
 #include "compiler/CompilerMessages.h"
 
 #include "compiler/Equation.h"

@@ -1,3 +1,5 @@
+// Equations: construction, bindings, their look-ups and the text form.
+
 #include "compiler/Equation.h"
 #include "compiler/MessageIds.h"
 
@@ -258,6 +260,13 @@ Variable* Equation::lookUpVariable(std::size_t i, CompilerMessages* messages) {
     Variable* variable = m_owner ? m_owner->findVariable(binding.actual()) : nullptr;
     if (variable) {
         binding.refer(variable);
+    } else if (const std::string* reason = m_owner ? m_owner->refusalOf(binding.actual()) : nullptr) {
+        if (messages) {
+            messages->addError(MessageId::ArrayNotSupported,
+                               "Unsupported use of arrays in equation " + std::string(m_name.view()) +
+                                   " of node " + ownerName() + ": " + *reason + ".",
+                               m_owner, this);
+        }
     } else if (messages) {
         messages->addError(MessageId::UnknownSignal,
                            "Unknown signal " + std::string(binding.actual()) + " in node " + ownerName() +

@@ -323,6 +323,9 @@ public:
     /// signal types changed. The owner remembers `messages` for the later
     /// look-ups of its equations.
     int resolveTypes(CompilerMessages& messages);
+    /// After inference: 3023 when an operation the simulator computes on
+    /// numbers only (arithmetic, ordering, gain) has a bool operand or result.
+    void checkNumericOperands(CompilerMessages& messages);
     /// Narrows the signal's type by unification; 1 when it changed. A clash
     /// (3017) leaves the type. A signal declared with a resolved type keeps it.
     int unifyVariableType(Variable* variable, const std::string& type);
@@ -389,8 +392,6 @@ private:
     /// Shares the resolved type of the first signal that has one with the
     /// others; null entries (unknown or unbound) are passed over.
     int propagateType(Variable* const* signals, std::size_t count);
-    /// A type error when any of the signals is a bool (or an array of bools).
-    void refuseBoolOperands(Variable* const* signals, std::size_t count);
     /// The typing rules of concatenation and slicing (compiler/Arrays.h).
     int resolveConcatType(CompilerMessages& messages);
     int resolveSliceType(CompilerMessages& messages);

@@ -37,6 +37,11 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
         if (i < m_bindings.size() && getVariable(i, &messages)) {
             continue;
         }
+        bound = false;
+        // The look-up said why the reference names no signal.
+        if (i < m_bindings.size() && m_owner && m_owner->refusalOf(m_bindings[i].actual())) {
+            continue;
+        }
         messages.addError(MessageId::UnboundInput,
                           "Unbound input " + formal + " in equation " + std::string(m_name.view()) +
                               " of node " + ownerName() + ".",

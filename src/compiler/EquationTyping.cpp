@@ -184,13 +184,54 @@ Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
 
 // ---- Type inference ----
 
-void Equation::refuseBoolOperands(Variable* const* signals, std::size_t count) {
-    // The simulator has no bool form of the numeric operations.
-    for (std::size_t i = 0; i < count; ++i) {
-        if (signals[i] && isBoolType(signals[i]->getType())) {
-            reportTypeError(MessageId::BoolOperand, "Operation " + calleeLabel() + " in equation " +
-                                                        std::string(m_name.view()) + " of node " +
-                                                        ownerName() + " needs numeric operands, not bool.");
+void Equation::checkNumericOperands(CompilerMessages& messages) {
+    // The simulator has no bool form of the arithmetic, the ordering
+    // comparisons or the gain (a negation is a gain of -1). Checked once the
+    // types are inferred, so that a clash of the typing rules comes first.
+    const PrimitiveFormals& port = primitiveFormals();
+    switch (m_operation) {
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MULT:
+    case OP_DIV:
+    case OP_MOD:
+    case OP_LESS:
+    case OP_LESSEQUAL:
+    case OP_GREATER:
+    case OP_GREATEREQUAL:
+    case OP_GAIN:
+        break;
+    default:
+        return;
+    }
+    const bool comparison = m_operation != OP_ADD && m_operation != OP_SUB && m_operation != OP_MULT &&
+                            m_operation != OP_DIV && m_operation != OP_MOD && m_operation != OP_GAIN;
+    const bool unary = m_operation == OP_GAIN;
+    for (const std::string* formal : {&port.i0, &port.i1, &port.o}) {
+        if ((unary && formal == &port.i1) || (comparison && formal == &port.o)) {
+            continue;
+        }
+        const std::size_t i = findFormal(*formal);
+        Variable* signal = i < m_bindings.size() ? getVariable(i, nullptr) : nullptr;
+        if (signal && isBoolType(signal->getType())) {
+            if (m_owner) {
+                m_owner->markTypeErrors();
+            }
+            // An operation of an expression is named as written.
+            const std::size_t o = findFormal(port.o);
+            const Variable* result = o < m_bindings.size() ? getVariable(o, nullptr) : nullptr;
+            std::string where = "equation " + std::string(m_name.view());
+            if (result && result->getOwner() == m_owner && m_owner &&
+                result->getDeclaredKind() == VariableKind::Hidden) {
+                const std::string described = m_owner->describeSignal(*result);
+                if (described.rfind("expression ", 0) == 0) {
+                    where = described;
+                }
+            }
+            messages.addError(MessageId::BoolOperand,
+                              "Operation " + calleeLabel() + " in " + where + " of node " + ownerName() +
+                                  " needs numeric operands, not bool.",
+                              m_owner, this);
             return;
         }
     }
@@ -225,9 +266,12 @@ int Equation::unifyVariableType(Variable* variable, const std::string& type) {
         m_owner->markTypeErrors();
     }
     if (CompilerMessages* messages = typeMessages()) {
+        const Node* holder = variable->getOwner();
+        const std::string named =
+            holder ? holder->describeSignal(*variable) : "signal " + std::string(variable->getName());
         messages->addError(MessageId::SignalTypeMismatch,
-                           "Type mismatch for signal " + std::string(variable->getName()) + " (" + current +
-                               " / " + type + ") in node " + ownerName() + ".",
+                           "Type mismatch for " + named + " (" + current + " / " + type + ") in node " +
+                               ownerName() + ".",
                            m_owner, nullptr, variable);
     }
     return 0;
@@ -285,22 +329,6 @@ int Equation::propagateType(Variable* const* signals, std::size_t count) {
     return 0;
 }
 
-namespace {
-
-/// What a constant written with a sign is: a number, int or real as the
-/// context says, and a real when it reads as one (-2.5), but never a bool,
-/// which "1" and "0" may stand for. Null for any other text.
-const std::string* signedNumberType(std::string_view text) {
-    static const std::string numeric = "numeric";
-    static const std::string real = "real";
-    if (text.empty() || text.front() != '-') {
-        return nullptr;
-    }
-    return text.find_first_of(".eE") != std::string_view::npos ? &real : &numeric;
-}
-
-} // namespace
-
 int Equation::resolveTypes(CompilerMessages& messages) {
     if (m_owner) {
         m_owner->m_typeMessages = &messages;
@@ -350,9 +378,7 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     case OP_MOD: {
         Variable* signals[3];
         portSignals({&port.i0, &port.i1, &port.o}, signals);
-        int changed = propagateType(signals, 3);
-        refuseBoolOperands(signals, 3);
-        return changed;
+        return propagateType(signals, 3);
     }
     case OP_FOLLOWEDBY: {
         Variable* signals[3];
@@ -381,8 +407,7 @@ int Equation::resolveTypes(CompilerMessages& messages) {
     case OP_GREATEREQUAL: {
         Variable* signals[2];
         portSignals({&port.i0, &port.i1}, signals);
-        int changed = propagateType(signals, 2);
-        refuseBoolOperands(signals, 2);
+        const int changed = propagateType(signals, 2);
         return changed + set(port.o, "bool");
     }
     case OP_EQUAL:
@@ -393,12 +418,9 @@ int Equation::resolveTypes(CompilerMessages& messages) {
         return changed + set(port.o, "bool");
     }
     case OP_GAIN: {
-        // Negation is a gain of -1.
         Variable* signals[2];
         portSignals({&port.i0, &port.o}, signals);
-        int changed = propagateType(signals, 2);
-        refuseBoolOperands(signals, 2);
-        return changed;
+        return propagateType(signals, 2);
     }
     case OP_IDENTITY: {
         Variable* signals[2];
@@ -409,7 +431,7 @@ int Equation::resolveTypes(CompilerMessages& messages) {
         Variable* signals[2];
         portSignals({&port.i0, &port.o}, signals);
         const int changed = propagateType(signals, 2);
-        const std::string* initial = signedNumberType(getActualName(port.initial));
+        const std::string* initial = signedConstantType(getActualName(port.initial));
         return initial ? changed + set(port.o, *initial) : changed;
     }
     case OP_VALUE: {
@@ -417,7 +439,7 @@ int Equation::resolveTypes(CompilerMessages& messages) {
         if (value.find_first_of(".eE") != std::string_view::npos) {
             return set(port.o, "real");
         }
-        const std::string* number = signedNumberType(value);
+        const std::string* number = signedConstantType(value);
         return number ? set(port.o, *number) : 0;
     }
     case OP_DT:

@@ -1,3 +1,5 @@
+// Flattening: copying a node's whole call hierarchy into one node without calls.
+
 #include "compiler/Flatten.h"
 #include "compiler/MessageIds.h"
 

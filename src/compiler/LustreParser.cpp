@@ -1,11 +1,14 @@
+// The Lustre reader: declarations, equations and expressions read into nodes.
+
 #include "compiler/LustreParser.h"
 #include "compiler/MessageIds.h"
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
-#include "foundation/Log.h"
+#include "compiler/Types.h"
 #include "foundation/Files.h"
+#include "foundation/Log.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 
@@ -199,22 +202,23 @@ LustreParser::LustreParser() {
     // Numbered from 0 by the scanner, which gives 1 + that number: the empty first entry is left out.
     texts.erase(texts.begin());
     m_scanner.setWords(texts);
-    m_scanner.setInput(m_text.c_str());
+    m_scanner.setInput(m_text->c_str());
 }
 
 LustreParser::~LustreParser() = default;
 
 void LustreParser::setText(const std::string& text, const std::string& fileName, CompilerMessages* messages) {
-    m_text = text;
+    m_text = std::make_shared<const std::string>(text);
+    const std::string& source = *m_text;
     // A byte-order mark that an editor put first is no part of the text.
-    const char* start = m_text.c_str() + byteOrderMarkLength(m_text);
+    const char* start = source.c_str() + byteOrderMarkLength(source);
     m_scanner.setInput(start);
     m_fileName = fileName;
     m_messages = messages;
     m_node = nullptr;
     m_nesting = 0;
     // Comments may be written in any language; names and operators are ASCII.
-    const bool ascii = std::all_of(m_text.begin(), m_text.end(), [](char c) { return (c & 0x80) == 0; });
+    const bool ascii = std::all_of(source.begin(), source.end(), [](char c) { return (c & 0x80) == 0; });
     if (!ascii && m_messages != nullptr) {
         for (const PlacedCharacter& stray : m_scanner.findNonAscii(start)) {
             m_messages->addPositionedError(MessageId::NonAsciiCharacter,
@@ -223,10 +227,10 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
         }
     }
     // The reader stops at a zero byte: what follows it must not vanish unseen.
-    if (const std::size_t zero = m_text.find('\0'); zero != std::string::npos && m_messages != nullptr) {
-        const std::size_t skipped = static_cast<std::size_t>(start - m_text.c_str());
+    if (const std::size_t zero = source.find('\0'); zero != std::string::npos && m_messages != nullptr) {
+        const std::size_t skipped = static_cast<std::size_t>(start - source.c_str());
         const auto [line, column] =
-            GenericScanner::positionOf(std::string_view(m_text).substr(skipped), zero - skipped);
+            GenericScanner::positionOf(std::string_view(source).substr(skipped), zero - skipped);
         m_messages->addPositionedError(MessageId::NonAsciiCharacter, "Character NUL not allowed.", m_fileName,
                                        line, column, 1);
     }
@@ -235,11 +239,11 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
 std::string LustreParser::renameCalls(const std::string& text, const std::string& callee,
                                       const std::string& newName, std::size_t& calls) {
     LustreParser parser;
-    parser.m_text = text;
-    const char* base = parser.m_text.c_str();
+    parser.m_text = std::make_shared<const std::string>(text);
+    const char* base = parser.m_text->c_str();
     GenericScanner& scanner = parser.m_scanner;
     // As when the text is read: a byte-order mark is no part of the first token.
-    scanner.setInput(base + byteOrderMarkLength(parser.m_text));
+    scanner.setInput(base + byteOrderMarkLength(*parser.m_text));
     // Only one token is ever looked at ahead, so the input after a token
     // just taken is right behind it: that gives its place in the text.
     std::vector<std::size_t> places;
@@ -312,7 +316,7 @@ void LustreParser::syntaxError(int id, const std::string& text, const ScannedTok
 
 bool LustreParser::expect(int expected, const char* message, int resync) {
     if (peek().word == expected) {
-        m_scanner.nextToken();
+        take();
         return true;
     }
     syntaxError(MessageId::LustreSyntax, message, peek(), resync);
@@ -333,6 +337,7 @@ std::unique_ptr<Node> LustreParser::parseNode() {
         syntaxError(MessageId::LustreSyntax, "Expected 'node'.", next, W_TEL);
     }
     auto node = std::make_unique<Node>();
+    node->setSourceText(m_text);
     m_node = node.get();
     m_nesting = 0;
     m_declaredLikeHidden = false;
@@ -354,7 +359,7 @@ std::unique_ptr<Node> LustreParser::parseNode() {
 }
 
 void LustreParser::parseHeader() {
-    m_scanner.nextToken(); // "node"
+    take(); // "node"
     const ScannedToken& name = peek();
     if (!isVariableName(name)) {
         syntaxError(MessageId::LustreSyntax, "Expected node name.", name, W_TEL);
@@ -388,7 +393,7 @@ void LustreParser::parseParameters(VariableKind kind) {
     }
     const ScannedToken& first = peek();
     if (first.word == W_CLOSE) {
-        m_scanner.nextToken();
+        take();
         return;
     }
     if (!isVariableName(first) && first.word != W_CONST) {
@@ -400,11 +405,11 @@ void LustreParser::parseParameters(VariableKind kind) {
         if (peek().word != W_COMMA) {
             break;
         }
-        m_scanner.nextToken();
+        take();
     }
     const ScannedToken& close = peek();
     if (close.word == W_CLOSE) {
-        m_scanner.nextToken();
+        take();
     } else {
         syntaxError(MessageId::LustreSyntax, "Expected ')' or ','.", close, W_CLOSE);
     }
@@ -446,7 +451,7 @@ void LustreParser::parseDeclaration(VariableKind kind) {
     if (nameExpected) {
         bool typeFollows = false;
         while (peek().word == W_COMMA) {
-            m_scanner.nextToken();
+            take();
             prefetchNamesAhead(true);
             const ScannedToken& name = peek();
             if (!isVariableName(name)) {
@@ -459,7 +464,7 @@ void LustreParser::parseDeclaration(VariableKind kind) {
         if (!typeFollows && peek().word != W_COLON) {
             syntaxError(MessageId::LustreSyntax, "Expected ':'.", peek(), W_COLON);
         } else if (!typeFollows) {
-            m_scanner.nextToken();
+            take();
         }
     }
     std::string type = parseType();
@@ -485,7 +490,7 @@ std::string LustreParser::parseType() {
     }
     std::string type = name.text;
     while (peek().word == W_CARET) {
-        m_scanner.nextToken();
+        take();
         type += '^';
         type += parseSize();
     }
@@ -517,16 +522,16 @@ void LustreParser::parseSizeOperand(std::string& text) {
 
 void LustreParser::parseIndexSuffixes(std::string& text) {
     while (peek().word == W_OPENBRACKET) {
-        m_scanner.nextToken();
+        take();
         text += '[';
         text += parseSize();
         if (peek().word == W_RANGE) {
-            m_scanner.nextToken();
+            take();
             text += "..";
             text += parseSize();
         }
         if (peek().word == W_CLOSEBRACKET) {
-            m_scanner.nextToken();
+            take();
         } else {
             syntaxError(MessageId::MissingBracket, "Missing ']'.", peek(), W_NONE);
         }
@@ -545,11 +550,11 @@ std::string LustreParser::parseTarget() {
 }
 
 void LustreParser::parseLocals() {
-    m_scanner.nextToken(); // "var"
+    take(); // "var"
     parseDeclaration(VariableKind::Local);
     // Peeked, not taken: a missing ";" before "let" leaves the body readable.
     if (peek().word == W_SEMICOLON) {
-        m_scanner.nextToken();
+        take();
     } else {
         syntaxError(MessageId::LustreSyntax, "Expected ';'.", peek(), W_NONE);
     }
@@ -576,15 +581,15 @@ void LustreParser::parseEquation() {
     std::vector<std::string>& targets = m_targets;
     targets.clear();
     if (peek().word == W_OPEN) {
-        m_scanner.nextToken();
+        take();
         targets.push_back(parseTarget());
         for (;;) {
             const ScannedToken& next = peek();
             if (next.word == W_COMMA) {
-                m_scanner.nextToken();
+                take();
                 targets.push_back(parseTarget());
             } else if (next.word == W_CLOSE) {
-                m_scanner.nextToken();
+                take();
                 break;
             } else {
                 syntaxError(MessageId::MissingBracket, "Expected ',' or ')'.", next, W_CLOSE);
@@ -622,7 +627,7 @@ void LustreParser::parseEquation() {
     }
     const ScannedToken& end = peek();
     if (end.word == W_SEMICOLON) {
-        m_scanner.nextToken();
+        take();
     } else {
         syntaxError(MessageId::LustreSyntax, "Expected binary operator or ';'.", end, W_SEMICOLON);
     }
@@ -700,6 +705,8 @@ Variable* LustreParser::makeTemporary(Operand operand) {
     m_hiddenName.assign(equation->getName());
     m_hiddenName += "_o";
     Variable* temporary = m_node->addVariableNamedAfter(m_hiddenName, VariableKind::Hidden);
+    m_node->noteExpression(temporary, operand.start.line, operand.start.column, operand.end.line,
+                           operand.end.column);
     if (equation->getOperation() == OP_NODE) {
         equation->addBinding(0u, temporary->getName(), BindingKind::Output);
     } else {
@@ -780,13 +787,20 @@ LustreParser::Operand LustreParser::parseBinary(Operand left, int minimum) {
                 return {};
             }
         }
+        const SourcePlace start = left.start;
         left = makeBinary(operation, left, right);
+        left.start = start;
+        left.end = right.end;
     }
 }
 
 LustreParser::Operand LustreParser::makeBinary(Operation operation, Operand left, Operand right) {
+    // A fold replaces the previous value's initial value, so it folds only
+    // over one that types nothing: a signed one (the inner fold of
+    // 5 -> (-2.5 -> pre(n))) keeps its equation, and is typed where it stands.
     if (operation == OP_FOLLOWEDBY && left.equation && right.equation &&
-        left.equation->getOperation() == OP_VALUE && right.equation->getOperation() == OP_PRE) {
+        left.equation->getOperation() == OP_VALUE && right.equation->getOperation() == OP_PRE &&
+        !signedConstantType(right.equation->getActualName("initial"))) {
         right.equation->setConstant("initial", left.equation->getActualName("value"));
         dropEquation(left.equation);
         return right;
@@ -798,6 +812,15 @@ LustreParser::Operand LustreParser::makeBinary(Operation operation, Operand left
 }
 
 LustreParser::Operand LustreParser::parsePrimary() {
+    const ScannedToken& first = peek();
+    const SourcePlace start{first.line, first.column};
+    Operand operand = parsePrimaryAt();
+    operand.start = start;
+    operand.end = m_takenEnd;
+    return operand;
+}
+
+LustreParser::Operand LustreParser::parsePrimaryAt() {
     NestingGuard guard(m_nesting);
     const ScannedToken& next = peek();
     if (m_nesting > maxNesting) {
@@ -840,7 +863,7 @@ void LustreParser::skipToEndOfEquation() {
         if (next.text.empty() || next.word == W_SEMICOLON || next.word == W_TEL) {
             return;
         }
-        m_scanner.nextToken();
+        take();
     }
 }
 
@@ -879,7 +902,9 @@ LustreParser::Operand LustreParser::parseUnary() {
 }
 
 LustreParser::Operand LustreParser::parseReference() {
-    std::string text = take().text;
+    const ScannedToken& name = take();
+    const SourcePlace start{name.line, name.column};
+    std::string text = name.text;
     parseIndexSuffixes(text);
     if (Variable* signal = m_node->findVariable(text)) {
         Operand reference;
@@ -888,6 +913,7 @@ LustreParser::Operand LustreParser::parseReference() {
     }
     // An element (x[2]), a range (x[1..2]) or an undeclared name stays a text, for the checks.
     m_namedByText = true;
+    m_node->noteReference(text, start.line, start.column, m_takenEnd.line, m_takenEnd.column);
     Equation* identity = addEquation(OP_IDENTITY, "Identity");
     identity->addBinding("i0", text, BindingKind::Input);
     return identity;
@@ -932,10 +958,10 @@ LustreParser::Operand LustreParser::parseCall() {
 }
 
 bool LustreParser::parseArguments(Equation* call) {
-    m_scanner.nextToken(); // "("
+    take(); // "("
     const ScannedToken& first = peek();
     if (first.word == W_CLOSE) {
-        m_scanner.nextToken();
+        take();
         return true;
     }
     if (!isExpressionStart(first)) {
@@ -951,10 +977,10 @@ bool LustreParser::parseArguments(Equation* call) {
         if (peek().word != W_COMMA) {
             break;
         }
-        m_scanner.nextToken();
+        take();
     }
     if (peek().word == W_CLOSE) {
-        m_scanner.nextToken();
+        take();
     } else {
         syntaxError(MessageId::MissingBracket, "Missing ')'.", peek(), W_NONE);
     }
@@ -962,34 +988,41 @@ bool LustreParser::parseArguments(Equation* call) {
 }
 
 LustreParser::Operand LustreParser::parseArray() {
-    m_scanner.nextToken(); // "["
+    take(); // "["
     Operand element = parseExpression();
     if (!element) {
         return {};
     }
     Operand result = addEquation(OP_ARRAY, "Array");
     result.equation->bindSignal(primitiveFormals().i0, makeTemporary(element), BindingKind::Input);
+    result.start = element.start;
+    result.end = element.end;
     while (peek().word == W_COMMA) {
-        m_scanner.nextToken();
+        take();
         element = parseExpression();
         if (!element) {
             return {};
         }
-        Equation* single = addEquation(OP_ARRAY, "Array");
-        single->bindSignal(primitiveFormals().i0, makeTemporary(element), BindingKind::Input);
+        Operand single = addEquation(OP_ARRAY, "Array");
+        single.equation->bindSignal(primitiveFormals().i0, makeTemporary(element), BindingKind::Input);
+        single.start = element.start;
+        single.end = element.end;
+        const SourcePlace start = result.start;
         result = makeBinary(OP_CONCAT, result, single);
+        result.start = start;
+        result.end = element.end;
     }
     const ScannedToken& close = peek();
     if (close.word != W_CLOSEBRACKET) {
         syntaxError(MessageId::LustreSyntax, "Expected binary operator, ',' or ']'", close, W_CLOSEBRACKET);
         return {};
     }
-    m_scanner.nextToken();
+    take();
     return result;
 }
 
 LustreParser::Operand LustreParser::parseConditional() {
-    m_scanner.nextToken(); // "if" or "with"
+    take(); // "if" or "with"
     const Operand condition = parseExpression();
     if (!condition) {
         return {};
@@ -1000,7 +1033,7 @@ LustreParser::Operand LustreParser::parseConditional() {
         dropOperand(condition);
         return {};
     }
-    m_scanner.nextToken();
+    take();
     const Operand thenPart = parseExpression();
     if (!thenPart) {
         return {};
@@ -1012,7 +1045,7 @@ LustreParser::Operand LustreParser::parseConditional() {
         dropOperand(thenPart);
         return {};
     }
-    m_scanner.nextToken();
+    take();
     const Operand elsePart = parseExpression();
     if (!elsePart) {
         return {};
@@ -1025,13 +1058,13 @@ LustreParser::Operand LustreParser::parseConditional() {
 }
 
 LustreParser::Operand LustreParser::parseParenthesised() {
-    m_scanner.nextToken(); // "("
+    take(); // "("
     const Operand inner = parseExpression();
     if (!inner) {
         return {};
     }
     if (peek().word == W_CLOSE) {
-        m_scanner.nextToken();
+        take();
     } else {
         syntaxError(MessageId::MissingBracket, "Missing ')'.", peek(), W_NONE);
     }

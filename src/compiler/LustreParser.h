@@ -46,6 +46,12 @@ enum class BindingKind : uint8_t;
 
 class LustreParser {
 public:
+    /// A line and a column of the text, both from 1.
+    struct SourcePlace {
+        int line = 0;
+        int column = 0;
+    };
+
     /// Deepest nesting of expressions (parentheses, unary chains, calls,
     /// conditionals, array literals) read before 1109 is reported.
     static constexpr int maxNesting = 200;
@@ -84,7 +90,11 @@ private:
     // ---- Tokens (words are given by their numbers) ----
     const ScannedToken& peek(int n = 1) { return m_scanner.peekScanned(n); }
     /// The next token, taken; valid until the next is taken.
-    const ScannedToken& take() { return m_scanner.nextScanned(); }
+    const ScannedToken& take() {
+        const ScannedToken& token = m_scanner.nextScanned();
+        m_takenEnd = {token.line, token.column + static_cast<int>(token.text.size())};
+        return token;
+    }
     /// Reports at `at` and, unless `resync` is no word, takes tokens until
     /// that word has been taken or the text ends.
     void syntaxError(int id, const std::string& text, const ScannedToken& at, int resync);
@@ -117,11 +127,16 @@ private:
         Operand(Equation* computed) : equation(computed) {} // NOLINT(google-explicit-constructor)
         Equation* equation = nullptr;
         Variable* signal = nullptr;
+        /// Where the operand is written: its first token, and just after its last.
+        SourcePlace start;
+        SourcePlace end;
         explicit operator bool() const { return equation != nullptr || signal != nullptr; }
     };
     Operand parseExpression();
     Operand parseBinary(Operand left, int minimum);
     Operand parsePrimary();
+    /// `parsePrimary` without the operand's place.
+    Operand parsePrimaryAt();
     Operand parseConstant();
     Operand parseUnary();
     Operand parseReference();
@@ -159,7 +174,10 @@ private:
     GenericScanner m_scanner;
     CompilerMessages* m_messages = nullptr;
     std::string m_fileName;
-    std::string m_text;
+    /// Shared with the nodes read from it, which word their messages from it.
+    std::shared_ptr<const std::string> m_text = std::make_shared<const std::string>();
+    /// Just after the token taken last.
+    SourcePlace m_takenEnd;
     Node* m_node = nullptr;
     int m_nesting = 0;
     /// The targets of the equation being read (kept for their storage).

@@ -1,3 +1,5 @@
+// The name index of a node: from a name to the signal and equations that carry it.
+
 #include "compiler/NameIndex.h"
 
 #include "compiler/Equation.h"
@@ -395,7 +397,6 @@ void NameIndex::rebuild(std::size_t slotCount) {
     m_used = m_count;
 }
 
-#ifdef QUENTA_CHECK_INVARIANTS
 std::size_t NameIndex::carrierCount() const {
     std::size_t count = 0;
     for (const uint64_t slot : m_slots) {
@@ -411,4 +412,3 @@ std::size_t NameIndex::carrierCount() const {
     }
     return count;
 }
-#endif

@@ -180,10 +180,8 @@ public:
     /// the table; the batch is left empty.
     void add(NameBatch& batch);
     std::size_t slotCount() const { return m_slots.size(); }
-#ifdef QUENTA_CHECK_INVARIANTS
     /// The number of signals and equations the names carry, for the checks.
     std::size_t carrierCount() const;
-#endif
 
 private:
     /// What a name carries when that is more than one thing: its signal and

@@ -1,3 +1,5 @@
+// Nodes: their equations and signals, names, type texts and type table.
+
 #include "compiler/Node.h"
 
 #include "compiler/Equation.h"
@@ -6,6 +8,7 @@
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -463,6 +466,8 @@ std::vector<std::unique_ptr<Variable>> Node::unlistVariables(const std::function
         return {};
     }
     auto isGone = [&gone](Variable* variable) { return gone[variable->m_index] != 0; };
+    std::erase_if(m_expressionNotes,
+                  [&gone](const ExpressionNote& note) { return gone[note.variable->m_index] != 0; });
     // A binding that still names a deleted signal keeps the name as its text,
     // as before the binding knew the signal, instead of pointing at nothing.
     for (const std::unique_ptr<Equation>& equation : m_equations) {
@@ -634,8 +639,24 @@ bool Node::isResolved() const {
     return true;
 }
 
+Node::IndexedChange::~IndexedChange() noexcept(false) {
+    m_node.holdFromHere();
+    // Not while an exception leaves the change: a second one would end the program.
+    if (std::uncaught_exceptions() == 0) {
+        m_node.checkNamesAfterChange();
+    }
+}
+
 #ifdef QUENTA_CHECK_INVARIANTS
+constexpr bool checkInvariants = true;
+#else
+constexpr bool checkInvariants = false;
+#endif
+
 void Node::checkNamesAfterChange() const {
+    if (!checkInvariants) {
+        return;
+    }
     const std::size_t size = m_equations.size() + m_variables.size();
     if (size > 256 && ++m_changesUnchecked < size / 8) {
         return;
@@ -689,6 +710,9 @@ void Node::checkNames() const {
 }
 
 void Node::checkNameToHold(std::string_view name) const {
+    if (!checkInvariants) {
+        return;
+    }
     if (!name.empty() && isAsciiDigit(name.back())) {
         throw internalError("Node::addVariableNamedAfter()",
                             "The held name " + std::string(name) + " could be a numbered one.");
@@ -698,7 +722,106 @@ void Node::checkNameToHold(std::string_view name) const {
                             "The name " + std::string(name) + " is held without a search, but it is taken.");
     }
 }
-#endif
+
+void Node::noteExpression(const Variable* hidden, int line, int column, int endLine, int endColumn) {
+    if (m_sourceText && line > 0 && column > 0) {
+        m_expressionNotes.push_back(ExpressionNote{hidden, line, column, endLine, endColumn});
+    }
+}
+
+void Node::noteReference(std::string_view text, int line, int column, int endLine, int endColumn) {
+    if (m_sourceText && line > 0 && column > 0) {
+        m_referenceNotes.emplace_back(std::string(text),
+                                      ExpressionNote{nullptr, line, column, endLine, endColumn});
+    }
+}
+
+void Node::noteReadAs(const Variable* hidden, std::string_view text) {
+    if (!hidden) {
+        return;
+    }
+    for (const auto& [reference, note] : m_referenceNotes) {
+        if (reference == text) {
+            noteExpression(hidden, note.line, note.column, note.endLine, note.endColumn);
+            return;
+        }
+    }
+}
+
+namespace {
+
+/// The place in `text` of a line and column (columns count characters).
+std::size_t offsetOf(const std::string& text, int line, int column) {
+    std::size_t at = 0;
+    for (int l = 1; l < line && at < text.size(); ++l) {
+        const std::size_t feed = text.find('\n', at);
+        at = feed == std::string::npos ? text.size() : feed + 1;
+    }
+    for (int c = 1; c < column && at < text.size() && text[at] != '\n'; ++c) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+            ++at;
+        }
+    }
+    return at;
+}
+
+} // namespace
+
+std::string Node::describeSignal(const Variable& variable) const {
+    const ExpressionNote* note = nullptr;
+    for (const ExpressionNote& candidate : m_expressionNotes) {
+        if (candidate.variable == &variable) {
+            note = &candidate;
+            break;
+        }
+    }
+    if (!note) {
+        return "signal " + std::string(variable.getName());
+    }
+    const std::string& text = *m_sourceText;
+    const std::size_t begin = offsetOf(text, note->line, note->column);
+    const std::size_t end = std::max(begin, offsetOf(text, note->endLine, note->endColumn));
+    // One line, blanks and line ends as single blanks, and short enough to read.
+    constexpr std::size_t longest = 40;
+    std::string written;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = text[i];
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (blank) {
+            if (!written.empty() && written.back() != ' ') {
+                written += ' ';
+            }
+        } else {
+            written += c;
+        }
+        if (written.size() > longest) {
+            while ((static_cast<unsigned char>(written.back()) & 0xC0) == 0x80) {
+                written.pop_back();
+            }
+            written.pop_back();
+            written += "...";
+            break;
+        }
+    }
+    return "expression '" + written + "' at line " + toString(note->line) + ", column " +
+           toString(note->column);
+}
+
+void Node::refuseReference(std::string text, std::string reason) {
+    if (!refusalOf(text)) {
+        m_refusedReferences.emplace_back(std::move(text), std::move(reason));
+    }
+}
+
+const std::string* Node::refusalOf(std::string_view text) const {
+    for (const auto& [refused, reason] : m_refusedReferences) {
+        if (refused == text) {
+            return &reason;
+        }
+    }
+    return nullptr;
+}
 
 // ---- Unique names ----
 

@@ -238,8 +238,29 @@ public:
     /// is unwired makes its input real), so a caller keeps them aside and
     /// they take part here, in their old places, and nowhere else.
     int retypeFromDeclared(CompilerMessages& messages);
+    /// The text a reader read the node from, shared by the nodes of that
+    /// text, for `noteExpression`.
+    void setSourceText(std::shared_ptr<const std::string> text) { m_sourceText = std::move(text); }
+    /// Notes where the expression that `hidden`, a hidden signal of this
+    /// node, carries is written: from its first token to just after its last.
+    void noteExpression(const Variable* hidden, int line, int column, int endLine, int endColumn);
+    /// Notes where a reference kept as its text (an element or a range) is
+    /// written, for the hidden signal that later reads it (`noteReadAs`).
+    void noteReference(std::string_view text, int line, int column, int endLine, int endColumn);
+    /// Notes `hidden` as carrying the reference `text` noted before, if it was.
+    void noteReadAs(const Variable* hidden, std::string_view text);
+    /// How messages name a signal: "signal y", or for a hidden signal whose
+    /// expression is noted, that expression as written with where it
+    /// begins: "expression 'a + 1' at line 3, column 7" (long ones shortened).
+    std::string describeSignal(const Variable& variable) const;
+    /// A reference text that names no signal for a reason the reader found
+    /// (a range beyond its array): the look-ups report `reason` for it
+    /// instead of an unknown signal, with the equation that reads it.
+    void refuseReference(std::string text, std::string reason);
+    /// The reason given for `text`, or null.
+    const std::string* refusalOf(std::string_view text) const;
     /// True when the latest type inference reported a type error (3017,
-    /// 3019 to 3022): the node must not be simulated or generated.
+    /// 3019 to 3023): the node must not be simulated or generated.
     bool hasTypeErrors() const { return m_typeErrors; }
     void markTypeErrors() { m_typeErrors = true; }
     /// Recursion (2006) and every check above, for this node and every node
@@ -377,22 +398,17 @@ private:
         explicit IndexedChange(Node& node) : m_node(node) { node.indexHeldNames(); }
         IndexedChange(const IndexedChange&) = delete;
         IndexedChange& operator=(const IndexedChange&) = delete;
-#ifdef QUENTA_CHECK_INVARIANTS
-        ~IndexedChange() noexcept(false) {
-            m_node.holdFromHere();
-            // Not while an exception leaves the change: a second one would end the program.
-            if (std::uncaught_exceptions() == 0) {
-                m_node.checkNamesAfterChange();
-            }
-        }
-#else
-        ~IndexedChange() { m_node.holdFromHere(); }
-#endif
+        /// Holds again what comes next; builds that check invariants then
+        /// check the index (and so may throw).
+        ~IndexedChange() noexcept(false);
 
     private:
         Node& m_node;
     };
-#ifdef QUENTA_CHECK_INVARIANTS
+    // The checks below do their work only in builds that define
+    // QUENTA_CHECK_INVARIANTS; they are declared, and the node's members
+    // are the same, in every build, so that code built either way links.
+
     /// Throws an internal error unless the index holds exactly the names of
     /// the equations and signals before the held ones, each held signal's
     /// name is carried by no other signal, and the held ranges lie in the
@@ -405,10 +421,6 @@ private:
     /// digit, and without a search nothing in the index may carry it.
     void checkNameToHold(std::string_view name) const;
     mutable std::size_t m_changesUnchecked = 0;
-#else
-    void checkNamesAfterChange() const {}
-    void checkNameToHold(std::string_view) const {}
-#endif
     /// Where the signals made by `addNewVariable` lie; it outlives them
     /// (the destructor deletes every signal first).
     NodeArena m_arena;
@@ -428,6 +440,20 @@ private:
     mutable bool m_typeInfoValid = true;
 
     bool m_typeErrors = false;
+    /// See `noteExpression`: looked at only to word a message.
+    struct ExpressionNote {
+        const Variable* variable;
+        int32_t line;
+        int32_t column;
+        int32_t endLine;
+        int32_t endColumn;
+    };
+    std::shared_ptr<const std::string> m_sourceText;
+    std::vector<ExpressionNote> m_expressionNotes;
+    /// The references kept as texts, with their places (`variable` null).
+    std::vector<std::pair<std::string, ExpressionNote>> m_referenceNotes;
+    /// See `refuseReference`; few, and looked at only for a text that names no signal.
+    std::vector<std::pair<std::string, std::string>> m_refusedReferences;
     /// The list given to the latest `Equation::resolveTypes` of an equation
     /// here, for the look-ups that follow it (one per node, not per equation).
     CompilerMessages* m_typeMessages = nullptr;

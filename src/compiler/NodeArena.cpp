@@ -1,3 +1,5 @@
+// The room a node hands out for what it creates in bulk.
+
 #include "compiler/NodeArena.h"
 
 #include <algorithm>

@@ -136,9 +136,15 @@ bool Node::checkTypesResolved(CompilerMessages& messages) {
         if (variable->isResolved()) {
             continue;
         }
+        // After a type error the reader's intermediate results stay as the
+        // error left them (its constants are not settled): that error is the
+        // one to read, not a signal the user never wrote.
+        if (m_typeErrors && variable->getDeclaredKind() == VariableKind::Hidden) {
+            passed = false;
+            continue;
+        }
         messages.addError(MessageId::TypeNotResolved,
-                          "Type not resolved for signal " + std::string(variable->getName()) + " in node " +
-                              m_name + ".",
+                          "Type not resolved for " + describeSignal(*variable) + " in node " + m_name + ".",
                           this, nullptr, variable.get());
         passed = false;
     }
@@ -222,6 +228,9 @@ int Node::resolveTypes(CompilerMessages& messages) {
     // as an int would only add a second message for the same clash.
     if (!m_typeErrors && settleConstantTypes()) {
         passes += inferTypes(messages);
+    }
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        equation->checkNumericOperands(messages);
     }
     return passes;
 }

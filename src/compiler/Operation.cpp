@@ -1,3 +1,5 @@
+// The table of operations: names, input counts, operators and simulator codes.
+
 #include "compiler/Operation.h"
 
 #include <unordered_map>

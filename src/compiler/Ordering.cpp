@@ -1,3 +1,6 @@
+// The clean-up and ordering passes of a node: unused equations and
+// identities removed, equations sorted so that each reads computed signals.
+
 #include "compiler/Ordering.h"
 #include "compiler/MessageIds.h"
 

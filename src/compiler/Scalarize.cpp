@@ -1,3 +1,5 @@
+// Scalarization: arrays in a flattened node split into one signal per element.
+
 #include "compiler/Scalarize.h"
 #include "compiler/MessageIds.h"
 

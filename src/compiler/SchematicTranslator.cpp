@@ -1,3 +1,5 @@
+// Translation of a schematic document into one dataflow node.
+
 #include "compiler/SchematicTranslator.h"
 
 #include "compiler/CompilerMessages.h"

@@ -1,3 +1,5 @@
+// Type texts: taking them apart, whether they are resolved, and unification.
+
 #include "compiler/Types.h"
 
 #include "foundation/Numbers.h"
@@ -114,4 +116,13 @@ bool unifyTypes(const std::string& a, const std::string& b, std::string& result)
 
     result = base + dimensionPart;
     return true;
+}
+
+const std::string* signedConstantType(std::string_view text) {
+    static const std::string numeric = "numeric";
+    static const std::string real = "real";
+    if (text.empty() || text.front() != '-') {
+        return nullptr;
+    }
+    return text.find_first_of(".eE") != std::string_view::npos ? &real : &numeric;
 }

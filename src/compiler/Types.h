@@ -10,6 +10,7 @@
 /// base unifies only with itself and with "any" and is never resolved.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// Takes a type text apart: "real^2^3" gives the base "real" and the
@@ -36,3 +37,11 @@ bool isResolvedType(const std::string& text);
 ///
 /// On failure `result` is unspecified and must not be used.
 bool unifyTypes(const std::string& a, const std::string& b, std::string& result);
+
+/// The type a constant written with a sign imposes wherever it stands (a
+/// value, a previous value's initial value, a schematic's initial value):
+/// a number, int or real as its context says, and a real when it reads as
+/// one ("-2.5"), but never a bool, which "1" and "0" may stand for. Null
+/// for a text without a sign, which imposes nothing beyond what its own
+/// rule says.
+const std::string* signedConstantType(std::string_view text);

@@ -1,3 +1,5 @@
+// Signals of a node: their type texts and kinds.
+
 #include "compiler/Variable.h"
 
 #include "compiler/Node.h"

@@ -1,3 +1,6 @@
+// The schematic editor tab's state and rules without widgets: tools,
+// gestures, zoom, commands and keys.
+
 #include "editors/SchematicEditor.h"
 
 #include "editors/SchematicEditorHost.h"

@@ -1,3 +1,7 @@
+// The schematic editor's properties window without widgets: what it shows
+// for the selected element, the sheet size in each unit, and what Apply
+// writes back.
+
 #include "editors/SchematicProperties.h"
 
 #include "codegen/CGeneratorSettings.h"

@@ -1,3 +1,6 @@
+// The symbol editor's commands: menu and toolbar ids, keys, clipboard, undo
+// and redo.
+
 #include "editors/SymbolCommands.h"
 
 #include "editors/SymbolDocument.h"

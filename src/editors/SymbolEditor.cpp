@@ -1,3 +1,7 @@
+// The symbol editor tab's core: the block it edits, the view switches,
+// zoom and scrolling, and the calls it passes on to its gesture, command
+// and painter parts.
+
 #include "editors/SymbolEditor.h"
 
 #include "editors/SymbolCommands.h"

@@ -1,3 +1,6 @@
+// The symbol editor's pointer gestures: the transition table fed with
+// press, move and release.
+
 #include "editors/SymbolGesture.h"
 
 #include "editors/SymbolDocument.h"

@@ -1,3 +1,6 @@
+// Painting a symbol editor tab: the canvas, the gesture's feedback and the
+// preview box.
+
 #include "editors/SymbolPainter.h"
 
 #include "editors/SymbolDocument.h"

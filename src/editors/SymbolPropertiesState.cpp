@@ -1,3 +1,6 @@
+// The symbol properties window's rules without widgets: what it shows for
+// a block or a port, and what Apply changes.
+
 #include "editors/SymbolPropertiesState.h"
 
 #include "editors/SymbolEditor.h"

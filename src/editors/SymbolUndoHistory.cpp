@@ -1,3 +1,5 @@
+// The symbol editor's undo history of named events.
+
 #include "editors/SymbolUndoHistory.h"
 
 #include "foundation/ApplicationException.h"

@@ -1,3 +1,5 @@
+// The date and time texts of log entries.
+
 #include "foundation/Clock.h"
 
 #include <ctime>

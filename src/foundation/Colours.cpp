@@ -1,3 +1,5 @@
+// Colours as the files write them.
+
 #include "foundation/Colours.h"
 
 #include <cstdio>

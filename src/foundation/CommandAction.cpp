@@ -1,3 +1,5 @@
+// The names of the user commands' ids.
+
 #include "foundation/CommandAction.h"
 
 namespace {

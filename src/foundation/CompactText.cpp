@@ -1,3 +1,5 @@
+// Owned texts in 16 bytes.
+
 #include "foundation/CompactText.h"
 
 #include <limits>

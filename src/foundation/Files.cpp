@@ -1,3 +1,5 @@
+// Paths, reading whole files, the safe save, and folder listings.
+
 #include "foundation/Files.h"
 
 #include "foundation/Log.h"

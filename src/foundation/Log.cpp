@@ -1,3 +1,5 @@
+// The program-wide log.
+
 #include "foundation/Log.h"
 
 #include "foundation/Clock.h"

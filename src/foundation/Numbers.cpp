@@ -1,3 +1,5 @@
+// Numbers to text and text to numbers, without the C locale.
+
 #include "foundation/Numbers.h"
 #include "foundation/NumberText.h"
 
@@ -184,4 +186,15 @@ std::optional<double> parseNumberText(const std::string& text) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<float> parseSingleText(const std::string& text) {
+    const std::optional<double> value = parseNumberText(text);
+    // Below the midpoint between the largest single and 2^128 a value
+    // rounds to a finite single; at it, to even, which is the infinity.
+    constexpr double roundsToInfinity = 0x1.ffffffp+127;
+    if (!value || std::fabs(*value) >= roundsToInfinity) {
+        return std::nullopt;
+    }
+    return static_cast<float>(*value);
 }

@@ -1,3 +1,5 @@
+// The per-user options record and its file.
+
 #include "foundation/Options.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,5 @@
+// The open project: its members, its settings and its file.
+
 #include "foundation/Project.h"
 
 #include "foundation/GenericPlugin.h"

@@ -1,3 +1,5 @@
+// Small helpers on 8-bit strings that the whole program shares.
+
 #include "foundation/Text.h"
 
 #include "foundation/Log.h"

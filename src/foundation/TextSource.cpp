@@ -1,3 +1,5 @@
+// The source of a Lustre file, read from its editor while it is open.
+
 #include "foundation/TextSource.h"
 
 #include "foundation/Log.h"

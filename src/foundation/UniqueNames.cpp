@@ -1,3 +1,5 @@
+// Numbered names that nothing bears yet.
+
 #include "foundation/UniqueNames.h"
 
 #include "foundation/Text.h"

@@ -1,3 +1,5 @@
+// The XML tree, its reader and the document loader.
+
 #include "foundation/Xml.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,5 @@
+// Block definitions: their ports, constants and graphics, built from nodes and read and written as XML.
+
 #include "library/Block.h"
 
 #include "compiler/Node.h"

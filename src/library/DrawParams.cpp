@@ -1,3 +1,5 @@
+// The drawing parameters every paint operation of symbols receives.
+
 #include "library/DrawParams.h"
 
 #include "platform/Geometry.h"

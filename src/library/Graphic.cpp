@@ -1,3 +1,5 @@
+// The graphics that symbols and frames are drawn from.
+
 #include "library/Graphic.h"
 
 #include "foundation/Colours.h"

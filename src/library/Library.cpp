@@ -1,3 +1,5 @@
+// The block library: every block definition the program knows while it runs.
+
 #include "library/Library.h"
 
 #include "compiler/Node.h"

@@ -1,3 +1,5 @@
+// The pin symbols a port may carry.
+
 #include "library/PortSymbol.h"
 
 #include "platform/Geometry.h"

@@ -1,3 +1,5 @@
+// The program's modal boxes and dialogs, through the installed implementation.
+
 #include "platform/Dialogs.h"
 
 #include "foundation/Files.h"

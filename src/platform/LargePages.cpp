@@ -1,3 +1,5 @@
+// Backing the heap with large pages where the system offers them.
+
 #include "platform/LargePages.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// One connected TCP stream for the target link.
+
 #include "platform/TcpSocket.h"
 
 #include <cerrno>

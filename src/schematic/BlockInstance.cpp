@@ -1,3 +1,5 @@
+// Block instances: one use of a block definition on a schematic sheet.
+
 #include "schematic/BlockInstance.h"
 
 #include "foundation/Log.h"

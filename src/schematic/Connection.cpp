@@ -1,3 +1,5 @@
+// Connections: the wires between port instances and their routes.
+
 #include "schematic/Connection.h"
 
 #include "compiler/SchematicTranslator.h"

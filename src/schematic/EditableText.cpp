@@ -1,3 +1,5 @@
+// Texts on a schematic that the user edits in place.
+
 #include "schematic/EditableText.h"
 
 #include "foundation/Colours.h"

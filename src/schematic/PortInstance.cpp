@@ -1,3 +1,5 @@
+// Port instances: the ports of one placed block.
+
 #include "schematic/PortInstance.h"
 
 #include "compiler/Types.h"

@@ -1,3 +1,5 @@
+// The schematic document: its sheet, instances, connections and files.
+
 #include "schematic/Schematic.h"
 #include "platform/Geometry.h"
 

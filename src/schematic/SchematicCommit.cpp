@@ -1,3 +1,5 @@
+// One undoable edit of a schematic.
+
 #include "schematic/SchematicCommit.h"
 
 #include "schematic/Schematic.h"

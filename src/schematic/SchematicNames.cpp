@@ -1,3 +1,5 @@
+// The name index of one schematic.
+
 #include "schematic/SchematicNames.h"
 
 #include "foundation/Text.h"

@@ -1,3 +1,5 @@
+// The selection of a schematic and its exchange with the clipboard.
+
 #include "schematic/SchematicSelection.h"
 
 #include "compiler/SchematicTranslator.h"

@@ -1,3 +1,6 @@
+// The controller: construction, start, the commands' table and the parts
+// that the other Controller files do not hold.
+
 #include "shell/Controller.h"
 
 #include "compiler/CodeGenerator.h"

@@ -1,3 +1,5 @@
+// The controller's compile, simulate, generate and settings commands.
+
 #include "compiler/CompilerMessages.h"
 #include "compiler/MessageIds.h"
 #include "compiler/Node.h"

@@ -1,3 +1,5 @@
+// The controller's dispatch of user commands and keys to the active tab.
+
 #include "foundation/CommandAction.h"
 #include "foundation/DocumentFrame.h"
 #include "foundation/KeyCodes.h"

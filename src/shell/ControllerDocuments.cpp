@@ -1,3 +1,5 @@
+// The controller's document tabs: their slots, changes and closing.
+
 #include "foundation/DocumentFrame.h"
 #include "foundation/Source.h"
 #include "platform/Dialogs.h"

@@ -1,3 +1,5 @@
+// The controller's opening, saving and closing of files and projects.
+
 #include "compiler/Node.h"
 #include "foundation/DocumentFrame.h"
 #include "foundation/Files.h"

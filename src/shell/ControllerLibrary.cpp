@@ -1,3 +1,5 @@
+// The controller's block library reloads and compiler messages.
+
 #include "compiler/CompilerMessages.h"
 #include "foundation/DocumentFrame.h"
 #include "foundation/Source.h"

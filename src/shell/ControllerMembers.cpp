@@ -1,3 +1,5 @@
+// The controller's project members: adding, removing and their tree.
+
 #include "foundation/Source.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"

@@ -1,3 +1,5 @@
+// The controller's opening of text, data and signal tabs.
+
 #include "foundation/DocumentFrame.h"
 #include "foundation/TextSource.h"
 #include "foundation/Files.h"

@@ -1,3 +1,6 @@
+// The controller's renaming of blocks and ports, usages, and the values
+// shown on wires.
+
 #include "compiler/Equation.h"
 #include "compiler/LustreParser.h"
 #include "compiler/Node.h"

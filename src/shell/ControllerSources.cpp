@@ -1,3 +1,5 @@
+// The controller's new documents, saves and the sources of blocks.
+
 #include "foundation/DocumentFrame.h"
 #include "foundation/TextSource.h"
 #include "foundation/Files.h"

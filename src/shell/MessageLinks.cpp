@@ -1,3 +1,5 @@
+// How the message pane reads the locations in its lines.
+
 #include "shell/MessageLinks.h"
 
 #include "foundation/Numbers.h"

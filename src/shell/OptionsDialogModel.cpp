@@ -1,3 +1,5 @@
+// The options dialog's state and rules without widgets.
+
 #include "shell/OptionsDialogModel.h"
 
 #include "foundation/ApplicationException.h"

@@ -1,3 +1,5 @@
+// The process runner: commands through /bin/sh in a child process.
+
 #include "shell/PosixProcessRunner.h"
 
 #include <algorithm>

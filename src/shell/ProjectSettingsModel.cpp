@@ -1,3 +1,5 @@
+// The project-settings dialog's state and rules without widgets.
+
 #include "shell/ProjectSettingsModel.h"
 
 #include "compiler/CodeGenerator.h"
@@ -49,7 +51,8 @@ std::string ProjectSettingsModel::groupCaption() const {
 }
 
 bool ProjectSettingsModel::sampleTimeIsValid() const {
-    const std::optional<double> seconds = parseNumberText(sampleTime);
+    // Held as a single: a text beyond the largest one is no sample time.
+    const std::optional<float> seconds = parseSingleText(sampleTime);
     return seconds && *seconds >= 0;
 }
 
@@ -65,7 +68,7 @@ bool ProjectSettingsModel::apply() {
         showError("Node " + simulatorTopLevel + " doesn't exist.");
         return false;
     }
-    m_project->setSimulatorSettings(simulatorTopLevel, float(*parseNumberText(sampleTime)));
+    m_project->setSimulatorSettings(simulatorTopLevel, *parseSingleText(sampleTime));
     const std::string generatorName = m_generatorItems.at(std::size_t(generatorIndex));
     m_project->setCodeGenerator(generatorName);
     if (!codegenTopLevel.empty() && m_compiler->findNode(codegenTopLevel) == nullptr) {

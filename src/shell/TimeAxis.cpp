@@ -1,3 +1,5 @@
+// The time axis of a data file whose first column is the time.
+
 #include "shell/TimeAxis.h"
 
 #include <cmath>

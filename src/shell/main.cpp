@@ -1,3 +1,5 @@
+// The program's entry point.
+
 #include "foundation/Files.h"
 #include "platform/Dialogs.h"
 #include "platform/LargePages.h"

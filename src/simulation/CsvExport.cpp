@@ -1,3 +1,5 @@
+// The delimited text export of a signals tab.
+
 #include "simulation/CsvExport.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,5 @@
+// The signals of a recorded data file, read once by one of its readers.
+
 #include "simulation/DatafileModel.h"
 
 #include "foundation/Log.h"

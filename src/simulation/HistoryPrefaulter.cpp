@@ -1,3 +1,5 @@
+// Helper threads that commit a long history's fresh pages ahead of the engine.
+
 #include "simulation/HistoryPrefaulter.h"
 
 #include <algorithm>

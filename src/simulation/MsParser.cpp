@@ -1,3 +1,5 @@
+// The reader of log descriptions (".ms") that name a binary log's columns.
+
 #include "simulation/MsParser.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,5 @@
+// The order that runs an instant's operations grouped by kind.
+
 #include "simulation/OperationSchedule.h"
 
 #include "compiler/SimpleOperation.h"

@@ -1,3 +1,5 @@
+// Least and greatest values of a signal over stretches of instants, for plots.
+
 #include "simulation/SignalSummary.h"
 
 #include "simulation/SignalsModel.h"

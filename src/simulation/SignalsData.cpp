@@ -1,3 +1,5 @@
+// The growable history of samples of one type, one row per instant.
+
 #include "simulation/SignalsData.h"
 
 #include "foundation/Log.h"

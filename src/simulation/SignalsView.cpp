@@ -1,3 +1,5 @@
+// The signals tab's state and rules without a window: rows, columns, plots.
+
 #include "simulation/SignalsView.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,5 @@
+// The simulation as the controller drives it, and the reading of run commands.
+
 #include "simulation/Simulator.h"
 
 #include "simulation/SignalsTab.h"

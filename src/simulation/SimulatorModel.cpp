@@ -1,3 +1,6 @@
+// The running simulation: the table of typed operations built from a node,
+// run once per instant, and forcing.
+
 #include "simulation/SimulatorModel.h"
 
 #include "compiler/BackEnd.h"
@@ -18,7 +21,6 @@
 #include "simulation/OperationSchedule.h"
 
 #include <bit>
-#include <cfloat>
 #include <cfenv>
 #include <climits>
 #include <cmath>
@@ -75,8 +77,8 @@ std::string forceValueError(ScalarType type, std::string_view text, const std::s
         break;
     }
     case ScalarType::Real: {
-        const std::optional<double> number = parseNumberText(std::string(text));
-        valid = number && std::fabs(*number) <= double(FLT_MAX);
+        // A value is what the signal holds: the text rounded to single.
+        valid = parseSingleText(std::string(text)).has_value();
         expected = "a number such as 2.5, -0,75 or 1e-3";
         break;
     }

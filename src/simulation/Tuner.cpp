@@ -1,3 +1,6 @@
+// The tuner: a restart that shows, next to each forced output, what its
+// equation computes.
+
 #include "simulation/Tuner.h"
 
 #include "compiler/Equation.h"

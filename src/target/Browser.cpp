@@ -1,3 +1,5 @@
+// The target browser's download of the logs the target recorded.
+
 #include "target/Browser.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,5 @@
+// Fetching and deleting the target's log files over FTP.
+
 #include "target/FtpClient.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,5 @@
+// One TCP connection to the target computer.
+
 #include "target/IpClient.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,5 @@
+// What the target browser knows of the connected target computer.
+
 #include "target/TargetModel.h"
 
 #include "foundation/Log.h"

@@ -245,9 +245,10 @@ tel
     const Case cases[] = {
         {"v[2..1]", "3003 Unknown signal v[2..1] in node g. [g|Identity1|]", ""},
         {"v[k..1]", "3003 Unknown signal v[k..1] in node g. [g|Identity1|]", ""},
-        {"v[2..4]", "",
-         "2014 Unsupported use of arrays in equation Slice3 of node g: the index 4 lies outside v. "
-         "[g|Slice3|]"},
+        {"v[2..4]",
+         "2014 Unsupported use of arrays in equation Identity1 of node g: the range v[2..4] lies outside v. "
+         "[g|Identity1|]",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
@@ -260,6 +261,45 @@ tel
                 prepareFlatNode(bad.node("g"), bad.messages, IdentityRemoval::Keep, Scalarization::Split));
             ASSERT_GE(bad.messages.size(), 1u);
             EXPECT_EQ(messageLines(bad.messages)[0], c.prepared);
+        }
+    }
+}
+
+TEST(BackEnd, ARangeBeyondItsArrayIsRefusedBeforeAnyElementIsMade) {
+    // Checked against the declared dimensions: one message, at once, for
+    // each equation that reads it, and no element of it built (two million
+    // of them took minutes and gigabytes). Ranges within the array still read.
+    struct Case {
+        const char* equations;
+        std::vector<std::string> messages;
+    };
+    const std::string outside = "2014 Unsupported use of arrays in equation ";
+    const Case cases[] = {
+        {"y = v[0..1999999];",
+         {outside + "Identity1 of node g: the range v[0..1999999] lies outside v. [g|Identity1|]"}},
+        {"y = v[0..1999999]; z = v[3..1999999] + v[0..1999999];",
+         {outside + "Identity1 of node g: the range v[0..1999999] lies outside v. [g|Identity1|]",
+          outside + "Identity2 of node g: the range v[3..1999999] lies outside v. [g|Identity2|]",
+          outside + "Identity3 of node g: the range v[0..1999999] lies outside v. [g|Identity3|]"}},
+        {"y = m[1][0..1999999];",
+         {outside + "Identity1 of node g: the range m[1][0..1999999] lies outside m. [g|Identity1|]"}},
+        {"y = m[0..2];", {outside + "Identity1 of node g: the range m[0..2] lies outside m. [g|Identity1|]"}},
+        {"y = k[0..1999999];",
+         {outside + "Identity1 of node g: the range k[0..1999999] lies outside k. [g|Identity1|]"}},
+        {"y = v[1..3]; z = m[1][0..2];", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equations);
+        CompiledLustre bad(
+            std::string("node g(v : int^4, m : int^2^3, k : int) returns (y : int^3); var z : int^3; let ") +
+            c.equations + " tel");
+        EXPECT_EQ(messageLines(bad.messages), c.messages);
+        EXPECT_LT(bad.node("g").getEquationCount(), 20u);
+        // Refused again, alone, before a simulation or a generation.
+        if (!c.messages.empty()) {
+            CompilerMessages again;
+            EXPECT_FALSE(bad.node("g").checkRecursive(again));
+            EXPECT_EQ(messageLines(again), c.messages);
         }
     }
 }

@@ -745,6 +745,51 @@ TEST(Compiler, ConstantsThatOnlyMeetEachOtherAreTheNumbersTheSimulatorReads) {
     }
 }
 
+TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
+    // The messages of the compile and of the checks before a simulation or a
+    // generation: no follow-on message for the reader's own constants, an
+    // intermediate result named as written with where it begins, and the
+    // clash of the typing rules before the numeric-operand check.
+    struct Case {
+        const char* declarations;
+        const char* equations;
+        const char* messages; ///< of the compile and, unless `checks` says otherwise, of the checks
+        const char* checks = nullptr;
+    };
+    const Case cases[] = {
+        {"y : bool); var a : int; var w : bool;", "w = 1 < 2; y = a; a = x;",
+         "[3017] Type mismatch for signal y (bool / int) in node f.\n"},
+        {"y : int", "y = x + not 1;",
+         "[3017] Type mismatch for expression 'not 1' at line 3, column 13 (bool / int) in node f.\n"
+         "[3023] Operation Add in equation Primitive1 of node f needs numeric operands, not bool.\n"},
+        {"y : bool", "y = (x + 1)\n  and true;",
+         "[3017] Type mismatch for expression '(x + 1)' at line 3, column 9 (int / bool) in node f.\n"},
+        // A range or an element is named as written too; once the compile
+        // merged the range's result into y, the checks name y.
+        {"y : bool); var v : int^2;", "v = [x, x]; y = v[0..1];",
+         "[3017] Type mismatch for expression 'v[0..1]' at line 3, column 21 (bool / int) in node f.\n",
+         "[3017] Type mismatch for signal y (bool / int) in node f.\n"},
+        {"y : bool); var v : int^2;", "v = [x, x]; y = v[1] and true;",
+         "[3017] Type mismatch for expression 'v[1]' at line 3, column 21 (bool / int) in node f.\n",
+         "[3017] Type mismatch for expression 'v[1]' at line 3, column 21 (int / bool) in node f.\n"},
+        {"y : int); var k : int;", "k = (not x) * 2; y = 0;",
+         "[3017] Type mismatch for signal x (int / bool) in node f.\n"
+         "[3017] Type mismatch for signal k (int / bool) in node f.\n"
+         "[3023] Operation Mult in equation Primitive1 of node f needs numeric operands, not bool.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equations);
+        Compiler compiler;
+        std::string header = std::string("node f(x : int)\nreturns (") + c.declarations;
+        header += header.back() == ';' ? "\nlet " : ");\nlet ";
+        compiler.compileLustre(header + c.equations + " tel", "/p/f.lus");
+        EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+        CompilerMessages checks;
+        EXPECT_FALSE(compiler.findNode("f")->checkRecursive(checks));
+        EXPECT_EQ(messageLines(checks), c.checks ? c.checks : c.messages);
+    }
+}
+
 TEST(Compiler, ASignedConstantIsTheNumberItReads) {
     // A minus directly before a number makes one constant, so that
     // -1 -> pre(n) still folds into one pre equation; the constant is typed
@@ -758,13 +803,25 @@ TEST(Compiler, ASignedConstantIsTheNumberItReads) {
     const Case cases[] = {
         {"bool", "-1 -> pre(b)", "[3017] Type mismatch for signal y (bool / numeric) in node f.\n", ""},
         {"bool", "if b then -32 else false",
-         "[3017] Type mismatch for signal Value1_o (numeric / bool) in node f.\n", ""},
+         "[3017] Type mismatch for expression '-32' at line 1, column 75 (numeric / bool) in node f.\n", ""},
         {"int", "-2.5 -> pre(i)", "[3017] Type mismatch for signal y (int / real) in node f.\n", ""},
         {"int", "-1 -> pre(i)", "", "Pre"},
         {"real", "-1 -> pre(r)", "", "Pre"},
         {"real", "r + -1", "", "Value Add"},
         {"int", "i * -2147483648", "", "Value Mult"},
         {"bool", "1 -> pre(b)", "", "Pre"},
+        // Folded again, the signed initial value stays where it was written.
+        {"int", "5 -> (-2.5 -> pre(i))",
+         "[3017] Type mismatch for expression '(-2.5 -> pre(i))' at line 1, column 69 (int / real) in node "
+         "f.\n",
+         ""},
+        {"bool", "false -> (-1 -> pre(b))",
+         "[3017] Type mismatch for expression '(-1 -> pre(b))' at line 1, column 74 (bool / numeric) in node "
+         "f.\n",
+         ""},
+        {"int", "5 -> (-2 -> pre(i))", "", "Value Pre FollowedBy"},
+        {"int", "-1 -> (7 -> pre(i))", "", "Pre"},
+        {"bool", "true -> (false -> pre(b))", "", "Pre"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);

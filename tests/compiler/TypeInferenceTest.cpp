@@ -294,8 +294,9 @@ TEST(TypeInference, InterfaceBlockCalledFromTextIsAMessage) {
 
 // ---- The fixed point ----
 
-/// Applies every equation in order until a pass changes nothing: the
-/// definition the work list must reproduce. Returns the number of passes.
+/// Applies every equation in order until a pass changes nothing, then
+/// checks the numeric operands of each: the definition the work list must
+/// reproduce. Returns the number of passes.
 int resolveByFullPasses(Node& node, CompilerMessages& messages) {
     int passes = 0;
     for (;;) {
@@ -305,9 +306,13 @@ int resolveByFullPasses(Node& node, CompilerMessages& messages) {
             changed += node.getEquation(i)->resolveTypes(messages);
         }
         if (changed <= 0) {
-            return passes;
+            break;
         }
     }
+    for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
+        node.getEquation(i)->checkNumericOperands(messages);
+    }
+    return passes;
 }
 
 /// A chain x0 -> x1 -> ... -> xn of identities written last link first, so

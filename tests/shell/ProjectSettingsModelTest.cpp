@@ -69,6 +69,23 @@ TEST_F(ProjectSettingsModelTest, StoresTheChosenGeneratorAndItsSettings) {
     EXPECT_EQ(project.getCodegenSettings().count("templatefile"), 1u);
 }
 
+TEST_F(ProjectSettingsModelTest, ASampleTimeIsASingle) {
+    // Held as a single: the largest one is a sample time, a text that rounds
+    // beyond it is refused and the stored time stays.
+    model.setup(project, compiler, library);
+    model.sampleTime = "3.4028235e38";
+    EXPECT_TRUE(model.apply());
+    EXPECT_EQ(project.getSampleTime(), 3.40282347e+38f);
+    for (const char* text : {"3.4028236e38", "1e39"}) {
+        SCOPED_TRACE(text);
+        model.sampleTime = text;
+        EXPECT_FALSE(model.sampleTimeIsValid());
+        EXPECT_FALSE(model.apply());
+        EXPECT_EQ(dialogs.shown().back().text, ProjectSettingsModel::sampleTimeRefusal);
+        EXPECT_EQ(project.getSampleTime(), 3.40282347e+38f);
+    }
+}
+
 TEST_F(ProjectSettingsModelTest, UnknownNodesAreRefused) {
     model.setup(project, compiler, library);
     model.simulatorTopLevel = "h";

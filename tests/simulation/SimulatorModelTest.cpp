@@ -149,6 +149,10 @@ TEST(SimulatorModel, ForceTextsByType) {
         {"b", "false", "0"}, {"b", "1", "1"},      {"b", " 0 ", "0"},   {"b", "true", "1"},
         {"i", "-12", "-12"}, {"i", "+7 ", "7"},    {"r", "2,5", "2.5"}, {"r", "1e3", "1000"},
         {"r", "-.5", "-0.5"}, {"i", "-2147483648", "-2147483648"},
+        // A real is the text rounded to single: up to the largest single, and
+        // just short of halfway to the next power of two, which rounds to it.
+        {"r", "3.40282347e+38", "3.40282e+38"}, {"r", "3.4028235e38", "3.40282e+38"},
+        {"r", "-3.40282356e38", "-3.40282e+38"}, {"r", "1.4e-45", "1.4013e-45"}, {"r", "1e-46", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.signal) + " = " + c.text);
@@ -171,6 +175,8 @@ TEST(SimulatorModel, ForceTextsByType) {
         {"r", "x", "\"x\" is no value of the real signal r: type a number such as 2.5, -0,75 or 1e-3."},
         {"r", "inf", nullptr},
         {"r", "1e39", nullptr},
+        {"r", "3.4028236e38", nullptr},
+        {"r", "-3.4028236e38", nullptr},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(std::string(c.signal) + " = " + c.text);

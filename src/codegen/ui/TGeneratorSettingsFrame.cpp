@@ -1,3 +1,6 @@
+// What the generators' settings pages share: paths with Browse buttons,
+// one number box and check boxes.
+
 #include "codegen/ui/TGeneratorSettingsFrame.h"
 
 #include "codegen/CGeneratorSettings.h"
@@ -133,7 +136,8 @@ void TGeneratorSettingsFrame::setChecked(const std::string& name, bool checked) 
 }
 
 bool TGeneratorSettingsFrame::numberIsValid() const {
-    const std::optional<double> value = parseNumberText(toStdString(numberEdit()->text()));
+    // The sample time and the frequency are held as singles.
+    const std::optional<float> value = parseSingleText(toStdString(numberEdit()->text()));
     return value && *value >= 0;
 }
 

@@ -1,3 +1,5 @@
+// The properties window of the schematic tabs.
+
 #include "editors/ui/TPropertiesForm.h"
 
 #include "foundation/ApplicationException.h"

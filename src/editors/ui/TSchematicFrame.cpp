@@ -1,3 +1,6 @@
+// The schematic document tab: toolbar, scrolled canvas and in-place text
+// editor over the editor's rules.
+
 #include "editors/ui/TSchematicFrame.h"
 
 #include "editors/SchematicEditorHost.h"

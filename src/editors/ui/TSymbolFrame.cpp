@@ -1,3 +1,6 @@
+// The symbol editor tab's widgets: tool bars, canvas, preview box, text
+// editor and colour grid.
+
 #include "editors/ui/TSymbolFrame.h"
 
 #include "foundation/ApplicationException.h"

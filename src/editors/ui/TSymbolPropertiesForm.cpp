@@ -1,3 +1,5 @@
+// The symbol properties window's widgets.
+
 #include "editors/ui/TSymbolPropertiesForm.h"
 
 #include "foundation/ApplicationException.h"

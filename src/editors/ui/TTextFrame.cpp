@@ -1,3 +1,5 @@
+// The document tab of a Lustre text.
+
 #include "editors/ui/TTextFrame.h"
 
 #include "platform/qt/QtText.h"

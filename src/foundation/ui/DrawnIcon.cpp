@@ -1,3 +1,5 @@
+// The program's tool-bar and menu pictures, drawn from SVG.
+
 #include "foundation/ui/DrawnIcon.h"
 
 #include <QCoreApplication>

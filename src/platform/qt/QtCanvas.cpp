@@ -1,3 +1,5 @@
+// The Canvas over a QPainter, with the drawing rules of Canvas.h.
+
 #include "platform/qt/QtCanvas.h"
 
 #include "foundation/Log.h"

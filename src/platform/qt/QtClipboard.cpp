@@ -1,3 +1,5 @@
+// The system clipboard through Qt.
+
 #include "platform/qt/QtClipboard.h"
 
 #include "platform/qt/QtText.h"

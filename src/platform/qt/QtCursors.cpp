@@ -1,3 +1,5 @@
+// The program's own screen cursors.
+
 #include "platform/qt/QtCursors.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// The boxes and dialogs of the Qt program.
+
 #include "platform/qt/QtDialogs.h"
 
 #include "platform/qt/QtText.h"

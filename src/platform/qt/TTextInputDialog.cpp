@@ -1,3 +1,5 @@
+// The one-line text input with a prompt of several lines.
+
 #include "platform/qt/TTextInputDialog.h"
 
 #include "platform/qt/QtText.h"

@@ -1,3 +1,5 @@
+// The application object, which catches what escapes an event handler.
+
 #include "shell/ui/QuentaApplication.h"
 
 #include "foundation/Log.h"

@@ -1,3 +1,5 @@
+// The about box.
+
 #include "shell/ui/TAboutDialog.h"
 
 #include <QDialogButtonBox>

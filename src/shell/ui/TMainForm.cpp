@@ -1,3 +1,5 @@
+// The program's top-level window.
+
 #include "shell/ui/TMainForm.h"
 
 #include "codegen/ui/TCGeneratorSettingsFrame.h"

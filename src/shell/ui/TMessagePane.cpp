@@ -1,3 +1,5 @@
+// The message pane below the document tabs.
+
 #include "shell/ui/TMessagePane.h"
 
 #include "platform/qt/QtText.h"

@@ -1,3 +1,5 @@
+// The Options dialog.
+
 #include "shell/ui/TOptionsDialog.h"
 
 #include "foundation/ApplicationException.h"

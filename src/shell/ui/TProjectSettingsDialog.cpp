@@ -1,3 +1,5 @@
+// The Project Settings dialog.
+
 #include "shell/ui/TProjectSettingsDialog.h"
 
 #include "codegen/ui/TGeneratorSettingsFrame.h"

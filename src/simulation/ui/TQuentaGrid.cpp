@@ -1,3 +1,5 @@
+// A string grid whose leading columns are read-only.
+
 #include "simulation/ui/TQuentaGrid.h"
 
 #include <QHeaderView>

@@ -1,3 +1,5 @@
+// A scroll area that tells its owner when it was scrolled.
+
 #include "simulation/ui/TQuentaScrollBox.h"
 
 #include <QScrollBar>

@@ -1,3 +1,5 @@
+// The signals tab's widgets: the list of rows and the waveforms.
+
 #include "simulation/ui/TSignalsFrame.h"
 
 #include "foundation/CommandAction.h"

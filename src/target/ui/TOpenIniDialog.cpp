@@ -1,3 +1,5 @@
+// The dialog that compares parameter values with those of an ini file.
+
 #include "target/ui/TOpenIniDialog.h"
 
 #include "target/ui/DialogLook.h"
