@@ -325,9 +325,10 @@ std::vector<std::string> buildAndRunAll(const std::string& compiler, const std::
 } // namespace
 
 // Without -fwrapv, and with every undefined operation (conversions of
-// reals out of an int's range included) stopping the program.
-const std::string strictFlags =
-    "-O2 -ffp-contract=off -w -fsanitize=undefined,float-cast-overflow -fno-sanitize-recover=all";
+// reals out of an int's range included) stopping the program; every
+// warning fails the build.
+const std::string strictFlags = "-O2 -ffp-contract=off -Wall -Wextra -Werror "
+                                "-fsanitize=undefined,float-cast-overflow -fno-sanitize-recover=all";
 
 const Language cLanguage{"C", "model.c", "model.c", false,
                          [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
@@ -371,7 +372,7 @@ const Language javaLanguage{
             arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
         }
         std::vector<std::string> outputs;
-        if (!runCommand("javac -nowarn -d '" + folder + "classes'" + files, log) ||
+        if (!runCommand("javac -Xlint:all -Werror -d '" + folder + "classes'" + files, log) ||
             !runCommand("java -XX:TieredStopAtLevel=1 -cp '" + folder + "classes' Driver" + arguments, log)) {
             return outputs;
         }
@@ -413,7 +414,8 @@ const Language csharpLanguage{
             arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
         }
         std::vector<std::string> outputs;
-        if (!runCommand("mcs -nowarn:219,414,649 -main:Driver -out:'" + folder + "Driver.exe'" + files, log) ||
+        if (!runCommand("mcs -warn:4 -warnaserror -main:Driver -out:'" + folder + "Driver.exe'" + files,
+                        log) ||
             // Mono's JIT computes Math.Sin, Cos and Tan with the x87 instructions, whose reduction of large
             // arguments is a few units off in the last place; without them it calls the C library, as .NET does.
             !runCommand("mono --optimize=-intrins '" + folder + "Driver.exe'" + arguments, log)) {
