@@ -49,9 +49,11 @@ namespace {
 
 /// The traces up to the end of the feeds, or up to a fault that is not
 /// carried on from: that fault goes to `stopped` when given, else fails the
-/// test. `context` begins each failure text.
-Traces simulateCarrying(const std::string& lustre, const std::string& top, float sampleTime, const Feeds& feeds,
-                        Carry carry, std::string* stopped, const std::string& context) {
+/// test. `context` begins each failure text; `held` names the inputs forced
+/// to their first value.
+Traces simulateCarrying(const std::string& lustre, const std::string& top, float sampleTime,
+                        const Feeds& feeds, Carry carry, std::string* stopped, const std::string& context,
+                        const std::set<std::string>& held) {
     const std::size_t instants = feeds.empty() ? 0 : feeds.front().second.size();
     Traces traces;
     std::size_t done = 0;
@@ -62,7 +64,14 @@ Traces simulateCarrying(const std::string& lustre, const std::string& top, float
             return stopped ? Traces{} : traces;
         }
         for (const auto& [name, values] : feeds) {
-            sim.feed(name, std::vector<double>(values.begin() + std::ptrdiff_t(done), values.end()));
+            if (held.count(name) && !values.empty()) {
+                // Every digit of the single's exact double, so that no rounding of the text moves it.
+                char text[40];
+                std::snprintf(text, sizeof text, "%.17g", values.front());
+                sim.model.force(sim.signalNumber(name), text);
+            } else {
+                sim.feed(name, std::vector<double>(values.begin() + std::ptrdiff_t(done), values.end()));
+            }
         }
         auto record = [&](int32_t n) {
             for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
@@ -118,12 +127,13 @@ Traces simulateCarrying(const std::string& lustre, const std::string& top, float
 
 Traces simulateWithDefinedResults(const std::string& lustre, const std::string& top, float sampleTime,
                                   const Feeds& feeds) {
-    return simulateCarrying(lustre, top, sampleTime, feeds, Carry::any, nullptr, top);
+    return simulateCarrying(lustre, top, sampleTime, feeds, Carry::any, nullptr, top, {});
 }
 
-Traces simulateUntilFault(const std::string& lustre, const std::string& top, float sampleTime, const Feeds& feeds,
-                          Carry carry, std::string& stopped, const std::string& context) {
-    return simulateCarrying(lustre, top, sampleTime, feeds, carry, &stopped, context);
+Traces simulateUntilFault(const std::string& lustre, const std::string& top, float sampleTime,
+                          const Feeds& feeds, Carry carry, std::string& stopped, const std::string& context,
+                          const std::set<std::string>& held) {
+    return simulateCarrying(lustre, top, sampleTime, feeds, carry, &stopped, context, held);
 }
 
 std::string generateSource(const Language& language, Node& top, const std::string& programFolder,

@@ -336,9 +336,8 @@ TEST(VhdlGenerator, NoSignalHidesANameOfTheShippedBench) {
     }
     EXPECT_FALSE(names.count("value")) << "a parameter of the support package is no name of the bench";
     auto node = std::make_unique<Node>("n");
-    declare(*node, "WRITE", VariableKind::Input, "int");
     for (const std::string& name : names) {
-        declare(*node, upper(name), VariableKind::Local, "int");
+        declare(*node, upper(name), name == "write" ? VariableKind::Input : VariableKind::Local, "int");
     }
     VhdlRun run("");
     ASSERT_NE(run.run(*node, "%ALL_SIGNALS%"), "(no file)") << ::testing::PrintToString(run.messages());
