@@ -14,8 +14,8 @@ const char* const intConstants[] = {"0",     "1",          "2",           "7",  
 const char* const realConstants[] = {"0.0",  "1.0",   "0.1",        "0.3",        "2.5",    "100.0",
                                      "1e38", "1e-45", "1e-40",      "16777217.0", "3.4e38", "1.0e-7",
                                      "(-1.0)", "(-2.5)", "(-1e38)",   "0.7",        "1e-38",  "(-0.0)"};
-// Signed starts are single constants, of the type they meet: an int on an
-// int, an int or a real on a real.
+// A signed start is one constant of the type it meets: an int on an int,
+// an int or a real on a real, none on a bool.
 const char* const intStarts[] = {"0", "1", "7", "2147483647", "-1", "-2", "-2147483648", "1000"};
 const char* const realStarts[] = {"0.0",        "2.5",  "0.1", "1e-45", "-3.5",
                                   "16777217.0", "1e38", "-2",  "-0.0",  "-1e-45"};
@@ -23,19 +23,17 @@ const char* const realStarts[] = {"0.0",        "2.5",  "0.1", "1e-45", "-3.5",
 /// themselves: the VHDL test bench's textio calls, its own names and its
 /// support package's, VHDL words that Lustre leaves free, words of C, Java
 /// and C#, and some of them in other letter cases.
+// clang-format off
 const char* const heldNames[] = {
-    "write",        "writeline",    "read",        "readline",    "endfile",  "line",      "text",
-    "string",       "read_mode",    "write_mode",  "rising_edge", "hread",    "hwrite",    "ns",
-    "add32",        "sub32",        "mul32",       "div0",        "rem0",     "trunc32",   "to_slv",
-    "to_float",     "shift_left",   "shift_right", "sqrt32",      "log",      "atan",      "atan2",
-    "bits32",       "single",       "special",     "quenta_row",  "quenta_b", "quenta_i",  "quenta_r",
-    "quenta_clock", "quenta_reset", "model_tb",    "test",        "float32",  "std_logic", "integer",
-    "natural",      "signal",       "process",     "begin",       "end",      "entity",    "in",
-    "out",          "is",           "of",          "loop",        "next",     "label",     "file",
-    "range",        "rem",          "abs",         "map",         "port",     "to",        "wait",
-    "all",          "float",        "double",      "class",       "static",   "main",      "names",
-    "initialize",   "Math",         "b",           "i",           "r",        "k",         "Write",
-    "LINE",         "Signal",       "Add32",       "QUENTA_ROW"};
+    "write", "writeline", "read", "readline", "endfile", "line", "text", "string", "read_mode", "write_mode",
+    "rising_edge", "hread", "hwrite", "ns", "add32", "sub32", "mul32", "div0", "rem0", "trunc32", "to_slv",
+    "to_float", "shift_left", "shift_right", "sqrt32", "log", "atan", "atan2", "bits32", "single", "special",
+    "quenta_row", "quenta_b", "quenta_i", "quenta_r", "quenta_clock", "quenta_reset", "model_tb", "test",
+    "float32", "std_logic", "integer", "natural", "signal", "process", "begin", "end", "entity", "in", "out",
+    "is", "of", "loop", "next", "label", "file", "range", "rem", "abs", "map", "port", "to", "wait", "all",
+    "float", "double", "class", "static", "main", "names", "initialize", "Math", "b", "i", "r", "k",
+    "Write", "LINE", "Signal", "Add32", "QUENTA_ROW"};
+// clang-format on
 const char* const boolStarts[] = {"true", "false"};
 
 /// Where the expressions of one node draw their operands.
@@ -93,7 +91,7 @@ private:
 };
 
 std::string Writer::name(const std::string& plain) {
-    if (!chance(20)) {
+    if (m_freeNames.empty() || !chance(20)) {
         return plain;
     }
     const std::size_t k = std::size_t(below(int(m_freeNames.size())));
