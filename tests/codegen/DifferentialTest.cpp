@@ -44,7 +44,8 @@ namespace {
 
 constexpr int instants = 24;
 constexpr std::size_t batchSize = 16;
-/// Every this many programs, one without arrays and Dt() also goes through GHDL.
+/// Every this many programs, one without arrays and Dt() also goes through
+/// GHDL, every other one of them with state (previous values, folds, calls).
 constexpr std::size_t vhdlEvery = 8;
 
 /// One random program, compiled, with its inputs and the simulator's results.
@@ -389,7 +390,7 @@ std::size_t Differential::runBatch(std::size_t batch) {
         Case& c = cases[n];
         c.seed = m_firstSeed + uint32_t(batch * batchSize + n);
         random_programs::Options options;
-        c.vhdl = n % vhdlEvery == vhdlEvery - 1;
+        c.vhdl = n % vhdlEvery == vhdlEvery - 1 - (n / vhdlEvery) % 2;
         options.arrays = !c.vhdl && n % 3 != 2;
         options.sampleTime = !c.vhdl;
         options.state = n % 2 == 0;
