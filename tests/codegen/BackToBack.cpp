@@ -267,6 +267,14 @@ bool runCommand(const std::string& command, std::string& log) {
     return ::pclose(pipe) == 0;
 }
 
+bool runBenches(const std::string& folders, std::string& log) {
+    return runCommand(
+        "printf '%s\\n'" + folders +
+            " | xargs -P 2 -I{} sh -c 'cd \"{}\" && ghdl -a --std=08 -Werror model.vhd && "
+            "{ ghdl --elab-run --std=08 model_tb > run.txt 2>&1 || { cat run.txt; exit 1; }; }'",
+        log);
+}
+
 std::vector<std::string> compareSamples(const Layout& layout, const Samples& expected, const Samples& actual,
                                         std::size_t limit) {
     std::vector<std::string> differences;

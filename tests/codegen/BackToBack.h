@@ -100,6 +100,14 @@ Traces simulateUntilFault(const std::string& lustre, const std::string& top, flo
                           const Feeds& feeds, Carry carry, std::string& stopped, const std::string& context,
                           const std::set<std::string>& held = {});
 
+/// Runs the test bench of the generated model.vhd in every folder of
+/// `folders` (quoted paths, each after a blank), two at a time: analyses it
+/// with every warning an error, then elaborates and runs it. `log` receives
+/// what the analyses print, which is empty for a clean build, and the
+/// output of a run that fails; a run's own reports (the float package's on
+/// a real division by zero after the simulator stopped) stay in its folder.
+bool runBenches(const std::string& folders, std::string& log);
+
 /// A language: its template, the file it generates, and how the programs are built and run.
 struct Language {
     const char* name;

@@ -339,11 +339,7 @@ void Differential::compareVhdl(std::vector<Case>& cases, const std::string& root
         return;
     }
     std::string log;
-    if (!runCommand(
-            "printf '%s\\n'" + folders +
-                " | xargs -P 2 -I{} sh -c 'cd \"{}\" && ghdl -c --std=08 -Werror model.vhd -r model_tb'",
-            log) ||
-        !log.empty()) {
+    if (!runBenches(folders, log) || !log.empty()) {
         std::string seeds;
         for (const auto& run : runs) {
             seeds += " " + std::to_string(run.first->seed);

@@ -433,11 +433,7 @@ TEST(VhdlBackToBack, GhdlComputesWhatTheSimulatorComputes) {
         folders += " '" + p.folder + "'";
     }
     // One analysis, elaboration and run per program, two at a time.
-    ASSERT_TRUE(back_to_back::runCommand("printf '%s\\n'" + folders +
-                                             " | xargs -P 2 -I{} sh -c 'cd \"{}\" && ghdl -c --std=08 "
-                                             "-Werror model.vhd -r model_tb'",
-                                         log))
-        << log;
+    ASSERT_TRUE(back_to_back::runBenches(folders, log)) << log;
     EXPECT_EQ(log, "");
     for (std::size_t n = 0; n < std::size(programs); ++n) {
         SCOPED_TRACE(programs[n].name);
