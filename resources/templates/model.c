@@ -49,17 +49,9 @@ static void updateState(void) {
     %STATE_UPDATE_EQUATIONS%
 }
 
-static float realFromBits(uint32_t bits) {
-    float value;
-    memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-static uint32_t bitsOfReal(float value) {
-    uint32_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+/* A float from its bits and back: written only for a model with reals. */
+%IF_HAS_REAL%static float realFromBits(uint32_t bits) { float value; memcpy(&value, &bits, sizeof value); return value; }
+%IF_HAS_REAL%static uint32_t bitsOfReal(float value) { uint32_t bits; memcpy(&bits, &value, sizeof bits); return bits; }
 
 /* Reads one instant's inputs; 0 at the end of the input. */
 static int readInputs(void) {

@@ -54,17 +54,9 @@ void updateState() {
     %STATE_UPDATE_EQUATIONS%
 }
 
-float realFromBits(std::uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-std::uint32_t bitsOfReal(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+// A float from its bits and back: written only for a model with reals.
+%IF_HAS_REAL%float realFromBits(std::uint32_t bits) { float value; std::memcpy(&value, &bits, sizeof value); return value; }
+%IF_HAS_REAL%std::uint32_t bitsOfReal(float value) { std::uint32_t bits; std::memcpy(&bits, &value, sizeof bits); return bits; }
 
 // Reads one instant's inputs; false at the end of the input.
 bool readInputs() {

@@ -70,6 +70,16 @@ bool realConstant(Equation& equation, const std::string& formal) {
     return kind == BindingKind::Constant && text.find_first_of(".eE") != std::string_view::npos;
 }
 
+/// The type an operand has: its signal's, or for a constant what its text says.
+ScalarType operandKind(Equation& equation, const std::string& formal, CompilerMessages* messages) {
+    BindingKind kind = BindingKind::Unresolved;
+    equation.getActualName(formal, kind);
+    if (kind == BindingKind::Constant) {
+        return realConstant(equation, formal) ? ScalarType::Real : ScalarType::Int;
+    }
+    return operandScalarType(equation, formal, messages);
+}
+
 /// The int negation of an operand, wrapping: -(-2147483648) is -2147483648.
 std::string negated(const std::string& a, bool java) {
     if (java) {
@@ -365,27 +375,32 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
     std::string value;
     const Operation operation = equation.getOperation();
     const char* infix = cInfix(operation);
+    // A conversion to the type its operand has already is the operand itself:
+    // Java and C# compare no boolean with 0, and a cast to the same type is redundant.
+    const ScalarType from = operation == OP_BOOL || operation == OP_INT || operation == OP_REAL
+                                ? operandKind(equation, "i0", m_messages)
+                                : ScalarType::None;
     switch (operation) {
     case OP_BOOL:
-        value = "(" + operand("i0") + " != 0)";
+        value = from == ScalarType::Bool ? operand("i0") : "(" + operand("i0") + " != 0)";
         break;
     case OP_INT:
-        if (operandScalarType(equation, "i0", m_messages) == ScalarType::Real ||
-            realConstant(equation, "i0")) {
+        if (from == ScalarType::Real) {
             // The low 32 bits of the 64-bit truncation; NaN and magnitudes from 2^63 on give 0.
             const std::string x = operand("i0");
             value = "(" + x + " > -9223372036854775808.0f && " + x + " < 9223372036854775808.0f ? " +
                     (java ? "(int)(long)" : "(int32_t)(uint32_t)(int64_t)") + x + " : 0)";
+        } else if (from == ScalarType::Int) {
+            value = operand("i0");
         } else {
-            value = java && operandScalarType(equation, "i0", m_messages) == ScalarType::Bool
-                        ? "(" + operand("i0") + " ? 1 : 0)"
-                        : "(int)" + operand("i0");
+            value = java && from == ScalarType::Bool ? "(" + operand("i0") + " ? 1 : 0)"
+                                                     : "(int)" + operand("i0");
         }
         break;
     case OP_REAL:
-        value = java && operandScalarType(equation, "i0", m_messages) == ScalarType::Bool
-                    ? "(" + operand("i0") + " ? 1f : 0f)"
-                    : "(float)" + operand("i0");
+        value = from == ScalarType::Real           ? operand("i0")
+                : java && from == ScalarType::Bool ? "(" + operand("i0") + " ? 1f : 0f)"
+                                                   : "(float)" + operand("i0");
         break;
     case OP_IF:
         value = operand("i2") + " ? " + operand("i1") + " : " + operand("i0");

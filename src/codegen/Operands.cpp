@@ -130,8 +130,11 @@ std::string blockCommentText(const std::string& text) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7f) {
             safe += ' ';
-        } else if (c == '/' && !safe.empty() && safe.back() == '*') {
-            safe += " /";
+        } else if ((c == '/' && !safe.empty() && safe.back() == '*') ||
+                   (c == '*' && !safe.empty() && safe.back() == '/')) {
+            // Neither closes the comment nor opens one inside it, which compilers warn of.
+            safe += ' ';
+            safe += c;
         } else if (c == '\\') {
             safe += "\\\\";
         } else {

@@ -38,8 +38,8 @@ std::string constantText(const std::string& text, ScalarType type, bool java);
 std::string stringLiteralText(const std::string& name, bool java);
 
 /// A text inside a "/* */" comment of C, C++, Java or C#: control characters
-/// become blanks, "*/" cannot close the comment and, doubled, no backslash
-/// starts a Java unicode escape.
+/// become blanks, "*/" cannot close the comment nor "/*" seem to open one
+/// ("* /", "/ *"), and, doubled, no backslash starts a Java unicode escape.
 std::string blockCommentText(const std::string& text);
 
 /// A text inside a VHDL "--" comment: the characters that end a line become blanks.

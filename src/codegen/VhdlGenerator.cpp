@@ -36,9 +36,10 @@ struct TypeColumn {
 constexpr TypeColumn typeColumns[] = {
     {ScalarType::Bool, "BOOL"}, {ScalarType::Int, "INT"}, {ScalarType::Real, "REAL"}};
 
-const std::unordered_set<std::string>& reservedWords() {
+/// The words VHDL-2008 reserves.
+const std::unordered_set<std::string>& languageWords() {
+    // clang-format off
     static const std::unordered_set<std::string> words = {
-        // VHDL-2008
         "abs", "access", "after", "alias", "all", "and", "architecture", "array", "assert", "assume",
         "assume_guarantee", "attribute", "begin", "block", "body", "buffer", "bus", "case", "component",
         "configuration", "constant", "context", "cover", "default", "disconnect", "downto", "else", "elsif",
@@ -50,11 +51,35 @@ const std::unordered_set<std::string>& reservedWords() {
         "restrict", "restrict_guarantee", "return", "rol", "ror", "select", "sequence", "severity", "shared",
         "signal", "sla", "sll", "sra", "srl", "strong", "subtype", "then", "to", "transport", "type",
         "unaffected", "units", "until", "use", "variable", "vmode", "vprop", "vunit", "wait", "when", "while",
-        "with", "xnor", "xor",
-        // Names of the libraries, types and functions that the generated text uses.
-        "ieee", "std", "work", "std_logic", "std_ulogic", "std_logic_vector", "signed", "unsigned", "integer",
-        "natural", "boolean", "bit", "real", "float32", "to_float", "to_integer", "round_zero", "shift_left",
-        "shift_right", "sqrt", "sqrt32", "sin", "cos", "tan", "atan", "atan2", "log", "exp"};
+        "with", "xnor", "xor"};
+    // clang-format on
+    return words;
+}
+
+/// The names that the generated text and the shipped test bench name where
+/// the generated declarations stand: a signal of the design declared with one
+/// of them would hide it ("write" the bench's textio call, "add32" the
+/// support function a statement calls). A bench test checks this list
+/// against the shipped template.
+const std::unordered_set<std::string>& benchWords() {
+    // clang-format off
+    static const std::unordered_set<std::string> words = {
+        // Libraries and packages.
+        "ieee", "std", "work", "std_logic_1164", "numeric_std", "fixed_float_types", "float_pkg", "math_real",
+        "textio", "quenta_support",
+        // Types, their literals and units, and the functions and procedures of the standard packages.
+        "std_logic", "std_ulogic", "std_logic_vector", "signed", "unsigned", "integer", "natural", "boolean",
+        "bit", "real", "float32", "string", "line", "text", "read_mode", "write_mode", "ns", "to_float",
+        "to_integer", "to_slv", "round_zero", "rising_edge", "sqrt", "read", "readline", "hread", "write",
+        "writeline", "hwrite", "endfile",
+        // The support package.
+        "shift_left", "shift_right", "add32", "sub32", "mul32", "div0", "rem0", "trunc32", "sqrt32", "sin",
+        "cos", "tan", "atan", "atan2", "log", "exp", "c_sqrt", "c_sin", "c_cos", "c_tan", "c_atan", "c_atan2",
+        "c_log", "c_exp", "c_pow", "bits32", "quenta_nan", "special", "single",
+        // The bench itself.
+        "model_tb", "test", "quenta_clock", "quenta_reset", "quenta_registers", "quenta_stimulus",
+        "quenta_inputs", "quenta_outputs", "quenta_row", "quenta_b", "quenta_i", "quenta_r"};
+    // clang-format on
     return words;
 }
 
@@ -106,7 +131,8 @@ std::string VhdlGenerator::typeName(const std::string& type) {
 }
 
 bool VhdlGenerator::isReservedWord(const std::string& name) {
-    return reservedWords().count(toLowerCase(name)) != 0;
+    const std::string lower = toLowerCase(name);
+    return languageWords().count(lower) != 0 || benchWords().count(lower) != 0;
 }
 
 std::string VhdlGenerator::legalName(const std::string& name) {
@@ -148,10 +174,11 @@ std::string VhdlGenerator::realLiteral(double value) {
 }
 
 std::string VhdlGenerator::calledPortName(const std::string& port) {
-    // The name the called node's own entity gives its port when generated
-    // alone, where it is the first name claimed.
+    // The called node's entity names its ports itself, in its own scope, so
+    // only what no entity may name is changed: a port named "line" or
+    // "sqrt" keeps its name, or the instance would not bind.
     const std::string name = legalName(port);
-    return isReservedWord(name) ? name + "_1" : name;
+    return languageWords().count(toLowerCase(name)) != 0 ? name + "_1" : name;
 }
 
 const std::string& VhdlGenerator::getMappedName(const std::string& signal) const {

@@ -19,9 +19,10 @@
 /// Names: every signal gets a legal VHDL identifier, unique without regard
 /// to letter case. Illegal characters (the "/" of flattened call paths among
 /// them) become "_", runs of "_" become one, leading and trailing ones go,
-/// a leading digit gets "x" before it; a reserved word, a port's name or a
-/// name already given gets the first free suffix "_1", "_2", ... Ports keep
-/// their names when those are legal; the internal signal of port a is a_1.
+/// a leading digit gets "x" before it; a reserved word or a name that the
+/// template names (`isReservedWord`), a port's name or a name already given
+/// gets the first free suffix "_1", "_2", ... Ports keep their names when
+/// those are legal and free; the internal signal of port a is a_1.
 /// Components keep their entities' names, so that instances bind. The
 /// mapping depends only on the node's signal order, and a declaration whose
 /// name changed says the original name in its comment.
@@ -77,11 +78,15 @@ public:
     /// "bool" std_logic, "int" integer, "real" float32, "bool^N" std_logic_vector(N-1 downto 0);
     /// any other type unchanged.
     static std::string typeName(const std::string& type);
-    /// A reserved word of VHDL-2008 or a name the generated text uses, in any letter case.
+    /// A name no generated signal, port or label takes, in any letter case: a
+    /// reserved word of VHDL-2008, or a name that the generated text or the
+    /// shipped test bench and its support package name where the generated
+    /// declarations stand ("write", "line", "rising_edge", "add32", "quenta_row").
     static bool isReservedWord(const std::string& name);
     /// The name made a legal VHDL basic identifier ("sub/x" -> "sub_x", "3x" -> "x3x").
     static std::string legalName(const std::string& name);
-    /// A port of a called node as the component and the port map name it.
+    /// A port of a called node as the component and the port map name it: as
+    /// its entity names it, changed only where that is a reserved word of VHDL.
     static std::string calledPortName(const std::string& port);
     /// A real value as a legal VHDL real literal: 2.5, 1.0e-07, -3.0.
     static std::string realLiteral(double value);

@@ -49,9 +49,11 @@ namespace {
 
 /// The traces up to the end of the feeds, or up to a fault that is not
 /// carried on from: that fault goes to `stopped` when given, else fails the
-/// test. `context` begins each failure text.
-Traces simulateCarrying(const std::string& lustre, const std::string& top, float sampleTime, const Feeds& feeds,
-                        Carry carry, std::string* stopped, const std::string& context) {
+/// test. `context` begins each failure text; `held` names the inputs forced
+/// to their first value.
+Traces simulateCarrying(const std::string& lustre, const std::string& top, float sampleTime,
+                        const Feeds& feeds, Carry carry, std::string* stopped, const std::string& context,
+                        const std::set<std::string>& held) {
     const std::size_t instants = feeds.empty() ? 0 : feeds.front().second.size();
     Traces traces;
     std::size_t done = 0;
@@ -62,7 +64,14 @@ Traces simulateCarrying(const std::string& lustre, const std::string& top, float
             return stopped ? Traces{} : traces;
         }
         for (const auto& [name, values] : feeds) {
-            sim.feed(name, std::vector<double>(values.begin() + std::ptrdiff_t(done), values.end()));
+            if (held.count(name) && !values.empty()) {
+                // Every digit of the single's exact double, so that no rounding of the text moves it.
+                char text[40];
+                std::snprintf(text, sizeof text, "%.17g", values.front());
+                sim.model.force(sim.signalNumber(name), text);
+            } else {
+                sim.feed(name, std::vector<double>(values.begin() + std::ptrdiff_t(done), values.end()));
+            }
         }
         auto record = [&](int32_t n) {
             for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
@@ -118,12 +127,13 @@ Traces simulateCarrying(const std::string& lustre, const std::string& top, float
 
 Traces simulateWithDefinedResults(const std::string& lustre, const std::string& top, float sampleTime,
                                   const Feeds& feeds) {
-    return simulateCarrying(lustre, top, sampleTime, feeds, Carry::any, nullptr, top);
+    return simulateCarrying(lustre, top, sampleTime, feeds, Carry::any, nullptr, top, {});
 }
 
-Traces simulateUntilFault(const std::string& lustre, const std::string& top, float sampleTime, const Feeds& feeds,
-                          Carry carry, std::string& stopped, const std::string& context) {
-    return simulateCarrying(lustre, top, sampleTime, feeds, carry, &stopped, context);
+Traces simulateUntilFault(const std::string& lustre, const std::string& top, float sampleTime,
+                          const Feeds& feeds, Carry carry, std::string& stopped, const std::string& context,
+                          const std::set<std::string>& held) {
+    return simulateCarrying(lustre, top, sampleTime, feeds, carry, &stopped, context, held);
 }
 
 std::string generateSource(const Language& language, Node& top, const std::string& programFolder,
@@ -257,6 +267,14 @@ bool runCommand(const std::string& command, std::string& log) {
     return ::pclose(pipe) == 0;
 }
 
+bool runBenches(const std::string& folders, std::string& log) {
+    return runCommand(
+        "printf '%s\\n'" + folders +
+            " | xargs -P 2 -I{} sh -c 'cd \"{}\" && ghdl -a --std=08 -Werror model.vhd && "
+            "{ ghdl --elab-run --std=08 model_tb > run.txt 2>&1 || { cat run.txt; exit 1; }; }'",
+        log);
+}
+
 std::vector<std::string> compareSamples(const Layout& layout, const Samples& expected, const Samples& actual,
                                         std::size_t limit) {
     std::vector<std::string> differences;
@@ -325,9 +343,10 @@ std::vector<std::string> buildAndRunAll(const std::string& compiler, const std::
 } // namespace
 
 // Without -fwrapv, and with every undefined operation (conversions of
-// reals out of an int's range included) stopping the program.
-const std::string strictFlags =
-    "-O2 -ffp-contract=off -w -fsanitize=undefined,float-cast-overflow -fno-sanitize-recover=all";
+// reals out of an int's range included) stopping the program; every
+// warning fails the build.
+const std::string strictFlags = "-O2 -ffp-contract=off -Wall -Wextra -Werror "
+                                "-fsanitize=undefined,float-cast-overflow -fno-sanitize-recover=all";
 
 const Language cLanguage{"C", "model.c", "model.c", false,
                          [](const std::vector<std::string>& sources, const std::vector<std::string>& inputs,
@@ -371,7 +390,7 @@ const Language javaLanguage{
             arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
         }
         std::vector<std::string> outputs;
-        if (!runCommand("javac -nowarn -d '" + folder + "classes'" + files, log) ||
+        if (!runCommand("javac -Xlint:all -Werror -d '" + folder + "classes'" + files, log) ||
             !runCommand("java -XX:TieredStopAtLevel=1 -cp '" + folder + "classes' Driver" + arguments, log)) {
             return outputs;
         }
@@ -413,7 +432,8 @@ const Language csharpLanguage{
             arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
         }
         std::vector<std::string> outputs;
-        if (!runCommand("mcs -nowarn:219,414,649 -main:Driver -out:'" + folder + "Driver.exe'" + files, log) ||
+        if (!runCommand("mcs -warn:4 -warnaserror -main:Driver -out:'" + folder + "Driver.exe'" + files,
+                        log) ||
             // Mono's JIT computes Math.Sin, Cos and Tan with the x87 instructions, whose reduction of large
             // arguments is a few units off in the last place; without them it calls the C library, as .NET does.
             !runCommand("mono --optimize=-intrins '" + folder + "Driver.exe'" + arguments, log)) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,9 +93,20 @@ enum class Carry {
 /// As simulateWithDefinedResults, but a fault not carried on from ends the
 /// traces before its instant and is given in `stopped` rather than failing
 /// the test. `context` begins the text of a failure to start; the program
-/// follows it.
-Traces simulateUntilFault(const std::string& lustre, const std::string& top, float sampleTime, const Feeds& feeds,
-                          Carry carry, std::string& stopped, const std::string& context);
+/// follows it. The inputs named in `held` are forced to their first value,
+/// as a user forces a value, rather than read from a table, which limits
+/// reals to +-1e37: so they can hold any single.
+Traces simulateUntilFault(const std::string& lustre, const std::string& top, float sampleTime,
+                          const Feeds& feeds, Carry carry, std::string& stopped, const std::string& context,
+                          const std::set<std::string>& held = {});
+
+/// Runs the test bench of the generated model.vhd in every folder of
+/// `folders` (quoted paths, each after a blank), two at a time: analyses it
+/// with every warning an error, then elaborates and runs it. `log` receives
+/// what the analyses print, which is empty for a clean build, and the
+/// output of a run that fails; a run's own reports (the float package's on
+/// a real division by zero after the simulator stopped) stay in its folder.
+bool runBenches(const std::string& folders, std::string& log);
 
 /// A language: its template, the file it generates, and how the programs are built and run.
 struct Language {
@@ -119,6 +131,7 @@ std::string generateSource(const Language& language, Node& top, const std::strin
 
 /// C and C++ built without -fwrapv, every undefined operation (conversions
 /// of reals out of an int's range included) stopping the program; Java; C#.
+/// Every warning of a compiler fails the build.
 extern const Language cLanguage;
 extern const Language cppLanguage;
 extern const Language javaLanguage;

@@ -195,7 +195,15 @@ TEST(CGenerator, EveryOperationInCAndJava) {
          "i[0] = (r[0] > -9223372036854775808.0f && r[0] < 9223372036854775808.0f ? (int32_t)(uint32_t)(int64_t)r[0] "
          ": 0);",
          "i[0] = (r[0] > -9223372036854775808.0f && r[0] < 9223372036854775808.0f ? (int)(long)r[0] : 0);"},
-        {OP_INT, "k:int > y:int", {{"i0", "k"}}, "i[1] = (int)i[0];", "i[1] = (int)i[0];"},
+        // A conversion to its operand's own type is the operand: Java and C#
+        // compare no boolean with 0, and warn of a redundant cast.
+        {OP_INT, "k:int > y:int", {{"i0", "k"}}, "i[1] = i[0];", "i[1] = i[0];"},
+        {OP_INT, "> y:int", {{"i0", "#-7"}}, "i[0] = -7;", "i[0] = -7;"},
+        {OP_REAL, "x:real > y:real", {{"i0", "x"}}, "r[1] = r[0];", "r[1] = r[0];"},
+        {OP_REAL, "> y:real", {{"i0", "#2.5"}}, "r[0] = 2.5f;", "r[0] = 2.5f;"},
+        {OP_REAL, "> y:real", {{"i0", "#3"}}, "r[0] = (float)3;", "r[0] = (float)3;"},
+        {OP_BOOL, "p:bool > y:bool", {{"i0", "p"}}, "b[1] = b[0];", "b[1] = b[0];"},
+        {OP_BOOL, "x:real > y:bool", {{"i0", "x"}}, "b[0] = (r[0] != 0);", "b[0] = (r[0] != 0);"},
         {OP_INT,
          "> y:int",
          {{"i0", "#3e9"}},

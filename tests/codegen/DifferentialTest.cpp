@@ -1,7 +1,8 @@
 // Seeded random programs (RandomProgram.h), each simulated and generated in
 // C, C++ (strict: without -fwrapv, every undefined operation stopping the
-// program), Java and C#, and a sample in VHDL under GHDL; every signal is
-// compared with the simulator's at every instant, reals bit for bit.
+// program), Java and C#, and a sample in VHDL under GHDL, each built with
+// every warning an error; every signal is compared with the simulator's at
+// every instant, reals bit for bit.
 //
 // The simulator shows reals beyond +-1e37 as +-1e37; the generated values
 // are compared as it would show them.
@@ -15,8 +16,8 @@
 // The test command runs one batch. QUENTA_DIFFERENTIAL_MINUTES=N runs
 // batches for N minutes, QUENTA_DIFFERENTIAL_SEED=S starts from seed S; the
 // number of programs run is printed. QUENTA_DIFFERENTIAL_VERBOSE=1 prints how
-// many instants of each program were compared and why a comparison ended. A difference prints the program, its
-// inputs up to the first differing instant, and what differs there.
+// many instants of each program were compared and why a comparison ended. A difference prints the program,
+// its inputs up to the first differing instant, and what differs there.
 
 #include "BackToBack.h"
 #include "CodegenFixture.h"
@@ -31,6 +32,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -41,7 +44,8 @@ namespace {
 
 constexpr int instants = 24;
 constexpr std::size_t batchSize = 16;
-/// Every this many programs, one without arrays and Dt() also goes through GHDL.
+/// Every this many programs, one without arrays and Dt() also goes through
+/// GHDL, every other one of them with state (previous values, folds, calls).
 constexpr std::size_t vhdlEvery = 8;
 
 /// One random program, compiled, with its inputs and the simulator's results.
@@ -56,14 +60,37 @@ struct Case {
     Traces traces;          ///< the simulator's, by signal
     Samples expected;       ///< the same in layout order, state cells "-"
     std::string stopped;    ///< the simulator's fault that ended the comparison
+    std::set<std::string> held; ///< inputs forced to one value for the whole run
 };
 
 /// Random input values that reach the edges: zeros and -1 for the
 /// divisions, counts around 32 for the shifts, the int range the
-/// simulator's inputs hold (up to 2^24), subnormal and large reals.
-Samples drawInputs(const Layout& layout, uint32_t seed) {
+/// simulator's tables hold (up to 2^24), subnormal and large reals. Now and
+/// then an int or real input is held (`held`) at an edge of its type for
+/// the whole run, as a user forces it: the ends of the int, the largest
+/// single, the smallest normal, the largest and the smallest subnormal,
+/// each of either sign, which a table could not give.
+Samples drawInputs(const Layout& layout, uint32_t seed, std::set<std::string>& held) {
     std::mt19937 random(seed * 2654435761u + 17u);
     auto below = [&](int n) { return int(random() % uint32_t(n)); };
+    static const char* const heldInts[] = {"2147483647", "-2147483648", "16777217", "-16777217"};
+    static const float heldReals[] = {std::numeric_limits<float>::max(),
+                                      -std::numeric_limits<float>::max(),
+                                      std::numeric_limits<float>::min(),
+                                      -std::numeric_limits<float>::min(),
+                                      std::nextafter(std::numeric_limits<float>::min(), 0.0f),
+                                      -std::nextafter(std::numeric_limits<float>::min(), 0.0f),
+                                      std::numeric_limits<float>::denorm_min(),
+                                      -std::numeric_limits<float>::denorm_min()};
+    std::map<std::string, std::string> heldValues;
+    for (const Layout::Signal& signal : layout.signals) {
+        if (signal.input && signal.type != 'b' && below(100) < 8) {
+            heldValues[signal.name] = signal.type == 'i'
+                                          ? heldInts[below(int(std::size(heldInts)))]
+                                          : realText(heldReals[below(int(std::size(heldReals)))]);
+            held.insert(signal.name);
+        }
+    }
     Samples trace;
     for (int instant = 0; instant < instants; ++instant) {
         std::vector<std::string> row;
@@ -71,21 +98,23 @@ Samples drawInputs(const Layout& layout, uint32_t seed) {
             if (!signal.input) {
                 continue;
             }
-            if (signal.type == 'b') {
+            if (auto found = heldValues.find(signal.name); found != heldValues.end()) {
+                row.push_back(found->second);
+            } else if (signal.type == 'b') {
                 row.push_back(std::to_string(below(2)));
             } else if (signal.type == 'i') {
-                static const int special[] = {0, 1, -1, 2, 31, 32, 33, -32};
+                static const int special[] = {0, 1, -1, 2, 31, 32, 33, -32, 16777216, -16777216};
                 const int kind = below(100);
                 const int64_t value = kind < 70   ? below(2001) - 1000
-                                      : kind < 85 ? special[below(8)]
+                                      : kind < 85 ? special[below(int(std::size(special)))]
                                                   : int64_t(random() % 33554433u) - 16777216;
                 row.push_back(std::to_string(value));
             } else {
-                static const float special[] = {0.0f, -0.0f, 1.0f, 0.5f, -1.0f, 3.0f};
+                static const float special[] = {0.0f, -0.0f, 1.0f, 0.5f, -1.0f, 3.0f, 1e37f, -1e37f};
                 const int kind = below(100);
                 const double unit = double(random()) / 4294967296.0 * 2.0 - 1.0;
                 const float value = kind < 55   ? float(unit * 100.0)
-                                    : kind < 65 ? special[below(6)]
+                                    : kind < 65 ? special[below(int(std::size(special)))]
                                     : kind < 75 ? float(unit * std::pow(10.0, -38 - below(8)))
                                     : kind < 90 ? float(unit * 1e6)
                                                 : float(unit * std::pow(10.0, 10 + below(21)));
@@ -122,6 +151,13 @@ std::string report(const Case& c, const char* language, const std::vector<std::s
         }
     }
     text << "; reals as bits):\n";
+    if (!c.held.empty()) {
+        text << "forced to one value:";
+        for (const std::string& name : c.held) {
+            text << " " << name;
+        }
+        text << "\n";
+    }
     for (std::size_t n = 0; n <= firstInstant && n < c.inputs.size(); ++n) {
         text << n << ":";
         for (const std::string& value : c.inputs[n]) {
@@ -210,7 +246,7 @@ bool Differential::prepare(Case& c) {
                       << c.program.lustre;
         return false;
     }
-    c.inputs = drawInputs(c.layout, c.seed);
+    c.inputs = drawInputs(c.layout, c.seed, c.held);
     Feeds feeds;
     std::size_t column = 0;
     for (const Layout::Signal& signal : c.layout.signals) {
@@ -225,8 +261,9 @@ bool Differential::prepare(Case& c) {
     }
     const bool stateless = c.program.lustre.find("pre(") == std::string::npos;
     // At a fault without a fixed result the comparison ends, since the simulator computes nothing after it.
-    c.traces = simulateUntilFault(c.program.lustre, c.program.top, 0.01f, feeds, stateless ? Carry::ints : Carry::none,
-                                  c.stopped, "seed " + std::to_string(c.seed));
+    c.traces = simulateUntilFault(c.program.lustre, c.program.top, 0.01f, feeds,
+                                  stateless ? Carry::ints : Carry::none, c.stopped,
+                                  "seed " + std::to_string(c.seed), c.held);
     c.expected = inLayoutOrder(c.layout, c.traces);
     if (c.traces.empty() && c.stopped.empty()) {
         ADD_FAILURE() << "seed " << c.seed << ": the simulator computed nothing\n" << c.program.lustre;
@@ -302,10 +339,13 @@ void Differential::compareVhdl(std::vector<Case>& cases, const std::string& root
         return;
     }
     std::string log;
-    if (!runCommand("printf '%s\\n'" + folders +
-                        " | xargs -P 2 -I{} sh -c 'cd \"{}\" && ghdl -c --std=08 model.vhd -r model_tb'",
-                    log)) {
-        ADD_FAILURE() << "GHDL failed:\n" << log.substr(0, 4000);
+    if (!runBenches(folders, log) || !log.empty()) {
+        std::string seeds;
+        for (const auto& run : runs) {
+            seeds += " " + std::to_string(run.first->seed);
+        }
+        ADD_FAILURE() << "GHDL failed or warned for the programs of seeds" << seeds << ":\n"
+                      << log.substr(0, 4000);
     }
     for (auto& [c, generator] : runs) {
         const Samples bench = parseSamples(readBinaryFile(root + "vhdl" + std::to_string(c->seed) + "/outputs.txt"));
@@ -346,7 +386,7 @@ std::size_t Differential::runBatch(std::size_t batch) {
         Case& c = cases[n];
         c.seed = m_firstSeed + uint32_t(batch * batchSize + n);
         random_programs::Options options;
-        c.vhdl = n % vhdlEvery == vhdlEvery - 1;
+        c.vhdl = n % vhdlEvery == vhdlEvery - 1 - (n / vhdlEvery) % 2;
         options.arrays = !c.vhdl && n % 3 != 2;
         options.sampleTime = !c.vhdl;
         options.state = n % 2 == 0;

@@ -44,12 +44,14 @@ struct Build {
 };
 
 TEST(NameSafety, GeneratedProgramsKeepEveryNameAsData) {
-    const std::string strict = " -O2 -w -fsanitize=undefined -fno-sanitize-recover=all -o model.bin model.c";
+    const std::string strict =
+        " -O2 -Wall -Wextra -Werror -fsanitize=undefined -fno-sanitize-recover=all -o model.bin model.c";
     const Build builds[] = {
         {"C", "model.c", false, "gcc -std=c11" + strict + " -lm", "./model.bin"},
         {"C++", "model.cpp", false, "g++ -std=c++17" + strict, "./model.bin"},
-        {"Java", "Model.java", true, "cp model.c Model.java && javac -nowarn Model.java", "java Model"},
-        {"C#", "Model.cs", true, "cp model.c Model.cs && mcs -nowarn:219,414,649 -out:Model.exe Model.cs",
+        {"Java", "Model.java", true, "cp model.c Model.java && javac -Xlint:all -Werror Model.java",
+         "java Model"},
+        {"C#", "Model.cs", true, "cp model.c Model.cs && mcs -warnaserror -out:Model.exe Model.cs",
          "mono Model.exe"},
     };
     std::string expectedNames = "a\n";
@@ -99,7 +101,9 @@ TEST(NameSafety, VhdlCommentsAndIdentifiersHoldNoCodeOfAName) {
     const std::string text = readBinaryFile(folder.path("model.vhd"));
     EXPECT_EQ(text.find("\n  wait;"), std::string::npos);
     folder.write("inputs.txt", "5\n");
-    ASSERT_TRUE(runCommand("cd '" + folder.folder() + "' && ghdl -c --std=08 model.vhd -r model_tb", log)) << log;
+    ASSERT_TRUE(
+        runCommand("cd '" + folder.folder() + "' && ghdl -c --std=08 -Werror model.vhd -r model_tb", log))
+        << log;
     std::string outputs = readBinaryFile(folder.path("outputs.txt"));
     std::string expected;
     for (std::size_t k = 0; k < outputNames.size(); ++k) {

@@ -1,5 +1,6 @@
 #include "RandomProgram.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -13,8 +14,26 @@ const char* const intConstants[] = {"0",     "1",          "2",           "7",  
 const char* const realConstants[] = {"0.0",  "1.0",   "0.1",        "0.3",        "2.5",    "100.0",
                                      "1e38", "1e-45", "1e-40",      "16777217.0", "3.4e38", "1.0e-7",
                                      "(-1.0)", "(-2.5)", "(-1e38)",   "0.7",        "1e-38",  "(-0.0)"};
-const char* const intStarts[] = {"0", "1", "7", "2147483647", "-1", "-2147483648", "1000"};
-const char* const realStarts[] = {"0.0", "2.5", "0.1", "1e-45", "-3.5", "16777217.0", "1e38"};
+// A signed start is one constant of the type it meets: an int on an int,
+// an int or a real on a real, none on a bool.
+const char* const intStarts[] = {"0", "1", "7", "2147483647", "-1", "-2", "-2147483648", "1000"};
+const char* const realStarts[] = {"0.0",        "2.5",  "0.1", "1e-45", "-3.5",
+                                  "16777217.0", "1e38", "-2",  "-0.0",  "-1e-45"};
+/// Names that target languages or the shipped templates hold for
+/// themselves: the VHDL test bench's textio calls, its own names and its
+/// support package's, VHDL words that Lustre leaves free, words of C, Java
+/// and C#, and some of them in other letter cases.
+// clang-format off
+const char* const heldNames[] = {
+    "write", "writeline", "read", "readline", "endfile", "line", "text", "string", "read_mode", "write_mode",
+    "rising_edge", "hread", "hwrite", "ns", "add32", "sub32", "mul32", "div0", "rem0", "trunc32", "to_slv",
+    "to_float", "shift_left", "shift_right", "sqrt32", "log", "atan", "atan2", "bits32", "single", "special",
+    "quenta_row", "quenta_b", "quenta_i", "quenta_r", "quenta_clock", "quenta_reset", "model_tb", "test",
+    "float32", "std_logic", "integer", "natural", "signal", "process", "begin", "end", "entity", "in", "out",
+    "is", "of", "loop", "next", "label", "file", "range", "rem", "abs", "map", "port", "to", "wait", "all",
+    "float", "double", "class", "static", "main", "names", "initialize", "Math", "b", "i", "r", "k",
+    "Write", "LINE", "Signal", "Add32", "QUENTA_ROW"};
+// clang-format on
 const char* const boolStarts[] = {"true", "false"};
 
 /// Where the expressions of one node draw their operands.
@@ -56,16 +75,59 @@ private:
     /// A real argument of a mathematical function, mostly kept inside `low` < x < `high`.
     std::string guarded(const std::string& x, const char* low, const char* high, const char* otherwise);
     std::string start(char type);
+    /// An array of `length` elements of `type` joined from pieces: the whole
+    /// `array` (of `size` elements), ranges of it within its bounds, often
+    /// at its ends (v[2..2], w[0..1]), and lists of expressions.
+    std::string pieces(const std::string& array, int size, int length, char type, const Scope& scope);
+    /// A signal's name: now and then one of the held names, each used once, else `plain`.
+    std::string name(const std::string& plain);
     std::string callee(char type);
     std::string call(char type, int depth, const Scope& scope);
 
     std::mt19937 m_random;
     Options m_options;
     std::string m_callees;
+    std::vector<std::string> m_freeNames{std::begin(heldNames), std::end(heldNames)};
 };
+
+std::string Writer::name(const std::string& plain) {
+    if (m_freeNames.empty() || !chance(20)) {
+        return plain;
+    }
+    const std::size_t k = std::size_t(below(int(m_freeNames.size())));
+    std::string held = m_freeNames[k];
+    m_freeNames.erase(m_freeNames.begin() + std::ptrdiff_t(k));
+    return held;
+}
 
 std::string Writer::start(char type) {
     return type == 'i' ? pick(intStarts) : type == 'r' ? pick(realStarts) : pick(boolStarts);
+}
+
+std::string Writer::pieces(const std::string& array, int size, int length, char type, const Scope& scope) {
+    std::string text;
+    for (int left = length; left > 0;) {
+        std::string piece;
+        int taken = 0;
+        if (chance(60)) {
+            taken = 1 + below(std::min(left, size));
+            const int last = size - taken;
+            const int first = chance(40) ? last : chance(30) ? 0 : below(last + 1);
+            piece = taken == size && chance(30) ? array
+                                                : array + "[" + std::to_string(first) + ".." +
+                                                      std::to_string(first + taken - 1) + "]";
+        } else {
+            taken = 1 + below(left);
+            piece = "[";
+            for (int k = 0; k < taken; ++k) {
+                piece += (k == 0 ? "" : ", ") + expression(type, 1, scope);
+            }
+            piece += "]";
+        }
+        text = text.empty() ? piece : "(" + text + " | " + piece + ")";
+        left -= taken;
+    }
+    return text;
 }
 
 std::string Writer::leaf(char type, const Scope& scope) {
@@ -117,6 +179,10 @@ std::string Writer::divisor(char type, int depth, const Scope& scope) {
 }
 
 std::string Writer::conversion(const char* name, char from, int depth, const Scope& scope) {
+    if (from == 'b' && chance(40)) {
+        // bool(c and d), int(1 < 2): a bool that is no signal of its own.
+        return std::string(name) + "(" + expression('b', depth, scope) + ")";
+    }
     const std::string s = operand(from, scope);
     if (from == 'b' || chance(50)) {
         return std::string(name) + "(" + s + ")";
@@ -145,7 +211,8 @@ std::string Writer::intExpression(int depth, const Scope& scope) {
     case 3:
         return "(-" + e('i') + ")";
     case 4:
-        return conversion("int", chance(80) ? 'r' : 'b', depth, scope);
+        // Now and then a conversion to the operand's own type.
+        return conversion("int", chance(65) ? 'r' : chance(50) ? 'b' : 'i', depth, scope);
     case 5:
         return "(if " + e('b') + " then " + e('i') + " else " + e('i') + ")";
     case 6:
@@ -174,7 +241,7 @@ std::string Writer::realExpression(int depth, const Scope& scope) {
     case 2:
         return "(-" + e('r') + ")";
     case 3:
-        return conversion("real", chance(80) ? 'i' : 'b', depth, scope);
+        return conversion("real", chance(65) ? 'i' : chance(50) ? 'b' : 'r', depth, scope);
     case 4:
         return "(if " + e('b') + " then " + e('r') + " else " + e('r') + ")";
     case 5:
@@ -212,7 +279,7 @@ std::string Writer::boolExpression(int depth, const Scope& scope) {
     case 4:
         return "(" + operand('b', scope) + (chance(50) ? " = " : " <> ") + e('b') + ")";
     case 5:
-        return conversion("bool", chance(50) ? 'i' : 'r', depth, scope);
+        return conversion("bool", chance(40) ? 'i' : chance(60) ? 'r' : 'b', depth, scope);
     case 6:
         return "(if " + e('b') + " then " + e('b') + " else " + e('b') + ")";
     case 7:
@@ -254,10 +321,17 @@ std::string Writer::call(char type, int depth, const Scope& scope) {
 
 Program Writer::program() {
     Scope scope;
-    std::string inputs = "i0, i1, i2 : int, r0, r1, r2 : real, b0, b1 : bool";
-    scope.signals[0] = {"i0", "i1", "i2"};
-    scope.signals[1] = {"r0", "r1", "r2"};
-    scope.signals[2] = {"b0", "b1"};
+    std::string inputs;
+    const std::pair<const char*, std::vector<const char*>> inputNames[] = {
+        {"int", {"i0", "i1", "i2"}}, {"real", {"r0", "r1", "r2"}}, {"bool", {"b0", "b1"}}};
+    for (std::size_t t = 0; t < 3; ++t) {
+        std::string list;
+        for (const char* plain : inputNames[t].second) {
+            scope.signals[t].push_back(name(plain));
+            list += (list.empty() ? "" : ", ") + scope.signals[t].back();
+        }
+        inputs += (inputs.empty() ? "" : ", ") + list + " : " + inputNames[t].first;
+    }
     if (m_options.arrays) {
         inputs += ", v : int^3, w : real^2";
         scope.intArrays = {"v:3"};
@@ -276,64 +350,48 @@ Program Writer::program() {
         const int count = 2 + below(3);
         for (int k = 0; k < count; ++k) {
             const char type = types[below(3)];
-            const std::string name = "f" + std::to_string(k);
-            delayed.emplace_back(name, type);
-            scope.signals[typeIndex(type)].push_back(name);
+            const std::string signal = name("f" + std::to_string(k));
+            delayed.emplace_back(signal, type);
+            scope.signals[typeIndex(type)].push_back(signal);
         }
     }
     const int count = 6 + below(8);
     for (int k = 0; k < count; ++k) {
         const char type = types[below(3)];
-        const std::string name = "s" + std::to_string(k);
-        equations += "  " + name + " = " + expression(type, 3, scope) + ";\n";
-        outputs.emplace_back(name, type);
-        scope.signals[typeIndex(type)].push_back(name);
+        const std::string signal = name("s" + std::to_string(k));
+        equations += "  " + signal + " = " + expression(type, 3, scope) + ";\n";
+        outputs.emplace_back(signal, type);
+        scope.signals[typeIndex(type)].push_back(signal);
     }
-    for (const auto& [name, type] : delayed) {
+    for (const auto& [signal, type] : delayed) {
         std::string value = "pre(" + expression(type, 2, scope) + ")";
         value = start(type) + " -> " + value;
-        if (chance(30)) {
+        const int shape = below(10);
+        if (shape < 3) {
             // A chain: the previous value of a previous value.
             value = start(type) + " -> pre(" + value + ")";
+        } else if (shape < 5) {
+            // Nested folds, such as 5 -> (-2 -> pre(n)).
+            value = start(type) + " -> (" + value + ")";
         }
-        equations = "  " + name + " = " + value + ";\n" + equations;
-        outputs.emplace_back(name, type);
+        equations = "  " + signal + " = " + value + ";\n" + equations;
+        outputs.emplace_back(signal, type);
     }
     std::string arrayOutputs;
     if (m_options.arrays) {
         static const char* const elementwise[] = {" + ", " - ", " * "};
-        // The whole input or ranges of it (v[0..1] is [v[0], v[1]]).
-        std::string ints = "v";
-        switch (below(4)) {
-        case 0:
-            ints = "(v[0..1] | [" + expression('i', 1, scope) + "])";
-            break;
-        case 1:
-            ints = "([" + expression('i', 1, scope) + "] | v[1..2])";
-            break;
-        case 2:
-            ints = "v[0..2]";
-            break;
-        }
-        equations += "  av = " + ints + pick(elementwise) + "[" + expression('i', 1, scope) + ", " +
-                     expression('i', 1, scope) + ", " + expression('i', 1, scope) + "];\n";
-        const std::string pair = "[" + expression('r', 1, scope) + ", " + expression('r', 1, scope) + "]";
-        switch (below(3)) {
-        case 0:
-            equations += "  aw = w | " + pair + ";\n";
-            break;
-        case 1:
-            equations += "  aw = w[0..1] | " + pair + ";\n";
-            break;
-        default:
-            equations += "  aw = (w[1..1] | " + pair + ") | [" + expression('r', 1, scope) + "];\n";
-        }
+        equations += "  av = " + pieces("v", 3, 3, 'i', scope) + pick(elementwise) + "[" +
+                     expression('i', 1, scope) + ", " + expression('i', 1, scope) + ", " +
+                     expression('i', 1, scope) + "];\n";
+        equations += "  aw = " + pieces("w", 2, 4, 'r', scope) + ";\n";
         arrayOutputs = ", av : int^3, aw : real^4";
     }
     std::string declared;
-    for (const auto& [name, type] : outputs) {
-        declared += (declared.empty() ? "" : ", ") + name + " : " +
-                    (type == 'i' ? "int" : type == 'r' ? "real" : "bool");
+    for (const auto& [signal, type] : outputs) {
+        declared += (declared.empty() ? "" : ", ") + signal + " : " +
+                    (type == 'i'   ? "int"
+                     : type == 'r' ? "real"
+                                   : "bool");
     }
     Program program;
     program.top = "top";

@@ -7,8 +7,13 @@
 /// that keep state, and int and real arrays.
 ///
 /// Comparisons and conversions now and then take constants alone (31 = 32,
-/// real(3), bool(33), an int constant against a real one); array equations
-/// read whole arrays and ranges of them (v[0..1]).
+/// real(3), bool(33), an int constant against a real one), and conversions
+/// take operands of their own type (int(i0), bool(b0 and b1)); array
+/// equations join whole arrays, ranges of them within their bounds (often
+/// at their ends: v[2..2]) and lists. Start values may be signed constants
+/// of the type they meet, also in nested folds (-2 -> (7 -> pre(e))). Now
+/// and then a signal takes a name that a target language or a shipped
+/// template holds for itself ("write", "line", "add32", "signal", "main").
 ///
 /// Left out, since the generators do not take it: "a -> b" other than a
 /// constant start value before `pre` (4013, 4113).

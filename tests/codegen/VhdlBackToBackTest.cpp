@@ -197,6 +197,52 @@ tel
       {-0.0, -0.0},
       {5, 1e30},
       {7.006492321624085e-44, 60.63926696777344}}},
+    // Signals named like what the test bench names: its textio calls, its
+    // own signals and its support package's functions.
+    {"benchNames",
+     R"(
+node benchNames(read, line : int, text : bool, string : real) returns (write, writeline, add32, sub32, mul32, div0, rem0, trunc32, hwrite, quenta_row : int, endfile, rising_edge, read_mode, ns : bool, to_slv, to_float, bits32, single : real);
+var readline, quenta_b, model_tb : int;
+let
+  readline = read + line;
+  write = readline * 3;
+  writeline = read - line;
+  add32 = write + writeline;
+  sub32 = add32 - read;
+  mul32 = sub32 * line;
+  div0 = read / line;
+  rem0 = read mod line;
+  trunc32 = int(string);
+  quenta_b = 0 -> pre(trunc32);
+  model_tb = quenta_b + 1;
+  hwrite = model_tb << 2;
+  quenta_row = int(text);
+  endfile = not text;
+  rising_edge = read < line;
+  read_mode = endfile and rising_edge;
+  ns = bool(text);
+  to_slv = string * 2.0;
+  to_float = real(read);
+  bits32 = real(string);
+  single = to_slv + to_float;
+tel
+)",
+     {{"read", {-50, 50}}, {"line", {1, 5}}, {"string", {-9, 9}}}},
+    // A conversion to the type its operand has already is the operand.
+    {"sameTypes",
+     R"(
+node sameTypes(c, d : bool, a : int, x : real) returns (bc, bcd, blt : bool, ia, ik : int, rx, rk : real);
+let
+  bc = bool(c);
+  bcd = bool(c and d);
+  blt = bool(1 < 2);
+  ia = int(a);
+  ik = int(7);
+  rx = real(x);
+  rk = real(2.5);
+tel
+)",
+     {{"x", {-3, 3}}}},
     {"edges",
      R"(
 node edges(a, b, k : int, x, y : real) returns (w, s, d, m, n, q, r, qc, rc, ls, rw, ix : int, wr, fm : real);
@@ -387,11 +433,8 @@ TEST(VhdlBackToBack, GhdlComputesWhatTheSimulatorComputes) {
         folders += " '" + p.folder + "'";
     }
     // One analysis, elaboration and run per program, two at a time.
-    ASSERT_TRUE(back_to_back::runCommand("printf '%s\\n'" + folders +
-                                             " | xargs -P 2 -I{} sh -c 'cd \"{}\" && ghdl -c --std=08 "
-                                             "model.vhd -r model_tb'",
-                                         log))
-        << log;
+    ASSERT_TRUE(back_to_back::runBenches(folders, log)) << log;
+    EXPECT_EQ(log, "");
     for (std::size_t n = 0; n < std::size(programs); ++n) {
         SCOPED_TRACE(programs[n].name);
         EXPECT_EQ(compare(prepared[n], readBench(prepared[n].folder + "outputs.txt")),

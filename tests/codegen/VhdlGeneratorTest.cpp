@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <sstream>
 
 using namespace testing_codegen;
@@ -234,6 +236,150 @@ TEST(VhdlGenerator, NamesAreLegalUniqueWithoutCaseAndDeterministic) {
     }
 }
 
+/// The names that a signal declared in the architecture of `bench` would
+/// hide or clash with: every identifier outside the packages (context
+/// clauses, entity, architecture), and what each package declares outside
+/// its subprograms. Comments, strings, character literals, attribute names
+/// and template keys are left out.
+std::set<std::string> benchNames(const std::string& bench) {
+    std::vector<std::string> tokens;
+    for (std::size_t k = 0; k < bench.size();) {
+        const char c = bench[k];
+        auto identifierChar = [](char ch) {
+            return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
+        };
+        if (bench.compare(k, 2, "--") == 0) {
+            k = bench.find('\n', k);
+        } else if (c == '"') {
+            k = bench.find('"', k + 1) + 1;
+        } else if (c == '%') {
+            k = bench.find('%', k + 1) + 1;
+        } else if (c == '\'' && !tokens.empty() &&
+                   (identifierChar(tokens.back().back()) || tokens.back() == ")")) {
+            // An attribute or a qualified expression: the name after the tick is no declaration.
+            ++k;
+            while (k < bench.size() && identifierChar(bench[k])) {
+                ++k;
+            }
+        } else if (c == '\'') {
+            k += 3;
+        } else if (std::isalpha(static_cast<unsigned char>(c))) {
+            std::size_t end = k;
+            while (end < bench.size() && identifierChar(bench[end])) {
+                ++end;
+            }
+            tokens.push_back(toLowerCase(bench.substr(k, end - k)));
+            k = end;
+        } else {
+            if (!std::isspace(static_cast<unsigned char>(c))) {
+                tokens.emplace_back(1, c);
+            }
+            ++k;
+        }
+    }
+    std::set<std::string> names;
+    bool inPackage = false;
+    int subprogramDepth = 0;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const std::string& token = tokens[k];
+        const std::string previous = k > 0 ? tokens[k - 1] : "";
+        const std::string next = k + 1 < tokens.size() ? tokens[k + 1] : "";
+        if (token == "package" && previous != "end") {
+            inPackage = true;
+            names.insert(next == "body" ? tokens[k + 2] : next);
+        } else if (token == "package") {
+            inPackage = false;
+        } else if (!inPackage) {
+            if (std::isalpha(static_cast<unsigned char>(token[0]))) {
+                names.insert(token);
+            }
+        } else if ((token == "function" || token == "procedure") && previous == "end") {
+            --subprogramDepth;
+        } else if ((token == "function" || token == "procedure") && previous != ":") {
+            if (subprogramDepth == 0 && std::isalpha(static_cast<unsigned char>(next[0]))) {
+                names.insert(next);
+            }
+            // A body follows when "is" comes before the declaration's ";".
+            int parentheses = 0;
+            for (std::size_t j = k + 1; j < tokens.size(); ++j) {
+                parentheses += tokens[j] == "(" ? 1 : tokens[j] == ")" ? -1 : 0;
+                if (parentheses == 0 && (tokens[j] == ";" || tokens[j] == "is")) {
+                    subprogramDepth += tokens[j] == "is" ? 1 : 0;
+                    break;
+                }
+            }
+        } else if (subprogramDepth == 0 && (token == "constant" || token == "type" || token == "subtype" ||
+                                            token == "signal" || token == "variable" || token == "alias")) {
+            names.insert(next);
+        }
+    }
+    return names;
+}
+
+// A signal of the design stands beside the bench's own names and the
+// standard names it calls: one named like any of them, in any letter case,
+// is renamed, so that "write" still writes a line and "add32" still adds.
+TEST(VhdlGenerator, NoSignalHidesANameOfTheShippedBench) {
+    auto upper = [](std::string text) {
+        for (char& c : text) {
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return text;
+    };
+    const std::set<std::string> names =
+        benchNames(readTextFile(getProgramFolder() + "templates/testbench.vhd"));
+    for (const char* name :
+         {"write",     "writeline",   "read",   "readline", "endfile", "line",       "text",  "string",
+          "read_mode", "rising_edge", "add32",  "sub32",    "mul32",   "div0",       "rem0",  "trunc32",
+          "to_slv",    "shift_left",  "sqrt32", "to_float", "ns",      "quenta_row", "single"}) {
+        EXPECT_TRUE(names.count(name)) << name << " is not found in the bench";
+    }
+    EXPECT_FALSE(names.count("value")) << "a parameter of the support package is no name of the bench";
+    auto node = std::make_unique<Node>("n");
+    for (const std::string& name : names) {
+        declare(*node, upper(name), name == "write" ? VariableKind::Input : VariableKind::Local, "int");
+    }
+    VhdlRun run("");
+    ASSERT_NE(run.run(*node, "%ALL_SIGNALS%"), "(no file)") << ::testing::PrintToString(run.messages());
+    std::set<std::string> given;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(VhdlGenerator::isReservedWord(name));
+        const std::string vhdl = run.generator().getMappedName(upper(name));
+        EXPECT_NE(toLowerCase(vhdl), name);
+        EXPECT_TRUE(given.insert(toLowerCase(vhdl)).second) << vhdl << " is given twice";
+    }
+    EXPECT_EQ(run.generator().getPortName("WRITE"), "WRITE_1");
+}
+
+// A called entity names its own ports: a port named like a name of the bench
+// keeps its name in the component and the port map, or the instance would
+// not bind.
+TEST(VhdlGenerator, AnEntitysPortsKeepTheirNames) {
+    VhdlRun run("");
+    run.compiler().compileVhdl(R"(
+entity filter is
+  port (line : in integer; sqrt : in float32; write : out integer);
+end filter;
+)",
+                               run.folder().path("filter.vhd"));
+    run.compiler().compileLustre(R"(
+node top(read : int, x : real) returns (write : int);
+let
+  write = filter(read, x);
+tel
+)",
+                                 run.folder().path("top.lus"));
+    ASSERT_EQ(messageLines(run.compiler().getMessages()), Lines{});
+    run.settings({{"generatecomments", "false"}});
+    const std::string text = run.run("top", "%COMPONENTS%\n%OUTPUT_UPDATE_EQUATIONS%\n");
+    EXPECT_NE(text.find("    line : in integer;\n    sqrt : in float32;\n    write : out integer\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("    line => read_2,\n    sqrt => x_1,\n    write => write_2\n"), std::string::npos)
+        << text;
+}
+
 TEST(VhdlGenerator, TypesAndRealLiterals) {
     const std::pair<const char*, const char*> types[] = {{"bool", "std_logic"},
                                                          {"int", "integer"},
@@ -325,6 +471,12 @@ TEST(VhdlGenerator, EveryOperationAsOneAssignment) {
         {OP_INT, "x:real > y:int", {{"i0", "x"}}, "y_1 <= trunc32(x_1);"},
         {OP_REAL, "p:bool > y:real", {{"i0", "p"}}, "y_1 <= to_float(1) when p_1 = '1' else to_float(0);"},
         {OP_REAL, "k:int > y:real", {{"i0", "k"}}, "y_1 <= to_float(real(k_1));"},
+        // A conversion to its operand's own type is the operand.
+        {OP_BOOL, "p:bool > y:bool", {{"i0", "p"}}, "y_1 <= p_1;"},
+        {OP_INT, "k:int > y:int", {{"i0", "k"}}, "y_1 <= k_1;"},
+        {OP_INT, "> y:int", {{"i0", "#-7"}}, "y_1 <= (-7);"},
+        {OP_REAL, "x:real > y:real", {{"i0", "x"}}, "y_1 <= x_1;"},
+        {OP_REAL, "> y:real", {{"i0", "#2.5"}}, "y_1 <= to_float(2.5);"},
         {OP_GAIN, "x:real > y:real", {{"i0", "x"}, {"gain", "#2.5"}}, "y_1 <= to_float(2.5) * x_1;"},
         {OP_GAIN, "k:int > y:int", {{"i0", "k"}, {"gain", "#-2"}}, "y_1 <= mul32(-2, k_1);"},
         {OP_GAIN, "k:int > y:int", {{"i0", "k"}, {"gain", "#2.5"}}, "y_1 <= mul32(2, k_1);"},
