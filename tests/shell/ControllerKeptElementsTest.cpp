@@ -31,16 +31,6 @@ protected:
     }
 };
 
-/// Block B of the project: input x, output y.
-const char* const callee = R"(<quentafile version="1.0">
-   <schematic name="B" width="320" height="200">
-      <binstance name="x" block="IntInput" x="32" y="56"/>
-      <binstance name="y" block="IntOutput" x="200" y="56"/>
-      <connection name="x" port1="x.o" port2="y.i0"/>
-   </schematic>
-</quentafile>
-)";
-
 /// A caller of B that also holds an instance of a block no file of the project defines.
 const char* const caller = R"(<quentafile version="1.0">
    <schematic name="K" width="320" height="200">
@@ -70,7 +60,7 @@ TEST_F(ControllerKeptElementsTest, CompilingASheetReportsTheBlocksOfTheInstances
 }
 
 TEST_F(ControllerKeptElementsTest, APortRenameReachesTheKeptWiresOfAClosedCaller) {
-    file("B.tvs", callee);
+    file("B.tvs", passSchematic("B"));
     const std::string path = file("K.tvs", caller);
     ASSERT_TRUE(controller->openFile(project("p.tvp", "      <file filename=\"B.tvs\"/>\n"
                                                       "      <file filename=\"K.tvs\"/>\n")));
