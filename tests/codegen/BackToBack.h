@@ -22,6 +22,21 @@ class Node;
 
 namespace back_to_back {
 
+/// Conversions to the type their operand has already, which every language
+/// must generate as the operand itself; both back-to-back tables run it.
+inline constexpr const char* sameTypesProgram = R"(
+node sameTypes(c, d : bool, a : int, x : real) returns (bc, bcd, blt : bool, ia, ik : int, rx, rk : real);
+let
+  bc = bool(c);
+  bcd = bool(c and d);
+  blt = bool(1 < 2);
+  ia = int(a);
+  ik = int(7);
+  rx = real(x);
+  rk = real(2.5);
+tel
+)";
+
 /// The node's signals as the generator lays them out.
 struct Layout {
     struct Signal {

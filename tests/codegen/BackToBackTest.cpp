@@ -236,18 +236,7 @@ tel
      {{"a", {-50, 50}}}},
     // A conversion to the type its operand has already is the operand.
     {"sameTypes",
-     R"(
-node sameTypes(c, d : bool, a : int, x : real) returns (bc, bcd, blt : bool, ia, ik : int, rx, rk : real);
-let
-  bc = bool(c);
-  bcd = bool(c and d);
-  blt = bool(1 < 2);
-  ia = int(a);
-  ik = int(7);
-  rx = real(x);
-  rk = real(2.5);
-tel
-)",
+     back_to_back::sameTypesProgram,
      {{"a", {-16777216, 16777216}}, {"x", {-1e30, 1e30}}}},
     {"intEdges",
      R"(

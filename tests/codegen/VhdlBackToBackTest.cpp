@@ -230,18 +230,7 @@ tel
      {{"read", {-50, 50}}, {"line", {1, 5}}, {"string", {-9, 9}}}},
     // A conversion to the type its operand has already is the operand.
     {"sameTypes",
-     R"(
-node sameTypes(c, d : bool, a : int, x : real) returns (bc, bcd, blt : bool, ia, ik : int, rx, rk : real);
-let
-  bc = bool(c);
-  bcd = bool(c and d);
-  blt = bool(1 < 2);
-  ia = int(a);
-  ik = int(7);
-  rx = real(x);
-  rk = real(2.5);
-tel
-)",
+     back_to_back::sameTypesProgram,
      {{"x", {-3, 3}}}},
     {"edges",
      R"(
