@@ -177,6 +177,29 @@ bool isUncallablePrimitive(Operation operation) {
     }
 }
 
+/// A character as a message names it: a control character by its name,
+/// which the message could not show (BEL, or U+0085 beyond ASCII), any other
+/// one in quotes ('é').
+std::string shownCharacter(const std::string& character) {
+    static constexpr std::array<const char*, 32> names = {
+        "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
+        "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+        "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    const auto first = character.empty() ? 0u : static_cast<unsigned char>(character[0]);
+    if (character.size() == 1 && first < names.size()) {
+        return names[first];
+    }
+    if (character == "\x7F") {
+        return "DEL";
+    }
+    if (character.size() == 2 && first == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0) {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        const auto code = static_cast<unsigned char>(character[1]);
+        return std::string("U+00") + digits[code >> 4] + digits[code & 0xF];
+    }
+    return "'" + character + "'";
+}
+
 /// Counts the nesting of expressions for as long as it lives.
 class NestingGuard {
 public:
@@ -217,12 +240,17 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
     m_messages = messages;
     m_node = nullptr;
     m_nesting = 0;
-    // Comments may be written in any language; names and operators are ASCII.
-    const bool ascii = std::all_of(source.begin(), source.end(), [](char c) { return (c & 0x80) == 0; });
-    if (!ascii && m_messages != nullptr) {
-        for (const PlacedCharacter& stray : m_scanner.findNonAscii(start)) {
+    // Comments may be written in any language and hold anything; names and
+    // operators are ASCII, with blank space between them.
+    const bool plain = std::all_of(source.begin(), source.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 0x20 && byte < 0x7F) || byte == 0 || GenericScanner::isBlank(c);
+    });
+    if (!plain && m_messages != nullptr) {
+        for (const PlacedCharacter& stray : m_scanner.findStrayCharacters(start)) {
             m_messages->addPositionedError(MessageId::NonAsciiCharacter,
-                                           "Character '" + stray.text + "' not allowed outside comments.",
+                                           "Character " + shownCharacter(stray.text) +
+                                               " not allowed outside comments.",
                                            m_fileName, stray.line, stray.column, 1);
         }
     }
