@@ -735,6 +735,9 @@ Variable* LustreParser::makeTemporary(Operand operand) {
     Variable* temporary = m_node->addVariableNamedAfter(m_hiddenName, VariableKind::Hidden);
     m_node->noteExpression(temporary, operand.start.line, operand.start.column, operand.end.line,
                            operand.end.column);
+    if (equation->getOperation() == OP_VALUE) {
+        temporary->markWrittenConstant();
+    }
     if (equation->getOperation() == OP_NODE) {
         equation->addBinding(0u, temporary->getName(), BindingKind::Output);
     } else {
@@ -824,12 +827,15 @@ LustreParser::Operand LustreParser::parseBinary(Operand left, int minimum) {
 
 LustreParser::Operand LustreParser::makeBinary(Operation operation, Operand left, Operand right) {
     // A fold replaces the previous value's initial value, so it folds only
-    // over one that types nothing: a signed one (the inner fold of
-    // 5 -> (-2.5 -> pre(n))) keeps its equation, and is typed where it stands.
+    // over one that types nothing, or a bool over a bool: a signed one (the
+    // inner fold of 5 -> (-2.5 -> pre(n))) or a true or false before another
+    // constant keeps its equation, and is typed where it stands.
     if (operation == OP_FOLLOWEDBY && left.equation && right.equation &&
         left.equation->getOperation() == OP_VALUE && right.equation->getOperation() == OP_PRE &&
-        !signedConstantType(right.equation->getActualName("initial"))) {
+        !signedConstantType(right.equation->getActualName("initial")) &&
+        (!right.equation->isWrittenAsBool() || left.equation->isWrittenAsBool())) {
         right.equation->setConstant("initial", left.equation->getActualName("value"));
+        right.equation->setWrittenAsBool(left.equation->isWrittenAsBool());
         dropEquation(left.equation);
         return right;
     }
@@ -899,6 +905,7 @@ LustreParser::Operand LustreParser::parseConstant() {
     const ScannedToken& token = take();
     Equation* value = addEquation(OP_VALUE, "Value");
     value->setConstant("value", token.word == W_TRUE ? "1" : token.word == W_FALSE ? "0" : token.text);
+    value->setWrittenAsBool(token.word == W_TRUE || token.word == W_FALSE);
     return value;
 }
 
