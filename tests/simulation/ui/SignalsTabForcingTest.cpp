@@ -515,6 +515,8 @@ TEST(SignalsTabForcing, EnterOnTheOpeningTextKeepsTheValue) {
         f.click(f.rowOf(c.signal), ColumnType::Value);
         ASSERT_TRUE(f.frame->forceEdit()->isVisible());
         EXPECT_EQ(f.frame->forceEdit()->text().toStdString(), c.opening);
+        EXPECT_EQ(f.frame->forceEdit()->selectedText(), f.frame->forceEdit()->text());
+        EXPECT_EQ(f.frame->forceEdit()->cursorPosition(), 0) << "the first digits are in sight";
         const int32_t last = f.sim().getInstantCount() - 1;
         const float before = f.sim().getHeldValueAt(i, last);
         QTest::keyClick(f.frame->forceEdit(), Qt::Key_Return);
