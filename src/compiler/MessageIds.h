@@ -46,8 +46,9 @@ constexpr int32_t TupleLvalue = 1107;
 constexpr int32_t BlockNotCallable = 1108;
 /// "Expression nested too deeply."
 constexpr int32_t NestedTooDeeply = 1109;
-/// "Character 'C' not allowed outside comments." (a character beyond ASCII;
-/// the first of each line), "Character NUL not allowed."
+/// "Character 'C' not allowed outside comments." (a character beyond ASCII,
+/// or a control character named as in "Character BEL not allowed outside
+/// comments."; the first of each line), "Character NUL not allowed."
 constexpr int32_t NonAsciiCharacter = 1110;
 
 // ---- VHDL entity reader ----

@@ -115,6 +115,10 @@ TEST(BackEnd, StopsWithTheMessagesOfTheFirstStepThatFails) {
         {"node f(v : real^3) returns (t : real); let t = v[5]; tel",
          "2014 Unsupported use of arrays in equation Slice1 of node f: the index 5 lies outside v. "
          "[f|Slice1|]"},
+        // The row that an element of a matrix is taken from is named as written.
+        {"node f(m : int^2^3) returns (t : int); let t = m[1][3]; tel",
+         "2014 Unsupported use of arrays in equation Slice2 of node f: the index 3 lies outside m[1]. "
+         "[f|Slice2|]"},
         {"node f(x : int) returns (y : int); var m : int; let y = m + x; tel",
          "2013 Signal m is read but never driven in node f. [f|Primitive1|m]"},
         {"node f(x : int) returns (y : int); var m : int; let m = m; y = m + x; tel",

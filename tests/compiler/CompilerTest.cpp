@@ -715,10 +715,11 @@ TEST(Compiler, ConstantsThatOnlyMeetEachOtherAreTheNumbersTheSimulatorReads) {
         {"y : bool", "y = 31 = 32;", "int int", ""},
         {"y : bool", "y = -3 <> 4;", "int int", ""},
         {"y : bool", "y = 1 < 2.5;", "real real", ""},
-        {"y : bool", "y = true = false;", "int int", ""},
+        // true and false are bools wherever they stand.
+        {"y : bool", "y = true = false;", "bool bool", ""},
         {"y : bool", "y = (1 + 2) * 3 => 9;", "int int int int int int", ""},
         {"y : bool", "y = bool(33);", "int", ""},
-        {"y : int", "y = int(true);", "int", ""},
+        {"y : int", "y = int(true);", "bool", ""},
         {"y : real", "y = real(-2147483648);", "int", ""},
         {"y : int", "y = if 1 = 1 then 4 else 5;", "int int int int bool", ""},
         {"y : bool); var k : any;", "k = 3; y = k < 2;", "int int", ""},
@@ -776,17 +777,38 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
          "[3017] Type mismatch for signal x (int / bool) in node f.\n"
          "[3017] Type mismatch for signal k (int / bool) in node f.\n"
          "[3023] Operation Mult in equation Primitive1 of node f needs numeric operands, not bool.\n"},
+        // A constant that clashes with a signal is named, on either side.
+        {"y : int", "y = -2.5 -> x;",
+         "[3017] Type mismatch for expression '-2.5' at line 3, column 9 (real / int) in node f.\n"},
+        {"y : int", "y = x -> -2.5;",
+         "[3017] Type mismatch for expression '-2.5' at line 3, column 14 (real / int) in node f.\n"},
+        // true and false are bools wherever they stand, as a bool signal is.
+        {"y : int", "y = x + true;",
+         "[3017] Type mismatch for expression 'true' at line 3, column 13 (bool / int) in node f.\n"
+         "[3023] Operation Add in equation Primitive1 of node f needs numeric operands, not bool.\n"},
+        {"y : int", "y = false * x;",
+         "[3017] Type mismatch for expression 'false' at line 3, column 9 (bool / int) in node f.\n"
+         "[3023] Operation Mult in equation Primitive1 of node f needs numeric operands, not bool.\n"},
+        {"y : int", "y = if x > 0 then\n  x else true;",
+         "[3017] Type mismatch for expression 'true' at line 4, column 10 (bool / int) in node f.\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.equations);
-        Compiler compiler;
-        std::string header = std::string("node f(x : int)\nreturns (") + c.declarations;
-        header += header.back() == ';' ? "\nlet " : ");\nlet ";
-        compiler.compileLustre(header + c.equations + " tel", "/p/f.lus");
-        EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
-        CompilerMessages checks;
-        EXPECT_FALSE(compiler.findNode("f")->checkRecursive(checks));
-        EXPECT_EQ(messageLines(checks), c.checks ? c.checks : c.messages);
+    // Every line end a file is saved with places and quotes alike.
+    for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
+        for (const Case& c : cases) {
+            std::string header = std::string("node f(x : int)\nreturns (") + c.declarations;
+            header += header.back() == ';' ? "\nlet " : ");\nlet ";
+            std::string text;
+            for (char character : header + c.equations + " tel") {
+                text += character == '\n' ? std::string(lineEnd) : std::string(1, character);
+            }
+            SCOPED_TRACE(testing::PrintToString(text));
+            Compiler compiler;
+            compiler.compileLustre(text, "/p/f.lus");
+            EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+            CompilerMessages checks;
+            EXPECT_FALSE(compiler.findNode("f")->checkRecursive(checks));
+            EXPECT_EQ(messageLines(checks), c.checks ? c.checks : c.messages);
+        }
     }
 }
 
@@ -822,22 +844,33 @@ TEST(Compiler, ASignedConstantIsTheNumberItReads) {
         {"int", "5 -> (-2 -> pre(i))", "", "Value Pre FollowedBy"},
         {"int", "-1 -> (7 -> pre(i))", "", "Pre"},
         {"bool", "true -> (false -> pre(b))", "", "Pre"},
+        // So is a true or false, which is a bool: folded over a constant that
+        // types nothing, and kept before one that would replace it.
+        {"int", "true -> pre(i)", "[3017] Type mismatch for signal y (int / bool) in node f.\n", ""},
+        {"bool", "false -> (1 -> pre(b))", "", "Pre"},
+        {"int", "5 -> (false -> pre(i))",
+         "[3017] Type mismatch for expression '(false -> pre(i))' at line 1, column 69 (int / bool) in node "
+         "f.\n",
+         ""},
     };
+    // A byte-order mark takes no column, and a quote on the first line is whole.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.expression);
-        Compiler compiler;
-        compiler.compileLustre(std::string("node f(b : bool, i : int, r : real) returns (y : ") + c.type +
-                                   "); let y = " + c.expression + "; tel",
-                               "/p/f.lus");
-        EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
-        if (*c.messages == '\0') {
-            const Node* node = compiler.findNode("f");
-            std::string operations;
-            for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
-                operations += std::string(operations.empty() ? "" : " ") +
-                              operationName(node->getEquation(i)->getOperation());
+        for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+            SCOPED_TRACE(mark + c.expression);
+            Compiler compiler;
+            compiler.compileLustre(mark + "node f(b : bool, i : int, r : real) returns (y : " + c.type +
+                                       "); let y = " + c.expression + "; tel",
+                                   "/p/f.lus");
+            EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+            if (*c.messages == '\0') {
+                const Node* node = compiler.findNode("f");
+                std::string operations;
+                for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
+                    operations += std::string(operations.empty() ? "" : " ") +
+                                  operationName(node->getEquation(i)->getOperation());
+                }
+                EXPECT_EQ(operations, c.operations);
             }
-            EXPECT_EQ(operations, c.operations);
         }
     }
 }
