@@ -848,6 +848,10 @@ TEST_F(RenameOverFilesTest, EveryRenameOfASessionReachesEveryCaller) {
         }
         first = false;
         Schematic& alpha = alphaSheet();
+        // A caller outside the project, opened alone and never compiled.
+        std::string side = topSchematic;
+        side.replace(side.find("\"Top\""), 5, "\"Side\"");
+        ASSERT_TRUE(controller->openFile(file("Side.tvs", side)));
         for (const Step& step : c.steps) {
             SCOPED_TRACE(std::string(step.port) + " to " + step.name);
             if (*step.port == 0) {
@@ -858,13 +862,15 @@ TEST_F(RenameOverFilesTest, EveryRenameOfASessionReachesEveryCaller) {
             // Each asks, and names every caller (Lustre calls bind ports by position).
             ASSERT_EQ(dialogs.shown().size(), 1u);
             EXPECT_EQ(dialogs.shown()[0].text.substr(dialogs.shown()[0].text.find("\n\n")),
-                      "\n\nTop.tvs\none.lus\ntwo.lus");
+                      "\n\nTop.tvs\none.lus\ntwo.lus\nSide.tvs");
         }
         ASSERT_TRUE(controller->saveAll());
-        const std::string top = readTextFile(files.path("Top.tvs"));
-        EXPECT_NE(top.find("block=\"" + std::string(c.block) + "\""), std::string::npos) << top;
-        EXPECT_NE(top.find("port2=\"a1." + std::string(c.in) + "\""), std::string::npos) << top;
-        EXPECT_NE(top.find("port1=\"a1." + std::string(c.out) + "\""), std::string::npos) << top;
+        for (const char* name : {"Top.tvs", "Side.tvs"}) {
+            const std::string top = readTextFile(files.path(name));
+            EXPECT_NE(top.find("block=\"" + std::string(c.block) + "\""), std::string::npos) << top;
+            EXPECT_NE(top.find("port2=\"a1." + std::string(c.in) + "\""), std::string::npos) << top;
+            EXPECT_NE(top.find("port1=\"a1." + std::string(c.out) + "\""), std::string::npos) << top;
+        }
         for (const char* name : {"one.lus", "two.lus"}) {
             EXPECT_NE(readTextFile(files.path(name)).find("y = " + std::string(c.block) + "(x)"),
                       std::string::npos)
