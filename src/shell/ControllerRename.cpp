@@ -338,12 +338,17 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
             file.copy->blockRenamed(oldName, newName);
         }
         if (file.defines) {
+            // The library's block is what the sheet's save writes; a second
+            // one drawn in a file whose name went its own way would clash with it.
+            if (known) {
+                file.copy->setBlock(nullptr);
+            }
             file.copy->setName(newName);
             if (const std::shared_ptr<Block>& block = file.copy->getBlock()) {
                 block->setName(newName);
             }
         } else if (!calls) {
-            // An open caller whose calls are not saved yet: its file stays.
+            // Its file does not call the block (calls not saved yet): it stays.
             file.copy.reset();
         }
     }
