@@ -202,6 +202,9 @@ public:
     std::string_view getName() const { return m_name.view(); }
     /// The block or node name the equation was built from; empty when built from an operation.
     const std::string& getCalleeName() const { return *m_calleeName; }
+    /// A call (`OP_NODE`) that is to call the node under another name, as
+    /// the text it was read from now does.
+    void setCalleeName(const std::string& name);
     Node* getOwner() const { return m_owner; }
     Node* getCalledNode() const { return m_calledNode; }
     void setCalledNode(Node* node) { m_calledNode = node; }

@@ -16,17 +16,13 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace {
-
-std::vector<GenericPlugin*> pluginList(const std::vector<std::unique_ptr<GenericPlugin>>& plugins) {
+std::vector<GenericPlugin*> Controller::pluginList() const {
     std::vector<GenericPlugin*> list;
-    for (const std::unique_ptr<GenericPlugin>& plugin : plugins) {
+    for (const std::unique_ptr<GenericPlugin>& plugin : m_plugins) {
         list.push_back(plugin.get());
     }
     return list;
 }
-
-} // namespace
 
 bool Controller::openFile(const std::string& name) {
     Log::debug("Opening " + name);
@@ -269,7 +265,7 @@ bool Controller::saveProject(const std::string& fileName) {
     const bool complete = written.getFileCount() == m_project.getFileCount();
     // Members are written relative to the new file's folder; the project
     // moves there only once the file is complete.
-    writeDocument(name, written.fileText(name, pluginList(m_plugins)));
+    writeDocument(name, written.fileText(name, pluginList()));
     if (saveAs) {
         m_project.setFilename(name);
         m_compiler.setProjectFolder(m_project.getDirectory());

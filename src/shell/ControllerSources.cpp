@@ -235,6 +235,27 @@ void Controller::updateFileNames(const std::string& oldName, const std::string& 
     }
 }
 
+std::unique_ptr<Schematic> Controller::readSchematicCopy(const std::string& path) {
+    const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
+    const XmlElement* element = root->getChildElement("schematic");
+    if (element == nullptr) {
+        throw ApplicationException(path + " contains no schematic.");
+    }
+    auto schematic = std::make_unique<Schematic>(path, m_library, m_options, *element);
+    // Written back with the file, the block drawn in it must survive. A
+    // compiled caller's block is in the library already, made from that
+    // very definition, and is written from there; a second copy in the
+    // source would make the save fail.
+    const XmlElement* block = root->getChildElement("block");
+    if (block == nullptr) {
+        block = root->getChildElement("component");
+    }
+    if (block != nullptr && m_library.findBlock(schematic->getName()) == nullptr) {
+        schematic->setBlock(std::make_shared<Block>(*block, BlockKind::Unspecified));
+    }
+    return schematic;
+}
+
 void Controller::loadProjectSchematics(const std::vector<std::string>& files, std::vector<Source*>& all,
                                        std::vector<std::unique_ptr<Source>>& loaded) {
     for (const std::string& file : files) {
@@ -245,23 +266,7 @@ void Controller::loadProjectSchematics(const std::vector<std::string>& files, st
         if (Project::getExtension(file) != "tvs") {
             continue;
         }
-        const std::unique_ptr<XmlElement> root = loadXmlDocument(file);
-        const XmlElement* element = root->getChildElement("schematic");
-        if (element == nullptr) {
-            throw ApplicationException(file + " contains no schematic.");
-        }
-        auto schematic = std::make_unique<Schematic>(file, m_library, m_options, *element);
-        // Written back with the file, the block drawn in it must survive. A
-        // compiled caller's block is in the library already, made from that
-        // very definition, and is written from there; a second copy in the
-        // source would make the save fail.
-        const XmlElement* block = root->getChildElement("block");
-        if (block == nullptr) {
-            block = root->getChildElement("component");
-        }
-        if (block != nullptr && m_library.findBlock(schematic->getName()) == nullptr) {
-            schematic->setBlock(std::make_shared<Block>(*block, BlockKind::Unspecified));
-        }
+        std::unique_ptr<Schematic> schematic = readSchematicCopy(file);
         all.push_back(schematic.get());
         loaded.push_back(std::move(schematic));
     }

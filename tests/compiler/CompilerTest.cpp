@@ -389,6 +389,44 @@ TEST(Compiler, DeletingARenamedNodeLeavesNoCallBoundToIt) {
     }
 }
 
+TEST(Compiler, CallsRenamedWithTheirCalleeAreFoundAndBoundUnderTheNewName) {
+    // The callers' texts were rewritten to call h: the next rename, search
+    // or recompile must find them under h, and under f no more.
+    Compiler compiler;
+    compiler.compileLustre("node f(x : int) returns (y : int); let y = x; tel", "/p/f.lus");
+    compiler.compileLustre("node g(a : int) returns (b : int); let b = f(a) + f(a); tel", "/p/g.lus");
+    compileSchematicText(compiler, callerSchematic("user", "f"), "/p/user.tvs");
+    Node* f = compiler.findNode("f");
+    compiler.renameNode("f", "h");
+    compiler.renameCalls("f", "h");
+    const auto units = [&compiler](const std::string& name) {
+        std::vector<const CompilationUnit*> found;
+        compiler.findUnitsUsing(name, found);
+        std::string paths;
+        for (const CompilationUnit* unit : found) {
+            paths += unit->path + " ";
+        }
+        return paths;
+    };
+    EXPECT_EQ(units("h"), "/p/g.lus /p/user.tvs ");
+    EXPECT_EQ(units("f"), "");
+    std::vector<const Equation*> calls;
+    compiler.findUsages("h", calls);
+    ASSERT_EQ(calls.size(), 3u);
+    for (const Equation* call : calls) {
+        EXPECT_EQ(call->getCalleeName(), "h");
+        EXPECT_EQ(call->getCalledNode(), f) << "the calls stay bound";
+    }
+    compiler.renameCalls("f", "h"); // nothing calls f any more
+
+    // A new node h takes the callers; without one they are left unbound.
+    compiler.compileLustre("node h(x : int) returns (y : int); let y = x + 1; tel", "/p/f.lus");
+    EXPECT_EQ(calls[0]->getCalledNode(), compiler.findNode("h"));
+    compiler.removeNode("h");
+    EXPECT_FALSE(compiler.findNode("g")->isResolved());
+    EXPECT_FALSE(compiler.findNode("user")->isResolved());
+}
+
 TEST(Compiler, SimplifyLocationWalksCallPathsDownToTheInnermostNode) {
     Compiler compiler;
     compiler.compileLustre("node b(x : int) returns (y : int); let y = x + 1; tel\n"

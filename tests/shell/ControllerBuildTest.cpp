@@ -520,10 +520,16 @@ TEST_F(RenameTest, RenamingABlockChangesEveryCallerAndTheTopLevelNodes) {
     EXPECT_NE(c.getCompiler().findNode("Bee"), nullptr);
     EXPECT_EQ(c.getProject().getSimulatorTopLevelNode(), "Bee");
     EXPECT_EQ(c.getProject().getCodegenTopLevelNode(), "Bee");
-    // The open caller stays modified in its tab; the other is written back.
-    EXPECT_TRUE(open.isModified());
-    EXPECT_EQ(readTextFile(files.path("A.tvs")).find("block=\"Bee\""), std::string::npos);
-    EXPECT_NE(readTextFile(files.path("C.tvs")).find("block=\"Bee\""), std::string::npos);
+    // Every caller is written back, the open one too: its tab had no other
+    // edit, so it stands as saved. The block's own file and the project
+    // take the new name with them.
+    EXPECT_FALSE(open.isModified());
+    for (const char* name : {"A.tvs", "C.tvs"}) {
+        EXPECT_NE(readTextFile(files.path(name)).find("block=\"Bee\""), std::string::npos) << name;
+    }
+    EXPECT_NE(readTextFile(files.path("B.tvs")).find("<schematic name=\"Bee\""), std::string::npos);
+    EXPECT_NE(readTextFile(files.path("three.tvp")).find("toplevelnode=\"Bee\""), std::string::npos);
+    EXPECT_FALSE(c.getProject().isModified());
 }
 
 TEST_F(RenameTest, RefusedAndCancelledRenamesChangeNothing) {
