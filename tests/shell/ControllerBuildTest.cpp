@@ -2,6 +2,7 @@
 #include "ShellFakes.h"
 #include "support/TestSupport.h"
 
+#include "foundation/CommandAction.h"
 #include "foundation/Source.h"
 #include "foundation/TextSource.h"
 #include "foundation/Files.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -96,6 +98,55 @@ TEST_F(ControllerBuildTest, TheSampleProjectCompilesAndSimulates) {
     // Forcing recomputes the instant shown, so the sum counts from instant 0.
     EXPECT_EQ(value("total", 0), "3");
     EXPECT_EQ(value("total", 100), "303");
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(ControllerBuildTest, EveryWayTheSimulatorTabGoesAwayLeavesTheNextSimulateListingTheTopLevelNode) {
+    openSample();
+    files.write("other.tvp", R"(<quentafile version="1.0">
+   <project>
+      <file filename="acc.lus"/>
+      <simulator toplevelnode="acc" sampletime="0.01"/>
+   </project>
+</quentafile>
+)");
+    Controller& c = *controller;
+    const std::vector<std::string> sample = {"speed", "total"};
+    const std::vector<std::string> acc = {"x", "s"};
+    struct Way {
+        const char* name;
+        std::function<void()> away;
+        std::vector<std::string> listed;
+        int command = CA_RUNSTEP;
+    };
+    const Way ways[] = {
+        {"its cross", [&] { c.closeTab(view.active, true); }, sample},
+        {"File > Close", [&] { c.doAction(CA_CLOSE); }, sample},
+        {"opening the same project", [&] { c.openFile(files.path("sample.tvp")); }, sample},
+        {"opening another project", [&] { c.openFile(files.path("other.tvp")); }, acc},
+        {"Close All, then opening a project",
+         [&] {
+             c.doAction(CA_CLOSEALL);
+             c.openFile(files.path("sample.tvp"));
+         },
+         sample},
+        {"Reset Simulator on the shown tab", [] {}, sample, CA_RESET},
+    };
+    c.doAction(CA_RUNSTEP);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.away();
+        c.doAction(way.command);
+        ASSERT_TRUE(c.getSimulator().isRunning());
+        const FakeView::Tab* tab = view.find(c.simulatorSignalsFrame());
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->caption, "Simulator");
+        EXPECT_EQ(view.active, tab->index);
+        const std::vector<std::string> listed = view.signalsTab->listedSignals();
+        for (const std::string& signal : way.listed) {
+            EXPECT_NE(std::find(listed.begin(), listed.end(), signal), listed.end()) << signal;
+        }
+    }
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
