@@ -318,6 +318,17 @@ private:
     std::optional<std::string> otherDefinitionOf(const std::string& name, const std::string& path) const;
     /// Asks for a block name until the answer is an identifier; false on Cancel.
     static bool askBlockName(const std::string& prompt, std::string& name);
+    /// How the compile of one source ended: a cancelled naming question is
+    /// no failure to report.
+    enum class CompileOutcome { Clean, Failed, Cancelled };
+    CompileOutcome compileSourceOutcome(Source* source);
+    /// `compileProject`, listing in `failed` the files whose compile failed.
+    bool compileProject(std::vector<std::string>& failed);
+    /// Ends the message pane of a Simulate or Generate Code that the
+    /// project's compile stopped with a line that says so (`what` was not
+    /// done) and names the files that failed; nothing when none did (the
+    /// user cancelled a question).
+    void noteStoppedByCompile(const std::string& what, const std::vector<std::string>& failed) const;
     /// The simulation's start after the project compiled: find, check, start, one instant.
     void startSimulation();
     /// Runs the post-generate command; false when it failed to start or exited non-zero.

@@ -180,6 +180,10 @@ void Controller::openLocation(const std::string& locator) {
     if (file.empty()) {
         throw ApplicationException("Could not locate <" + locator + ">.");
     }
+    // The block's file may have gone since it was compiled.
+    if (std::error_code error; !std::filesystem::exists(file, error)) {
+        throw ApplicationException("File " + file + " could not be found.");
+    }
     openFile(file);
     const OpenDocument& document = m_documents[std::size_t(slotOfFile(file))];
     if (document.source) {
