@@ -5,6 +5,7 @@
 // left-facing input 20 units lower moves down by 20, and its wires are
 // routed again; of several wired ports the nearest in y wins (the earlier
 // wire on a tie); ports facing up or down, or the same way, do not count.
+// Where the block would come to lie on another block it stays.
 //
 // Value blocks: for an unwired left-facing input at (200, 100), grid 16, and
 // port "o" of the Value block at (32, 8) in its symbol, the new Value1 stands
@@ -31,6 +32,25 @@ void Schematic::updateAutomation() {
     }
 }
 
+namespace {
+
+/// The body of `instance`, moved down by dy, would share more than an edge
+/// with the body of another instance.
+bool wouldCover(const BlockInstance& instance, int64_t dy,
+                const std::vector<std::unique_ptr<BlockInstance>>& instances) {
+    const int64_t left = instance.getX();
+    const int64_t right = instance.getRight();
+    const int64_t top = int64_t{instance.getY()} + dy;
+    const int64_t bottom = int64_t{instance.getBottom()} + dy;
+    return std::any_of(instances.begin(), instances.end(), [&](const auto& other) {
+        return other.get() != &instance &&
+               std::min<int64_t>(right, other->getRight()) > std::max<int64_t>(left, other->getX()) &&
+               std::min<int64_t>(bottom, other->getBottom()) > std::max<int64_t>(top, other->getY());
+    });
+}
+
+} // namespace
+
 void Schematic::alignIoBlocks() {
     // The wires at each port, in list order; the wires do not change here.
     std::unordered_map<const PortInstance*, std::vector<Connection*>> atPort;
@@ -40,35 +60,55 @@ void Schematic::alignIoBlocks() {
             atPort[connection->getPort2()].push_back(connection.get());
         }
     }
-    for (const auto& instance : m_instances) {
-        if (!instance->isInput() && !instance->isOutput()) {
-            continue;
-        }
-        const PortInstance* port = instance->getFirstPort();
-        const auto wires = atPort.find(port);
-        if (port == nullptr || wires == atPort.end()) {
-            continue;
-        }
-        const int64_t none = m_height;
-        int64_t best = none;
-        for (const Connection* connection : wires->second) {
-            const PortInstance* other =
-                connection->getPort1() != port ? connection->getPort1() : connection->getPort2();
-            const Position dir = other->getDir();
-            if (dir != port->getDir() && (dir == Position::Left || dir == Position::Right)) {
-                const int64_t d = int64_t{other->getConnectionY()} - port->getConnectionY();
-                if (std::llabs(d) < std::llabs(best)) {
-                    best = d;
+    // A block that aligning would put on top of another stays where it is,
+    // so that it can be dragged out. When a block later in the list moves
+    // out of its way, another run lets it follow: the sheet read back then
+    // aligns nothing more. Each further run needs a block that stayed and
+    // one that moved in the run before.
+    size_t runs = 0;
+    size_t stayed = 0;
+    bool moved = true;
+    while (moved && (runs == 0 || stayed > 0) && runs <= m_instances.size()) {
+        ++runs;
+        stayed = 0;
+        moved = false;
+        for (const auto& instance : m_instances) {
+            if (!instance->isInput() && !instance->isOutput()) {
+                continue;
+            }
+            const PortInstance* port = instance->getFirstPort();
+            const auto wires = atPort.find(port);
+            if (port == nullptr || wires == atPort.end()) {
+                continue;
+            }
+            const int64_t none = m_height;
+            int64_t best = none;
+            for (const Connection* connection : wires->second) {
+                const PortInstance* other =
+                    connection->getPort1() != port ? connection->getPort1() : connection->getPort2();
+                const Position dir = other->getDir();
+                if (dir != port->getDir() && (dir == Position::Left || dir == Position::Right)) {
+                    const int64_t d = int64_t{other->getConnectionY()} - port->getConnectionY();
+                    if (std::llabs(d) < std::llabs(best)) {
+                        best = d;
+                    }
                 }
             }
-        }
-        if (best == none || best == 0) {
-            continue;
-        }
-        instance->move(0, saturateToInt(best));
-        for (Connection* connection : wires->second) {
-            connection->setNeedsRouting();
-            connection->route();
+            if (best == none || best == 0) {
+                continue;
+            }
+            // The move keeps the block at y 0 or below.
+            const int64_t dy = std::max<int64_t>(best, -int64_t{instance->getY()});
+            if (dy != 0 && wouldCover(*instance, dy, m_instances)) {
+                ++stayed;
+                continue;
+            }
+            instance->move(0, saturateToInt(best));
+            moved = moved || dy != 0;
+            for (Connection* connection : wires->second) {
+                connection->setNeedsRouting();
+                connection->route();
+            }
         }
     }
 }
