@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -34,20 +35,47 @@ void Schematic::updateAutomation() {
 
 namespace {
 
-/// The body of `instance`, moved down by dy, would share more than an edge
-/// with the body of another instance.
-bool wouldCover(const BlockInstance& instance, int64_t dy,
-                const std::vector<std::unique_ptr<BlockInstance>>& instances) {
-    const int64_t left = instance.getX();
-    const int64_t right = instance.getRight();
-    const int64_t top = int64_t{instance.getY()} + dy;
-    const int64_t bottom = int64_t{instance.getBottom()} + dy;
-    return std::any_of(instances.begin(), instances.end(), [&](const auto& other) {
-        return other.get() != &instance &&
-               std::min<int64_t>(right, other->getRight()) > std::max<int64_t>(left, other->getX()) &&
-               std::min<int64_t>(bottom, other->getBottom()) > std::max<int64_t>(top, other->getY());
-    });
-}
+/// The instances' bodies in the order of their left edges, to ask what a
+/// block moved up or down would lie on without looking at every block.
+/// Alignment moves blocks only up and down, so the order holds while it
+/// runs (a block left of the sheet that moves comes back to x 0: the caller
+/// then builds it again).
+class Bodies {
+public:
+    explicit Bodies(const std::vector<std::unique_ptr<BlockInstance>>& instances) {
+        m_byLeft.reserve(instances.size());
+        for (const auto& instance : instances) {
+            m_byLeft.push_back(instance.get());
+            m_widest = std::max<int64_t>(m_widest, int64_t{instance->getRight()} - instance->getX());
+        }
+        std::sort(m_byLeft.begin(), m_byLeft.end(),
+                  [](const BlockInstance* a, const BlockInstance* b) { return a->getX() < b->getX(); });
+    }
+
+    /// The body of `instance`, moved down by dy, would share more than an
+    /// edge with the body of another instance.
+    bool wouldCover(const BlockInstance& instance, int64_t dy) const {
+        const int64_t left = instance.getX();
+        const int64_t right = instance.getRight();
+        const int64_t top = int64_t{instance.getY()} + dy;
+        const int64_t bottom = int64_t{instance.getBottom()} + dy;
+        auto it = std::lower_bound(m_byLeft.begin(), m_byLeft.end(), left - m_widest,
+                                   [](const BlockInstance* a, int64_t x) { return a->getX() < x; });
+        for (; it != m_byLeft.end() && (*it)->getX() < right; ++it) {
+            const BlockInstance& other = **it;
+            if (&other != &instance &&
+                std::min<int64_t>(right, other.getRight()) > std::max<int64_t>(left, other.getX()) &&
+                std::min<int64_t>(bottom, other.getBottom()) > std::max<int64_t>(top, other.getY())) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<const BlockInstance*> m_byLeft;
+    int64_t m_widest = 0;
+};
 
 } // namespace
 
@@ -65,6 +93,7 @@ void Schematic::alignIoBlocks() {
     // out of its way, another run lets it follow: the sheet read back then
     // aligns nothing more. Each further run needs a block that stayed and
     // one that moved in the run before.
+    std::optional<Bodies> bodies;
     size_t runs = 0;
     size_t stayed = 0;
     bool moved = true;
@@ -99,11 +128,20 @@ void Schematic::alignIoBlocks() {
             }
             // The move keeps the block at y 0 or below.
             const int64_t dy = std::max<int64_t>(best, -int64_t{instance->getY()});
-            if (dy != 0 && wouldCover(*instance, dy, m_instances)) {
-                ++stayed;
-                continue;
+            if (dy != 0) {
+                if (!bodies) {
+                    bodies.emplace(m_instances);
+                }
+                if (bodies->wouldCover(*instance, dy)) {
+                    ++stayed;
+                    continue;
+                }
             }
+            const int32_t x = instance->getX();
             instance->move(0, saturateToInt(best));
+            if (instance->getX() != x) {
+                bodies.reset();
+            }
             moved = moved || dy != 0;
             for (Connection* connection : wires->second) {
                 connection->setNeedsRouting();
