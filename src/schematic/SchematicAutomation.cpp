@@ -25,11 +25,10 @@
 #include <unordered_set>
 
 void Schematic::updateAutomation() {
-    if (m_alignPorts) {
+    const bool stayed = m_alignPorts && alignIoBlocks();
+    // A deleted Value block may have been what kept a block from aligning.
+    if (m_autoValue && addValueBlocks() && stayed) {
         alignIoBlocks();
-    }
-    if (m_autoValue) {
-        addValueBlocks();
     }
 }
 
@@ -79,7 +78,7 @@ private:
 
 } // namespace
 
-void Schematic::alignIoBlocks() {
+bool Schematic::alignIoBlocks() {
     // The wires at each port, in list order; the wires do not change here.
     std::unordered_map<const PortInstance*, std::vector<Connection*>> atPort;
     for (const auto& connection : m_connections) {
@@ -149,9 +148,10 @@ void Schematic::alignIoBlocks() {
             }
         }
     }
+    return stayed > 0;
 }
 
-void Schematic::addValueBlocks() {
+bool Schematic::addValueBlocks() {
     const std::shared_ptr<Block> valueBlock = m_library.findBlock("Value");
     const std::shared_ptr<Port> valuePort = valueBlock != nullptr ? valueBlock->findPort("o") : nullptr;
     if (valuePort == nullptr) {
@@ -163,7 +163,7 @@ void Schematic::addValueBlocks() {
                               ? ": No automatic Value blocks: the library has no block \"Value\"."
                               : ": No automatic Value blocks: block \"Value\" has no port \"o\"."));
         }
-        return;
+        return false;
     }
 
     // Unwired input ports, in instance order and then port order. A kept
@@ -231,4 +231,5 @@ void Schematic::addValueBlocks() {
     if (removed > 0) {
         setModified();
     }
+    return removed > 0;
 }

@@ -98,6 +98,13 @@ TEST(SchematicAlignment, InterfaceBlocksFollowTheirNearestPort) {
    <connection name="w" port1="x.o" port2="g.i0"/>
    <connection name="v" port1="g2.o" port2="r.i"/>)",
          100, 208},
+        {"after a Value block without a wire went",
+         R"(<editor gridsize="16" alignports="true" autovalue="true"/>)",
+         R"(<binstance name="x" block="Input" x="16" y="172"/>
+   <binstance name="v" block="Value" x="16" y="100"/>
+   <binstance name="g" block="Add" x="200" y="100"/>
+   <connection name="w" port1="x.o" port2="g.i0"/>)",
+         100, -1},
         {"switched off", R"(<editor gridsize="16" alignports="false" autovalue="false"/>)",
          R"(<binstance name="x" block="Input" x="16" y="100"/>
    <binstance name="g" block="Add" x="200" y="120"/>
