@@ -102,8 +102,8 @@ TEST(SchematicFrame, PlaceTwoBlocksWireThemMoveOneUndoAndRedo) {
 }
 
 TEST(SchematicFrame, AlignedBlocksStayOffOthersAndDragOffThem) {
-    // The schematic block Twice lies between the input hi and the port it
-    // is wired to, 72 units higher; aligning would put hi on Twice.
+    // The schematic block Twice lies 72 units above the input hi, level with
+    // the port hi gets wired to: aligning hi would put it on Twice.
     FrameFixture f;
     for (const char* xml : {R"(<block name="Twice" folder="User\" width="64" height="48">
             <graphic class="rect" x1="0" y1="0" x2="64" y2="48"/>
