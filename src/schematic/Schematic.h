@@ -336,8 +336,10 @@ private:
     size_t removeConnectionsIf(const std::function<bool(const Connection&)>& predicate);
     size_t removeInstancesIf(const std::function<bool(const BlockInstance&)>& predicate);
     void routeConnectionsTouching(const BlockInstance* instance);
-    void alignIoBlocks();
-    void addValueBlocks();
+    /// True when a block stayed where it was, off another block.
+    bool alignIoBlocks();
+    /// True when Value blocks that lost their wire were deleted.
+    bool addValueBlocks();
 
     /// Appends an owned element and indexes it.
     BlockInstance* appendInstance(std::unique_ptr<BlockInstance> instance);
