@@ -60,15 +60,20 @@ bool Controller::openDataFile(const std::string& path) {
     const int slot = freeSlotFor("files");
     std::string descriptionFile;
     std::string dataFile;
+    // A FIFO, a device or a folder in the place of either file is said to be
+    // one, as by every reader, before anything is asked or read.
     if (Project::getExtension(path) == "ms") {
         descriptionFile = path;
         dataFile = path.substr(0, path.size() - 2) + "dat";
+        requireRegularFile(dataFile);
         if (!fileExists(dataFile)) {
             throw ApplicationException("Data file " + dataFile + " not found.");
         }
     } else {
         dataFile = path;
         descriptionFile = path.substr(0, path.size() - 3) + "ms";
+        requireRegularFile(dataFile);
+        requireRegularFile(descriptionFile);
         if (!fileExists(descriptionFile)) {
             descriptionFile.clear();
         }

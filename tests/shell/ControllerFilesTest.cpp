@@ -316,6 +316,47 @@ TEST_F(ControllerFilesTest, MembersThatAreNoRegularFilesAreKeptButNeverRead) {
     }
 }
 
+TEST_F(ControllerFilesTest, ADataLogOrItsDescriptionThatIsNoRegularFileIsSaidToBeOne) {
+    const std::string names = "names(1) = \"time\";\n";
+    const std::string sample(4, '\0');
+    enum class Special { Fifo, LinkToZero, Folder };
+    struct Case {
+        const char* opened;
+        const char* special; ///< the log or its description, made no regular file
+        Special kind;
+        std::string other; ///< what the other one holds
+    };
+    const Case cases[] = {
+        {"a.ms", "a.dat", Special::Fifo, names},       {"b.ms", "b.dat", Special::LinkToZero, names},
+        {"c.ms", "c.dat", Special::Folder, names},     {"d.dat", "d.dat", Special::Fifo, ""},
+        {"e.dat", "e.dat", Special::LinkToZero, ""},   {"f.dat", "f.ms", Special::Fifo, sample},
+        {"g.dat", "g.ms", Special::Folder, sample},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        const std::string special = files.path(c.special);
+        switch (c.kind) {
+        case Special::Fifo:
+            ASSERT_EQ(::mkfifo(special.c_str(), 0644), 0);
+            break;
+        case Special::LinkToZero:
+            std::filesystem::create_symlink("/dev/zero", special);
+            break;
+        case Special::Folder:
+            std::filesystem::create_directory(special);
+            break;
+        }
+        const std::string opened = files.path(c.opened);
+        if (opened != special) {
+            file(c.opened, c.other);
+        }
+        EXPECT_EQ(thrownText([&] { controller->openFile(opened); }), special + " is not a regular file.");
+    }
+    // Nothing was asked, nothing opened.
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(view.tabs.empty());
+}
+
 TEST_F(ControllerFilesTest, ProjectOpenCompilesMembersInOrderAndDropsMissingOnes) {
     file("a.lus", "node A(x : int) returns (y : int); let y = x + 1; tel\n");
     // B calls A: compiled after it, the call is resolved at once.
