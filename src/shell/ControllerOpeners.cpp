@@ -1,10 +1,11 @@
 // The controller's opening of text, data and signal tabs.
 
+#include "editors/TextStandIns.h"
 #include "foundation/DocumentFrame.h"
-#include "foundation/TextSource.h"
 #include "foundation/Files.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
+#include "foundation/TextSource.h"
 #include "foundation/Xml.h"
 #include "platform/Dialogs.h"
 #include "schematic/Schematic.h"
@@ -46,6 +47,11 @@ bool Controller::openLustreFile(const std::string& path) {
     const std::string text = readUtf8TextFile(path);
     if (text.empty()) {
         throw ApplicationException("File empty: " + path + ".");
+    }
+    if (!TextStandIns::canShow(text)) {
+        throw ApplicationException(
+            path + " cannot be shown in a text tab: it holds U+2029, U+FDD0 or U+FDD1 and every "
+                   "character that could stand in for them there.");
     }
     auto source = std::make_shared<TextSource>(path);
     DocumentFrame* frame = frames().createTextFrame(*source, *m_clipboard);

@@ -159,9 +159,16 @@ TEST_F(ControllerFilesTest, OpensEachFileTypeIntoItsKindOfTab) {
 }
 
 TEST_F(ControllerFilesTest, RefusesUnknownAndEmptyFiles) {
+    // Every character from U+00A0 on: none is left to stand in for those the text tab cannot hold.
+    std::string everyCharacter;
+    for (uint32_t code = 0xA0; code <= 0x10FFFF; ++code) {
+        if (code < 0xD800 || code > 0xDFFF) {
+            appendUtf8(everyCharacter, code);
+        }
+    }
     struct Case {
         const char* name;
-        const char* content;
+        std::string content;
         std::string expected;
     };
     const Case cases[] = {
@@ -171,6 +178,10 @@ TEST_F(ControllerFilesTest, RefusesUnknownAndEmptyFiles) {
         {"plain.tvs", "<quentafile version=\"1.0\">\n</quentafile>\n",
          files.path("plain.tvs") + " contains no schematic."},
         {"lonely.ms", "names(1) = \"time\";\n", "Data file " + files.path("lonely.dat") + " not found."},
+        {"every.lus", everyCharacter,
+         files.path("every.lus") +
+             " cannot be shown in a text tab: it holds U+2029, U+FDD0 or U+FDD1 and every "
+             "character that could stand in for them there."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
