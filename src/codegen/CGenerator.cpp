@@ -19,7 +19,8 @@
 namespace {
 
 constexpr TemplateMessageIds cMessageIds{MessageId::TemplateOpenFailed, MessageId::UnknownTemplateKey,
-                                            MessageId::OutputWriteFailed, MessageId::OutputOpenFailed};
+                                         MessageId::OutputWriteFailed, MessageId::OutputOpenFailed,
+                                         MessageId::EmptyOutput};
 
 /// Statements shorter than this are padded so that their comments line up.
 constexpr std::size_t commentColumn = 25;

@@ -23,8 +23,9 @@
 
 namespace {
 
-constexpr TemplateMessageIds vhdlMessageIds{MessageId::VhdlTemplateOpenFailed, MessageId::VhdlUnknownTemplateKey,
-                                               MessageId::VhdlOutputWriteFailed, MessageId::VhdlOutputOpenFailed};
+constexpr TemplateMessageIds vhdlMessageIds{
+    MessageId::VhdlTemplateOpenFailed, MessageId::VhdlUnknownTemplateKey, MessageId::VhdlOutputWriteFailed,
+    MessageId::VhdlOutputOpenFailed, MessageId::VhdlEmptyOutput};
 
 /// Statements shorter than this are padded so that their comments line up.
 constexpr std::size_t commentColumn = 25;

@@ -153,6 +153,10 @@ public:
     void writeXml(std::ostream& out, const std::string& indent, SchematicPart part) const;
     /// The whole document, as saved and compiled.
     void writeDocument(std::ostream& out, const std::string& indent) const;
+    /// Whether the file the document was read from began with a byte-order
+    /// mark: its save writes the mark back first (the compiled text has none).
+    void setByteOrderMark(bool present) { m_byteOrderMark = present; }
+    bool hasByteOrderMark() const { return m_byteOrderMark; }
     /// What a read does with an instance whose block it cannot find (an
     /// unknown block, or none named).
     enum class UnknownBlocks {
@@ -391,6 +395,7 @@ private:
     int m_editGroupDepth = 0;
     bool m_editGroupRecorded = false;
     bool m_valueWarningLogged = false;
+    bool m_byteOrderMark = false;
 
     // ---- Selection and clipboard (delegated to SchematicSelection) ----
 public:

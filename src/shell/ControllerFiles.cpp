@@ -54,12 +54,14 @@ bool Controller::openFile(const std::string& name) {
 
 bool Controller::openSchematic(const std::string& path) {
     const int slot = freeSlotFor("files");
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
+    bool byteOrderMark = false;
+    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
     const XmlElement* element = root->getChildElement("schematic");
     if (element == nullptr) {
         throw ApplicationException(path + " contains no schematic.");
     }
     auto schematic = std::make_shared<Schematic>(path, m_library, m_options, *element);
+    schematic->setByteOrderMark(byteOrderMark);
     // A block the library knows (compiled from the project) wins over the copy in the file.
     if (m_library.findBlock(schematic->getName()) == nullptr) {
         const XmlElement* block = root->getChildElement("block");
@@ -76,7 +78,8 @@ bool Controller::openSchematic(const std::string& path) {
 }
 
 bool Controller::openProject(const std::string& path) {
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
+    bool byteOrderMark = false;
+    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
     const XmlElement* element = root->getChildElement("project");
     if (element == nullptr) {
         throw ApplicationException(path + " contains no project.");
@@ -85,6 +88,7 @@ bool Controller::openProject(const std::string& path) {
         return false;
     }
     m_project.read(*element, path);
+    m_project.setByteOrderMark(byteOrderMark);
     m_options.addRecentProject(path);
     view().updateRecentMenu();
     for (const XmlElement* plugin : root->getChildElements("plugin")) {

@@ -309,10 +309,12 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
         RenameFile file;
         file.path = m_project.getFilename();
         file.before = readBinaryFile(file.path);
-        const std::unique_ptr<XmlElement> root = loadXmlDocument(file.path);
+        bool byteOrderMark = false;
+        const std::unique_ptr<XmlElement> root = loadXmlDocument(file.path, byteOrderMark);
         if (const XmlElement* element = root->getChildElement("project")) {
             Project stored;
             stored.read(*element, file.path);
+            stored.setByteOrderMark(byteOrderMark);
             if (stored.getSimulatorTopLevelNode() == oldName) {
                 stored.setSimulatorSettings(newName, stored.getSampleTime());
             }

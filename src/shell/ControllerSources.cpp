@@ -23,12 +23,15 @@ namespace {
 /// The `schematic` element of a schematic file; throws PATH + " contains no schematic.".
 std::unique_ptr<Schematic> readSchematicFile(const std::string& path, Library& library,
                                              const Options& options) {
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
+    bool byteOrderMark = false;
+    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
     const XmlElement* element = root->getChildElement("schematic");
     if (element == nullptr) {
         throw ApplicationException(path + " contains no schematic.");
     }
-    return std::make_unique<Schematic>(path, library, options, *element);
+    auto schematic = std::make_unique<Schematic>(path, library, options, *element);
+    schematic->setByteOrderMark(byteOrderMark);
+    return schematic;
 }
 
 } // namespace
@@ -102,6 +105,9 @@ std::string Controller::sourceFileText(Source& source, const std::string& path) 
     source.setFilename(path);
     std::ostringstream out;
     try {
+        if (schematic->hasByteOrderMark()) {
+            out << utf8ByteOrderMark;
+        }
         out << xmlDocumentStart << '\n';
         if (const std::shared_ptr<Block> block = getBlock(source)) {
             block->writeXml(out, "   ");
@@ -236,12 +242,14 @@ void Controller::updateFileNames(const std::string& oldName, const std::string& 
 }
 
 std::unique_ptr<Schematic> Controller::readSchematicCopy(const std::string& path) {
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
+    bool byteOrderMark = false;
+    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
     const XmlElement* element = root->getChildElement("schematic");
     if (element == nullptr) {
         throw ApplicationException(path + " contains no schematic.");
     }
     auto schematic = std::make_unique<Schematic>(path, m_library, m_options, *element);
+    schematic->setByteOrderMark(byteOrderMark);
     // Written back with the file, the block drawn in it must survive. A
     // compiled caller's block is in the library already, made from that
     // very definition, and is written from there; a second copy in the

@@ -162,9 +162,16 @@ TEST_F(ControllerFilesTest, OpensEachFileTypeIntoItsKindOfTab) {
 }
 
 TEST_F(ControllerFilesTest, RefusesUnknownAndEmptyFiles) {
+    // Every character from U+00A0 on: none is left to stand in for those the text tab cannot hold.
+    std::string everyCharacter;
+    for (uint32_t code = 0xA0; code <= 0x10FFFF; ++code) {
+        if (code < 0xD800 || code > 0xDFFF) {
+            appendUtf8(everyCharacter, code);
+        }
+    }
     struct Case {
         const char* name;
-        const char* content;
+        std::string content;
         std::string expected;
     };
     const Case cases[] = {
@@ -174,6 +181,10 @@ TEST_F(ControllerFilesTest, RefusesUnknownAndEmptyFiles) {
         {"plain.tvs", "<quentafile version=\"1.0\">\n</quentafile>\n",
          files.path("plain.tvs") + " contains no schematic."},
         {"lonely.ms", "names(1) = \"time\";\n", "Data file " + files.path("lonely.dat") + " not found."},
+        {"every.lus", everyCharacter,
+         files.path("every.lus") +
+             " cannot be shown in a text tab: it holds U+2029, U+FDD0 or U+FDD1 and every "
+             "character that could stand in for them there."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,6 +328,47 @@ TEST_F(ControllerFilesTest, MembersThatAreNoRegularFilesAreKeptButNeverRead) {
         SCOPED_TRACE(member);
         EXPECT_EQ(thrownText([&] { controller->openFile(member); }), member + " is not a regular file.");
     }
+}
+
+TEST_F(ControllerFilesTest, ADataLogOrItsDescriptionThatIsNoRegularFileIsSaidToBeOne) {
+    const std::string names = "names(1) = \"time\";\n";
+    const std::string sample(4, '\0');
+    enum class Special { Fifo, LinkToZero, Folder };
+    struct Case {
+        const char* opened;
+        const char* special; ///< the log or its description, made no regular file
+        Special kind;
+        std::string other; ///< what the other one holds
+    };
+    const Case cases[] = {
+        {"a.ms", "a.dat", Special::Fifo, names},       {"b.ms", "b.dat", Special::LinkToZero, names},
+        {"c.ms", "c.dat", Special::Folder, names},     {"d.dat", "d.dat", Special::Fifo, ""},
+        {"e.dat", "e.dat", Special::LinkToZero, ""},   {"f.dat", "f.ms", Special::Fifo, sample},
+        {"g.dat", "g.ms", Special::Folder, sample},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        const std::string special = files.path(c.special);
+        switch (c.kind) {
+        case Special::Fifo:
+            ASSERT_EQ(::mkfifo(special.c_str(), 0644), 0);
+            break;
+        case Special::LinkToZero:
+            std::filesystem::create_symlink("/dev/zero", special);
+            break;
+        case Special::Folder:
+            std::filesystem::create_directory(special);
+            break;
+        }
+        const std::string opened = files.path(c.opened);
+        if (opened != special) {
+            file(c.opened, c.other);
+        }
+        EXPECT_EQ(thrownText([&] { controller->openFile(opened); }), special + " is not a regular file.");
+    }
+    // Nothing was asked, nothing opened.
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(view.tabs.empty());
 }
 
 TEST_F(ControllerFilesTest, ProjectOpenCompilesMembersInOrderAndDropsMissingOnes) {

@@ -11,10 +11,13 @@
 #include "editors/ui/TSchematicFrame.h"
 #include "foundation/Files.h"
 #include "foundation/Source.h"
+#include "foundation/Text.h"
 #include "platform/qt/QtText.h"
 #include "schematic/BlockInstance.h"
 #include "schematic/Schematic.h"
 #include "shell/ui/TMessagePane.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QClipboard>
@@ -113,6 +116,68 @@ TEST(FilesKeptAsWritten, CharactersTheEditControlTakesForLineBreaksComeBackAsThe
     session.form().updateActions();
     QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(readBinaryFile(files.path("odd.lus")), original + " " + copied);
+}
+
+TEST(FilesKeptAsWritten, AFileThatHoldsThePrivateUseCharactersKeepsEveryByteThroughTypingPastingAndASave) {
+    MainWindowSession session("files-kept-private-use");
+    const ScratchFolder& files = session.files();
+    const auto characters = [](uint32_t first, uint32_t last) {
+        std::string text;
+        for (uint32_t code = first; code <= last; ++code) {
+            appendUtf8(text, code);
+        }
+        return text;
+    };
+    const std::string paragraph = "\xE2\x80\xA9";  // U+2029
+    const std::string frameStart = "\xEF\xB7\x90"; // U+FDD0
+    const std::string frameEnd = "\xEF\xB7\x91";   // U+FDD1
+    const std::string lastButOne = "\xEF\xA3\xBE"; // U+F8FE
+    const std::string node = "\nnode n() returns (y : int);\nlet y = 1; tel\n";
+    // Where a saved file first differs from what it should hold (npos: nowhere), rather than both texts.
+    const auto firstDifference = [](const std::string& saved, const std::string& expected) {
+        const auto [at, _] = std::mismatch(saved.begin(), saved.end(), expected.begin(), expected.end());
+        return saved == expected ? std::string::npos : std::size_t(at - saved.begin());
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    // The list of an icon font: every private-use character of the basic
+    // plane, and the characters the edit control would take for line breaks.
+    const Case cases[] = {
+        {"icons.lus", "-- " + characters(0xE000, 0xF8FF) + " " + paragraph + frameStart + frameEnd + node},
+        {"nearly.lus", "-- " + characters(0xE000, 0xF8FD) + " " + frameEnd + node},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.write(c.name, c.text);
+        openFromMenu(session, files.path(c.name));
+        QPlainTextEdit* text = activeText(session);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->document()->blockCount(), 4);
+
+        // One blank typed at the end, then Ctrl+S.
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_Space);
+        session.form().updateActions();
+        QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(firstDifference(readBinaryFile(files.path(c.name)), c.text + " "), std::string::npos);
+    }
+
+    // The one private-use character the second file lacks, typed and pasted,
+    // stays itself, beside a pasted paragraph separator.
+    QPlainTextEdit* text = activeText(session);
+    QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, toQString(lastButOne), Qt::NoModifier);
+    ASSERT_NE(QGuiApplication::clipboard(), nullptr);
+    QGuiApplication::clipboard()->setText(toQString(paragraph + lastButOne));
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    session.form().updateActions();
+    QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(firstDifference(readBinaryFile(files.path("nearly.lus")),
+                              cases[1].text + " " + lastButOne + paragraph + lastButOne),
+              std::string::npos);
+    EXPECT_EQ(session.dialogs().shown().size(), 2u) << "only the open dialogs";
 }
 
 TEST(FilesKeptAsWritten, ALustreFileOfTextBeyondAsciiOpensAndOneThatIsNoUtf8IsRefusedUntouched) {
