@@ -136,7 +136,7 @@ bool CGenerator::generate(Node& top, CompilerMessages& messages) {
     PrepareFailure failure = PrepareFailure::None;
     std::unique_ptr<Node> flat = prepareFlatNode(
         top, messages, m_settings.optimizeVariables ? IdentityRemoval::Remove : IdentityRemoval::Keep,
-        Scalarization::Split, &failure);
+        StartFolding::Complete, Scalarization::Split, &failure);
     if (!flat) {
         if (failure == PrepareFailure::Passes) {
             // A cycle or a split that failed is mended in the sources, a

@@ -217,7 +217,7 @@ bool VhdlGenerator::generate(Node& top, CompilerMessages& messages) {
     m_declaredComponents.clear();
     std::unique_ptr<Node> flat = prepareFlatNode(
         top, messages, m_settings.optimizeVariables ? IdentityRemoval::Remove : IdentityRemoval::Keep,
-        Scalarization::Skip);
+        StartFolding::Complete, Scalarization::Skip);
     if (!flat) {
         return false;
     }

@@ -238,7 +238,7 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
         }
     } cleanup{*this};
 
-    m_node = prepareFlatNode(top, messages, IdentityRemoval::Keep, Scalarization::Split);
+    m_node = prepareFlatNode(top, messages, IdentityRemoval::Keep, StartFolding::Keep, Scalarization::Split);
     if (!m_node) {
         return false;
     }

@@ -610,8 +610,8 @@ TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
         EXPECT_EQ(node->getEquationCount(), std::size_t(terms - 1));
         CompilerMessages messages;
         ASSERT_TRUE(node->checkRecursive(messages));
-        std::unique_ptr<Node> flat =
-            prepareFlatNode(*node, messages, IdentityRemoval::Remove, Scalarization::Split);
+        std::unique_ptr<Node> flat = prepareFlatNode(*node, messages, IdentityRemoval::Remove,
+                                                     StartFolding::Keep, Scalarization::Split);
         ASSERT_TRUE(flat) << messageLines(messages);
         ASSERT_EQ(flat->getEquationCount(), std::size_t(terms - 1));
         EXPECT_EQ(flat->getEquation(0)->getActualName("i0"), "x1");
@@ -625,7 +625,7 @@ TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
         ASSERT_EQ(messageLines(compiler.getMessages()), "");
         CompilerMessages messages;
         EXPECT_FALSE(prepareFlatNode(*compiler.findNode("wide"), messages, IdentityRemoval::Remove,
-                                     Scalarization::Split));
+                                     StartFolding::Keep, Scalarization::Split));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages.get(0)->id, 2001);
         EXPECT_GE(messages.get(0)->details.size(), std::size_t(terms));

@@ -674,8 +674,8 @@ std::vector<SimpleOperation> simulate(Compiled& compiled, const std::string& nam
     if (!node.checkRecursive(compiled.messages)) {
         return {};
     }
-    std::unique_ptr<Node> flat =
-        prepareFlatNode(node, compiled.messages, IdentityRemoval::Remove, Scalarization::Split);
+    std::unique_ptr<Node> flat = prepareFlatNode(node, compiled.messages, IdentityRemoval::Remove,
+                                                 StartFolding::Keep, Scalarization::Split);
     if (!flat) {
         return {};
     }
