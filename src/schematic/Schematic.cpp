@@ -3,6 +3,8 @@
 #include "schematic/Schematic.h"
 #include "platform/Geometry.h"
 
+#include "compiler/SchematicTranslator.h"
+
 #include "foundation/Options.h"
 #include "foundation/Files.h"
 #include "foundation/Numbers.h"
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 Schematic::Schematic(const std::string& path, Library& library, const Options& options)
     : Source(path), m_library(library), m_options(options), m_width(options.defaultschematicwidth),
@@ -145,6 +149,60 @@ void Schematic::getIoInstances(std::vector<BlockInstance*>& list) const {
 
 std::string Schematic::makeUniqueName(const std::string& base, bool forceNumber) const {
     return m_names.makeUniqueName(base, forceNumber);
+}
+
+std::string Schematic::nameForRename(const SchematicElement& element, const std::string& text) const {
+    std::vector<const PortInstance*> ports;
+    if (const auto* connection = dynamic_cast<const Connection*>(&element)) {
+        ports = {connection->getPort1(), connection->getPort2()};
+    } else if (const auto* instance = dynamic_cast<const BlockInstance*>(&element);
+               instance != nullptr && (instance->isInput() || instance->isOutput())) {
+        // The block's net bears its name.
+        for (const auto& port : instance->getPorts()) {
+            ports.push_back(port.get());
+        }
+    }
+    // A kept wire of the net keeps the name it was read with while the shown
+    // wires are renamed: taken for the net, that name could never come back.
+    std::set<std::string> net;
+    if (!ports.empty() && !m_kept.empty()) {
+        net = netPortReferences(ports);
+    }
+    const auto ownEnd = [&net](const std::string& reference) { return net.count(reference) != 0; };
+    return m_names.makeUniqueName(makeIdentifier(text), [&](const std::string& name) {
+        return !net.empty() && m_kept.isNetNameAt(name, ownEnd);
+    });
+}
+
+std::set<std::string> Schematic::netPortReferences(const std::vector<const PortInstance*>& ports) const {
+    std::unordered_map<const PortInstance*, std::vector<const Connection*>> atPort;
+    atPort.reserve(m_connections.size() * 2);
+    for (const auto& connection : m_connections) {
+        atPort[connection->getPort1()].push_back(connection.get());
+        atPort[connection->getPort2()].push_back(connection.get());
+    }
+    std::unordered_set<const PortInstance*> seen(ports.begin(), ports.end());
+    std::vector<const PortInstance*> open(ports.begin(), ports.end());
+    while (!open.empty()) {
+        const PortInstance* port = open.back();
+        open.pop_back();
+        const auto wired = atPort.find(port);
+        if (wired == atPort.end()) {
+            continue;
+        }
+        for (const Connection* connection : wired->second) {
+            for (const PortInstance* end : {connection->getPort1(), connection->getPort2()}) {
+                if (seen.insert(end).second) {
+                    open.push_back(end);
+                }
+            }
+        }
+    }
+    std::set<std::string> references;
+    for (const PortInstance* port : seen) {
+        references.insert(SchematicTranslator::portReference(port->getInstanceName(), port->getName()));
+    }
+    return references;
 }
 
 // ---- Placement and hit test ----

@@ -277,7 +277,7 @@ void Schematic::rename(SchematicElement* element, const std::string& text) {
     if ((instance == nullptr && connection == nullptr) || text == element->getName()) {
         return;
     }
-    const std::string newName = makeUniqueName(makeIdentifier(text), false);
+    const std::string newName = nameForRename(*element, text);
     if (newName == element->getName()) {
         return;
     }
