@@ -164,18 +164,36 @@ std::string Schematic::nameForRename(const SchematicElement& element, const std:
     }
     // A kept wire of the net keeps the name it was read with while the shown
     // wires are renamed: taken for the net, that name could never come back.
-    std::set<std::string> net;
+    std::unordered_set<const PortInstance*> net;
     if (!ports.empty() && !m_kept.empty()) {
-        net = netPortReferences(ports);
+        net.insert(ports.begin(), ports.end());
+        for (const Connection* connection : netConnections(ports)) {
+            net.insert(connection->getPort1());
+            net.insert(connection->getPort2());
+        }
     }
-    const auto ownEnd = [&net](const std::string& reference) { return net.count(reference) != 0; };
     return m_names.makeUniqueName(makeIdentifier(text), [&](const std::string& name) {
-        return !net.empty() && m_kept.isNetNameAt(name, ownEnd);
+        return !net.empty() &&
+               isKeptNameOfNet(name, [&net](const PortInstance& port) { return net.count(&port) != 0; });
     });
 }
 
-std::set<std::string> Schematic::netPortReferences(const std::vector<const PortInstance*>& ports) const {
-    std::unordered_map<const PortInstance*, std::vector<const Connection*>> atPort;
+bool Schematic::isKeptNameOfNet(const std::string& name,
+                                const std::function<bool(const PortInstance&)>& inNet) const {
+    return m_kept.isNetNameAt(name, [&](const std::string& end) {
+        std::string instanceName;
+        std::string portName;
+        if (!SchematicTranslator::splitPortReference(end, instanceName, portName)) {
+            return false;
+        }
+        const BlockInstance* instance = findBlockInstance(instanceName);
+        const PortInstance* port = instance != nullptr ? instance->findPort(portName) : nullptr;
+        return port != nullptr && inNet(*port);
+    });
+}
+
+std::vector<Connection*> Schematic::netConnections(const std::vector<const PortInstance*>& ports) const {
+    std::unordered_map<const PortInstance*, std::vector<Connection*>> atPort;
     atPort.reserve(m_connections.size() * 2);
     for (const auto& connection : m_connections) {
         atPort[connection->getPort1()].push_back(connection.get());
@@ -183,6 +201,7 @@ std::set<std::string> Schematic::netPortReferences(const std::vector<const PortI
     }
     std::unordered_set<const PortInstance*> seen(ports.begin(), ports.end());
     std::vector<const PortInstance*> open(ports.begin(), ports.end());
+    std::unordered_set<const Connection*> found;
     while (!open.empty()) {
         const PortInstance* port = open.back();
         open.pop_back();
@@ -190,7 +209,8 @@ std::set<std::string> Schematic::netPortReferences(const std::vector<const PortI
         if (wired == atPort.end()) {
             continue;
         }
-        for (const Connection* connection : wired->second) {
+        for (Connection* connection : wired->second) {
+            found.insert(connection);
             for (const PortInstance* end : {connection->getPort1(), connection->getPort2()}) {
                 if (seen.insert(end).second) {
                     open.push_back(end);
@@ -198,11 +218,14 @@ std::set<std::string> Schematic::netPortReferences(const std::vector<const PortI
             }
         }
     }
-    std::set<std::string> references;
-    for (const PortInstance* port : seen) {
-        references.insert(SchematicTranslator::portReference(port->getInstanceName(), port->getName()));
+    std::vector<Connection*> net;
+    net.reserve(found.size());
+    for (const auto& connection : m_connections) {
+        if (found.count(connection.get()) != 0) {
+            net.push_back(connection.get());
+        }
     }
-    return references;
+    return net;
 }
 
 // ---- Placement and hit test ----

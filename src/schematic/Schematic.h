@@ -362,9 +362,13 @@ private:
                      const std::function<void(size_t first)>& dropWires);
     /// The name index learns the names the kept elements use.
     void keptChanged();
-    /// The "instance.port" references of the ports of the nets through the
-    /// given ports (joined by shown wires), the given ports included.
-    std::set<std::string> netPortReferences(const std::vector<const PortInstance*>& ports) const;
+    /// The wires of the nets through the given ports (wires that share a
+    /// port, however far apart), in list order.
+    std::vector<Connection*> netConnections(const std::vector<const PortInstance*>& ports) const;
+    /// Whether the kept elements use `name` only as the name of kept wires
+    /// that end on a shown port `inNet` accepts: the name of that net.
+    bool isKeptNameOfNet(const std::string& name,
+                         const std::function<bool(const PortInstance&)>& inNet) const;
     /// Deletes the kept wires that touch the instances; whether any went.
     bool removeKeptConnectionsTouching(const std::vector<const BlockInstance*>& instances);
     /// Enters an instance of the read under the name the text gave it.

@@ -345,15 +345,8 @@ void Schematic::resolveConnectionClashes(size_t first) {
         if (!m_names.isKeptName(name)) {
             return false;
         }
-        return !m_kept.isNetNameAt(name, [&](const std::string& end) {
-            std::string instanceName;
-            std::string portName;
-            const BlockInstance* instance =
-                SchematicTranslator::splitPortReference(end, instanceName, portName)
-                    ? findBlockInstance(instanceName)
-                    : nullptr;
-            const PortInstance* port = instance != nullptr ? instance->findPort(portName) : nullptr;
-            const auto wired = firstAtPort.find(port);
+        return !isKeptNameOfNet(name, [&](const PortInstance& port) {
+            const auto wired = firstAtPort.find(&port);
             return wired != firstAtPort.end() && root(wired->second) == net;
         });
     };

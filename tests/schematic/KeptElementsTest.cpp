@@ -104,6 +104,20 @@ TEST(KeptNames, AreTakenForEveryRenamePasteAndNewElement) {
              ASSERT_EQ(doc.getConnections().size(), 2u);
          },
          "Add1_o_1"},
+        {"wire of the kept wire's net cut off from it",
+         [](Schematic& doc) {
+             paste(doc, R"(<binstance name="b1" block="Bus" x="400" y="100"/>
+<binstance name="b2" block="Bus" x="400" y="200"/>
+<connection name="m" port1="Add1.o" port2="b1.io"/>
+<connection name="m" port1="b1.io" port2="b2.io"/>
+)");
+             ASSERT_EQ(doc.getConnections().size(), 3u);
+             ASSERT_EQ(doc.getConnections()[2]->getName(), "m");
+             doc.clearSelection();
+             doc.getConnections()[1]->setSelected(true);
+             doc.deleteSelection();
+         },
+         "m1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

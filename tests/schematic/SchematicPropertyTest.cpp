@@ -441,12 +441,9 @@ private:
     static std::string renamedWhenReopened(const Schematic& doc, const std::string& text) {
         const std::unique_ptr<XmlElement> root = parseXmlElement(text);
         const Schematic reopened("/p/sheet.tvs", projectLibrary(), options(), *root);
-        std::map<std::pair<std::string, std::string>, std::string> nameBetween;
-        for (const auto& connection : reopened.getConnections()) {
-            const PortInstance* port1 = connection->getPort1();
-            const PortInstance* port2 = connection->getPort2();
-            nameBetween[{port1->getInstanceName() + "." + port1->getName(),
-                         port2->getInstanceName() + "." + port2->getName()}] = connection->getName();
+        const std::vector<const XmlElement*> wires = root->getChildElements("connection");
+        if (reopened.getConnections().size() != wires.size()) {
+            return {}; // what went missing is reported as such
         }
         std::set<std::string> netNames;
         for (const auto& connection : doc.getConnections()) {
@@ -457,20 +454,18 @@ private:
                 netNames.insert(instance->getName());
             }
         }
-        // The shown wires come first in the text, the kept ones after them.
-        const size_t shown = doc.getConnections().size();
+        // The wires come back in the order of the text: the shown ones,
+        // then the kept ones.
         std::string renamed;
-        size_t index = 0;
-        for (const XmlElement* wire : root->getChildElements("connection")) {
-            const bool kept = index++ >= shown;
-            const std::string name = wire->getValue("@name");
-            const auto found = nameBetween.find({wire->getValue("@port1"), wire->getValue("@port2")});
-            if (found == nameBetween.end() || found->second == name ||
-                (kept && netNames.count(found->second) != 0)) {
-                continue;
+        for (size_t i = 0; i < wires.size(); ++i) {
+            const bool kept = i >= doc.getConnections().size();
+            const std::string name = wires[i]->getValue("@name");
+            const std::string& now = reopened.getConnections()[i]->getName();
+            if (now != name && !(kept && netNames.count(now) != 0)) {
+                renamed += std::string(kept ? "kept " : "") + "connection " + name + " " +
+                           wires[i]->getValue("@port1") + " -> " + wires[i]->getValue("@port2") + " as " +
+                           now + "\n";
             }
-            renamed +=
-                std::string(kept ? "kept " : "") + "connection " + name + " as " + found->second + "\n";
         }
         return renamed;
     }
