@@ -137,20 +137,17 @@ void SchematicSelection::paste(Clipboard& clipboard) {
         return;
     }
 
-    // The paste and its offset move are one edit for the undo budget.
-    SchematicEditGroup edit(m_document);
-    // The reader keeps nothing of a read that fails, and the step is
-    // recorded only once the read succeeded, so a failed paste is no step.
+    // The paste, the room it takes on the sheet and its offset move are one
+    // step, which one undo takes back whole. The reader keeps nothing of a
+    // read that fails, so a failed paste is no step.
     SchematicCommit commit(m_document, "Paste");
     clear();
     const size_t firstPasted = m_document.getConnections().size();
     m_document.readXml(*element, true);
-    commit.push();
     if (dropSecondDrivers(firstPasted) > 0) {
         m_document.update();
     }
-    // A drag still open must not swallow the offset move, which is a step of its own.
-    m_document.endGesture();
+    growSheetToHoldSelection();
     if (text == m_copiedXml) {
         // Saturates instead of overflowing for an absurd grid; the move is
         // clamped to the sheet anyway.
@@ -160,9 +157,30 @@ void SchematicSelection::paste(Clipboard& clipboard) {
         m_pasteOffset = 0;
         m_copiedXml = text;
     }
+    commit.push();
     // The user's next drag is a step of its own, not part of the paste.
     m_document.endGesture();
     m_document.setModified();
+}
+
+void SchematicSelection::growSheetToHoldSelection() {
+    int64_t right = 0;
+    int64_t bottom = 0;
+    for (const auto& instance : m_document.getInstances()) {
+        if (instance->isSelected()) {
+            right = std::max<int64_t>(right, instance->getRight());
+            bottom = std::max<int64_t>(bottom, instance->getBottom());
+        }
+    }
+    for (const auto& connection : m_document.getConnections()) {
+        if (connection->isSelected()) {
+            for (int i = 0; i < connection->getCount(); ++i) {
+                right = std::max<int64_t>(right, connection->getPointX(i));
+                bottom = std::max<int64_t>(bottom, connection->getPointY(i));
+            }
+        }
+    }
+    m_document.growSheet(right, bottom);
 }
 
 size_t SchematicSelection::dropSecondDrivers(size_t first) {

@@ -5,7 +5,10 @@
 // gives back exactly the text before it, Redo exactly the text after it, the
 // text read back as a saved file would be gives the same text, and read back
 // with the project's library it is the whole sheet, every instance and wire
-// of the text in place.
+// of the text in place. Every edit is one undo step at most: a paste with its
+// offset move, and the properties window's OK with all it changes; an OK
+// records a step only when the sheet changed, and a paste leaves everything
+// it pasted on the sheet.
 //
 // A short run (200 sequences of 8 steps) belongs to the test command.
 // QUENTA_LONG_PROPERTY=N runs N sequences of 25 steps per combination instead
@@ -15,6 +18,8 @@
 
 #include "SchematicFixtures.h"
 
+#include "editors/PropertiesHost.h"
+#include "editors/SchematicProperties.h"
 #include "platform/MemoryClipboard.h"
 #include "support/PropertyRuns.h"
 
@@ -79,6 +84,10 @@ public:
             const size_t position = doc.getUndoPosition();
             const std::string what = edit(doc, second);
             m_log += std::to_string(step) + ": " + (second ? "[second] " : "") + what + "\n";
+            if (!m_problem.empty()) {
+                report = m_log + m_problem;
+                return false;
+            }
             doc.endGesture();
             if (joinsTwoInterfaceBlocks(doc)) {
                 // Left out: a net that inout ports join to two interface
@@ -179,7 +188,7 @@ private:
 
     /// One random edit, as the editor makes it; what it was.
     std::string edit(Schematic& doc, bool second) {
-        switch (pick(18)) {
+        switch (pick(20)) {
         case 0: {
             const char* block = oneOf(blockNames);
             const std::string name = doc.makeUniqueName(block, pick(2) == 0);
@@ -304,22 +313,158 @@ private:
             selectSome(doc);
             doc.copy(m_clipboard);
             return "copy";
+        case 16:
+        case 17:
+            return propertiesOk(doc);
         default:
             if (!m_clipboard.hasFormat(CLIPBOARD_SCHEMATIC)) {
                 return "nothing to paste";
             }
             doc.paste(m_clipboard);
+            checkPastedOnSheet(doc);
             return second ? "paste into the second sheet" : "paste";
+        }
+    }
+
+    /// The controller refuses every rename across the project: such a rename
+    /// ends the history, and nothing could be checked by undoing it.
+    struct RefusingHost : PropertiesHost {
+        bool renameBlock(const std::string&, const std::string&) override { return false; }
+        bool renamePort(const std::string&, const std::string&, const std::string&) override { return false; }
+    };
+
+    /// The properties window shows an instance, a wire or the sheet; some of
+    /// its controls change, then OK.
+    std::string propertiesOk(Schematic& doc) {
+        SchematicProperties window;
+        SchematicElement* shown = nullptr;
+        if (const size_t which = pick(4); which == 0) {
+            shown = anyInstance(doc);
+        } else if (which == 1) {
+            shown = anyConnection(doc);
+        }
+        RefusingHost host;
+        window.setup(&host, &doc, nullptr, shown);
+        const PropertiesValues& values = window.values();
+        std::string what =
+            "OK in the properties of " + (shown != nullptr ? shown->getName() : "the sheet") + ":";
+        const auto rename = [&] {
+            const std::string name = oneOf(typedNames);
+            window.setName(name);
+            what += " name '" + name + "'";
+        };
+        switch (values.page) {
+        case PropertiesPage::Port:
+            if (pick(4) == 0) {
+                rename();
+            }
+            if (values.typeControlsShown && pick(2) == 0) {
+                constexpr const char* sizes[] = {"1", "2", "16"};
+                const int type = int(pick(SchematicProperties::typeItems().size()));
+                const auto dimensions = TypeDimensions(pick(3));
+                window.setTypeIndex(type);
+                window.setDimensions(dimensions);
+                window.setVectorSize(oneOf(sizes));
+                window.setMatrixRows(oneOf(sizes));
+                window.setMatrixColumns(oneOf(sizes));
+                what += " type " + std::to_string(type) + " dimensions " + std::to_string(int(dimensions));
+            }
+            break;
+        case PropertiesPage::Instance:
+            if (pick(3) == 0) {
+                rename();
+            }
+            if (pick(2) == 0) {
+                window.setOverrideDisplay(pick(2) == 0);
+                window.setShowName(pick(2) == 0);
+                window.setNameAbove(pick(2) == 0);
+                window.setShowBlockName(pick(2) == 0);
+                window.setBlockNameAbove(pick(2) == 0);
+                window.setShowPortNames(pick(2) == 0);
+                window.setPortNamesInside(pick(2) == 0);
+                what += " display";
+            }
+            for (size_t row = 0; row < values.constants.size(); ++row) {
+                if (pick(2) == 0) {
+                    const std::string value = oneOf(typedTexts);
+                    window.setConstantValue(row, value);
+                    what += " constant " + std::to_string(row) + " '" + value + "'";
+                }
+            }
+            break;
+        case PropertiesPage::Connection:
+            rename();
+            break;
+        default:
+            if (pick(3) == 0) {
+                window.setWidth(std::to_string(between(20, 900)));
+                what += " width " + values.width;
+            }
+            if (pick(3) == 0) {
+                window.setHeight(std::to_string(between(20, 700)));
+                what += " height " + values.height;
+            }
+            if (pick(3) == 0) {
+                window.setGridSize(std::to_string(between(0, 40)));
+                what += " grid " + values.gridSize;
+            }
+            if (pick(4) == 0) {
+                window.setAlignPorts(!values.alignPorts);
+                what += " align ports switched";
+            }
+            if (pick(4) == 0) {
+                window.setAutoValue(!values.autoValue);
+                what += " auto value switched";
+            }
+            if (pick(2) == 0 && !values.inputs.empty()) {
+                window.moveInputDown(int(pick(values.inputs.size())));
+                what += " inputs " + std::to_string(values.inputs.size()) + " reordered";
+            }
+            if (pick(2) == 0 && !values.outputs.empty()) {
+                window.moveOutputUp(int(pick(values.outputs.size())));
+                what += " outputs " + std::to_string(values.outputs.size()) + " reordered";
+            }
+            break;
+        }
+        const std::string before = written(doc);
+        const size_t position = doc.getUndoPosition();
+        window.apply();
+        if (doc.getUndoPosition() != position && written(doc) == before) {
+            m_problem = "the OK recorded \"" + doc.getUndoText() + "\" but changed nothing";
+        }
+        return what;
+    }
+
+    /// Everything a paste added, selected, lies on the sheet, as far as it can grow.
+    void checkPastedOnSheet(const Schematic& doc) {
+        const auto off = [&doc](int64_t x, int64_t y) {
+            return (x > doc.getWidth() && doc.getWidth() < 8191) ||
+                   (y > doc.getHeight() && doc.getHeight() < 8191);
+        };
+        for (const auto& instance : doc.getInstances()) {
+            if (instance->isSelected() && off(instance->getRight(), instance->getBottom())) {
+                m_problem = "pasted " + instance->getName() + " lies beyond the sheet";
+            }
+        }
+        for (const auto& connection : doc.getConnections()) {
+            for (int i = 0; connection->isSelected() && i < connection->getCount(); ++i) {
+                if (off(connection->getPointX(i), connection->getPointY(i))) {
+                    m_problem = "pasted wire " + connection->getName() + " reaches beyond the sheet";
+                }
+            }
         }
     }
 
     /// The rule for the step just made.
     static bool check(Schematic& doc, const std::string& before, size_t position, std::string& report) {
         const std::string after = written(doc);
-        // A paste of the text just copied records its offset move as a step of its own.
         const size_t steps = doc.getUndoPosition() - position;
         if (steps == 0 && after != before) {
             report = "changed without an undo step:\n" + before + "----\n" + after;
+            return false;
+        }
+        if (steps > 1) {
+            report = "one edit, " + std::to_string(steps) + " undo steps";
             return false;
         }
         for (size_t i = 0; i < steps; ++i) {
@@ -353,6 +498,8 @@ private:
     std::unique_ptr<Schematic> m_second;
     Clipboard m_clipboard;
     std::string m_log;
+    /// What an edit itself found wrong.
+    std::string m_problem;
 };
 
 } // namespace
