@@ -71,9 +71,12 @@ void Schematic::setSize(int32_t width, int32_t height) {
     commit.push();
 }
 
-void Schematic::growSheet(int64_t right, int64_t bottom) {
-    const auto grown = [](int32_t size, int64_t reach) {
-        const int64_t wanted = std::min<int64_t>(reach, Options::maxSheetSize);
+void Schematic::growSheet(int64_t right, int64_t bottom, int32_t margin) {
+    const auto grown = [margin](int32_t size, int64_t reach) {
+        if (reach <= size) {
+            return size;
+        }
+        const int64_t wanted = std::min<int64_t>(reach + margin, Options::maxSheetSize);
         return wanted > size ? int32_t(wanted) : size;
     };
     const int32_t width = grown(m_width, right);

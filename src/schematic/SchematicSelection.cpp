@@ -153,6 +153,8 @@ void SchematicSelection::paste(Clipboard& clipboard) {
         // clamped to the sheet anyway.
         m_pasteOffset = saturateToInt(int64_t{m_pasteOffset} + 2 * int64_t{m_document.getGridSize()});
         m_document.moveSelection(m_pasteOffset, m_pasteOffset);
+        // The move keeps the instances on the sheet, not the wires they take along.
+        growSheetToHoldSelection();
     } else {
         m_pasteOffset = 0;
         m_copiedXml = text;
@@ -166,21 +168,28 @@ void SchematicSelection::paste(Clipboard& clipboard) {
 void SchematicSelection::growSheetToHoldSelection() {
     int64_t right = 0;
     int64_t bottom = 0;
+    const auto reach = [&right, &bottom](int64_t x, int64_t y) {
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    };
     for (const auto& instance : m_document.getInstances()) {
         if (instance->isSelected()) {
-            right = std::max<int64_t>(right, instance->getRight());
-            bottom = std::max<int64_t>(bottom, instance->getBottom());
+            reach(instance->getRight(), instance->getBottom());
+            // Pins stand out of the body.
+            for (const auto& port : instance->getPorts()) {
+                reach(port->getConnectionX(), port->getConnectionY());
+            }
         }
     }
     for (const auto& connection : m_document.getConnections()) {
         if (connection->isSelected()) {
             for (int i = 0; i < connection->getCount(); ++i) {
-                right = std::max<int64_t>(right, connection->getPointX(i));
-                bottom = std::max<int64_t>(bottom, connection->getPointY(i));
+                reach(connection->getPointX(i), connection->getPointY(i));
             }
         }
     }
-    m_document.growSheet(right, bottom);
+    // A grid step of room, so that nothing pasted sits on the sheet's edge.
+    m_document.growSheet(right, bottom, std::max(m_document.getGridSize(), 0));
 }
 
 size_t SchematicSelection::dropSecondDrivers(size_t first) {

@@ -49,7 +49,7 @@ private:
     /// input end already has a driver; their number.
     size_t dropSecondDrivers(size_t first);
     /// Widens and heightens the sheet, as far as it may grow, until the
-    /// selected elements lie on it.
+    /// selected elements lie on it with their pins, a grid step from its edges.
     void growSheetToHoldSelection();
 
     Schematic& m_document;

@@ -457,7 +457,8 @@ TEST(SchematicClipboard, APasteBeyondTheSheetGrowsItInTheSameStep) {
         const char* what;
         int32_t width, height;           // the sheet's
         int32_t x, y;                    // where the pasted Gain lies; its wire leaves it to the right
-        int32_t grownWidth, grownHeight; // 0: as far as the paste reaches, wire included
+        int32_t grownWidth, grownHeight; // 0: as far as the paste reaches (pins and wire
+                                         // included) and a grid step more
     };
     const Case cases[] = {
         {"beyond both edges", 600, 400, 700, 500, 0, 0},
@@ -491,8 +492,8 @@ TEST(SchematicClipboard, APasteBeyondTheSheetGrowsItInTheSameStep) {
             right = std::max(right, wire.getPointX(i));
             bottom = std::max(bottom, wire.getPointY(i));
         }
-        EXPECT_EQ(doc->getWidth(), c.grownWidth != 0 ? c.grownWidth : right);
-        EXPECT_EQ(doc->getHeight(), c.grownHeight != 0 ? c.grownHeight : bottom);
+        EXPECT_EQ(doc->getWidth(), c.grownWidth != 0 ? c.grownWidth : right + 16);
+        EXPECT_EQ(doc->getHeight(), c.grownHeight != 0 ? c.grownHeight : bottom + 16);
         const std::string after = written(*doc);
         EXPECT_EQ(doc->getUndoCount(), 1u);
         EXPECT_EQ(doc->getUndoText(), "Paste");
