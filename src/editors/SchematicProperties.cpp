@@ -367,8 +367,6 @@ int SchematicProperties::moveItem(std::vector<std::string>& list, int index, int
 
 namespace {
 
-/// The owned element that `element` points at, found by address alone: a
-/// pointer the schematic has since freed is never dereferenced.
 /// What one OK changes on the sheet, as one undo step named for what
 /// changed: "Set Constant", or "Rename, Set Constant" for several things.
 /// Nothing is recorded when the sheet's text did not change.
@@ -402,6 +400,15 @@ auto displayOf(const BlockInstance& instance) {
                            instance.getShowPortNames(), instance.getPortNamesInside());
 }
 
+/// The instances in the order the sheet lists them.
+std::vector<const BlockInstance*> instanceOrderOf(const Schematic& document) {
+    std::vector<const BlockInstance*> order;
+    for (const auto& instance : document.getInstances()) {
+        order.push_back(instance.get());
+    }
+    return order;
+}
+
 std::vector<std::string> constantValuesOf(const BlockInstance& instance) {
     std::vector<std::string> values;
     for (auto constant = instance.constantsBegin(); constant != instance.constantsEnd(); ++constant) {
@@ -410,6 +417,8 @@ std::vector<std::string> constantValuesOf(const BlockInstance& instance) {
     return values;
 }
 
+/// The owned element that `element` points at, found by address alone: a
+/// pointer the schematic has since freed is never dereferenced.
 template <typename List>
 auto findOwned(const List& list, const SchematicElement* element) -> decltype(list.front().get()) {
     for (const auto& own : list) {
@@ -638,9 +647,11 @@ bool SchematicProperties::applySchematic() {
     m_source->setAutoValue(m_values.autoValue);
     // Reordered only when the user changed the order: moving the input and
     // output blocks to the end of the list would change the sheet's text.
-    const bool reordered = portOrderChanged();
-    if (reordered) {
+    bool reordered = false;
+    if (portOrderChanged()) {
+        const std::vector<const BlockInstance*> oldOrder = instanceOrderOf(*m_source);
         m_source->reorderInstances(m_values.inputs, m_values.outputs);
+        reordered = instanceOrderOf(*m_source) != oldOrder;
     }
     m_source->update();
     edit.note(m_source->getWidth() != oldWidth || m_source->getHeight() != oldHeight, "Size");
