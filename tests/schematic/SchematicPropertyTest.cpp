@@ -401,8 +401,14 @@ private:
             if (!m_clipboard.hasFormat(CLIPBOARD_SCHEMATIC)) {
                 return "nothing to paste";
             }
-            doc.paste(m_clipboard);
-            checkPastedOnSheet(doc);
+            {
+                const size_t position = doc.getUndoPosition();
+                doc.paste(m_clipboard);
+                // A paste of nothing leaves the selection the user had, wherever it lies.
+                if (doc.getUndoPosition() != position) {
+                    checkPastedOnSheet(doc);
+                }
+            }
             return second ? "paste into the second sheet" : "paste";
         }
     }
