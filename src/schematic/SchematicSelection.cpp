@@ -163,30 +163,40 @@ void SchematicSelection::paste(Clipboard& clipboard) {
 }
 
 void SchematicSelection::growSheetToHoldSelection() {
-    int64_t right = 0;
-    int64_t bottom = 0;
-    const auto reach = [&right, &bottom](int64_t x, int64_t y) {
-        right = std::max(right, x);
-        bottom = std::max(bottom, y);
-    };
-    for (const auto& instance : m_document.getInstances()) {
-        if (instance->isSelected()) {
-            reach(instance->getRight(), instance->getBottom());
-            // Pins stand out of the body.
-            for (const auto& port : instance->getPorts()) {
-                reach(port->getConnectionX(), port->getConnectionY());
+    // A grown sheet is updated, and port alignment, which looks no farther
+    // than the sheet's height, may then move what was pasted farther out:
+    // grow again until the sheet holds it. It only grows, up to its largest size.
+    for (;;) {
+        int64_t right = 0;
+        int64_t bottom = 0;
+        const auto reach = [&right, &bottom](int64_t x, int64_t y) {
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        };
+        for (const auto& instance : m_document.getInstances()) {
+            if (instance->isSelected()) {
+                reach(instance->getRight(), instance->getBottom());
+                // Pins stand out of the body.
+                for (const auto& port : instance->getPorts()) {
+                    reach(port->getConnectionX(), port->getConnectionY());
+                }
             }
         }
-    }
-    for (const auto& connection : m_document.getConnections()) {
-        if (connection->isSelected()) {
-            for (int i = 0; i < connection->getCount(); ++i) {
-                reach(connection->getPointX(i), connection->getPointY(i));
+        for (const auto& connection : m_document.getConnections()) {
+            if (connection->isSelected()) {
+                for (int i = 0; i < connection->getCount(); ++i) {
+                    reach(connection->getPointX(i), connection->getPointY(i));
+                }
             }
         }
+        const int32_t width = m_document.getWidth();
+        const int32_t height = m_document.getHeight();
+        // A grid step of room, so that nothing pasted sits on the sheet's edge.
+        m_document.growSheet(right, bottom, std::max(m_document.getGridSize(), 0));
+        if (m_document.getWidth() == width && m_document.getHeight() == height) {
+            return;
+        }
     }
-    // A grid step of room, so that nothing pasted sits on the sheet's edge.
-    m_document.growSheet(right, bottom, std::max(m_document.getGridSize(), 0));
 }
 
 size_t SchematicSelection::dropSecondDrivers(size_t first) {

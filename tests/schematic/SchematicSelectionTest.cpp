@@ -504,6 +504,29 @@ TEST(SchematicClipboard, APasteBeyondTheSheetGrowsItInTheSameStep) {
     }
 }
 
+TEST(SchematicClipboard, APasteThatPortAlignmentMovesFartherOnAGrownSheetStillLiesOnIt) {
+    // Alignment looks no farther than the sheet's height: only the grown
+    // sheet lets the pasted output line up with the port far below that its
+    // wire reaches, which takes it farther still, and the sheet must grow
+    // again to hold it.
+    Document doc(R"(<schematic name="Sheet" width="600" height="60">
+   <editor gridsize="2" alignports="true" autovalue="false"/>
+   <binstance name="g" block="Gain" x="96" y="304"/>
+</schematic>)");
+    Board board;
+    board.put(R"(<schematic partial="true">
+   <binstance name="o" block="Output" x="320" y="16"/>
+   <connection name="w" port1="g.o" port2="o.i"/>
+</schematic>
+)");
+    doc->paste(board.clipboard);
+    const BlockInstance* o = doc->findBlockInstance("o");
+    ASSERT_NE(o, nullptr);
+    EXPECT_GT(o->getY(), 300) << "aligned with its port";
+    EXPECT_LE(o->getBottom(), doc->getHeight());
+    EXPECT_EQ(doc->getUndoCount(), 1u);
+}
+
 TEST(SchematicClipboard, PasteEndsTheGesture) {
     Document doc(sheet);
     Board board;
