@@ -35,7 +35,7 @@ struct FrameFixture {
         frame.setPropertiesHook({[this](TSchematicFrame&, Schematic&, SchematicElement* element) {
                                      shownInProperties.push_back(element);
                                  },
-                                 nullptr, [this](TSchematicFrame&) { ++closedNotices; }});
+                                 nullptr, [this](TSchematicFrame&) { ++closedNotices; }, nullptr});
         frame.setup(*doc, clipboard);
         frame.resize(747, 501);
         frame.show();
@@ -251,7 +251,7 @@ TEST(SchematicFrame, ClosingTellsThePropertiesWindow) {
     int closed = 0;
     {
         FrameFixture f;
-        f.frame.setPropertiesHook({nullptr, nullptr, [&](TSchematicFrame&) { ++closed; }});
+        f.frame.setPropertiesHook({nullptr, nullptr, [&](TSchematicFrame&) { ++closed; }, nullptr});
     }
     EXPECT_EQ(closed, 1);
 }
