@@ -106,8 +106,8 @@ void BM_PrepareFlatNode(benchmark::State& state) {
     std::unique_ptr<Node> node = mixedNode(int(state.range(0)));
     for (auto _ : state) {
         CompilerMessages messages;
-        std::unique_ptr<Node> flat =
-            prepareFlatNode(*node, messages, IdentityRemoval::Remove, Scalarization::Split);
+        std::unique_ptr<Node> flat = prepareFlatNode(*node, messages, IdentityRemoval::Remove,
+                                                     StartFolding::Complete, Scalarization::Split);
         benchmark::DoNotOptimize(flat.get());
     }
 }

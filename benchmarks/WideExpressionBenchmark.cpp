@@ -114,8 +114,8 @@ WideRun runOnce(const std::string& text) {
     resetPeak();
     CompilerMessages messages;
     const double t2 = threadSeconds();
-    std::unique_ptr<Node> flat =
-        prepareFlatNode(*node, messages, IdentityRemoval::Remove, Scalarization::Split);
+    std::unique_ptr<Node> flat = prepareFlatNode(*node, messages, IdentityRemoval::Remove,
+                                                 StartFolding::Complete, Scalarization::Split);
     const double t3 = threadSeconds();
     if (!flat) {
         run.failure = "the node does not prepare";

@@ -19,7 +19,8 @@
 namespace {
 
 constexpr TemplateMessageIds cMessageIds{MessageId::TemplateOpenFailed, MessageId::UnknownTemplateKey,
-                                            MessageId::OutputWriteFailed, MessageId::OutputOpenFailed};
+                                         MessageId::OutputWriteFailed, MessageId::OutputOpenFailed,
+                                         MessageId::EmptyOutput};
 
 /// Statements shorter than this are padded so that their comments line up.
 constexpr std::size_t commentColumn = 25;
@@ -135,7 +136,7 @@ bool CGenerator::generate(Node& top, CompilerMessages& messages) {
     PrepareFailure failure = PrepareFailure::None;
     std::unique_ptr<Node> flat = prepareFlatNode(
         top, messages, m_settings.optimizeVariables ? IdentityRemoval::Remove : IdentityRemoval::Keep,
-        Scalarization::Split, &failure);
+        StartFolding::Complete, Scalarization::Split, &failure);
     if (!flat) {
         if (failure == PrepareFailure::Passes) {
             // A cycle or a split that failed is mended in the sources, a

@@ -100,20 +100,17 @@ std::vector<std::string> splitTemplateLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) {
             end = text.size();
         }
         std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
         std::size_t nul = line.find('\0');
         if (nul != std::string::npos) {
             line.resize(nul);
         }
         lines.push_back(std::move(line));
-        start = end + 1;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return lines;
 }
@@ -157,6 +154,7 @@ TemplateRun::TemplateRun(std::string projectFolder, TemplateMessageIds ids, Comp
 
 bool TemplateRun::openTemplate(const std::string& templateSetting) {
     m_lines.clear();
+    m_templateSetting = templateSetting;
     if (templateSetting.empty()) {
         // The project folder itself is no template; the user needs to know where to set one.
         m_templatePath.clear();
@@ -208,6 +206,14 @@ bool TemplateRun::finish(const std::string& outputSetting, const std::vector<Pro
                             "Could not open " + outputSetting + " for writing" + refusal + ".", nullptr,
                             nullptr, nullptr);
         return false;
+    }
+    if (m_output.empty() && !m_lines.empty()) {
+        // Every line was left out (false conditions, empty blocks): most
+        // likely not what the template was written for.
+        m_messages.addWarning(m_ids.emptyOutput,
+                              "The generated file " + outputSetting + " is empty, though its template " +
+                                  m_templateSetting + " is not.",
+                              nullptr, nullptr, nullptr);
     }
     std::string reason;
     if (!tryWriteFileSafely(path, m_output, reason)) {

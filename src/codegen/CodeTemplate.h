@@ -63,6 +63,7 @@ struct TemplateMessageIds {
     int32_t outputOpen = 0;   ///< "Could not open O for writing."
     int32_t outputWrite = 0;  ///< "Error writing O: REASON."
     int32_t unknownKey = 0;   ///< "Unknown key K."
+    int32_t emptyOutput = 0;  ///< warning "The generated file O is empty, though its template T is not."
 };
 
 /// True when the line holds a key; then the first key's text and position.
@@ -76,10 +77,10 @@ void expandTemplateLine(std::string line, const TemplateKeyTable& keys, std::str
 void writeBlockLine(std::string& output, const std::string& line, std::size_t position,
                     const std::string& item);
 
-/// The lines of a template text: split at line feeds, a carriage return
-/// before a line feed dropped, a line's text ended by a character 0. A final
-/// line break ends the last line and starts none: "a\nb\n" is two lines, the
-/// empty text none.
+/// The lines of a template text: a line ends at LF, CR LF or a lone CR, as in
+/// every text the program reads, and a character 0 ends a line's text. A
+/// final line break ends the last line and starts none: "a\nb\n" and "a\rb\r"
+/// are two lines, the empty text none.
 std::vector<std::string> splitTemplateLines(const std::string& text);
 
 /// A path taken as it is when absolute ("/" or "\" first, or a colon), else
@@ -98,7 +99,9 @@ public:
     /// Expands every template line with the table.
     void expand(const TemplateKeyTable& keys);
     /// Writes the output text to the path setting when the list holds no error
-    /// and reports success; false when nothing was written.
+    /// and reports success; false when nothing was written. An output that
+    /// comes out empty from a template that is not (every line left out) is
+    /// written all the same, with a warning before the success.
     bool finish(const std::string& outputSetting, const std::vector<ProtectedFile>& protectedFiles);
 
     const std::string& output() const { return m_output; }
@@ -107,6 +110,7 @@ private:
     std::string m_projectFolder;
     TemplateMessageIds m_ids;
     CompilerMessages& m_messages;
+    std::string m_templateSetting;
     std::string m_templatePath;
     std::vector<std::string> m_lines;
     std::string m_output;

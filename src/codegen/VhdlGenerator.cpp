@@ -23,8 +23,9 @@
 
 namespace {
 
-constexpr TemplateMessageIds vhdlMessageIds{MessageId::VhdlTemplateOpenFailed, MessageId::VhdlUnknownTemplateKey,
-                                               MessageId::VhdlOutputWriteFailed, MessageId::VhdlOutputOpenFailed};
+constexpr TemplateMessageIds vhdlMessageIds{
+    MessageId::VhdlTemplateOpenFailed, MessageId::VhdlUnknownTemplateKey, MessageId::VhdlOutputWriteFailed,
+    MessageId::VhdlOutputOpenFailed, MessageId::VhdlEmptyOutput};
 
 /// Statements shorter than this are padded so that their comments line up.
 constexpr std::size_t commentColumn = 25;
@@ -216,7 +217,7 @@ bool VhdlGenerator::generate(Node& top, CompilerMessages& messages) {
     m_declaredComponents.clear();
     std::unique_ptr<Node> flat = prepareFlatNode(
         top, messages, m_settings.optimizeVariables ? IdentityRemoval::Remove : IdentityRemoval::Keep,
-        Scalarization::Skip);
+        StartFolding::Complete, Scalarization::Skip);
     if (!flat) {
         return false;
     }

@@ -1,5 +1,5 @@
 // The preparation the simulator and the code generators share: flatten,
-// remove identities, scalarize and order a copy of the top-level node.
+// remove identities, complete folds, scalarize and order a copy of the top-level node.
 
 #include "compiler/BackEnd.h"
 
@@ -7,7 +7,7 @@
 #include "compiler/Node.h"
 
 std::unique_ptr<Node> prepareFlatNode(Node& top, CompilerMessages& messages, IdentityRemoval identities,
-                                      Scalarization scalars, PrepareFailure* failure) {
+                                      StartFolding folds, Scalarization scalars, PrepareFailure* failure) {
     PrepareFailure ignored = PrepareFailure::None;
     PrepareFailure& result = failure != nullptr ? *failure : ignored;
     result = PrepareFailure::Flatten;
@@ -21,6 +21,9 @@ std::unique_ptr<Node> prepareFlatNode(Node& top, CompilerMessages& messages, Ide
     result = PrepareFailure::Passes;
     if (identities == IdentityRemoval::Remove) {
         flat->removeIdentities();
+    }
+    if (folds == StartFolding::Complete) {
+        flat->foldStartValues();
     }
     if (scalars == Scalarization::Split) {
         if (!flat->scalarize(messages)) {

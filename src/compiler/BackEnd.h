@@ -1,7 +1,8 @@
 #pragma once
 /// The preparation that the simulator and the code generators share: a
 /// flattened copy of the top-level node, with identities removed when asked,
-/// split into scalars when asked, ordered, and its per-type table built.
+/// the reader's kept folds completed when asked, split into scalars when
+/// asked, ordered, and its per-type table built.
 ///
 /// The run stops at the first step that reports an error, so that a later
 /// step never works on what an earlier one could not finish (an ordering of
@@ -15,6 +16,11 @@ class Node;
 
 enum class IdentityRemoval { Keep, Remove };
 enum class Scalarization { Skip, Split };
+/// `Complete` for the code generators, which write no followed-by: one that
+/// the reader kept over a previous value's signed or bool start becomes that
+/// previous value with the outer start (`Node::foldStartValues`). The
+/// simulator computes the followed-by itself.
+enum class StartFolding { Keep, Complete };
 
 /// Which step gave no prepared copy.
 enum class PrepareFailure {
@@ -26,4 +32,5 @@ enum class PrepareFailure {
 /// The prepared copy, owned by the caller, or null after errors; `failure`,
 /// when given, says which step stopped the run.
 std::unique_ptr<Node> prepareFlatNode(Node& top, CompilerMessages& messages, IdentityRemoval identities,
-                                      Scalarization scalars, PrepareFailure* failure = nullptr);
+                                      StartFolding folds, Scalarization scalars,
+                                      PrepareFailure* failure = nullptr);

@@ -510,6 +510,33 @@ void Compiler::renameNode(const std::string& oldName, const std::string& newName
     m_formerNames[m_nodes[position].get()].push_back(oldName);
 }
 
+void Compiler::renameCalls(const std::string& oldName, const std::string& newName) {
+    const auto found = m_callers.find(oldName);
+    if (found == m_callers.end() || oldName == newName) {
+        return;
+    }
+    const std::vector<Node*> callers = std::move(found->second);
+    m_callers.erase(found);
+    std::vector<Node*>& renamed = m_callers[newName];
+    for (Node* caller : callers) {
+        std::vector<Equation*> calls;
+        caller->collectCalls(oldName, calls);
+        for (Equation* call : calls) {
+            call->setCalleeName(newName);
+        }
+        // Each caller and each callee name stays listed once.
+        std::vector<std::string>& callees = m_calleesOf[caller];
+        std::erase(callees, oldName);
+        if (std::find(callees.begin(), callees.end(), newName) == callees.end()) {
+            callees.push_back(newName);
+            renamed.push_back(caller);
+        }
+    }
+    if (renamed.empty()) {
+        m_callers.erase(newName);
+    }
+}
+
 void Compiler::renamePort(const std::string& nodeName, const std::string& oldSignal,
                           const std::string& newSignal) {
     Node* node = findNode(nodeName);

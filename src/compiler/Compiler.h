@@ -123,6 +123,10 @@ public:
     /// The node's name changes; its callers keep their callee names and
     /// bound node. A name another node carries throws "Node NAME already exists.".
     void renameNode(const std::string& oldName, const std::string& newName);
+    /// Every call of `oldName` calls `newName` instead and stays bound as it
+    /// was: the callers' texts were rewritten to call the new name, so that
+    /// a later rename or search finds them under it.
+    void renameCalls(const std::string& oldName, const std::string& newName);
     /// Renames the node's signal (when present and the new name is free), then rebinds its callers.
     void renamePort(const std::string& nodeName, const std::string& oldSignal, const std::string& newSignal);
     /// Deletes the node (nothing when none); its callers are left unbound.

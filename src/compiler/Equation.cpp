@@ -27,6 +27,14 @@ Equation::Equation(Node* owner, const std::string& calleeName, std::string_view 
     : m_operation(operationFromName(calleeName)), m_name(name),
       m_calleeName(&Node::internedText(owner, calleeName)), m_owner(owner) {}
 
+void Equation::setCalleeName(const std::string& name) {
+    if (m_operation != OP_NODE) {
+        throw internalError("Equation::setCalleeName()",
+                            "Equation " + std::string(m_name.view()) + " calls no node.");
+    }
+    m_calleeName = &Node::internedText(m_owner, name);
+}
+
 void std::default_delete<Equation>::operator()(Equation* equation) const noexcept {
     // An equation of a flattened copy may lie in its owner's room (`Node::flatten`).
     Node* owner = equation->getOwner();

@@ -194,9 +194,17 @@ public:
     static Operation operationFromName(const std::string& name);
 
     Operation getOperation() const { return m_operation; }
+    /// A constant the user wrote as true or false (a Value, or the initial
+    /// value a pre took from one): a bool, whatever type its text "1" or
+    /// "0" would take by its context.
+    bool isWrittenAsBool() const { return m_writtenAsBool; }
+    void setWrittenAsBool(bool on) { m_writtenAsBool = on; }
     std::string_view getName() const { return m_name.view(); }
     /// The block or node name the equation was built from; empty when built from an operation.
     const std::string& getCalleeName() const { return *m_calleeName; }
+    /// A call (`OP_NODE`) that is to call the node under another name, as
+    /// the text it was read from now does.
+    void setCalleeName(const std::string& name);
     Node* getOwner() const { return m_owner; }
     Node* getCalledNode() const { return m_calledNode; }
     void setCalledNode(Node* node) { m_calledNode = node; }
@@ -396,7 +404,9 @@ private:
     int resolveConcatType(CompilerMessages& messages);
     int resolveSliceType(CompilerMessages& messages);
 
-    Operation m_operation;
+    // Beside the flag in the room of one operation, so that equations stay as small.
+    Operation m_operation : 16;
+    bool m_writtenAsBool : 1 = false;
     // Kept by the owner: the place in its list.
     uint32_t m_index = UINT32_MAX;
     CompactText m_name;

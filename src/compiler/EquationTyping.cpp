@@ -14,6 +14,8 @@
 
 namespace {
 
+const std::string boolType = "bool";
+
 /// A bool or an array of bools: the base "bool" and nothing or dimensions after it.
 bool isBoolType(const std::string& type) {
     return type.size() >= 4 && std::memcmp(type.data(), "bool", 4) == 0 && (type.size() == 4 || type[4] == '^');
@@ -312,21 +314,33 @@ int Equation::unifyVariableType(Variable* variable, const Variable& source) {
 }
 
 int Equation::propagateType(Variable* const* signals, std::size_t count) {
-    for (std::size_t source = 0; source < count; ++source) {
-        if (!signals[source] || !signals[source]->isResolved()) {
-            continue;
-        }
-        // The source keeps its type: where it is also another operand, it
-        // unifies with itself, which changes nothing.
-        int changed = 0;
-        for (std::size_t other = 0; other < count; ++other) {
-            if (other != source) {
-                changed += unifyVariableType(signals[other], *signals[source]);
+    // A constant the user wrote gives way to a signal, so that where the two
+    // clash the message names the constant (y = -2.5 -> x on an int names
+    // '-2.5', as y = x -> -2.5 does), never a sound signal it met.
+    std::size_t source = count;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (signals[k] && signals[k]->isResolved()) {
+            if (source == count) {
+                source = k;
+            }
+            if (!signals[k]->isWrittenConstant()) {
+                source = k;
+                break;
             }
         }
-        return changed;
     }
-    return 0;
+    if (source == count) {
+        return 0;
+    }
+    // The source keeps its type: where it is also another operand, it
+    // unifies with itself, which changes nothing.
+    int changed = 0;
+    for (std::size_t other = 0; other < count; ++other) {
+        if (other != source) {
+            changed += unifyVariableType(signals[other], *signals[source]);
+        }
+    }
+    return changed;
 }
 
 int Equation::resolveTypes(CompilerMessages& messages) {
@@ -431,10 +445,14 @@ int Equation::resolveTypes(CompilerMessages& messages) {
         Variable* signals[2];
         portSignals({&port.i0, &port.o}, signals);
         const int changed = propagateType(signals, 2);
-        const std::string* initial = signedConstantType(getActualName(port.initial));
+        const std::string* initial =
+            m_writtenAsBool ? &boolType : signedConstantType(getActualName(port.initial));
         return initial ? changed + set(port.o, *initial) : changed;
     }
     case OP_VALUE: {
+        if (m_writtenAsBool) {
+            return set(port.o, boolType);
+        }
         const std::string_view value = getActualName(port.value);
         if (value.find_first_of(".eE") != std::string_view::npos) {
             return set(port.o, "real");

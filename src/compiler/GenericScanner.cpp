@@ -109,7 +109,7 @@ int GenericScanner::wordOf(const char* text, std::size_t length) const {
 void GenericScanner::rebuildTables() {
     for (std::size_t c = 0; c < 256; ++c) {
         const char ch = static_cast<char>(c);
-        m_class[c] = isWhitespace(ch) ? Space : 0;
+        m_class[c] = isBlank(ch) ? Space : 0;
         if (isAsciiLetter(ch) || ch == '_' || isAsciiDigit(ch)) {
             m_class[c] |= NamePart;
         }
@@ -267,7 +267,28 @@ std::pair<int, int> GenericScanner::positionOf(std::string_view text, std::size_
     return {line, column};
 }
 
-std::vector<PlacedCharacter> GenericScanner::findNonAscii(const char* text) const {
+std::size_t GenericScanner::offsetOf(std::string_view text, int line, int column) {
+    std::size_t at = 0;
+    for (int l = 1; l < line && at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\n' || (c == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n'))) {
+            ++l;
+        }
+    }
+    for (int c = 1; c < column && at < text.size() && text[at] != '\n' && text[at] != '\r'; ++c) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+            ++at;
+        }
+    }
+    return at;
+}
+
+bool GenericScanner::isBlank(char c) {
+    return isWhitespace(c) || c == '\f' || c == '\v';
+}
+
+std::vector<PlacedCharacter> GenericScanner::findStrayCharacters(const char* text) const {
     std::vector<PlacedCharacter> found;
     int line = 1;
     int column = 1;
@@ -281,7 +302,8 @@ std::vector<PlacedCharacter> GenericScanner::findNonAscii(const char* text) cons
             ++p;
             continue;
         }
-        if (c < 0x80) {
+        const bool control = (c < 0x20 || c == 0x7F) && !(m_class[c] & Space);
+        if (c < 0x80 && !control) {
             const BoundToken* span = (m_class[c] & Starts) ? spanAt(p) : nullptr;
             if (span == nullptr || !span->discard) {
                 ++column;

@@ -14,11 +14,12 @@
 ///
 /// The scanner reads the caller's text in place (the caller keeps it alive and
 /// unchanged while scanning) and counts lines and columns from 1; a column
-/// counts UTF-8 characters, not bytes. A line ends at LF, CR LF or a lone CR
-/// alike, and a span whose end text is a line feed ends at any of the three
-/// (so a comment of a file saved with lone CRs ends with its line). Every token
-/// remembers where it began, so that a reader can place an error on a token it
-/// has only peeked at.
+/// counts UTF-8 characters, not bytes. Blank space is space, tab, the line
+/// ends, form feed and vertical tab (a page break between nodes is blank
+/// too). A line ends at LF, CR LF or a lone CR alike, and a span whose end
+/// text is a line feed ends at any of the three (so a comment of a file saved
+/// with lone CRs ends with its line). Every token remembers where it began,
+/// so that a reader can place an error on a token it has only peeked at.
 ///
 /// A reader may also give a list of words (keywords, operators): every token
 /// equal to one of them carries its number, so that the reader tests a token
@@ -38,8 +39,9 @@ struct BoundToken {
     bool discard = true;
 };
 
-/// A character beyond ASCII (its UTF-8 bytes, or one byte that is no UTF-8)
-/// and where it lies.
+/// A character that only a comment may hold: one beyond ASCII (its UTF-8
+/// bytes, or one byte that is no UTF-8) or a control character that is no
+/// blank space; and where it lies.
 struct PlacedCharacter {
     std::string text;
     int line = 1;
@@ -120,11 +122,18 @@ public:
     /// The line and column of the byte at `offset` of `text`, counted as the
     /// tokens' positions are.
     static std::pair<int, int> positionOf(std::string_view text, std::size_t offset);
+    /// The other way round: the byte of `text` at a line and column counted
+    /// as the tokens' positions are. A column beyond its line gives the end
+    /// of the line (its line end), a line beyond the text the end of the text.
+    static std::size_t offsetOf(std::string_view text, int line, int column);
+    /// Whether the scanner takes the character as blank space between tokens.
+    static bool isBlank(char c);
 
-    /// The first character beyond ASCII of every line of `text` that has one
-    /// outside the discarded spans (comments), in order; positions as the
-    /// tokens of `setInput(text)` would have them. Does not touch the input.
-    std::vector<PlacedCharacter> findNonAscii(const char* text) const;
+    /// The first character of every line of `text` that only a comment may
+    /// hold (`PlacedCharacter`), outside the discarded spans (comments), in
+    /// order; positions as the tokens of `setInput(text)` would have them.
+    /// Does not touch the input.
+    std::vector<PlacedCharacter> findStrayCharacters(const char* text) const;
 
 private:
     const ScannedToken& peekFar(int n);

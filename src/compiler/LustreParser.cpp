@@ -177,6 +177,29 @@ bool isUncallablePrimitive(Operation operation) {
     }
 }
 
+/// A character as a message names it: a control character by its name,
+/// which the message could not show (BEL, or U+0085 beyond ASCII), any other
+/// one in quotes ('é').
+std::string shownCharacter(const std::string& character) {
+    static constexpr std::array<const char*, 32> names = {
+        "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
+        "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+        "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    const auto first = character.empty() ? 0u : static_cast<unsigned char>(character[0]);
+    if (character.size() == 1 && first < names.size()) {
+        return names[first];
+    }
+    if (character == "\x7F") {
+        return "DEL";
+    }
+    if (character.size() == 2 && first == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0) {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        const auto code = static_cast<unsigned char>(character[1]);
+        return std::string("U+00") + digits[code >> 4] + digits[code & 0xF];
+    }
+    return "'" + character + "'";
+}
+
 /// Counts the nesting of expressions for as long as it lives.
 class NestingGuard {
 public:
@@ -217,12 +240,17 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
     m_messages = messages;
     m_node = nullptr;
     m_nesting = 0;
-    // Comments may be written in any language; names and operators are ASCII.
-    const bool ascii = std::all_of(source.begin(), source.end(), [](char c) { return (c & 0x80) == 0; });
-    if (!ascii && m_messages != nullptr) {
-        for (const PlacedCharacter& stray : m_scanner.findNonAscii(start)) {
+    // Comments may be written in any language and hold anything; names and
+    // operators are ASCII, with blank space between them.
+    const bool plain = std::all_of(source.begin(), source.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 0x20 && byte < 0x7F) || byte == 0 || GenericScanner::isBlank(c);
+    });
+    if (!plain && m_messages != nullptr) {
+        for (const PlacedCharacter& stray : m_scanner.findStrayCharacters(start)) {
             m_messages->addPositionedError(MessageId::NonAsciiCharacter,
-                                           "Character '" + stray.text + "' not allowed outside comments.",
+                                           "Character " + shownCharacter(stray.text) +
+                                               " not allowed outside comments.",
                                            m_fileName, stray.line, stray.column, 1);
         }
     }
@@ -707,6 +735,9 @@ Variable* LustreParser::makeTemporary(Operand operand) {
     Variable* temporary = m_node->addVariableNamedAfter(m_hiddenName, VariableKind::Hidden);
     m_node->noteExpression(temporary, operand.start.line, operand.start.column, operand.end.line,
                            operand.end.column);
+    if (equation->getOperation() == OP_VALUE) {
+        temporary->markWrittenConstant();
+    }
     if (equation->getOperation() == OP_NODE) {
         equation->addBinding(0u, temporary->getName(), BindingKind::Output);
     } else {
@@ -796,12 +827,15 @@ LustreParser::Operand LustreParser::parseBinary(Operand left, int minimum) {
 
 LustreParser::Operand LustreParser::makeBinary(Operation operation, Operand left, Operand right) {
     // A fold replaces the previous value's initial value, so it folds only
-    // over one that types nothing: a signed one (the inner fold of
-    // 5 -> (-2.5 -> pre(n))) keeps its equation, and is typed where it stands.
+    // over one that types nothing, or a bool over a bool: a signed one (the
+    // inner fold of 5 -> (-2.5 -> pre(n))) or a true or false before another
+    // constant keeps its equation, and is typed where it stands.
     if (operation == OP_FOLLOWEDBY && left.equation && right.equation &&
         left.equation->getOperation() == OP_VALUE && right.equation->getOperation() == OP_PRE &&
-        !signedConstantType(right.equation->getActualName("initial"))) {
+        !signedConstantType(right.equation->getActualName("initial")) &&
+        (!right.equation->isWrittenAsBool() || left.equation->isWrittenAsBool())) {
         right.equation->setConstant("initial", left.equation->getActualName("value"));
+        right.equation->setWrittenAsBool(left.equation->isWrittenAsBool());
         dropEquation(left.equation);
         return right;
     }
@@ -871,6 +905,7 @@ LustreParser::Operand LustreParser::parseConstant() {
     const ScannedToken& token = take();
     Equation* value = addEquation(OP_VALUE, "Value");
     value->setConstant("value", token.word == W_TRUE ? "1" : token.word == W_FALSE ? "0" : token.text);
+    value->setWrittenAsBool(token.word == W_TRUE || token.word == W_FALSE);
     return value;
 }
 

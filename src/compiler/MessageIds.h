@@ -46,8 +46,9 @@ constexpr int32_t TupleLvalue = 1107;
 constexpr int32_t BlockNotCallable = 1108;
 /// "Expression nested too deeply."
 constexpr int32_t NestedTooDeeply = 1109;
-/// "Character 'C' not allowed outside comments." (a character beyond ASCII;
-/// the first of each line), "Character NUL not allowed."
+/// "Character 'C' not allowed outside comments." (a character beyond ASCII,
+/// or a control character named as in "Character BEL not allowed outside
+/// comments."; the first of each line), "Character NUL not allowed."
 constexpr int32_t NonAsciiCharacter = 1110;
 
 // ---- VHDL entity reader ----
@@ -144,6 +145,8 @@ constexpr int32_t OutputOpenFailed = 4010;
 constexpr int32_t PreviousValueInputNotBound = 4012;
 /// "Code generation of '->' not implemented."
 constexpr int32_t FollowedByNotGenerated = 4013;
+/// Warning "The generated file O is empty, though its template T is not."
+constexpr int32_t EmptyOutput = 4014;
 
 // ---- VHDL generator ----
 constexpr int32_t VhdlTemplateOpenFailed = 4101;
@@ -156,6 +159,7 @@ constexpr int32_t ClockFrequencyNotPositive = 4109;
 constexpr int32_t VhdlOutputOpenFailed = 4110;
 constexpr int32_t VhdlPreviousValueInputNotBound = 4112;
 constexpr int32_t VhdlFollowedByNotGenerated = 4113;
+constexpr int32_t VhdlEmptyOutput = 4114;
 
 // ---- Simulator ----
 /// "Illegal type T."

@@ -4,6 +4,7 @@
 
 #include "compiler/Equation.h"
 #include "compiler/FetchAhead.h"
+#include "compiler/GenericScanner.h"
 #include "foundation/Log.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
@@ -748,26 +749,6 @@ void Node::noteReadAs(const Variable* hidden, std::string_view text) {
     }
 }
 
-namespace {
-
-/// The place in `text` of a line and column (columns count characters).
-std::size_t offsetOf(const std::string& text, int line, int column) {
-    std::size_t at = 0;
-    for (int l = 1; l < line && at < text.size(); ++l) {
-        const std::size_t feed = text.find('\n', at);
-        at = feed == std::string::npos ? text.size() : feed + 1;
-    }
-    for (int c = 1; c < column && at < text.size() && text[at] != '\n'; ++c) {
-        ++at;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
-            ++at;
-        }
-    }
-    return at;
-}
-
-} // namespace
-
 std::string Node::describeSignal(const Variable& variable) const {
     const ExpressionNote* note = nullptr;
     for (const ExpressionNote& candidate : m_expressionNotes) {
@@ -779,16 +760,17 @@ std::string Node::describeSignal(const Variable& variable) const {
     if (!note) {
         return "signal " + std::string(variable.getName());
     }
-    const std::string& text = *m_sourceText;
-    const std::size_t begin = offsetOf(text, note->line, note->column);
-    const std::size_t end = std::max(begin, offsetOf(text, note->endLine, note->endColumn));
+    // Lines and columns are the scanner's, which reads the text after its byte-order mark.
+    std::string_view text = *m_sourceText;
+    text.remove_prefix(byteOrderMarkLength(text));
+    const std::size_t begin = GenericScanner::offsetOf(text, note->line, note->column);
+    const std::size_t end = std::max(begin, GenericScanner::offsetOf(text, note->endLine, note->endColumn));
     // One line, blanks and line ends as single blanks, and short enough to read.
     constexpr std::size_t longest = 40;
     std::string written;
     for (std::size_t i = begin; i < end; ++i) {
         const char c = text[i];
-        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-        if (blank) {
+        if (GenericScanner::isBlank(c)) {
             if (!written.empty() && written.back() != ' ') {
                 written += ' ';
             }

@@ -282,6 +282,7 @@ public:
     [[nodiscard]] bool scalarize(CompilerMessages& messages);
     void removeUnusedEquations();
     void removeIdentities();
+    void foldStartValues();
     /// True when every equation found its place and every signal it drives;
     /// false after a loop, an undriven signal or an unknown one.
     [[nodiscard]] bool causalitySort(CompilerMessages& messages);

@@ -689,6 +689,86 @@ void Node::removeIdentities() {
     }
 }
 
+void Node::foldStartValues() {
+    if (std::none_of(m_equations.begin(), m_equations.end(), [](const std::unique_ptr<Equation>& equation) {
+            return equation->getOperation() == OP_FOLLOWEDBY;
+        })) {
+        return;
+    }
+    const PrimitiveFormals& formals = primitiveFormals();
+    const std::size_t signalCount = m_variables.size();
+    std::vector<Equation*> writer(signalCount, nullptr);
+    std::vector<Equation*> reader(signalCount, nullptr);
+    std::vector<uint32_t> readCount(signalCount, 0);
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        for (std::size_t i = 0; i < equation->getBindingCount(); ++i) {
+            const Variable* signal = equation->getVariable(i, nullptr);
+            if (!signal) {
+                continue;
+            }
+            const std::size_t at = signal->getIndex();
+            if (equation->getBinding(i).kind == BindingKind::Output) {
+                writer[at] = equation.get();
+            } else {
+                reader[at] = equation.get();
+                ++readCount[at];
+            }
+        }
+    }
+    // Only the reader's own intermediate results: a signal the user named
+    // (t in t = -2 -> pre(e); y = 5 -> t;) or wired keeps its followed-by.
+    auto operand = [&](Equation& followedBy, const std::string& formal, Operation operation) -> Variable* {
+        Variable* signal = followedBy.getVariable(formal);
+        if (!signal || signal->getDeclaredKind() != VariableKind::Hidden || !isInternal(signal) ||
+            readCount[signal->getIndex()] != 1) {
+            return nullptr;
+        }
+        const Equation* source = writer[signal->getIndex()];
+        return source && source->getOperation() == operation ? signal : nullptr;
+    };
+    std::vector<uint8_t> droppedEquations(m_equations.size(), 0);
+    std::vector<uint8_t> droppedSignals(signalCount, 0);
+    bool folded = false;
+    for (std::size_t e = 0; e < m_equations.size(); ++e) {
+        Equation* followedBy = m_equations[e].get();
+        while (followedBy && followedBy->getOperation() == OP_FOLLOWEDBY &&
+               !droppedEquations[followedBy->m_index]) {
+            Variable* value = operand(*followedBy, formals.i0, OP_VALUE);
+            Variable* previous = operand(*followedBy, formals.i1, OP_PRE);
+            Variable* output = followedBy->getVariable(formals.o);
+            if (!value || !previous || !output) {
+                break;
+            }
+            Equation& start = *writer[value->getIndex()];
+            Equation& pre = *writer[previous->getIndex()];
+            BindingKind kind = BindingKind::Unresolved;
+            const std::string_view text = start.getActualName(formals.value, kind);
+            const std::size_t preOutput = pre.findFormal(formals.o);
+            if (kind != BindingKind::Constant || preOutput == pre.getBindingCount()) {
+                break;
+            }
+            pre.setConstant(formals.initial, text);
+            pre.setWrittenAsBool(start.isWrittenAsBool());
+            pre.getBinding(preOutput).refer(output);
+            writer[output->getIndex()] = &pre;
+            droppedEquations[followedBy->m_index] = 1;
+            droppedEquations[start.m_index] = 1;
+            droppedSignals[value->getIndex()] = 1;
+            droppedSignals[previous->getIndex()] = 1;
+            folded = true;
+            // An outer fold may stand before this one in the list.
+            followedBy = readCount[output->getIndex()] == 1 ? reader[output->getIndex()] : nullptr;
+        }
+    }
+    if (folded) {
+        // Both see the indices from before the deletion.
+        deleteEquationsAndVariables(
+            [&droppedEquations](Equation& equation) { return droppedEquations[equation.m_index] != 0; },
+            [&droppedSignals](Variable& variable) { return droppedSignals[variable.getIndex()] != 0; });
+        m_typeInfoValid = false;
+    }
+}
+
 bool Node::causalitySort(CompilerMessages& messages) {
     CausalitySorter sorter(*this, messages);
     sorter.run();

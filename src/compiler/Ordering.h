@@ -25,6 +25,22 @@
 /// identity without an "i0" or "o" binding is a programming fault (internal
 /// error).
 ///
+/// `foldStartValues` completes the folds that the Lustre reader leaves as a
+/// followed-by so that a signed or bool start is typed where it was written
+/// (`5 -> (-2 -> pre(e))`): once the node is typed, a followed-by whose two
+/// operands are the reader's intermediate results of a value and of a
+/// previous value, each read by it alone, becomes that previous value with
+/// the value as its start, as the reader folds an unsigned one. The value,
+/// the followed-by and both intermediate signals go; the start they hid is
+/// never seen, so every remaining signal keeps its values.
+///
+///   Value1_o = 1000;  pre1: pre1_o = -2 -> pre(e);  y = Value1_o -> pre1_o;
+///                                              becomes   pre1: y = 1000 -> pre(e);
+///
+/// Nested ones fold from the inside out, whatever their order in the list
+/// (`7 -> (5 -> (-2 -> pre(e)))` is one previous value starting at 7). Any
+/// other followed-by stays as it is.
+///
 /// `causalitySort` orders a flattened, scalarized node so that every
 /// equation comes after the equations that compute its inputs. Previous-value
 /// equations (`OP_PRE`) need no input first and go to the front, in their

@@ -408,8 +408,7 @@ private:
             return unsupported(equation, "the sliced operand i0 is not an array signal");
         }
         if (vectorShape->twoDimensional) {
-            return unsupported(equation,
-                               "a row of " + std::string(vector->getName()) + " needs an array output");
+            return unsupported(equation, "a row of " + writtenName(*vector) + " needs an array output");
         }
         Rewrite rewrite{&equation, Plan::SliceElement};
         if (!readSliceIndex(equation, *vector, *vectorShape, rewrite.index)) {
@@ -425,11 +424,33 @@ private:
             return false;
         }
         if (index >= shape.height) {
-            unsupported(equation,
-                        "the index " + std::string(text) + " lies outside " + std::string(sliced.getName()));
+            unsupported(equation, "the index " + std::string(text) + " lies outside " + writtenName(sliced));
             return false;
         }
         return true;
+    }
+
+    /// A signal as the user wrote it: the row that an element reference
+    /// slices first (the m[1] of m[1][3]) is a signal of the reader's, named
+    /// here by the reference's text.
+    std::string writtenName(const Variable& signal, int depth = 0) const {
+        // A reference has an index for each dimension of its signal, two at most.
+        if (signal.getDeclaredKind() == VariableKind::Hidden && depth < 2) {
+            // Only messages ask: one walk over the equations is cheap enough.
+            for (std::size_t e = 0; e < m_node.getEquationCount(); ++e) {
+                Equation& slice = *m_node.getEquation(e);
+                if (slice.getOperation() != OP_SLICE || signalOf(slice, "o") != &signal) {
+                    continue;
+                }
+                const Variable* row = signalOf(slice, "i0");
+                const std::string_view index = slice.getActualName("index");
+                if (row && isInteger(index) && !index.empty()) {
+                    return writtenName(*row, depth + 1) + "[" + std::string(index) + "]";
+                }
+                break;
+            }
+        }
+        return std::string(signal.getName());
     }
 
     // ---- Rewriting ----

@@ -62,6 +62,12 @@ public:
     VariableKind getDeclaredKind() const { return m_declaredKind; }
     void setDeclaredKind(VariableKind kind) { m_declaredKind = kind; }
 
+    /// The reader's signal of a constant the user wrote (the 2.5 of x + 2.5):
+    /// where its type clashes with a signal's, the message names the
+    /// constant, not the signal it met (`Equation::propagateType`).
+    bool isWrittenConstant() const { return m_writtenConstant; }
+    void markWrittenConstant() { m_writtenConstant = true; }
+
     /// Entry of the type in the owner's type table; valid after `Node::computeTypeInfo`.
     int32_t getTypeIndex() const { return m_typeIndex; }
     /// Place among the signals of its type; valid after `Node::computeTypeInfo`.
@@ -89,4 +95,5 @@ private:
     VariableKind m_kind;
     VariableKind m_declaredKind;
     bool m_inArena = false;
+    bool m_writtenConstant = false;
 };

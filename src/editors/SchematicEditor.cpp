@@ -449,7 +449,7 @@ void SchematicEditor::renameFromText(EditableText& text, const std::string& type
             m_schematic->setConstant(instance, &text, typed);
             return;
         }
-        const std::string name = m_schematic->makeUniqueName(makeIdentifier(typed), false);
+        const std::string name = m_schematic->nameForRename(*instance, typed);
         if (name != instance->getName() && (instance->isInput() || instance->isOutput())) {
             if (!m_host.renamePort(m_schematic->getName(), instance->getName(), name)) {
                 return;

@@ -490,7 +490,7 @@ bool SchematicProperties::applyPort(BlockInstance& instance) {
     if (m_values.name != oldName) {
         // The controller is asked before the instance changes, so that a
         // refused rename leaves the block's port and the instance alike.
-        const std::string newName = m_source->makeUniqueName(makeIdentifier(m_values.name), false);
+        const std::string newName = m_source->nameForRename(instance, m_values.name);
         if (newName != oldName) {
             const std::string blockName = m_source->getName();
             if (!askController([&] { return m_controller->renamePort(blockName, oldName, newName); })) {

@@ -443,16 +443,68 @@ std::string randomSuffix() {
     return suffix;
 }
 
+/// A new file of the folder that has no name yet (O_TMPFILE), or -1 where
+/// the file system makes none.
+int createUnnamedFile(int folder) {
+    // Mode 600 at first, so that a secret is never readable by others on the way.
+    return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+/// Gives the unnamed file `fd` the name `name` in the folder. False with
+/// errno: EEXIST when the name is taken, anything else when the system
+/// links no such file here (no /proc, and no right to link a descriptor).
+bool nameUnnamedFile(int fd, int folder, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    if (errno == EEXIST) {
+        return false;
+    }
+    return ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
 /// Creates and locks a new temporary file in the folder; its name goes to
-/// `temp`. The lock is taken without waiting: a file that someone else locked
-/// first (another save's clean-up, which took it for a stale one, or any
-/// process at all) is left for another name, and a file that such a clean-up
-/// removed before the lock is made again. -1 with errno on failure.
+/// `temp`. The lock is taken without waiting, and where the file system
+/// allows it before the file has a name: a program that opens and locks
+/// every new file it sees in the folder (a backup or indexing tool) then
+/// finds it locked already. A file that someone else locked first (another
+/// save's clean-up, which took it for a stale one, or any process at all) is
+/// left for another name, again, at most a fixed number of times; a file
+/// that such a clean-up removed before the lock is made again. -1 with errno
+/// on failure.
 int createLockedTemporary(int folder, const std::string& stem, std::string& temp) {
     constexpr int maxAttempts = 100;
     int failure = EEXIST;
+    // Cleared for good once the file system makes or links no unnamed file:
+    // the named way below reports whatever keeps the folder from taking one.
+    bool unnamed = true;
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         std::string name = stem + randomSuffix();
+        if (unnamed) {
+            const int fd = createUnnamedFile(folder);
+            if (fd >= 0) {
+                if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                    failure = errno;
+                    ::close(fd);
+                    continue;
+                }
+                if (nameUnnamedFile(fd, folder, name)) {
+                    if (isNamedBy(folder, name, fd)) {
+                        temp = std::move(name);
+                        return fd;
+                    }
+                    ::close(fd);
+                    continue;
+                }
+                const int error = errno;
+                ::close(fd);
+                if (error == EEXIST) {
+                    continue;
+                }
+            }
+            unnamed = false;
+        }
         // Mode 600 at first, so that a secret is never readable by others on the way.
         const int fd =
             ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

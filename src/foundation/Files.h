@@ -134,8 +134,10 @@ std::string saveFailureMessage(const std::string& path, const SaveFailure& failu
 ///   the name + ".quenta-save." + six letters or digits, has its visible name
 ///   cut when it would be too long, and is reached from its open folder, so
 ///   that a path near the system's limit is no obstacle either.
-/// - The new temporary file is locked without waiting: one that someone else
-///   locked first is left for another name.
+/// - The new temporary file is locked without waiting, and where the file
+///   system allows it before the folder shows it, so that a program that
+///   locks every new file there cannot take it first; one that someone else
+///   locked first is left for another name, at most 100 times.
 /// - Temporary files with that mark that killed saves of the same file left are
 ///   removed; a user's file that only looks alike never is, nor the locked
 ///   temporary file of a save in progress (the lock is held until the rename).

@@ -13,7 +13,9 @@ std::optional<long long> parseWholeNumberText(const std::string& text);
 /// A finite decimal number (digits, one decimal point or the first "," as
 /// one, an exponent); empty otherwise ("inf", "nan" and hexadecimal too).
 std::optional<double> parseNumberText(const std::string& text);
-/// `parseNumberText` rounded to single, as a real signal or setting holds
-/// it; empty also when it rounds to an infinity (beyond the largest single,
-/// 3.40282347e+38, by half a unit of its last place or more).
+/// A number as `parseNumberText` takes it, rounded once to the nearest
+/// single, as a real signal or setting holds it: a number too small for any
+/// single but 0 is 0 (or -0), one between 0 and the smallest normal single
+/// its subnormal; empty when it rounds to an infinity (beyond the largest
+/// single, 3.40282347e+38, by half a unit of its last place or more).
 std::optional<float> parseSingleText(const std::string& text);

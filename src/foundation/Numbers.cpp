@@ -61,6 +61,18 @@ std::string toString(double value) {
     return text;
 }
 
+std::string exactText(float value) {
+    const std::string text = toString(double(value));
+    float back = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), back);
+    if (!std::isfinite(value) || (read.ec == std::errc() && back == value)) {
+        return text;
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 // ---- Text to numbers ----
 
 namespace {
@@ -165,36 +177,95 @@ std::optional<long long> parseWholeNumberText(const std::string& text) {
     return negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
 }
 
-std::optional<double> parseNumberText(const std::string& text) {
-    std::string number(trimmedBox(text));
+namespace {
+
+/// A box's number with the blanks around it, a leading "+" and the first
+/// "," (as the decimal point) dealt with, in `number`; false when the text
+/// holds what no decimal number does (from_chars also reads "inf", "nan"
+/// and hexadecimal digits after "0x", which a box takes none of).
+bool boxNumber(const std::string& text, std::string& number) {
+    number.assign(trimmedBox(text));
     if (const std::size_t comma = number.find(','); comma != std::string::npos) {
         number[comma] = '.';
     }
-    std::string_view digits(number);
-    if (!digits.empty() && digits[0] == '+') {
-        digits.remove_prefix(1);
+    if (!number.empty() && number[0] == '+') {
+        number.erase(0, 1);
     }
-    // from_chars also reads "inf", "nan" and hexadecimal digits after "0x"; a box takes none of them.
-    if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string_view::npos ||
-        digits[0] == '+') {
+    return !number.empty() && number.find_first_not_of("0123456789.eE+-") == std::string::npos &&
+           number[0] != '+';
+}
+
+/// Whether a decimal number that reads as a whole ("-0.00012e-3") lies
+/// below 1 in magnitude: where its first digit other than 0 stands, moved
+/// by the exponent.
+bool belowOne(std::string_view number) {
+    if (!number.empty() && number[0] == '-') {
+        number.remove_prefix(1);
+    }
+    const std::size_t mark = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, mark);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) {
+        return true;
+    }
+    // The power of ten of that digit; the exponent saturates far beyond any number's.
+    long long power =
+        first < point ? static_cast<long long>(point - first - 1) : -static_cast<long long>(first - point);
+    if (mark != std::string_view::npos) {
+        std::string_view exponent = number.substr(mark + 1);
+        const bool negative = !exponent.empty() && exponent[0] == '-';
+        if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) {
+            exponent.remove_prefix(1);
+        }
+        long long value = 0;
+        for (char digit : exponent) {
+            value = std::min(value * 10 + (digit - '0'), 1000000000LL);
+        }
+        power += negative ? -value : value;
+    }
+    return power < 0;
+}
+
+} // namespace
+
+std::optional<double> parseNumberText(const std::string& text) {
+    std::string number;
+    if (!boxNumber(text, number)) {
         return std::nullopt;
     }
     double value = 0;
     const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
-    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
+        std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
 }
 
 std::optional<float> parseSingleText(const std::string& text) {
-    const std::optional<double> value = parseNumberText(text);
-    // Below the midpoint between the largest single and 2^128 a value
-    // rounds to a finite single; at it, to even, which is the infinity.
-    constexpr double roundsToInfinity = 0x1.ffffffp+127;
-    if (!value || std::fabs(*value) >= roundsToInfinity) {
+    std::string number;
+    if (!boxNumber(text, number)) {
         return std::nullopt;
     }
-    return static_cast<float>(*value);
+    // Read as a single at once: rounding to double first would round twice,
+    // and a number just above half the smallest single would become 0.
+    float value = 0;
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+    if (end != number.data() + number.size() || error == std::errc::invalid_argument) {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        // Too small for any single but 0, which it rounds to; too large
+        // rounds to an infinity, which is no number.
+        if (!belowOne(number)) {
+            return std::nullopt;
+        }
+        return number[0] == '-' ? -0.0f : 0.0f;
+    }
+    if (error != std::errc() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
 }

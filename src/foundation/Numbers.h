@@ -18,6 +18,10 @@ std::string toString(unsigned long long value);
 std::string toString(float value);
 /// "%.6g" in the C locale: 0.333333, 100, 1e+06.
 std::string toString(double value);
+/// A single as a text that reads back as that very single: its "%.6g" text
+/// when that does (0.5, 1e-07), otherwise the shortest text that does
+/// (16777216, not 1.67772e+07). "inf" and "nan" as "%.6g" writes them.
+std::string exactText(float value);
 
 // ---- Text to numbers (C library rules, locale-free) ----
 /// The first "," becomes "." and the text is read like strtod: leading

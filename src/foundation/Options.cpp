@@ -155,12 +155,14 @@ bool loadOptionsFile(Options& options, const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) {
         return false;
     }
-    std::unique_ptr<XmlElement> document = loadXmlDocument(path);
+    bool byteOrderMark = false;
+    std::unique_ptr<XmlElement> document = loadXmlDocument(path, byteOrderMark);
     const XmlElement* element = document->getChildElement("options");
     if (!element) {
         throw ApplicationException(path + " contains no options.");
     }
     options.read(*element);
+    options.byteOrderMark = byteOrderMark;
     return true;
 }
 
@@ -235,6 +237,9 @@ void saveOptionsFile(const Options& options, const std::string& path) {
         createFolder(folder, true);
     }
     std::ostringstream out;
+    if (options.byteOrderMark) {
+        out << utf8ByteOrderMark;
+    }
     out << xmlDocumentStart << '\n';
     options.write(out, "   ");
     out << xmlDocumentEnd << '\n';

@@ -85,6 +85,10 @@ public:
 
     /// Whether the file holds something only its owner may read: a password of the user's own.
     bool holdsSecret() const { return ftppassword != defaultFtpPassword; }
+
+    /// No option: whether the options file began with a byte-order mark,
+    /// which `saveOptionsFile` then writes back first.
+    bool byteOrderMark = false;
 };
 
 /// "Options.xml" in the folder "Quenta" of the per-user application-data folder.

@@ -84,6 +84,7 @@ Project::Project() = default;
 void Project::clear() {
     m_modified = false;
     m_needsCompile = false;
+    m_byteOrderMark = false;
     m_filename.clear();
     m_files.clear();
     m_simulatorTopLevelNode.clear();
@@ -288,12 +289,14 @@ void Project::write(std::ostream& out, const std::string& indent, const std::str
 }
 
 void Project::load(const std::string& path, const std::vector<GenericPlugin*>& plugins) {
-    std::unique_ptr<XmlElement> document = loadXmlDocument(path);
+    bool byteOrderMark = false;
+    std::unique_ptr<XmlElement> document = loadXmlDocument(path, byteOrderMark);
     const XmlElement* element = document->getChildElement("project");
     if (!element) {
         throw ApplicationException(path + " contains no project.");
     }
     read(*element, path);
+    m_byteOrderMark = byteOrderMark;
     for (const XmlElement* settings : document->getChildElements("plugin")) {
         std::string name = settings->getValue("@name");
         auto plugin = std::find_if(plugins.begin(), plugins.end(),
@@ -309,6 +312,9 @@ void Project::load(const std::string& path, const std::vector<GenericPlugin*>& p
 
 std::string Project::fileText(const std::string& path, const std::vector<GenericPlugin*>& plugins) const {
     std::ostringstream out;
+    if (m_byteOrderMark) {
+        out << utf8ByteOrderMark;
+    }
     out << xmlDocumentStart << '\n';
     write(out, "   ", folderOf(path));
     for (GenericPlugin* plugin : plugins) {

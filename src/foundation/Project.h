@@ -45,6 +45,10 @@ public:
     void setModified();
     void clearModified() { m_modified = false; }
     void clearNeedsCompile() { m_needsCompile = false; }
+    /// Whether the project file began with a byte-order mark, which `fileText`
+    /// then writes back first; no mark (a new project has none).
+    void setByteOrderMark(bool present) { m_byteOrderMark = present; }
+    bool hasByteOrderMark() const { return m_byteOrderMark; }
 
     /// Inserts the path in sorted place; a path already present is left alone
     /// (listed twice, a file would show twice in the tree and be compiled twice).
@@ -112,6 +116,7 @@ public:
 private:
     bool m_modified = false;
     bool m_needsCompile = false;
+    bool m_byteOrderMark = false;
     std::string m_filename;
     /// With its trailing separator.
     std::string m_directory;

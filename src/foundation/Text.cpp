@@ -242,5 +242,5 @@ std::size_t findInvalidUtf8(std::string_view text) {
 }
 
 std::size_t byteOrderMarkLength(std::string_view text) {
-    return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    return text.starts_with(utf8ByteOrderMark) ? utf8ByteOrderMark.size() : 0;
 }

@@ -53,6 +53,9 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
 /// The offset of the first byte that is not well-formed UTF-8, `npos` when
 /// the whole text is.
 std::size_t findInvalidUtf8(std::string_view text);
-/// 3 when the text starts with the UTF-8 byte-order mark (EF BB BF), which
-/// some editors put first and which is no part of the text; else 0.
+/// The UTF-8 byte-order mark (EF BB BF), which some editors put first and
+/// which is no part of the text. Every reader of the program's text files
+/// passes over it; a document read with it writes it back first.
+inline constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+/// 3 when the text starts with the UTF-8 byte-order mark, else 0.
 std::size_t byteOrderMarkLength(std::string_view text);

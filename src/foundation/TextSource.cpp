@@ -3,6 +3,7 @@
 #include "foundation/TextSource.h"
 
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 
 #include <string_view>
 
@@ -20,18 +21,11 @@ std::string TextSource::getText() const {
     return m_frame->getText();
 }
 
-namespace {
-
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-
-} // namespace
-
 void TextSource::setFileText(const std::string& fileText) {
     std::string_view bytes = fileText;
-    m_byteOrderMark = bytes.substr(0, byteOrderMark.size()) == byteOrderMark;
-    if (m_byteOrderMark) {
-        bytes.remove_prefix(byteOrderMark.size());
-    }
+    const std::size_t mark = byteOrderMarkLength(bytes);
+    m_byteOrderMark = mark != 0;
+    bytes.remove_prefix(mark);
     m_lineEnd = LineEnd::Lf;
     if (const std::size_t end = bytes.find_first_of("\r\n"); end != std::string_view::npos && bytes[end] == '\r') {
         m_lineEnd = end + 1 < bytes.size() && bytes[end + 1] == '\n' ? LineEnd::CrLf : LineEnd::Cr;
@@ -53,7 +47,7 @@ std::string TextSource::getFileText() const {
     const std::string text = getText();
     std::string file;
     if (m_byteOrderMark) {
-        file = byteOrderMark;
+        file = utf8ByteOrderMark;
     }
     if (m_lineEnd == LineEnd::Lf) {
         return file + text;

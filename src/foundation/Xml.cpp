@@ -503,6 +503,15 @@ XmlParser::XmlParser(std::string_view text) : m_pos(text.data()), m_end(text.dat
 
 XmlParser::~XmlParser() = default;
 
+void XmlParser::skipByteOrderMark() {
+    // A stream may hand out its bytes one at a time: the mark's three are gathered first.
+    while (m_end - m_pos < 3 && refill()) {
+    }
+    if (m_pos != m_end && byteOrderMarkLength(std::string_view(m_pos, std::size_t(m_end - m_pos))) != 0) {
+        m_pos += 3;
+    }
+}
+
 int XmlParser::charClass(char character) {
     return classOf(character);
 }
@@ -518,7 +527,8 @@ bool XmlParser::refill() {
     if (!m_buffer) {
         m_buffer = std::make_unique<char[]>(bufferSize);
     }
-    // At most one unread byte is kept: a CR whose follower decides whether it counts.
+    // Few unread bytes are kept: a CR whose follower decides whether it counts,
+    // or the start of a byte-order mark.
     const size_t keep = static_cast<size_t>(m_end - m_pos);
     if (keep > 0) {
         std::memmove(m_buffer.get(), m_pos, keep);
@@ -576,7 +586,8 @@ int XmlParser::nextToken() {
                 }
             }
             ++m_pos;
-            if (c == '\n') {
+            if (c == '\n' || c == '\r') {
+                // A lone CR stays in the text, but ends a line for the count as LF does.
                 ++m_line;
                 m_column = 1;
             } else {
@@ -1012,17 +1023,25 @@ const char* const xmlDocumentEnd = "</quentafile>";
 
 std::unique_ptr<XmlElement> parseXmlDocument(std::istream& stream, const std::string& name) {
     XmlParser parser(stream);
+    parser.skipByteOrderMark();
     return parseChecked(parser, name);
 }
 
 std::unique_ptr<XmlElement> parseXmlText(const std::string& text, const std::string& name) {
     XmlParser parser{std::string_view(text)};
+    parser.skipByteOrderMark();
     return parseChecked(parser, name);
 }
 
 std::unique_ptr<XmlElement> loadXmlDocument(const std::string& path) {
+    bool byteOrderMark = false;
+    return loadXmlDocument(path, byteOrderMark);
+}
+
+std::unique_ptr<XmlElement> loadXmlDocument(const std::string& path, bool& byteOrderMark) {
     // Read whole and bounded: a FIFO or a device is refused before it is opened.
     const std::string text = readBinaryFile(path, FileLimit::document);
+    byteOrderMark = byteOrderMarkLength(text) != 0;
     return parseXmlText(text, path);
 }
 

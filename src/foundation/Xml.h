@@ -130,7 +130,9 @@ public:
 
 /// Reads one document from a stream of 8-bit characters. One parser per
 /// document. Lines count from 1; the column rises before each character, so
-/// the first character of a line is column 2. CR LF reads as LF. The five
+/// the first character of a line is column 2. CR LF reads as LF; a lone CR
+/// stays in the text but ends a line for the count, as in every reader of
+/// the program's texts. The five
 /// predefined entities and numeric character references are decoded; any
 /// other "&" stays as it is.
 ///
@@ -148,6 +150,12 @@ public:
     /// The root (normally an element; a text node when text precedes the first
     /// element), or nullptr for an empty document. Throws XmlException.
     std::unique_ptr<XmlNode> parse();
+
+    /// Passes over a UTF-8 byte-order mark at the start of the input, which
+    /// XML allows before a document; the mark is no character of it (the
+    /// next one still counts as column 2). The document loaders call this
+    /// before `parse`; the parser alone reads the mark as text.
+    void skipByteOrderMark();
 
     /// Nesting deeper than this raises an XmlException instead of exhausting memory or stack.
     static constexpr int maxDepth = 1000;
@@ -213,11 +221,15 @@ extern const char* const xmlDocumentStart;
 extern const char* const xmlDocumentEnd;
 
 /// Reads and checks a document: root `quentafile` or `qntfile`, version "1.0"
-/// or "0.1". Errors: "XML Parse error in NAME: (l,c): ...", "NAME has invalid
-/// header.", "NAME has invalid version.".
+/// or "0.1". A UTF-8 byte-order mark before it is passed over, as every reader
+/// of the program's text files does. Errors: "XML Parse error in NAME: (l,c):
+/// ...", "NAME has invalid header.", "NAME has invalid version.".
 std::unique_ptr<XmlElement> parseXmlDocument(std::istream& stream, const std::string& name);
 /// parseXmlDocument over an in-memory text.
 std::unique_ptr<XmlElement> parseXmlText(const std::string& text, const std::string& name);
 /// Throws "Failed to open PATH for reading: REASON", and refuses what is no
 /// regular file or is larger than FileLimit::document (readBinaryFile).
 std::unique_ptr<XmlElement> loadXmlDocument(const std::string& path);
+/// loadXmlDocument that also tells whether the file began with a byte-order
+/// mark, which the document's own save writes back.
+std::unique_ptr<XmlElement> loadXmlDocument(const std::string& path, bool& byteOrderMark);

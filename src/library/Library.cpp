@@ -280,6 +280,9 @@ bool Library::updateBlockFromNode(const Node& node) {
 
 bool Library::writePrimitives(const std::string& path) const {
     std::ostringstream out;
+    if (m_primitivesByteOrderMark) {
+        out << utf8ByteOrderMark;
+    }
     out << xmlDocumentStart << '\n';
     for (const auto& entry : m_entries) {
         if (entry.block->getKind() == BlockKind::Primitive) {

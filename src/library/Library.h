@@ -44,6 +44,9 @@ public:
     /// Appends one primitive block per `block` child, in document order,
     /// without duplicate test or folder assignment.
     void loadPrimitives(const XmlElement& element);
+    /// Whether the primitives file began with a byte-order mark, which
+    /// `writePrimitives` then writes back first.
+    void setPrimitivesByteOrderMark(bool present) { m_primitivesByteOrderMark = present; }
     /// Takes the first `block` child of the root, else the first `component`
     /// child; throws "PATH does not contain any block." when there is neither,
     /// and "Block NAME in PATH: " + the block's own error when it cannot be read.
@@ -92,4 +95,5 @@ private:
     /// Name -> position of the first entry with that name. A block's name
     /// changes only through `updateBlockFromNode`, which keeps it, and `renameBlock`.
     std::unordered_map<std::string, std::size_t> m_byName;
+    bool m_primitivesByteOrderMark = false;
 };

@@ -26,8 +26,8 @@ using SteadyClock = std::chrono::steady_clock;
 TcpSocket::Wait pollFor(int fd, short events, int timeoutMs, int& error) {
     const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        // Rounded up, so that a wait never ends before its deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
         pollfd entry{fd, events, 0};
         const int ready = ::poll(&entry, 1, left.count() > 0 ? int(left.count()) : 0);
         if (ready > 0) {

@@ -249,12 +249,17 @@ void Connection::moveSegment(int index, int32_t x, int32_t y) {
     }
     Point& a = m_points[index];
     Point& b = m_points[index + 1];
-    if (a.x == b.x) {
+    switch (getSegmentOrientation(index)) {
+    case 1:
         a.x = x;
         b.x = x;
-    } else if (a.y == b.y) {
+        break;
+    case 2:
         a.y = y;
         b.y = y;
+        break;
+    default:
+        break;
     }
     pullStubs();
 }
@@ -263,11 +268,27 @@ int Connection::getSegmentOrientation(int index) const {
     if (index <= 0 || index >= m_count - 2) {
         return 0;
     }
-    if (m_points[index].x == m_points[index + 1].x) {
-        return 1;
+    const Point before = m_points[index - 1];
+    const Point a = m_points[index];
+    const Point b = m_points[index + 1];
+    const Point after = m_points[index + 2];
+    // A slide carries both points across; a neighbour lying along the slide
+    // would be left slanted, and the reader would square it otherwise. A
+    // route into a pin facing up 16 units beside the start turns twice on
+    // one point: that segment of no length lies between two upright runs and
+    // slides up and down.
+    const auto upright = [](Point p, Point q) { return p.x == q.x && p.y != q.y; };
+    const auto level = [](Point p, Point q) { return p.y == q.y && p.x != q.x; };
+    const bool acrossX = !upright(before, a) && !upright(b, after);
+    const bool acrossY = !level(before, a) && !level(b, after);
+    if (upright(a, b)) {
+        return acrossX ? 1 : 0;
     }
-    if (m_points[index].y == m_points[index + 1].y) {
-        return 2;
+    if (level(a, b)) {
+        return acrossY ? 2 : 0;
+    }
+    if (a == b) {
+        return acrossX ? 1 : acrossY ? 2 : 0;
     }
     return 0;
 }

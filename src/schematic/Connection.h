@@ -64,10 +64,13 @@ public:
     void route();
     /// Moves every point; the whole selection moves together.
     void translate(int32_t dx, int32_t dy);
-    /// Slides an inner segment to pass through (x, y): a vertical one takes x,
-    /// a horizontal one y. The first and last segments never move.
+    /// Slides an inner segment to pass through (x, y) the way
+    /// getSegmentOrientation says. The first and last segments never move.
     void moveSegment(int index, int32_t x, int32_t y);
-    /// 1 vertical, 2 horizontal, 0 for the first and last segments and slanted ones.
+    /// How the segment slides: 1 sideways (a vertical one takes x), 2 up and
+    /// down (a horizontal one takes y), 0 not at all: the first and last
+    /// segments, slanted ones, and any whose slide would slant a neighbour.
+    /// A segment of no length slides across its neighbours.
     int getSegmentOrientation(int index) const;
 
     bool hasPort(const PortInstance* port) const { return port == m_port1 || port == m_port2; }

@@ -115,18 +115,33 @@ std::vector<std::pair<std::string, std::string>> KeptElements::instances() const
     return list;
 }
 
-std::vector<std::string> KeptElements::endsOfConnectionsNamed(const std::string& name,
-                                                              std::size_t count) const {
-    std::vector<std::string> ends;
-    for (std::size_t i = 0; i < count && i < m_connections.size(); ++i) {
-        const XmlElement& connection = asElement(m_connections[i]);
-        if (connection.getValue("@name") == name) {
-            for (const WireEnd& end : wireEnds) {
-                ends.push_back(connection.getValue(end.path));
-            }
+bool KeptElements::isNetNameAt(const std::string& name,
+                               const std::function<bool(const std::string&)>& ownEnd) const {
+    bool named = false;
+    for (const auto& instance : m_instances) {
+        if (asElement(instance).getValue("@name") == name) {
+            return false;
         }
     }
-    return ends;
+    for (const auto& connection : m_connections) {
+        const XmlElement& element = asElement(connection);
+        bool own = false;
+        for (const WireEnd& end : wireEnds) {
+            const std::string reference = element.getValue(end.path);
+            // An end that names an instance of that name would reach it when read with the project.
+            if (splitEnd(reference).first == name) {
+                return false;
+            }
+            own = own || ownEnd(reference);
+        }
+        if (element.getValue("@name") == name) {
+            if (!own) {
+                return false;
+            }
+            named = true;
+        }
+    }
+    return named;
 }
 
 bool KeptElements::touchesInstance(const std::string& instance) const {

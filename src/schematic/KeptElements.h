@@ -6,8 +6,10 @@
 /// undo snapshots, never on the clipboard.
 ///
 /// Kept elements stay part of the sheet: their names are taken for every
-/// shown element, and their wires follow what they touch. A wire end is an
-/// "instance.port" reference, to a kept instance or to a shown one:
+/// shown element (a kept wire's name is its net's, free for the shown wires
+/// and the input or output block of that net: `isNetNameAt`), and their
+/// wires follow what they touch. A wire end is an "instance.port"
+/// reference, to a kept instance or to a shown one:
 ///
 ///     kept U1 (block Mystery); kept wire k: U1.o -> Gain1.i
 ///     renameInstance("Gain1", "G")       k: U1.o -> G.i
@@ -16,6 +18,7 @@
 /// A wire whose end names no instance at all stays as it was read.
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <set>
@@ -48,8 +51,10 @@ public:
     std::set<std::string> names() const;
     /// Name and block of each kept instance, in the order read.
     std::vector<std::pair<std::string, std::string>> instances() const;
-    /// The "instance.port" ends of the first `count` kept wires named `name`.
-    std::vector<std::string> endsOfConnectionsNamed(const std::string& name, std::size_t count) const;
+    /// Whether the kept elements use `name` only as the name of wires that
+    /// each have an end ("instance.port") that `ownEnd` accepts: the name of
+    /// the net those ends lie on, which is free for that net alone.
+    bool isNetNameAt(const std::string& name, const std::function<bool(const std::string&)>& ownEnd) const;
     /// Some kept wire ends on the instance (on that port of it).
     bool touchesInstance(const std::string& instance) const;
     bool touchesPort(const std::string& instance, const std::string& port) const;

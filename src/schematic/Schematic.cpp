@@ -3,6 +3,8 @@
 #include "schematic/Schematic.h"
 #include "platform/Geometry.h"
 
+#include "compiler/SchematicTranslator.h"
+
 #include "foundation/Options.h"
 #include "foundation/Files.h"
 #include "foundation/Numbers.h"
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 Schematic::Schematic(const std::string& path, Library& library, const Options& options)
     : Source(path), m_library(library), m_options(options), m_width(options.defaultschematicwidth),
@@ -145,6 +149,83 @@ void Schematic::getIoInstances(std::vector<BlockInstance*>& list) const {
 
 std::string Schematic::makeUniqueName(const std::string& base, bool forceNumber) const {
     return m_names.makeUniqueName(base, forceNumber);
+}
+
+std::string Schematic::nameForRename(const SchematicElement& element, const std::string& text) const {
+    std::vector<const PortInstance*> ports;
+    if (const auto* connection = dynamic_cast<const Connection*>(&element)) {
+        ports = {connection->getPort1(), connection->getPort2()};
+    } else if (const auto* instance = dynamic_cast<const BlockInstance*>(&element);
+               instance != nullptr && (instance->isInput() || instance->isOutput())) {
+        // The block's net bears its name.
+        for (const auto& port : instance->getPorts()) {
+            ports.push_back(port.get());
+        }
+    }
+    // A kept wire of the net keeps the name it was read with while the shown
+    // wires are renamed: taken for the net, that name could never come back.
+    std::unordered_set<const PortInstance*> net;
+    if (!ports.empty() && !m_kept.empty()) {
+        net.insert(ports.begin(), ports.end());
+        for (const Connection* connection : netConnections(ports)) {
+            net.insert(connection->getPort1());
+            net.insert(connection->getPort2());
+        }
+    }
+    return m_names.makeUniqueName(makeIdentifier(text), [&](const std::string& name) {
+        return !net.empty() &&
+               isKeptNameOfNet(name, [&net](const PortInstance& port) { return net.count(&port) != 0; });
+    });
+}
+
+bool Schematic::isKeptNameOfNet(const std::string& name,
+                                const std::function<bool(const PortInstance&)>& inNet) const {
+    return m_kept.isNetNameAt(name, [&](const std::string& end) {
+        std::string instanceName;
+        std::string portName;
+        if (!SchematicTranslator::splitPortReference(end, instanceName, portName)) {
+            return false;
+        }
+        const BlockInstance* instance = findBlockInstance(instanceName);
+        const PortInstance* port = instance != nullptr ? instance->findPort(portName) : nullptr;
+        return port != nullptr && inNet(*port);
+    });
+}
+
+std::vector<Connection*> Schematic::netConnections(const std::vector<const PortInstance*>& ports) const {
+    std::unordered_map<const PortInstance*, std::vector<Connection*>> atPort;
+    atPort.reserve(m_connections.size() * 2);
+    for (const auto& connection : m_connections) {
+        atPort[connection->getPort1()].push_back(connection.get());
+        atPort[connection->getPort2()].push_back(connection.get());
+    }
+    std::unordered_set<const PortInstance*> seen(ports.begin(), ports.end());
+    std::vector<const PortInstance*> open(ports.begin(), ports.end());
+    std::unordered_set<const Connection*> found;
+    while (!open.empty()) {
+        const PortInstance* port = open.back();
+        open.pop_back();
+        const auto wired = atPort.find(port);
+        if (wired == atPort.end()) {
+            continue;
+        }
+        for (Connection* connection : wired->second) {
+            found.insert(connection);
+            for (const PortInstance* end : {connection->getPort1(), connection->getPort2()}) {
+                if (seen.insert(end).second) {
+                    open.push_back(end);
+                }
+            }
+        }
+    }
+    std::vector<Connection*> net;
+    net.reserve(found.size());
+    for (const auto& connection : m_connections) {
+        if (found.count(connection.get()) != 0) {
+            net.push_back(connection.get());
+        }
+    }
+    return net;
 }
 
 // ---- Placement and hit test ----

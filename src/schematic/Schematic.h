@@ -42,6 +42,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,11 @@ public:
     /// empty) and the first free number. Gain3 taken -> Gain1 (when free);
     /// forced "" or "42" -> Unnamed1.
     std::string makeUniqueName(const std::string& base, bool forceNumber) const;
+    /// The name `rename(element, text)` gives: the identifier made of the
+    /// text, or a numbered one when it is taken (the element's own name
+    /// too). For a wire, or an input or output block, the names of the kept
+    /// wires of its net are free: they belong to it.
+    std::string nameForRename(const SchematicElement& element, const std::string& text) const;
 
     /// A place for a w × h block that overlaps no instance, searched column by
     /// column (columns w apart) from a margin of 48 units rounded down to the
@@ -153,6 +159,10 @@ public:
     void writeXml(std::ostream& out, const std::string& indent, SchematicPart part) const;
     /// The whole document, as saved and compiled.
     void writeDocument(std::ostream& out, const std::string& indent) const;
+    /// Whether the file the document was read from began with a byte-order
+    /// mark: its save writes the mark back first (the compiled text has none).
+    void setByteOrderMark(bool present) { m_byteOrderMark = present; }
+    bool hasByteOrderMark() const { return m_byteOrderMark; }
     /// What a read does with an instance whose block it cannot find (an
     /// unknown block, or none named).
     enum class UnknownBlocks {
@@ -173,9 +183,13 @@ public:
     /// instances of unknown blocks are skipped or kept (`unknown`), unknown
     /// instances and ports are noted in the log and skipped. Names the
     /// document kept before the read are taken: a wire named like one of
-    /// another net gets a number too. On an error nothing of the read stays.
+    /// another net gets a number too. `dropWires`, when given, is called with
+    /// the position of the read's first wire once every wire is read, to
+    /// delete some of them before names are settled on the nets that stay (a
+    /// paste drops its second drivers). On an error nothing of the read stays.
     /// Ends with `update`.
-    void readXml(const XmlElement& element, bool select, UnknownBlocks unknown = UnknownBlocks::Drop);
+    void readXml(const XmlElement& element, bool select, UnknownBlocks unknown = UnknownBlocks::Drop,
+                 const std::function<void(size_t first)>& dropWires = {});
     /// The elements a file held that the document keeps without showing
     /// them (`UnknownBlocks::Keep`). They share the sheet's name space, and
     /// their wires follow renames of the shown instances they touch and go
@@ -228,8 +242,8 @@ public:
     /// along its free axis; nothing when the segment cannot move that way.
     void moveConnectionSegment(Connection* connection, int segment, int32_t x, int32_t y);
     /// "Rename" an instance or a wire (with its whole net) to the unique
-    /// identifier made of the text; nothing when that changes nothing. Kept
-    /// wires that touch a renamed instance follow it.
+    /// identifier made of the text (`nameForRename`); nothing when that
+    /// changes nothing. Kept wires that touch a renamed instance follow it.
     void rename(SchematicElement* element, const std::string& text);
     /// "Set Constant": the constant shown by the label takes the value
     /// without quotes and angle brackets.
@@ -336,8 +350,10 @@ private:
     size_t removeConnectionsIf(const std::function<bool(const Connection&)>& predicate);
     size_t removeInstancesIf(const std::function<bool(const BlockInstance&)>& predicate);
     void routeConnectionsTouching(const BlockInstance* instance);
-    void alignIoBlocks();
-    void addValueBlocks();
+    /// True when a block stayed where it was, off another block.
+    bool alignIoBlocks();
+    /// True when Value blocks that lost their wire were deleted.
+    bool addValueBlocks();
 
     /// Appends an owned element and indexes it.
     BlockInstance* appendInstance(std::unique_ptr<BlockInstance> instance);
@@ -348,18 +364,26 @@ private:
     /// Both `draw`s: everything when `area` is null.
     void drawElements(Canvas& canvas, const SchematicDrawParams& params, const Rect* area);
     void writeFrame(std::ostream& out, const std::string& indent, bool graphics) const;
-    void readContent(const XmlElement& element, bool select, UnknownBlocks unknown);
+    void readContent(const XmlElement& element, bool select, UnknownBlocks unknown,
+                     const std::function<void(size_t first)>& dropWires);
     /// The name index learns the names the kept elements use.
     void keptChanged();
+    /// The wires of the nets through the given ports (wires that share a
+    /// port, however far apart), in list order.
+    std::vector<Connection*> netConnections(const std::vector<const PortInstance*>& ports) const;
+    /// Whether the kept elements use `name` only as the name of kept wires
+    /// that end on a shown port `inNet` accepts: the name of that net.
+    bool isKeptNameOfNet(const std::string& name,
+                         const std::function<bool(const PortInstance&)>& inNet) const;
     /// Deletes the kept wires that touch the instances; whether any went.
     bool removeKeptConnectionsTouching(const std::vector<const BlockInstance*>& instances);
     /// Enters an instance of the read under the name the text gave it.
     static void noteReadInstance(RenameMap& renameMap, const std::string& readName, const std::string& name);
     /// Gives the wires of a read from position `first` on that share a name
     /// with another net, or with an instance, a numbered name of their own.
-    /// The first `keptConnections` kept wires count as wires of the nets of
-    /// the shown ports they touch; every other kept name as an instance's.
-    void resolveConnectionClashes(size_t first, size_t keptConnections);
+    /// A kept wire counts as a wire of the nets of the shown ports it
+    /// touches; every other kept name as an instance's.
+    void resolveConnectionClashes(size_t first);
     /// The root of a text (null for a text without one); a text that does not
     /// parse raises "XML Parse error in WHAT: MESSAGE.".
     static std::unique_ptr<XmlNode> parseText(const std::string& text, const std::string& what);
@@ -389,6 +413,7 @@ private:
     int m_editGroupDepth = 0;
     bool m_editGroupRecorded = false;
     bool m_valueWarningLogged = false;
+    bool m_byteOrderMark = false;
 
     // ---- Selection and clipboard (delegated to SchematicSelection) ----
 public:

@@ -5,6 +5,7 @@
 // left-facing input 20 units lower moves down by 20, and its wires are
 // routed again; of several wired ports the nearest in y wins (the earlier
 // wire on a tie); ports facing up or down, or the same way, do not count.
+// Where the block would come to lie on another block it stays.
 //
 // Value blocks: for an unwired left-facing input at (200, 100), grid 16, and
 // port "o" of the Value block at (32, 8) in its symbol, the new Value1 stands
@@ -19,19 +20,65 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 void Schematic::updateAutomation() {
-    if (m_alignPorts) {
+    const bool stayed = m_alignPorts && alignIoBlocks();
+    // A deleted Value block may have been what kept a block from aligning.
+    if (m_autoValue && addValueBlocks() && stayed) {
         alignIoBlocks();
-    }
-    if (m_autoValue) {
-        addValueBlocks();
     }
 }
 
-void Schematic::alignIoBlocks() {
+namespace {
+
+/// The instances' bodies in the order of their left edges, to ask what a
+/// block moved up or down would lie on without looking at every block.
+/// Alignment moves blocks only up and down, so the order holds while it
+/// runs (a block left of the sheet that moves comes back to x 0: the caller
+/// then builds it again).
+class Bodies {
+public:
+    explicit Bodies(const std::vector<std::unique_ptr<BlockInstance>>& instances) {
+        m_byLeft.reserve(instances.size());
+        for (const auto& instance : instances) {
+            m_byLeft.push_back(instance.get());
+            m_widest = std::max<int64_t>(m_widest, int64_t{instance->getRight()} - instance->getX());
+        }
+        std::sort(m_byLeft.begin(), m_byLeft.end(),
+                  [](const BlockInstance* a, const BlockInstance* b) { return a->getX() < b->getX(); });
+    }
+
+    /// The body of `instance`, moved down by dy, would share more than an
+    /// edge with the body of another instance.
+    bool wouldCover(const BlockInstance& instance, int64_t dy) const {
+        const int64_t left = instance.getX();
+        const int64_t right = instance.getRight();
+        const int64_t top = int64_t{instance.getY()} + dy;
+        const int64_t bottom = int64_t{instance.getBottom()} + dy;
+        auto it = std::lower_bound(m_byLeft.begin(), m_byLeft.end(), left - m_widest,
+                                   [](const BlockInstance* a, int64_t x) { return a->getX() < x; });
+        for (; it != m_byLeft.end() && (*it)->getX() < right; ++it) {
+            const BlockInstance& other = **it;
+            if (&other != &instance &&
+                std::min<int64_t>(right, other.getRight()) > std::max<int64_t>(left, other.getX()) &&
+                std::min<int64_t>(bottom, other.getBottom()) > std::max<int64_t>(top, other.getY())) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<const BlockInstance*> m_byLeft;
+    int64_t m_widest = 0;
+};
+
+} // namespace
+
+bool Schematic::alignIoBlocks() {
     // The wires at each port, in list order; the wires do not change here.
     std::unordered_map<const PortInstance*, std::vector<Connection*>> atPort;
     for (const auto& connection : m_connections) {
@@ -40,40 +87,71 @@ void Schematic::alignIoBlocks() {
             atPort[connection->getPort2()].push_back(connection.get());
         }
     }
-    for (const auto& instance : m_instances) {
-        if (!instance->isInput() && !instance->isOutput()) {
-            continue;
-        }
-        const PortInstance* port = instance->getFirstPort();
-        const auto wires = atPort.find(port);
-        if (port == nullptr || wires == atPort.end()) {
-            continue;
-        }
-        const int64_t none = m_height;
-        int64_t best = none;
-        for (const Connection* connection : wires->second) {
-            const PortInstance* other =
-                connection->getPort1() != port ? connection->getPort1() : connection->getPort2();
-            const Position dir = other->getDir();
-            if (dir != port->getDir() && (dir == Position::Left || dir == Position::Right)) {
-                const int64_t d = int64_t{other->getConnectionY()} - port->getConnectionY();
-                if (std::llabs(d) < std::llabs(best)) {
-                    best = d;
+    // A block that aligning would put on top of another stays where it is,
+    // so that it can be dragged out. When a block later in the list moves
+    // out of its way, another run lets it follow: the sheet read back then
+    // aligns nothing more. Each further run needs a block that stayed and
+    // one that moved in the run before.
+    std::optional<Bodies> bodies;
+    size_t runs = 0;
+    size_t stayed = 0;
+    bool moved = true;
+    while (moved && (runs == 0 || stayed > 0) && runs <= m_instances.size()) {
+        ++runs;
+        stayed = 0;
+        moved = false;
+        for (const auto& instance : m_instances) {
+            if (!instance->isInput() && !instance->isOutput()) {
+                continue;
+            }
+            const PortInstance* port = instance->getFirstPort();
+            const auto wires = atPort.find(port);
+            if (port == nullptr || wires == atPort.end()) {
+                continue;
+            }
+            const int64_t none = m_height;
+            int64_t best = none;
+            for (const Connection* connection : wires->second) {
+                const PortInstance* other =
+                    connection->getPort1() != port ? connection->getPort1() : connection->getPort2();
+                const Position dir = other->getDir();
+                if (dir != port->getDir() && (dir == Position::Left || dir == Position::Right)) {
+                    const int64_t d = int64_t{other->getConnectionY()} - port->getConnectionY();
+                    if (std::llabs(d) < std::llabs(best)) {
+                        best = d;
+                    }
                 }
             }
-        }
-        if (best == none || best == 0) {
-            continue;
-        }
-        instance->move(0, saturateToInt(best));
-        for (Connection* connection : wires->second) {
-            connection->setNeedsRouting();
-            connection->route();
+            if (best == none || best == 0) {
+                continue;
+            }
+            // The move keeps the block at y 0 or below.
+            const int64_t dy = std::max<int64_t>(best, -int64_t{instance->getY()});
+            if (dy != 0) {
+                if (!bodies) {
+                    bodies.emplace(m_instances);
+                }
+                if (bodies->wouldCover(*instance, dy)) {
+                    ++stayed;
+                    continue;
+                }
+            }
+            const int32_t x = instance->getX();
+            instance->move(0, saturateToInt(best));
+            if (instance->getX() != x) {
+                bodies.reset();
+            }
+            moved = moved || dy != 0;
+            for (Connection* connection : wires->second) {
+                connection->setNeedsRouting();
+                connection->route();
+            }
         }
     }
+    return stayed > 0;
 }
 
-void Schematic::addValueBlocks() {
+bool Schematic::addValueBlocks() {
     const std::shared_ptr<Block> valueBlock = m_library.findBlock("Value");
     const std::shared_ptr<Port> valuePort = valueBlock != nullptr ? valueBlock->findPort("o") : nullptr;
     if (valuePort == nullptr) {
@@ -85,7 +163,7 @@ void Schematic::addValueBlocks() {
                               ? ": No automatic Value blocks: the library has no block \"Value\"."
                               : ": No automatic Value blocks: block \"Value\" has no port \"o\"."));
         }
-        return;
+        return false;
     }
 
     // Unwired input ports, in instance order and then port order. A kept
@@ -153,4 +231,5 @@ void Schematic::addValueBlocks() {
     if (removed > 0) {
         setModified();
     }
+    return removed > 0;
 }

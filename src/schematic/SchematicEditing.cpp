@@ -277,7 +277,7 @@ void Schematic::rename(SchematicElement* element, const std::string& text) {
     if ((instance == nullptr && connection == nullptr) || text == element->getName()) {
         return;
     }
-    const std::string newName = makeUniqueName(makeIdentifier(text), false);
+    const std::string newName = nameForRename(*element, text);
     if (newName == element->getName()) {
         return;
     }
@@ -290,12 +290,12 @@ void Schematic::rename(SchematicElement* element, const std::string& text) {
             keptChanged();
         }
     } else {
-        // The whole net: every wire sharing a port with this one.
-        m_names.renameConnection(connection, newName);
-        for (const auto& other : m_connections) {
-            if (other.get() != connection && other->sharesPort(*connection)) {
-                m_names.renameConnection(other.get(), newName);
-            }
+        // The whole net, also the wires joined to this one only through
+        // others: the naming that follows passes a name on one neighbour at
+        // a time, and a wire left with the old name would give it back to
+        // the wires after it.
+        for (Connection* wire : netConnections({connection->getPort1(), connection->getPort2()})) {
+            m_names.renameConnection(wire, newName);
         }
     }
     updateConnectionNames();

@@ -157,3 +157,11 @@ bool SchematicNames::contains(const std::string& name) const {
 std::string SchematicNames::makeUniqueName(const std::string& base, bool forceNumber) const {
     return m_uniqueNames.make(base, forceNumber, [this](const std::string& name) { return contains(name); });
 }
+
+std::string SchematicNames::makeUniqueName(const std::string& base,
+                                           const std::function<bool(const std::string&)>& ownKept) const {
+    // Fewer names taken keep the first-free bounds true: every number below one is still taken.
+    return m_uniqueNames.make(base, false, [&](const std::string& name) {
+        return m_entries.count(name) != 0 || (m_kept.count(name) != 0 && !ownKept(name));
+    });
+}

@@ -25,6 +25,7 @@
 
 #include "foundation/UniqueNames.h"
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -64,6 +65,11 @@ public:
     /// empty base stays empty); otherwise the base without its trailing digits
     /// ("Unnamed" when nothing is left) followed by the first free number.
     std::string makeUniqueName(const std::string& base, bool forceNumber) const;
+    /// As `makeUniqueName(base, false)`, with the kept names that `ownKept`
+    /// accepts counted free: they belong to what is being named. A name that
+    /// an instance or a connection bears stays taken.
+    std::string makeUniqueName(const std::string& base,
+                               const std::function<bool(const std::string&)>& ownKept) const;
 
 private:
     struct Entry {

@@ -136,6 +136,16 @@ void Schematic::updateConnectionNames() {
             // instance's name (its input block's wire went) would become
             // that instance's signal, and reading the text back renames it.
             m_names.renameConnection(current, makeUniqueName(current->getName(), false));
+        } else if (!reachesIoBlock && m_names.isKeptName(current->getName()) &&
+                   !isKeptNameOfNet(current->getName(), [&](const PortInstance& port) {
+                       const auto wired = adjacency.atPort.find(&port);
+                       return wired != adjacency.atPort.end() &&
+                              nets.netOf[wired->second.front()] == nets.netOf[i];
+                   })) {
+            // So is a net left with the name of a kept wire of another net
+            // (the wire that joined the two went): read with the project,
+            // the kept wire would lose its name to it.
+            m_names.renameConnection(current, makeUniqueName(current->getName(), false));
         }
         // Who can change: connections of the same name and those sharing a
         // port, the whole list for an input or output net, else the later ones.

@@ -143,12 +143,9 @@ void SchematicSelection::paste(Clipboard& clipboard) {
     // recorded only once the read succeeded, so a failed paste is no step.
     SchematicCommit commit(m_document, "Paste");
     clear();
-    const size_t firstPasted = m_document.getConnections().size();
-    m_document.readXml(*element, true);
+    m_document.readXml(*element, true, Schematic::UnknownBlocks::Drop,
+                       [this](size_t first) { dropSecondDrivers(first); });
     commit.push();
-    if (dropSecondDrivers(firstPasted) > 0) {
-        m_document.update();
-    }
     // A drag still open must not swallow the offset move, which is a step of its own.
     m_document.endGesture();
     if (text == m_copiedXml) {

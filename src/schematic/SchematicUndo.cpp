@@ -94,6 +94,12 @@ Schematic::Detached Schematic::detach(bool snapshot) {
         detached.kept = std::move(m_kept);
         m_kept.clear();
         keptChanged();
+    } else {
+        // The elements' own text gives back the names they bore beside the
+        // kept elements: read against the kept names, an input whose net a
+        // kept wire names, or an instance a kept wire ends on, would be
+        // renamed. The read restores them before it updates the document.
+        m_names.setKeptNames({});
     }
     m_names.clear();
     return detached;

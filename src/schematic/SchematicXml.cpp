@@ -135,7 +135,8 @@ std::unique_ptr<XmlNode> Schematic::parseText(const std::string& text, const std
     }
 }
 
-void Schematic::readXml(const XmlElement& element, bool select, UnknownBlocks unknown) {
+void Schematic::readXml(const XmlElement& element, bool select, UnknownBlocks unknown,
+                        const std::function<void(size_t first)>& dropWires) {
     // Everything the read may change, so that a failing read leaves the
     // document as it was.
     const std::string name = getName();
@@ -151,7 +152,7 @@ void Schematic::readXml(const XmlElement& element, bool select, UnknownBlocks un
     const size_t textCount = m_frameTexts.size();
     const KeptElements::Mark keptMark = m_kept.mark();
     try {
-        readContent(element, select, unknown);
+        readContent(element, select, unknown, dropWires);
     } catch (...) {
         m_kept.truncate(keptMark);
         keptChanged();
@@ -172,7 +173,8 @@ void Schematic::readXml(const XmlElement& element, bool select, UnknownBlocks un
     update();
 }
 
-void Schematic::readContent(const XmlElement& element, bool select, UnknownBlocks unknown) {
+void Schematic::readContent(const XmlElement& element, bool select, UnknownBlocks unknown,
+                            const std::function<void(size_t first)>& dropWires) {
     const std::string name = element.getValue("@name");
     if (!name.empty()) {
         replaceName(name);
@@ -197,7 +199,6 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
 
     const std::string& path = getFilename();
     const size_t connectionCount = m_connections.size();
-    const size_t keptConnectionCount = m_kept.mark().connections;
     RenameMap renameMap;
     // The names of the instances kept unresolved, as read: their connections are kept with them.
     std::set<std::string> keptNames;
@@ -280,7 +281,12 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
         connection->setSelected(select);
         appendConnection(std::move(connection));
     }
-    resolveConnectionClashes(connectionCount, keptConnectionCount);
+    // A wire that goes again must not leave its net's name to the wires it
+    // joined for a moment: names are given once the nets are final.
+    if (dropWires) {
+        dropWires(connectionCount);
+    }
+    resolveConnectionClashes(connectionCount);
 }
 
 void Schematic::noteReadInstance(RenameMap& renameMap, const std::string& readName, const std::string& name) {
@@ -294,7 +300,7 @@ void Schematic::noteReadInstance(RenameMap& renameMap, const std::string& readNa
     renameMap.try_emplace(name, std::string());
 }
 
-void Schematic::resolveConnectionClashes(size_t first, size_t keptConnections) {
+void Schematic::resolveConnectionClashes(size_t first) {
     // Clashes are judged once every wire of the read is there, by net: the
     // wires of one net share their name by design, so a wire whose name an
     // earlier wire of its own net bears is no clash, whatever order the
@@ -333,30 +339,16 @@ void Schematic::resolveConnectionClashes(size_t first, size_t keptConnections) {
     for (size_t i = 0; i < first; ++i) {
         holder.try_emplace(m_connections[i]->getName(), root(i));
     }
-    // A kept name is taken, unless it is the name of a kept wire that ends
-    // on a shown port of the net itself: the wires of one net share their name.
+    // A kept name is taken, unless it is the name of kept wires that end on
+    // shown ports of the net itself: the wires of one net share their name.
     const auto keptClash = [&](const std::string& name, size_t net) {
         if (!m_names.isKeptName(name)) {
             return false;
         }
-        const std::vector<std::string> ends = m_kept.endsOfConnectionsNamed(name, keptConnections);
-        if (ends.empty()) {
-            return true;
-        }
-        for (const std::string& end : ends) {
-            std::string instanceName;
-            std::string portName;
-            const BlockInstance* instance =
-                SchematicTranslator::splitPortReference(end, instanceName, portName)
-                    ? findBlockInstance(instanceName)
-                    : nullptr;
-            const PortInstance* port = instance != nullptr ? instance->findPort(portName) : nullptr;
-            const auto wired = firstAtPort.find(port);
-            if (wired != firstAtPort.end() && root(wired->second) == net) {
-                return false;
-            }
-        }
-        return true;
+        return !isKeptNameOfNet(name, [&](const PortInstance& port) {
+            const auto wired = firstAtPort.find(&port);
+            return wired != firstAtPort.end() && root(wired->second) == net;
+        });
     };
     std::map<std::pair<size_t, std::string>, std::string> renamedInNet;
     for (size_t i = first; i < count; ++i) {

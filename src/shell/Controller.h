@@ -220,7 +220,7 @@ public:
                                std::vector<std::unique_ptr<Source>>& loaded);
     /// Saves each source of `loaded` under its own name (errors are shown,
     /// not thrown) and frees it; the list ends empty. The renames do not use
-    /// it: they write all their files or none (`writeRenamedCallers`).
+    /// it: they write all their files or none (`writeRenamedFiles`).
     void saveRenamedFiles(std::vector<std::unique_ptr<Source>>& loaded);
 
     // ---- Library ----
@@ -318,6 +318,17 @@ private:
     std::optional<std::string> otherDefinitionOf(const std::string& name, const std::string& path) const;
     /// Asks for a block name until the answer is an identifier; false on Cancel.
     static bool askBlockName(const std::string& prompt, std::string& name);
+    /// How the compile of one source ended: a cancelled naming question is
+    /// no failure to report.
+    enum class CompileOutcome { Clean, Failed, Cancelled };
+    CompileOutcome compileSourceOutcome(Source* source);
+    /// `compileProject`, listing in `failed` the files whose compile failed.
+    bool compileProject(std::vector<std::string>& failed);
+    /// Ends the message pane of a Simulate or Generate Code that the
+    /// project's compile stopped with a line that says so (`what` was not
+    /// done) and names the files that failed; nothing when none did (the
+    /// user cancelled a question).
+    void noteStoppedByCompile(const std::string& what, const std::vector<std::string>& failed) const;
     /// The simulation's start after the project compiled: find, check, start, one instant.
     void startSimulation();
     /// Runs the post-generate command; false when it failed to start or exited non-zero.
@@ -325,41 +336,63 @@ private:
     /// What generated output may not replace: the project file, the members
     /// and every file open in a tab.
     std::vector<ProtectedFile> protectedFiles() const;
-    /// A Lustre file whose calls of a renamed block are to call its new name:
-    /// the whole new text, and the source of its tab when it is open (else
-    /// the file's text as read, to put back if the rename cannot be finished).
-    struct LustreRewrite {
+    /// One file that a rename changes. A file on disk is read and written
+    /// back with that change alone (a schematic through a copy read for the
+    /// rename), so that the files agree whatever becomes of the tab that
+    /// shows it: the tab takes the same change and keeps the user's other
+    /// edits, unsaved.
+    struct RenameFile {
         std::string path;
-        TextSource* source = nullptr;
-        std::string text;
-        std::string before;
-    };
-    /// Puts each new text of an open file into its tab.
-    void rewriteLustreCallers(const std::vector<LustreRewrite>& rewrites);
-    /// A closed file that a rename writes: its text on disk, its new text,
-    /// and, for a schematic, the copy read for the rename that makes it.
-    struct RenameWrite {
-        std::string path;
+        /// It calls the block (else it is only the block's own file or the project).
+        bool calls = false;
+        /// It is the file of the block's definition.
+        bool defines = false;
+        /// The document of its tab; null when it is not open.
+        Source* open = nullptr;
+        /// The tab had unsaved edits before the rename.
+        bool openModified = false;
+        /// The file exists: the rename writes it.
+        bool onDisk = false;
+        /// A schematic file as read for the rename.
+        std::unique_ptr<Schematic> copy;
+        /// The file's bytes, and what the rename writes (empty: nothing to change).
         std::string before;
         std::string after;
-        Source* source = nullptr;
+        /// A Lustre tab's new text.
+        std::string openText;
     };
-    /// A rename writes every file of its plan or none. The plan: the callers
-    /// among `paths` that are not open in a tab (schematics and Lustre files;
-    /// open ones change in their tabs).
-    std::vector<std::string> closedCallers(const std::vector<std::string>& paths) const;
+    /// The files that call `block`: the compiled units that do, in unit
+    /// order, then every open document that calls it and that no unit lists
+    /// (a sheet opened alone, an edit not compiled yet).
+    std::vector<std::string> callersOf(const std::string& block);
+    /// The schematic file that defines `block` (the library's, else the open
+    /// sheet of that name, preferring the active one) and its tab; empty
+    /// when there is none.
+    std::string definerOf(const std::string& block, Source*& open);
+    /// The plan of a rename of `block`: its callers (`lustre`: Lustre ones
+    /// too, else they are left out, as their calls bind ports by position),
+    /// then its own schematic file. Shows "`what` can't be renamed: ..." and
+    /// returns false for a caller that can't be changed.
+    bool planRename(const std::string& what, const std::string& block, const std::string& newBlock,
+                    const std::vector<std::string>& callers, bool lustre, std::vector<RenameFile>& plan);
     /// Asked before the question and before anything changes: shows "`what`
-    /// can't be renamed: ..." naming each of `files` that can't be written,
-    /// with the reason, and returns false; true when all can.
-    bool checkRenameWritable(const std::string& what, const std::vector<std::string>& files);
-    /// The schematics a rename read from closed files, each with its text on disk.
-    std::vector<RenameWrite> readForRename(const std::vector<std::unique_ptr<Source>>& loaded) const;
-    /// Makes every new text (the schematics' as they read now), then writes
-    /// `writes` and the closed files of `rewrites` in order. When a write
-    /// fails all the same, the files written get their old text back, the
-    /// failure is shown and the result is false.
-    bool writeRenamedCallers(const std::string& what, std::vector<RenameWrite>& writes,
-                             const std::vector<LustreRewrite>& rewrites);
+    /// can't be renamed: ..." naming each file of the plan on disk that can't
+    /// be written, with the reason, and returns false; true when all can.
+    bool checkRenameWritable(const std::string& what, const std::vector<RenameFile>& plan);
+    /// Reads the schematic files of the plan; throws for a file that can't be read.
+    void readRenameCopies(std::vector<RenameFile>& plan);
+    /// Makes every new text of a schematic copy (as it reads now), then writes
+    /// the files that change, in order. When a write fails all the same, the
+    /// files written get their old text back, the failure is shown and the
+    /// result is false.
+    bool writeRenamedFiles(const std::string& what, std::vector<RenameFile>& plan);
+    /// A tab whose file took the rename and that had no other edits is saved as it stands.
+    static void markRenamedTabsSaved(const std::vector<RenameFile>& plan);
+    std::vector<GenericPlugin*> pluginList() const;
+    /// A schematic file read into a document of its own, with the block
+    /// drawn in it unless the library holds that block; throws PATH +
+    /// " contains no schematic." for a file without one.
+    std::unique_ptr<Schematic> readSchematicCopy(const std::string& path);
     /// Asks OK/Cancel before a rename of a "block" or "port" that changes
     /// `paths`, listed below the project folder relative to it, elsewhere in
     /// full. True when there is nothing to ask or the user pressed OK.

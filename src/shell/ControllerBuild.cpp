@@ -17,6 +17,7 @@
 #include "shell/ProcessRunner.h"
 #include "shell/SettingsDialogs.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <sstream>
 
@@ -81,26 +82,62 @@ void Controller::openOptionsDialog() {
 // ---- Compiling ----
 
 bool Controller::compileProject() {
+    std::vector<std::string> failed;
+    return compileProject(failed);
+}
+
+bool Controller::compileProject(std::vector<std::string>& failed) {
     bool clean = true;
+    const auto count = [&](CompileOutcome outcome, const std::string& path) {
+        if (outcome != CompileOutcome::Clean) {
+            clean = false;
+        }
+        if (outcome == CompileOutcome::Failed &&
+            std::find(failed.begin(), failed.end(), path) == failed.end()) {
+            failed.push_back(path);
+        }
+    };
     for (int i = 0; i < documentCount; ++i) {
         // Held here: a compile may close tabs that share the source.
         const std::shared_ptr<Source> source = m_documents[std::size_t(i)].source;
         if (source && m_project.containsFile(source->getFilename()) && source->needsCompile() &&
-            source->isCompilable() && !compileSource(source.get())) {
-            clean = false;
+            source->isCompilable()) {
+            const CompileOutcome outcome = compileSourceOutcome(source.get());
+            // Named after the compile, which may have moved a new file to its block's name.
+            count(outcome, source->getFilename());
         }
     }
     std::vector<std::string> paths;
     m_compiler.getUnitsToRecompile(paths);
     for (const std::string& path : paths) {
-        if (!compileFile(path)) {
-            clean = false;
+        // An open file compiles from its tab, which may ask for its name.
+        CompileOutcome outcome = CompileOutcome::Clean;
+        if (const int slot = slotOfSource(path); slot != 0) {
+            outcome = compileSourceOutcome(m_documents[std::size_t(slot)].source.get());
+        } else if (!compileFile(path)) {
+            outcome = CompileOutcome::Failed;
         }
+        count(outcome, path);
     }
     if (clean) {
         m_project.clearNeedsCompile();
     }
     return clean;
+}
+
+void Controller::noteStoppedByCompile(const std::string& what, const std::vector<std::string>& failed) const {
+    if (failed.empty()) {
+        return;
+    }
+    // Named as the project lists them: below its folder, relative to it.
+    const std::string& folder = m_project.getDirectory();
+    std::string files;
+    for (std::size_t i = 0; i < failed.size(); ++i) {
+        const std::string& path = failed[i];
+        files += i == 0 ? "" : i + 1 == failed.size() ? " and " : ", ";
+        files += !folder.empty() && path.starts_with(folder) ? path.substr(folder.size()) : path;
+    }
+    Log::error(what + ": compiling the project failed in " + files + ".");
 }
 
 bool Controller::askBlockName(const std::string& prompt, std::string& name) {
@@ -131,8 +168,12 @@ std::optional<std::string> Controller::otherDefinitionOf(const std::string& name
 }
 
 bool Controller::compileSource(Source* source) {
+    return compileSourceOutcome(source) == CompileOutcome::Clean;
+}
+
+Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
     if (source == nullptr) {
-        return false;
+        return CompileOutcome::Failed;
     }
     std::string path = source->getFilename();
     std::string name = source->getName();
@@ -141,14 +182,14 @@ bool Controller::compileSource(Source* source) {
                       "Enter a name for block defined in " +
                           path,
                       name)) {
-        return false;
+        return CompileOutcome::Cancelled;
     }
     while (otherDefinitionOf(name, path)) {
         if (!askBlockName("Block " + name +
                               " already exists in the library.|Enter a new name for the block defined in " +
                               path,
                           name)) {
-            return false;
+            return CompileOutcome::Cancelled;
         }
     }
     m_modifiedSinceSimulationStart = true;
@@ -167,7 +208,7 @@ bool Controller::compileSource(Source* source) {
     const bool clean = m_compiler.getMessages().errorCount() == errorsBefore;
     showCompilerMessages();
     if (unit == nullptr || unit->nodes.empty()) {
-        return false;
+        return CompileOutcome::Failed;
     }
     if (source->getBlock()) {
         m_library.addBlock(source->releaseBlock(), path, m_project.getDirectory());
@@ -176,7 +217,7 @@ bool Controller::compileSource(Source* source) {
     if (clean) {
         source->markCompiled();
     }
-    return clean;
+    return clean ? CompileOutcome::Clean : CompileOutcome::Failed;
 }
 
 void Controller::registerUnit(const CompilationUnit& unit, const std::string& path, bool storedBlocks) {
@@ -251,9 +292,12 @@ void Controller::simulate() {
 }
 
 void Controller::startSimulation() {
+    static const char* const notStarted = "The simulation was not started";
     m_askRestartSimulation = true;
-    if (!compileProject()) {
+    std::vector<std::string> failed;
+    if (!compileProject(failed)) {
         showCompilerMessages();
+        noteStoppedByCompile(notStarted, failed);
         return;
     }
     m_modifiedSinceSimulationStart = false;
@@ -270,14 +314,16 @@ void Controller::startSimulation() {
             !openProjectSettingsDialog(0)) {
             return;
         }
-        if (!compileProject()) {
+        if (!compileProject(failed)) {
             showCompilerMessages();
+            noteStoppedByCompile(notStarted, failed);
             return;
         }
     }
     node->checkRecursive(m_compiler.getMessages());
     if (m_compiler.getMessages().errorCount() > 0) {
         showCompilerMessages();
+        Log::error(std::string(notStarted) + ": the top-level node " + node->getName() + " has errors.");
         return;
     }
     if (m_simulator.start(*node, m_project.getSampleTime(), m_compiler.getMessages())) {
@@ -286,15 +332,21 @@ void Controller::startSimulation() {
             showFrame(frame, "Simulator", FrameType::Signals);
         }
         updateSimulationValues(&m_simulator.getModel(), -1);
+        showCompilerMessages();
+        return;
     }
     showCompilerMessages();
+    Log::error(std::string(notStarted) + ": the top-level node " + node->getName() + " has errors.");
 }
 
 // ---- Generating code ----
 
 bool Controller::generateCode() {
-    if (!compileProject()) {
+    static const char* const notGenerated = "The code was not generated";
+    std::vector<std::string> failed;
+    if (!compileProject(failed)) {
         showCompilerMessages();
+        noteStoppedByCompile(notGenerated, failed);
         return false;
     }
     Node* node = m_compiler.findNode(m_project.getCodegenTopLevelNode());
@@ -306,8 +358,9 @@ bool Controller::generateCode() {
             !openProjectSettingsDialog(1)) {
             return false;
         }
-        if (!compileProject()) {
+        if (!compileProject(failed)) {
             showCompilerMessages();
+            noteStoppedByCompile(notGenerated, failed);
             return false;
         }
         node = m_compiler.findNode(m_project.getCodegenTopLevelNode());
@@ -316,6 +369,7 @@ bool Controller::generateCode() {
     node->checkRecursive(m_compiler.getMessages());
     if (m_compiler.getMessages().errorCount() > 0) {
         showCompilerMessages();
+        Log::error(std::string(notGenerated) + ": the top-level node " + node->getName() + " has errors.");
         return false;
     }
     // The settings page belongs to the project-settings dialog, which makes

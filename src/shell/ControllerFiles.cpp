@@ -16,17 +16,13 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace {
-
-std::vector<GenericPlugin*> pluginList(const std::vector<std::unique_ptr<GenericPlugin>>& plugins) {
+std::vector<GenericPlugin*> Controller::pluginList() const {
     std::vector<GenericPlugin*> list;
-    for (const std::unique_ptr<GenericPlugin>& plugin : plugins) {
+    for (const std::unique_ptr<GenericPlugin>& plugin : m_plugins) {
         list.push_back(plugin.get());
     }
     return list;
 }
-
-} // namespace
 
 bool Controller::openFile(const std::string& name) {
     Log::debug("Opening " + name);
@@ -58,12 +54,14 @@ bool Controller::openFile(const std::string& name) {
 
 bool Controller::openSchematic(const std::string& path) {
     const int slot = freeSlotFor("files");
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
+    bool byteOrderMark = false;
+    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
     const XmlElement* element = root->getChildElement("schematic");
     if (element == nullptr) {
         throw ApplicationException(path + " contains no schematic.");
     }
     auto schematic = std::make_shared<Schematic>(path, m_library, m_options, *element);
+    schematic->setByteOrderMark(byteOrderMark);
     // A block the library knows (compiled from the project) wins over the copy in the file.
     if (m_library.findBlock(schematic->getName()) == nullptr) {
         const XmlElement* block = root->getChildElement("block");
@@ -80,7 +78,8 @@ bool Controller::openSchematic(const std::string& path) {
 }
 
 bool Controller::openProject(const std::string& path) {
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
+    bool byteOrderMark = false;
+    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
     const XmlElement* element = root->getChildElement("project");
     if (element == nullptr) {
         throw ApplicationException(path + " contains no project.");
@@ -89,6 +88,7 @@ bool Controller::openProject(const std::string& path) {
         return false;
     }
     m_project.read(*element, path);
+    m_project.setByteOrderMark(byteOrderMark);
     m_options.addRecentProject(path);
     view().updateRecentMenu();
     for (const XmlElement* plugin : root->getChildElements("plugin")) {
@@ -184,6 +184,10 @@ void Controller::openLocation(const std::string& locator) {
     if (file.empty()) {
         throw ApplicationException("Could not locate <" + locator + ">.");
     }
+    // The block's file may have gone since it was compiled.
+    if (std::error_code error; !std::filesystem::exists(file, error)) {
+        throw ApplicationException("File " + file + " could not be found.");
+    }
     openFile(file);
     const OpenDocument& document = m_documents[std::size_t(slotOfFile(file))];
     if (document.source) {
@@ -269,7 +273,7 @@ bool Controller::saveProject(const std::string& fileName) {
     const bool complete = written.getFileCount() == m_project.getFileCount();
     // Members are written relative to the new file's folder; the project
     // moves there only once the file is complete.
-    writeDocument(name, written.fileText(name, pluginList(m_plugins)));
+    writeDocument(name, written.fileText(name, pluginList()));
     if (saveAs) {
         m_project.setFilename(name);
         m_compiler.setProjectFolder(m_project.getDirectory());

@@ -26,7 +26,9 @@ void Controller::reloadLibrary() {
     m_compiler.setProjectFolder(m_project.getDirectory());
     m_library.clear();
     try {
-        m_library.loadPrimitives(*loadXmlDocument(m_applicationFolder + "Primitive.xml"));
+        bool byteOrderMark = false;
+        m_library.loadPrimitives(*loadXmlDocument(m_applicationFolder + "Primitive.xml", byteOrderMark));
+        m_library.setPrimitivesByteOrderMark(byteOrderMark);
     } catch (const ApplicationException& e) {
         showError(e);
     }

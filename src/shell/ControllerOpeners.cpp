@@ -1,10 +1,11 @@
 // The controller's opening of text, data and signal tabs.
 
+#include "editors/TextStandIns.h"
 #include "foundation/DocumentFrame.h"
-#include "foundation/TextSource.h"
 #include "foundation/Files.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
+#include "foundation/TextSource.h"
 #include "foundation/Xml.h"
 #include "platform/Dialogs.h"
 #include "schematic/Schematic.h"
@@ -47,6 +48,11 @@ bool Controller::openLustreFile(const std::string& path) {
     if (text.empty()) {
         throw ApplicationException("File empty: " + path + ".");
     }
+    if (!TextStandIns::canShow(text)) {
+        throw ApplicationException(
+            path + " cannot be shown in a text tab: it holds U+2029, U+FDD0 or U+FDD1 and every "
+                   "character that could stand in for them there.");
+    }
     auto source = std::make_shared<TextSource>(path);
     DocumentFrame* frame = frames().createTextFrame(*source, *m_clipboard);
     source->setFileText(text);
@@ -60,15 +66,20 @@ bool Controller::openDataFile(const std::string& path) {
     const int slot = freeSlotFor("files");
     std::string descriptionFile;
     std::string dataFile;
+    // A FIFO, a device or a folder in the place of either file is said to be
+    // one, as by every reader, before anything is asked or read.
     if (Project::getExtension(path) == "ms") {
         descriptionFile = path;
         dataFile = path.substr(0, path.size() - 2) + "dat";
+        requireRegularFile(dataFile);
         if (!fileExists(dataFile)) {
             throw ApplicationException("Data file " + dataFile + " not found.");
         }
     } else {
         dataFile = path;
         descriptionFile = path.substr(0, path.size() - 3) + "ms";
+        requireRegularFile(dataFile);
+        requireRegularFile(descriptionFile);
         if (!fileExists(descriptionFile)) {
             descriptionFile.clear();
         }

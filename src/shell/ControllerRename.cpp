@@ -9,24 +9,21 @@
 #include "foundation/TextSource.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"
+#include "foundation/Xml.h"
+#include "library/Block.h"
+#include "library/Port.h"
 #include "platform/Dialogs.h"
+#include "schematic/BlockInstance.h"
 #include "schematic/Schematic.h"
 #include "shell/Controller.h"
 #include "shell/FileWriter.h"
 #include "shell/MainView.h"
 #include "simulation/SignalsTab.h"
 
-namespace {
+#include <algorithm>
+#include <unordered_set>
 
-/// Whether `source` is one of the copies a rename read from closed files.
-bool isRenameCopy(const std::vector<std::unique_ptr<Source>>& loaded, const Source* source) {
-    for (const std::unique_ptr<Source>& copy : loaded) {
-        if (copy.get() == source) {
-            return true;
-        }
-    }
-    return false;
-}
+namespace {
 
 std::vector<std::string> unitPaths(const std::vector<const CompilationUnit*>& units) {
     std::vector<std::string> paths;
@@ -34,6 +31,42 @@ std::vector<std::string> unitPaths(const std::vector<const CompilationUnit*>& un
         paths.push_back(unit->path);
     }
     return paths;
+}
+
+/// A shown instance of the sheet is an instance of `block`, or a kept one names it.
+bool sheetCalls(const Schematic& sheet, const std::string& block) {
+    for (const auto& instance : sheet.getInstances()) {
+        if (instance->getBlock().getName() == block) {
+            return true;
+        }
+    }
+    for (const auto& [instance, kept] : sheet.getKeptElements().instances()) {
+        if (kept == block) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool lustreCalls(const std::string& text, const std::string& block) {
+    std::size_t calls = 0;
+    LustreParser::renameCalls(text, block, block, calls);
+    return calls != 0;
+}
+
+/// The input or output instance of a sheet that stands for its block's port `port`.
+BlockInstance* portInstance(const Schematic& sheet, const std::string& port) {
+    BlockInstance* instance = sheet.findBlockInstance(port);
+    return instance != nullptr && (instance->isInput() || instance->isOutput()) ? instance : nullptr;
+}
+
+/// The port of a sheet's own block (drawn in its file, unknown to the library).
+void renameOwnPort(const Source& source, const std::string& oldName, const std::string& newName) {
+    if (const std::shared_ptr<Block>& block = source.getBlock()) {
+        if (const std::shared_ptr<Port> port = block->findPort(oldName)) {
+            port->setName(newName);
+        }
+    }
 }
 
 } // namespace
@@ -56,115 +89,131 @@ bool Controller::confirmRename(const std::string& kind, const std::string& oldNa
                                         " and will be modified:\n\n" + lines);
 }
 
-bool Controller::renameBlock(const std::string& oldName, const std::string& newName) {
-    if (!isIdentifier(newName)) {
-        showError("\"" + newName + "\" is not a valid identifier.");
-        return false;
-    }
-    if (m_library.findBlock(newName) != nullptr) {
-        showError("Block " + newName + " already exists in the library.");
-        return false;
-    }
-    if (m_library.findBlock(oldName) == nullptr) {
-        return true;
-    }
+std::vector<std::string> Controller::callersOf(const std::string& block) {
     std::vector<const CompilationUnit*> units;
-    m_compiler.findUnitsUsing(oldName, units);
-    const std::vector<std::string> paths = unitPaths(units);
-    // Every listed change is worked out before the question: a caller that
-    // cannot be changed stops the rename before anything is renamed.
-    std::vector<LustreRewrite> rewrites;
-    for (const std::string& path : paths) {
-        const std::string extension = Project::getExtension(path);
-        if (extension == "tvs") {
+    m_compiler.findUnitsUsing(block, units);
+    std::vector<std::string> paths = unitPaths(units);
+    std::unordered_set<std::string> listed(paths.begin(), paths.end());
+    for (int i = 1; i < documentCount; ++i) {
+        const Source* source = m_documents[std::size_t(i)].source.get();
+        if (source == nullptr || listed.count(source->getFilename()) != 0) {
             continue;
         }
-        if (extension != "lus") {
-            showError("Block " + oldName + " can't be renamed: " + path + " calls it and can't be changed.");
-            return false;
+        const auto* sheet = dynamic_cast<const Schematic*>(source);
+        const auto* text = dynamic_cast<const TextSource*>(source);
+        if ((sheet != nullptr && sheetCalls(*sheet, block)) ||
+            (text != nullptr && lustreCalls(text->getText(), block))) {
+            paths.push_back(source->getFilename());
+            listed.insert(source->getFilename());
         }
-        LustreRewrite rewrite;
-        rewrite.path = path;
-        rewrite.source = dynamic_cast<TextSource*>(m_documents[std::size_t(slotOfSource(path))].source.get());
-        if (rewrite.source == nullptr) {
-            rewrite.before = readBinaryFile(path);
-        }
-        const std::string& text = rewrite.source != nullptr ? rewrite.source->getText() : rewrite.before;
-        std::size_t calls = 0;
-        rewrite.text = LustreParser::renameCalls(text, oldName, newName, calls);
-        if (calls == 0) {
-            showError("Block " + oldName + " can't be renamed: its calls in " + path + " could not be found.");
-            return false;
-        }
-        rewrites.push_back(std::move(rewrite));
     }
-    const std::string what = "Block " + oldName;
-    if (!checkRenameWritable(what, closedCallers(paths)) ||
-        !confirmRename("block", oldName, newName, paths)) {
-        return false;
-    }
-    std::vector<Source*> all;
-    std::vector<std::unique_ptr<Source>> loaded;
-    loadProjectSchematics(paths, all, loaded);
+    return paths;
+}
 
-    // The closed callers are written first, each schematic as it reads with
-    // the library's block renamed; only when all of them are on the disk do
-    // the compiled nodes and the open documents follow.
-    std::vector<RenameWrite> writes = readForRename(loaded);
-    m_library.renameBlock(oldName, newName);
-    bool done = false;
-    try {
-        done = writeRenamedCallers(what, writes, rewrites);
-    } catch (...) {
-        m_library.renameBlock(newName, oldName);
-        throw;
+std::string Controller::definerOf(const std::string& block, Source*& open) {
+    open = nullptr;
+    if (m_library.findBlock(block) != nullptr) {
+        // Primitives have no file; a Lustre or VHDL file is no sheet to rename.
+        const std::string path = m_library.getBlockPath(block);
+        if (Project::getExtension(path) != "tvs") {
+            return "";
+        }
+        const int slot = slotOfSource(path);
+        open = slot != 0 ? m_documents[std::size_t(slot)].source.get() : nullptr;
+        return path;
     }
-    if (!done) {
-        m_library.renameBlock(newName, oldName);
-        return false;
+    // A sheet opened alone and never compiled: the library does not know its
+    // block, yet its callers name it.
+    const auto named = [&block](const Source* source) {
+        const auto* sheet = dynamic_cast<const Schematic*>(source);
+        return sheet != nullptr && sheet->getName() == block;
+    };
+    if (m_mainForm != nullptr && named(activeDocument().source.get())) {
+        open = activeDocument().source.get();
     }
-    m_compiler.renameNode(oldName, newName);
-    for (Source* source : all) {
-        source->blockRenamed(oldName, newName);
+    for (int i = 1; i < documentCount && open == nullptr; ++i) {
+        if (named(m_documents[std::size_t(i)].source.get())) {
+            open = m_documents[std::size_t(i)].source.get();
+        }
     }
-    rewriteLustreCallers(rewrites);
-    if (m_project.getSimulatorTopLevelNode() == oldName) {
-        m_project.setSimulatorSettings(newName, m_project.getSampleTime());
+    return open != nullptr ? open->getFilename() : "";
+}
+
+bool Controller::planRename(const std::string& what, const std::string& block, const std::string& newBlock,
+                            const std::vector<std::string>& callers, bool lustre,
+                            std::vector<RenameFile>& plan) {
+    const auto entry = [this](const std::string& path) {
+        RenameFile file;
+        file.path = path;
+        const int slot = slotOfSource(path);
+        file.open = slot != 0 ? m_documents[std::size_t(slot)].source.get() : nullptr;
+        file.openModified = file.open != nullptr && file.open->isModified();
+        // A closed caller is on disk (else reading it stops the rename); an
+        // open document may never have been saved.
+        file.onDisk = file.open == nullptr || (!file.open->isNew() && fileExists(path));
+        return file;
+    };
+    for (const std::string& path : callers) {
+        RenameFile file = entry(path);
+        file.calls = true;
+        const std::string extension = Project::getExtension(path);
+        if (extension != "tvs" && extension != "lus" && lustre) {
+            showError(what + " can't be renamed: " + path + " calls it and can't be changed.");
+            return false;
+        }
+        if (extension != "tvs") {
+            // Calls in Lustre text bind ports by position: a port rename
+            // leaves the text as it is.
+            file.onDisk = file.onDisk && lustre;
+        }
+        if (extension == "lus" && lustre) {
+            bool calls = false;
+            if (auto* text = dynamic_cast<TextSource*>(file.open)) {
+                std::size_t count = 0;
+                file.openText = LustreParser::renameCalls(text->getText(), block, newBlock, count);
+                calls = count != 0;
+                if (count == 0) {
+                    file.openText.clear();
+                }
+            }
+            if (file.onDisk) {
+                std::size_t count = 0;
+                file.before = readBinaryFile(path);
+                file.after = LustreParser::renameCalls(file.before, block, newBlock, count);
+                calls = calls || count != 0;
+                // An open file whose unsaved calls are its only ones stays as it is on disk.
+                file.onDisk = count != 0;
+            }
+            if (!calls) {
+                showError(what + " can't be renamed: its calls in " + path + " could not be found.");
+                return false;
+            }
+        }
+        plan.push_back(std::move(file));
     }
-    if (m_project.getCodegenTopLevelNode() == oldName) {
-        m_project.setCodegenTopLevelNode(newName);
+    Source* open = nullptr;
+    const std::string path = definerOf(block, open);
+    if (path.empty()) {
+        return true;
     }
-    view().updateBlocksTree();
+    const auto found =
+        std::find_if(plan.begin(), plan.end(), [&path](const RenameFile& file) { return file.path == path; });
+    if (found != plan.end()) {
+        found->defines = true;
+        return true;
+    }
+    RenameFile file = entry(path);
+    file.defines = true;
+    file.onDisk = file.onDisk && fileExists(path);
+    plan.push_back(std::move(file));
     return true;
 }
 
-void Controller::rewriteLustreCallers(const std::vector<LustreRewrite>& rewrites) {
-    // An open file changes in its tab, to be saved with it; a closed one was
-    // written with the closed schematics (writeRenamedCallers).
-    for (const LustreRewrite& rewrite : rewrites) {
-        if (rewrite.source != nullptr) {
-            rewrite.source->setText(rewrite.text);
-            rewrite.source->setModified();
-        }
-    }
-}
-
-std::vector<std::string> Controller::closedCallers(const std::vector<std::string>& paths) const {
-    std::vector<std::string> closed;
-    for (const std::string& path : paths) {
-        const std::string extension = Project::getExtension(path);
-        if (slotOfSource(path) == 0 && (extension == "tvs" || extension == "lus")) {
-            closed.push_back(path);
-        }
-    }
-    return closed;
-}
-
-bool Controller::checkRenameWritable(const std::string& what, const std::vector<std::string>& files) {
+bool Controller::checkRenameWritable(const std::string& what, const std::vector<RenameFile>& plan) {
     std::string refused;
-    for (const std::string& file : files) {
-        if (std::string reason; !m_writer->canWrite(file, reason)) {
-            refused += "\n" + file + ": " + reason;
+    for (const RenameFile& file : plan) {
+        if (std::string reason; file.onDisk && !m_writer->canWrite(file.path, reason)) {
+            refused += "\n" + file.path + ": " + reason;
         }
     }
     if (refused.empty()) {
@@ -177,41 +226,41 @@ bool Controller::checkRenameWritable(const std::string& what, const std::vector<
     return false;
 }
 
-std::vector<Controller::RenameWrite>
-Controller::readForRename(const std::vector<std::unique_ptr<Source>>& loaded) const {
-    std::vector<RenameWrite> writes;
-    for (const std::unique_ptr<Source>& source : loaded) {
-        writes.push_back(
-            RenameWrite{source->getFilename(), readBinaryFile(source->getFilename()), {}, source.get()});
-    }
-    return writes;
-}
-
-bool Controller::writeRenamedCallers(const std::string& what, std::vector<RenameWrite>& writes,
-                                     const std::vector<LustreRewrite>& rewrites) {
-    // Every new text is made before the first write, so that a text that
-    // cannot be made stops the rename with the disk untouched.
-    for (RenameWrite& write : writes) {
-        write.after = sourceFileText(*write.source, write.path);
-    }
-    for (const LustreRewrite& rewrite : rewrites) {
-        if (rewrite.source == nullptr) {
-            writes.push_back(RenameWrite{rewrite.path, rewrite.before, rewrite.text, nullptr});
+void Controller::readRenameCopies(std::vector<RenameFile>& plan) {
+    for (RenameFile& file : plan) {
+        if (file.onDisk && Project::getExtension(file.path) == "tvs") {
+            file.before = readBinaryFile(file.path);
+            file.copy = readSchematicCopy(file.path);
         }
     }
-    for (std::size_t i = 0; i < writes.size(); ++i) {
+}
+
+bool Controller::writeRenamedFiles(const std::string& what, std::vector<RenameFile>& plan) {
+    // Every new text is made before the first write, so that a text that
+    // cannot be made stops the rename with the disk untouched.
+    for (RenameFile& file : plan) {
+        if (file.copy != nullptr) {
+            file.after = sourceFileText(*file.copy, file.path);
+        }
+    }
+    std::vector<const RenameFile*> written;
+    for (const RenameFile& file : plan) {
+        if (!file.onDisk || file.after.empty()) {
+            continue;
+        }
         try {
-            writeDocument(writes[i].path, writes[i].after);
+            writeDocument(file.path, file.after);
+            written.push_back(&file);
         } catch (const ApplicationException& e) {
             // The check let the file through, yet the write failed (a full
             // disk, a change since): the files written get their old text
-            // back, so that no caller calls a name the others do not.
+            // back, so that no file names what the others do not.
             std::string text = what + " was not renamed: " + e.what();
-            for (std::size_t k = 0; k < i; ++k) {
+            for (const RenameFile* done : written) {
                 try {
-                    writeDocument(writes[k].path, writes[k].before);
+                    writeDocument(done->path, done->before);
                 } catch (const ApplicationException& restore) {
-                    text += "\n" + writes[k].path + " keeps the new name: " + restore.what();
+                    text += "\n" + done->path + " keeps the new name: " + restore.what();
                 }
             }
             showError(text);
@@ -221,23 +270,171 @@ bool Controller::writeRenamedCallers(const std::string& what, std::vector<Rename
     return true;
 }
 
+void Controller::markRenamedTabsSaved(const std::vector<RenameFile>& plan) {
+    for (const RenameFile& file : plan) {
+        if (file.open != nullptr && file.calls && !file.openModified && file.onDisk && !file.after.empty()) {
+            file.open->markSaved();
+        }
+    }
+}
+
+bool Controller::renameBlock(const std::string& oldName, const std::string& newName) {
+    if (!isIdentifier(newName)) {
+        showError("\"" + newName + "\" is not a valid identifier.");
+        return false;
+    }
+    if (m_library.findBlock(newName) != nullptr) {
+        showError("Block " + newName + " already exists in the library.");
+        return false;
+    }
+    const bool known = m_library.findBlock(oldName) != nullptr;
+    const std::vector<std::string> callers = callersOf(oldName);
+    if (!known && callers.empty()) {
+        return true;
+    }
+    // Every file that changes is planned and checked before the question: a
+    // caller that cannot be changed stops the rename before anything is
+    // renamed. The block's own file and the project file that names it as a
+    // top-level node are written with the callers, so that the files on disk
+    // agree whatever the tabs' save questions are answered.
+    const std::string what = "Block " + oldName;
+    std::vector<RenameFile> plan;
+    if (!planRename(what, oldName, newName, callers, true, plan)) {
+        return false;
+    }
+    const bool projectWasModified = m_project.isModified();
+    const bool topLevel =
+        m_project.getSimulatorTopLevelNode() == oldName || m_project.getCodegenTopLevelNode() == oldName;
+    if (topLevel && !m_project.isUntitled() && fileExists(m_project.getFilename())) {
+        RenameFile file;
+        file.path = m_project.getFilename();
+        file.before = readBinaryFile(file.path);
+        bool byteOrderMark = false;
+        const std::unique_ptr<XmlElement> root = loadXmlDocument(file.path, byteOrderMark);
+        if (const XmlElement* element = root->getChildElement("project")) {
+            Project stored;
+            stored.read(*element, file.path);
+            stored.setByteOrderMark(byteOrderMark);
+            if (stored.getSimulatorTopLevelNode() == oldName) {
+                stored.setSimulatorSettings(newName, stored.getSampleTime());
+            }
+            if (stored.getCodegenTopLevelNode() == oldName) {
+                stored.setCodegenTopLevelNode(newName);
+            }
+            file.onDisk = stored.isModified();
+            file.after = stored.fileText(file.path, pluginList());
+        }
+        plan.push_back(std::move(file));
+    }
+    if (!checkRenameWritable(what, plan) || !confirmRename("block", oldName, newName, callers)) {
+        return false;
+    }
+    readRenameCopies(plan);
+    for (RenameFile& file : plan) {
+        if (file.copy == nullptr) {
+            continue;
+        }
+        const bool calls = file.calls && sheetCalls(*file.copy, oldName);
+        if (calls) {
+            // Shown instances follow the library's block; kept ones name it in their text.
+            file.copy->blockRenamed(oldName, newName);
+        }
+        if (file.defines) {
+            // The library's block is what the sheet's save writes; a second
+            // one drawn in a file whose name went its own way would clash with it.
+            if (known) {
+                file.copy->setBlock(nullptr);
+            }
+            file.copy->setName(newName);
+            if (const std::shared_ptr<Block>& block = file.copy->getBlock()) {
+                block->setName(newName);
+            }
+        } else if (!calls) {
+            // Its file does not call the block (calls not saved yet): it stays.
+            file.copy.reset();
+        }
+    }
+
+    if (known) {
+        m_library.renameBlock(oldName, newName);
+    }
+    bool done = false;
+    try {
+        done = writeRenamedFiles(what, plan);
+    } catch (...) {
+        if (known) {
+            m_library.renameBlock(newName, oldName);
+        }
+        throw;
+    }
+    if (!done) {
+        if (known) {
+            m_library.renameBlock(newName, oldName);
+        }
+        return false;
+    }
+    // The callers' texts call the new name now; so do their compiled nodes,
+    // for the next rename or search to find them.
+    m_compiler.renameNode(oldName, newName);
+    m_compiler.renameCalls(oldName, newName);
+    for (const RenameFile& file : plan) {
+        if (file.open == nullptr) {
+            continue;
+        }
+        if (file.calls) {
+            if (auto* text = dynamic_cast<TextSource*>(file.open)) {
+                if (!file.openText.empty()) {
+                    text->setText(file.openText);
+                    text->setModified();
+                }
+            } else {
+                file.open->blockRenamed(oldName, newName);
+            }
+        }
+        if (file.defines) {
+            file.open->setName(newName);
+            if (const std::shared_ptr<Block>& block = file.open->getBlock();
+                block && block->getName() == oldName) {
+                block->setName(newName);
+            }
+        }
+    }
+    markRenamedTabsSaved(plan);
+    if (m_project.getSimulatorTopLevelNode() == oldName) {
+        m_project.setSimulatorSettings(newName, m_project.getSampleTime());
+    }
+    if (m_project.getCodegenTopLevelNode() == oldName) {
+        m_project.setCodegenTopLevelNode(newName);
+    }
+    // The project file took the new names: unless it had other changes, it is as saved.
+    if (topLevel && !projectWasModified &&
+        std::any_of(plan.begin(), plan.end(), [this](const RenameFile& file) {
+            return file.path == m_project.getFilename() && file.onDisk;
+        })) {
+        m_project.clearModified();
+    }
+    view().updateBlocksTree();
+    return true;
+}
+
 bool Controller::renamePort(const std::string& blockName, const std::string& oldName,
                             const std::string& newName) {
     const std::shared_ptr<Block> block = m_library.findBlock(blockName);
-    if (block == nullptr) {
-        return true;
-    }
-    std::vector<const CompilationUnit*> units;
-    m_compiler.findUnitsUsing(blockName, units);
-    const std::vector<std::string> paths = unitPaths(units);
-    const std::shared_ptr<Port> port = block->findPort(oldName);
-    if (port == nullptr) {
-        if (paths.empty()) {
-            return true;
+    const std::vector<std::string> callers = callersOf(blockName);
+    std::shared_ptr<Port> port;
+    if (block != nullptr) {
+        port = block->findPort(oldName);
+        if (port == nullptr) {
+            if (callers.empty()) {
+                return true;
+            }
+            showError("Can't rename port " + blockName + "." + oldName + " - please compile " +
+                      fileNameOf(m_library.getBlockPath(blockName)) + " first.");
+            return false;
         }
-        showError("Can't rename port " + blockName + "." + oldName + " - please compile " +
-                  fileNameOf(m_library.getBlockPath(blockName)) + " first.");
-        return false;
+    } else if (callers.empty()) {
+        // A sheet opened alone whose block nothing calls.
+        return true;
     }
     // The name is checked before anything changes: a clash or an illegal
     // name would otherwise leave the callers half renamed.
@@ -245,49 +442,76 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
         showError("\"" + newName + "\" is not a valid identifier.");
         return false;
     }
-    if (newName != oldName && block->findPort(newName) != nullptr) {
+    if (block != nullptr && newName != oldName && block->findPort(newName) != nullptr) {
         showError("Port " + blockName + "." + newName + " already exists.");
         return false;
     }
-    // Calls in Lustre text bind ports by position: only schematics are written.
-    std::vector<std::string> written = closedCallers(paths);
-    std::erase_if(written, [](const std::string& path) { return Project::getExtension(path) != "tvs"; });
     const std::string what = "Port " + blockName + "." + oldName;
-    if (!checkRenameWritable(what, written) ||
-        !confirmRename("port", blockName + "." + oldName, newName, paths)) {
+    std::vector<RenameFile> plan;
+    if (!planRename(what, blockName, blockName, callers, false, plan) || !checkRenameWritable(what, plan) ||
+        !confirmRename("port", blockName + "." + oldName, newName, callers)) {
         return false;
     }
-    std::vector<Source*> all;
-    std::vector<std::unique_ptr<Source>> loaded;
-    loadProjectSchematics(paths, all, loaded);
-
-    // As for a block: the closed callers first, renamed in their own copies;
-    // the library's port takes the new name for as long as they are written.
-    std::vector<RenameWrite> writes = readForRename(loaded);
-    for (const std::unique_ptr<Source>& source : loaded) {
-        source->portRenamed(blockName, oldName, newName);
+    readRenameCopies(plan);
+    for (RenameFile& file : plan) {
+        if (file.copy == nullptr) {
+            continue;
+        }
+        const bool calls = file.calls && sheetCalls(*file.copy, blockName);
+        if (calls) {
+            file.copy->portRenamed(blockName, oldName, newName);
+        }
+        BlockInstance* instance = file.defines ? portInstance(*file.copy, oldName) : nullptr;
+        if (instance != nullptr) {
+            // The block's own file takes the rename its tab is about to make.
+            file.copy->rename(instance, newName);
+            if (instance->getName() != newName) {
+                showError(what + " can't be renamed: " + file.path + " holds another element named " +
+                          newName + ", and nothing was changed.");
+                return false;
+            }
+            renameOwnPort(*file.copy, oldName, newName);
+        } else if (!calls) {
+            file.copy.reset();
+        }
     }
-    port->setName(newName);
+
+    // The files first, renamed in their own copies; the library's port takes
+    // the new name for as long as they are written.
+    if (port != nullptr) {
+        port->setName(newName);
+    }
     bool done = false;
     try {
-        done = writeRenamedCallers(what, writes, {});
+        done = writeRenamedFiles(what, plan);
     } catch (...) {
-        port->setName(oldName);
+        if (port != nullptr) {
+            port->setName(oldName);
+        }
         throw;
     }
     if (!done) {
-        port->setName(oldName);
+        if (port != nullptr) {
+            port->setName(oldName);
+        }
         return false;
     }
     m_compiler.renamePort(blockName, oldName, newName);
-    for (Source* source : all) {
-        if (!isRenameCopy(loaded, source)) {
-            source->portRenamed(blockName, oldName, newName);
+    for (const RenameFile& file : plan) {
+        if (file.open != nullptr && file.calls) {
+            file.open->portRenamed(blockName, oldName, newName);
+        }
+        if (file.open != nullptr && file.defines && block == nullptr) {
+            renameOwnPort(*file.open, oldName, newName);
         }
         // The caller's node is rebuilt against the new port name; its
-        // messages stay for the next report.
-        m_compiler.compileSource(source);
+        // messages stay for the next report. Only what was compiled is.
+        Source* compiled = file.open != nullptr ? file.open : file.copy.get();
+        if (file.calls && compiled != nullptr && m_compiler.findUnit(file.path) != nullptr) {
+            m_compiler.compileSource(compiled);
+        }
     }
+    markRenamedTabsSaved(plan);
     return true;
 }
 

@@ -23,12 +23,15 @@ namespace {
 /// The `schematic` element of a schematic file; throws PATH + " contains no schematic.".
 std::unique_ptr<Schematic> readSchematicFile(const std::string& path, Library& library,
                                              const Options& options) {
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
+    bool byteOrderMark = false;
+    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
     const XmlElement* element = root->getChildElement("schematic");
     if (element == nullptr) {
         throw ApplicationException(path + " contains no schematic.");
     }
-    return std::make_unique<Schematic>(path, library, options, *element);
+    auto schematic = std::make_unique<Schematic>(path, library, options, *element);
+    schematic->setByteOrderMark(byteOrderMark);
+    return schematic;
 }
 
 } // namespace
@@ -102,6 +105,9 @@ std::string Controller::sourceFileText(Source& source, const std::string& path) 
     source.setFilename(path);
     std::ostringstream out;
     try {
+        if (schematic->hasByteOrderMark()) {
+            out << utf8ByteOrderMark;
+        }
         out << xmlDocumentStart << '\n';
         if (const std::shared_ptr<Block> block = getBlock(source)) {
             block->writeXml(out, "   ");
@@ -235,6 +241,29 @@ void Controller::updateFileNames(const std::string& oldName, const std::string& 
     }
 }
 
+std::unique_ptr<Schematic> Controller::readSchematicCopy(const std::string& path) {
+    bool byteOrderMark = false;
+    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
+    const XmlElement* element = root->getChildElement("schematic");
+    if (element == nullptr) {
+        throw ApplicationException(path + " contains no schematic.");
+    }
+    auto schematic = std::make_unique<Schematic>(path, m_library, m_options, *element);
+    schematic->setByteOrderMark(byteOrderMark);
+    // Written back with the file, the block drawn in it must survive. A
+    // compiled caller's block is in the library already, made from that
+    // very definition, and is written from there; a second copy in the
+    // source would make the save fail.
+    const XmlElement* block = root->getChildElement("block");
+    if (block == nullptr) {
+        block = root->getChildElement("component");
+    }
+    if (block != nullptr && m_library.findBlock(schematic->getName()) == nullptr) {
+        schematic->setBlock(std::make_shared<Block>(*block, BlockKind::Unspecified));
+    }
+    return schematic;
+}
+
 void Controller::loadProjectSchematics(const std::vector<std::string>& files, std::vector<Source*>& all,
                                        std::vector<std::unique_ptr<Source>>& loaded) {
     for (const std::string& file : files) {
@@ -245,23 +274,7 @@ void Controller::loadProjectSchematics(const std::vector<std::string>& files, st
         if (Project::getExtension(file) != "tvs") {
             continue;
         }
-        const std::unique_ptr<XmlElement> root = loadXmlDocument(file);
-        const XmlElement* element = root->getChildElement("schematic");
-        if (element == nullptr) {
-            throw ApplicationException(file + " contains no schematic.");
-        }
-        auto schematic = std::make_unique<Schematic>(file, m_library, m_options, *element);
-        // Written back with the file, the block drawn in it must survive. A
-        // compiled caller's block is in the library already, made from that
-        // very definition, and is written from there; a second copy in the
-        // source would make the save fail.
-        const XmlElement* block = root->getChildElement("block");
-        if (block == nullptr) {
-            block = root->getChildElement("component");
-        }
-        if (block != nullptr && m_library.findBlock(schematic->getName()) == nullptr) {
-            schematic->setBlock(std::make_shared<Block>(*block, BlockKind::Unspecified));
-        }
+        std::unique_ptr<Schematic> schematic = readSchematicCopy(file);
         all.push_back(schematic.get());
         loaded.push_back(std::move(schematic));
     }

@@ -7,20 +7,10 @@
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 
-#include <charconv>
-#include <cmath>
 #include <unistd.h>
 
 std::string csvNumber(float value) {
-    const std::string text = toString(double(value));
-    float back = 0;
-    const auto read = std::from_chars(text.data(), text.data() + text.size(), back);
-    if (!std::isfinite(value) || (read.ec == std::errc() && back == value)) {
-        return text;
-    }
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return exactText(value);
 }
 
 std::string csvName(const std::string& name) {

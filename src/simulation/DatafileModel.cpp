@@ -45,7 +45,7 @@ File openFile(const std::string& path) {
 /// The text tokenizer of delimited tables: fields, line ends and the end of
 /// the file, read in blocks. The first tab, comma or semicolon fixes the
 /// separator; blank lines and leading blanks of a field are skipped,
-/// trailing blanks stay; a CR LF pair is one line break. A field that starts
+/// trailing blanks stay; a line ends at LF, CR LF or a lone CR. A field that starts
 /// with a double quote runs to the closing quote (RFC 4180).
 class TextTokenizer {
 public:
@@ -92,7 +92,7 @@ public:
                         return Field;
                     }
                     startLine();
-                    m_line += c == '\n';
+                    m_line += linesEnded(c);
                     continue;
                 }
                 if (c == ' ') {
@@ -150,8 +150,8 @@ public:
                 } else {
                     return;
                 }
-            } else if (c == '\n') {
-                ++m_line;
+            } else if (c == '\r' || c == '\n') {
+                m_line += linesEnded(c);
             }
             m_spill += c;
             if (m_spill.size() > m_maxBytes) {
@@ -200,12 +200,23 @@ private:
         }
     }
 
-    /// A line break ends the field. Lines are counted by their LF, so the LF
-    /// of a CR LF pair, skipped as the next line's leading break, counts it.
+    /// A line break ends the field; the line it ends is counted with the
+    /// Newline token that follows.
     void endLine(char c) {
         m_state = 3;
-        m_pendingLine = c == '\n';
+        m_pendingLine = linesEnded(c);
         startLine();
+    }
+
+    /// The lines that the break `c` just read ends: a line ends at LF, CR LF
+    /// or a lone CR, so a CR counts one and an LF one unless a CR came just
+    /// before it.
+    int64_t linesEnded(char c) const {
+        if (c == '\r') {
+            return 1;
+        }
+        const char before = m_pos >= 2 ? m_buffer[m_pos - 2] : m_lastOfBlock;
+        return before == '\r' ? 0 : 1;
     }
 
     /// The line break just read ends a line of at most the bound.
@@ -216,9 +227,16 @@ private:
 
     bool fill() {
         checkLine(offset());
+        if (m_size != 0) {
+            m_lastOfBlock = m_buffer[m_size - 1];
+        }
         m_size = std::fread(m_buffer, 1, sizeof m_buffer, m_file);
         m_read += m_size;
         m_pos = 0;
+        if (m_read == m_size) {
+            // A byte-order mark first belongs to no field, as in every text the program reads.
+            m_pos = byteOrderMarkLength(std::string_view(m_buffer, m_size));
+        }
         return m_size != 0;
     }
 
@@ -234,6 +252,7 @@ private:
     std::string m_spill; ///< a field that runs over the end of a block
     int m_state = 0;     ///< 0 line start, 1 after a separator, 2 in a field, 3 line break due
     char m_separator = 0;
+    char m_lastOfBlock = 0; ///< the last byte of the block before, for a CR LF split between blocks
     int64_t m_line = 1;
     int64_t m_pendingLine = 0;
 };

@@ -70,8 +70,9 @@ bool MsParser::parseFile(const std::string& path) {
 }
 
 void MsParser::parseText(const std::string& text) {
-    m_pos = text.data();
-    m_end = m_pos + text.size();
+    // A byte-order mark first belongs to no word, as in every text the program reads.
+    m_pos = text.data() + byteOrderMarkLength(text);
+    m_end = text.data() + text.size();
     std::string name;
     std::string value;
     int32_t index = -1;

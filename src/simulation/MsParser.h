@@ -11,7 +11,8 @@
 /// breaks allowed between all tokens. Its key is the name, "(", the index in
 /// decimal and ")" (so names(01) is names(1)), or the name alone without an
 /// index or with a negative one; a later statement of the same key replaces
-/// the value. Strings have no escapes and may span lines. A token that does
+/// the value. Strings have no escapes and may span lines; a line ends at LF,
+/// CR LF or a lone CR, and a byte-order mark at the start is passed over. A token that does
 /// not fit abandons the statement and is consumed with it, so a statement
 /// without its ";" is lost together with the word that follows it. Only a
 /// file that cannot be opened (or is beyond the data-file limit) is an error.

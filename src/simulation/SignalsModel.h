@@ -43,6 +43,10 @@ public:
 
     /// The value of the last computed instant.
     virtual std::string getValue(int32_t i) const;
+    /// getValue as a text that forces the signal to that very value: a real
+    /// as `exactText` writes its single (getValue rounds it to six digits).
+    /// The base gives getValue.
+    virtual std::string getExactValue(int32_t i) const { return getValue(i); }
     /// `parseReal` of getValue.
     virtual float getFloatValue(int32_t i) const;
     virtual int32_t getInstantCount() const;

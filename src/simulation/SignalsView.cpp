@@ -448,7 +448,7 @@ std::optional<std::string> SignalsView::startForce(int32_t row) {
     std::string value;
     bool forced = false;
     try {
-        value = m_model->getValue(i);
+        value = m_model->getExactValue(i);
         forced = m_model->isForced(i);
     } catch (const ApplicationException& e) {
         reportError(e.message);

@@ -247,7 +247,8 @@ public:
     /// A left click in the Value or Force column of a signal row: a bool
     /// signal is forced to the other value at once (nullopt); for any other
     /// type the text the force edit opens with (the stored force of a forced
-    /// signal, else its current value).
+    /// signal, else its current value as a text that forces that very
+    /// value, so that Enter on it changes nothing: `getExactValue`).
     std::optional<std::string> startForce(int32_t row);
     /// Forces the signal of the selected row to `text` and remembers it;
     /// throws the model's ApplicationException (the edit then stays open).

@@ -238,7 +238,7 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
         }
     } cleanup{*this};
 
-    m_node = prepareFlatNode(top, messages, IdentityRemoval::Keep, Scalarization::Split);
+    m_node = prepareFlatNode(top, messages, IdentityRemoval::Keep, StartFolding::Keep, Scalarization::Split);
     if (!m_node) {
         return false;
     }
@@ -1123,7 +1123,7 @@ bool SimulatorModel::force(int32_t i, const std::string& text) {
             break;
         }
         case ScalarType::Real: {
-            const float value = static_cast<float>(parseReal(text));
+            const float value = *parseSingleText(text);
             op.code = SOP_VALUE_REAL;
             op.immediate = floatBits(value);
             m_realData.getRow(row)[reg] = value;
@@ -1208,6 +1208,13 @@ std::string SimulatorModel::getValue(int32_t i) const {
         return "";
     }
     return getValueAt(i, int32_t(lastComputedRow()) - 1);
+}
+
+std::string SimulatorModel::getExactValue(int32_t i) const {
+    if (m_info.empty() || m_info[i].type != ScalarType::Real) {
+        return getValue(i);
+    }
+    return exactText(m_realData.getRow(lastComputedRow())[m_info[i].reg]);
 }
 
 int32_t SimulatorModel::getInstantCount() const {

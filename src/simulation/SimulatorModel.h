@@ -128,6 +128,7 @@ public:
     std::string getFullName(int32_t i) const override;
     ScalarType getType(int32_t i) const override;
     std::string getValue(int32_t i) const override;
+    std::string getExactValue(int32_t i) const override;
     int32_t getInstantCount() const override;
     std::string getValueAt(int32_t i, int32_t n) const override;
     float getFloatValueAt(int32_t i, int32_t n) const override;

@@ -24,9 +24,20 @@ bool isSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-/// A label names files inside the download folder, never a path out of it.
-bool isSafeLabel(const std::string& label) {
-    return label.find_first_of("/\\") == std::string::npos && label.find("..") == std::string::npos;
+/// A label or a file suffix names files inside the download folder, never a
+/// path out of it.
+bool staysInFolder(const std::string& part) {
+    return part.find_first_of("/\\") == std::string::npos && part.find("..") == std::string::npos;
+}
+
+/// Refuses a part of the download's file names that could lead out of the
+/// download folder: the downloads are written there and the target's own
+/// files are deleted afterwards, so a name that escapes must stop everything.
+void checkFolderPart(const char* what, const std::string& text) {
+    if (!staysInFolder(text)) {
+        throw ApplicationException(std::string("The ") + what +
+                                   " must not contain \"/\", \"\\\" or \"..\": " + text);
+    }
 }
 
 /// Blanks only (or nothing): a name the description's reader cannot tell
@@ -191,13 +202,18 @@ void Browser::downloadLogs(const DownloadRequest& request) {
     }
     Experiment& experiment = getCurrentExperiment();
     const std::string& label = request.label;
-    if (!isSafeLabel(label)) {
-        throw ApplicationException("The label must not contain \"/\", \"\\\" or \"..\": " + label);
-    }
+    checkFolderPart("label", label);
     checkNamePart("label", label);
     for (const std::string* suffix : {&experiment.inputLogSuffix, &experiment.outputLogSuffix,
                                       &experiment.inputMsSuffix, &experiment.outputMsSuffix}) {
+        checkFolderPart("file suffix", *suffix);
         checkNamePart("file suffix", *suffix);
+        // Each part alone may be a dot; together they must still name a file.
+        const std::string name = label + *suffix;
+        if (name.empty() || name == "." || name == "..") {
+            throw ApplicationException("The label \"" + label + "\" and the file suffix \"" + *suffix +
+                                       "\" name no file.");
+        }
     }
     const std::string base[4] = {
         folder + label + experiment.inputLogSuffix, folder + label + experiment.outputLogSuffix,

@@ -174,6 +174,15 @@ FtpClient::Clock::time_point FtpClient::replyDeadline() const {
     return Clock::now() + std::chrono::milliseconds(std::int64_t(getReadTimeout()) * replyTimeoutFactor);
 }
 
+FtpClient::Clock::time_point FtpClient::transferDeadline(Clock::time_point started,
+                                                         std::int64_t received) const {
+    // Only bytes that arrived move the deadline, so it stays within the clock's range.
+    const std::int64_t receivedMs =
+        std::min<std::int64_t>(received, std::int64_t(1) << 40) * 1000 / minimumTransferRate;
+    return started +
+           std::chrono::milliseconds(std::int64_t(getReadTimeout()) * replyTimeoutFactor + receivedMs);
+}
+
 bool FtpClient::connect(const std::string& host, std::uint16_t port) {
     disconnect();
     if (!IpClient::connect(host, port)) {
@@ -391,11 +400,20 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
     if (m_progressListener) {
         m_progressListener->start(size);
     }
+    // However the target spreads its bytes, it must keep up an average rate
+    // after a grace time: each wait is cut to the moment the bytes received
+    // so far no longer do, which for the whole file is the transfer's deadline.
+    const Clock::time_point started = Clock::now();
+    bool tooSlow = false;
     std::int64_t count = 0;
     bool written = true;
     DataBlock block;
     while (count < size) {
-        if (!m_data.read(block) || block.size() == 0) {
+        const Clock::time_point deadline = transferDeadline(started, count);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || !m_data.read(block, int(std::min<std::int64_t>(left, getReadTimeout()))) ||
+            block.size() == 0) {
+            tooSlow = Clock::now() >= deadline;
             break;
         }
         if (!file.write(block)) {
@@ -417,11 +435,21 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
     // The data connection closes first, so that a server still sending after
     // a cancel or a short read sees the end and sends its closing reply.
     m_data.disconnect();
-    if (retrieving < 200 && isConnected()) {
+    // The file is only whole when the server says so: a closed data
+    // connection alone may be a transfer the server broke off.
+    bool confirmed = retrieving >= 200;
+    if (tooSlow) {
+        log(LOG_ERROR, "Download of " + remote + " too slow: fewer than " + toString(minimumTransferRate) +
+                           " bytes a second arrived");
+        // Whatever the server still says about this transfer is not awaited.
+        m_sound = false;
+    } else if (!confirmed && isConnected()) {
         std::string answer;
-        if (readReply("RETR " + remote, answer, replyDeadline()) != noReply) {
-            log(LOG_DEBUG, answer);
+        const int code = readReply("RETR " + remote, answer, replyDeadline());
+        if (code != noReply) {
+            log(code > 399 ? LOG_ERROR : LOG_DEBUG, code > 399 ? "FTP error: " + answer : answer);
         }
+        confirmed = code >= 200 && code <= 299;
     }
     disconnect();
     if (written && !file.close()) {
@@ -431,6 +459,11 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
     if (!written || count != size) {
         log(LOG_ERROR, "Failed to download " + remote + ", got " + toString(count) + " out of " +
                            toString(size) + " bytes");
+        return false;
+    }
+    if (!confirmed) {
+        log(LOG_ERROR,
+            "Failed to download " + remote + ": the server did not confirm the end of the transfer");
         return false;
     }
     if (!file.commit()) {

@@ -24,6 +24,10 @@
 ///   preliminary ("1xx") replies: no peer holds the window for long.
 /// - A number is read from the final line of a reply, so multi-line replies
 ///   count as the single-line ones do.
+/// - A download must keep up `minimumTransferRate` on average after a few
+///   read time-outs, so a target that trickles its data ends the transfer
+///   with a message, whatever size it announced; and a download counts only
+///   when the server confirms its end with a 2xx reply.
 
 #include "foundation/Options.h"
 #include "target/IpClient.h"
@@ -54,6 +58,10 @@ public:
     static constexpr int replyTimeoutFactor = 3;
     /// How many preliminary replies may come before the greeting.
     static constexpr int maxPreliminaryReplies = 8;
+    /// The slowest average a download may keep, in bytes a second, after a
+    /// grace time of a few read time-outs; for a whole file this sets the
+    /// deadline of the transfer.
+    static constexpr std::int64_t minimumTransferRate = 64 * 1024;
 
     FtpClient();
 
@@ -93,6 +101,9 @@ private:
     /// or 999.
     int readReply(const std::string& what, std::string& answer, Clock::time_point deadline);
     Clock::time_point replyDeadline() const;
+    /// When a transfer that began at `started` is too slow unless more than
+    /// `received` bytes have arrived.
+    Clock::time_point transferDeadline(Clock::time_point started, std::int64_t received) const;
     /// Connects unless no host is set.
     bool connectToHost();
 

@@ -209,6 +209,30 @@ let
 tel
 )",
      {{"u", {-1e3, 1e3}}}},
+    // A start over a signed or bool start of a previous value, which the
+    // reader keeps apart for its type: the outer start is the one seen, at
+    // any depth, in a called node too.
+    {"nestedFolds",
+     R"(
+node delay(e : int) returns (o : int);
+let
+  o = 1000 -> (-2 -> pre(e));
+tel
+node nestedFolds(a : int, p : bool, u : real) returns (x, m, n, k, c : int, y, w : bool, v, z, g : real);
+let
+  x = 1000 -> (-2 -> pre(a));
+  m = -2147483648 -> (-1 -> pre(a));
+  n = 7 -> (5 -> (-2 -> pre(x + n)));
+  k = 2147483647 -> (-2147483648 -> pre(m));
+  c = delay(a) + delay(n);
+  y = false -> (true -> pre(p));
+  w = 5 -> (true -> pre(p));
+  v = 2.5 -> (-2.5 -> pre(u));
+  z = -0.0 -> (-1e-45 -> pre(v));
+  g = 1e30 -> (-2 -> pre(z * 0.5));
+tel
+)",
+     {{"a", {-1000, 1000}}, {"u", {-1e3, 1e3}}}},
     // Constants that only each other type: an integer constant is the int
     // the simulator reads (2147483648 saturates), one with a point or an
     // exponent a real; int() of 1e19 is a math error with its fixed result.

@@ -1,5 +1,6 @@
 #include "codegen/CodeTemplate.h"
 #include "CodegenFixture.h"
+#include "codegen/VhdlGenerator.h"
 
 #include <csignal>
 #include <cstring>
@@ -117,6 +118,10 @@ TEST(TemplateFiles, SplitIntoLines) {
         {"\n", {""}},
         {"a\nb\n", {"a", "b"}},
         {"a\r\nb", {"a", "b"}},
+        // Every line end of the other readers: a lone CR too, mixed as an editor may leave them.
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\rb\n\r\nc", {"a", "", "b", "", "c"}},
+        {"\r\n\r", {"", ""}},
         {std::string("ab\0cd\nef", 8), {"ab", "ef"}},
         {longLine + "\nnext\n", {longLine, "next"}},
     };
@@ -124,6 +129,49 @@ TEST(TemplateFiles, SplitIntoLines) {
         SCOPED_TRACE(c.text.substr(0, 20));
         EXPECT_EQ(splitTemplateLines(c.text), c.lines);
     }
+}
+
+/// The template text with every LF replaced by `lineEnd`.
+std::string withLineEnds(const std::string& text, const std::string& lineEnd) {
+    std::string changed;
+    for (char c : text) {
+        changed += c == '\n' ? lineEnd : std::string(1, c);
+    }
+    return changed;
+}
+
+template <class Generator>
+void expectTheSameWithEveryLineEnd(const char* shipped, const CodeGeneratorSettings& settings) {
+    SCOPED_TRACE(shipped);
+    testing_codegen::GeneratorRunOf<Generator> run(R"(
+node f(a : real, k : int, c : bool) returns (y : real, n : int);
+let
+  y = if c then a * 2.0 else 0.0 -> pre(y);
+  n = k + 1;
+tel
+)");
+    ASSERT_EQ(run.compileMessages(), std::vector<std::string>{});
+    run.settings(settings);
+    const std::string lf = readBinaryFile(getProgramFolder() + "templates/" + shipped);
+    ASSERT_EQ(lf.find('\r'), std::string::npos);
+    const std::string expected = run.run("f", lf);
+    ASSERT_GT(expected.size(), 1000u);
+    for (const char* lineEnd : {"\r\n", "\r"}) {
+        SCOPED_TRACE(lineEnd[1] ? "CR LF" : "CR");
+        EXPECT_EQ(run.run("f", withLineEnds(lf, lineEnd)), expected);
+        EXPECT_EQ(run.messages(), std::vector<std::string>{"0 Successfully generated " +
+                                                           run.folder().path("out.c") + ". [f|]"});
+    }
+}
+
+TEST(TemplateFiles, TheShippedTemplatesGenerateTheSameWithEveryLineEnd) {
+    for (const char* shipped : {"model.c", "model.cpp"}) {
+        expectTheSameWithEveryLineEnd<CGenerator>(shipped, {});
+    }
+    for (const char* shipped : {"Model.java", "Model.cs"}) {
+        expectTheSameWithEveryLineEnd<CGenerator>(shipped, {{"javasyntax", "true"}});
+    }
+    expectTheSameWithEveryLineEnd<VhdlGenerator>("testbench.vhd", {});
 }
 
 TEST(TemplateFiles, ResolvePathsAgainstTheProjectFolder) {
@@ -137,7 +185,7 @@ class TemplateRunTest : public ::testing::Test {
 protected:
     ScratchFolder folder{"quenta-template"};
     CompilerMessages messages;
-    TemplateRun run{folder.folder(), TemplateMessageIds{4001, 4002, 4004, 4010}, messages};
+    TemplateRun run{folder.folder(), TemplateMessageIds{4001, 4002, 4004, 4010, 4014}, messages};
     TemplateKeyTable keys{{"%N%", TemplateKey::inlineText("7")}};
 };
 
@@ -149,6 +197,38 @@ TEST_F(TemplateRunTest, WritesTheExpansionAndReportsSuccess) {
     EXPECT_EQ(readBinaryFile(folder.path("out.c")), "n = 7;\nend\n");
     EXPECT_EQ(messageLines(messages),
               std::vector<std::string>{"0 Successfully generated " + folder.path("out.c") + ". [|]"});
+}
+
+TEST_F(TemplateRunTest, ATemplateOfLoneCrLinesLeavesOutOnlyTheLinesOfAFalseCondition) {
+    keys.emplace("%IF_NO%", TemplateKey::conditional(false));
+    struct Case {
+        const char* text;
+        const char* output;
+        std::vector<std::string> messages; ///< before the success
+    };
+    const Case cases[] = {
+        {"%IF_NO%dropped\rn = %N%;\r", "n = 7;\n", {}},
+        {"%IF_NO%a\r\n%IF_NO%b\rn = %N%;", "n = 7;\n", {}},
+        // Every line left out: written, but said.
+        {"%IF_NO%a\r%IF_NO%b\r",
+         "",
+         {"4014 The generated file out.c is empty, though its template t.tpl is not. [|]"}},
+        // An empty template gives an empty file, as asked.
+        {"", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        folder.write("t.tpl", c.text);
+        CompilerMessages own;
+        TemplateRun attempt(folder.folder(), TemplateMessageIds{4001, 4002, 4004, 4010, 4014}, own);
+        ASSERT_TRUE(attempt.openTemplate("t.tpl"));
+        attempt.expand(keys);
+        EXPECT_TRUE(attempt.finish("out.c", {}));
+        EXPECT_EQ(readBinaryFile(folder.path("out.c")), c.output);
+        std::vector<std::string> expected = c.messages;
+        expected.push_back("0 Successfully generated " + folder.path("out.c") + ". [|]");
+        EXPECT_EQ(messageLines(own), expected);
+    }
 }
 
 TEST_F(TemplateRunTest, AMissingTemplateIsNamedAsEnteredAndAnUnsetOneSaysWhereToSetIt) {
@@ -187,7 +267,7 @@ TEST_F(TemplateRunTest, ATemplateThatCannotBeReadIsRefusedWithItsReason) {
         // The superuser reads any file: the unreadable one is tried as another user.
         const int status = asUserWithoutPrivileges([&] {
             CompilerMessages own;
-            TemplateRun attempt(folder.folder(), TemplateMessageIds{4001, 4002, 4004, 4010}, own);
+            TemplateRun attempt(folder.folder(), TemplateMessageIds{4001, 4002, 4004, 4010, 4014}, own);
             const bool opened = attempt.openTemplate(c.setting);
             return !opened && messageLines(own) == std::vector<std::string>{expected} ? 0 : 1;
         });
@@ -236,7 +316,7 @@ TEST_F(TemplateRunTest, RefusesToOverwriteTheTemplateOrAProjectFile) {
           {"model.lus", {{folder.path("model.lus"), "it is a file of the project"}}},
           {"missing/out.c", {}}}) {
         CompilerMessages own;
-        TemplateRun attempt(folder.folder(), TemplateMessageIds{4001, 4002, 4004, 4010}, own);
+        TemplateRun attempt(folder.folder(), TemplateMessageIds{4001, 4002, 4004, 4010, 4014}, own);
         ASSERT_TRUE(attempt.openTemplate("t.tpl"));
         attempt.expand(keys);
         EXPECT_FALSE(attempt.finish(output, members));

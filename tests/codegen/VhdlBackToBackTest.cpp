@@ -116,6 +116,27 @@ let
 tel
 )",
      {{"a", {-2, 2}}, {"x", {-3, 3}}}},
+    // A start over a signed or bool start of a previous value, which the
+    // reader keeps apart for its type: the outer start is the one seen, at
+    // any depth.
+    {"nestedFolds",
+     R"(
+node nestedFolds(a : int, p : bool, u : real) returns (x, m, n, k, s : int, y, w : bool, v, z, g, e : real);
+let
+  s = x + m + n + k;
+  e = if y and w then v else z + g;
+  x = 1000 -> (-2 -> pre(a));
+  m = -2147483648 -> (-1 -> pre(a));
+  n = 7 -> (5 -> (-2 -> pre(x - n)));
+  k = 2147483647 -> (-2147483648 -> pre(m));
+  y = false -> (true -> pre(p));
+  w = 5 -> (true -> pre(p));
+  v = 2.5 -> (-2.5 -> pre(u));
+  z = -0.0 -> (-1e-45 -> pre(v));
+  g = 1e30 -> (-2 -> pre(z * 0.5));
+tel
+)",
+     {{"a", {-1000, 1000}}, {"u", {-3, 3}}}},
     // Constants that only each other type: an integer constant is the int
     // the simulator reads, one with a point or an exponent a real.
     {"constantsAlone",

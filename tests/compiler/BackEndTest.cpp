@@ -35,8 +35,8 @@ let
 tel
 )");
     EXPECT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
-    std::unique_ptr<Node> flat =
-        prepareFlatNode(compiled.node("f"), compiled.messages, IdentityRemoval::Keep, Scalarization::Split);
+    std::unique_ptr<Node> flat = prepareFlatNode(compiled.node("f"), compiled.messages, IdentityRemoval::Keep,
+                                                 StartFolding::Keep, Scalarization::Split);
     ASSERT_TRUE(flat);
     EXPECT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
     EXPECT_TRUE(flat->isTypeInfoValid());
@@ -89,8 +89,9 @@ let
 tel
 )");
     EXPECT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
-    std::unique_ptr<Node> flat = prepareFlatNode(compiled.node("top"), compiled.messages,
-                                                 IdentityRemoval::Remove, Scalarization::Split);
+    std::unique_ptr<Node> flat =
+        prepareFlatNode(compiled.node("top"), compiled.messages, IdentityRemoval::Remove, StartFolding::Keep,
+                        Scalarization::Split);
     ASSERT_TRUE(flat);
     EXPECT_EQ(dumpText(*flat), R"(Node top
    Input u : int
@@ -115,6 +116,10 @@ TEST(BackEnd, StopsWithTheMessagesOfTheFirstStepThatFails) {
         {"node f(v : real^3) returns (t : real); let t = v[5]; tel",
          "2014 Unsupported use of arrays in equation Slice1 of node f: the index 5 lies outside v. "
          "[f|Slice1|]"},
+        // The row that an element of a matrix is taken from is named as written.
+        {"node f(m : int^2^3) returns (t : int); let t = m[1][3]; tel",
+         "2014 Unsupported use of arrays in equation Slice2 of node f: the index 3 lies outside m[1]. "
+         "[f|Slice2|]"},
         {"node f(x : int) returns (y : int); var m : int; let y = m + x; tel",
          "2013 Signal m is read but never driven in node f. [f|Primitive1|m]"},
         {"node f(x : int) returns (y : int); var m : int; let m = m; y = m + x; tel",
@@ -125,7 +130,7 @@ TEST(BackEnd, StopsWithTheMessagesOfTheFirstStepThatFails) {
         CompiledLustre compiled(c.text);
         EXPECT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
         EXPECT_FALSE(prepareFlatNode(compiled.node("f"), compiled.messages, IdentityRemoval::Keep,
-                                     Scalarization::Split));
+                                     StartFolding::Keep, Scalarization::Split));
         ASSERT_GE(compiled.messages.size(), 1u);
         EXPECT_EQ(messageLines(compiled.messages)[0], c.expected);
         EXPECT_EQ(compiled.messages.size(), 1u);
@@ -138,7 +143,8 @@ TEST(BackEnd, StopsWithTheMessagesOfTheFirstStepThatFails) {
     declare(node, "y", VariableKind::Output, "real");
     primitive(node, OP_SLICE, "Slice1", {{"o", "y"}, {"i0", "v"}, {"index", "0"}});
     CompilerMessages messages;
-    EXPECT_FALSE(prepareFlatNode(node, messages, IdentityRemoval::Keep, Scalarization::Split));
+    EXPECT_FALSE(
+        prepareFlatNode(node, messages, IdentityRemoval::Keep, StartFolding::Keep, Scalarization::Split));
     EXPECT_EQ(messageLines(messages),
               std::vector<std::string>{"2011 Illegal height '0' of variable v in node n. [n||v]"});
 }
@@ -155,7 +161,7 @@ TEST(BackEnd, UnknownOutputStopsThePreparation) {
     CompilerMessages messages;
     std::unique_ptr<Node> flat;
     EXPECT_NO_THROW(flat = prepareFlatNode(*compiler.findNode("f"), messages, IdentityRemoval::Remove,
-                                           Scalarization::Split));
+                                           StartFolding::Keep, Scalarization::Split));
     EXPECT_FALSE(flat);
     EXPECT_EQ(messageLines(messages),
               std::vector<std::string>{"3003 Unknown signal l in node f. [f|BindingIdentity|]"});
@@ -178,7 +184,8 @@ tel
 )");
     EXPECT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
     std::unique_ptr<Node> flat =
-        prepareFlatNode(compiled.node("f"), compiled.messages, IdentityRemoval::Remove, Scalarization::Split);
+        prepareFlatNode(compiled.node("f"), compiled.messages, IdentityRemoval::Remove, StartFolding::Keep,
+                        Scalarization::Split);
     ASSERT_TRUE(flat);
     EXPECT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
     EXPECT_EQ(dumpText(*flat), R"(Node f
@@ -257,8 +264,8 @@ tel
         const std::vector<std::string> messages = messageLines(bad.messages);
         EXPECT_EQ(messages.empty() ? "" : messages[0], c.compiled);
         if (messages.empty()) {
-            EXPECT_FALSE(
-                prepareFlatNode(bad.node("g"), bad.messages, IdentityRemoval::Keep, Scalarization::Split));
+            EXPECT_FALSE(prepareFlatNode(bad.node("g"), bad.messages, IdentityRemoval::Keep,
+                                         StartFolding::Keep, Scalarization::Split));
             ASSERT_GE(bad.messages.size(), 1u);
             EXPECT_EQ(messageLines(bad.messages)[0], c.prepared);
         }

@@ -389,6 +389,44 @@ TEST(Compiler, DeletingARenamedNodeLeavesNoCallBoundToIt) {
     }
 }
 
+TEST(Compiler, CallsRenamedWithTheirCalleeAreFoundAndBoundUnderTheNewName) {
+    // The callers' texts were rewritten to call h: the next rename, search
+    // or recompile must find them under h, and under f no more.
+    Compiler compiler;
+    compiler.compileLustre("node f(x : int) returns (y : int); let y = x; tel", "/p/f.lus");
+    compiler.compileLustre("node g(a : int) returns (b : int); let b = f(a) + f(a); tel", "/p/g.lus");
+    compileSchematicText(compiler, callerSchematic("user", "f"), "/p/user.tvs");
+    Node* f = compiler.findNode("f");
+    compiler.renameNode("f", "h");
+    compiler.renameCalls("f", "h");
+    const auto units = [&compiler](const std::string& name) {
+        std::vector<const CompilationUnit*> found;
+        compiler.findUnitsUsing(name, found);
+        std::string paths;
+        for (const CompilationUnit* unit : found) {
+            paths += unit->path + " ";
+        }
+        return paths;
+    };
+    EXPECT_EQ(units("h"), "/p/g.lus /p/user.tvs ");
+    EXPECT_EQ(units("f"), "");
+    std::vector<const Equation*> calls;
+    compiler.findUsages("h", calls);
+    ASSERT_EQ(calls.size(), 3u);
+    for (const Equation* call : calls) {
+        EXPECT_EQ(call->getCalleeName(), "h");
+        EXPECT_EQ(call->getCalledNode(), f) << "the calls stay bound";
+    }
+    compiler.renameCalls("f", "h"); // nothing calls f any more
+
+    // A new node h takes the callers; without one they are left unbound.
+    compiler.compileLustre("node h(x : int) returns (y : int); let y = x + 1; tel", "/p/f.lus");
+    EXPECT_EQ(calls[0]->getCalledNode(), compiler.findNode("h"));
+    compiler.removeNode("h");
+    EXPECT_FALSE(compiler.findNode("g")->isResolved());
+    EXPECT_FALSE(compiler.findNode("user")->isResolved());
+}
+
 TEST(Compiler, SimplifyLocationWalksCallPathsDownToTheInnermostNode) {
     Compiler compiler;
     compiler.compileLustre("node b(x : int) returns (y : int); let y = x + 1; tel\n"
@@ -572,8 +610,8 @@ TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
         EXPECT_EQ(node->getEquationCount(), std::size_t(terms - 1));
         CompilerMessages messages;
         ASSERT_TRUE(node->checkRecursive(messages));
-        std::unique_ptr<Node> flat =
-            prepareFlatNode(*node, messages, IdentityRemoval::Remove, Scalarization::Split);
+        std::unique_ptr<Node> flat = prepareFlatNode(*node, messages, IdentityRemoval::Remove,
+                                                     StartFolding::Keep, Scalarization::Split);
         ASSERT_TRUE(flat) << messageLines(messages);
         ASSERT_EQ(flat->getEquationCount(), std::size_t(terms - 1));
         EXPECT_EQ(flat->getEquation(0)->getActualName("i0"), "x1");
@@ -587,7 +625,7 @@ TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
         ASSERT_EQ(messageLines(compiler.getMessages()), "");
         CompilerMessages messages;
         EXPECT_FALSE(prepareFlatNode(*compiler.findNode("wide"), messages, IdentityRemoval::Remove,
-                                     Scalarization::Split));
+                                     StartFolding::Keep, Scalarization::Split));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages.get(0)->id, 2001);
         EXPECT_GE(messages.get(0)->details.size(), std::size_t(terms));
@@ -715,10 +753,11 @@ TEST(Compiler, ConstantsThatOnlyMeetEachOtherAreTheNumbersTheSimulatorReads) {
         {"y : bool", "y = 31 = 32;", "int int", ""},
         {"y : bool", "y = -3 <> 4;", "int int", ""},
         {"y : bool", "y = 1 < 2.5;", "real real", ""},
-        {"y : bool", "y = true = false;", "int int", ""},
+        // true and false are bools wherever they stand.
+        {"y : bool", "y = true = false;", "bool bool", ""},
         {"y : bool", "y = (1 + 2) * 3 => 9;", "int int int int int int", ""},
         {"y : bool", "y = bool(33);", "int", ""},
-        {"y : int", "y = int(true);", "int", ""},
+        {"y : int", "y = int(true);", "bool", ""},
         {"y : real", "y = real(-2147483648);", "int", ""},
         {"y : int", "y = if 1 = 1 then 4 else 5;", "int int int int bool", ""},
         {"y : bool); var k : any;", "k = 3; y = k < 2;", "int int", ""},
@@ -776,17 +815,38 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
          "[3017] Type mismatch for signal x (int / bool) in node f.\n"
          "[3017] Type mismatch for signal k (int / bool) in node f.\n"
          "[3023] Operation Mult in equation Primitive1 of node f needs numeric operands, not bool.\n"},
+        // A constant that clashes with a signal is named, on either side.
+        {"y : int", "y = -2.5 -> x;",
+         "[3017] Type mismatch for expression '-2.5' at line 3, column 9 (real / int) in node f.\n"},
+        {"y : int", "y = x -> -2.5;",
+         "[3017] Type mismatch for expression '-2.5' at line 3, column 14 (real / int) in node f.\n"},
+        // true and false are bools wherever they stand, as a bool signal is.
+        {"y : int", "y = x + true;",
+         "[3017] Type mismatch for expression 'true' at line 3, column 13 (bool / int) in node f.\n"
+         "[3023] Operation Add in equation Primitive1 of node f needs numeric operands, not bool.\n"},
+        {"y : int", "y = false * x;",
+         "[3017] Type mismatch for expression 'false' at line 3, column 9 (bool / int) in node f.\n"
+         "[3023] Operation Mult in equation Primitive1 of node f needs numeric operands, not bool.\n"},
+        {"y : int", "y = if x > 0 then\n  x else true;",
+         "[3017] Type mismatch for expression 'true' at line 4, column 10 (bool / int) in node f.\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.equations);
-        Compiler compiler;
-        std::string header = std::string("node f(x : int)\nreturns (") + c.declarations;
-        header += header.back() == ';' ? "\nlet " : ");\nlet ";
-        compiler.compileLustre(header + c.equations + " tel", "/p/f.lus");
-        EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
-        CompilerMessages checks;
-        EXPECT_FALSE(compiler.findNode("f")->checkRecursive(checks));
-        EXPECT_EQ(messageLines(checks), c.checks ? c.checks : c.messages);
+    // Every line end a file is saved with places and quotes alike.
+    for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
+        for (const Case& c : cases) {
+            std::string header = std::string("node f(x : int)\nreturns (") + c.declarations;
+            header += header.back() == ';' ? "\nlet " : ");\nlet ";
+            std::string text;
+            for (char character : header + c.equations + " tel") {
+                text += character == '\n' ? std::string(lineEnd) : std::string(1, character);
+            }
+            SCOPED_TRACE(testing::PrintToString(text));
+            Compiler compiler;
+            compiler.compileLustre(text, "/p/f.lus");
+            EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+            CompilerMessages checks;
+            EXPECT_FALSE(compiler.findNode("f")->checkRecursive(checks));
+            EXPECT_EQ(messageLines(checks), c.checks ? c.checks : c.messages);
+        }
     }
 }
 
@@ -822,22 +882,33 @@ TEST(Compiler, ASignedConstantIsTheNumberItReads) {
         {"int", "5 -> (-2 -> pre(i))", "", "Value Pre FollowedBy"},
         {"int", "-1 -> (7 -> pre(i))", "", "Pre"},
         {"bool", "true -> (false -> pre(b))", "", "Pre"},
+        // So is a true or false, which is a bool: folded over a constant that
+        // types nothing, and kept before one that would replace it.
+        {"int", "true -> pre(i)", "[3017] Type mismatch for signal y (int / bool) in node f.\n", ""},
+        {"bool", "false -> (1 -> pre(b))", "", "Pre"},
+        {"int", "5 -> (false -> pre(i))",
+         "[3017] Type mismatch for expression '(false -> pre(i))' at line 1, column 69 (int / bool) in node "
+         "f.\n",
+         ""},
     };
+    // A byte-order mark takes no column, and a quote on the first line is whole.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.expression);
-        Compiler compiler;
-        compiler.compileLustre(std::string("node f(b : bool, i : int, r : real) returns (y : ") + c.type +
-                                   "); let y = " + c.expression + "; tel",
-                               "/p/f.lus");
-        EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
-        if (*c.messages == '\0') {
-            const Node* node = compiler.findNode("f");
-            std::string operations;
-            for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
-                operations += std::string(operations.empty() ? "" : " ") +
-                              operationName(node->getEquation(i)->getOperation());
+        for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+            SCOPED_TRACE(mark + c.expression);
+            Compiler compiler;
+            compiler.compileLustre(mark + "node f(b : bool, i : int, r : real) returns (y : " + c.type +
+                                       "); let y = " + c.expression + "; tel",
+                                   "/p/f.lus");
+            EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+            if (*c.messages == '\0') {
+                const Node* node = compiler.findNode("f");
+                std::string operations;
+                for (std::size_t i = 0; i < node->getEquationCount(); ++i) {
+                    operations += std::string(operations.empty() ? "" : " ") +
+                                  operationName(node->getEquation(i)->getOperation());
+                }
+                EXPECT_EQ(operations, c.operations);
             }
-            EXPECT_EQ(operations, c.operations);
         }
     }
 }

@@ -674,8 +674,8 @@ std::vector<SimpleOperation> simulate(Compiled& compiled, const std::string& nam
     if (!node.checkRecursive(compiled.messages)) {
         return {};
     }
-    std::unique_ptr<Node> flat =
-        prepareFlatNode(node, compiled.messages, IdentityRemoval::Remove, Scalarization::Split);
+    std::unique_ptr<Node> flat = prepareFlatNode(node, compiled.messages, IdentityRemoval::Remove,
+                                                 StartFolding::Keep, Scalarization::Split);
     if (!flat) {
         return {};
     }
@@ -729,8 +729,12 @@ TEST(LustreCompile, PrimitiveCallsGiveMessagesNotInternalErrors) {
 
 TEST(LustreParser, TakesAnyCharacterInCommentsAndNamesEachOneElsewhere) {
     const std::string node = "node f(x : int) returns (y : int);\nlet\n  y = x; -- café, 5 €\ntel\n";
-    // Comments and a byte-order mark before the text are read as nothing.
-    for (const std::string& text : {"-- Grüße\n" + node, "\xEF\xBB\xBF" + node, node + "-- 終わり"}) {
+    // Comments and a byte-order mark before the text are read as nothing, a
+    // form feed and a vertical tab as the blank space they are.
+    for (const std::string& text :
+         {"-- Grüße\n" + node, "\xEF\xBB\xBF" + node, node + "-- 終わり", "\f" + node + "\f\n",
+          std::string("node f(x : int) returns (y : int); let y =\vx; tel"),
+          node + "-- \a\x1B\x7F\xC2\x85\n"}) {
         Parsed parsed(text);
         EXPECT_EQ(parsed.messageLines(), std::vector<std::string>{});
         EXPECT_EQ(parsed.nodes.size(), 1u);
@@ -742,6 +746,21 @@ TEST(LustreParser, TakesAnyCharacterInCommentsAndNamesEachOneElsewhere) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "1110 3:12+1 Character '€' not allowed outside comments.");
     EXPECT_EQ(lines[1], "1110 6:8+1 Character 'é' not allowed outside comments.");
+    // A control character is named, since the message could not show it.
+    struct Case {
+        std::string character;
+        const char* message;
+    };
+    const Case controls[] = {{"\a", "1110 1:44+1 Character BEL not allowed outside comments."},
+                             {"\x1B", "1110 1:44+1 Character ESC not allowed outside comments."},
+                             {"\x7F", "1110 1:44+1 Character DEL not allowed outside comments."},
+                             {"\xC2\x85", "1110 1:44+1 Character U+0085 not allowed outside comments."}};
+    for (const Case& c : controls) {
+        SCOPED_TRACE(c.message);
+        const Parsed control("node f(x : int) returns (y : int); let y = " + c.character + "x; tel");
+        ASSERT_FALSE(control.messageLines().empty());
+        EXPECT_EQ(control.messageLines().front(), c.message);
+    }
 }
 
 TEST(LustreParser, ReadsEveryLineEndAlikeAndSkipsAByteOrderMark) {

@@ -86,6 +86,45 @@ TEST(RemoveIdentities, IdentityWithoutBindingThrows) {
               "Internal error in Node::removeIdentities(): i0 or o is not bound.");
 }
 
+TEST(FoldStartValues, CompletesTheReadersKeptFoldsOnly) {
+    CompiledLustre compiled(R"(
+node f(e : int, p : bool) returns (y, w, u : int, z : bool);
+var t : int;
+let
+  y = 7 -> (5 -> (-2 -> pre(e)));
+  z = 1 -> (true -> pre(p));
+  t = -2 -> pre(e);
+  w = 5 -> t;
+  u = e -> (-3 -> pre(e));
+tel
+)");
+    ASSERT_EQ(messageLines(compiled.messages), std::vector<std::string>{});
+    Node& node = compiled.node("f");
+    // The outer fold of y listed before the inner one folds all the same.
+    node.swapEquations(3, 4);
+    node.foldStartValues();
+    EXPECT_FALSE(node.isTypeInfoValid());
+    // A followed-by over a signal the user named (t) or of a signal (e) stays.
+    EXPECT_EQ(dumpText(node), R"(Node f
+   Input e : int
+   Input p : bool
+   Output y : int
+   Output w : int
+   Output u : int
+   Output z : bool
+   Local t : int
+   Hidden Value4_o : int
+   Hidden pre4_o : int
+   Equation pre1: y = 7 -> pre(e);
+   Equation pre2: z = 1 -> pre(p);
+   Equation pre3: t = -2 -> pre(e);
+   Equation Value4: Value4_o = 5;
+   Equation Primitive4: w = Value4_o -> t;
+   Equation pre4: pre4_o = -3 -> pre(e);
+   Equation Primitive5: u = e -> pre4_o;
+)");
+}
+
 // ---- Sort ----
 
 TEST(CausalitySort, PutsPreviousValuesFirstAndOrdersByData) {

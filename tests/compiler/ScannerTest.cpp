@@ -52,6 +52,8 @@ TEST(GenericScanner, SplitsLustreTextIntoTokens) {
         {"m[1][2]^3", {"m", "[", "1", "]", "[", "2", "]", "^", "3"}},
         {"f(a,b);#|", {"f", "(", "a", ",", "b", ")", ";", "#", "|"}},
         {"\t x \r\n y \n", {"x", "y"}},
+        // A form feed (a page break between nodes) and a vertical tab are blank space.
+        {"\fx\vy\f", {"x", "y"}},
         {"x -- unterminated", {"x"}},
         {"", {}},
     };
@@ -153,16 +155,24 @@ TEST(GenericScanner, CountsColumnsInCharactersAndFindsNonAsciiOutsideComments) {
     EXPECT_EQ(scanner.getColumn(), 8);
 
     // The first of each line, at the place its token would have.
-    const std::vector<PlacedCharacter> found = scanner.findNonAscii(text);
+    const std::vector<PlacedCharacter> found = scanner.findStrayCharacters(text);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].text, "é");
     EXPECT_EQ(found[0].line, 2);
     EXPECT_EQ(found[0].column, 1);
-    EXPECT_TRUE(scanner.findNonAscii("a -- ä\n-- ö").empty());
-    const std::vector<PlacedCharacter> bare = scanner.findNonAscii("ab\n  c\xE9" "d");
+    EXPECT_TRUE(scanner.findStrayCharacters("a -- ä\n-- ö").empty());
+    const std::vector<PlacedCharacter> bare = scanner.findStrayCharacters("ab\n  c\xE9" "d");
     ASSERT_EQ(bare.size(), 1u);
     EXPECT_EQ(bare[0].text, "\xE9") << "a byte that is no UTF-8 is shown alone";
     EXPECT_EQ(bare[0].column, 4);
+    // So is a control character that is no blank space, outside comments only.
+    const std::vector<PlacedCharacter> controls = scanner.findStrayCharacters("\fa\vb\tc -- \a\nd\x1B\n\x7F");
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_EQ(controls[0].text, "\x1B");
+    EXPECT_EQ(controls[0].line, 2);
+    EXPECT_EQ(controls[0].column, 2);
+    EXPECT_EQ(controls[1].text, "\x7F");
+    EXPECT_EQ(controls[1].line, 3);
 }
 
 TEST(GenericScanner, EndsLinesAtLineFeedCrLfAndALoneCr) {
@@ -192,7 +202,7 @@ TEST(GenericScanner, EndsLinesAtLineFeedCrLfAndALoneCr) {
             EXPECT_EQ(token.column, want.column);
         }
         EXPECT_EQ(scanner.nextToken(), "");
-        const std::vector<PlacedCharacter> found = scanner.findNonAscii(input.c_str());
+        const std::vector<PlacedCharacter> found = scanner.findStrayCharacters(input.c_str());
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].line, 4);
         EXPECT_EQ(found[0].column, 3);
@@ -202,9 +212,22 @@ TEST(GenericScanner, EndsLinesAtLineFeedCrLfAndALoneCr) {
         configureVhdl(vhdl);
         EXPECT_EQ(tokensOf(vhdl, ("x -- c" + lineEnd + "y").c_str()), (Tokens{"x", "-- c" + lineEnd, "y"}));
     }
-    // Position of any byte counted the same way: the CR of CR LF is no line of its own.
-    EXPECT_EQ(GenericScanner::positionOf("a\r\rb\r\nc\xC3\xA9z", 9), (std::pair<int, int>{4, 3}));
+    // Position of any byte counted the same way: the CR of CR LF is no line
+    // of its own; and back from a position to its byte.
+    const std::string_view mixed = "a\r\rb\r\nc\xC3\xA9z\nq";
+    EXPECT_EQ(GenericScanner::positionOf(mixed, 9), (std::pair<int, int>{4, 3}));
     EXPECT_EQ(GenericScanner::positionOf("ab", 0), (std::pair<int, int>{1, 1}));
+    struct Place {
+        int line;
+        int column;
+        std::size_t offset;
+    };
+    const Place places[] = {{1, 1, 0},  {2, 1, 2},  {3, 1, 3},  {3, 2, 4},           {4, 3, 9},
+                            {4, 4, 10}, {4, 9, 10}, {5, 1, 11}, {9, 1, mixed.size()}};
+    for (const Place& place : places) {
+        SCOPED_TRACE(testing::Message() << place.line << ":" << place.column);
+        EXPECT_EQ(GenericScanner::offsetOf(mixed, place.line, place.column), place.offset);
+    }
 }
 
 TEST(GenericScanner, PeekedTokensKeepTheirOwnPosition) {

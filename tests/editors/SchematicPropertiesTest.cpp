@@ -399,3 +399,23 @@ TEST(SchematicProperties, ForgetsWhatItShowedWhenTheTabClosesOrTheSchematicReloa
     f.properties.setName("late");
     EXPECT_TRUE(f.properties.apply());
 }
+
+TEST(SchematicProperties, RenamesAPortBackToTheNameAKeptWireOfItsNetBears) {
+    // Opened without its project: U1 and the wire of x's net into it are kept.
+    std::string text = propfix::sheet;
+    text.insert(text.find("   <frame>"), R"(   <binstance name="U1" block="Mystery" x="300" y="300"/>
+   <connection name="x" port1="x.o" port2="U1.i"/>
+)");
+    Fixture f;
+    f.doc.schematic =
+        std::make_unique<Schematic>("/p/sheet.tvs", *f.doc.library, f.doc.options, *parseXmlElement(text));
+    ASSERT_EQ(f.doc->getKeptElementCount(), 2u);
+    const std::string before = written(*f.doc);
+    for (const char* name : {"inp", "x"}) {
+        f.show(f.doc->getInstances()[0].get());
+        f.properties.setName(name);
+        EXPECT_TRUE(f.properties.apply());
+    }
+    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"port Sheet.x inp", "port Sheet.inp x"}));
+    EXPECT_EQ(written(*f.doc), before);
+}

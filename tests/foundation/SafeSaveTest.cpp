@@ -14,12 +14,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,20 +35,29 @@ namespace {
 /// Called with the descriptor of the first new temporary file that a save
 /// locks, before the lock is taken; empty when no test waits for it.
 std::function<void(int)> beforeTemporaryLock;
+/// Called with the name of every temporary file that a save locks once the
+/// folder shows it, before the lock is taken; empty when no test waits.
+std::function<void(const std::string&)> beforeNamedTemporaryLock;
 
 } // namespace
 
 // The program's lock calls pass through here, so that a test can let another
 // process lock a new temporary file first, at the one moment that matters.
 extern "C" int flock(int fd, int operation) {
-    if (beforeTemporaryLock && (operation & LOCK_EX) != 0) {
+    if ((beforeTemporaryLock || beforeNamedTemporaryLock) && (operation & LOCK_EX) != 0) {
         char target[4096] = {};
         const std::string link = "/proc/self/fd/" + std::to_string(fd);
-        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 &&
-            std::string_view(target).find(".quenta-save.") != std::string_view::npos) {
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+        const std::string_view file(target, length > 0 ? std::size_t(length) : 0);
+        // A new file the folder does not show yet reads as "FOLDER/#INODE (deleted)".
+        const bool named = file.find(".quenta-save.") != std::string_view::npos;
+        if (beforeTemporaryLock && (named || file.ends_with(" (deleted)"))) {
             const std::function<void(int)> hook = std::move(beforeTemporaryLock);
             beforeTemporaryLock = nullptr;
             hook(fd);
+        }
+        if (beforeNamedTemporaryLock && named) {
+            beforeNamedTemporaryLock(std::string(file.substr(file.rfind('/') + 1)));
         }
     }
     return static_cast<int>(::syscall(SYS_flock, fd, operation));
@@ -153,6 +165,103 @@ TEST(SafeSave, ANewTemporaryThatAnotherProcessLocksFirstIsLeftForAnotherName) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readBinaryFile(path), "new");
+}
+
+/// A second process that locks every new temporary file of a save in
+/// `folder` the moment the folder shows it, and holds the lock until the file
+/// is gone, as a backup or indexing tool that opens each new file may do.
+/// After each attempt it writes the file's name and a line feed to `tried`.
+/// Returns once it watches the folder.
+pid_t lockEveryNewTemporary(const std::string& folder, int tried) {
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        return -1;
+    }
+    const pid_t locker = ::fork();
+    if (locker == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (watch < 0 || dir < 0 ||
+            ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM) < 0) {
+            ::_exit(1);
+        }
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], "W", 1);
+        std::map<std::string, int> held;
+        alignas(inotify_event) char events[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                const std::string name = event->len > 0 ? event->name : "";
+                if (name.find(".quenta-save.") == std::string::npos) {
+                    continue;
+                }
+                if ((event->mask & IN_CREATE) != 0) {
+                    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                    if (fd >= 0 && ::syscall(SYS_flock, fd, LOCK_EX | LOCK_NB) == 0) {
+                        held[name] = fd;
+                    } else if (fd >= 0) {
+                        ::close(fd);
+                    }
+                    const std::string line = name + "\n";
+                    [[maybe_unused]] const ssize_t wrote = ::write(tried, line.data(), line.size());
+                } else if (const auto found = held.find(name); found != held.end()) {
+                    ::close(found->second);
+                    held.erase(found);
+                }
+            }
+        }
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    [[maybe_unused]] const ssize_t heard = ::read(ready[0], &answer, 1);
+    ::close(ready[0]);
+    return locker;
+}
+
+TEST(SafeSave, SavesSucceedBesideAProgramThatLocksEveryNewTemporary) {
+    ScratchFolder folder("quenta-locker");
+    const std::string path = folder.path("doc.tvs");
+    folder.write("doc.tvs", "old");
+    constexpr int saves = 40;
+    // In a child, so that a save that waited for good ends at the alarm.
+    const int status = inChild([&] {
+        ::alarm(60);
+        int tried[2];
+        if (::pipe(tried) != 0) {
+            return 2;
+        }
+        const pid_t locker = lockEveryNewTemporary(folder.folder(), tried[1]);
+        if (locker <= 0) {
+            return 3;
+        }
+        // The worst case: the other program always comes first. A temporary
+        // that the folder shows is locked only once it has tried.
+        FILE* attempts = ::fdopen(tried[0], "r");
+        beforeNamedTemporaryLock = [&](const std::string& name) {
+            char line[4096];
+            while (std::fgets(line, sizeof line, attempts) != nullptr && name + "\n" != line) {
+            }
+        };
+        int failures = 0;
+        for (int i = 0; i < saves; ++i) {
+            try {
+                writeFileSafely(path, "save " + std::to_string(i));
+            } catch (const ApplicationException&) {
+                ++failures;
+            }
+        }
+        beforeNamedTemporaryLock = nullptr;
+        ::kill(locker, SIGKILL);
+        ::waitpid(locker, nullptr, 0);
+        return std::min(failures, 100);
+    });
+    EXPECT_EQ(status, 0) << "saves that failed";
+    EXPECT_EQ(readBinaryFile(path), "save " + std::to_string(saves - 1));
+    // Nothing is left beside the document.
+    EXPECT_EQ(entriesOf(folder.dir()), std::vector<std::string>{"doc.tvs"});
 }
 
 TEST(SafeSave, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {

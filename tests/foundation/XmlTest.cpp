@@ -1,5 +1,6 @@
 #include "foundation/Xml.h"
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 
 #include "support/TestSupport.h"
 
@@ -405,6 +406,8 @@ TEST(XmlReader, ErrorTextsWithLineAndColumn) {
         {"<a>hello ", "(1,11): Unexpected end of file"},
         {"<a>\n  <b>\n</c>", "(3,5): Element mismatch <b>...</c>"},
         {"<a>\r\n  <b>\r\n</c>", "(3,5): Element mismatch <b>...</c>"},
+        {"<a>\r  <b>\r</c>", "(3,5): Element mismatch <b>...</c>"},
+        {"<a>\r\r\n\n<b>\r</c>", "(5,5): Element mismatch <b>...</c>"},
         {"<a b\r\n>", "(2,2): Expected '='"},
     };
     for (const Case& c : cases) {
@@ -505,15 +508,51 @@ TEST(XmlDocument, ChecksRootAndVersion) {
     }
 }
 
+TEST(XmlDocument, AByteOrderMarkBeforeTheDocumentIsPassedOver) {
+    const std::string mark(utf8ByteOrderMark);
+    const std::string document = "<quentafile version=\"1.0\">\n   <x v=\"1\"/>\n</quentafile>\n";
+    // In memory and from a stream that hands out one byte at a time.
+    const auto fromStream = [](const std::string& text) {
+        TrickleBuffer buffer(text);
+        std::istream stream(&buffer);
+        return parseXmlDocument(stream, "doc");
+    };
+    for (const std::string& text : {document, mark + document}) {
+        SCOPED_TRACE(text.size());
+        for (const auto& root : {parseXmlText(text, "doc"), fromStream(text)}) {
+            ASSERT_TRUE(root);
+            EXPECT_EQ(root->getChildElement("x")->getValue("@v"), "1");
+        }
+    }
+    // The mark is no character: a message counts the columns after it as without it.
+    EXPECT_EQ(thrownText([&] { parseXmlText(mark + "<quentafile version=\"1.0\"></qntfile>", "doc"); }),
+              "XML Parse error in doc: (1,37): Element mismatch <quentafile>...</qntfile>");
+    EXPECT_EQ(thrownText([&] { fromStream(mark + "\n<quentafile version=\"1.0\"></qntfile>"); }),
+              "XML Parse error in doc: (2,37): Element mismatch <quentafile>...</qntfile>");
+    // Only one mark, only first, and only whole.
+    for (const std::string& text :
+         {mark + mark + document, " " + mark + document, mark.substr(0, 2) + document}) {
+        SCOPED_TRACE(text.substr(0, 8));
+        EXPECT_EQ(thrownText([&] { parseXmlText(text, "doc"); }), "doc has invalid header.");
+        EXPECT_EQ(thrownText([&] { fromStream(text); }), "doc has invalid header.");
+    }
+}
+
 TEST(XmlDocument, LoadsFilesAndReportsFailures) {
     const ScratchFolder scratch("quenta-xml");
     const std::string path = scratch.path("old.tvs");
     scratch.write("old.tvs", "<qntfile version=\"0.1\">\r\n   <item v=\"a&lt;b\">x</item>\r\n</qntfile>\r\n");
-    auto root = loadXmlDocument(path);
+    bool byteOrderMark = true;
+    auto root = loadXmlDocument(path, byteOrderMark);
     ASSERT_TRUE(root);
+    EXPECT_FALSE(byteOrderMark);
     EXPECT_EQ(root->getName(), "qntfile");
     EXPECT_EQ(root->getValue("item"), "x");
     EXPECT_EQ(root->getChildElement("item")->getValue("@v"), "a<b");
+
+    scratch.write("marked.tvs", std::string(utf8ByteOrderMark) + "<quentafile version=\"1.0\"/>");
+    EXPECT_TRUE(loadXmlDocument(scratch.path("marked.tvs"), byteOrderMark));
+    EXPECT_TRUE(byteOrderMark);
 
     const std::string bad = scratch.path("bad.tvs");
     scratch.write("bad.tvs", "<quentafile version=\"1.0\">\r\n<a>\r\n</b>\r\n</quentafile>\r\n");

@@ -63,8 +63,8 @@ inline void prepareEveryNode(CompilationUnit* unit) {
         if (!node->checkRecursive(messages) || flattenedEquationCount(*node) > maxPreparedEquations) {
             continue;
         }
-        std::unique_ptr<Node> flat =
-            prepareFlatNode(*node, messages, IdentityRemoval::Remove, Scalarization::Split);
+        std::unique_ptr<Node> flat = prepareFlatNode(*node, messages, IdentityRemoval::Remove,
+                                                     StartFolding::Complete, Scalarization::Split);
         if (!flat) {
             continue;
         }

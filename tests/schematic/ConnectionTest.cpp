@@ -153,6 +153,55 @@ TEST(ConnectionRoute, SlidSegmentsKeepTheirStubs) {
     EXPECT_EQ(text(pointsOf(connection)), before) << "the first and the last segment never move";
     EXPECT_EQ(connection.getSegmentOrientation(0), 0);
     EXPECT_EQ(connection.getSegmentOrientation(2), 0);
+
+    // Two turns on one point: the segment between them has no length.
+    Connection twice("t", sheet.pinAt("r", 224, 304), sheet.pinAt("u", 240, 272));
+    EXPECT_EQ(text(pointsOf(twice)), "(224,304)(240,304)(240,256)(240,256)(240,272)");
+    EXPECT_EQ(twice.getSegmentOrientation(2), 2);
+    twice.moveSegment(2, 300, 200);
+    EXPECT_EQ(text(pointsOf(twice)), "(224,304)(240,304)(240,200)(240,200)(240,272)");
+}
+
+TEST(ConnectionRoute, SlidingKeepsEveryRunSquareAndReadsBackTheSame) {
+    // Every pair of pin sides, targets around the stub lengths (where routes
+    // get runs of no length: right at (0, 0) to a pin facing up at (16, -48)
+    // turns at (16, -64) twice), every inner segment slid both ways.
+    const char* const pins[] = {"r", "l", "u", "d"};
+    const int32_t offsets[] = {-48, -17, -16, -15, -1, 0, 1, 15, 16, 17, 48};
+    const int32_t slides[] = {-100, -1, 16, 33, 200};
+    const auto square = [](Point a, Point b) { return a.x == b.x || a.y == b.y; };
+    int slid = 0;
+    Sheet sheet;
+    for (const char* start : pins) {
+        for (const char* end : pins) {
+            for (const int32_t u : offsets) {
+                for (const int32_t v : offsets) {
+                    sheet.instances.clear();
+                    Connection connection("n", sheet.pinAt(start, 200, 200),
+                                          sheet.pinAt(end, 200 + u, 200 + v));
+                    for (int segment = 1; segment < connection.getCount() - 2; ++segment) {
+                        for (const int32_t to : slides) {
+                            const std::vector<Point> before = pointsOf(connection);
+                            connection.moveSegment(segment, 200 + to, 200 + to);
+                            const std::vector<Point> after = pointsOf(connection);
+                            connection.setNeedsRouting();
+                            connection.route();
+                            bool kept = pointsOf(connection) == after;
+                            for (size_t i = 0; i + 1 < after.size(); ++i) {
+                                kept = kept &&
+                                       (!square(before[i], before[i + 1]) || square(after[i], after[i + 1]));
+                            }
+                            ASSERT_TRUE(kept) << start << " to " << end << " at " << u << "," << v
+                                              << ", segment " << segment << ": " << text(before) << " -> "
+                                              << text(after) << ", read back " << text(pointsOf(connection));
+                            slid += after != before;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(slid, 1000) << slid;
 }
 
 TEST(ConnectionRoute, ShortRoutesKeepTheirEndsOnThePorts) {

@@ -94,6 +94,30 @@ TEST(KeptNames, AreTakenForEveryRenamePasteAndNewElement) {
 )");
          },
          "Add1_o_1"},
+        // The second wire joins the first one's net to Gain1.i, where the
+        // kept wire k ends, until it is dropped: Gain1.i has a driver.
+        {"pasted wire named like the kept wire of a net a dropped pasted wire joined",
+         [](Schematic& doc) {
+             paste(doc, R"(<connection name="k" port1="Add1.o" port2="Add1.i1"/>
+<connection name="z" port1="Add1.o" port2="Gain1.i"/>
+)");
+             ASSERT_EQ(doc.getConnections().size(), 2u);
+         },
+         "Add1_o_1"},
+        {"wire of the kept wire's net cut off from it",
+         [](Schematic& doc) {
+             paste(doc, R"(<binstance name="b1" block="Bus" x="400" y="100"/>
+<binstance name="b2" block="Bus" x="400" y="200"/>
+<connection name="m" port1="Add1.o" port2="b1.io"/>
+<connection name="m" port1="b1.io" port2="b2.io"/>
+)");
+             ASSERT_EQ(doc.getConnections().size(), 3u);
+             ASSERT_EQ(doc.getConnections()[2]->getName(), "m");
+             doc.clearSelection();
+             doc.getConnections()[1]->setSelected(true);
+             doc.deleteSelection();
+         },
+         "m1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,6 +143,60 @@ TEST(KeptNames, AWireOfTheKeptWiresOwnNetSharesItsName) {
     ASSERT_NE(doc->findConnection("m"), nullptr);
     EXPECT_EQ(doc->findConnection("m")->getPort2()->getName(), "i1");
     EXPECT_EQ(missingWithProject(*doc), "");
+}
+
+/// Kept wires of shown nets, named as in the file: `in` of the input's net,
+/// `g` of the net that leaves Add, and `U1_o_` into Add.
+constexpr const char* netsSheet = R"(<schematic name="S" width="640" height="480">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="in" block="IntInput" x="32" y="104"/>
+   <binstance name="Add" block="Add" x="240" y="104"/>
+   <binstance name="s" block="Sink" x="400" y="96"/>
+   <connection name="in" port1="in.o" port2="Add.i1"/>
+   <connection name="g" port1="Add.o" port2="s.top"/>
+   <binstance name="U1" block="Mystery" x="100" y="300"/>
+   <binstance name="U2" block="Mystery" x="400" y="300"/>
+   <connection name="in" port1="in.o" port2="U1.i"/>
+   <connection name="U1_o_" port1="U1.o" port2="Add.i0"/>
+   <connection name="g" port1="Add.o" port2="U2.i"/>
+</schematic>)";
+
+TEST(KeptNames, AreTheirNetsOwnAndNothingElseRenamesWhatTheyName) {
+    struct Case {
+        const char* what;
+        std::function<void(Schematic&)> edit; ///< leaves the sheet as it was
+    };
+    const Case cases[] = {
+        // What a compile does to an open sheet when a block changes.
+        {"rebuilt from its own text", [](Schematic& doc) { doc.reload(); }},
+        {"net renamed and back",
+         [](Schematic& doc) {
+             doc.rename(doc.findConnection("g"), "h");
+             ASSERT_NE(doc.findConnection("h"), nullptr);
+             doc.setText(doc.findConnection("h"), "g");
+         }},
+        {"input renamed and back",
+         [](Schematic& doc) {
+             doc.rename(doc.findBlockInstance("in"), "inp");
+             ASSERT_NE(doc.findBlockInstance("inp"), nullptr);
+             EXPECT_EQ(doc.nameForRename(*doc.findBlockInstance("inp"), "in"), "in");
+             doc.rename(doc.findBlockInstance("inp"), "in");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc(netsSheet);
+        const std::string before = written(*doc);
+        c.edit(*doc);
+        EXPECT_EQ(written(*doc), before);
+        EXPECT_EQ(missingWithProject(*doc), "");
+    }
+    // Another net, an instance, or the element itself still takes a number.
+    Document doc(netsSheet);
+    EXPECT_EQ(doc->nameForRename(*doc->findBlockInstance("in"), "in "), "in1");
+    EXPECT_EQ(doc->nameForRename(*doc->findConnection("in"), "g"), "g1");
+    EXPECT_EQ(doc->nameForRename(*doc->findBlockInstance("s"), "g"), "g1");
+    EXPECT_EQ(doc->nameForRename(*doc->findBlockInstance("s"), "in"), "in1");
 }
 
 TEST(KeptWires, FollowRenamesOfTheInstancesAndPortsTheyTouch) {

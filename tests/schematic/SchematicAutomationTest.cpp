@@ -71,6 +71,40 @@ TEST(SchematicAlignment, InterfaceBlocksFollowTheirNearestPort) {
    <binstance name="r" block="Output" x="400" y="100"/>
    <connection name="w" port1="g.o" port2="r.i"/>)",
          300, 128},
+        // The port 72 units above, where the block Twice lies.
+        {"never onto another block", aligning,
+         R"(<binstance name="x" block="Input" x="16" y="172"/>
+   <binstance name="Twice" block="Gain" x="16" y="90"/>
+   <binstance name="g" block="Add" x="200" y="100"/>
+   <connection name="w" port1="x.o" port2="g.i0"/>)",
+         172, -1},
+        {"beside another block, an edge in common", aligning,
+         R"(<binstance name="x" block="Input" x="16" y="172"/>
+   <binstance name="Twice" block="Gain" x="16" y="116"/>
+   <binstance name="g" block="Add" x="200" y="100"/>
+   <connection name="w" port1="x.o" port2="g.i0"/>)",
+         100, -1},
+        {"out from on top of another block", aligning,
+         R"(<binstance name="x" block="Input" x="16" y="100"/>
+   <binstance name="Twice" block="Gain" x="16" y="90"/>
+   <binstance name="g" block="Add" x="200" y="164"/>
+   <connection name="w" port1="x.o" port2="g.i0"/>)",
+         164, -1},
+        {"after a block later in the list made room", aligning,
+         R"(<binstance name="x" block="Input" x="16" y="172"/>
+   <binstance name="r" block="Output" x="16" y="96"/>
+   <binstance name="g" block="Add" x="200" y="100"/>
+   <binstance name="g2" block="Add" x="300" y="200"/>
+   <connection name="w" port1="x.o" port2="g.i0"/>
+   <connection name="v" port1="g2.o" port2="r.i"/>)",
+         100, 208},
+        {"after a Value block without a wire went",
+         R"(<editor gridsize="16" alignports="true" autovalue="true"/>)",
+         R"(<binstance name="x" block="Input" x="16" y="172"/>
+   <binstance name="v" block="Value" x="16" y="100"/>
+   <binstance name="g" block="Add" x="200" y="100"/>
+   <connection name="w" port1="x.o" port2="g.i0"/>)",
+         100, -1},
         {"switched off", R"(<editor gridsize="16" alignports="false" autovalue="false"/>)",
          R"(<binstance name="x" block="Input" x="16" y="100"/>
    <binstance name="g" block="Add" x="200" y="120"/>
@@ -89,7 +123,42 @@ TEST(SchematicAlignment, InterfaceBlocksFollowTheirNearestPort) {
             EXPECT_EQ(wire->getPointY(0), wire->getPort1()->getConnectionY());
             EXPECT_EQ(wire->getPointY(wire->getCount() - 1), wire->getPort2()->getConnectionY());
         }
+        EXPECT_EQ(docfix::reopened(*doc, doc.options), written(*doc)) << "read back, nothing moves on";
     }
+}
+
+TEST(SchematicAlignment, ABlockOnTopOfAnotherIsDraggedOut) {
+    // As a sheet aligned before blocks kept apart has it: x on Twice.
+    Document doc(sheetWith(aligning, R"(<binstance name="x" block="Input" x="16" y="100"/>
+   <binstance name="Twice" block="Gain" x="16" y="90"/>
+   <binstance name="g" block="Add" x="200" y="100"/>
+   <connection name="w" port1="x.o" port2="g.i0"/>)"));
+    BlockInstance* x = doc->findBlockInstance("x");
+    ASSERT_EQ(x->getY(), 100);
+    const std::string before = written(*doc);
+
+    // A drag of small steps, the first ones still on Twice.
+    x->setSelected(true);
+    for (int step = 0; step < 6; ++step) {
+        doc->moveSelection(0, 8);
+    }
+    doc->endGesture();
+    EXPECT_EQ(x->getY(), 148) << "out and below Twice, where aligning would bring it back on it";
+    const std::string after = written(*doc);
+    EXPECT_EQ(docfix::reopened(*doc, doc.options), after);
+
+    // A sideways drag clears Twice: the block lines up with its port again.
+    doc->moveSelection(64, 0);
+    doc->endGesture();
+    EXPECT_EQ(x->getX(), 80);
+    EXPECT_EQ(x->getY(), 100);
+
+    doc->undo();
+    EXPECT_EQ(written(*doc), after);
+    doc->undo();
+    EXPECT_EQ(written(*doc), before);
+    doc->redo();
+    EXPECT_EQ(written(*doc), after);
 }
 
 TEST(SchematicValueBlocks, PlacedBesideEachUnwiredInput) {

@@ -326,6 +326,22 @@ TEST(SchematicEdit, NamesConstantsAndTexts) {
    <connection name="w" port1="g.o" port2="t1.i0"/>
    <connection name="w" port1="g.o" port2="t2.i0"/>
 </schematic>)");
+    // Also the wires joined to it only through others, wherever the list puts them.
+    runEdits(
+        {{"a chain of buses", "Rename", [](Schematic& s) { s.rename(s.getConnections()[0].get(), "speed"); },
+          [](const Schematic& s) {
+              EXPECT_EQ(connectionNames(s), (Names{"speed", "speed", "speed"}));
+          }}},
+        R"(<schematic>
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="b1" block="Bus" x="100" y="100"/>
+   <binstance name="b2" block="Bus" x="200" y="100"/>
+   <binstance name="b3" block="Bus" x="300" y="100"/>
+   <binstance name="b4" block="Bus" x="400" y="100"/>
+   <connection name="n" port1="b1.io" port2="b2.io"/>
+   <connection name="n" port1="b3.io" port2="b4.io"/>
+   <connection name="n" port1="b2.io" port2="b3.io"/>
+</schematic>)");
 
     // An instance renamed by its text field is found under the new name only.
     Document doc(baseSheet);

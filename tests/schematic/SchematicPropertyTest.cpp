@@ -5,7 +5,8 @@
 // gives back exactly the text before it, Redo exactly the text after it, the
 // text read back as a saved file would be gives the same text, and read back
 // with the project's library it is the whole sheet, every instance and wire
-// of the text in place.
+// of the text in place under the name it has on the sheet. A compile leaves
+// the sheet as it was, and a rename there and back gives the old name back.
 //
 // A short run (200 sequences of 8 steps) belongs to the test command.
 // QUENTA_LONG_PROPERTY=N runs N sequences of 25 steps per combination instead
@@ -22,6 +23,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 using docfix::written;
@@ -50,13 +52,17 @@ std::string sheetFor(bool align, bool autoValue) {
    <binstance name="out" block="Output" x="384" y="112"/>
    <binstance name="b1" block="Bus" x="400" y="200"/>
    <binstance name="b2" block="Bus" x="400" y="260"/>
+   <binstance name="Gain2" block="Gain" x="128" y="200"/>
+   <binstance name="b3" block="Bus" x="240" y="260"/>
    <connection name="in" port1="in.o" port2="Gain1.i"/>
    <connection name="Gain1_o_" port1="Gain1.o" port2="Add1.i0"/>
    <connection name="out" port1="Add1.o" port2="out.i"/>
    <connection name="bus" port1="b1.io" port2="b2.io"/>
    <binstance name="U1" block="Mystery" x="300" y="300"/>
+   <binstance name="U2" block="Mystery" x="100" y="300"/>
    <connection name="k" port1="U1.o" port2="Add1.i1"/>
    <connection name="Gain1_o_" port1="Gain1.o" port2="U1.i"/>
+   <connection name="in" port1="in.o" port2="U2.i"/>
    <frame>
       <editable x="10" y="-20" height="10">Title</editable>
    </frame>
@@ -77,9 +83,18 @@ public:
             Schematic& doc = second ? *m_second : *m_first;
             const std::string before = written(doc);
             const size_t position = doc.getUndoPosition();
+            m_leavesSheet = false;
+            m_wrong.clear();
             const std::string what = edit(doc, second);
             m_log += std::to_string(step) + ": " + (second ? "[second] " : "") + what + "\n";
             doc.endGesture();
+            if (m_leavesSheet && written(doc) != before) {
+                m_wrong = "changed the sheet:\n" + before + "----\n" + written(doc);
+            }
+            if (!m_wrong.empty()) {
+                report = m_log + m_wrong;
+                return false;
+            }
             if (joinsTwoInterfaceBlocks(doc)) {
                 // Left out: a net that inout ports join to two interface
                 // blocks has two names by the naming rule (the later wire in
@@ -159,6 +174,15 @@ private:
     }
     template <typename T, size_t N> const T& oneOf(const T (&items)[N]) { return items[pick(N)]; }
 
+    /// "instance.port" of some port of some shown instance, or "" when there is none.
+    std::string anyPortReference(Schematic& doc) {
+        const BlockInstance* instance = anyInstance(doc);
+        if (instance == nullptr || instance->getPorts().empty()) {
+            return {};
+        }
+        return instance->getName() + "." + instance->getPorts()[pick(instance->getPorts().size())]->getName();
+    }
+
     BlockInstance* anyInstance(Schematic& doc) {
         const auto& instances = doc.getInstances();
         return instances.empty() ? nullptr : instances[pick(instances.size())].get();
@@ -179,7 +203,7 @@ private:
 
     /// One random edit, as the editor makes it; what it was.
     std::string edit(Schematic& doc, bool second) {
-        switch (pick(18)) {
+        switch (pick(22)) {
         case 0: {
             const char* block = oneOf(blockNames);
             const std::string name = doc.makeUniqueName(block, pick(2) == 0);
@@ -304,6 +328,64 @@ private:
             selectSome(doc);
             doc.copy(m_clipboard);
             return "copy";
+        case 16:
+            // What a compile does to an open sheet once a block changed.
+            doc.reload();
+            m_leavesSheet = true;
+            return "compile";
+        case 17: {
+            const bool wire = pick(2) == 0;
+            SchematicElement* element = wire ? static_cast<SchematicElement*>(anyConnection(doc))
+                                             : static_cast<SchematicElement*>(anyInstance(doc));
+            if (element == nullptr) {
+                return "nothing to rename";
+            }
+            const std::string old = element->getName();
+            const std::string name = oneOf(typedNames);
+            doc.rename(element, name);
+            const std::string between = element->getName();
+            doc.rename(element, old);
+            if (element->getName() != old) {
+                m_wrong = "renamed back as " + element->getName();
+            }
+            return std::string("rename ") + (wire ? "wire " : "block ") + old + " to '" + name + "' (" +
+                   between + ") and back";
+        }
+        case 18:
+        case 19: {
+            // Wires named like the kept ones, into any port: those into an
+            // input that has a driver are dropped, after joining nets.
+            constexpr const char* pastedNames[] = {"k", "Gain1_o_", "in", "U1", "U2", "p"};
+            // Shown ends of the sheet's kept wires (Add1.i1 has its driver),
+            // and ports no wire of the sheet ends on.
+            constexpr const char* keptEnds[] = {"Add1.i1", "Gain1.o"};
+            constexpr const char* freeEnds[] = {"Gain2.o", "b3.io"};
+            std::ostringstream text;
+            std::string what = "paste wires";
+            std::vector<std::string> ends;
+            text << "<schematic partial=\"true\">\n";
+            for (size_t i = 1 + pick(3); i > 0; --i) {
+                const std::string name = oneOf(pastedNames);
+                // Mostly from a port of an earlier wire to where a kept wire
+                // ends, so that the wires join nets for as long as they last.
+                const bool joins = !ends.empty() && pick(4) != 0;
+                const auto anyEnd = [&] {
+                    return pick(2) == 0 ? std::string(oneOf(freeEnds)) : anyPortReference(doc);
+                };
+                const std::string port1 = joins ? ends[pick(ends.size())] : anyEnd();
+                const std::string port2 = joins || pick(2) == 0 ? std::string(oneOf(keptEnds)) : anyEnd();
+                ends.push_back(port1);
+                ends.push_back(port2);
+                text << "<connection name=\"" << name << "\" port1=\"" << port1 << "\" port2=\"" << port2
+                     << "\"/>\n";
+                what += " " + name + " " + port1 + " -> " + port2 + ";";
+            }
+            text << "</schematic>\n";
+            Clipboard clipboard(std::make_unique<MemoryClipboardStore>());
+            clipboard.putText(CLIPBOARD_SCHEMATIC, text.str());
+            doc.paste(clipboard);
+            return what;
+        }
         default:
             if (!m_clipboard.hasFormat(CLIPBOARD_SCHEMATIC)) {
                 return "nothing to paste";
@@ -345,7 +427,47 @@ private:
             report = "reopened with the project, missing:\n" + missing + "----\n" + after;
             return false;
         }
+        if (const std::string renamed = renamedWhenReopened(doc, after); !renamed.empty()) {
+            report = "reopened with the project, renamed:\n" + renamed + "----\n" + after;
+            return false;
+        }
         return true;
+    }
+
+    /// The wires that, opened with the project, come back under another name
+    /// than the one they have on the sheet, one line each; "" when none. A
+    /// kept wire may take the name its net bears on the sheet (its wires' or
+    /// its input or output block's).
+    static std::string renamedWhenReopened(const Schematic& doc, const std::string& text) {
+        const std::unique_ptr<XmlElement> root = parseXmlElement(text);
+        const Schematic reopened("/p/sheet.tvs", projectLibrary(), options(), *root);
+        const std::vector<const XmlElement*> wires = root->getChildElements("connection");
+        if (reopened.getConnections().size() != wires.size()) {
+            return {}; // what went missing is reported as such
+        }
+        std::set<std::string> netNames;
+        for (const auto& connection : doc.getConnections()) {
+            netNames.insert(connection->getName());
+        }
+        for (const auto& instance : doc.getInstances()) {
+            if (instance->isInput() || instance->isOutput()) {
+                netNames.insert(instance->getName());
+            }
+        }
+        // The wires come back in the order of the text: the shown ones,
+        // then the kept ones.
+        std::string renamed;
+        for (size_t i = 0; i < wires.size(); ++i) {
+            const bool kept = i >= doc.getConnections().size();
+            const std::string name = wires[i]->getValue("@name");
+            const std::string& now = reopened.getConnections()[i]->getName();
+            if (now != name && !(kept && netNames.count(now) != 0)) {
+                renamed += std::string(kept ? "kept " : "") + "connection " + name + " " +
+                           wires[i]->getValue("@port1") + " -> " + wires[i]->getValue("@port2") + " as " +
+                           now + "\n";
+            }
+        }
+        return renamed;
     }
 
     std::mt19937 m_random;
@@ -353,6 +475,10 @@ private:
     std::unique_ptr<Schematic> m_second;
     Clipboard m_clipboard;
     std::string m_log;
+    /// The edit just made must leave the sheet's text as it was.
+    bool m_leavesSheet = false;
+    /// What the edit just made did wrong by itself; "" when nothing.
+    std::string m_wrong;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ShellFakes.h"
 #include "support/TestSupport.h"
 
+#include "foundation/CommandAction.h"
 #include "foundation/Source.h"
 #include "foundation/TextSource.h"
 #include "foundation/Files.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -99,6 +101,55 @@ TEST_F(ControllerBuildTest, TheSampleProjectCompilesAndSimulates) {
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
+TEST_F(ControllerBuildTest, EveryWayTheSimulatorTabGoesAwayLeavesTheNextSimulateListingTheTopLevelNode) {
+    openSample();
+    files.write("other.tvp", R"(<quentafile version="1.0">
+   <project>
+      <file filename="acc.lus"/>
+      <simulator toplevelnode="acc" sampletime="0.01"/>
+   </project>
+</quentafile>
+)");
+    Controller& c = *controller;
+    const std::vector<std::string> sample = {"speed", "total"};
+    const std::vector<std::string> acc = {"x", "s"};
+    struct Way {
+        const char* name;
+        std::function<void()> away;
+        std::vector<std::string> listed;
+        int command = CA_RUNSTEP;
+    };
+    const Way ways[] = {
+        {"its cross", [&] { c.closeTab(view.active, true); }, sample},
+        {"File > Close", [&] { c.doAction(CA_CLOSE); }, sample},
+        {"opening the same project", [&] { c.openFile(files.path("sample.tvp")); }, sample},
+        {"opening another project", [&] { c.openFile(files.path("other.tvp")); }, acc},
+        {"Close All, then opening a project",
+         [&] {
+             c.doAction(CA_CLOSEALL);
+             c.openFile(files.path("sample.tvp"));
+         },
+         sample},
+        {"Reset Simulator on the shown tab", [] {}, sample, CA_RESET},
+    };
+    c.doAction(CA_RUNSTEP);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.away();
+        c.doAction(way.command);
+        ASSERT_TRUE(c.getSimulator().isRunning());
+        const FakeView::Tab* tab = view.find(c.simulatorSignalsFrame());
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->caption, "Simulator");
+        EXPECT_EQ(view.active, tab->index);
+        const std::vector<std::string> listed = view.signalsTab->listedSignals();
+        for (const std::string& signal : way.listed) {
+            EXPECT_NE(std::find(listed.begin(), listed.end(), signal), listed.end()) << signal;
+        }
+    }
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
 TEST_F(ControllerBuildTest, CompilingAnOpenFileFromTheProjectTreeTakesTheTextOfItsTab) {
     openSample();
     Controller& c = *controller;
@@ -145,6 +196,81 @@ TEST_F(ControllerBuildTest, CompileErrorsGoToTheMessagePaneAndStopTheSimulation)
     }
     EXPECT_TRUE(numberedError) << lines[0];
     EXPECT_EQ(c.getCompiler().getMessages().size(), 0u);
+}
+
+TEST_F(ControllerBuildTest, ASimulateOrGenerateThatDoesNotStartSaysWhyOnItsLastLine) {
+    openSample();
+    // A member that the top-level node does not use, with a type error and a
+    // call of a node that no file defines: it is compiled again at every
+    // command, and its errors stop the command.
+    const std::string broken = "node unused(a : int) returns (y : bool);\nlet\n  y = a + Nowhere(a);\ntel\n";
+    files.write("broken.lus", broken);
+    std::filesystem::create_directory(files.dir() / "sub");
+    files.write("sub/worse.lus", "node worse" + broken.substr(11));
+    files.write("loop.lus", "node loop(x : int) returns (y : int);\nlet\n  y = loop(x);\ntel\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> members;
+        std::string topLevel;
+        /// The last line of Simulate, then of Generate Code.
+        std::string simulate;
+        std::string generate;
+    };
+    const Case cases[] = {
+        {"an unused member with errors",
+         {"broken.lus"},
+         "top",
+         "The simulation was not started: compiling the project failed in broken.lus.",
+         "The code was not generated: compiling the project failed in broken.lus."},
+        {"two of them, one in a folder of the project",
+         {"broken.lus", "sub/worse.lus"},
+         "top",
+         "The simulation was not started: compiling the project failed in broken.lus and sub/worse.lus.",
+         "The code was not generated: compiling the project failed in broken.lus and sub/worse.lus."},
+        {"a recursive top-level node",
+         {"loop.lus"},
+         "loop",
+         "The simulation was not started: the top-level node loop has errors.",
+         "The code was not generated: the top-level node loop has errors."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string project = "<quentafile version=\"1.0\">\n   <project>\n";
+        for (const std::string& member : k.members) {
+            project += "      <file filename=\"" + member + "\"/>\n";
+        }
+        for (const char* member : {"acc.lus", "inner.tvs", "top.tvs"}) {
+            project += "      <file filename=\"" + std::string(member) + "\"/>\n";
+        }
+        project += "      <simulator toplevelnode=\"" + k.topLevel + "\" sampletime=\"0.01\"/>\n" +
+                   "      <codegen generator=\"C/C++/Java\" toplevelnode=\"" + k.topLevel + "\"/>\n" +
+                   "   </project>\n</quentafile>\n";
+        files.write("case.tvp", project);
+        ASSERT_TRUE(controller->openFile(files.path("case.tvp")));
+        // Each command, and the same command again, ends with its line.
+        for (int run = 0; run < 2; ++run) {
+            controller->doAction(CA_RUNSTEP);
+            EXPECT_FALSE(controller->getSimulator().isRunning());
+            ASSERT_FALSE(view.messages.empty());
+            EXPECT_EQ(view.messages.back(), k.simulate);
+            controller->doAction(CA_GENERATECODE);
+            EXPECT_EQ(view.messages.back(), k.generate);
+        }
+        EXPECT_TRUE(dialogs.shown().empty());
+    }
+}
+
+TEST_F(ControllerBuildTest, ACancelledNameQuestionStopsTheSimulationWithoutAWord) {
+    openSample();
+    controller->newSchematic();
+    controller->getDocument(view.active).source->setModified();
+    dialogs.answerText(false, "");
+    const std::size_t before = view.messages.size();
+    controller->simulate();
+    EXPECT_FALSE(controller->getSimulator().isRunning());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Name block");
+    EXPECT_EQ(messagesFrom(before), std::vector<std::string>{});
 }
 
 TEST_F(ControllerBuildTest, AChangedProjectAsksBeforeTheNextStep) {
@@ -520,10 +646,16 @@ TEST_F(RenameTest, RenamingABlockChangesEveryCallerAndTheTopLevelNodes) {
     EXPECT_NE(c.getCompiler().findNode("Bee"), nullptr);
     EXPECT_EQ(c.getProject().getSimulatorTopLevelNode(), "Bee");
     EXPECT_EQ(c.getProject().getCodegenTopLevelNode(), "Bee");
-    // The open caller stays modified in its tab; the other is written back.
-    EXPECT_TRUE(open.isModified());
-    EXPECT_EQ(readTextFile(files.path("A.tvs")).find("block=\"Bee\""), std::string::npos);
-    EXPECT_NE(readTextFile(files.path("C.tvs")).find("block=\"Bee\""), std::string::npos);
+    // Every caller is written back, the open one too: its tab had no other
+    // edit, so it stands as saved. The block's own file and the project
+    // take the new name with them.
+    EXPECT_FALSE(open.isModified());
+    for (const char* name : {"A.tvs", "C.tvs"}) {
+        EXPECT_NE(readTextFile(files.path(name)).find("block=\"Bee\""), std::string::npos) << name;
+    }
+    EXPECT_NE(readTextFile(files.path("B.tvs")).find("<schematic name=\"Bee\""), std::string::npos);
+    EXPECT_NE(readTextFile(files.path("three.tvp")).find("toplevelnode=\"Bee\""), std::string::npos);
+    EXPECT_FALSE(c.getProject().isModified());
 }
 
 TEST_F(RenameTest, RefusedAndCancelledRenamesChangeNothing) {

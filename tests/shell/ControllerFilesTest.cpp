@@ -9,7 +9,10 @@
 #include "foundation/TextSource.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"
+#include "library/Block.h"
+#include "library/Port.h"
 #include "platform/ScriptedDialogs.h"
+#include "schematic/BlockInstance.h"
 #include "schematic/Schematic.h"
 #include "shell/Controller.h"
 #include "shell/DefaultSource.h"
@@ -159,9 +162,16 @@ TEST_F(ControllerFilesTest, OpensEachFileTypeIntoItsKindOfTab) {
 }
 
 TEST_F(ControllerFilesTest, RefusesUnknownAndEmptyFiles) {
+    // Every character from U+00A0 on: none is left to stand in for those the text tab cannot hold.
+    std::string everyCharacter;
+    for (uint32_t code = 0xA0; code <= 0x10FFFF; ++code) {
+        if (code < 0xD800 || code > 0xDFFF) {
+            appendUtf8(everyCharacter, code);
+        }
+    }
     struct Case {
         const char* name;
-        const char* content;
+        std::string content;
         std::string expected;
     };
     const Case cases[] = {
@@ -171,6 +181,10 @@ TEST_F(ControllerFilesTest, RefusesUnknownAndEmptyFiles) {
         {"plain.tvs", "<quentafile version=\"1.0\">\n</quentafile>\n",
          files.path("plain.tvs") + " contains no schematic."},
         {"lonely.ms", "names(1) = \"time\";\n", "Data file " + files.path("lonely.dat") + " not found."},
+        {"every.lus", everyCharacter,
+         files.path("every.lus") +
+             " cannot be shown in a text tab: it holds U+2029, U+FDD0 or U+FDD1 and every "
+             "character that could stand in for them there."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,6 +328,47 @@ TEST_F(ControllerFilesTest, MembersThatAreNoRegularFilesAreKeptButNeverRead) {
         SCOPED_TRACE(member);
         EXPECT_EQ(thrownText([&] { controller->openFile(member); }), member + " is not a regular file.");
     }
+}
+
+TEST_F(ControllerFilesTest, ADataLogOrItsDescriptionThatIsNoRegularFileIsSaidToBeOne) {
+    const std::string names = "names(1) = \"time\";\n";
+    const std::string sample(4, '\0');
+    enum class Special { Fifo, LinkToZero, Folder };
+    struct Case {
+        const char* opened;
+        const char* special; ///< the log or its description, made no regular file
+        Special kind;
+        std::string other; ///< what the other one holds
+    };
+    const Case cases[] = {
+        {"a.ms", "a.dat", Special::Fifo, names},       {"b.ms", "b.dat", Special::LinkToZero, names},
+        {"c.ms", "c.dat", Special::Folder, names},     {"d.dat", "d.dat", Special::Fifo, ""},
+        {"e.dat", "e.dat", Special::LinkToZero, ""},   {"f.dat", "f.ms", Special::Fifo, sample},
+        {"g.dat", "g.ms", Special::Folder, sample},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        const std::string special = files.path(c.special);
+        switch (c.kind) {
+        case Special::Fifo:
+            ASSERT_EQ(::mkfifo(special.c_str(), 0644), 0);
+            break;
+        case Special::LinkToZero:
+            std::filesystem::create_symlink("/dev/zero", special);
+            break;
+        case Special::Folder:
+            std::filesystem::create_directory(special);
+            break;
+        }
+        const std::string opened = files.path(c.opened);
+        if (opened != special) {
+            file(c.opened, c.other);
+        }
+        EXPECT_EQ(thrownText([&] { controller->openFile(opened); }), special + " is not a regular file.");
+    }
+    // Nothing was asked, nothing opened.
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(view.tabs.empty());
 }
 
 TEST_F(ControllerFilesTest, ProjectOpenCompilesMembersInOrderAndDropsMissingOnes) {
@@ -706,7 +761,10 @@ TEST_F(ControllerFilesTest, RenamedSourceTakesItsBlocksAlongAndCallersFollowAPor
 /// Top.tvs and the Lustre files one.lus and two.lus, compiled.
 class RenameOverFilesTest : public ControllerFilesTest {
 protected:
-    RenameOverFilesTest() {
+    RenameOverFilesTest() { openProject(); }
+
+    /// Writes the files and opens the project, which compiles them.
+    void openProject() {
         schematic("Alpha");
         file("Top.tvs", topSchematic);
         for (const char* name : {"one", "two"}) {
@@ -722,6 +780,43 @@ protected:
             before[name] = readBinaryFile(files.path(name));
         }
         dialogs.clear();
+    }
+
+    /// Alpha's sheet in its tab.
+    Schematic& alphaSheet() {
+        EXPECT_TRUE(controller->openFile(files.path("Alpha.tvs")));
+        return dynamic_cast<Schematic&>(*source(files.path("Alpha.tvs")));
+    }
+    /// The sheet's block renamed as its properties window does it: the
+    /// controller first, OK to its question, then the sheet.
+    void renameBlockOf(Schematic& sheet, const std::string& name) {
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        ASSERT_TRUE(controller->renameBlock(sheet.getName(), name));
+        sheet.setName(name);
+    }
+    /// The port renamed as the window does it on the sheet's input or output.
+    void renamePortOf(Schematic& sheet, const std::string& port, const std::string& name) {
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        ASSERT_TRUE(controller->renamePort(sheet.getName(), port, name));
+        sheet.rename(sheet.findBlockInstance(port), name);
+        sheet.endHistory();
+    }
+    /// The compiler's messages when the project is opened again from its
+    /// files and compiled: none when the files agree.
+    std::vector<std::string> messagesOnReopening() {
+        EXPECT_TRUE(controller->closeProject());
+        view.messages.clear();
+        EXPECT_TRUE(controller->openFile(files.path("p.tvp")));
+        controller->compileProject();
+        std::vector<std::string> lines;
+        for (const std::string& line : view.messages) {
+            if (line.find("] ") != std::string::npos) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
     }
 
     /// Every file as it was before the rename, and Alpha and its port x as they were.
@@ -777,6 +872,108 @@ TEST_F(RenameOverFilesTest, ARenameThatCannotWriteEveryCallerChangesNothing) {
     std::filesystem::permissions(files.path("two.lus"), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
     EXPECT_NE(readTextFile(files.path("Top.tvs")).find("a1.speed"), std::string::npos);
+}
+
+TEST_F(RenameOverFilesTest, EveryRenameOfASessionReachesEveryCaller) {
+    // Renames one after the other, with nothing saved or compiled between.
+    struct Step {
+        const char* port; ///< empty: the block
+        const char* name;
+    };
+    struct Case {
+        std::vector<Step> steps;
+        const char* block;
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{{"", "Beta"}, {"y", "out"}}, "Beta", "x", "out"},
+        {{{"", "Beta"}, {"", "Gamma"}}, "Gamma", "x", "y"},
+        {{{"x", "speed"}, {"", "Beta"}, {"speed", "v"}, {"", "Gamma"}, {"y", "w"}}, "Gamma", "v", "w"},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block + std::string(" ") + c.in + " " + c.out);
+        if (!first) {
+            ASSERT_TRUE(controller->closeProject());
+            openProject();
+        }
+        first = false;
+        Schematic& alpha = alphaSheet();
+        // A caller outside the project, opened alone and never compiled.
+        std::string side = topSchematic;
+        side.replace(side.find("\"Top\""), 5, "\"Side\"");
+        ASSERT_TRUE(controller->openFile(file("Side.tvs", side)));
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(std::string(step.port) + " to " + step.name);
+            if (*step.port == 0) {
+                renameBlockOf(alpha, step.name);
+            } else {
+                renamePortOf(alpha, step.port, step.name);
+            }
+            // Each asks, and names every caller (Lustre calls bind ports by position).
+            ASSERT_EQ(dialogs.shown().size(), 1u);
+            EXPECT_EQ(dialogs.shown()[0].text.substr(dialogs.shown()[0].text.find("\n\n")),
+                      "\n\nTop.tvs\none.lus\ntwo.lus\nSide.tvs");
+        }
+        ASSERT_TRUE(controller->saveAll());
+        for (const char* name : {"Top.tvs", "Side.tvs"}) {
+            const std::string top = readTextFile(files.path(name));
+            EXPECT_NE(top.find("block=\"" + std::string(c.block) + "\""), std::string::npos) << top;
+            EXPECT_NE(top.find("port2=\"a1." + std::string(c.in) + "\""), std::string::npos) << top;
+            EXPECT_NE(top.find("port1=\"a1." + std::string(c.out) + "\""), std::string::npos) << top;
+        }
+        for (const char* name : {"one.lus", "two.lus"}) {
+            EXPECT_NE(readTextFile(files.path(name)).find("y = " + std::string(c.block) + "(x)"),
+                      std::string::npos)
+                << name;
+        }
+        EXPECT_EQ(messagesOnReopening(), std::vector<std::string>{});
+        const std::shared_ptr<Block> block = controller->getLibrary().findBlock(c.block);
+        ASSERT_NE(block, nullptr);
+        EXPECT_NE(block->findPort(c.in), nullptr);
+        EXPECT_NE(block->findPort(c.out), nullptr);
+    }
+}
+
+TEST_F(RenameOverFilesTest, TheRenamedSheetClosedWithoutSavingLeavesTheFilesAgreeing) {
+    // The rename writes the block's own file with its callers: whatever the
+    // save question's answer, the sheet on disk defines what they call.
+    struct Case {
+        bool port;
+        DialogButton answer;
+    };
+    bool first = true;
+    for (const Case& c : {Case{false, IDNO}, Case{false, IDYES}, Case{true, IDNO}, Case{true, IDYES}}) {
+        SCOPED_TRACE(std::string(c.port ? "port" : "block") + (c.answer == IDNO ? ", No" : ", Yes"));
+        if (!first) {
+            ASSERT_TRUE(controller->closeProject());
+            openProject();
+        }
+        first = false;
+        Schematic& alpha = alphaSheet();
+        // Another edit, not saved: a No drops it, but not the rename.
+        alpha.setSize(400, 240);
+        if (c.port) {
+            renamePortOf(alpha, "y", "out");
+        } else {
+            renameBlockOf(alpha, "Beta");
+        }
+        const std::string saved = readTextFile(files.path("Alpha.tvs"));
+        EXPECT_NE(saved.find(c.port ? "name=\"out\"" : "<schematic name=\"Beta\""), std::string::npos)
+            << saved;
+        EXPECT_NE(saved.find("width=\"320\""), std::string::npos) << saved;
+        dialogs.clear();
+        dialogs.answerButton(c.answer);
+        EXPECT_TRUE(controller->closeTab(controller->slotOfFile(files.path("Alpha.tvs")), true));
+        ASSERT_EQ(shownCaptions(), std::vector<std::string>{"Save File"});
+        EXPECT_EQ(readTextFile(files.path("Alpha.tvs")).find("width=\"320\"") == std::string::npos,
+                  c.answer == IDYES);
+        EXPECT_EQ(messagesOnReopening(), std::vector<std::string>{});
+        const std::shared_ptr<Block> block = controller->getLibrary().findBlock(c.port ? "Alpha" : "Beta");
+        ASSERT_NE(block, nullptr);
+        EXPECT_NE(block->findPort(c.port ? "out" : "y"), nullptr);
+    }
 }
 
 TEST_F(RenameOverFilesTest, ACallerInAFolderThatTakesNoNewFileStopsTheRename) {

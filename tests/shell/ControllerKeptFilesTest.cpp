@@ -68,6 +68,11 @@ TEST_F(ControllerKeptFilesTest, RenamingABlockRewritesTheCallsOfItsLustreCallers
                          "      <file filename=\"open.lus\"/>\n");
     ASSERT_TRUE(controller->openFile(path));
     ASSERT_TRUE(controller->openFile(files.path("open.lus")));
+    auto& open = dynamic_cast<TextSource&>(
+        *controller->getDocument(controller->slotOfFile(files.path("open.lus"))).source);
+    // An edit not saved yet.
+    open.setText("-- draft\n" + open.getText());
+    open.setModified();
 
     dialogs.answerButton(IDOK);
     ASSERT_TRUE(controller->renameBlock("Alpha", "Beta"));
@@ -77,13 +82,13 @@ TEST_F(ControllerKeptFilesTest, RenamingABlockRewritesTheCallsOfItsLustreCallers
     EXPECT_EQ(readBinaryFile(files.path("caller.lus")),
               "-- calls Alpha(x), caf\xC3\xA9\r\nnode Caller(x, Alphabet : int) returns (y : int);\r\n"
               "let y = Beta(x) + Alphabet; tel\r\n");
-    // The open file changes in its tab, to be saved with it.
-    const auto& open = *controller->getDocument(controller->slotOfFile(files.path("open.lus"))).source;
-    EXPECT_EQ(dynamic_cast<const TextSource&>(open).getText(),
-              "node Open(x : int) returns (y : int); let y = Beta (x); tel\n");
+    // The open file changes in its tab, which keeps the unsaved edit, and
+    // on disk, which takes the rename alone: closed without saving, it
+    // still calls the block by the name its file has.
+    EXPECT_EQ(open.getText(), "-- draft\nnode Open(x : int) returns (y : int); let y = Beta (x); tel\n");
     EXPECT_TRUE(open.isModified());
     EXPECT_EQ(readBinaryFile(files.path("open.lus")),
-              "node Open(x : int) returns (y : int); let y = Alpha (x); tel\n");
+              "node Open(x : int) returns (y : int); let y = Beta (x); tel\n");
 
     // The callers compile against the new name.
     view.messages.clear();

@@ -6,6 +6,7 @@
 #include "foundation/Text.h"
 #include "platform/ScriptedDialogs.h"
 #include "shell/Controller.h"
+#include "shell/DefaultSource.h"
 #include "shell/MessageLinks.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,63 @@ TEST_F(ControllerTest, TheLastProjectStaysUnlessTheUserHadAProjectSince) {
         ASSERT_TRUE(loadOptionsFile(written, controller->getOptionsPath()));
         EXPECT_EQ(written.lastprojectfilename, c.last);
         controller.reset();
+    }
+}
+
+TEST_F(ControllerTest, EveryXmlFileReadsWithOrWithoutAByteOrderMarkAndItsSaveKeepsWhatItHad) {
+    // Editors put the mark first; a file read with it is written back with it, one read without it without.
+    const std::string primitives = readBinaryFile(program.path("Primitive.xml"));
+    const std::string counter =
+        readBinaryFile(std::string(QUENTA_SOURCE_DIR) + "/resources/Standard/Dynamic/Counter.tvs");
+    const std::string optionsPath = files.path("config/Quenta/Options.xml");
+    std::filesystem::create_directories(files.path("config/Quenta"));
+    for (const std::string& mark : {std::string(), std::string(utf8ByteOrderMark)}) {
+        SCOPED_TRACE(mark.empty() ? "without a mark" : "with a mark");
+        program.write("Primitive.xml", mark + primitives);
+        program.write("Standard/Counter.tvs", mark + counter);
+        files.write("config/Quenta/Options.xml", mark + "<quentafile version=\"1.0\">\n   <options>\n"
+                                                        "      <defaultgridsize>8</defaultgridsize>\n"
+                                                        "   </options>\n</quentafile>\n");
+        const std::string project = files.path("demo.tvp");
+        files.write("demo.tvp", mark +
+                                    "<quentafile version=\"1.0\">\n   <project>\n"
+                                    "      <file filename=\"Alpha.tvs\"/>\n   </project>\n</quentafile>\n");
+        const std::string alpha = files.path("Alpha.tvs");
+        files.write("Alpha.tvs", mark + schematicText("Alpha"));
+        const std::string settings = files.path("view.tvg");
+        files.write("view.tvg", mark + "<quentafile version=\"1.0\">\n   <signalsettings/>\n</quentafile>\n");
+        files.write("log.csv", "time,x\n0,1\n1,2\n");
+
+        // Read: the options, the primitives, the standard library, a project, its member, signal settings.
+        started();
+        EXPECT_FALSE(fileExists(optionsPath + ".damaged"));
+        EXPECT_EQ(controller->getOptions().defaultgridsize, 8);
+        EXPECT_NE(controller->getLibrary().findBlock("Add"), nullptr);
+        EXPECT_NE(controller->getCompiler().findNode("Counter"), nullptr);
+        ASSERT_TRUE(controller->openFile(project));
+        EXPECT_NE(controller->getCompiler().findNode("Alpha"), nullptr);
+        const int slot = openedSlot(alpha);
+        ASSERT_TRUE(controller->openFile(files.path("log.csv")));
+        dialogs.answerButton(IDOK);
+        ASSERT_TRUE(controller->openFile(settings));
+        EXPECT_EQ(view.dataTab->settingsRead, 1);
+        EXPECT_EQ(dialogs.shown().size(), 1u) << "the question alone, no error";
+
+        // Written back: the schematic, the project, the primitives and, at the end, the options.
+        Source& schematic = *controller->getDocument(slot).source;
+        schematic.setModified();
+        ASSERT_TRUE(controller->saveSource(schematic, ""));
+        ASSERT_TRUE(controller->saveProject(""));
+        DefaultSource primitivesSource(program.path("Primitive.xml"));
+        dialogs.answerButton(IDOK);
+        ASSERT_TRUE(controller->saveSource(primitivesSource, ""));
+        ASSERT_TRUE(controller->shutdown());
+        for (const std::string& path : {alpha, project, program.path("Primitive.xml"), optionsPath}) {
+            SCOPED_TRACE(path);
+            EXPECT_EQ(readBinaryFile(path).substr(0, mark.size() + 11), mark + "<quentafile");
+        }
+        controller.reset();
+        dialogs.clear();
     }
 }
 

@@ -12,7 +12,9 @@
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
 #include "shell/SaveFilesList.h"
+#include "simulation/SignalsModel.h"
 #include "simulation/SignalsTab.h"
+#include "simulation/SignalsView.h"
 
 #include <algorithm>
 #include <map>
@@ -215,23 +217,36 @@ public:
     FakeSignalsTab* signalsTab = nullptr;
 };
 
-/// The simulation's signals tab: records the simulator's calls.
+/// The simulation's signals tab: records the simulator's calls, and keeps
+/// its list of signals as the real tab does, in the window's own list model.
 class FakeSignalsTab : public SignalsTab {
 public:
     void setTimeAxis(bool, double, bool, double) override {}
     void update() override { ++updates; }
     void setCursor(int32_t instant) override { cursor = instant; }
-    void reset(bool) override {}
-    void reloadPath() override {}
+    void reset(bool) override { list.reset(); }
+    void reloadPath() override { list.reloadPath(); }
     DocumentFrame* frame() override { return &signalsFrame; }
-    void setModel(SignalsModel*) override {}
+    void setModel(SignalsModel* model) override { list.setModel(model); }
     void setJointView() override {}
-    void setPath(const std::string&) override {}
+    void setPath(const std::string& path) override { list.setPath(path); }
     void zoomOutCompletely() override {}
     int32_t getCursor() override { return cursor; }
     void readSettings(const XmlElement&) override {}
 
+    /// The full names of the signals the list shows, in its order.
+    std::vector<std::string> listedSignals() const {
+        std::vector<std::string> names;
+        for (const SignalLine& row : list.getRows()) {
+            if (!row.isFolder) {
+                names.push_back(list.getModel()->getFullName(row.signalIndex));
+            }
+        }
+        return names;
+    }
+
     FakeFrame signalsFrame{"signals"};
+    SignalsView list;
     int32_t cursor = 0;
     int updates = 0;
 };

@@ -1,8 +1,10 @@
 // The user guide's page on the Lustre the compiler reads, checked against
 // the compiler: every example on the page is compiled through the
-// controller as the Compile command does, and gives exactly the messages
-// the page says (none for an accepted example, the first ones in order for
-// a refused one). The tutorial links to the page.
+// controller as the Compile command does, as a file of a project beside the
+// shipped standard library (where a user pastes it), and gives exactly the
+// messages the page says (none for an accepted example, the first ones in
+// order for a refused one). The tutorial links to the page, and the
+// contents page gives the window's own texts.
 
 #include "BuildFakes.h"
 #include "ShellFakes.h"
@@ -82,7 +84,9 @@ protected:
     UserGuideTest() : program("guide-program"), files("guide-files") {
         std::filesystem::copy_file(std::string(QUENTA_SOURCE_DIR) + "/resources/Primitive.xml",
                                    program.path("Primitive.xml"));
-        std::filesystem::create_directory(program.path("Standard"));
+        // A name the shipped library holds is taken (error 2016), as it is for a user.
+        std::filesystem::copy(std::string(QUENTA_SOURCE_DIR) + "/resources/Standard",
+                              program.path("Standard"), std::filesystem::copy_options::recursive);
         Dialogs::install(&dialogs);
         ControllerSetup setup;
         setup.commandLine = {"quenta"};
@@ -100,14 +104,14 @@ protected:
         Dialogs::install(nullptr);
     }
 
-    /// Compiles `source` as the file Counter.lus: whether it compiled
+    /// Compiles `source` as the file Count.lus: whether it compiled
     /// cleanly, and the message pane's lines of the compile.
     std::pair<bool, std::vector<std::string>> compile(const std::string& source) {
-        files.write("Counter.lus", source);
+        files.write("Count.lus", source);
         const std::size_t before = view.messages.size();
-        const bool clean = controller->compileFile(files.path("Counter.lus"));
+        const bool clean = controller->compileFile(files.path("Count.lus"));
         std::vector<std::string> lines(view.messages.begin() + std::ptrdiff_t(before), view.messages.end());
-        if (!lines.empty() && lines.front() == "Compiling Counter.lus") {
+        if (!lines.empty() && lines.front() == "Compiling Count.lus") {
             lines.erase(lines.begin());
         }
         return {clean, lines};
@@ -142,24 +146,24 @@ TEST_F(UserGuideTest, TheLustrePageSaysWhatTheCompilerReads) {
 }
 
 TEST_F(UserGuideTest, AMessageNamesItsPlaceAsThePageShows) {
-    const auto [clean, lines] = compile("node Counter(inc : int; reset : bool) returns (n : int);\n"
+    const auto [clean, lines] = compile("node Count(inc : int; reset : bool) returns (n : int);\n"
                                         "let\n  n = if reset then 0 else (0 -> pre(n)) + inc;\ntel\n");
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "<" + files.path("Counter.lus") + ":1,23> [1101] Expected ')' or ','.");
-    EXPECT_EQ(lines[1], "<Counter:Identity1> [3003] Unknown signal reset in node Counter.");
+    EXPECT_EQ(lines[0], "<" + files.path("Count.lus") + ":1,21> [1101] Expected ')' or ','.");
+    EXPECT_EQ(lines[1], "<Count:Identity1> [3003] Unknown signal reset in node Count.");
     const std::string page = shownText(readTextFile(helpFolder + "lustre.html"), true);
-    EXPECT_NE(page.find("/Counter.lus:1,23>"), std::string::npos);
-    EXPECT_NE(page.find("(<tt><Counter:Identity1></tt>,"), std::string::npos);
+    EXPECT_NE(page.find("/Count.lus:1,21>"), std::string::npos);
+    EXPECT_NE(page.find("(<tt><Count:Identity1></tt>,"), std::string::npos);
 }
 
 TEST_F(UserGuideTest, TheFirstExampleCountsAsThePageSays) {
     // "0 -> pre(n) is 0 at the first instant and pre(n) after it."
     const std::vector<Example> examples = examplesOf(readTextFile(helpFolder + "lustre.html"));
     ASSERT_FALSE(examples.empty());
-    ASSERT_NE(examples[0].source.find("node Counter(inc : int, reset : bool)"), std::string::npos);
-    files.write("Counter.lus", examples[0].source);
-    controller->addFileToProject(files.path("Counter.lus"), true);
-    controller->getProject().setSimulatorSettings("Counter", 0.01f);
+    ASSERT_NE(examples[0].source.find("node Count(inc : int, reset : bool)"), std::string::npos);
+    files.write("Count.lus", examples[0].source);
+    controller->addFileToProject(files.path("Count.lus"), true);
+    controller->getProject().setSimulatorSettings("Count", 0.01f);
     controller->simulate();
     SimulatorModel& model = controller->getSimulator().getModel();
     ASSERT_TRUE(model.isRunning()) << (view.messages.empty() ? "" : view.messages.back());
@@ -172,6 +176,33 @@ TEST_F(UserGuideTest, TheFirstExampleCountsAsThePageSays) {
     EXPECT_EQ(counted, (std::vector<std::string>{"2", "4", "6"}));
     ASSERT_TRUE(model.force(model.findSignal("reset"), "1"));
     EXPECT_EQ(model.getValueAt(model.findSignal("n"), 2), "0");
+}
+
+TEST_F(UserGuideTest, TheContentsPageGivesTheWindowsTextsForALinkThatLeadsNowhere) {
+    // Each link that leads nowhere, and the part of the text that names it,
+    // which the page writes as "...".
+    const std::string gone = files.path("gone.lus");
+    files.write("Gone.lus", "node Gone(x : int) returns (y : int);\nlet\n  y = x;\ntel\n");
+    ASSERT_TRUE(controller->compileFile(files.path("Gone.lus")));
+    std::filesystem::remove(files.path("Gone.lus"));
+    struct Case {
+        const char* link;
+        std::string locator;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"a file that is gone", gone + ":12,5", gone},
+        {"a node that is gone", "smooth:y", "smooth:y"},
+        {"a node whose file is gone", "Gone:y", files.path("Gone.lus")},
+    };
+    const std::string page = shownText(readTextFile(helpFolder + "index.html"), true);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.link);
+        std::string text = thrownText([&] { controller->openLocation(k.locator); });
+        ASSERT_NE(text.find(k.named), std::string::npos) << text;
+        text.replace(text.find(k.named), k.named.size(), "...");
+        EXPECT_NE(page.find("<i>" + text + "</i>"), std::string::npos) << text;
+    }
 }
 
 TEST(UserGuide, TheTutorialAndTheContentsLinkToTheLustrePage) {

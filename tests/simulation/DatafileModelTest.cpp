@@ -130,6 +130,10 @@ TEST(DatafileModel, TextTables) {
         {"a,b\n", {"a", "b"}, ""},
         {"a;b\n1,5;x\n", {"a", "b"}, "1.5 0"},
         {"a\tb\n1,2\t3\n", {"a", "b"}, "1.2 3"},
+        // A byte-order mark first is no field; lone CRs end lines as LF and CR LF do.
+        {"\xEF\xBB\xBF\nx,y\n1,2\n", {"x", "y"}, "1 2"},
+        {"\xEF\xBB\xBF\"q\"\r1\r\r2\r", {"q"}, "1|2"},
+        {"a,b\r1,2\r\n3,4\n5,6\r", {"a", "b"}, "1 2|3 4|5 6"},
     };
     ScratchFolder folder("quenta-csv");
     for (const Case& c : cases) {
@@ -147,18 +151,25 @@ TEST(DatafileModel, MalformedTextTablesNameFileAndLine) {
     ScratchFolder folder("quenta-csv");
     const std::string path = folder.path("t.csv");
     struct Case {
-        const char* text;
+        std::string text;
         std::string expected;
     };
     const Case cases[] = {
         {"a,,b\n1,2,3\n", "Column without header in " + path + ", line 2."},
         {"a,b\r\n1,2\r\n\r\n1,2,\r\n", "Column without header in " + path + ", line 4."},
+        // Lines counted as they are read: at LF, CR LF or a lone CR, also inside quotes.
+        {"a,b\r1,2\r\r1,2,\r", "Column without header in " + path + ", line 4."},
+        {"\"a\r\r\nb\",c\n\r1,2\r\n3,4,5", "Column without header in " + path + ", line 6."},
+        {"a,b\n\r\n\r1,2,3\n", "Column without header in " + path + ", line 4."},
+        // A CR LF whose CR ends the first block of 64 KiB read and whose LF begins the next.
+        {"a,b\r\n1," + std::string(65526, ' ') + "2\r\n3,4,5\r\n",
+         "Column without header in " + path + ", line 3."},
         {"a,123\n1,2\n", "First line of " + path + " must be identifiers."},
         {"a,b", path + " contains no data."},
         {"", path + " contains no data."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 40));
         folder.write("t.csv", c.text);
         DatafileModel model;
         EXPECT_EQ(thrownText([&] { model.readTextFile(path); }), c.expected);
@@ -219,6 +230,7 @@ TEST(DatafileModel, AFieldALineOrColumnsBeyondTheBufferOptionAreRefusedNamingWhi
     // (a file of gigabytes without a line break).
     const Case cases[] = {
         {"a,b\n1,2\n" + std::string(5000, '7'), path + ": a field in line 3" + limit},
+        {"a,b\r1,2\r" + std::string(5000, '7'), path + ": a field in line 3" + limit},
         {"a\n\"" + std::string(5000, 'q') + "\"\n", path + ": a field in line 2" + limit},
         {"a\n" + std::string(5000, ' ') + "1\n", path + ": line 2" + limit},
         {std::string(5000, ' ') + "a\n1\n", path + ": line 1" + limit},

@@ -26,6 +26,8 @@ TEST(MsParser, StoresQuotedAssignmentsAndReadsOverTheRest) {
         {"names ( 2 ) = \"v\" ;\n\tk=\"w\";", {{"names(2)", "v"}, {"k", "w"}}},
         {"a = \"1\"; # c\nb = # c\n \"2\"; c = \"3\";", {{"a", "1"}, {"c", "3"}}},
         {"x = \"unterminated", {}},
+        // Written by an editor that puts a byte-order mark first, or ends lines with a lone CR.
+        {"\xEF\xBB\xBFnames(1) = \"t\";\r# c\rnames(2) = \"v\";", {{"names(1)", "t"}, {"names(2)", "v"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -153,6 +153,12 @@ TEST(SimulatorModel, ForceTextsByType) {
         // just short of halfway to the next power of two, which rounds to it.
         {"r", "3.40282347e+38", "3.40282e+38"}, {"r", "3.4028235e38", "3.40282e+38"},
         {"r", "-3.40282356e38", "-3.40282e+38"}, {"r", "1.4e-45", "1.4013e-45"}, {"r", "1e-46", "0"},
+        // Rounded once, straight from the text: below half the smallest
+        // single it is 0, whatever a double would make of it; just above
+        // half, the smallest single.
+        {"r", "2e-324", "0"}, {"r", "1e-330", "0"}, {"r", "-1e-400", "-0"}, {"r", "1e-310", "0"},
+        {"r", "7.006492321624086e-46", "1.4013e-45"}, {"r", "7.006492321624085e-46", "0"},
+        {"r", "0,0000000000000000000000000000000000000000000007006492321624086", "1.4013e-45"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.signal) + " = " + c.text);
@@ -175,6 +181,7 @@ TEST(SimulatorModel, ForceTextsByType) {
         {"r", "x", "\"x\" is no value of the real signal r: type a number such as 2.5, -0,75 or 1e-3."},
         {"r", "inf", nullptr},
         {"r", "1e39", nullptr},
+        {"r", "1e400", nullptr},
         {"r", "3.4028236e38", nullptr},
         {"r", "-3.4028236e38", nullptr},
     };

@@ -193,8 +193,11 @@ TEST(LogDownload, NothingIsDeletedOnTheTargetUnlessEverythingWasSaved) {
          [](Target& t, Download&) { std::remove(t.remote.path("out.log").c_str()); },
          {"run_Input.dat"}},
         {"description cannot be written",
-         [](Target&, Download& d) { d.browser.getUnsavedExperiment().outputMsSuffix = "_gone/Output.ms"; },
-         {"run_Input.dat", "run_Input.ms", "run_Output.dat"}},
+         // A link into a folder that does not exist: the name looks free, the write fails.
+         [](Target&, Download& d) {
+             std::filesystem::create_symlink("gone/run_Output.ms", d.local.path("run_Output.ms"));
+         },
+         {"run_Input.dat", "run_Input.ms", "run_Output.dat", "run_Output.ms"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,34 +247,50 @@ TEST(LogDownload, EveryConnectionLogsInWithThePasswordOfTheOptions) {
     EXPECT_EQ(logins, 3u);
 }
 
-TEST(LogDownload, LabelsThatLeaveTheFolderOrHoldControlCharactersAreRefused) {
+TEST(LogDownload, LabelsAndSuffixesThatLeaveTheFolderOrHoldControlCharactersAreRefused) {
     Target target;
     Download download(target.server.port());
+    // A folder beside the download folder, where an escaping suffix would write.
+    ScratchFolder outside("browser-outside");
+    const std::string escaping = "../" + outside.dir().filename().string() + "/escaped.dat";
     const std::string leaves = "The label must not contain \"/\", \"\\\" or \"..\": ";
+    const std::string suffixLeaves = "The file suffix must not contain \"/\", \"\\\" or \"..\": ";
     struct Case {
         std::string label;
-        std::string inputLogSuffix;
+        std::string ExperimentSettings::*suffix;
+        std::string value;
         std::string refusal;
     };
+    const auto inputLog = &ExperimentSettings::inputLogSuffix;
     const Case cases[] = {
-        {"../run", "_Input.dat", leaves + "../run"},
-        {"sub/run", "_Input.dat", leaves + "sub/run"},
-        {"sub\\run", "_Input.dat", leaves + "sub\\run"},
-        {"..", "_Input.dat", leaves + ".."},
-        {"run\nx", "_Input.dat", "The label must not contain control characters: run?x"},
-        {"run\r", "_Input.dat", "The label must not contain control characters: run?"},
-        {std::string("a\0b\tc\x7f", 6), "_Input.dat",
+        {"../run", inputLog, "_Input.dat", leaves + "../run"},
+        {"sub/run", inputLog, "_Input.dat", leaves + "sub/run"},
+        {"sub\\run", inputLog, "_Input.dat", leaves + "sub\\run"},
+        {"..", inputLog, "_Input.dat", leaves + ".."},
+        {"run\nx", inputLog, "_Input.dat", "The label must not contain control characters: run?x"},
+        {"run\r", inputLog, "_Input.dat", "The label must not contain control characters: run?"},
+        {std::string("a\0b\tc\x7f", 6), inputLog, "_Input.dat",
          "The label must not contain control characters: a?b?c?"},
-        {"run", "_In\nput.dat", "The file suffix must not contain control characters: _In?put.dat"},
+        {"run", inputLog, "_In\nput.dat", "The file suffix must not contain control characters: _In?put.dat"},
+        // Every suffix is a part of a file name in the download folder, as the label is.
+        {"", inputLog, escaping, suffixLeaves + escaping},
+        {"run", &ExperimentSettings::outputLogSuffix, "/tmp/out.dat", suffixLeaves + "/tmp/out.dat"},
+        {"run", &ExperimentSettings::inputMsSuffix, "\\in.ms", suffixLeaves + "\\in.ms"},
+        {"run", &ExperimentSettings::outputMsSuffix, "..", suffixLeaves + ".."},
+        {".", inputLog, ".", "The label \".\" and the file suffix \".\" name no file."},
+        {"", inputLog, "", "The label \"\" and the file suffix \"\" name no file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
         download.request.label = c.label;
-        download.browser.getUnsavedExperiment().inputLogSuffix = c.inputLogSuffix;
+        static_cast<ExperimentSettings&>(download.browser.getUnsavedExperiment()) = ExperimentSettings();
+        download.browser.getUnsavedExperiment().*c.suffix = c.value;
         EXPECT_EQ(thrownText([&] { download.browser.downloadLogs(download.request); }), c.refusal);
     }
     EXPECT_TRUE(download.localFiles().empty());
+    EXPECT_TRUE(listFiles(outside.folder()).empty());
     EXPECT_TRUE(target.holds("in.log"));
+    EXPECT_TRUE(target.holds("out.log"));
     EXPECT_TRUE(download.browser.getUnsavedExperiment().logFiles.empty());
 }
 

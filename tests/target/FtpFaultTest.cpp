@@ -208,6 +208,8 @@ TEST(FtpFaults, ATricklingTargetMeetsTheReplyDeadline) {
     const Case cases[] = {
         {"greeting", "1 Reply too slow on FTP command greeting of 127.0.0.1\n"},
         {"SIZE", "1 Reply too slow on FTP command SIZE a.dat\n"},
+        // The data too must keep up a rate, however little the size it announced.
+        {"data", "1 Download of a.dat too slow: fewer than 65536 bytes a second arrived\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trickled);
@@ -227,6 +229,31 @@ TEST(FtpFaults, ATricklingTargetMeetsTheReplyDeadline) {
         EXPECT_TRUE(link.log.contains(c.logged)) << link.log.text();
         EXPECT_TRUE(link.oldFileKept());
         EXPECT_FALSE(link.client.isConnected());
+    }
+}
+
+TEST(FtpFaults, ATransferTheServerDoesNotConfirmFailsAndLeavesTheOldFile) {
+    struct Case {
+        const char* retrievalEnd;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"", "1 No reply on FTP command RETR a.dat\n"},
+        {"426 Connection closed; transfer aborted.\r\n",
+         "1 FTP error: 426 Connection closed; transfer aborted.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        ScriptedTarget target;
+        target.retrievalEnd = c.retrievalEnd;
+        ScriptedLink link(target);
+        EXPECT_FALSE(link.client.download("a.dat", link.local.path("a.dat")));
+        EXPECT_TRUE(link.log.contains(c.logged)) << link.log.text();
+        EXPECT_TRUE(link.log.contains(
+            "1 Failed to download a.dat: the server did not confirm the end of the transfer\n"));
+        EXPECT_FALSE(link.log.contains("Successfully downloaded"));
+        EXPECT_TRUE(link.oldFileKept());
+        EXPECT_EQ(listFiles(link.local.folder()), std::vector<std::string>{"a.dat"});
     }
 }
 

@@ -230,12 +230,14 @@ struct ScriptedTarget {
     /// Lines sent before the well-formed passive-mode reply ("227-...\r\n").
     std::string pasvLead;
     /// The reply sent one byte at a time, `byteGap` apart, until the client
-    /// goes: "greeting" or a command's verb ("SIZE").
+    /// goes: "greeting", a command's verb ("SIZE"), or "data" for the payload.
     std::string trickled;
     std::chrono::milliseconds byteGap{150};
     std::string payload = std::string(1000, 'x');
     /// Sends half the payload, then closes both connections without a reply.
     bool vanishMidTransfer = false;
+    /// The reply that ends a retrieval once the payload is sent; empty: none.
+    std::string retrievalEnd = "226 done\r\n";
 
     void operator()(const ScriptedConnection& peer) {
         if (trickled == "greeting") {
@@ -270,12 +272,16 @@ struct ScriptedTarget {
                 send(peer, "150 sending\r\n");
                 const int fd = data.accept();
                 const std::size_t size = vanishMidTransfer ? payload.size() / 2 : payload.size();
-                ::send(fd, payload.data(), size, MSG_NOSIGNAL);
+                if (trickled == "data") {
+                    trickle(ScriptedConnection(fd), payload.substr(0, size));
+                } else {
+                    ::send(fd, payload.data(), size, MSG_NOSIGNAL);
+                }
                 ::close(fd);
                 if (vanishMidTransfer) {
                     return;
                 }
-                send(peer, "226 done\r\n");
+                send(peer, retrievalEnd);
             } else if (verb == "DELE") {
                 send(peer, "250 deleted\r\n");
             } else if (verb == "QUIT") {

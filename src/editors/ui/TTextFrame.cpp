@@ -5,6 +5,8 @@
 #include "platform/qt/QtText.h"
 
 #include <QFontDatabase>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -14,15 +16,39 @@
 
 namespace {
 
-/// The edit control, whose own clipboard and drag and drop pass through the
-/// tab's stand-ins: a copy gives the characters of the file, a paste of
-/// such a character keeps it.
+/// The edit control, whose own clipboard, drag and drop, typing and input
+/// methods pass through the tab's stand-ins: a copy gives the characters of
+/// the file, and every character that comes in is noted and keeps what it is.
 class StandInTextEdit : public QPlainTextEdit {
 public:
-    StandInTextEdit(QWidget* parent, const TextStandIns& standIns)
-        : QPlainTextEdit(parent), m_standIns(standIns) {}
+    StandInTextEdit(QWidget* parent, TextStandIns& standIns) : QPlainTextEdit(parent), m_standIns(standIns) {}
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const std::string typed = toStdString(event->text());
+        const std::string shown = m_standIns.toControl(typed);
+        if (shown == typed) {
+            QPlainTextEdit::keyPressEvent(event);
+            return;
+        }
+        // A character the control cannot hold, or one that stands in for such a character.
+        QTextCursor cursor = textCursor();
+        cursor.insertText(toQString(shown));
+        setTextCursor(cursor);
+        event->accept();
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        const std::string committed = toStdString(event->commitString());
+        const std::string shown = m_standIns.toControl(committed);
+        if (shown == committed) {
+            QPlainTextEdit::inputMethodEvent(event);
+            return;
+        }
+        QInputMethodEvent changed(event->preeditString(), event->attributes());
+        changed.setCommitString(toQString(shown), event->replacementStart(), event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&changed);
+        event->accept();
+    }
     QMimeData* createMimeDataFromSelection() const override {
         QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
         if (data != nullptr && data->hasText()) {
@@ -41,7 +67,7 @@ protected:
     }
 
 private:
-    const TextStandIns& m_standIns;
+    TextStandIns& m_standIns;
 };
 
 } // namespace
@@ -108,8 +134,11 @@ std::string TTextFrame::getText() const {
 }
 
 void TTextFrame::setText(const std::string& text) {
-    m_standIns = TextStandIns::chooseFor(text);
-    m_textEdit->setPlainText(toQString(m_standIns.toControl(text)));
+    // Chosen whole before the control changes: a text that cannot be shown leaves the tab as it was.
+    TextStandIns standIns = TextStandIns::chooseFor(text);
+    const std::string shown = standIns.toControl(text);
+    m_standIns = std::move(standIns);
+    m_textEdit->setPlainText(toQString(shown));
 }
 
 // ---- TextEditControl ----

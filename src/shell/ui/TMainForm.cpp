@@ -796,6 +796,10 @@ void TMainForm::addTab(DocumentFrame* frame, int index, const std::string& capti
     layout->setContentsMargins(0, 0, 0, 0);
     widget->setObjectName(QString("SF%1").arg(index));
     layout->addWidget(widget);
+    // A borrowed frame may come back from an earlier tab, which hid it when
+    // it let go of it; a layout leaves a hidden widget hidden, and the tab
+    // would show nothing of it.
+    widget->show();
     touch(sheet);
     const int tab = m_mainPageControl->addTab(sheet, toQString(caption));
     auto close = [this, index] { guarded([&] { m_controller.closeTab(index, true); }); };

@@ -602,8 +602,10 @@ void TSignalsFrame::forceClicked(int row) {
     m_forceEdit->setText(toQString(*text));
     m_forceEdit->show();
     m_forceEdit->setFocus();
-    // Typing replaces the shown value rather than extending it.
-    m_forceEdit->selectAll();
+    // Typing replaces the shown value rather than extending it; a value
+    // longer than the cell shows its first digits.
+    const int length = int(m_forceEdit->text().size());
+    m_forceEdit->setSelection(length, -length);
 }
 
 void TSignalsFrame::commitForceEdit() {

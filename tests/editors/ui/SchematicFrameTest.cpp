@@ -101,6 +101,57 @@ TEST(SchematicFrame, PlaceTwoBlocksWireThemMoveOneUndoAndRedo) {
     EXPECT_FALSE(f.shownInProperties.empty()) << "the properties window follows every release and command";
 }
 
+TEST(SchematicFrame, AlignedBlocksStayOffOthersAndDragOffThem) {
+    // The schematic block Twice lies 72 units above the input hi, level with
+    // the port hi gets wired to: aligning hi would put it on Twice.
+    FrameFixture f;
+    for (const char* xml : {R"(<block name="Twice" folder="User\" width="64" height="48">
+            <graphic class="rect" x1="0" y1="0" x2="64" y2="48"/>
+            <port name="i" type="int" x="0" y="24" kind="input" dir="left"/>
+            <port name="o" type="int" x="64" y="24" kind="output" dir="right"/></block>)",
+                            R"(<block name="Limit" folder="User\" width="32" height="48">
+            <graphic class="rect" x1="0" y1="0" x2="32" y2="48"/>
+            <port name="hi" type="int" x="0" y="12" kind="input" dir="left"/>
+            <port name="x" type="int" x="0" y="36" kind="input" dir="left"/>
+            <port name="o" type="int" x="32" y="24" kind="output" dir="right"/></block>)"}) {
+        f.doc.library->addBlock(std::make_shared<Block>(*parseXmlElement(xml), BlockKind::User),
+                                "/p/user.tvs", "/p/");
+    }
+    const BlockInstance* twice = f.place("Twice", "Twice", 96, 96);
+    const BlockInstance* limit = f.place("Limit", "lim", 288, 96);
+    BlockInstance* hi = f.place("IntInput", "hi", 112, 172);
+    f.doc->setAlignPorts(true);
+    const auto onTwice = [&] {
+        return hi->intersects(twice->getX() + 1, twice->getY() + 1, twice->getRight() - 1,
+                              twice->getBottom() - 1);
+    };
+    const QString folder = qEnvironmentVariable("QUENTA_SCREENSHOT_DIR");
+    const auto shot = [&](const char* name) {
+        if (!folder.isEmpty()) {
+            f.canvas->grab(QRect(0, 0, 480, 280)).save(folder + "/" + name);
+        }
+    };
+
+    f.drag(at(hi->findPort("o")), at(limit->findPort("hi")));
+    ASSERT_EQ(f.doc->getConnections().size(), 1u);
+    EXPECT_EQ(hi->getY(), 172) << "left where it was, off Twice";
+    shot("aligned-wired.png");
+
+    // Dragged onto Twice by hand it stays there, and a drag takes it off.
+    const QPoint body(hi->getX() + 8, 176);
+    f.drag(body, body - QPoint(0, 64));
+    ASSERT_EQ(hi->getY(), 108);
+    ASSERT_TRUE(onTwice());
+    shot("aligned-on-top.png");
+    f.drag(body - QPoint(0, 64), body - QPoint(0, 16));
+    EXPECT_EQ(hi->getY(), 156) << "below Twice, where it was dropped";
+    EXPECT_FALSE(onTwice());
+    shot("aligned-dragged-off.png");
+
+    f.frame.executeCommand(CA_UNDO);
+    EXPECT_EQ(f.doc->findBlockInstance("hi")->getY(), 108);
+}
+
 TEST(SchematicFrame, DoubleClickOpensABlockSource) {
     FrameFixture f;
     f.doc->addBlock(std::make_unique<BlockInstance>("f", userBlock(), 96, 96));

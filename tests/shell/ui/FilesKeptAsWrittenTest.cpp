@@ -11,10 +11,13 @@
 #include "editors/ui/TSchematicFrame.h"
 #include "foundation/Files.h"
 #include "foundation/Source.h"
+#include "foundation/Text.h"
 #include "platform/qt/QtText.h"
 #include "schematic/BlockInstance.h"
 #include "schematic/Schematic.h"
 #include "shell/ui/TMessagePane.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QClipboard>
@@ -29,6 +32,17 @@ namespace {
 void openFromMenu(MainWindowSession& session, const std::string& path) {
     session.dialogs().answerFile(true, path);
     session.form().action("FileOpen1")->trigger();
+}
+
+/// Drags the instance by `dx` with the mouse, in steps of 16.
+void dragRight(QWidget* sheet, const BlockInstance& instance, int dx) {
+    const QPoint from((instance.getX() + instance.getRight()) / 2,
+                      (instance.getY() + instance.getBottom()) / 2);
+    QTest::mousePress(sheet, Qt::LeftButton, {}, from);
+    for (int x = 16; x <= dx; x += 16) {
+        QTest::mouseMove(sheet, from + QPoint(x, 0));
+    }
+    QTest::mouseRelease(sheet, Qt::LeftButton, {}, from + QPoint(dx, 0));
 }
 
 QPlainTextEdit* activeText(MainWindowSession& session) {
@@ -115,6 +129,68 @@ TEST(FilesKeptAsWritten, CharactersTheEditControlTakesForLineBreaksComeBackAsThe
     EXPECT_EQ(readBinaryFile(files.path("odd.lus")), original + " " + copied);
 }
 
+TEST(FilesKeptAsWritten, AFileThatHoldsThePrivateUseCharactersKeepsEveryByteThroughTypingPastingAndASave) {
+    MainWindowSession session("files-kept-private-use");
+    const ScratchFolder& files = session.files();
+    const auto characters = [](uint32_t first, uint32_t last) {
+        std::string text;
+        for (uint32_t code = first; code <= last; ++code) {
+            appendUtf8(text, code);
+        }
+        return text;
+    };
+    const std::string paragraph = "\xE2\x80\xA9";  // U+2029
+    const std::string frameStart = "\xEF\xB7\x90"; // U+FDD0
+    const std::string frameEnd = "\xEF\xB7\x91";   // U+FDD1
+    const std::string lastButOne = "\xEF\xA3\xBE"; // U+F8FE
+    const std::string node = "\nnode n() returns (y : int);\nlet y = 1; tel\n";
+    // Where a saved file first differs from what it should hold (npos: nowhere), rather than both texts.
+    const auto firstDifference = [](const std::string& saved, const std::string& expected) {
+        const auto [at, _] = std::mismatch(saved.begin(), saved.end(), expected.begin(), expected.end());
+        return saved == expected ? std::string::npos : std::size_t(at - saved.begin());
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    // The list of an icon font: every private-use character of the basic
+    // plane, and the characters the edit control would take for line breaks.
+    const Case cases[] = {
+        {"icons.lus", "-- " + characters(0xE000, 0xF8FF) + " " + paragraph + frameStart + frameEnd + node},
+        {"nearly.lus", "-- " + characters(0xE000, 0xF8FD) + " " + frameEnd + node},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.write(c.name, c.text);
+        openFromMenu(session, files.path(c.name));
+        QPlainTextEdit* text = activeText(session);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->document()->blockCount(), 4);
+
+        // One blank typed at the end, then Ctrl+S.
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_Space);
+        session.form().updateActions();
+        QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(firstDifference(readBinaryFile(files.path(c.name)), c.text + " "), std::string::npos);
+    }
+
+    // The one private-use character the second file lacks, typed and pasted,
+    // stays itself, beside a pasted paragraph separator.
+    QPlainTextEdit* text = activeText(session);
+    QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, toQString(lastButOne), Qt::NoModifier);
+    ASSERT_NE(QGuiApplication::clipboard(), nullptr);
+    QGuiApplication::clipboard()->setText(toQString(paragraph + lastButOne));
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    session.form().updateActions();
+    QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(firstDifference(readBinaryFile(files.path("nearly.lus")),
+                              cases[1].text + " " + lastButOne + paragraph + lastButOne),
+              std::string::npos);
+    EXPECT_EQ(session.dialogs().shown().size(), 2u) << "only the open dialogs";
+}
+
 TEST(FilesKeptAsWritten, ALustreFileOfTextBeyondAsciiOpensAndOneThatIsNoUtf8IsRefusedUntouched) {
     MainWindowSession session("files-kept-utf8");
     const ScratchFolder& files = session.files();
@@ -159,11 +235,7 @@ TEST(FilesKeptAsWritten, ASchematicOpenedWithoutItsProjectKeepsWhatItCannotShowT
     ASSERT_NE(sheet, nullptr);
     const BlockInstance* speed = schematic.findBlockInstance("speed");
     ASSERT_NE(speed, nullptr);
-    const QPoint from((speed->getX() + speed->getRight()) / 2, (speed->getY() + speed->getBottom()) / 2);
-    QTest::mousePress(sheet, Qt::LeftButton, {}, from);
-    QTest::mouseMove(sheet, from + QPoint(16, 0));
-    QTest::mouseMove(sheet, from + QPoint(32, 0));
-    QTest::mouseRelease(sheet, Qt::LeftButton, {}, from + QPoint(32, 0));
+    dragRight(sheet, *speed, 32);
     ASSERT_EQ(schematic.findBlockInstance("speed")->getX(), 96);
     session.form().updateActions();
     QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
@@ -194,4 +266,61 @@ TEST(FilesKeptAsWritten, ASchematicOpenedWithoutItsProjectKeepsWhatItCannotShowT
     EXPECT_EQ(reopened.getInstances().size(), 3u);
     EXPECT_EQ(reopened.getConnections().size(), 2u);
     EXPECT_EQ(reopened.getKeptElementCount(), 0u);
+}
+
+TEST(FilesKeptAsWritten, ACompileBesideKeptElementsRenamesNothingTheUserNamed) {
+    MainWindowSession session("files-kept-compile");
+    session.copySample();
+    const ScratchFolder& files = session.files();
+    const std::string path = files.path("top.tvs");
+    // A project that lacks the file of the block "inner": the kept wires are
+    // named like the input and end on the output, as the shown wires would.
+    files.write("part.tvp", "<quentafile version=\"1.0\">\n   <project>\n      <file filename=\"top.tvs\"/>\n"
+                            "   </project>\n</quentafile>\n");
+    openFromMenu(session, files.path("part.tvp"));
+    openFromMenu(session, path);
+    auto* frame = session.form().findChild<TSchematicFrame*>();
+    ASSERT_NE(frame, nullptr);
+    Schematic& schematic = *frame->getSchematic();
+    ASSERT_EQ(schematic.getKeptElementCount(), 3u);
+
+    // Project > Compile, then a drag of the input and Ctrl+S.
+    session.form().updateActions();
+    session.form().action("ProjectCompile1")->trigger();
+    QTest::qWait(0);
+    EXPECT_NE(session.form().messagePane()->toPlainText().toStdString().find("[1007]"), std::string::npos);
+    ASSERT_NE(schematic.findBlockInstance("speed"), nullptr);
+    ASSERT_NE(schematic.findBlockInstance("total"), nullptr);
+    QWidget* sheet = frame->findChild<QWidget*>("SchematicBox");
+    ASSERT_NE(sheet, nullptr);
+    dragRight(sheet, *schematic.findBlockInstance("speed"), 32);
+    session.form().updateActions();
+    QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
+
+    // The file holds the user's names beside the kept elements as read.
+    const std::string after = readBinaryFile(path);
+    for (const char* line : {R"(<binstance name="speed" block="IntInput" x="96" y="96"/>)",
+                             R"(<binstance name="total" block="IntOutput" x="352" y="96"/>)",
+                             R"(<binstance name="sum" block="inner" x="176" y="88"/>)",
+                             R"(<connection name="speed" port1="speed.o" port2="sum.u"/>)",
+                             R"(<connection name="total" port1="sum.y" port2="total.i0"/>)"}) {
+        EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
+    }
+    EXPECT_EQ(after.find("<binstance name=\"speed1\""), std::string::npos) << after;
+
+    // Opened with the whole project, the sheet is whole.
+    ASSERT_TRUE(session.controller().closeTab(session.form().activeTabIndex(), false));
+    ASSERT_TRUE(session.controller().openFile(files.path("sample.tvp")));
+    ASSERT_TRUE(session.controller().openFile(path));
+    const Schematic& reopened =
+        dynamic_cast<Schematic&>(*session.controller().getDocument(session.form().activeTabIndex()).source);
+    EXPECT_EQ(reopened.getKeptElementCount(), 0u);
+    std::vector<std::string> wires;
+    for (const auto& connection : reopened.getConnections()) {
+        wires.push_back(connection->getName() + " " + connection->getPort1()->getInstanceName() + "." +
+                        connection->getPort1()->getName() + " -> " +
+                        connection->getPort2()->getInstanceName() + "." + connection->getPort2()->getName());
+    }
+    EXPECT_EQ(wires, (std::vector<std::string>{"speed speed.o -> sum.u", "total sum.y -> total.i0"}));
+    EXPECT_EQ(reopened.getInstances().size(), 3u);
 }

@@ -21,12 +21,17 @@
 class MainWindowSession {
 public:
     /// `processes` runs the commands the program starts; none by default.
-    explicit MainWindowSession(const std::string& folderPrefix, ProcessRunner* processes = nullptr)
+    /// `commandLineFile`, when given, is the file named on the command line.
+    explicit MainWindowSession(const std::string& folderPrefix, ProcessRunner* processes = nullptr,
+                               const std::string& commandLineFile = "")
         : m_files(folderPrefix) {
         Dialogs::install(&m_dialogs);
         installQtScratchCanvas();
         ControllerSetup setup;
         setup.commandLine = {"quenta"};
+        if (!commandLineFile.empty()) {
+            setup.commandLine.push_back(commandLineFile);
+        }
         setup.optionsPath = m_files.path("Options.xml");
         setup.processes = processes;
         m_form = std::make_unique<TMainForm>(std::move(setup));

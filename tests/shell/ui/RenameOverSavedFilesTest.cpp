@@ -1,7 +1,8 @@
 // Renaming a block and its ports on the real main window, offscreen, over
 // real saved files: the callers are closed, and each was saved after a
-// compile, so it stores its own block definition. After every rename each
-// caller must come back with all its instances and connections.
+// compile, so it stores its own block definition. After every rename, and
+// however the renamed sheet is closed, each caller must come back with all
+// its instances and connections.
 
 #include "MainWindowSession.h"
 
@@ -11,6 +12,8 @@
 #include "foundation/Source.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"
+#include "library/Block.h"
+#include "library/Port.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
 #include "schematic/BlockInstance.h"
@@ -224,6 +227,19 @@ TEST_F(RenameOverSavedFilesTest, EveryClosedCallerFollowsEachRenameInstanceByIns
         SCOPED_TRACE(name);
         EXPECT_EQ(reopened(name), expected("Bee", "speed", "total"));
     }
+    // A port after the block, then the block again: each still asks and
+    // reaches both callers, with nothing saved or compiled between.
+    rename(pointOn(b, b.findBlockInstance("total")), "sum");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Rename port");
+    rename(pointOn(b, nullptr), "Bea");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Rename block");
+    EXPECT_NE(dialogs.shown()[0].text.find("A.tvs\nC.tvs"), std::string::npos) << dialogs.shown()[0].text;
+    for (const char* name : {"A.tvs", "C.tvs"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(reopened(name), expected("Bea", "speed", "sum"));
+    }
     // Each caller kept its own block definition as it was saved.
     EXPECT_EQ((std::vector<std::string>{storedBlock("A.tvs"), storedBlock("C.tvs")}), storedBlocks);
 }
@@ -299,6 +315,55 @@ TEST_F(RenameOverSavedFilesTest, UndoNeverLeavesTheFilesOfARenameDisagreeing) {
         trigger("FileSaveAll1");
         EXPECT_EQ(messagesOnReopening(*form, files), "");
         EXPECT_TRUE(dialogs.shown().empty());
+        EXPECT_TRUE(controller().closeProject());
+    }
+}
+
+TEST_F(RenameOverSavedFilesTest, TheRenamedSheetClosedWithNoLeavesTheFilesAgreeing) {
+    // The block, or its output, renamed in the properties window; then the
+    // sheet closed with No to its save question. The rename wrote the
+    // sheet's own file with its callers: reopened, they agree.
+    for (const bool port : {false, true}) {
+        SCOPED_TRACE(port ? "output renamed" : "block renamed");
+        files.write("B.tvs", callee);
+        for (const char* name : {"A", "C"}) {
+            std::string text = caller;
+            text.replace(text.find("NAME"), 4, name);
+            files.write(std::string(name) + ".tvs", text);
+        }
+        ASSERT_TRUE(controller().openFile(files.path("p.tvp")));
+        Schematic& b = *open("B.tvs");
+        TSchematicFrame* frame = frameOf("B.tvs");
+        auto* canvas = frame->findChild<QWidget*>("SchematicBox");
+        canvas->grab(); // a paint lays the labels out
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                          pointOn(b, port ? b.findBlockInstance("y") : nullptr));
+        frame->executeCommand(CA_PROPERTIES);
+        auto* properties = form->findChild<TPropertiesForm*>();
+        auto* name = properties->findChild<QLineEdit*>("NameEdit");
+        name->selectAll();
+        QTest::keyClicks(name, port ? "out" : "Bee");
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        QTest::mouseClick(properties->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].caption, port ? "Rename port" : "Rename block");
+
+        dialogs.clear();
+        dialogs.answerButton(IDNO);
+        trigger("FileClose1");
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].text, "Save " + files.path("B.tvs") + " before closing?");
+        EXPECT_FALSE(controller().isFileOpen(files.path("B.tvs")));
+
+        EXPECT_EQ(messagesOnReopening(*form, files), "");
+        const std::string block = port ? "B" : "Bee";
+        ASSERT_NE(controller().getLibrary().findBlock(block), nullptr);
+        EXPECT_NE(controller().getLibrary().findBlock(block)->findPort(port ? "out" : "y"), nullptr);
+        for (const char* name : {"A.tvs", "C.tvs"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(reopened(name), expected(block, "x", port ? "out" : "y"));
+        }
         EXPECT_TRUE(controller().closeProject());
     }
 }

@@ -41,7 +41,7 @@ TEST(UserGuideWindow, TheTutorialLeadsToTheLustrePage) {
     ASSERT_EQ(browser.documentTitle(), "A first model, step by step");
     clickLink(browser, "The Lustre the compiler reads");
     ASSERT_EQ(browser.documentTitle(), "The Lustre the compiler reads");
-    EXPECT_TRUE(browser.toPlainText().contains("node Counter(inc : int; reset : bool) returns (n : int);"));
+    EXPECT_TRUE(browser.toPlainText().contains("node Count(inc : int; reset : bool) returns (n : int);"));
     const std::string shots = std::string(QUENTA_BUILD_DIR) + "/screenshots/";
     std::filesystem::create_directories(shots);
     QTest::qWait(20);

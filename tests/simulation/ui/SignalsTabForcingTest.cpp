@@ -474,9 +474,55 @@ TEST(SignalsTabForcing, TypingReplacesTheValueAndATextOfAnotherTypeIsRefused) {
     EXPECT_EQ(f.view().forces.count("r"), 0u);
     EXPECT_FALSE(f.sim().isForced(f.sim().findSignal("r")));
 
-    // Blanks around a number and the decimal comma are values.
-    f.typeForce("x", " -7 ");
-    EXPECT_EQ(f.shown("x"), "-7");
-    f.typeForce("r", "0,25");
-    EXPECT_EQ(f.shown("r"), "0.25");
+    // Blanks around a number and the decimal comma are values; a real is
+    // the number rounded once to single, a tiny one to 0.
+    const Case accepted[] = {
+        {"x", " -7 ", "-7"},
+        {"r", "0,25", "0.25"},
+        {"r", "1e-400", "0"},
+        {"r", "2e-324", "0"},
+        {"r", "7.006492321624086e-46", "1.4013e-45"},
+    };
+    for (const Case& c : accepted) {
+        SCOPED_TRACE(c.typed);
+        f.typeForce(c.signal, c.typed);
+        EXPECT_FALSE(f.frame->forceEdit()->isVisible());
+        EXPECT_EQ(f.shown(c.signal), c.message);
+    }
+}
+
+// The Value column shows six digits of a real, but the edit opens on a text
+// that forces the very value it shows, so Enter on it changes nothing.
+TEST(SignalsTabForcing, EnterOnTheOpeningTextKeepsTheValue) {
+    TabFixture f;
+    f.compiler.compileLustre("node wide() returns (v, w, h : real);\n"
+                             "let v = 16777217.0; w = 3.4028235e38; h = 0.5; tel",
+                             "wide.lus");
+    ASSERT_TRUE(f.simulator.start(*f.compiler.findNode("wide"), 0.001f, f.compiler.getMessages()));
+    f.simulator.run("2");
+    QApplication::processEvents();
+    struct Case {
+        const char* signal;
+        const char* shown;
+        const char* opening;
+    };
+    const Case cases[] = {
+        {"v", "1.67772e+07", "16777216"}, {"w", "3.40282e+38", "3.4028235e+38"}, {"h", "0.5", "0.5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const int32_t i = f.sim().findSignal(c.signal);
+        EXPECT_EQ(f.shown(c.signal), c.shown);
+        f.click(f.rowOf(c.signal), ColumnType::Value);
+        ASSERT_TRUE(f.frame->forceEdit()->isVisible());
+        EXPECT_EQ(f.frame->forceEdit()->text().toStdString(), c.opening);
+        EXPECT_EQ(f.frame->forceEdit()->selectedText(), f.frame->forceEdit()->text());
+        EXPECT_EQ(f.frame->forceEdit()->cursorPosition(), 0) << "the first digits are in sight";
+        const int32_t last = f.sim().getInstantCount() - 1;
+        const float before = f.sim().getHeldValueAt(i, last);
+        QTest::keyClick(f.frame->forceEdit(), Qt::Key_Return);
+        EXPECT_FALSE(f.frame->forceEdit()->isVisible());
+        EXPECT_TRUE(f.sim().isForced(i));
+        EXPECT_EQ(f.sim().getHeldValueAt(i, last), before);
+        EXPECT_EQ(f.shown(c.signal), c.shown);
+    }
 }
