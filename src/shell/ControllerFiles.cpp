@@ -78,8 +78,8 @@ bool Controller::openSchematic(const std::string& path) {
 }
 
 bool Controller::openProject(const std::string& path) {
-    bool byteOrderMark = false;
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
+    std::string text = readBinaryFile(path, FileLimit::document);
+    std::unique_ptr<XmlElement> root = parseXmlText(text, path);
     const XmlElement* element = root->getChildElement("project");
     if (element == nullptr) {
         throw ApplicationException(path + " contains no project.");
@@ -87,6 +87,22 @@ bool Controller::openProject(const std::string& path) {
     if (!closeProject()) {
         return false;
     }
+    // The close may have saved the open project into this very file (the same
+    // project opened again, or an untitled one saved under its name): what it
+    // wrote is what the user opens. A text that no longer reads as a project
+    // leaves the one read before the close.
+    try {
+        if (std::string now = readBinaryFile(path, FileLimit::document); now != text) {
+            std::unique_ptr<XmlElement> written = parseXmlText(now, path);
+            if (const XmlElement* project = written->getChildElement("project")) {
+                element = project;
+                root = std::move(written);
+                text = std::move(now);
+            }
+        }
+    } catch (const ApplicationException&) {
+    }
+    const bool byteOrderMark = byteOrderMarkLength(text) != 0;
     m_project.read(*element, path);
     m_project.setByteOrderMark(byteOrderMark);
     m_options.addRecentProject(path);

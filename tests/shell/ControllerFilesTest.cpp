@@ -458,6 +458,34 @@ TEST_F(ControllerFilesTest, ProjectSettingsStartFromTheOpenedProject) {
     EXPECT_EQ(shown, before);
 }
 
+TEST_F(ControllerFilesTest, OpeningTheOpenProjectAgainOpensWhatItsCloseSaved) {
+    struct Case {
+        DialogButton answer;
+        const char* member; ///< the member the project holds after the reopen
+    };
+    for (const Case& c : {Case{IDYES, "Beta.tvs"}, Case{IDNO, "Alpha.tvs"}}) {
+        SCOPED_TRACE(c.member);
+        const std::string alpha = schematic("Alpha");
+        const std::string beta = schematic("Beta");
+        const std::string path = project("demo", "      <file filename=\"Alpha.tvs\"/>\n");
+        ASSERT_TRUE(controller->openFile(path));
+        dialogs.answerButton(IDOK);
+        ASSERT_TRUE(controller->removeFileFromProject(alpha));
+        controller->addFileToProject(beta, true);
+        controller->getProject().setSimulatorSettings("Beta", 0.25f);
+
+        // File > Open of the same project: Yes to "Save project" writes the new list.
+        dialogs.clear();
+        dialogs.answerButton(c.answer);
+        ASSERT_TRUE(controller->openFile(path));
+        EXPECT_EQ(controller->getProject().getFiles(), std::vector<std::string>{files.path(c.member)});
+        EXPECT_EQ(controller->getProject().getSimulatorTopLevelNode(), c.answer == IDYES ? "Beta" : "");
+        EXPECT_FALSE(controller->isProjectModified());
+        EXPECT_NE(readTextFile(path).find(c.member), std::string::npos);
+        ASSERT_TRUE(controller->closeProject());
+    }
+}
+
 TEST_F(ControllerFilesTest, CloseWithTheSaveFilesDialog) {
     struct Case {
         bool ok;
