@@ -454,6 +454,7 @@ private:
     /// then what is open at Exit, an untitled one included.
     bool m_namedProjectClosed = false;
     bool m_askRestartSimulation = true;
+    /// Set by a compile of an open source and by a rename, which changes the compiled nodes itself.
     bool m_modifiedSinceSimulationStart = true;
 
     std::vector<std::string> m_commandLine;

@@ -413,6 +413,9 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
         })) {
         m_project.clearModified();
     }
+    // The compiled nodes changed without a compile: a running simulation no
+    // longer matches them, whatever becomes of the tabs.
+    m_modifiedSinceSimulationStart = true;
     view().updateBlocksTree();
     return true;
 }
@@ -512,6 +515,7 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
         }
     }
     markRenamedTabsSaved(plan);
+    m_modifiedSinceSimulationStart = true;
     return true;
 }
 
