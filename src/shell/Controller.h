@@ -393,6 +393,9 @@ private:
     /// drawn in it unless the library holds that block; throws PATH +
     /// " contains no schematic." for a file without one.
     std::unique_ptr<Schematic> readSchematicCopy(const std::string& path);
+    /// Gives a schematic read from `root` the block drawn in its file, under
+    /// the schematic's name, unless the library holds a block of that name.
+    void takeDrawnBlock(Schematic& schematic, const XmlElement& root) const;
     /// Asks OK/Cancel before a rename of a "block" or "port" that changes
     /// `paths`, listed below the project folder relative to it, elsewhere in
     /// full. True when there is nothing to ask or the user pressed OK.

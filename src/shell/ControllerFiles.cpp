@@ -63,15 +63,7 @@ bool Controller::openSchematic(const std::string& path) {
     auto schematic = std::make_shared<Schematic>(path, m_library, m_options, *element);
     schematic->setByteOrderMark(byteOrderMark);
     // A block the library knows (compiled from the project) wins over the copy in the file.
-    if (m_library.findBlock(schematic->getName()) == nullptr) {
-        const XmlElement* block = root->getChildElement("block");
-        if (block == nullptr) {
-            block = root->getChildElement("component");
-        }
-        if (block != nullptr) {
-            schematic->setBlock(std::make_shared<Block>(*block, BlockKind::Unspecified));
-        }
-    }
+    takeDrawnBlock(*schematic, *root);
     DocumentFrame* frame = frames().createSchematicFrame(*schematic, *m_clipboard);
     placeDocument(slot, frame, std::move(schematic), FrameType::Schematic, fileNameOf(path));
     return true;
