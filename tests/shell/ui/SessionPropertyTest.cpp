@@ -13,11 +13,17 @@
 //     ports their blocks have;
 //   - a command that renames nothing leaves every name in the open sheets as
 //     the user gave it, and a rename gives the element the typed name;
-//   - the project opened again holds exactly the texts that were saved;
-//   - after Simulate the Simulator tab is shown and lists the top-level
-//     node's signals, when every member can compile.
+//   - the project opened again holds exactly the texts that were saved, and
+//     the members its file lists;
+//   - the one file that began with a byte-order mark still begins with it;
+//   - after Simulate the Simulator tab lists the top-level node's signals,
+//     shown in front when the step started the simulation, when every
+//     member can compile; a Simulate that started nothing and showed no box
+//     ends the message pane with the line that says so;
+//   - no step ends in the error box or throws.
 // A call that was unknown when its file came into view (the kept instance of
-// block Ghost, a stale file added back) stays allowed.
+// block Ghost, a stale file added back) stays allowed, and so does a wire end
+// on a port such a file missed.
 //
 // The test command runs a short set of seeds; QUENTA_LONG_PROPERTY=N runs N
 // (1 means 20000), and QUENTA_PROPERTY_SEED=S starts the seeds at S. A failing
@@ -189,10 +195,16 @@ struct SheetText {
     }
 };
 
+/// A text's XML, after a byte-order mark if it begins with one.
+std::unique_ptr<XmlNode> parseXml(const std::string& text) {
+    XmlParser parser{std::string_view(text)};
+    parser.skipByteOrderMark();
+    return parser.parse();
+}
+
 /// Reads the `schematic` element of a file, or the element itself.
 SheetText readSheet(const std::string& text) {
-    XmlParser parser{std::string_view(text)};
-    const std::unique_ptr<XmlNode> root = parser.parse();
+    const std::unique_ptr<XmlNode> root = parseXml(text);
     const XmlElement* element = root->asElement();
     if (element->getName() != "schematic") {
         element = element->getChildElement("schematic");
@@ -293,6 +305,10 @@ public:
             std::filesystem::remove_all(entry.path());
         }
         const bool keptIsMember = coin(2);
+        // One file begins with a byte-order mark, as some editors write it.
+        const std::string marked = pick(std::vector<std::string>{"Inner.tvs", "Mid.tvs", "Top.tvs", "one.lus",
+                                                                 "K.tvs", "Extra.tvs", "s.tvp"});
+        m_marked = path(marked);
         write("Inner.tvs", innerSheet);
         write("Mid.tvs", midSheet);
         write("Top.tvs", topSheet);
@@ -310,7 +326,8 @@ public:
                   "/resources/templates/model.c\"/>\n"
                   "         <setting name=\"outputfile\" value=\"model.c\"/>\n"
                   "      </codegen>\n   </project>\n</quentafile>\n");
-        m_log.push_back(keptIsMember ? "project with K" : "project without K");
+        m_log.push_back(std::string(keptIsMember ? "project with K" : "project without K") + ", " + marked +
+                        " with a byte-order mark");
 
         Dialogs::install(&m_dialogs);
         m_dialogs.answer = [this](const std::string& caption, const std::string&, unsigned flags) {
@@ -343,9 +360,23 @@ public:
         }
         for (int i = 0; i < steps; ++i) {
             const std::size_t paneBefore = paneText().size();
-            std::string found = step();
-            if (found.empty()) {
-                found = check(m_expectedNames);
+            std::string found;
+            // The steps that call the controller without the window (which
+            // would show an error box) let its exceptions through.
+            try {
+                found = step();
+                // Every step is one a user may take: none ends in the error box.
+                for (const std::string& box : m_dialogs.noted) {
+                    if (found.empty() && box.rfind("[Error: ", 0) == 0) {
+                        found = "the step showed " + box;
+                    }
+                }
+                if (found.empty()) {
+                    found = check(m_expectedNames);
+                }
+            } catch (const std::exception& e) {
+                m_log.push_back("(a step that threw)" + notedBoxes());
+                found = std::string("the step threw: ") + e.what();
             }
             if (!found.empty()) {
                 return withoutFolder(found + "\nmessages of the step:\n" +
@@ -384,8 +415,9 @@ private:
     Controller& controller() { return m_form->getController(); }
     std::string path(const std::string& name) const { return m_files.path(name); }
     void write(const std::string& name, const std::string& text) {
-        m_files.write(name, text);
-        m_initialTexts[path(name)] = text;
+        const std::string marked = (path(name) == m_marked ? byteOrderMark : "") + text;
+        m_files.write(name, marked);
+        m_initialTexts[path(name)] = marked;
     }
     std::string paneText() { return m_form->messagePane()->toPlainText().toStdString(); }
     /// Triggers a menu command; false when the menu does not offer it now.
@@ -582,8 +614,13 @@ private:
             const bool reset = coin(3);
             done = reset ? "Reset Simulator" : "Simulate";
             const bool expected = everyMemberCompiles();
+            const bool wasRunning = controller().getSimulator().isRunning();
             if (trigger(reset ? "ProjectResetSimulator1" : "ProjectRunStep1")) {
-                found = expected ? checkSimulatorTab() : "";
+                // A start brings the tab to the front (the restart question is
+                // answered Yes); a step of a running simulation leaves the tabs be.
+                const bool started =
+                    reset || !wasRunning || notedBoxes().find("[Step: ") != std::string::npos;
+                found = expected ? checkSimulatorTab(started) : checkNotStarted();
             } else {
                 done += " (not offered)";
             }
@@ -937,8 +974,7 @@ private:
         std::vector<std::string> listed;
         {
             const std::string text = readBinaryFile(path("s.tvp"));
-            XmlParser parser{std::string_view(text)};
-            const std::unique_ptr<XmlNode> root = parser.parse();
+            const std::unique_ptr<XmlNode> root = parseXml(text);
             for (const XmlElement* member :
                  root->asElement()->getChildElement("project")->getChildElements("file")) {
                 listed.push_back(path(member->getValue("@filename")));
@@ -986,8 +1022,12 @@ private:
                 })) {
                 continue;
             }
-            XmlParser parser{std::string_view(text)};
-            const std::unique_ptr<XmlNode> root = parser.parse();
+            // A wire to a port that a rename took while the file was out of
+            // view (allowed above) is dropped as the sheet is read.
+            if (hasStaleWire(file, text)) {
+                continue;
+            }
+            const std::unique_ptr<XmlNode> root = parseXml(text);
             const XmlElement* element = root->asElement()->getChildElement("schematic");
             if (element == nullptr) {
                 return file + " holds no schematic";
@@ -998,6 +1038,23 @@ private:
             }
         }
         return "";
+    }
+
+    /// Whether a wire of the sheet ends on a port that its block lacks and that the file missed out of view.
+    bool hasStaleWire(const std::string& file, const std::string& text) {
+        const SheetText sheet = readSheet(text);
+        for (const SheetText::Wire& wire : sheet.wires) {
+            for (const std::string& end : {wire.end1, wire.end2}) {
+                const std::string port = end.substr(end.find('.') + 1);
+                const std::shared_ptr<Block> block =
+                    controller().getLibrary().findBlock(sheet.blockOf(end.substr(0, end.find('.'))));
+                if (block != nullptr && block->findPort(port) == nullptr &&
+                    m_unknownBefore.count({file, "." + port}) != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // ---- Checks ----
@@ -1051,13 +1108,14 @@ private:
         return true;
     }
 
-    std::string checkSimulatorTab() {
+    /// `started`: the step started the simulation, so its tab is in front.
+    std::string checkSimulatorTab(bool started) {
         auto* tab = dynamic_cast<TSignalsTab*>(controller().getSimulator().getSignalsFrame());
         if (tab == nullptr || !controller().getSimulator().isRunning()) {
             return "Simulate started no simulation";
         }
         TSignalsFrame& frame = *tab->signalsFrame();
-        if (!frame.isVisible()) {
+        if (started && !frame.isVisible()) {
             return "the Simulator tab shows nothing: its view is hidden";
         }
         const std::string top = controller().getProject().getSimulatorTopLevelNode();
@@ -1073,8 +1131,28 @@ private:
         return "";
     }
 
+    /// A Simulate that started nothing and showed no box says why in the pane's last line.
+    std::string checkNotStarted() {
+        if (controller().getSimulator().isRunning() ||
+            std::any_of(m_dialogs.noted.begin(), m_dialogs.noted.end(),
+                        [](const std::string& box) { return box.rfind("[Step: ", 0) != 0; })) {
+            return "";
+        }
+        std::string pane = paneText();
+        while (!pane.empty() && pane.back() == '\n') {
+            pane.pop_back();
+        }
+        const std::string last = pane.substr(pane.rfind('\n') + 1);
+        return last.starts_with("The simulation was not started")
+                   ? ""
+                   : "Simulate started no simulation, and the pane's last line is: " + last;
+    }
+
     /// What every step must leave true; `expected`: the names each open sheet must still show.
     std::string check(const std::map<std::string, SheetNames>& expected) {
+        if (!readBinaryFile(m_marked).starts_with(byteOrderMark)) {
+            return m_marked + " on disk lost its byte-order mark";
+        }
         // The names in the open sheets.
         for (const auto& [file, names] : expected) {
             const SheetNames now = namesOf(file);
@@ -1165,8 +1243,7 @@ private:
         // unless the project holds changes of its own.
         if (!controller().isProjectModified() && !controller().getProject().isUntitled()) {
             const std::string text = readBinaryFile(path("s.tvp"));
-            XmlParser parser{std::string_view(text)};
-            const std::unique_ptr<XmlNode> root = parser.parse();
+            const std::unique_ptr<XmlNode> root = parseXml(text);
             const XmlElement* project = root->asElement()->getChildElement("project");
             for (const char* setting : {"simulator", "codegen"}) {
                 const XmlElement* element = project->getChildElement(setting);
@@ -1232,6 +1309,8 @@ private:
         std::string newName;
     };
 
+    static constexpr const char* byteOrderMark = "\xEF\xBB\xBF";
+
     std::mt19937 m_random;
     const ScratchFolder& m_program;
     const ScratchFolder& m_files;
@@ -1243,13 +1322,12 @@ private:
     Rename m_lastRename;
     int m_saveAnswer = 0;
     int m_names = 0;
+    /// The file that began with a byte-order mark.
+    std::string m_marked;
     std::vector<std::string> m_log;
 };
 
-// Disabled for now: on today's code every seed finds a second rename that
-// reaches no caller, a renamed sheet closed with No, a compile that renames
-// the user's elements or a blank Simulator tab after a reopen.
-TEST(WholeSessions, DISABLED_LeaveTheFilesInAgreementAndTheNamesAsTheUserGaveThem) {
+TEST(WholeSessions, LeaveTheFilesInAgreementAndTheNamesAsTheUserGaveThem) {
     ScratchFolder program("session-program");
     std::filesystem::copy_file(std::string(QUENTA_SOURCE_DIR) + "/resources/Primitive.xml",
                                program.path("Primitive.xml"));
