@@ -45,6 +45,7 @@ public:
     bool isTextEditorVisible() override { return false; }
     void refreshProperties(SchematicElement*) override {}
     void showProperties() override {}
+    void schematicReloaded() override {}
 };
 
 class NullHost : public SchematicEditorHost {

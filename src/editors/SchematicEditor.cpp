@@ -510,12 +510,14 @@ void SchematicEditor::executeCommand(int id) {
     case CA_UNDO:
         cancelInteraction();
         m_schematic->undo();
+        m_ui.schematicReloaded();
         // The wires are made anew, without the values a running simulation gave them.
         m_host.showSimulationValues(*m_schematic, m_contextPath);
         break;
     case CA_REDO:
         cancelInteraction();
         m_schematic->redo();
+        m_ui.schematicReloaded();
         m_host.showSimulationValues(*m_schematic, m_contextPath);
         break;
     case CA_CUT:
@@ -529,6 +531,7 @@ void SchematicEditor::executeCommand(int id) {
         // Paste may make the document's elements anew: no pointer survives it.
         cancelInteraction();
         m_schematic->paste(*m_clipboard);
+        m_ui.schematicReloaded();
         break;
     case CA_SELECTALL:
         m_schematic->selectAll();
@@ -550,6 +553,8 @@ void SchematicEditor::executeCommand(int id) {
 }
 
 void SchematicEditor::commandDone() {
+    // Undo, redo and paste may have changed the sheet's size.
+    updateCanvasSize();
     m_ui.refreshProperties(m_schematic->getFirstSelected());
     m_ui.invalidate();
 }
@@ -567,6 +572,7 @@ void SchematicEditor::blockChanged() {
     cancelInteraction();
     if (m_schematic != nullptr) {
         m_schematic->reload();
+        m_ui.schematicReloaded();
     }
 }
 

@@ -43,4 +43,7 @@ public:
     /// The properties window shows the element (null: the schematic itself).
     virtual void refreshProperties(SchematicElement* element) = 0;
     virtual void showProperties() = 0;
+    /// Undo, redo, paste or a reload made the schematic anew: the properties
+    /// window shows it as it now is, not the values it showed before.
+    virtual void schematicReloaded() = 0;
 };

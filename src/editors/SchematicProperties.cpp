@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -367,6 +367,56 @@ int SchematicProperties::moveItem(std::vector<std::string>& list, int index, int
 
 namespace {
 
+/// What one OK changes on the sheet, as one undo step named for what
+/// changed: "Set Constant", or "Rename, Set Constant" for several things.
+/// Nothing is recorded when the sheet's text did not change.
+class SheetEdit {
+public:
+    explicit SheetEdit(Schematic& document) : m_commit(document, std::string()) {}
+
+    void note(bool changed, const std::string& what) {
+        if (changed && std::find(m_names.begin(), m_names.end(), what) == m_names.end()) {
+            m_names.push_back(what);
+        }
+    }
+    void push() {
+        std::string description;
+        for (const std::string& name : m_names) {
+            description += (description.empty() ? "" : ", ") + name;
+        }
+        // A change that no control named (the automation settling again).
+        m_commit.pushIfChanged(description.empty() ? "Properties" : description);
+    }
+
+private:
+    SchematicCommit m_commit;
+    std::vector<std::string> m_names;
+};
+
+/// The label display of an instance, as the Display page sets it.
+auto displayOf(const BlockInstance& instance) {
+    return std::make_tuple(instance.usesBlockDisplay(), instance.getShowName(), instance.getNamePosition(),
+                           instance.getShowBlockName(), instance.getBlockNamePosition(),
+                           instance.getShowPortNames(), instance.getPortNamesInside());
+}
+
+/// The instances in the order the sheet lists them.
+std::vector<const BlockInstance*> instanceOrderOf(const Schematic& document) {
+    std::vector<const BlockInstance*> order;
+    for (const auto& instance : document.getInstances()) {
+        order.push_back(instance.get());
+    }
+    return order;
+}
+
+std::vector<std::string> constantValuesOf(const BlockInstance& instance) {
+    std::vector<std::string> values;
+    for (auto constant = instance.constantsBegin(); constant != instance.constantsEnd(); ++constant) {
+        values.push_back((*constant)->getValue());
+    }
+    return values;
+}
+
 /// The owned element that `element` points at, found by address alone: a
 /// pointer the schematic has since freed is never dereferenced.
 template <typename List>
@@ -414,12 +464,8 @@ bool SchematicProperties::askController(const std::function<bool()>& call) {
 }
 
 bool SchematicProperties::apply() {
-    // What one OK applies (a frame, a size, a grid, the automation) is one
-    // edit for the undo budget, however many steps it records.
-    std::optional<SchematicEditGroup> edit;
-    if (m_source != nullptr) {
-        edit.emplace(*m_source);
-    }
+    // The frame and a rename across the project cannot be undone (the
+    // history ends with them); what else one OK changes is one undo step.
     if (m_frameChanged && m_source != nullptr) {
         if (!m_source->getFrameSource().empty() &&
             !confirmOkCancel("Replace Frame", "Replace frame of schematic " + m_source->getName() +
@@ -444,8 +490,12 @@ bool SchematicProperties::apply() {
         break;
     case PropertiesPage::Connection:
         if (Connection* connection = shownConnection()) {
+            SheetEdit edit(*m_source);
+            const std::string oldName = connection->getName();
             m_source->rename(connection, m_values.name);
             m_values.name = connection->getName();
+            edit.note(m_values.name != oldName, "Rename");
+            edit.push();
         }
         break;
     case PropertiesPage::Schematic:
@@ -504,9 +554,25 @@ bool SchematicProperties::applyPort(BlockInstance& instance) {
     }
     m_values.name = instance.getName();
     if (m_values.typeControlsShown) {
-        instance.setPortType(portTypeText());
+        const std::string type = portTypeText();
+        SheetEdit edit(*m_source);
+        const std::string oldType = instance.getPortType();
+        instance.setPortType(type);
+        edit.note(instance.getPortType() != oldType, "Port Type");
+        edit.push();
     }
     return true;
+}
+
+bool SchematicProperties::portOrderChanged() const {
+    std::vector<BlockInstance*> io;
+    m_source->getIoInstances(io);
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    for (const BlockInstance* instance : io) {
+        (instance->isOutput() ? outputs : inputs).push_back(instance->getName());
+    }
+    return inputs != m_values.inputs || outputs != m_values.outputs;
 }
 
 std::string SchematicProperties::portTypeText() const {
@@ -524,6 +590,10 @@ std::string SchematicProperties::portTypeText() const {
 }
 
 void SchematicProperties::applyInstance(BlockInstance& instance) {
+    SheetEdit edit(*m_source);
+    const std::string oldName = instance.getName();
+    const auto oldDisplay = displayOf(instance);
+    const std::vector<std::string> oldValues = constantValuesOf(instance);
     m_source->rename(&instance, m_values.name);
     m_values.name = instance.getName();
     const bool custom = m_values.overrideDisplay;
@@ -542,6 +612,10 @@ void SchematicProperties::applyInstance(BlockInstance& instance) {
             (*constant)->setValue(m_values.constants[row].second);
         }
     }
+    edit.note(instance.getName() != oldName, "Rename");
+    edit.note(displayOf(instance) != oldDisplay, "Display Properties");
+    edit.note(constantValuesOf(instance) != oldValues, "Set Constant");
+    edit.push();
 }
 
 bool SchematicProperties::applySchematic() {
@@ -556,6 +630,12 @@ bool SchematicProperties::applySchematic() {
         m_source->endHistory();
     }
     m_values.name = m_source->getName();
+    SheetEdit edit(*m_source);
+    const int32_t oldWidth = m_source->getWidth();
+    const int32_t oldHeight = m_source->getHeight();
+    const int32_t oldGrid = m_source->getGridSize();
+    const bool oldAlign = m_source->getAlignPorts();
+    const bool oldAutoValue = m_source->getAutoValue();
     const int ppi = ScreenDpi::get();
     m_source->setSize(sizeInPixels(m_values.width, m_values.widthUnit, ppi),
                       sizeInPixels(m_values.height, m_values.heightUnit, ppi));
@@ -565,8 +645,21 @@ bool SchematicProperties::applySchematic() {
     m_source->setGridSize(parseLong(m_values.gridSize));
     m_source->setAlignPorts(m_values.alignPorts);
     m_source->setAutoValue(m_values.autoValue);
-    m_source->reorderInstances(m_values.inputs, m_values.outputs);
+    // Reordered only when the user changed the order: moving the input and
+    // output blocks to the end of the list would change the sheet's text.
+    bool reordered = false;
+    if (portOrderChanged()) {
+        const std::vector<const BlockInstance*> oldOrder = instanceOrderOf(*m_source);
+        m_source->reorderInstances(m_values.inputs, m_values.outputs);
+        reordered = instanceOrderOf(*m_source) != oldOrder;
+    }
     m_source->update();
+    edit.note(m_source->getWidth() != oldWidth || m_source->getHeight() != oldHeight, "Size");
+    edit.note(m_source->getGridSize() != oldGrid, "Grid Size");
+    edit.note(m_source->getAlignPorts() != oldAlign, "Align Ports");
+    edit.note(m_source->getAutoValue() != oldAutoValue, "Auto Value Blocks");
+    edit.note(reordered, "Port Order");
+    edit.push();
     // The automation may have deleted what a port or label pointer showed.
     m_element = nullptr;
     return true;

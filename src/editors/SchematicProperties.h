@@ -155,7 +155,11 @@ public:
 
     /// Writes the shown values back; false when the user cancelled a question
     /// or the controller refused a new name (the shown name is then restored).
-    /// ApplicationExceptions pass on; what was written before them stays.
+    /// What it changes on the sheet is one undo step named for what changed
+    /// ("Set Constant", "Size, Port Order"); nothing is recorded for values
+    /// that stayed as they were. A new frame and a rename across the project
+    /// end the history instead. ApplicationExceptions pass on; a new frame or
+    /// a project-wide rename made before them stays, the step is taken back.
     bool apply();
 
     /// Hides (false) and shows again (true) the window around a controller
@@ -184,6 +188,9 @@ private:
     void applyInstance(BlockInstance& instance);
     bool applySchematic();
     std::string portTypeText() const;
+    /// The port-order lists differ from the order of the schematic's input
+    /// and output blocks.
+    bool portOrderChanged() const;
     /// Runs a controller call with the window hidden.
     bool askController(const std::function<bool()>& call);
     int moveItem(std::vector<std::string>& list, int index, int step);

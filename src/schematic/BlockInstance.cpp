@@ -144,8 +144,16 @@ Constant* BlockInstance::findConstant(const std::string& name) const {
 }
 
 void BlockInstance::setPortType(const std::string& type) {
-    if (!m_ports.empty()) {
-        m_ports.front()->setType(type);
+    if (m_ports.empty()) {
+        return;
+    }
+    PortInstance& port = *m_ports.front();
+    const std::string old = port.getType();
+    port.setType(type);
+    // A type of its own is stored with the port instances: ports that still
+    // followed the block (a file that listed none) would lose it on saving.
+    if (type != old) {
+        m_portsInherited = false;
     }
 }
 

@@ -101,7 +101,8 @@ public:
     void setShowPortNames(bool show) { m_showPortNames = show; }
     void setPortNamesInside(bool inside) { m_portNamesInside = inside; }
 
-    /// Sets the type of the first port instance (generic Input and Output only; others throw).
+    /// Sets the type of the first port instance (generic Input and Output
+    /// only; others throw). A new type makes the port instances stored.
     void setPortType(const std::string& type);
     /// Moves by (dx, dy); neither coordinate goes below 0.
     void move(int32_t dx, int32_t dy);

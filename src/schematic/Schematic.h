@@ -20,10 +20,11 @@
 /// a snapshot of the document's text before the first change, records it in
 /// the document's `UndoHistory` when the edit ends and puts the document back
 /// when the edit throws; the steps of one mouse drag share one entry until
-/// `endGesture`. Selection and clipboard work is `SchematicSelection`'s. After a structural change `update`
-/// recomputes what derives from the lists: the automation (input and output blocks aligned with the ports
-/// they feed, Value blocks on unconnected inputs), net names (the wires of one net carry one name; a net that
-/// reaches an input or output block carries the block's name) and junction dots.
+/// `endGesture`, and an edit made of other edits (a paste with its offset
+/// move) is one entry. Selection and clipboard work is `SchematicSelection`'s. After a structural change
+/// `update` recomputes what derives from the lists: the automation (input and output blocks aligned with the
+/// ports they feed, Value blocks on unconnected inputs), net names (the wires of one net carry one name; a
+/// net that reaches an input or output block carries the block's name) and junction dots.
 ///
 /// Undo, redo, reload and paste make instances and connections anew: element
 /// pointers held across them are no longer valid.
@@ -273,8 +274,8 @@ public:
 
     /// Records the current state as an entry for an edit about to happen: the
     /// redo entries go, and the oldest edits go while the history costs more
-    /// than the budget (option maxundostacksize), the newest always staying
-    /// whole (a `SchematicEditGroup` makes several entries one edit).
+    /// than the budget (option maxundostacksize), the newest always staying.
+    /// Every edit is one entry (commits nest), so no edit is kept in part.
     void pushUndo(const std::string& description);
     /// Each does nothing when there is nothing to undo (redo). A text that
     /// cannot be read back leaves the document and the history as they were.
@@ -317,7 +318,6 @@ public:
 
 private:
     friend class SchematicCommit;
-    friend class SchematicEditGroup;
     friend class SchematicSelection;
 
     /// Instances, connections and (for snapshots) frame texts taken out of
@@ -346,6 +346,10 @@ private:
     /// `exchangeState` for the entry of a step, noted in the log.
     std::string applyText(const std::string& description, const std::string& text);
     void clearUndo();
+    /// Widens (heightens) the sheet to `right` (`bottom`) and `margin` more
+    /// when that lies beyond it, at most to the largest size `setSize` gives;
+    /// never narrows it. Not a step of its own.
+    void growSheet(int64_t right, int64_t bottom, int32_t margin);
     /// Deletes every connection (instance) the predicate picks; their number.
     size_t removeConnectionsIf(const std::function<bool(const Connection&)>& predicate);
     size_t removeInstancesIf(const std::function<bool(const BlockInstance&)>& predicate);
@@ -409,9 +413,8 @@ private:
     UndoHistory m_history;
     /// A drag's first step was recorded; its later steps record nothing.
     bool m_gestureOpen = false;
-    /// Open `SchematicEditGroup`s, and whether the outermost one recorded a step.
-    int m_editGroupDepth = 0;
-    bool m_editGroupRecorded = false;
+    /// `SchematicCommit`s alive: an edit inside another one is part of it.
+    int m_openCommits = 0;
     bool m_valueWarningLogged = false;
     bool m_byteOrderMark = false;
 
@@ -436,8 +439,11 @@ public:
     void cut(Clipboard& clipboard);
     /// The "Paste" step: adds the clipboard's schematic text, selected, with
     /// clashing names numbered; a text pasted again moves two more grid steps
-    /// each time (its own "Move" step). A wire into an input that is already
-    /// driven is dropped with a log note. Nothing is recorded when the
+    /// each time, in the same step. What lies beyond the sheet's edges grows
+    /// the sheet to hold it with a grid step of room (up to 8191 × 8191), in
+    /// the same step too. A wire into an
+    /// input that is already driven is dropped with a log note. Nothing is
+    /// recorded when the
     /// clipboard holds nothing to paste, nor when its text does not parse
     /// ("XML Parse error in clipboard: MESSAGE.", nothing changes) or the
     /// reader refuses it (nothing but the selection changes). The gesture

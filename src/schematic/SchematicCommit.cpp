@@ -9,13 +9,17 @@
 
 SchematicCommit::SchematicCommit(Schematic& document, std::string description, Kind kind)
     : m_document(document), m_description(std::move(description)), m_kind(kind),
-      m_active(kind == Kind::Step || !document.m_gestureOpen), m_uncaught(std::uncaught_exceptions()) {
+      m_active(document.m_openCommits == 0 && (kind == Kind::Step || !document.m_gestureOpen)),
+      m_uncaught(std::uncaught_exceptions()) {
     if (m_active) {
         m_before = m_document.snapshotText();
     }
+    // Counted only once nothing can throw: the destructor gives it back.
+    ++m_document.m_openCommits;
 }
 
 SchematicCommit::~SchematicCommit() {
+    --m_document.m_openCommits;
     if (!m_active || m_pushed || std::uncaught_exceptions() <= m_uncaught) {
         return;
     }
@@ -40,12 +44,15 @@ void SchematicCommit::push() {
     }
 }
 
-SchematicEditGroup::SchematicEditGroup(Schematic& document) : m_document(document) {
-    if (m_document.m_editGroupDepth++ == 0) {
-        m_document.m_editGroupRecorded = false;
+void SchematicCommit::pushIfChanged(std::string description) {
+    if (!m_active || m_pushed) {
+        return;
     }
-}
-
-SchematicEditGroup::~SchematicEditGroup() {
-    --m_document.m_editGroupDepth;
+    if (m_document.snapshotText() == m_before) {
+        // Nothing to take back: the edit is over all the same.
+        m_pushed = true;
+        return;
+    }
+    m_description = std::move(description);
+    push();
 }

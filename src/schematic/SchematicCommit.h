@@ -10,6 +10,11 @@
 /// take no snapshot and record nothing until `Schematic::endGesture` closes
 /// it.
 ///
+/// Commits nest: an edit made of other edits (a paste and its offset move,
+/// what one OK of the properties window changes) is one step, the outermost
+/// commit's. The inner ones take no snapshot, record nothing and open no
+/// gesture; undo takes the whole edit back at once.
+///
 ///     void Schematic::setGridSize(int32_t size) {
 ///         SchematicCommit commit(*this, "Grid Size");
 ///         m_gridSize = std::clamp(size, 2, 1024);
@@ -32,32 +37,21 @@ public:
     SchematicCommit(const SchematicCommit&) = delete;
     SchematicCommit& operator=(const SchematicCommit&) = delete;
 
-    /// Records the step (once); a later step of an open gesture records nothing.
+    /// Records the step (once); a later step of an open gesture, or an edit
+    /// inside another one, records nothing.
     void push();
+    /// Records the step under `description` when the document's text is not
+    /// what it was when the edit began; nothing otherwise.
+    void pushIfChanged(std::string description);
 
 private:
     Schematic& m_document;
     std::string m_description;
     std::string m_before;
     Kind m_kind;
-    /// False for a later step of an open gesture: nothing to record or restore.
+    /// False for a later step of an open gesture and inside another edit:
+    /// nothing to record or restore.
     bool m_active;
     bool m_pushed = false;
     int m_uncaught;
-};
-
-/// The steps that one command of the user's records while the group is
-/// alive make one edit, which the undo budget keeps or drops whole: a paste
-/// and its offset move, the sheet settings the properties window applies
-/// together. Undo still takes the steps back one by one. Groups nest; the
-/// outermost one is the edit.
-class SchematicEditGroup {
-public:
-    explicit SchematicEditGroup(Schematic& document);
-    ~SchematicEditGroup();
-    SchematicEditGroup(const SchematicEditGroup&) = delete;
-    SchematicEditGroup& operator=(const SchematicEditGroup&) = delete;
-
-private:
-    Schematic& m_document;
 };

@@ -2,8 +2,9 @@
 // moving and resizing, names and values, the order of interface blocks, the
 // reactions to changed library blocks and the display of simulated values.
 
-#include "foundation/Log.h"
 #include "foundation/Files.h"
+#include "foundation/Log.h"
+#include "foundation/Options.h"
 #include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/Geometry.h"
@@ -68,6 +69,26 @@ void Schematic::setSize(int32_t width, int32_t height) {
     // must be what reading its text back gives.
     update();
     commit.push();
+}
+
+void Schematic::growSheet(int64_t right, int64_t bottom, int32_t margin) {
+    const auto grown = [margin](int32_t size, int64_t reach) {
+        if (reach <= size) {
+            return size;
+        }
+        const int64_t wanted = std::min<int64_t>(reach + margin, Options::maxSheetSize);
+        return wanted > size ? int32_t(wanted) : size;
+    };
+    const int32_t width = grown(m_width, right);
+    const int32_t height = grown(m_height, bottom);
+    if (width == m_width && height == m_height) {
+        return;
+    }
+    m_width = width;
+    m_height = height;
+    setModified();
+    // As for `setSize`: port alignment looks no farther than the sheet's height.
+    update();
 }
 
 void Schematic::setGridSize(int32_t size) {

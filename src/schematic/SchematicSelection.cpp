@@ -137,29 +137,66 @@ void SchematicSelection::paste(Clipboard& clipboard) {
         return;
     }
 
-    // The paste and its offset move are one edit for the undo budget.
-    SchematicEditGroup edit(m_document);
-    // The reader keeps nothing of a read that fails, and the step is
-    // recorded only once the read succeeded, so a failed paste is no step.
+    // The paste, the room it takes on the sheet and its offset move are one
+    // step, which one undo takes back whole. The reader keeps nothing of a
+    // read that fails, so a failed paste is no step.
     SchematicCommit commit(m_document, "Paste");
     clear();
     m_document.readXml(*element, true, Schematic::UnknownBlocks::Drop,
                        [this](size_t first) { dropSecondDrivers(first); });
-    commit.push();
-    // A drag still open must not swallow the offset move, which is a step of its own.
-    m_document.endGesture();
+    growSheetToHoldSelection();
     if (text == m_copiedXml) {
         // Saturates instead of overflowing for an absurd grid; the move is
         // clamped to the sheet anyway.
         m_pasteOffset = saturateToInt(int64_t{m_pasteOffset} + 2 * int64_t{m_document.getGridSize()});
         m_document.moveSelection(m_pasteOffset, m_pasteOffset);
+        // The move keeps the instances on the sheet, not the wires they take along.
+        growSheetToHoldSelection();
     } else {
         m_pasteOffset = 0;
         m_copiedXml = text;
     }
+    commit.push();
     // The user's next drag is a step of its own, not part of the paste.
     m_document.endGesture();
     m_document.setModified();
+}
+
+void SchematicSelection::growSheetToHoldSelection() {
+    // A grown sheet is updated, and port alignment, which looks no farther
+    // than the sheet's height, may then move what was pasted farther out:
+    // grow again until the sheet holds it. It only grows, up to its largest size.
+    for (;;) {
+        int64_t right = 0;
+        int64_t bottom = 0;
+        const auto reach = [&right, &bottom](int64_t x, int64_t y) {
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        };
+        for (const auto& instance : m_document.getInstances()) {
+            if (instance->isSelected()) {
+                reach(instance->getRight(), instance->getBottom());
+                // Pins stand out of the body.
+                for (const auto& port : instance->getPorts()) {
+                    reach(port->getConnectionX(), port->getConnectionY());
+                }
+            }
+        }
+        for (const auto& connection : m_document.getConnections()) {
+            if (connection->isSelected()) {
+                for (int i = 0; i < connection->getCount(); ++i) {
+                    reach(connection->getPointX(i), connection->getPointY(i));
+                }
+            }
+        }
+        const int32_t width = m_document.getWidth();
+        const int32_t height = m_document.getHeight();
+        // A grid step of room, so that nothing pasted sits on the sheet's edge.
+        m_document.growSheet(right, bottom, std::max(m_document.getGridSize(), 0));
+        if (m_document.getWidth() == width && m_document.getHeight() == height) {
+            return;
+        }
+    }
 }
 
 size_t SchematicSelection::dropSecondDrivers(size_t first) {

@@ -14,7 +14,9 @@
 /// Pasting merges it through the document's reader, so clashing names get
 /// numbers and the pasted wires follow their renamed instances. The unit
 /// remembers the text it last copied: pasting that text again lands two grid
-/// steps further each time instead of on top of the previous copy.
+/// steps further each time instead of on top of the previous copy. What is
+/// pasted beyond the sheet's edges grows the sheet, so that nothing pasted
+/// lies out of sight.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +48,9 @@ private:
     /// Drops, with a log note, each connection from position `first` on whose
     /// input end already has a driver; their number.
     size_t dropSecondDrivers(size_t first);
+    /// Widens and heightens the sheet, as far as it may grow, until the
+    /// selected elements lie on it with their pins, a grid step from its edges.
+    void growSheetToHoldSelection();
 
     Schematic& m_document;
     /// The text last copied, or last pasted as a new text; never stored.

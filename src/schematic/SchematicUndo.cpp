@@ -20,17 +20,14 @@ void Schematic::pushUndo(const std::string& description) {
 
 void Schematic::pushUndo(const std::string& description, std::string before) {
     Log::debug("Pushing undo " + description + " for schematic " + getName() + ".");
-    const bool continues = m_editGroupDepth > 0 && m_editGroupRecorded;
-    m_editGroupRecorded = m_editGroupDepth > 0;
     // The budget is an unsigned byte count.
-    m_history.record(UndoEntry{description, std::move(before), continues},
+    m_history.record(UndoEntry{description, std::move(before)},
                      static_cast<uint32_t>(m_options.maxundostacksize));
 }
 
 void Schematic::clearUndo() {
     m_history.clear();
     m_gestureOpen = false;
-    m_editGroupRecorded = false;
 }
 
 std::string Schematic::getUndoText() const {

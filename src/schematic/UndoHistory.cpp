@@ -7,25 +7,13 @@ void UndoHistory::record(UndoEntry entry, size_t budget) {
         m_bytes -= m_entries.back().cost();
         m_entries.pop_back();
     }
-    if (m_entries.empty()) {
-        entry.continuesEdit = false; // the history ended inside the edit: what follows stands alone
-    }
     m_bytes += entry.cost();
     m_entries.push_back(std::move(entry));
     m_position = m_entries.size();
-
-    size_t newestEdit = m_entries.size() - 1;
-    while (newestEdit > 0 && m_entries[newestEdit].continuesEdit) {
-        --newestEdit;
-    }
-    while (m_bytes > budget && newestEdit > 0) {
-        // The oldest edit goes with every step that continues it.
-        do {
-            m_bytes -= m_entries.front().cost();
-            m_entries.pop_front();
-            --m_position;
-            --newestEdit;
-        } while (newestEdit > 0 && m_entries.front().continuesEdit);
+    while (m_bytes > budget && m_entries.size() > 1) {
+        m_bytes -= m_entries.front().cost();
+        m_entries.pop_front();
+        --m_position;
     }
 }
 

@@ -14,13 +14,6 @@
 ///
 /// The history never reads or writes a document: the document applies the
 /// texts, the history keeps them and their order.
-///
-/// One edit of the user's may record several steps (a paste and its offset
-/// move: "Paste", then "Move"). The budget keeps or drops an edit whole, so
-/// that undo never takes back only part of one:
-///
-///     budget 1000; {Rename, 300}, then {Paste, 300}, {Move, 900 continues}
-///     -> Rename goes; Paste and Move stay, although they cost 1200
 
 #include <cstddef>
 #include <deque>
@@ -31,8 +24,6 @@
 struct UndoEntry {
     std::string description;
     std::string xml;
-    /// A later step of the same edit as the entry before it.
-    bool continuesEdit = false;
 
     /// What the entry counts against the history's byte budget.
     size_t cost() const { return description.size() + xml.size() + 80; }
@@ -41,9 +32,9 @@ struct UndoEntry {
 class UndoHistory {
 public:
     /// Adds a step after the position: the redo entries go, then the oldest
-    /// edits go, each with all its steps, while the history costs more than
-    /// `budget` bytes. The newest edit always stays whole, so the edit just
-    /// made can be undone even when it alone is over budget.
+    /// steps go while the history costs more than `budget` bytes. The newest
+    /// step always stays, so the edit just made can be undone even when it
+    /// alone is over budget.
     void record(UndoEntry entry, size_t budget);
     void clear();
 

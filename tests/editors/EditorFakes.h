@@ -50,7 +50,9 @@ public:
         propertiesElement = element;
     }
     void showProperties() override { ++propertiesShown; }
+    void schematicReloaded() override { ++reloadsShown; }
 
+    int reloadsShown = 0;
     int focusCount = 0;
     int invalidations = 0;
     EditorCursor cursor = EditorCursor::Default;

@@ -130,6 +130,22 @@ TEST(SchematicCommands, EveryCommandRefreshesThePropertiesWindow) {
     EXPECT_EQ(f.view.propertiesShown, 1);
     f.editor.executeCommand(CA_EDITSYMBOL);
     EXPECT_EQ(f.host.calls, std::vector<std::string>{"editBlockSymbol"});
+
+    // Undo, redo and paste make the elements anew: the window shows the sheet
+    // afresh, and the canvas follows the size they give it.
+    f.doc->setSize(400, 300);
+    f.editor.executeCommand(CA_COPY);
+    struct Step {
+        int command;
+        int canvasWidth;
+    };
+    for (const Step step : {Step{CA_UNDO, 903}, Step{CA_REDO, 400}, Step{CA_PASTE, 400}}) {
+        SCOPED_TRACE(step.command);
+        const int reloads = f.view.reloadsShown;
+        f.editor.executeCommand(step.command);
+        EXPECT_EQ(f.view.reloadsShown, reloads + 1);
+        EXPECT_EQ(f.view.canvasWidth, step.canvasWidth);
+    }
 }
 
 TEST(SchematicCommands, CutPasteDeleteAndUndoDropTheGesturePointers) {

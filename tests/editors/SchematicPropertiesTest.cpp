@@ -144,7 +144,8 @@ TEST(SchematicProperties, AppliesAnInstanceNameDisplayAndConstants) {
     EXPECT_FALSE(gain->usesBlockDisplay());
     EXPECT_EQ(gain->getNamePosition(), Position::Down);
     EXPECT_EQ(gain->getConstants()[0]->getValue(), "5");
-    EXPECT_EQ(f.doc->getUndoText(), "Rename");
+    EXPECT_EQ(f.doc->getUndoText(), "Rename, Display Properties, Set Constant");
+    EXPECT_EQ(f.doc->getUndoCount(), 1u);
     EXPECT_TRUE(f.doc->isModified());
     EXPECT_EQ(f.frame.calls, (std::vector<std::string>{"refresh"}));
     EXPECT_NE(written(*f.doc).find(R"(<binstance name="amplifier" block="Gain")"), std::string::npos);
@@ -239,19 +240,76 @@ TEST(SchematicProperties, AppliesTheSchematicOnlyAfterTheControllerAcceptsItsNam
     EXPECT_EQ(f.doc->getGridSize(), 1024);
 }
 
-TEST(SchematicProperties, WhatOneApplyChangesUndoesWholeOverTheUndoBudget) {
-    Fixture f;
-    f.show(nullptr);
-    const std::string before = written(*f.doc);
-    f.doc.options.maxundostacksize = 100; // less than one step costs
-    f.properties.setWidth("1000");
-    f.properties.setGridSize("8");
-    ASSERT_TRUE(f.properties.apply());
-    EXPECT_EQ(f.doc->getUndoCount(), 2u) << "Size and Grid Size";
-    while (f.doc->canUndo()) {
+TEST(SchematicProperties, EveryOkThatChangesTheSheetIsOneStepNamedForWhatChanged) {
+    using Edit = void (*)(Fixture&);
+    struct Case {
+        const char* shown; // an instance, a wire (~name), or "" for the sheet
+        Edit edit;
+        const char* step; // "" when nothing may be recorded
+    };
+    const Case cases[] = {
+        {"g", [](Fixture& f) { f.properties.setConstantValue(0, "5"); }, "Set Constant"},
+        {"g", [](Fixture& f) { f.properties.setOverrideDisplay(true); }, "Display Properties"},
+        {"g", [](Fixture& f) { f.properties.setName("amp"); }, "Rename"},
+        {"g",
+         [](Fixture& f) {
+             f.properties.setConstantValue(0, f.values().constants[0].second);
+             f.properties.setName("g");
+         },
+         ""},
+        {"free", [](Fixture& f) { f.properties.setTypeIndex(1); }, "Port Type"},
+        {"free", [](Fixture& f) { f.properties.setDimensions(TypeDimensions::Single); }, ""},
+        // A wire of an input block keeps the block's name.
+        {"~n", [](Fixture& f) { f.properties.setName("count"); }, ""},
+        {"", [](Fixture& f) { f.properties.setWidth("1000"); }, "Size"},
+        {"", [](Fixture& f) { f.properties.setGridSize("8"); }, "Grid Size"},
+        {"", [](Fixture& f) { f.properties.setAutoValue(true); }, "Auto Value Blocks"},
+        {"", [](Fixture& f) { f.properties.moveOutputDown(0); }, "Port Order"},
+        // Only what changed: the sheet's boxes typed again, a list moved and back.
+        {"",
+         [](Fixture& f) {
+             f.properties.setWidth(f.values().width);
+             f.properties.setGridSize("16");
+             f.properties.moveInputDown(f.properties.moveInputUp(2));
+         },
+         ""},
+        {"",
+         [](Fixture& f) {
+             f.properties.setWidth("1000");
+             f.properties.setGridSize("8");
+             f.properties.moveInputUp(1);
+         },
+         "Size, Grid Size, Port Order"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + " " + c.step);
+        Fixture f;
+        f.doc.options.maxundostacksize = 100; // less than one step costs: the newest stays whole
+        SchematicElement* shown = nullptr;
+        if (c.shown[0] == '~') {
+            shown = f.doc->findConnection(c.shown + 1);
+        } else if (c.shown[0] != '\0') {
+            shown = f.instance(c.shown);
+        }
+        f.show(shown);
+        const std::string before = written(*f.doc);
+        c.edit(f);
+        ASSERT_TRUE(f.properties.apply());
+        const std::string after = written(*f.doc);
+        if (*c.step == '\0') {
+            EXPECT_EQ(after, before);
+            EXPECT_FALSE(f.doc->canUndo());
+            continue;
+        }
+        EXPECT_NE(after, before);
+        EXPECT_EQ(f.doc->getUndoCount(), 1u);
+        EXPECT_EQ(f.doc->getUndoText(), c.step);
         f.doc->undo();
+        EXPECT_EQ(written(*f.doc), before);
+        EXPECT_EQ(f.doc->getRedoText(), c.step);
+        f.doc->redo();
+        EXPECT_EQ(written(*f.doc), after);
     }
-    EXPECT_EQ(written(*f.doc), before);
 }
 
 TEST(SchematicProperties, ConvertsSheetSizesBetweenUnits) {

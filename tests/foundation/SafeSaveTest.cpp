@@ -112,6 +112,15 @@ TEST(SafeSave, TwoInstancesSavingTheOptionsAtOnceBothSucceed) {
     EXPECT_EQ(entriesOf(folder.dir()), std::vector<std::string>{"Options.xml"});
 }
 
+/// Waits until the child at the other end of `ready` has written its one
+/// byte, the sign that it is set up, and closes both ends.
+void awaitChild(int ready[2]) {
+    ::close(ready[1]);
+    char answer = 0;
+    [[maybe_unused]] const ssize_t heard = ::read(ready[0], &answer, 1);
+    ::close(ready[0]);
+}
+
 /// A second process that opens the file of `fd` anew and holds an exclusive
 /// lock on it until it is killed (or its parent ends); returns once it holds it.
 pid_t lockInAnotherProcess(int fd) {
@@ -132,10 +141,7 @@ pid_t lockInAnotherProcess(int fd) {
             ::pause();
         }
     }
-    ::close(ready[1]);
-    char answer = 0;
-    [[maybe_unused]] const ssize_t heard = ::read(ready[0], &answer, 1);
-    ::close(ready[0]);
+    awaitChild(ready);
     return locker;
 }
 
@@ -214,10 +220,7 @@ pid_t lockEveryNewTemporary(const std::string& folder, int tried) {
             }
         }
     }
-    ::close(ready[1]);
-    char answer = 0;
-    [[maybe_unused]] const ssize_t heard = ::read(ready[0], &answer, 1);
-    ::close(ready[0]);
+    awaitChild(ready);
     return locker;
 }
 

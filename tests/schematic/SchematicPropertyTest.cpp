@@ -7,6 +7,9 @@
 // with the project's library it is the whole sheet, every instance and wire
 // of the text in place under the name it has on the sheet. A compile leaves
 // the sheet as it was, and a rename there and back gives the old name back.
+// Every edit is one undo step at most: a paste with its offset move, and the
+// properties window's OK with all it changes; an OK records a step only when
+// the sheet changed, and a paste leaves everything it pasted on the sheet.
 //
 // A short run (200 sequences of 8 steps) belongs to the test command.
 // QUENTA_LONG_PROPERTY=N runs N sequences of 25 steps per combination instead
@@ -16,6 +19,8 @@
 
 #include "SchematicFixtures.h"
 
+#include "editors/PropertiesHost.h"
+#include "editors/SchematicProperties.h"
 #include "platform/MemoryClipboard.h"
 #include "support/PropertyRuns.h"
 
@@ -84,6 +89,7 @@ public:
             const std::string before = written(doc);
             const size_t position = doc.getUndoPosition();
             m_leavesSheet = false;
+            m_steps = 1;
             m_wrong.clear();
             const std::string what = edit(doc, second);
             m_log += std::to_string(step) + ": " + (second ? "[second] " : "") + what + "\n";
@@ -103,7 +109,7 @@ public:
                 // read back may name it otherwise.
                 return true;
             }
-            if (!check(doc, before, position, report)) {
+            if (!check(doc, before, position, m_steps, report)) {
                 report = m_log + report;
                 return false;
             }
@@ -203,7 +209,7 @@ private:
 
     /// One random edit, as the editor makes it; what it was.
     std::string edit(Schematic& doc, bool second) {
-        switch (pick(22)) {
+        switch (pick(24)) {
         case 0: {
             const char* block = oneOf(blockNames);
             const std::string name = doc.makeUniqueName(block, pick(2) == 0);
@@ -345,6 +351,8 @@ private:
             doc.rename(element, name);
             const std::string between = element->getName();
             doc.rename(element, old);
+            // Two renames, two steps.
+            m_steps = 2;
             if (element->getName() != old) {
                 m_wrong = "renamed back as " + element->getName();
             }
@@ -386,22 +394,165 @@ private:
             doc.paste(clipboard);
             return what;
         }
+        case 20:
+        case 21:
+            return propertiesOk(doc);
         default:
             if (!m_clipboard.hasFormat(CLIPBOARD_SCHEMATIC)) {
                 return "nothing to paste";
             }
-            doc.paste(m_clipboard);
+            {
+                const size_t position = doc.getUndoPosition();
+                doc.paste(m_clipboard);
+                // A paste of nothing leaves the selection the user had, wherever it lies.
+                if (doc.getUndoPosition() != position) {
+                    checkPastedOnSheet(doc);
+                }
+            }
             return second ? "paste into the second sheet" : "paste";
         }
     }
 
+    /// The controller refuses every rename across the project: such a rename
+    /// ends the history, and nothing could be checked by undoing it.
+    struct RefusingHost : PropertiesHost {
+        bool renameBlock(const std::string&, const std::string&) override { return false; }
+        bool renamePort(const std::string&, const std::string&, const std::string&) override { return false; }
+    };
+
+    /// The properties window shows an instance, a wire or the sheet; some of
+    /// its controls change, then OK.
+    std::string propertiesOk(Schematic& doc) {
+        SchematicProperties window;
+        SchematicElement* shown = nullptr;
+        if (const size_t which = pick(4); which == 0) {
+            shown = anyInstance(doc);
+        } else if (which == 1) {
+            shown = anyConnection(doc);
+        }
+        RefusingHost host;
+        window.setup(&host, &doc, nullptr, shown);
+        const PropertiesValues& values = window.values();
+        std::string what =
+            "OK in the properties of " + (shown != nullptr ? shown->getName() : "the sheet") + ":";
+        const auto rename = [&] {
+            const std::string name = oneOf(typedNames);
+            window.setName(name);
+            what += " name '" + name + "'";
+        };
+        switch (values.page) {
+        case PropertiesPage::Port:
+            if (pick(4) == 0) {
+                rename();
+            }
+            if (values.typeControlsShown && pick(2) == 0) {
+                constexpr const char* sizes[] = {"1", "2", "16"};
+                const int type = int(pick(SchematicProperties::typeItems().size()));
+                const auto dimensions = TypeDimensions(pick(3));
+                window.setTypeIndex(type);
+                window.setDimensions(dimensions);
+                window.setVectorSize(oneOf(sizes));
+                window.setMatrixRows(oneOf(sizes));
+                window.setMatrixColumns(oneOf(sizes));
+                what += " type " + std::to_string(type) + " dimensions " + std::to_string(int(dimensions));
+            }
+            break;
+        case PropertiesPage::Instance:
+            if (pick(3) == 0) {
+                rename();
+            }
+            if (pick(2) == 0) {
+                window.setOverrideDisplay(pick(2) == 0);
+                window.setShowName(pick(2) == 0);
+                window.setNameAbove(pick(2) == 0);
+                window.setShowBlockName(pick(2) == 0);
+                window.setBlockNameAbove(pick(2) == 0);
+                window.setShowPortNames(pick(2) == 0);
+                window.setPortNamesInside(pick(2) == 0);
+                what += " display";
+            }
+            for (size_t row = 0; row < values.constants.size(); ++row) {
+                if (pick(2) == 0) {
+                    const std::string value = oneOf(typedTexts);
+                    window.setConstantValue(row, value);
+                    what += " constant " + std::to_string(row) + " '" + value + "'";
+                }
+            }
+            break;
+        case PropertiesPage::Connection:
+            rename();
+            break;
+        default:
+            if (pick(3) == 0) {
+                window.setWidth(std::to_string(between(20, 900)));
+                what += " width " + values.width;
+            }
+            if (pick(3) == 0) {
+                window.setHeight(std::to_string(between(20, 700)));
+                what += " height " + values.height;
+            }
+            if (pick(3) == 0) {
+                window.setGridSize(std::to_string(between(0, 40)));
+                what += " grid " + values.gridSize;
+            }
+            if (pick(4) == 0) {
+                window.setAlignPorts(!values.alignPorts);
+                what += " align ports switched";
+            }
+            if (pick(4) == 0) {
+                window.setAutoValue(!values.autoValue);
+                what += " auto value switched";
+            }
+            if (pick(2) == 0 && !values.inputs.empty()) {
+                window.moveInputDown(int(pick(values.inputs.size())));
+                what += " inputs " + std::to_string(values.inputs.size()) + " reordered";
+            }
+            if (pick(2) == 0 && !values.outputs.empty()) {
+                window.moveOutputUp(int(pick(values.outputs.size())));
+                what += " outputs " + std::to_string(values.outputs.size()) + " reordered";
+            }
+            break;
+        }
+        const std::string before = written(doc);
+        const size_t position = doc.getUndoPosition();
+        window.apply();
+        if (doc.getUndoPosition() != position && written(doc) == before) {
+            m_wrong = "the OK recorded \"" + doc.getUndoText() + "\" but changed nothing";
+        }
+        return what;
+    }
+
+    /// Everything a paste added, selected, lies on the sheet, as far as it can grow.
+    void checkPastedOnSheet(const Schematic& doc) {
+        const auto off = [&doc](int64_t x, int64_t y) {
+            return (x > doc.getWidth() && doc.getWidth() < 8191) ||
+                   (y > doc.getHeight() && doc.getHeight() < 8191);
+        };
+        for (const auto& instance : doc.getInstances()) {
+            if (instance->isSelected() && off(instance->getRight(), instance->getBottom())) {
+                m_wrong = "pasted " + instance->getName() + " lies beyond the sheet";
+            }
+        }
+        for (const auto& connection : doc.getConnections()) {
+            for (int i = 0; connection->isSelected() && i < connection->getCount(); ++i) {
+                if (off(connection->getPointX(i), connection->getPointY(i))) {
+                    m_wrong = "pasted wire " + connection->getName() + " reaches beyond the sheet";
+                }
+            }
+        }
+    }
+
     /// The rule for the step just made.
-    static bool check(Schematic& doc, const std::string& before, size_t position, std::string& report) {
+    static bool check(Schematic& doc, const std::string& before, size_t position, size_t mostSteps,
+                      std::string& report) {
         const std::string after = written(doc);
-        // A paste of the text just copied records its offset move as a step of its own.
         const size_t steps = doc.getUndoPosition() - position;
         if (steps == 0 && after != before) {
             report = "changed without an undo step:\n" + before + "----\n" + after;
+            return false;
+        }
+        if (steps > mostSteps) {
+            report = "one edit, " + std::to_string(steps) + " undo steps";
             return false;
         }
         for (size_t i = 0; i < steps; ++i) {
@@ -477,6 +628,8 @@ private:
     std::string m_log;
     /// The edit just made must leave the sheet's text as it was.
     bool m_leavesSheet = false;
+    /// How many undo steps the edit just made may record.
+    size_t m_steps = 1;
     /// What the edit just made did wrong by itself; "" when nothing.
     std::string m_wrong;
 };

@@ -207,15 +207,12 @@ TEST(SchematicClipboard, CopyThenPastesStepTwoGridUnitsEach) {
             << "the pasted wire follows the renamed instances";
         EXPECT_TRUE(doc->isModified());
 
-        // "Paste" and its offset "Move": two steps back to the text before.
-        EXPECT_EQ(doc->getUndoCount(), entries + 2);
-        EXPECT_EQ(doc->getUndoText(), "Move");
+        // The paste with its offset move: one step back to the text before.
+        EXPECT_EQ(doc->getUndoCount(), entries + 1);
+        EXPECT_EQ(doc->getUndoText(), "Paste");
         const std::string after = written(*doc);
         doc->undo();
-        EXPECT_EQ(doc->getUndoText(), "Paste");
-        doc->undo();
         EXPECT_EQ(written(*doc), before);
-        doc->redo();
         doc->redo();
         EXPECT_EQ(written(*doc), after);
     }
@@ -455,6 +452,81 @@ TEST(SchematicClipboard, ClipboardFailuresAreErrors) {
     EXPECT_EQ(place(*doc, "Gain2"), (Point{160, 128}));
 }
 
+TEST(SchematicClipboard, APasteBeyondTheSheetGrowsItInTheSameStep) {
+    struct Case {
+        const char* what;
+        int32_t width, height;           // the sheet's
+        int32_t x, y;                    // where the pasted Gain lies; its wire leaves it to the right
+        int32_t grownWidth, grownHeight; // 0: as far as the paste reaches (pins and wire
+                                         // included) and a grid step more
+    };
+    const Case cases[] = {
+        {"beyond both edges", 600, 400, 700, 500, 0, 0},
+        {"beyond the bottom edge", 600, 400, 300, 390, 600, 0},
+        {"inside", 600, 400, 300, 300, 600, 400},
+        {"beyond the largest sheet", 600, 400, 9000, 100, 8191, 400},
+        {"a sheet read larger than that", 9000, 400, 9100, 100, 9000, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = sheet;
+        text.replace(text.find(R"(width="600" height="400")"), 24,
+                     "width=\"" + std::to_string(c.width) + "\" height=\"" + std::to_string(c.height) + "\"");
+        Document doc(text.c_str());
+        Board board;
+        board.put(R"(<schematic partial="true">
+   <binstance name="far" block="Gain" x=")" +
+                  std::to_string(c.x) + R"(" y=")" + std::to_string(c.y) + R"("/>
+   <connection name="w" port1="far.o" port2="a.i1"/>
+</schematic>
+)");
+        const std::string before = written(*doc);
+        doc->paste(board.clipboard);
+        const BlockInstance* far = doc->findBlockInstance("far");
+        ASSERT_NE(far, nullptr);
+        const Connection& wire = *doc->getConnections().back();
+        ASSERT_EQ(ends(wire), "far.o -> a.i1");
+        int32_t right = far->getRight();
+        int32_t bottom = far->getBottom();
+        for (int i = 0; i < wire.getCount(); ++i) {
+            right = std::max(right, wire.getPointX(i));
+            bottom = std::max(bottom, wire.getPointY(i));
+        }
+        EXPECT_EQ(doc->getWidth(), c.grownWidth != 0 ? c.grownWidth : right + 16);
+        EXPECT_EQ(doc->getHeight(), c.grownHeight != 0 ? c.grownHeight : bottom + 16);
+        const std::string after = written(*doc);
+        EXPECT_EQ(doc->getUndoCount(), 1u);
+        EXPECT_EQ(doc->getUndoText(), "Paste");
+        doc->undo();
+        EXPECT_EQ(written(*doc), before);
+        doc->redo();
+        EXPECT_EQ(written(*doc), after);
+    }
+}
+
+TEST(SchematicClipboard, APasteThatPortAlignmentMovesFartherOnAGrownSheetStillLiesOnIt) {
+    // Alignment looks no farther than the sheet's height: only the grown
+    // sheet lets the pasted output line up with the port far below that its
+    // wire reaches, which takes it farther still, and the sheet must grow
+    // again to hold it.
+    Document doc(R"(<schematic name="Sheet" width="600" height="60">
+   <editor gridsize="2" alignports="true" autovalue="false"/>
+   <binstance name="g" block="Gain" x="96" y="304"/>
+</schematic>)");
+    Board board;
+    board.put(R"(<schematic partial="true">
+   <binstance name="o" block="Output" x="320" y="16"/>
+   <connection name="w" port1="g.o" port2="o.i"/>
+</schematic>
+)");
+    doc->paste(board.clipboard);
+    const BlockInstance* o = doc->findBlockInstance("o");
+    ASSERT_NE(o, nullptr);
+    EXPECT_GT(o->getY(), 300) << "aligned with its port";
+    EXPECT_LE(o->getBottom(), doc->getHeight());
+    EXPECT_EQ(doc->getUndoCount(), 1u);
+}
+
 TEST(SchematicClipboard, PasteEndsTheGesture) {
     Document doc(sheet);
     Board board;
@@ -474,17 +546,17 @@ TEST(SchematicClipboard, PasteEndsTheGesture) {
     EXPECT_EQ(doc->getUndoCount(), 3u) << "while its steps still share one";
     doc->endGesture();
 
-    doc->paste(board.clipboard); // the same text again: "Paste" and its offset "Move"
-    EXPECT_EQ(doc->getUndoCount(), 5u);
+    doc->paste(board.clipboard); // the same text again: the paste and its offset move
+    EXPECT_EQ(doc->getUndoCount(), 4u);
     doc->moveSelection(16, 0);
-    EXPECT_EQ(doc->getUndoCount(), 6u);
+    EXPECT_EQ(doc->getUndoCount(), 5u);
 
-    // A drag still open does not swallow the offset move of a repeated paste.
+    // A drag still open neither swallows a repeated paste nor splits it.
     doc->paste(board.clipboard);
-    EXPECT_EQ(doc->getUndoCount(), 8u);
-    EXPECT_EQ(doc->getUndoText(), "Move");
-    doc->undo();
+    EXPECT_EQ(doc->getUndoCount(), 6u);
     EXPECT_EQ(doc->getUndoText(), "Paste");
+    doc->moveSelection(16, 0);
+    EXPECT_EQ(doc->getUndoCount(), 7u);
 }
 
 // ---- The system clipboard ----

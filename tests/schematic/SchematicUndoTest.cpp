@@ -129,16 +129,13 @@ TEST(SchematicUndo, APasteOverTheBudgetIsUndoneWhole) {
     // Less room than one snapshot of the sheet with the pasted copies.
     doc.options.maxundostacksize = static_cast<int>(snapshot(*doc).size());
 
-    doc->paste(clipboard); // "Paste", then its offset "Move"
-    EXPECT_EQ(doc->getUndoText(), "Move");
+    doc->paste(clipboard); // the paste with its offset move
+    EXPECT_EQ(doc->getUndoText(), "Paste");
     doc->undo();
-    EXPECT_EQ(doc->getUndoText(), "Paste") << "the paste stays with its move";
-    doc->undo();
-    EXPECT_EQ(written(*doc), before);
+    EXPECT_EQ(written(*doc), before) << "the paste goes with its move";
     EXPECT_FALSE(doc->canUndo()) << "the older edit made room";
 
     // The next edit is one of its own: the paste goes whole to make room for it.
-    doc->redo();
     doc->redo();
     doc->setGridSize(8);
     EXPECT_EQ(doc->getUndoCount(), 1u);
@@ -243,19 +240,18 @@ TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
     EXPECT_EQ(doc->getUndoText(), "Move");
     doc->endGesture();
 
-    // The same text again lands two grid steps aside: "Paste", then its own
-    // "Move"; a drag after it is a third step.
+    // The same text again lands two grid steps aside, in the same "Paste"
+    // step; a drag after it is a step of its own.
     doc->paste(clipboard);
-    EXPECT_EQ(doc->getUndoCount(), 4u);
-    EXPECT_EQ(doc->getUndoText(), "Move");
+    EXPECT_EQ(doc->getUndoCount(), 3u);
+    EXPECT_EQ(doc->getUndoText(), "Paste");
     EXPECT_EQ(doc->findBlockInstance("a2")->getX(), 132);
     doc->moveSelection(0, 16);
-    EXPECT_EQ(doc->getUndoCount(), 5u);
+    EXPECT_EQ(doc->getUndoCount(), 4u);
     doc->undo();
+    EXPECT_EQ(doc->findBlockInstance("a2")->getX(), 132);
     doc->undo();
-    EXPECT_EQ(doc->findBlockInstance("a2")->getX(), 100);
-    doc->undo();
-    EXPECT_EQ(doc->findBlockInstance("a2"), nullptr);
+    EXPECT_EQ(doc->findBlockInstance("a2"), nullptr) << "the copies go with their move";
 
     // A text that does not parse changes nothing and records nothing.
     const size_t entries = doc->getUndoCount();
@@ -325,4 +321,50 @@ TEST(SchematicCommit, AGestureRecordsItsFirstStepOnlyUntilItEnds) {
     commit.push();
     EXPECT_EQ(doc->getUndoCount(), 2u);
     EXPECT_EQ(doc->getUndoText(), "Resize Block");
+}
+
+TEST(SchematicCommit, AnEditMadeOfOtherEditsIsOneStepUnderItsOwnName) {
+    Document doc(sheet);
+    const std::string before = snapshot(*doc);
+    {
+        SchematicCommit commit(*doc, "");
+        doc->setGridSize(8);
+        doc->findBlockInstance("a")->setSelected(true);
+        doc->moveSelection(16, 0);
+        commit.pushIfChanged("Grid Size, Move");
+    }
+    const std::string after = snapshot(*doc);
+    EXPECT_EQ(doc->getUndoCount(), 1u);
+    EXPECT_EQ(doc->getUndoText(), "Grid Size, Move");
+    doc->findBlockInstance("a")->setSelected(true);
+    doc->moveSelection(16, 0);
+    EXPECT_EQ(doc->getUndoCount(), 2u) << "the inner move opened no gesture";
+    doc->undo();
+    doc->undo();
+    EXPECT_EQ(snapshot(*doc), before);
+    doc->redo();
+    EXPECT_EQ(snapshot(*doc), after);
+
+    // Inner edits that changed nothing in the end: no step.
+    {
+        SchematicCommit commit(*doc, "");
+        doc->setGridSize(4);
+        doc->setGridSize(8);
+        commit.pushIfChanged("Grid Size");
+    }
+    EXPECT_EQ(doc->getUndoPosition(), 1u);
+    EXPECT_TRUE(doc->canRedo()) << "nothing recorded drops no redo step";
+
+    // Thrown inside: the whole edit is taken back, its inner steps with it.
+    EXPECT_THROW(
+        {
+            SchematicCommit commit(*doc, "");
+            doc->setSize(100, 100);
+            doc->setGridSize(4);
+            throw ApplicationException("Disk full.");
+        },
+        ApplicationException);
+    EXPECT_EQ(snapshot(*doc), after);
+    EXPECT_EQ(doc->getUndoPosition(), 1u);
+    EXPECT_TRUE(doc->canRedo());
 }

@@ -597,3 +597,9 @@ void TSchematicFrame::showProperties() {
         m_properties.show();
     }
 }
+
+void TSchematicFrame::schematicReloaded() {
+    if (m_properties.reloaded && getSchematic() != nullptr) {
+        m_properties.reloaded(*getSchematic());
+    }
+}

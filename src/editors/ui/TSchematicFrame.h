@@ -41,6 +41,8 @@ struct SchematicPropertiesHook {
     std::function<void()> show;
     /// The tab is going: the window forgets it and its schematic.
     std::function<void(TSchematicFrame& frame)> frameClosed;
+    /// The schematic's elements were made anew: the window shows it afresh.
+    std::function<void(Schematic& schematic)> reloaded;
 };
 
 class TSchematicFrame : public TTabFrame, public PropertiesFrame, private SchematicEditorView {
@@ -107,6 +109,7 @@ private:
     bool isTextEditorVisible() override;
     void refreshProperties(SchematicElement* element) override;
     void showProperties() override;
+    void schematicReloaded() override;
 
     QToolButton* addButton(const char* name, const char* icon, const QString& text, const QString& hint,
                            bool checkable, bool down);

@@ -976,6 +976,11 @@ DocumentFrame* TMainForm::createSchematicFrame(Schematic& schematic, Clipboard& 
                                   if (m_propertiesForm != nullptr) {
                                       m_propertiesForm->frameClosed(&tab);
                                   }
+                              },
+                              [this](Schematic& shown) {
+                                  if (m_propertiesForm != nullptr) {
+                                      m_propertiesForm->schematicReloaded(&shown);
+                                  }
                               }});
     frame->setPrinter(&printer());
     frame->setup(schematic, clipboard);

@@ -86,7 +86,7 @@ TEST(TPropertiesForm, ANameTypedAndConfirmedRenamesTheSelectedInstance) {
     EXPECT_FALSE(f.form.isVisible());
     EXPECT_EQ(f.doc->findBlockInstance("g"), nullptr);
     EXPECT_NE(written(*f.doc).find(R"(<binstance name="amplifier" block="Gain")"), std::string::npos);
-    EXPECT_EQ(f.doc->getUndoText(), "Rename");
+    EXPECT_EQ(f.doc->getUndoText(), "Rename, Set Constant");
     EXPECT_EQ(f.doc->findBlockInstance("amplifier")->getConstants()[0]->getValue(), "7");
     EXPECT_EQ(f.frame.calls, (std::vector<std::string>{"refresh"}));
 

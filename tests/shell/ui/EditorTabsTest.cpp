@@ -1,6 +1,8 @@
 // The editor tabs as the main window makes them, offscreen: a schematic tab
-// whose Properties command opens the one properties window on its selection.
+// whose Properties command opens the one properties window on its selection,
+// and each OK there one undo step named for what it changed.
 
+#include "MainWindowSession.h"
 #include "support/TestSupport.h"
 
 #include "editors/ui/TPropertiesForm.h"
@@ -11,12 +13,19 @@
 #include "schematic/Schematic.h"
 #include "shell/ui/TMainForm.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -68,6 +77,161 @@ TEST(EditorTabs, PropertiesOfASchematicSelectionRenameTheInstance) {
         EXPECT_FALSE(window->isVisible());
     }
     Dialogs::install(nullptr);
+}
+
+/// A user in the properties window: clicks a page's tab, types into a box,
+/// a cell or a list, as a mouse and a keyboard would.
+struct PropertiesUser {
+    TPropertiesForm& window;
+
+    template <typename Widget> Widget* child(const char* name) const {
+        Widget* widget = window.findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void page(const char* tabs, int index) const {
+        QTabBar* bar = child<QTabWidget>(tabs)->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+    }
+    void type(const char* edit, const char* text) const {
+        auto* box = child<QLineEdit>(edit);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    }
+    void typeConstant(const char* text) const {
+        page("CiPageControl", 1);
+        auto* grid = child<QTableWidget>("ConstantsGrid");
+        const QPoint cell = grid->visualRect(grid->model()->index(1, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        QLineEdit* editor = nullptr;
+        const auto opened = [&] {
+            for (auto* open : grid->viewport()->findChildren<QLineEdit*>()) {
+                editor = open->isVisible() ? open : editor;
+            }
+            return editor != nullptr;
+        };
+        if (!opened()) {
+            QTest::keyClick(grid, Qt::Key_F2);
+        }
+        ASSERT_TRUE(QTest::qWaitFor(opened)) << "the cell editor opens";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The cell editor commits once the event loop runs.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return grid->item(1, 1)->text() == QString::fromLatin1(text); }));
+    }
+    void click(const char* button) const {
+        QTest::mouseClick(child<QAbstractButton>(button), Qt::LeftButton);
+    }
+};
+
+TEST(EditorTabs, EachOkOfThePropertiesWindowIsOneUndoStepNamedForWhatItChanged) {
+    MainWindowSession user("properties-undo");
+    user.files().write("Top.tvs", R"(<quentafile version="1.0">
+   <schematic name="Top" width="640" height="400">
+      <editor gridsize="16" alignports="false" autovalue="false"/>
+      <binstance name="x" block="IntInput" x="32" y="56"/>
+      <binstance name="free" block="Input" x="32" y="200"/>
+      <binstance name="g" block="Gain" x="160" y="48"/>
+      <binstance name="y" block="IntOutput" x="400" y="56"/>
+      <binstance name="z" block="IntOutput" x="400" y="200"/>
+      <connection name="x" port1="x.o" port2="g.i0"/>
+   </schematic>
+</quentafile>
+)");
+    Controller& controller = user.controller();
+    ASSERT_TRUE(controller.openFile(user.files().path("Top.tvs")));
+    auto* schematic = dynamic_cast<Schematic*>(
+        controller.getDocument(controller.slotOfFile(user.files().path("Top.tvs"))).source.get());
+    ASSERT_NE(schematic, nullptr);
+    QWidget* canvas = user.form().findChild<QWidget*>("SchematicBox");
+    ASSERT_NE(canvas, nullptr);
+    const auto text = [schematic] {
+        std::ostringstream out;
+        schematic->writeDocument(out, "");
+        return out.str();
+    };
+    const QPoint gain(164, 52), input(40, 204), empty(560, 360);
+
+    struct Case {
+        const char* what;
+        QPoint select;
+        std::function<void(const PropertiesUser&)> edit;
+        const char* step; // "" when the OK may record nothing
+    };
+    const Case cases[] = {
+        {"a constant", gain, [](const PropertiesUser& u) { u.typeConstant("5"); }, "Set Constant"},
+        {"the display", gain,
+         [](const PropertiesUser& u) {
+             u.page("CiPageControl", 0);
+             u.click("OverridePropertiesBox");
+         },
+         "Display Properties"},
+        {"a port type", input,
+         [](const PropertiesUser& u) { QTest::keyClick(u.child<QComboBox>("TypeBox"), Qt::Key_Up); },
+         "Port Type"},
+        {"a name and a constant", gain,
+         [](const PropertiesUser& u) {
+             u.type("NameEdit", "amp");
+             u.typeConstant("7");
+         },
+         "Rename, Set Constant"},
+        {"the grid alone", empty,
+         [](const PropertiesUser& u) {
+             u.page("SchemPageControl", 0);
+             u.type("GridSizeEdit", "8");
+         },
+         "Grid Size"},
+        // The window shows the sheet as the last Undo left it, not the grid typed before.
+        {"the port order alone", empty,
+         [](const PropertiesUser& u) {
+             u.page("SchemPageControl", 2);
+             auto* inputs = u.child<QListWidget>("InputListBox");
+             QTest::mouseClick(inputs->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               inputs->visualItemRect(inputs->item(0)).center());
+             u.click("InputDownButton");
+         },
+         "Port Order"},
+        {"boxes typed again as they were", empty,
+         [](const PropertiesUser& u) {
+             u.page("SchemPageControl", 0);
+             u.type("WidthEdit", "640");
+             u.type("GridSizeEdit", "16");
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, c.select);
+        user.key("EditProperties1", Qt::Key_Return, Qt::AltModifier);
+        auto* window = user.form().findChild<TPropertiesForm*>();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        const std::string before = text();
+        const size_t steps = schematic->getUndoCount();
+        const PropertiesUser properties{*window};
+        c.edit(properties);
+        ASSERT_TRUE(window->state().isModified());
+        properties.click("OkButton");
+        ASSERT_FALSE(window->isVisible());
+        const std::string after = text();
+        if (*c.step == '\0') {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(schematic->getUndoCount(), steps) << "no step for what did not change";
+            continue;
+        }
+        EXPECT_NE(after, before);
+        QAction* undo = user.form().action("EditUndo1");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return undo->text() == QString("Undo ") + c.step; }))
+            << undo->text().toStdString();
+        user.key("EditUndo1", Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), before);
+        user.key("EditRedo1", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(text(), after);
+        user.key("EditUndo1", Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), before);
+    }
 }
 
 } // namespace

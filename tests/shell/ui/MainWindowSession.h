@@ -10,6 +10,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "shell/ui/TMainForm.h"
 
+#include <QAction>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,15 @@ public:
     void activate() {
         m_form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    }
+
+    /// Gives the key of the window's action `name` to the widget with the
+    /// keyboard focus, once the window's idle update has enabled the action.
+    void key(const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        activate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->action(name)->isEnabled(); })) << name;
+        QTest::keyClick(m_form->focusWidget() != nullptr ? m_form->focusWidget() : m_form.get(), key,
+                        modifiers);
     }
 
     /// Copies the sample project (tests/shell/data/sample: top.tvs over

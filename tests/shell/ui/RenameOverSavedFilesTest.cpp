@@ -77,12 +77,7 @@ QPoint pointOn(Schematic& schematic, const SchematicElement* element) {
 class RenameOverSavedFilesTest : public ::testing::Test {
 protected:
     RenameOverSavedFilesTest() {
-        files.write("B.tvs", callee);
-        for (const char* name : {"A", "C"}) {
-            std::string text = caller;
-            text.replace(text.find("NAME"), 4, name);
-            files.write(std::string(name) + ".tvs", text);
-        }
+        writeSheets();
         files.write("p.tvp", R"(<quentafile version="1.0">
    <project>
       <file filename="A.tvs"/>
@@ -94,6 +89,15 @@ protected:
 )");
     }
 
+    /// B, and its callers A and C, as a run starts them.
+    void writeSheets() {
+        files.write("B.tvs", callee);
+        for (const char* name : {"A", "C"}) {
+            std::string text = caller;
+            text.replace(text.find("NAME"), 4, name);
+            files.write(std::string(name) + ".tvs", text);
+        }
+    }
     Controller& controller() { return form->getController(); }
     void trigger(const char* name) {
         form->updateActions();
@@ -268,12 +272,7 @@ TEST_F(RenameOverSavedFilesTest, UndoNeverLeavesTheFilesOfARenameDisagreeing) {
     // project opened again compiles without a message.
     for (const bool inPlace : {true, false}) {
         SCOPED_TRACE(inPlace ? "input block renamed in place" : "block renamed in its properties");
-        files.write("B.tvs", callee);
-        for (const char* name : {"A", "C"}) {
-            std::string text = caller;
-            text.replace(text.find("NAME"), 4, name);
-            files.write(std::string(name) + ".tvs", text);
-        }
+        writeSheets();
         ASSERT_TRUE(controller().openFile(files.path("p.tvp")));
         ASSERT_TRUE(controller().compileProject());
         Schematic& b = *open("B.tvs");
@@ -325,12 +324,7 @@ TEST_F(RenameOverSavedFilesTest, TheRenamedSheetClosedWithNoLeavesTheFilesAgreei
     // sheet's own file with its callers: reopened, they agree.
     for (const bool port : {false, true}) {
         SCOPED_TRACE(port ? "output renamed" : "block renamed");
-        files.write("B.tvs", callee);
-        for (const char* name : {"A", "C"}) {
-            std::string text = caller;
-            text.replace(text.find("NAME"), 4, name);
-            files.write(std::string(name) + ".tvs", text);
-        }
+        writeSheets();
         ASSERT_TRUE(controller().openFile(files.path("p.tvp")));
         Schematic& b = *open("B.tvs");
         TSchematicFrame* frame = frameOf("B.tvs");

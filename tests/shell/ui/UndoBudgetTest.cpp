@@ -1,6 +1,7 @@
-// A paste larger than the undo budget, as a user meets it in a schematic
-// tab: Ctrl+V, then Ctrl+Z until Undo is disabled, gives back the sheet as
-// it was; the copies never stay behind.
+// A paste as a user meets it in a schematic tab, larger than the undo
+// budget: one Ctrl+Z after Ctrl+C, Ctrl+V takes back the copies with their
+// offset move, so none stays behind on its original, and one Redo gives
+// back both.
 
 #include "MainWindowSession.h"
 
@@ -13,17 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace {
 
-/// Gives the key of the window's action `name` to the widget with the
-/// keyboard focus, once the window's idle update has enabled the action.
-void key(MainWindowSession& user, const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    user.activate();
-    TMainForm& form = user.form();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.action(name)->isEnabled(); })) << name;
-    QTest::keyClick(form.focusWidget() != nullptr ? form.focusWidget() : &form, key, modifiers);
+std::string docText(const Schematic& schematic) {
+    std::ostringstream text;
+    schematic.writeDocument(text, "");
+    return text.str();
 }
 
 TEST(UndoBudget, UndoAfterAPasteOverTheBudgetTakesBackTheWholePaste) {
@@ -45,15 +44,22 @@ TEST(UndoBudget, UndoAfterAPasteOverTheBudgetTakesBackTheWholePaste) {
     user.controller().getOptions().maxundostacksize = 2000;
     tab->setFocus();
 
-    key(user, "EditSelectAll1", Qt::Key_A, Qt::ControlModifier);
-    key(user, "EditCopy1", Qt::Key_C, Qt::ControlModifier);
-    key(user, "EditPaste1", Qt::Key_V, Qt::ControlModifier);
+    user.key("EditSelectAll1", Qt::Key_A, Qt::ControlModifier);
+    user.key("EditCopy1", Qt::Key_C, Qt::ControlModifier);
+    user.key("EditPaste1", Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(schematic.getInstances().size(), 80u);
-    key(user, "EditUndo1", Qt::Key_Z, Qt::ControlModifier);
-    key(user, "EditUndo1", Qt::Key_Z, Qt::ControlModifier);
+    const std::string pasted = docText(schematic);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.form().action("EditUndo1")->text() == "Undo Paste"; }));
+    user.key("EditUndo1", Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(schematic.canUndo()) << "the offset move and the paste were the edit";
     EXPECT_EQ(schematic.getInstances().size(), 40u) << "no copy stays";
     EXPECT_EQ(schematic.findBlockInstance("g0")->getX(), 16);
+
+    user.key("EditRedo1", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(docText(schematic), pasted);
+    ASSERT_NE(schematic.findBlockInstance("g40"), nullptr) << "g0's copy";
+    EXPECT_EQ(schematic.findBlockInstance("g40")->getX(), 16 + 32) << "the copies with their offset";
+    EXPECT_FALSE(schematic.canRedo());
 }
 
 } // namespace
