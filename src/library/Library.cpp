@@ -102,7 +102,7 @@ void Library::loadPrimitives(const XmlElement& element) {
 }
 
 void Library::loadBlockFile(const XmlElement& root, const std::string& path, const std::string& baseFolder,
-                            BlockKind kind) {
+                            BlockKind kind, const std::string& name) {
     const XmlElement* child = root.getChildElement("block");
     if (child == nullptr) {
         child = root.getChildElement("component");
@@ -116,6 +116,9 @@ void Library::loadBlockFile(const XmlElement& root, const std::string& path, con
     } catch (const ApplicationException& e) {
         // Among many block files the user needs to know which one to mend.
         throw ApplicationException("Block " + child->getValue("@name") + " in " + path + ": " + e.message);
+    }
+    if (!name.empty()) {
+        block->setName(name);
     }
     addBlock(std::move(block), path, baseFolder);
 }

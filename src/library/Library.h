@@ -50,8 +50,10 @@ public:
     /// Takes the first `block` child of the root, else the first `component`
     /// child; throws "PATH does not contain any block." when there is neither,
     /// and "Block NAME in PATH: " + the block's own error when it cannot be read.
+    /// A `name` that is not empty names the block in place of the stored name
+    /// (a schematic's symbol belongs to the block its sheet defines).
     void loadBlockFile(const XmlElement& root, const std::string& path, const std::string& baseFolder,
-                       BlockKind kind);
+                       BlockKind kind, const std::string& name = "");
     /// Appends the block; a name already in the library is refused. A block
     /// without folder gets one from its file's place below the base folder.
     void addBlock(std::shared_ptr<Block> block, const std::string& path, const std::string& baseFolder);

@@ -393,6 +393,9 @@ private:
     /// drawn in it unless the library holds that block; throws PATH +
     /// " contains no schematic." for a file without one.
     std::unique_ptr<Schematic> readSchematicCopy(const std::string& path);
+    /// Gives a schematic read from `root` the block drawn in its file, under
+    /// the schematic's name, unless the library holds a block of that name.
+    void takeDrawnBlock(Schematic& schematic, const XmlElement& root) const;
     /// Asks OK/Cancel before a rename of a "block" or "port" that changes
     /// `paths`, listed below the project folder relative to it, elsewhere in
     /// full. True when there is nothing to ask or the user pressed OK.
@@ -454,6 +457,7 @@ private:
     /// then what is open at Exit, an untitled one included.
     bool m_namedProjectClosed = false;
     bool m_askRestartSimulation = true;
+    /// Set by a compile of an open source and by a rename, which changes the compiled nodes itself.
     bool m_modifiedSinceSimulationStart = true;
 
     std::vector<std::string> m_commandLine;

@@ -210,7 +210,9 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
     if (unit == nullptr || unit->nodes.empty()) {
         return CompileOutcome::Failed;
     }
-    if (source->getBlock()) {
+    if (const std::shared_ptr<Block>& drawn = source->getBlock()) {
+        // Named as the sheet, which the naming questions above may have renamed.
+        drawn->setName(name);
         m_library.addBlock(source->releaseBlock(), path, m_project.getDirectory());
     }
     registerUnit(*unit, path, false);
@@ -232,7 +234,8 @@ void Controller::registerUnit(const CompilationUnit& unit, const std::string& pa
             // A schematic file keeps the symbol drawn for its block.
             const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
             if (root->getChildElement("block") != nullptr || root->getChildElement("component") != nullptr) {
-                m_library.loadBlockFile(*root, path, m_project.getDirectory(), BlockKind::User);
+                m_library.loadBlockFile(*root, path, m_project.getDirectory(), BlockKind::User,
+                                        node->getName());
                 m_library.updateBlockFromNode(*node);
                 stored = true;
             }

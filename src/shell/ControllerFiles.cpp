@@ -63,23 +63,15 @@ bool Controller::openSchematic(const std::string& path) {
     auto schematic = std::make_shared<Schematic>(path, m_library, m_options, *element);
     schematic->setByteOrderMark(byteOrderMark);
     // A block the library knows (compiled from the project) wins over the copy in the file.
-    if (m_library.findBlock(schematic->getName()) == nullptr) {
-        const XmlElement* block = root->getChildElement("block");
-        if (block == nullptr) {
-            block = root->getChildElement("component");
-        }
-        if (block != nullptr) {
-            schematic->setBlock(std::make_shared<Block>(*block, BlockKind::Unspecified));
-        }
-    }
+    takeDrawnBlock(*schematic, *root);
     DocumentFrame* frame = frames().createSchematicFrame(*schematic, *m_clipboard);
     placeDocument(slot, frame, std::move(schematic), FrameType::Schematic, fileNameOf(path));
     return true;
 }
 
 bool Controller::openProject(const std::string& path) {
-    bool byteOrderMark = false;
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
+    std::string text = readBinaryFile(path, FileLimit::document);
+    std::unique_ptr<XmlElement> root = parseXmlText(text, path);
     const XmlElement* element = root->getChildElement("project");
     if (element == nullptr) {
         throw ApplicationException(path + " contains no project.");
@@ -87,6 +79,22 @@ bool Controller::openProject(const std::string& path) {
     if (!closeProject()) {
         return false;
     }
+    // The close may have saved the open project into this very file (the same
+    // project opened again, or an untitled one saved under its name): what it
+    // wrote is what the user opens. A text that no longer reads as a project
+    // leaves the one read before the close.
+    try {
+        if (std::string now = readBinaryFile(path, FileLimit::document); now != text) {
+            std::unique_ptr<XmlElement> written = parseXmlText(now, path);
+            if (const XmlElement* project = written->getChildElement("project")) {
+                element = project;
+                root = std::move(written);
+                text = std::move(now);
+            }
+        }
+    } catch (const ApplicationException&) {
+    }
+    const bool byteOrderMark = byteOrderMarkLength(text) != 0;
     m_project.read(*element, path);
     m_project.setByteOrderMark(byteOrderMark);
     m_options.addRecentProject(path);

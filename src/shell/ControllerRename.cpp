@@ -290,6 +290,12 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
     const bool known = m_library.findBlock(oldName) != nullptr;
     const std::vector<std::string> callers = callersOf(oldName);
     if (!known && callers.empty()) {
+        // A sheet opened alone that nothing calls: only the symbol drawn for it follows.
+        Source* open = nullptr;
+        definerOf(oldName, open);
+        if (open != nullptr && open->getBlock() && open->getBlock()->getName() == oldName) {
+            open->getBlock()->setName(newName);
+        }
         return true;
     }
     // Every file that changes is planned and checked before the question: a
@@ -413,6 +419,9 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
         })) {
         m_project.clearModified();
     }
+    // The compiled nodes changed without a compile: a running simulation no
+    // longer matches them, whatever becomes of the tabs.
+    m_modifiedSinceSimulationStart = true;
     view().updateBlocksTree();
     return true;
 }
@@ -512,6 +521,7 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
         }
     }
     markRenamedTabsSaved(plan);
+    m_modifiedSinceSimulationStart = true;
     return true;
 }
 

@@ -254,14 +254,25 @@ std::unique_ptr<Schematic> Controller::readSchematicCopy(const std::string& path
     // compiled caller's block is in the library already, made from that
     // very definition, and is written from there; a second copy in the
     // source would make the save fail.
-    const XmlElement* block = root->getChildElement("block");
-    if (block == nullptr) {
-        block = root->getChildElement("component");
-    }
-    if (block != nullptr && m_library.findBlock(schematic->getName()) == nullptr) {
-        schematic->setBlock(std::make_shared<Block>(*block, BlockKind::Unspecified));
-    }
+    takeDrawnBlock(*schematic, *root);
     return schematic;
+}
+
+void Controller::takeDrawnBlock(Schematic& schematic, const XmlElement& root) const {
+    if (m_library.findBlock(schematic.getName()) != nullptr) {
+        return;
+    }
+    const XmlElement* element = root.getChildElement("block");
+    if (element == nullptr) {
+        element = root.getChildElement("component");
+    }
+    if (element != nullptr) {
+        // The symbol belongs to the block the sheet defines, also in a file
+        // whose sheet was renamed while its symbol kept the old name.
+        auto block = std::make_shared<Block>(*element, BlockKind::Unspecified);
+        block->setName(schematic.getName());
+        schematic.setBlock(std::move(block));
+    }
 }
 
 void Controller::loadProjectSchematics(const std::vector<std::string>& files, std::vector<Source*>& all,

@@ -309,6 +309,47 @@ TEST_F(ControllerBuildTest, AChangedProjectAsksBeforeTheNextStep) {
     }
 }
 
+TEST_F(ControllerBuildTest, ARenameWhileASimulationRunsAsksBeforeTheNextStep) {
+    struct Case {
+        const char* name;
+        std::function<bool(Controller&)> rename;
+        const char* signal; ///< a signal of the restarted simulation
+    };
+    const Case cases[] = {
+        {"a port of the top-level node", [](Controller& c) { return c.renamePort("top", "total", "result"); },
+         "result"},
+        {"the top-level node", [](Controller& c) { return c.renameBlock("top", "main"); }, "total"},
+        {"its callee", [](Controller& c) { return c.renameBlock("inner", "core"); }, "speed"},
+        {"a port of its callee", [](Controller& c) { return c.renamePort("inner", "u", "v"); }, "speed"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::filesystem::copy(std::string(QUENTA_TEST_DATA) + "/sample", files.dir(),
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+        ASSERT_TRUE(controller->openFile(files.path("sample.tvp")));
+        Controller& c = *controller;
+        c.simulate();
+        ASSERT_TRUE(c.getSimulator().isRunning());
+        // No tab is open: the rename writes the files and the compiled nodes alone.
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        ASSERT_TRUE(k.rename(c)) << (dialogs.shown().empty() ? "" : dialogs.shown()[0].text);
+
+        dialogs.clear();
+        dialogs.answerButton(IDYES);
+        c.simulate();
+        std::vector<std::string> asked;
+        for (const ScriptedDialogs::Shown& shown : dialogs.shown()) {
+            asked.push_back(shown.caption);
+        }
+        EXPECT_EQ(asked, std::vector<std::string>{"Step"});
+        EXPECT_EQ(c.getSimulator().getModel().getInstantCount(), 1);
+        EXPECT_NE(value(k.signal, 0).rfind("(no signal", 0), 0u);
+        ASSERT_TRUE(c.closeProject());
+    }
+}
+
 TEST_F(ControllerBuildTest, SimulateWithoutTopLevelNodeLeadsToTheSettings) {
     Controller& c = *controller;
     // Nothing compiled: nothing to simulate.

@@ -458,6 +458,86 @@ TEST_F(ControllerFilesTest, ProjectSettingsStartFromTheOpenedProject) {
     EXPECT_EQ(shown, before);
 }
 
+TEST_F(ControllerFilesTest, OpeningTheOpenProjectAgainOpensWhatItsCloseSaved) {
+    struct Case {
+        DialogButton answer;
+        const char* member; ///< the member the project holds after the reopen
+    };
+    for (const Case& c : {Case{IDYES, "Beta.tvs"}, Case{IDNO, "Alpha.tvs"}}) {
+        SCOPED_TRACE(c.member);
+        const std::string alpha = schematic("Alpha");
+        const std::string beta = schematic("Beta");
+        const std::string path = project("demo", "      <file filename=\"Alpha.tvs\"/>\n");
+        ASSERT_TRUE(controller->openFile(path));
+        dialogs.answerButton(IDOK);
+        ASSERT_TRUE(controller->removeFileFromProject(alpha));
+        controller->addFileToProject(beta, true);
+        controller->getProject().setSimulatorSettings("Beta", 0.25f);
+
+        // File > Open of the same project: Yes to "Save project" writes the new list.
+        dialogs.clear();
+        dialogs.answerButton(c.answer);
+        ASSERT_TRUE(controller->openFile(path));
+        EXPECT_EQ(controller->getProject().getFiles(), std::vector<std::string>{files.path(c.member)});
+        EXPECT_EQ(controller->getProject().getSimulatorTopLevelNode(), c.answer == IDYES ? "Beta" : "");
+        EXPECT_FALSE(controller->isProjectModified());
+        EXPECT_NE(readTextFile(path).find(c.member), std::string::npos);
+        ASSERT_TRUE(controller->closeProject());
+    }
+}
+
+/// A sheet whose file stores the symbol drawn for its block under `drawnAs`.
+std::string drawnSchematic(const std::string& drawnAs, const std::string& name) {
+    const std::string sheet = passSchematic(name);
+    return sheet.substr(0, sheet.find('\n') + 1) + "   <block name=\"" + drawnAs +
+           R"(" width="48" height="48">
+      <graphic class="rect" x1="0" y1="0" x2="48" y2="48"/>
+      <port name="x" type="int" x="0" y="16" kind="input" dir="left"/>
+      <port name="y" type="int" x="48" y="16" kind="output" dir="right"/>
+   </block>
+)" + sheet.substr(sheet.find('\n') + 1);
+}
+
+TEST_F(ControllerFilesTest, TheSymbolDrawnInASheetsFileIsTheBlockOfThatSheet) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> before; ///< what the user did before adding the file
+    };
+    const Case cases[] = {
+        {"a file whose symbol kept an old name", [](const std::string&) {}},
+        {"the same file opened alone first",
+         [this](const std::string& path) { ASSERT_TRUE(controller->openFile(path)); }},
+        {"a sheet opened alone that nothing calls, renamed and saved",
+         [this](const std::string& path) {
+             files.write("Solo.tvs", drawnSchematic("Old", "Old"));
+             ASSERT_TRUE(controller->openFile(path));
+             auto& sheet = dynamic_cast<Schematic&>(*source(path));
+             // As the properties window renames it: the controller first, then the sheet.
+             ASSERT_TRUE(controller->renameBlock("Old", "New"));
+             sheet.setName("New");
+             ASSERT_TRUE(controller->saveSource(sheet, ""));
+             EXPECT_NE(readTextFile(path).find("<block name=\"New\""), std::string::npos);
+             ASSERT_TRUE(controller->closeTab(controller->slotOfFile(path), false));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(controller->openFile(project("demo", "")));
+        const std::string path = file("Solo.tvs", drawnSchematic("Old", "New"));
+        c.before(path);
+        controller->addFileToProject(path, true);
+        // Compiled again, as the project's compile does for a unit it must redo.
+        EXPECT_NO_THROW(controller->compileFile(path));
+        EXPECT_TRUE(controller->getLibrary().findBlock("Old") == nullptr)
+            << "a block under the symbol's old name";
+        const std::shared_ptr<Block> block = controller->getLibrary().findBlock("New");
+        EXPECT_EQ(block != nullptr ? block->getGraphics().size() : 0u, 1u) << "the drawn symbol of New";
+        dialogs.answerButton(IDNO);
+        ASSERT_TRUE(controller->closeProject());
+        dialogs.clear();
+    }
+}
+
 TEST_F(ControllerFilesTest, CloseWithTheSaveFilesDialog) {
     struct Case {
         bool ok;

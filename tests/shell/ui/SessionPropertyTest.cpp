@@ -1,0 +1,1358 @@
+// Whole sessions of a user, on the real main window, offscreen, over real
+// files in a scratch project folder: seeded random sequences of the commands
+// a user gives (blocks and ports renamed in the properties window, there and
+// back, again and again; Save, Save All; a tab closed with Yes or No; the
+// project closed and opened again; a sheet opened alone; Compile, compiling
+// the project, Simulate, Reset, Generate; Undo and Redo; members added and
+// removed). After every step:
+//   - every call in every member file on disk names a block that a member or
+//     the library defines, and every wire end names an instance of its file
+//     and, where the block is known, a port of it (a file open with unsaved
+//     changes counts as its tab);
+//   - every open sheet's wires name instances it holds, shown or kept, and
+//     ports their blocks have;
+//   - a command that renames nothing leaves every name in the open sheets as
+//     the user gave it, and a rename gives the element the typed name;
+//   - the project opened again holds exactly the texts that were saved, and
+//     the members its file lists;
+//   - the one file that began with a byte-order mark still begins with it;
+//   - after Simulate the Simulator tab lists the top-level node's signals,
+//     shown in front when the step started the simulation, when every
+//     member can compile; a Simulate that started nothing and showed no box
+//     ends the message pane with the line that says so;
+//   - no step ends in the error box or throws.
+// A call that was unknown when its file came into view (the kept instance of
+// block Ghost, a stale file added back) stays allowed, and so does a wire end
+// on a port such a file missed.
+//
+// The test command runs a short set of seeds; QUENTA_LONG_PROPERTY=N runs N
+// (1 means 20000), and QUENTA_PROPERTY_SEED=S starts the seeds at S. A failing
+// sequence prints its seed and every step it took.
+
+#include "support/PropertyRuns.h"
+#include "support/TestSupport.h"
+
+#include "SignalsTabChecks.h"
+
+#include "editors/ui/TPropertiesForm.h"
+#include "editors/ui/TSchematicFrame.h"
+#include "foundation/CommandAction.h"
+#include "foundation/Files.h"
+#include "foundation/Source.h"
+#include "foundation/TextSource.h"
+#include "foundation/Xml.h"
+#include "library/Port.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/qt/QtCanvas.h"
+#include "schematic/BlockInstance.h"
+#include "schematic/Connection.h"
+#include "schematic/PortInstance.h"
+#include "schematic/Schematic.h"
+#include "shell/ui/TMainForm.h"
+#include "shell/ui/TMessagePane.h"
+#include "simulation/ui/TSignalsTab.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- The project ----
+
+const char* const innerSheet = R"(<quentafile version="1.0">
+   <schematic name="Inner" width="320" height="200">
+      <binstance name="a" block="IntInput" x="32" y="56"/>
+      <binstance name="y" block="IntOutput" x="200" y="56"/>
+      <connection name="a" port1="a.o" port2="y.i0"/>
+   </schematic>
+</quentafile>
+)";
+
+const char* const midSheet = R"(<quentafile version="1.0">
+   <schematic name="Mid" width="480" height="200">
+      <binstance name="u" block="IntInput" x="32" y="56"/>
+      <binstance name="i1" block="Inner" x="112" y="48"/>
+      <binstance name="i3" block="Inner" x="240" y="48"/>
+      <binstance name="v" block="IntOutput" x="384" y="56"/>
+      <connection name="u" port1="u.o" port2="i1.a"/>
+      <connection name="g" port1="i1.y" port2="i3.a"/>
+      <connection name="v" port1="i3.y" port2="v.i0"/>
+   </schematic>
+</quentafile>
+)";
+
+/// The top-level node: a schematic caller and a Lustre caller.
+const char* const topSheet = R"(<quentafile version="1.0">
+   <schematic name="Top" width="480" height="240">
+      <binstance name="speed" block="IntInput" x="32" y="56"/>
+      <binstance name="m1" block="Mid" x="144" y="48"/>
+      <binstance name="t1" block="Twice" x="144" y="136"/>
+      <binstance name="total" block="IntOutput" x="320" y="56"/>
+      <binstance name="double" block="IntOutput" x="320" y="144"/>
+      <connection name="speed" port1="speed.o" port2="m1.u"/>
+      <connection name="speed" port1="speed.o" port2="t1.x"/>
+      <connection name="total" port1="m1.v" port2="total.i0"/>
+      <connection name="dbl" port1="t1.z" port2="double.i0"/>
+   </schematic>
+</quentafile>
+)";
+
+const char* const twiceLustre = "-- Twice the input, through the schematic block Inner.\n"
+                                "node Twice(x : int) returns (z : int);\n"
+                                "let\n"
+                                "  z = Inner(x) + Inner(x);\n"
+                                "tel\n";
+
+/// Keeps an instance of Ghost, which nothing defines, with its wires: one of
+/// the input's own net, one into Add and one out of the Inner instance.
+const char* const keptSheet = R"(<quentafile version="1.0">
+   <schematic name="K" width="480" height="240">
+      <binstance name="x" block="IntInput" x="32" y="56"/>
+      <binstance name="i2" block="Inner" x="144" y="48"/>
+      <binstance name="Add" block="Add" x="272" y="56"/>
+      <binstance name="y" block="IntOutput" x="384" y="64"/>
+      <connection name="x" port1="x.o" port2="i2.a"/>
+      <connection name="m" port1="i2.y" port2="Add.i0"/>
+      <connection name="y" port1="Add.o" port2="y.i0"/>
+      <binstance name="U1" block="Ghost" x="144" y="160"/>
+      <connection name="x" port1="x.o" port2="U1.a"/>
+      <connection name="U1_b_" port1="U1.b" port2="Add.i1"/>
+      <connection name="m" port1="i2.y" port2="U1.c"/>
+   </schematic>
+</quentafile>
+)";
+
+/// A caller of Inner outside the project, until a step adds it.
+const char* const extraSheet = R"(<quentafile version="1.0">
+   <schematic name="Extra" width="480" height="200">
+      <binstance name="e" block="IntInput" x="32" y="56"/>
+      <binstance name="j" block="Inner" x="144" y="48"/>
+      <binstance name="f" block="IntOutput" x="320" y="56"/>
+      <connection name="e" port1="e.o" port2="j.a"/>
+      <connection name="f" port1="j.y" port2="f.i0"/>
+   </schematic>
+</quentafile>
+)";
+
+const std::vector<std::string> sheetFiles = {"Inner.tvs", "Mid.tvs", "Top.tvs", "K.tvs", "Extra.tvs"};
+
+bool isPortBlock(const std::string& block) {
+    static const std::set<std::string> blocks = {"Input",  "BoolInput",  "IntInput",  "RealInput",
+                                                 "Output", "BoolOutput", "IntOutput", "RealOutput"};
+    return blocks.count(block) != 0;
+}
+
+// ---- Reading files as a checker, apart from the program ----
+
+/// A schematic as its text says: name, instances (name, block) and wires (name, two ends).
+struct SheetText {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> instances;
+    struct Wire {
+        std::string name;
+        std::string end1;
+        std::string end2;
+    };
+    std::vector<Wire> wires;
+
+    std::string blockOf(const std::string& instance) const {
+        for (const auto& [name, block] : instances) {
+            if (name == instance) {
+                return block;
+            }
+        }
+        return "";
+    }
+    std::set<std::string> ports() const {
+        std::set<std::string> names;
+        for (const auto& [name, block] : instances) {
+            if (isPortBlock(block)) {
+                names.insert(name);
+            }
+        }
+        return names;
+    }
+};
+
+/// A text's XML, after a byte-order mark if it begins with one.
+std::unique_ptr<XmlNode> parseXml(const std::string& text) {
+    XmlParser parser{std::string_view(text)};
+    parser.skipByteOrderMark();
+    return parser.parse();
+}
+
+/// Reads the `schematic` element of a file, or the element itself.
+SheetText readSheet(const std::string& text) {
+    const std::unique_ptr<XmlNode> root = parseXml(text);
+    const XmlElement* element = root->asElement();
+    if (element->getName() != "schematic") {
+        element = element->getChildElement("schematic");
+    }
+    SheetText sheet;
+    if (element == nullptr) {
+        return sheet;
+    }
+    sheet.name = element->getValue("@name");
+    for (const XmlElement* instance : element->getChildElements("binstance")) {
+        sheet.instances.emplace_back(instance->getValue("@name"), instance->getValue("@block"));
+    }
+    for (const XmlElement* wire : element->getChildElements("connection")) {
+        sheet.wires.push_back({wire->getValue("@name"), wire->getValue("@port1"), wire->getValue("@port2")});
+    }
+    return sheet;
+}
+
+/// The `<schematic ...>...</schematic>` part of a file, as `writeDocument` writes it.
+std::string schematicPart(const std::string& text) {
+    const std::size_t start = text.find("   <schematic ");
+    const std::size_t end = text.find("</schematic>");
+    return start == std::string::npos || end == std::string::npos ? "" : text.substr(start, end + 13 - start);
+}
+
+struct LustreText {
+    /// Each node with its parameter names.
+    std::map<std::string, std::set<std::string>> nodes;
+    std::vector<std::string> calls;
+};
+
+LustreText readLustre(std::string text) {
+    text = std::regex_replace(text, std::regex("--[^\n]*"), "");
+    LustreText lustre;
+    const std::regex node(R"(node\s+(\w+)\s*\(([^)]*)\)\s*returns\s*\(([^)]*)\))");
+    for (std::sregex_iterator it(text.begin(), text.end(), node), end; it != end; ++it) {
+        std::set<std::string>& ports = lustre.nodes[(*it)[1]];
+        for (const std::string& group : {(*it)[2].str(), (*it)[3].str()}) {
+            const std::regex name(R"((\w+)\s*(?=[,:]))");
+            for (std::sregex_iterator p(group.begin(), group.end(), name); p != std::sregex_iterator(); ++p) {
+                ports.insert((*p)[1]);
+            }
+        }
+    }
+    const std::regex body(R"(\blet\b([\s\S]*?)\btel\b)");
+    for (std::sregex_iterator it(text.begin(), text.end(), body), end; it != end; ++it) {
+        const std::string equations = (*it)[1];
+        const std::regex call(R"((\w+)\s*\()");
+        for (std::sregex_iterator c(equations.begin(), equations.end(), call); c != std::sregex_iterator();
+             ++c) {
+            static const std::set<std::string> keywords = {"pre", "if", "not", "current"};
+            if (keywords.count((*c)[1]) == 0) {
+                lustre.calls.push_back((*c)[1]);
+            }
+        }
+    }
+    return lustre;
+}
+
+/// Answers each box the session's script did not queue an answer for, as
+/// `answer` says, and notes it for the step list.
+class SessionDialogs : public ScriptedDialogs {
+public:
+    DialogButton messageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+        if (pendingAnswers() > 0) {
+            return ScriptedDialogs::messageBox(text, caption, flags);
+        }
+        const DialogButton button = (flags & MB_BUTTONMASK) == MB_OK ? IDOK : answer(caption, text, flags);
+        static const std::map<int, const char*> names = {
+            {IDOK, "OK"}, {IDCANCEL, "Cancel"}, {IDYES, "Yes"}, {IDNO, "No"}};
+        // A rename's question is known by the files it lists.
+        std::string line = caption.rfind("Rename ", 0) == 0 && text.find("\n\n") != std::string::npos
+                               ? "files " + text.substr(text.find("\n\n") + 2)
+                               : text.substr(0, text.find('\n'));
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        noted.push_back("[" + caption + ": " + line + " -> " + names.at(button) + "]");
+        return button;
+    }
+    bool inputText(const std::string& caption, const std::string& prompt, std::string& text) override {
+        if (pendingAnswers() > 0) {
+            return ScriptedDialogs::inputText(caption, prompt, text);
+        }
+        noted.push_back("[" + caption + ": " + prompt + " -> Cancel]");
+        return false;
+    }
+
+    std::function<DialogButton(const std::string& caption, const std::string& text, unsigned flags)> answer;
+    std::vector<std::string> noted;
+};
+
+// ---- One session ----
+
+class Session {
+public:
+    Session(uint32_t seed, const ScratchFolder& program, const ScratchFolder& files)
+        : m_random(seed), m_program(program), m_files(files) {
+        for (const auto& entry : std::filesystem::directory_iterator(m_files.dir())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        const bool keptIsMember = coin(2);
+        // One file begins with a byte-order mark, as some editors write it.
+        const std::string marked = pick(std::vector<std::string>{"Inner.tvs", "Mid.tvs", "Top.tvs", "one.lus",
+                                                                 "K.tvs", "Extra.tvs", "s.tvp"});
+        m_marked = path(marked);
+        write("Inner.tvs", innerSheet);
+        write("Mid.tvs", midSheet);
+        write("Top.tvs", topSheet);
+        write("one.lus", twiceLustre);
+        write("K.tvs", keptSheet);
+        write("Extra.tvs", extraSheet);
+        write("s.tvp",
+              std::string("<quentafile version=\"1.0\">\n   <project>\n"
+                          "      <file filename=\"Inner.tvs\"/>\n      <file filename=\"Mid.tvs\"/>\n"
+                          "      <file filename=\"Top.tvs\"/>\n      <file filename=\"one.lus\"/>\n") +
+                  (keptIsMember ? "      <file filename=\"K.tvs\"/>\n" : "") +
+                  "      <simulator toplevelnode=\"Top\" sampletime=\"0.01\"/>\n"
+                  "      <codegen generator=\"C/C++/Java\" toplevelnode=\"Top\" postgeneratecommand=\"\">\n"
+                  "         <setting name=\"templatefile\" value=\"" QUENTA_SOURCE_DIR
+                  "/resources/templates/model.c\"/>\n"
+                  "         <setting name=\"outputfile\" value=\"model.c\"/>\n"
+                  "      </codegen>\n   </project>\n</quentafile>\n");
+        m_log.push_back(std::string(keptIsMember ? "project with K" : "project without K") + ", " + marked +
+                        " with a byte-order mark");
+
+        Dialogs::install(&m_dialogs);
+        m_dialogs.answer = [this](const std::string& caption, const std::string&, unsigned flags) {
+            return answerFor(caption, flags);
+        };
+        installQtScratchCanvas();
+        ControllerSetup setup;
+        setup.commandLine = {"quenta"};
+        setup.programFolder = m_program.folder();
+        setup.optionsPath = m_files.path("Options.xml");
+        m_form = std::make_unique<TMainForm>(std::move(setup));
+        m_form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+        // One question per file, never the save-files dialog.
+        controller().getOptions().savefilesdialogminfiles = 1000;
+        openProjectThroughFileOpen();
+        for (const std::string& file : memberFiles()) {
+            cameIntoView(file);
+        }
+    }
+    ~Session() {
+        m_form.reset();
+        Dialogs::install(nullptr);
+    }
+
+    /// Runs `steps` steps; "" when every check held, else what failed.
+    std::string run(int steps) {
+        if (std::string found = check({}); !found.empty()) {
+            return found;
+        }
+        for (int i = 0; i < steps; ++i) {
+            const std::size_t paneBefore = paneText().size();
+            std::string found;
+            // The steps that call the controller without the window (which
+            // would show an error box) let its exceptions through.
+            try {
+                found = step();
+                // Every step is one a user may take: none ends in the error box.
+                for (const std::string& box : m_dialogs.noted) {
+                    if (found.empty() && box.rfind("[Error: ", 0) == 0) {
+                        found = "the step showed " + box;
+                    }
+                }
+                if (found.empty()) {
+                    found = check(m_expectedNames);
+                }
+            } catch (const std::exception& e) {
+                m_log.push_back("(a step that threw)" + notedBoxes());
+                found = std::string("the step threw: ") + e.what();
+            }
+            if (!found.empty()) {
+                return withoutFolder(found + "\nmessages of the step:\n" +
+                                     paneText().substr(std::min(paneBefore, paneText().size())));
+            }
+        }
+        return "";
+    }
+    QWidget& window() { return *m_form; }
+    std::string steps() const {
+        std::string lines;
+        for (std::size_t i = 0; i < m_log.size(); ++i) {
+            lines += "  " + std::to_string(i) + ". " + m_log[i] + "\n";
+        }
+        return withoutFolder(lines);
+    }
+
+private:
+    /// The text with the project folder left out of every path.
+    std::string withoutFolder(std::string text) const {
+        const std::string folder = m_files.folder();
+        for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) {
+            text.erase(at, folder.size());
+        }
+        return text;
+    }
+
+    // ---- Randomness ----
+    bool coin(unsigned outOf) { return m_random() % outOf == 0; }
+    template <typename T> const T& pick(const std::vector<T>& items) {
+        return items[m_random() % items.size()];
+    }
+    std::string fresh(const char* prefix) { return prefix + std::to_string(++m_names); }
+
+    // ---- The window ----
+    Controller& controller() { return m_form->getController(); }
+    std::string path(const std::string& name) const { return m_files.path(name); }
+    void write(const std::string& name, const std::string& text) {
+        const std::string marked = (path(name) == m_marked ? byteOrderMark : "") + text;
+        m_files.write(name, marked);
+        m_initialTexts[path(name)] = marked;
+    }
+    std::string paneText() { return m_form->messagePane()->toPlainText().toStdString(); }
+    /// Triggers a menu command; false when the menu does not offer it now.
+    bool trigger(const char* name) {
+        m_form->updateActions();
+        QAction* action = m_form->action(name);
+        if (!action->isEnabled()) {
+            return false;
+        }
+        action->trigger();
+        QApplication::processEvents();
+        return true;
+    }
+    void openProjectThroughFileOpen() {
+        m_dialogs.answerFile(true, path("s.tvp"));
+        trigger("FileOpen1");
+    }
+    std::vector<std::string> memberFiles() { return controller().getProject().getFiles(); }
+    bool isMember(const std::string& file) { return controller().getProject().containsFile(file); }
+    Source* openSource(const std::string& file) {
+        const int slot = controller().slotOfFile(file);
+        return slot == 0 ? nullptr : controller().getDocument(slot).source.get();
+    }
+    Schematic* openSheet(const std::string& file) { return dynamic_cast<Schematic*>(openSource(file)); }
+    bool isOpenModified(const std::string& file) {
+        const Source* source = openSource(file);
+        return source != nullptr && source->isModified();
+    }
+    /// Every open file, schematic or Lustre text.
+    std::vector<std::string> openFiles() {
+        std::vector<std::string> open;
+        for (const std::string& name : sheetFiles) {
+            if (openSource(path(name)) != nullptr) {
+                open.push_back(path(name));
+            }
+        }
+        if (openSource(path("one.lus")) != nullptr) {
+            open.push_back(path("one.lus"));
+        }
+        return open;
+    }
+    static std::string written(const Schematic& sheet) {
+        std::ostringstream out;
+        sheet.writeDocument(out, "   ");
+        return out.str();
+    }
+    /// The text of a file as the user has it: its tab's when open with changes, else the disk's.
+    std::string currentText(const std::string& file) {
+        if (Source* source = openSource(file); source != nullptr && source->isModified()) {
+            if (auto* sheet = dynamic_cast<Schematic*>(source)) {
+                return written(*sheet);
+            }
+            return dynamic_cast<TextSource&>(*source).getText();
+        }
+        return readBinaryFile(file);
+    }
+    /// The blocks a file's text calls.
+    static std::vector<std::string> callsIn(const std::string& file, const std::string& text) {
+        if (Project::getExtension(file) == "lus") {
+            return readLustre(text).calls;
+        }
+        std::vector<std::string> calls;
+        for (const auto& [name, block] : readSheet(text).instances) {
+            calls.push_back(block);
+        }
+        return calls;
+    }
+    /// Its calls that name no block the library holds, and its wire ends on
+    /// ports that their blocks lack, are allowed from now on: the file missed
+    /// those renames while it was neither open nor a member.
+    void cameIntoView(const std::string& file) {
+        const std::string text = currentText(file);
+        for (const std::string& block : callsIn(file, text)) {
+            if (controller().getLibrary().findBlock(block) == nullptr) {
+                m_unknownBefore.insert({file, block});
+            }
+        }
+        if (Project::getExtension(file) != "tvs") {
+            return;
+        }
+        const SheetText sheet = readSheet(text);
+        for (const SheetText::Wire& wire : sheet.wires) {
+            for (const std::string& end : {wire.end1, wire.end2}) {
+                const std::string port = end.substr(end.find('.') + 1);
+                const std::shared_ptr<Block> block =
+                    controller().getLibrary().findBlock(sheet.blockOf(end.substr(0, end.find('.'))));
+                if (block != nullptr && block->findPort(port) == nullptr) {
+                    m_unknownBefore.insert({file, "." + port});
+                }
+            }
+        }
+    }
+
+    /// Answers the session's questions: renames mostly go ahead, the save
+    /// questions take the step's answer.
+    DialogButton answerFor(const std::string& caption, unsigned flags) {
+        if (caption == "Rename block" || caption == "Rename port") {
+            return coin(8) ? IDCANCEL : IDOK;
+        }
+        if (caption == "Save File" || caption == "Save Project") {
+            return m_saveAnswer != 0 ? DialogButton(m_saveAnswer) : (coin(2) ? IDYES : IDNO);
+        }
+        if (caption == "Step") {
+            return IDYES;
+        }
+        if (caption == "Remove File from Project") {
+            return IDOK;
+        }
+        // Any other question (the settings a command lacks, the force values
+        // of the last run) is declined.
+        return (flags & MB_BUTTONMASK) == MB_OKCANCEL ? IDCANCEL : IDNO;
+    }
+
+    // ---- Steps ----
+
+    /// Takes one random step, noted in the step list; "" unless the step
+    /// itself found a fault.
+    std::string step() {
+        m_dialogs.noted.clear();
+        m_expectedNames = namesOfOpenSheets();
+        m_saveAnswer = 0;
+        std::string done;
+        std::string found;
+        switch (m_random() % 20) {
+        case 0:
+        case 1:
+        case 2:
+            found = renameBlock(done);
+            break;
+        case 3:
+        case 4:
+            found = renamePort(done);
+            break;
+        case 5:
+            found = renameInstanceOrWire(done);
+            break;
+        case 6:
+        case 7:
+            // Returns with its steps noted.
+            return renameThereAndBack();
+        case 8:
+            done = moveInstance();
+            break;
+        case 9: {
+            const char* command = coin(3) ? "EditRedo1" : "EditUndo1";
+            done = activateSomeTab();
+            done += (trigger(command) ? ", " : ", (no) ") + std::string(command);
+            // Undo and Redo bring back any name the sheet had.
+            m_expectedNames.clear();
+            break;
+        }
+        case 10:
+            done = activateSomeTab();
+            done += trigger("FileSave1") ? ", Save" : ", (nothing to save)";
+            break;
+        case 11:
+            done = trigger("FileSaveAll1") ? "Save All" : "Save All (nothing to save)";
+            break;
+        case 12:
+            m_saveAnswer = coin(2) ? IDYES : IDNO;
+            done = activateSomeTab() + ", close it, answering " + (m_saveAnswer == IDYES ? "Yes" : "No");
+            trigger("FileClose1");
+            break;
+        case 13: {
+            const bool closeFirst = coin(2);
+            done =
+                closeFirst ? "Close All, then File > Open of the project" : "File > Open of the open project";
+            found = reopen(closeFirst);
+            break;
+        }
+        case 14: {
+            const std::string file = path(pick(sheetFiles));
+            done = "File > Open " + fileNameOf(file);
+            const bool wasOpen = openSource(file) != nullptr;
+            m_dialogs.answerFile(true, file);
+            trigger("FileOpen1");
+            if (!wasOpen && !isMember(file)) {
+                cameIntoView(file);
+            }
+            break;
+        }
+        case 15:
+            if (coin(2)) {
+                done = activateSomeTab();
+                done += trigger("ProjectCompile1") ? ", Compile" : ", (no Compile)";
+            } else {
+                done = "compile the project";
+                controller().compileProject();
+                controller().showCompilerMessages();
+            }
+            break;
+        case 16:
+        case 17: {
+            const bool reset = coin(3);
+            done = reset ? "Reset Simulator" : "Simulate";
+            const bool expected = everyMemberCompiles();
+            const bool wasRunning = controller().getSimulator().isRunning();
+            if (trigger(reset ? "ProjectResetSimulator1" : "ProjectRunStep1")) {
+                // A start brings the tab to the front (the restart question is
+                // answered Yes); a step of a running simulation leaves the tabs be.
+                const bool started =
+                    reset || !wasRunning || notedBoxes().find("[Step: ") != std::string::npos;
+                found = expected ? checkSimulatorTab(started) : checkNotStarted();
+            } else {
+                done += " (not offered)";
+            }
+            break;
+        }
+        case 18:
+            if (coin(2)) {
+                done = closeSimulatorTab();
+            } else {
+                done = trigger("ProjectGenerateCode1") ? "Generate" : "(no Generate)";
+            }
+            break;
+        default:
+            done = addOrRemoveMember();
+            break;
+        }
+        QApplication::processEvents();
+        m_log.push_back(done + notedBoxes());
+        return found;
+    }
+
+    /// Brings a random open tab to the front; its description.
+    std::string activateSomeTab() {
+        std::vector<std::string> open = openFiles();
+        DocumentFrame* simulator = controller().simulatorSignalsFrame();
+        const bool simulatorShown = simulator != nullptr && slotOfFrame(simulator) != 0;
+        if (open.empty() && !simulatorShown) {
+            return "no tab";
+        }
+        if (simulatorShown && (open.empty() || coin(6))) {
+            controller().showFrame(simulator, "Simulator");
+            return "Simulator tab";
+        }
+        const std::string file = pick(open);
+        controller().openFile(file);
+        return "tab " + fileNameOf(file);
+    }
+    int slotOfFrame(DocumentFrame* frame) {
+        for (int i = 1; i < Controller::documentCount; ++i) {
+            if (controller().getDocument(i).frame == frame) {
+                return i;
+            }
+        }
+        return 0;
+    }
+    std::string closeSimulatorTab() {
+        DocumentFrame* simulator = controller().simulatorSignalsFrame();
+        const int slot = simulator == nullptr ? 0 : slotOfFrame(simulator);
+        if (slot == 0) {
+            return "(no Simulator tab to close)";
+        }
+        // A click on the tab's cross, through the window.
+        QTabWidget* tabs = m_form->mainPageControl();
+        const int tab = tabs->indexOf(dynamic_cast<QWidget*>(simulator)->parentWidget());
+        QWidget* cross = tabs->tabBar()->tabButton(tab, QTabBar::LeftSide);
+        if (cross == nullptr) {
+            return "(the Simulator tab has no cross)";
+        }
+        QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {},
+                          cross->mapTo(m_form.get(), cross->rect().center()));
+        QApplication::processEvents();
+        return slotOfFrame(simulator) == 0 ? "close the Simulator tab with its cross"
+                                           : "(the cross left the Simulator tab open)";
+    }
+
+    /// The sheet of a random schematic file in a tab, opened when it is not.
+    Schematic* someOpenedSheet(std::string& file) {
+        file = path(pick(sheetFiles));
+        if (openSheet(file) == nullptr) {
+            controller().openFile(file);
+            QApplication::processEvents();
+            if (!isMember(file)) {
+                cameIntoView(file);
+            }
+            m_expectedNames[file] = namesOf(file);
+        }
+        return openSheet(file);
+    }
+    TSchematicFrame* frameOf(const std::string& file) {
+        const int slot = controller().slotOfFile(file);
+        return slot == 0 ? nullptr : dynamic_cast<TSchematicFrame*>(controller().getDocument(slot).frame);
+    }
+
+    /// Selects `element` (empty: nothing, so the window shows the sheet),
+    /// opens the properties window, types `name` into its name box and
+    /// presses OK (then Cancel, should the window stay). "" when the window
+    /// was shown, else why not.
+    std::string renameInProperties(const std::string& file, const std::string& element, bool wire,
+                                   const std::string& name) {
+        Schematic* sheet = openSheet(file);
+        TSchematicFrame* frame = frameOf(file);
+        if (sheet == nullptr || frame == nullptr) {
+            return "(not open)";
+        }
+        sheet->clearSelection();
+        if (!element.empty()) {
+            SchematicElement* selected =
+                wire ? static_cast<SchematicElement*>(sheet->findConnection(element))
+                     : static_cast<SchematicElement*>(sheet->findBlockInstance(element));
+            if (selected == nullptr) {
+                return "(no element " + element + ")";
+            }
+            selected->setSelected(true);
+        }
+        frame->executeCommand(CA_PROPERTIES);
+        auto* properties = m_form->findChild<TPropertiesForm*>();
+        if (properties == nullptr || !properties->isVisible()) {
+            return "(no properties window)";
+        }
+        auto* edit = properties->findChild<QLineEdit*>("NameEdit");
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(name));
+        QTest::mouseClick(properties->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+        if (properties->isVisible()) {
+            QTest::mouseClick(properties->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+        }
+        QApplication::processEvents();
+        return "";
+    }
+    /// The box that stopped the last rename: its question answered Cancel,
+    /// or an error; empty when none did.
+    std::string renameStopper() const {
+        for (const std::string& box : m_dialogs.noted) {
+            const bool question = box.rfind("[Rename ", 0) == 0;
+            if (!question || box.find("-> Cancel]") != std::string::npos) {
+                return box;
+            }
+        }
+        return "";
+    }
+    /// After a rename through the properties window: "" when the element
+    /// bears the typed name, or when the user cancelled and it kept its name.
+    std::string renameOutcome(const std::string& file, const std::string& what, const std::string& before,
+                              const std::string& after, const std::string& typed) {
+        const std::string stopper = renameStopper();
+        if (stopper.find("-> Cancel]") != std::string::npos && after == before) {
+            m_lastRename = {};
+            return "";
+        }
+        if (!stopper.empty()) {
+            return "renaming " + what + " " + before + " to " + typed + " in " + file +
+                   " was refused: " + stopper;
+        }
+        if (after != typed) {
+            return what + " " + before + " of " + file + " is called " + after + " after the rename to " +
+                   typed;
+        }
+        return "";
+    }
+
+    std::string renameBlock(std::string& done) {
+        std::string file;
+        if (someOpenedSheet(file) == nullptr) {
+            done = "(no sheet)";
+            return "";
+        }
+        return renameBlockTo(file, fresh("B"), done);
+    }
+    std::string renameBlockTo(const std::string& file, const std::string& name, std::string& done) {
+        const std::string before = openSheet(file)->getName();
+        done = "in " + fileNameOf(file) + " rename block " + before + " to " + name;
+        m_lastRename = {file, "", false, before, name};
+        if (std::string failed = renameInProperties(file, "", false, name); !failed.empty()) {
+            done += " " + failed;
+            m_lastRename = {};
+            return "";
+        }
+        Schematic* sheet = openSheet(file);
+        return renameOutcome(file, "block", before, sheet == nullptr ? "(closed)" : sheet->getName(), name);
+    }
+
+    std::string renamePort(std::string& done) {
+        std::string file;
+        Schematic* sheet = someOpenedSheet(file);
+        if (sheet == nullptr) {
+            done = "(no sheet)";
+            return "";
+        }
+        std::vector<std::string> ports;
+        for (const auto& instance : sheet->getInstances()) {
+            if (isPortBlock(instance->getBlock().getName())) {
+                ports.push_back(instance->getName());
+            }
+        }
+        return renameElementTo(file, pick(ports), false, fresh("p"), done);
+    }
+    std::string renameInstanceOrWire(std::string& done) {
+        std::string file;
+        Schematic* sheet = someOpenedSheet(file);
+        if (sheet == nullptr) {
+            done = "(no sheet)";
+            return "";
+        }
+        std::vector<std::pair<std::string, bool>> elements;
+        for (const auto& instance : sheet->getInstances()) {
+            if (!isPortBlock(instance->getBlock().getName())) {
+                elements.emplace_back(instance->getName(), false);
+            }
+        }
+        // A net that reaches an input or output bears its name: only inner nets take a name of their own.
+        for (const auto& wire : sheet->getConnections()) {
+            if (!isPortBlock(wire->getPort1()->getInstance()->getBlock().getName()) &&
+                !isPortBlock(wire->getPort2()->getInstance()->getBlock().getName())) {
+                elements.emplace_back(wire->getName(), true);
+            }
+        }
+        if (elements.empty()) {
+            done = "(nothing to rename in " + fileNameOf(file) + ")";
+            m_lastRename = {};
+            return "";
+        }
+        const auto [element, wire] = pick(elements);
+        return renameElementTo(file, element, wire, fresh(wire ? "w" : "n"), done);
+    }
+    std::string renameElementTo(const std::string& file, const std::string& element, bool wire,
+                                const std::string& name, std::string& done) {
+        const SheetNames before = namesOf(file);
+        const BlockInstance* instance = wire ? nullptr : openSheet(file)->findBlockInstance(element);
+        const char* what = wire                                                                 ? "wire"
+                           : instance != nullptr && isPortBlock(instance->getBlock().getName()) ? "port"
+                                                                                                : "instance";
+        done = "in " + fileNameOf(file) + " rename " + what + " " + element + " to " + name;
+        m_lastRename = {file, element, wire, element, name};
+        if (std::string failed = renameInProperties(file, element, wire, name); !failed.empty()) {
+            done += " " + failed;
+            m_lastRename = {};
+            return "";
+        }
+        // The name the element bears now: the one that came, or the one that stayed.
+        const SheetNames after = namesOf(file);
+        const std::set<std::string>& old = wire ? *before.wires : before.instances;
+        const std::set<std::string>& now = wire ? *after.wires : after.instances;
+        std::string bears = now.count(element) != 0 ? element : "(gone)";
+        for (const std::string& candidate : now) {
+            if (old.count(candidate) == 0) {
+                bears = candidate;
+            }
+        }
+        // The names the step may change: the renamed one, and the wires
+        // (a net's wires share its name, an input's net may follow it).
+        SheetNames& names = m_expectedNames[file];
+        names.wires.reset();
+        if (!wire && renameStopper().empty()) {
+            names.instances.erase(element);
+            names.instances.insert(name);
+        }
+        return renameOutcome(file, what, element, bears, name);
+    }
+    /// A rename, then the same rename back at once: the element comes back
+    /// with its own name.
+    std::string renameThereAndBack() {
+        std::string done;
+        std::string found;
+        switch (m_random() % 3) {
+        case 0:
+            found = renameBlock(done);
+            break;
+        case 1:
+            found = renamePort(done);
+            break;
+        default:
+            found = renameInstanceOrWire(done);
+            break;
+        }
+        QApplication::processEvents();
+        m_log.push_back(done + notedBoxes());
+        m_dialogs.noted.clear();
+        const Rename there = m_lastRename;
+        if (!found.empty() || there.file.empty()) {
+            return found;
+        }
+        // The first rename is a step of its own: checked before going back.
+        if (found = check(m_expectedNames); !found.empty()) {
+            return found;
+        }
+        m_expectedNames = namesOfOpenSheets();
+        std::string back;
+        found = there.element.empty()
+                    ? renameBlockTo(there.file, there.oldName, back)
+                    : renameElementTo(there.file, there.newName, there.wire, there.oldName, back);
+        m_log.push_back(back + " (back)" + notedBoxes());
+        m_dialogs.noted.clear();
+        return found;
+    }
+    std::string notedBoxes() const {
+        std::string line;
+        for (const std::string& box : m_dialogs.noted) {
+            line += " " + box;
+        }
+        return line;
+    }
+
+    std::string moveInstance() {
+        std::string file;
+        Schematic* sheet = someOpenedSheet(file);
+        if (sheet == nullptr || sheet->getInstances().empty()) {
+            return "(nothing to move)";
+        }
+        BlockInstance& instance = *sheet->getInstances()[m_random() % sheet->getInstances().size()];
+        const std::string name = instance.getName();
+        sheet->clearSelection();
+        instance.setSelected(true);
+        sheet->moveSelection(8, 8);
+        sheet->endGesture();
+        sheet->clearSelection();
+        return "in " + fileNameOf(file) + " move " + name;
+    }
+
+    std::string addOrRemoveMember() {
+        const std::string file = path(coin(2) ? "K.tvs" : "Extra.tvs");
+        if (isMember(file)) {
+            controller().removeFileFromProject(file);
+            return "remove " + fileNameOf(file) + " from the project";
+        }
+        controller().addFileToProject(file, true);
+        cameIntoView(file);
+        return "add " + fileNameOf(file) + " to the project";
+    }
+
+    /// Every .tvs, .lus and .tvp file in the folder with its text.
+    std::map<std::string, std::string> filesOnDisk() const {
+        std::map<std::string, std::string> texts;
+        for (const auto& entry : std::filesystem::directory_iterator(m_files.dir())) {
+            const std::string extension = entry.path().extension().string();
+            if (extension == ".tvs" || extension == ".lus" || extension == ".tvp") {
+                texts[entry.path().string()] = readBinaryFile(entry.path().string());
+            }
+        }
+        return texts;
+    }
+
+    /// Opens the project with File > Open, after Close All when `closeFirst`;
+    /// every question of the close is answered Yes or No at random. Opening
+    /// writes no file, and every sheet reads back as the text it was saved with.
+    std::string reopen(bool closeFirst) {
+        const std::vector<std::string> membersBefore = memberFiles();
+        std::map<std::string, std::string> closed;
+        if (closeFirst) {
+            trigger("FileCloseAll1");
+            if (!openFiles().empty()) {
+                return "Close All answered Yes or No left tabs open";
+            }
+            closed = filesOnDisk();
+        }
+        openProjectThroughFileOpen();
+        if (!openFiles().empty()) {
+            return "opening the project answered Yes or No left tabs open";
+        }
+        m_expectedNames.clear();
+        // The project holds the members its file lists.
+        std::vector<std::string> listed;
+        {
+            const std::string text = readBinaryFile(path("s.tvp"));
+            const std::unique_ptr<XmlNode> root = parseXml(text);
+            for (const XmlElement* member :
+                 root->asElement()->getChildElement("project")->getChildElements("file")) {
+                listed.push_back(path(member->getValue("@filename")));
+            }
+        }
+        std::vector<std::string> members = memberFiles();
+        std::sort(listed.begin(), listed.end());
+        std::sort(members.begin(), members.end());
+        if (members != listed) {
+            std::string text = "the opened project's members are";
+            for (const std::string& file : members) {
+                text += " " + fileNameOf(file);
+            }
+            text += ", but its file lists";
+            for (const std::string& file : listed) {
+                text += " " + fileNameOf(file);
+            }
+            return text;
+        }
+        for (const auto& [file, text] : closed) {
+            if (readBinaryFile(file) != text) {
+                return "opening the project changed " + file;
+            }
+        }
+        // A member the saved project lists and the session did not (its
+        // removal was not saved) comes into view again.
+        for (const std::string& file : memberFiles()) {
+            if (std::find(membersBefore.begin(), membersBefore.end(), file) == membersBefore.end()) {
+                cameIntoView(file);
+            }
+        }
+        // The files agree with each other before they are read back.
+        if (std::string found = check({}); !found.empty()) {
+            return found;
+        }
+        for (const std::string& file : memberFiles()) {
+            const std::string text = readBinaryFile(file);
+            if (Project::getExtension(file) != "tvs" || m_initialTexts.at(file) == text) {
+                continue;
+            }
+            // A sheet that calls an unknown block reads it as a kept instance, written after the shown ones.
+            const std::vector<std::string> calls = callsIn(file, text);
+            if (std::any_of(calls.begin(), calls.end(), [this](const std::string& block) {
+                    return controller().getLibrary().findBlock(block) == nullptr;
+                })) {
+                continue;
+            }
+            // A wire to a port that a rename took while the file was out of
+            // view (allowed above) is dropped as the sheet is read.
+            if (hasStaleWire(file, text)) {
+                continue;
+            }
+            const std::unique_ptr<XmlNode> root = parseXml(text);
+            const XmlElement* element = root->asElement()->getChildElement("schematic");
+            if (element == nullptr) {
+                return file + " holds no schematic";
+            }
+            Schematic reread(file, controller().getLibrary(), controller().getOptions(), *element);
+            if (written(reread) != schematicPart(text)) {
+                return file + " opens as\n" + written(reread) + "\nbut was saved as\n" + schematicPart(text);
+            }
+        }
+        return "";
+    }
+
+    /// Whether a wire of the sheet ends on a port that its block lacks and that the file missed out of view.
+    bool hasStaleWire(const std::string& file, const std::string& text) {
+        const SheetText sheet = readSheet(text);
+        for (const SheetText::Wire& wire : sheet.wires) {
+            for (const std::string& end : {wire.end1, wire.end2}) {
+                const std::string port = end.substr(end.find('.') + 1);
+                const std::shared_ptr<Block> block =
+                    controller().getLibrary().findBlock(sheet.blockOf(end.substr(0, end.find('.'))));
+                if (block != nullptr && block->findPort(port) == nullptr &&
+                    m_unknownBefore.count({file, "." + port}) != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // ---- Checks ----
+
+    /// The names in one open sheet that a step must leave alone.
+    struct SheetNames {
+        const Source* source = nullptr;
+        std::set<std::string> instances;
+        /// None: the step may rename wires of this sheet.
+        std::optional<std::set<std::string>> wires;
+    };
+    SheetNames namesOf(const std::string& file) {
+        SheetNames names;
+        if (Schematic* sheet = openSheet(file)) {
+            names.source = sheet;
+            std::set<std::string> wires;
+            for (const auto& instance : sheet->getInstances()) {
+                names.instances.insert(instance->getName());
+            }
+            for (const auto& wire : sheet->getConnections()) {
+                wires.insert(wire->getName());
+            }
+            names.wires = wires;
+        }
+        return names;
+    }
+    std::map<std::string, SheetNames> namesOfOpenSheets() {
+        std::map<std::string, SheetNames> names;
+        for (const std::string& name : sheetFiles) {
+            if (openSheet(path(name)) != nullptr) {
+                names[path(name)] = namesOf(path(name));
+            }
+        }
+        return names;
+    }
+
+    /// No member calls a block the library lacks or holds what it missed
+    /// while out of view (a stale call, a wire end on a lost port).
+    bool everyMemberCompiles() {
+        for (const std::string& file : memberFiles()) {
+            const auto stale = m_unknownBefore.lower_bound({file, ""});
+            if (stale != m_unknownBefore.end() && stale->first == file) {
+                return false;
+            }
+            for (const std::string& block : callsIn(file, currentText(file))) {
+                if (controller().getLibrary().findBlock(block) == nullptr) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    /// `started`: the step started the simulation, so its tab is in front.
+    std::string checkSimulatorTab(bool started) {
+        auto* tab = dynamic_cast<TSignalsTab*>(controller().getSimulator().getSignalsFrame());
+        if (tab == nullptr || !controller().getSimulator().isRunning()) {
+            return "Simulate started no simulation";
+        }
+        TSignalsFrame& frame = *tab->signalsFrame();
+        if (started && !frame.isVisible()) {
+            return "the Simulator tab shows nothing: its view is hidden";
+        }
+        const std::string top = controller().getProject().getSimulatorTopLevelNode();
+        const std::shared_ptr<Block> block = controller().getLibrary().findBlock(top);
+        if (block == nullptr) {
+            return "the top-level node " + top + " is no block";
+        }
+        for (const auto& port : block->getPorts()) {
+            if (rowOf(frame, port->getName()) < 0) {
+                return "the Simulator tab does not list signal " + port->getName() + " of " + top;
+            }
+        }
+        return "";
+    }
+
+    /// A Simulate that started nothing and showed no box says why in the pane's last line.
+    std::string checkNotStarted() {
+        if (controller().getSimulator().isRunning() ||
+            std::any_of(m_dialogs.noted.begin(), m_dialogs.noted.end(),
+                        [](const std::string& box) { return box.rfind("[Step: ", 0) != 0; })) {
+            return "";
+        }
+        std::string pane = paneText();
+        while (!pane.empty() && pane.back() == '\n') {
+            pane.pop_back();
+        }
+        const std::string last = pane.substr(pane.rfind('\n') + 1);
+        return last.starts_with("The simulation was not started")
+                   ? ""
+                   : "Simulate started no simulation, and the pane's last line is: " + last;
+    }
+
+    /// What every step must leave true; `expected`: the names each open sheet must still show.
+    std::string check(const std::map<std::string, SheetNames>& expected) {
+        if (!readBinaryFile(m_marked).starts_with(byteOrderMark)) {
+            return m_marked + " on disk lost its byte-order mark";
+        }
+        // The names in the open sheets.
+        for (const auto& [file, names] : expected) {
+            const SheetNames now = namesOf(file);
+            if (now.source == nullptr || now.source != names.source) {
+                continue;
+            }
+            if (now.instances != names.instances) {
+                return "the instances of " + file + " are " + joined(now.instances) + ", not " +
+                       joined(names.instances);
+            }
+            if (names.wires && *now.wires != *names.wires) {
+                return "the wires of " + file + " are " + joined(*now.wires) + ", not " +
+                       joined(*names.wires);
+            }
+        }
+
+        // The blocks the members define, and their ports: as on disk, and a
+        // file open with changes also as its tab has it (its callers on disk
+        // may call either until it is saved or closed).
+        std::map<std::string, std::set<std::string>> defined;
+        const auto define = [&](const std::string& file, const std::string& text, const std::string& name) {
+            if (Project::getExtension(file) == "lus") {
+                for (const auto& [node, ports] : readLustre(text).nodes) {
+                    defined[node].insert(ports.begin(), ports.end());
+                }
+            } else if (Project::getExtension(file) == "tvs") {
+                const SheetText sheet = readSheet(text);
+                const std::set<std::string> ports = sheet.ports();
+                defined[name.empty() ? sheet.name : name].insert(ports.begin(), ports.end());
+            }
+        };
+        for (const std::string& file : memberFiles()) {
+            define(file, readBinaryFile(file), "");
+            if (Source* source = openSource(file); source != nullptr && source->isModified()) {
+                define(file, currentText(file), source->getName());
+            }
+        }
+        const auto known = [&](const std::string& block) {
+            if (defined.count(block) != 0) {
+                return true;
+            }
+            const std::shared_ptr<Block> library = controller().getLibrary().findBlock(block);
+            return library != nullptr && library->getKind() != BlockKind::User &&
+                   library->getKind() != BlockKind::Unspecified;
+        };
+        const auto libraryPorts = [&](const std::string& block) -> std::optional<std::set<std::string>> {
+            if (const std::shared_ptr<Block> library = controller().getLibrary().findBlock(block)) {
+                std::set<std::string> ports;
+                for (const auto& port : library->getPorts()) {
+                    ports.insert(port->getName());
+                }
+                return ports;
+            }
+            return std::nullopt;
+        };
+        // A file on disk against the files on disk; a tab against the blocks the program holds now.
+        const auto diskPorts = [&](const std::string& block) -> std::optional<std::set<std::string>> {
+            if (defined.count(block) != 0) {
+                return defined.at(block);
+            }
+            return libraryPorts(block);
+        };
+        const auto checkWires = [&](const std::string& file, const SheetText& sheet, const std::string& where,
+                                    const auto& portsOf) -> std::string {
+            for (const SheetText::Wire& wire : sheet.wires) {
+                for (const std::string& end : {wire.end1, wire.end2}) {
+                    const std::string instance = end.substr(0, end.find('.'));
+                    const std::string port = end.substr(end.find('.') + 1);
+                    const std::string block = sheet.blockOf(instance);
+                    if (block.empty()) {
+                        return where + ": wire " + wire.name + " ends on " + end + ", and no instance " +
+                               instance + " is there";
+                    }
+                    if (m_unknownBefore.count({file, block}) != 0 ||
+                        m_unknownBefore.count({file, "." + port}) != 0) {
+                        continue;
+                    }
+                    if (const auto ports = portsOf(block); ports && ports->count(port) == 0) {
+                        return where + ": wire " + wire.name + " ends on " + end + ", and block " + block +
+                               " has no port " + port + " (it has " + joined(*ports) + ")";
+                    }
+                }
+            }
+            return "";
+        };
+
+        // The project file names top-level nodes that a member defines,
+        // unless the project holds changes of its own.
+        if (!controller().isProjectModified() && !controller().getProject().isUntitled()) {
+            const std::string text = readBinaryFile(path("s.tvp"));
+            const std::unique_ptr<XmlNode> root = parseXml(text);
+            const XmlElement* project = root->asElement()->getChildElement("project");
+            for (const char* setting : {"simulator", "codegen"}) {
+                const XmlElement* element = project->getChildElement(setting);
+                const std::string node = element != nullptr ? element->getValue("@toplevelnode") : "";
+                if (!node.empty() && !known(node)) {
+                    return std::string("s.tvp on disk names ") + setting + " top-level node " + node +
+                           ", which no member defines";
+                }
+            }
+        }
+
+        // The members on disk that no tab holds with changes.
+        for (const std::string& file : memberFiles()) {
+            if (isOpenModified(file)) {
+                continue;
+            }
+            const std::string text = readBinaryFile(file);
+            for (const std::string& block : callsIn(file, text)) {
+                if (!known(block) && m_unknownBefore.count({file, block}) == 0) {
+                    return file + " on disk calls " + block + ", which no member defines";
+                }
+            }
+            if (Project::getExtension(file) == "tvs") {
+                if (std::string found = checkWires(file, readSheet(text), file + " on disk", diskPorts);
+                    !found.empty()) {
+                    return found;
+                }
+            }
+        }
+        // Every open sheet, as it would be saved.
+        for (const std::string& name : sheetFiles) {
+            if (Schematic* sheet = openSheet(path(name))) {
+                const SheetText shown = readSheet(written(*sheet));
+                for (const auto& instance : sheet->getInstances()) {
+                    const std::string& block = instance->getBlock().getName();
+                    if (controller().getLibrary().findBlock(block) == nullptr &&
+                        m_unknownBefore.count({path(name), block}) == 0) {
+                        return "the tab of " + name + " shows " + instance->getName() + " of block " + block +
+                               ", which the library does not hold";
+                    }
+                }
+                if (std::string found = checkWires(path(name), shown, "the tab of " + name, libraryPorts);
+                    !found.empty()) {
+                    return found;
+                }
+            }
+        }
+        return "";
+    }
+    static std::string joined(const std::set<std::string>& names) {
+        std::string text = "{";
+        for (const std::string& name : names) {
+            text += (text.size() > 1 ? " " : "") + name;
+        }
+        return text + "}";
+    }
+
+    struct Rename {
+        std::string file;
+        std::string element; ///< empty: the block itself
+        bool wire = false;
+        std::string oldName;
+        std::string newName;
+    };
+
+    static constexpr const char* byteOrderMark = "\xEF\xBB\xBF";
+
+    std::mt19937 m_random;
+    const ScratchFolder& m_program;
+    const ScratchFolder& m_files;
+    SessionDialogs m_dialogs;
+    std::unique_ptr<TMainForm> m_form;
+    std::map<std::string, std::string> m_initialTexts;
+    std::set<std::pair<std::string, std::string>> m_unknownBefore;
+    std::map<std::string, SheetNames> m_expectedNames;
+    Rename m_lastRename;
+    int m_saveAnswer = 0;
+    int m_names = 0;
+    /// The file that began with a byte-order mark.
+    std::string m_marked;
+    std::vector<std::string> m_log;
+};
+
+TEST(WholeSessions, LeaveTheFilesInAgreementAndTheNamesAsTheUserGaveThem) {
+    ScratchFolder program("session-program");
+    std::filesystem::copy_file(std::string(QUENTA_SOURCE_DIR) + "/resources/Primitive.xml",
+                               program.path("Primitive.xml"));
+    std::filesystem::create_directory(program.path("Standard"));
+    std::filesystem::copy(std::string(QUENTA_SOURCE_DIR) + "/resources/icons", program.path("icons"));
+    ScratchFolder files("session-files");
+    const int sequences = property_runs::sequences(8);
+    const int steps = property_runs::isLong() ? 60 : 40;
+    const uint32_t first = property_runs::firstSeed();
+    int failures = 0;
+    for (int i = 0; i < sequences && failures < 10; ++i) {
+        const uint32_t seed = first + uint32_t(i);
+        Session session(seed, program, files);
+        const std::string found = session.run(steps);
+        if (!found.empty()) {
+            ++failures;
+            // The window as the failing step left it, to look at.
+            if (const char* folder = std::getenv("QUENTA_SCREENSHOTS")) {
+                session.window().grab().save(QString("%1/session-seed-%2.png").arg(folder).arg(seed));
+            }
+            ADD_FAILURE() << "seed " << seed << " (QUENTA_PROPERTY_SEED=" << seed
+                          << " runs it first): " << found << "\nsteps:\n"
+                          << session.steps();
+        }
+    }
+}
+
+} // namespace
