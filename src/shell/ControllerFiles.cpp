@@ -54,16 +54,8 @@ bool Controller::openFile(const std::string& name) {
 
 bool Controller::openSchematic(const std::string& path) {
     const int slot = freeSlotFor("files");
-    bool byteOrderMark = false;
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
-    const XmlElement* element = root->getChildElement("schematic");
-    if (element == nullptr) {
-        throw ApplicationException(path + " contains no schematic.");
-    }
-    auto schematic = std::make_shared<Schematic>(path, m_library, m_options, *element);
-    schematic->setByteOrderMark(byteOrderMark);
     // A block the library knows (compiled from the project) wins over the copy in the file.
-    takeDrawnBlock(*schematic, *root);
+    std::shared_ptr<Schematic> schematic = readSchematicCopy(path);
     DocumentFrame* frame = frames().createSchematicFrame(*schematic, *m_clipboard);
     placeDocument(slot, frame, std::move(schematic), FrameType::Schematic, fileNameOf(path));
     return true;

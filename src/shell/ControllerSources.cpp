@@ -18,24 +18,6 @@
 #include <cstddef>
 #include <sstream>
 
-namespace {
-
-/// The `schematic` element of a schematic file; throws PATH + " contains no schematic.".
-std::unique_ptr<Schematic> readSchematicFile(const std::string& path, Library& library,
-                                             const Options& options) {
-    bool byteOrderMark = false;
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
-    const XmlElement* element = root->getChildElement("schematic");
-    if (element == nullptr) {
-        throw ApplicationException(path + " contains no schematic.");
-    }
-    auto schematic = std::make_unique<Schematic>(path, library, options, *element);
-    schematic->setByteOrderMark(byteOrderMark);
-    return schematic;
-}
-
-} // namespace
-
 std::string Controller::makeUnnamedFileName(const std::string& extension) const {
     for (int n = 1;; ++n) {
         const std::string name = m_project.getDirectory() + "Unnamed" + std::to_string(n) + "." + extension;
@@ -199,7 +181,7 @@ void Controller::editSymbolByName(const std::string& blockName) {
     if (!source) {
         const std::string path = m_library.getBlockPath(blockName);
         if (!path.empty()) {
-            source = readSchematicFile(path, m_library, m_options);
+            source = readSchematicCopy(path);
         } else {
             // A primitive: all of them share the one primitives source.
             source = primitives ? primitives : makePrimitivesSource();
