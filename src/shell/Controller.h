@@ -390,12 +390,12 @@ private:
     static void markRenamedTabsSaved(const std::vector<RenameFile>& plan);
     std::vector<GenericPlugin*> pluginList() const;
     /// A schematic file read into a document of its own, with the block
-    /// drawn in it unless the library holds that block; throws PATH +
-    /// " contains no schematic." for a file without one.
+    /// drawn in it, under the sheet's name, unless the library holds a block
+    /// of that name (the compiled one wins); throws PATH + " contains no
+    /// schematic." for a file without one.
     std::unique_ptr<Schematic> readSchematicCopy(const std::string& path);
-    /// Gives a schematic read from `root` the block drawn in its file, under
-    /// the schematic's name, unless the library holds a block of that name.
-    void takeDrawnBlock(Schematic& schematic, const XmlElement& root) const;
+    /// The same from the file's bytes, already read.
+    std::unique_ptr<Schematic> readSchematicCopy(const std::string& path, const std::string& text);
     /// Asks OK/Cancel before a rename of a "block" or "port" that changes
     /// `paths`, listed below the project folder relative to it, elsewhere in
     /// full. True when there is nothing to ask or the user pressed OK.

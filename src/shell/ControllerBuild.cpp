@@ -23,6 +23,12 @@
 
 namespace {
 
+/// Ends the message pane of a Simulate or Generate Code that the top-level
+/// node's own errors stopped (`what` was not done).
+void noteTopLevelErrors(const char* what, const Node& node) {
+    Log::error(std::string(what) + ": the top-level node " + node.getName() + " has errors.");
+}
+
 /// The text after the last full stop of the file name, letter case kept.
 std::string extensionOf(const std::string& path) {
     const std::string name = fileNameOf(path);
@@ -326,7 +332,7 @@ void Controller::startSimulation() {
     node->checkRecursive(m_compiler.getMessages());
     if (m_compiler.getMessages().errorCount() > 0) {
         showCompilerMessages();
-        Log::error(std::string(notStarted) + ": the top-level node " + node->getName() + " has errors.");
+        noteTopLevelErrors(notStarted, *node);
         return;
     }
     if (m_simulator.start(*node, m_project.getSampleTime(), m_compiler.getMessages())) {
@@ -339,7 +345,7 @@ void Controller::startSimulation() {
         return;
     }
     showCompilerMessages();
-    Log::error(std::string(notStarted) + ": the top-level node " + node->getName() + " has errors.");
+    noteTopLevelErrors(notStarted, *node);
 }
 
 // ---- Generating code ----
@@ -372,7 +378,7 @@ bool Controller::generateCode() {
     node->checkRecursive(m_compiler.getMessages());
     if (m_compiler.getMessages().errorCount() > 0) {
         showCompilerMessages();
-        Log::error(std::string(notGenerated) + ": the top-level node " + node->getName() + " has errors.");
+        noteTopLevelErrors(notGenerated, *node);
         return false;
     }
     // The settings page belongs to the project-settings dialog, which makes

@@ -54,7 +54,6 @@ bool Controller::openFile(const std::string& name) {
 
 bool Controller::openSchematic(const std::string& path) {
     const int slot = freeSlotFor("files");
-    // A block the library knows (compiled from the project) wins over the copy in the file.
     std::shared_ptr<Schematic> schematic = readSchematicCopy(path);
     DocumentFrame* frame = frames().createSchematicFrame(*schematic, *m_clipboard);
     placeDocument(slot, frame, std::move(schematic), FrameType::Schematic, fileNameOf(path));

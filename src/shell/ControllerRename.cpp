@@ -230,7 +230,7 @@ void Controller::readRenameCopies(std::vector<RenameFile>& plan) {
     for (RenameFile& file : plan) {
         if (file.onDisk && Project::getExtension(file.path) == "tvs") {
             file.before = readBinaryFile(file.path);
-            file.copy = readSchematicCopy(file.path);
+            file.copy = readSchematicCopy(file.path, file.before);
         }
     }
 }
@@ -315,12 +315,11 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
         RenameFile file;
         file.path = m_project.getFilename();
         file.before = readBinaryFile(file.path);
-        bool byteOrderMark = false;
-        const std::unique_ptr<XmlElement> root = loadXmlDocument(file.path, byteOrderMark);
+        const std::unique_ptr<XmlElement> root = parseXmlText(file.before, file.path);
         if (const XmlElement* element = root->getChildElement("project")) {
             Project stored;
             stored.read(*element, file.path);
-            stored.setByteOrderMark(byteOrderMark);
+            stored.setByteOrderMark(byteOrderMarkLength(file.before) != 0);
             if (stored.getSimulatorTopLevelNode() == oldName) {
                 stored.setSimulatorSettings(newName, stored.getSampleTime());
             }

@@ -224,37 +224,36 @@ void Controller::updateFileNames(const std::string& oldName, const std::string& 
 }
 
 std::unique_ptr<Schematic> Controller::readSchematicCopy(const std::string& path) {
-    bool byteOrderMark = false;
-    const std::unique_ptr<XmlElement> root = loadXmlDocument(path, byteOrderMark);
+    return readSchematicCopy(path, readBinaryFile(path, FileLimit::document));
+}
+
+std::unique_ptr<Schematic> Controller::readSchematicCopy(const std::string& path, const std::string& text) {
+    const std::unique_ptr<XmlElement> root = parseXmlText(text, path);
     const XmlElement* element = root->getChildElement("schematic");
     if (element == nullptr) {
         throw ApplicationException(path + " contains no schematic.");
     }
     auto schematic = std::make_unique<Schematic>(path, m_library, m_options, *element);
-    schematic->setByteOrderMark(byteOrderMark);
+    schematic->setByteOrderMark(byteOrderMarkLength(text) != 0);
     // Written back with the file, the block drawn in it must survive. A
     // compiled caller's block is in the library already, made from that
     // very definition, and is written from there; a second copy in the
     // source would make the save fail.
-    takeDrawnBlock(*schematic, *root);
-    return schematic;
-}
-
-void Controller::takeDrawnBlock(Schematic& schematic, const XmlElement& root) const {
-    if (m_library.findBlock(schematic.getName()) != nullptr) {
-        return;
+    if (m_library.findBlock(schematic->getName()) != nullptr) {
+        return schematic;
     }
-    const XmlElement* element = root.getChildElement("block");
-    if (element == nullptr) {
-        element = root.getChildElement("component");
+    const XmlElement* drawn = root->getChildElement("block");
+    if (drawn == nullptr) {
+        drawn = root->getChildElement("component");
     }
-    if (element != nullptr) {
+    if (drawn != nullptr) {
         // The symbol belongs to the block the sheet defines, also in a file
         // whose sheet was renamed while its symbol kept the old name.
-        auto block = std::make_shared<Block>(*element, BlockKind::Unspecified);
-        block->setName(schematic.getName());
-        schematic.setBlock(std::move(block));
+        auto block = std::make_shared<Block>(*drawn, BlockKind::Unspecified);
+        block->setName(schematic->getName());
+        schematic->setBlock(std::move(block));
     }
+    return schematic;
 }
 
 void Controller::loadProjectSchematics(const std::vector<std::string>& files, std::vector<Source*>& all,
