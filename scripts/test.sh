@@ -5,8 +5,8 @@
 # targets and a few test programs with clang, runs the plot's painting tests
 # and the engine's tests (with its portable dispatch) in that build, and gives
 # each fuzz target a short smoke run (QUENTA_FUZZ_SECONDS each, 12 by
-# default; 0 skips them; the targets run side by side, one per core). Any
-# finding fails the script.
+# default; 0 skips them; the targets run side by side, one per core; seeded
+# with QUENTA_FUZZ_SEED, 1 by default). Any finding fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -38,5 +38,5 @@ ctest --test-dir build/fuzz --output-on-failure -j "$jobs" \
 
 fuzz_seconds=${QUENTA_FUZZ_SECONDS:-12}
 if [ "$fuzz_seconds" != 0 ]; then
-  tests/fuzz/run.sh build/fuzz "$fuzz_seconds"
+  QUENTA_FUZZ_SEED=${QUENTA_FUZZ_SEED:-1} tests/fuzz/run.sh build/fuzz "$fuzz_seconds"
 fi

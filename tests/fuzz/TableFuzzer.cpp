@@ -2,12 +2,14 @@
 // and again behind blank lines that put the reader's block boundary inside
 // it, at a place the input's first byte chooses: blank lines before the
 // header change nothing, so both reads must agree on every name and every
-// value, and on whether the table reads at all. A table that reads is shown
+// value, and on whether the table reads at all. A byte-order mark counts only
+// as the file's first bytes, so the blank lines go after it. A table that reads is shown
 // in a data tab (see DataTabSupport.h).
 
 #include "DataTabSupport.h"
 #include "FileSupport.h"
 #include "FuzzSupport.h"
+#include "foundation/Text.h"
 #include "simulation/DatafileModel.h"
 
 #include <cstring>
@@ -33,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     // The boundary falls after `split` bytes of the input.
     const std::size_t split = size == 0 ? 0 : data[0] % (std::min<std::size_t>(size, 255) + 1);
-    const std::string shifted = std::string(readerBlock - split, '\n') + input;
+    const std::size_t mark = byteOrderMarkLength(input);
+    const std::string shifted = input.substr(0, mark) + std::string(readerBlock - split, '\n') + input.substr(mark);
     std::unique_ptr<DatafileModel> behind = readTable(fuzzing::writeScratchFile("split.csv", shifted));
 
     if (!plain != !behind) {

@@ -9,7 +9,10 @@
 # script fail after every target has had its turn. Each target runs on one
 # core, so QUENTA_FUZZ_JOBS of them (the number of cores by default) run side
 # by side: the smoke runs of the test command then cost their seconds once per
-# core, not once per target.
+# core, not once per target. QUENTA_FUZZ_SEED fixes the seed of every target's
+# mutations (the test command sets 1, so that its smoke runs take the same
+# path on every machine, only as far as the machine's speed lets them); a
+# failure prints the seed the target ran with.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -85,12 +88,17 @@ fuzz_one() {
   done
   local options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1
     -artifact_prefix="$findings/$target-" -close_fd_mask=1)
+  if [ -n "${QUENTA_FUZZ_SEED:-}" ]; then
+    options+=(-seed="$QUENTA_FUZZ_SEED")
+  fi
   if [ -n "${dictionaries[$target]:-}" ]; then
     options+=(-dict="$here/${dictionaries[$target]}")
   fi
   if ! "$program" "${options[@]}" "${extra[@]}" "$corpus" "${folders[@]}" 2> "$build/$target.log"; then
     tail -n 60 "$build/$target.log" >&2
-    echo "== $target FAILED: see $build/$target.log and $findings/" >&2
+    local seed
+    seed=$(grep -m 1 -oE "INFO: Seed: [0-9]+" "$build/$target.log" | grep -oE "[0-9]+$")
+    echo "== $target FAILED (QUENTA_FUZZ_SEED=${seed:-?}): see $build/$target.log and $findings/" >&2
     return 1
   fi
   echo "== $target for ${seconds}s: $(grep -E "stat::number_of_executed_units|DONE" "$build/$target.log" | tail -n 1)"
