@@ -3,8 +3,8 @@
 // it, at a place the input's first byte chooses: blank lines before the
 // header change nothing, so both reads must agree on every name and every
 // value, and on whether the table reads at all. A byte-order mark counts only
-// as the file's first bytes, so the blank lines go after it. A table that reads is shown
-// in a data tab (see DataTabSupport.h).
+// as the file's first bytes, so the blank lines go after it. A table that
+// reads is shown in a data tab (see DataTabSupport.h).
 
 #include "DataTabSupport.h"
 #include "FileSupport.h"
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The boundary falls after `split` bytes of the input.
     const std::size_t split = size == 0 ? 0 : data[0] % (std::min<std::size_t>(size, 255) + 1);
     const std::size_t mark = byteOrderMarkLength(input);
-    const std::string shifted = input.substr(0, mark) + std::string(readerBlock - split, '\n') + input.substr(mark);
+    const std::string shifted =
+        input.substr(0, mark) + std::string(readerBlock - split, '\n') + input.substr(mark);
     std::unique_ptr<DatafileModel> behind = readTable(fuzzing::writeScratchFile("split.csv", shifted));
 
     if (!plain != !behind) {
