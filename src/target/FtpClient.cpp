@@ -276,7 +276,7 @@ bool FtpClient::connectToHost() {
     return connect(m_host, m_port);
 }
 
-bool FtpClient::download(const std::string& remote, const std::string& local) {
+bool FtpClient::download(const std::string& remote, const std::string& local, bool replace) {
     if (!checkName(remote)) {
         return false;
     }
@@ -429,7 +429,7 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
             "Failed to download " + remote + ": the server did not confirm the end of the transfer");
         return false;
     }
-    if (!file.commit(true)) {
+    if (!file.commit(replace)) {
         log(LOG_ERROR,
             "Could not rename " + file.temporaryPath() + " to " + local + ": " + std::strerror(errno));
         return false;

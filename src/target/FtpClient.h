@@ -78,8 +78,10 @@ public:
     /// ";"), or returns 999 with `reply` saying what went wrong.
     int command(const std::string& text, std::string& reply);
     /// Fetches the remote file `remote` into the local file `local`; true
-    /// when the whole file arrived.
-    bool download(const std::string& remote, const std::string& local);
+    /// when the whole file arrived. Without `replace`, a `local` that
+    /// anything has taken (a file, a link, a folder) meanwhile fails the
+    /// download, which then leaves it as it is.
+    bool download(const std::string& remote, const std::string& local, bool replace = true);
     /// Deletes the remote file; true when the server accepted it.
     bool deleteFile(const std::string& remote);
 

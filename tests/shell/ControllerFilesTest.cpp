@@ -406,6 +406,31 @@ TEST_F(ControllerFilesTest, ProjectOpenCompilesMembersInOrderAndDropsMissingOnes
     EXPECT_EQ(dialogs.pendingAnswers(), 1u);
 }
 
+TEST_F(ControllerFilesTest, AZeroByteInAProjectOrSchematicRefusesItAndChangesNoFile) {
+    using namespace std::string_literals;
+    file("ab.lus", "node AB(x : int) returns (y : int); let y = x; tel\n");
+    // Read without a word, the member would be "ab.lus", or missing and dropped from the project.
+    const std::string path = project("demo", "      <file filename=\"a\0b.lus\"/>\n"s);
+    const std::string before = readBinaryFile(path);
+    const std::string sheet =
+        file("s.tvs", "<quentafile version=\"1.0\">\n   <schematic na\0me=\"S\" width=\"4\"/>\n</quentafile>\n"s);
+    struct Case {
+        std::string path;
+        const char* position;
+    };
+    for (const Case& c : {Case{path, "(3,24)"}, Case{sheet, "(2,17)"}}) {
+        SCOPED_TRACE(c.path);
+        const std::string text = readBinaryFile(c.path);
+        EXPECT_EQ(thrownText([&] { controller->openFile(c.path); }),
+                  "XML Parse error in " + c.path + ": " + c.position + ": Character NUL not allowed");
+        EXPECT_EQ(readBinaryFile(c.path), text);
+    }
+    EXPECT_TRUE(view.tabs.empty());
+    controller.reset();
+    EXPECT_EQ(readBinaryFile(path), before);
+    EXPECT_EQ(entriesOf(files.dir()), (std::vector<std::string>{"ab.lus", "demo.tvp", "s.tvs"}));
+}
+
 TEST_F(ControllerFilesTest, ProjectMembersKeepTheirDrawnSymbolsAndOpenOnesCompileFromTheirTabs) {
     std::filesystem::copy_file(std::string(QUENTA_SOURCE_DIR) + "/resources/Standard/Dynamic/Counter.tvs",
                                files.path("Counter.tvs"));
