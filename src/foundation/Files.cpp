@@ -772,6 +772,33 @@ bool tryWriteNewFile(const std::string& path, const std::string& content, std::s
     return false;
 }
 
+bool tryWriteUserFile(const std::string& path, const std::string& content, SaveFailure& failure) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        struct stat target {};
+        if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &target) != 0 && errno == ENOENT) {
+            failure.step = SaveStep::File;
+            failure.reason = "it is a link to a file that does not exist";
+            return false;
+        }
+        return tryWriteFileSafely(path, content, failure);
+    }
+    const std::string folder = folderOf(path);
+    failure.folder = folder.empty() ? "./" : folder;
+    PendingFile file(path);
+    if (!file.open()) {
+        failure.step = SaveStep::Folder;
+    } else if (!file.write(content.data(), content.size()) || !file.finish()) {
+        failure.step = SaveStep::Write;
+    } else if (!file.commit(false)) {
+        failure.step = SaveStep::File;
+    } else {
+        return true;
+    }
+    failure.reason = std::strerror(errno);
+    return false;
+}
+
 bool isNameTaken(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;

@@ -195,6 +195,14 @@ private:
 /// not, a folder, a FIFO) fails with the system's "File exists" in `reason`,
 /// and nothing is ever written through a link.
 bool tryWriteNewFile(const std::string& path, const std::string& content, std::string& reason);
+/// A file the user named in a folder of their choosing (an export, generated
+/// code): an existing file, or the file a link leads to, is replaced as
+/// tryWriteFileSafely replaces it; a name that nothing has is created only
+/// while nothing has it, so that a file or link placed there meanwhile is
+/// neither replaced nor written through; and a link that leads to no file is
+/// refused ("it is a link to a file that does not exist"), since the file
+/// would be made where the user never looked.
+bool tryWriteUserFile(const std::string& path, const std::string& content, SaveFailure& failure);
 /// Anything at all has this name: a file, a link (dangling or not), a folder, a FIFO.
 bool isNameTaken(const std::string& path);
 /// An existing file (through links) that a save would refuse: the system

@@ -350,6 +350,40 @@ TEST(SafeSave, WithoutUnnamedFilesSavesOutlastALockerThatComesFirstManyTimesInAR
     EXPECT_EQ(entriesOf(folder.dir()), std::vector<std::string>{"doc.tvs"});
 }
 
+TEST(NewFile, ANameTakenInAnyWayIsNeitherReplacedNorWrittenThrough) {
+    ScratchFolder folder("quenta-new-file");
+    ScratchFolder elsewhere("quenta-new-file-elsewhere");
+    elsewhere.write("kept.txt", "keep me");
+    folder.write("file", "mine");
+    std::filesystem::create_symlink(elsewhere.path("planted"), folder.path("dangling"));
+    std::filesystem::create_symlink(elsewhere.path("kept.txt"), folder.path("link"));
+    std::filesystem::create_directory(folder.path("folder"));
+    ASSERT_EQ(::mkfifo(folder.path("fifo").c_str(), 0644), 0);
+    const std::vector<std::string> taken = {"dangling", "fifo", "file", "folder", "link"};
+    for (const std::string& name : taken) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(isNameTaken(folder.path(name)));
+        std::string reason;
+        EXPECT_FALSE(tryWriteNewFile(folder.path(name), "new", reason));
+        EXPECT_EQ(reason, std::strerror(EEXIST));
+    }
+    EXPECT_EQ(entriesOf(folder.dir()), taken);
+    EXPECT_EQ(readBinaryFile(folder.path("file")), "mine");
+    EXPECT_EQ(entriesOf(elsewhere.dir()), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(readBinaryFile(elsewhere.path("kept.txt")), "keep me");
+
+    // A name taken while the new file is written is not taken from its owner.
+    PendingFile file(folder.path("late"));
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write("new", 3));
+    ASSERT_TRUE(file.finish());
+    std::filesystem::create_symlink(elsewhere.path("late"), folder.path("late"));
+    EXPECT_FALSE(file.commit(false));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path("late")));
+    EXPECT_EQ(entriesOf(elsewhere.dir()), std::vector<std::string>{"kept.txt"});
+}
+
 TEST(SafeSave, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
     ScratchFolder folder("quenta-fsize");
     const std::string path = folder.path("doc.tvs");
