@@ -73,6 +73,12 @@ public:
         }
         return systemFileWriter().save(path, content, failure);
     }
+    bool saveUnderChosenName(const std::string& path, const std::string& content, SaveFailure& failure) override {
+        if (!this->failure.empty() && (failOn.empty() || path == failOn)) {
+            return save(path, content, failure);
+        }
+        return systemFileWriter().saveUnderChosenName(path, content, failure);
+    }
     bool readOnly = false;
     std::string failure;
     /// When set, only writes of this file fail.
@@ -787,6 +793,34 @@ TEST_F(ControllerFilesTest, SaveAsNamesTheFileAndMovesTheMember) {
         EXPECT_TRUE(controller->closeProject());
         dialogs.clear();
     }
+}
+
+TEST_F(ControllerFilesTest, SaveAsNeverTakesANameUnaskedNorMakesAFileThroughALink) {
+    ScratchFolder elsewhere("files-elsewhere");
+    controller->newSchematic();
+    std::shared_ptr<Source> created = source(program.path("Unnamed1.tvs"));
+    // The dialog asked about "Taken"; the extension makes it a file that is there.
+    file("Taken.tvs", "mine");
+    dialogs.answerButton(IDNO);
+    EXPECT_FALSE(controller->saveSource(*created, files.path("Taken")));
+    EXPECT_EQ(dialogs.shown().back().text, "Taken.tvs already exists.\nDo you want to replace it?");
+    EXPECT_EQ(readBinaryFile(files.path("Taken.tvs")), "mine");
+    EXPECT_TRUE(created->isNew());
+
+    // A link that leads nowhere would make the file outside the folder chosen.
+    std::filesystem::create_symlink(elsewhere.path("planted.tvs"), files.path("Linked.tvs"));
+    dialogs.clear();
+    EXPECT_EQ(thrownText([&] { controller->saveSource(*created, files.path("Linked.tvs")); }),
+              "Failed to open " + files.path("Linked.tvs") +
+                  " for writing: it is a link to a file that does not exist");
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(entriesOf(elsewhere.dir()).empty());
+    EXPECT_TRUE(created->isNew());
+
+    dialogs.answerButton(IDYES);
+    ASSERT_TRUE(controller->saveSource(*created, files.path("Taken")));
+    EXPECT_EQ(readTextFile(files.path("Taken.tvs")).rfind("<quentafile", 0), 0u);
+    EXPECT_EQ(created->getFilename(), files.path("Taken.tvs"));
 }
 
 TEST_F(ControllerFilesTest, LustreTextIsSavedAsItStands) {
