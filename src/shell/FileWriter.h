@@ -31,7 +31,8 @@ public:
     }
     /// `save` under a name the user chose for a new file (Save As): see
     /// tryWriteUserFile. A writer that cannot tell saves as `save` does.
-    virtual bool saveUnderChosenName(const std::string& path, const std::string& content, SaveFailure& failure) {
+    virtual bool saveUnderChosenName(const std::string& path, const std::string& content,
+                                     SaveFailure& failure) {
         return save(path, content, failure);
     }
 };

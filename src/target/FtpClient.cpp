@@ -336,8 +336,8 @@ bool FtpClient::download(const std::string& remote, const std::string& local, bo
     // so far no longer do, which for the whole file is the transfer's deadline.
     const Clock::time_point started = Clock::now();
     auto waitLeft = [&](std::int64_t received) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(transferDeadline(started, received) -
-                                                                       Clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(transferDeadline(started, received) - Clock::now());
         return std::min<std::int64_t>(left.count(), getReadTimeout());
     };
     bool tooSlow = false;

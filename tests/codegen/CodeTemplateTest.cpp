@@ -315,7 +315,8 @@ TEST_F(TemplateRunTest, AnOutputThatIsALinkLeadingNowhereIsRefused) {
     run.expand(keys);
     EXPECT_FALSE(run.finish("out.c", {}));
     EXPECT_EQ(messageLines(messages),
-              std::vector<std::string>{"4004 Error writing out.c: it is a link to a file that does not exist. [|]"});
+              std::vector<std::string>{
+                  "4004 Error writing out.c: it is a link to a file that does not exist. [|]"});
     EXPECT_TRUE(entriesOf(elsewhere.dir()).empty());
 }
 

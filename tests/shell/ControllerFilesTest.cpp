@@ -73,7 +73,8 @@ public:
         }
         return systemFileWriter().save(path, content, failure);
     }
-    bool saveUnderChosenName(const std::string& path, const std::string& content, SaveFailure& failure) override {
+    bool saveUnderChosenName(const std::string& path, const std::string& content,
+                             SaveFailure& failure) override {
         if (!this->failure.empty() && (failOn.empty() || path == failOn)) {
             return save(path, content, failure);
         }
@@ -418,8 +419,8 @@ TEST_F(ControllerFilesTest, AZeroByteInAProjectOrSchematicRefusesItAndChangesNoF
     // Read without a word, the member would be "ab.lus", or missing and dropped from the project.
     const std::string path = project("demo", "      <file filename=\"a\0b.lus\"/>\n"s);
     const std::string before = readBinaryFile(path);
-    const std::string sheet =
-        file("s.tvs", "<quentafile version=\"1.0\">\n   <schematic na\0me=\"S\" width=\"4\"/>\n</quentafile>\n"s);
+    const std::string sheet = file(
+        "s.tvs", "<quentafile version=\"1.0\">\n   <schematic na\0me=\"S\" width=\"4\"/>\n</quentafile>\n"s);
     struct Case {
         std::string path;
         const char* position;

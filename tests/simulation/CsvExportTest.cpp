@@ -103,6 +103,7 @@ TEST(CsvExport, ANewFileIsNeverMadeThroughALinkThatLeadsNowhere) {
     EXPECT_EQ(readBinaryFile(folder.path("new.csv")), "Time\n");
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    EXPECT_EQ(std::filesystem::status(folder.path("new.csv")).permissions(), std::filesystem::perms(0666 & ~mask));
+    EXPECT_EQ(std::filesystem::status(folder.path("new.csv")).permissions(),
+              std::filesystem::perms(0666 & ~mask));
     EXPECT_EQ(entriesOf(folder.dir()), (std::vector<std::string>{"new.csv", "out.csv"}));
 }

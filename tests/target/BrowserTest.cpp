@@ -239,9 +239,10 @@ TEST(LogDownload, NamesTakenInAnyWayArePassedOverAndNothingIsWrittenThroughALink
         Kind kind;
     };
     const Case cases[] = {
-        {"run_Input.ms", Kind::DanglingLink}, {"run_Input.ms", Kind::Link},   {"run_Input.ms", Kind::Folder},
-        {"run_Input.ms", Kind::Fifo},         {"run_Output.dat", Kind::DanglingLink},
-        {"run_Output.dat", Kind::Link},       {"run_Output.dat", Kind::Fifo},
+        {"run_Input.ms", Kind::DanglingLink},   {"run_Input.ms", Kind::Link},
+        {"run_Input.ms", Kind::Folder},         {"run_Input.ms", Kind::Fifo},
+        {"run_Output.dat", Kind::DanglingLink}, {"run_Output.dat", Kind::Link},
+        {"run_Output.dat", Kind::Fifo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.taken) + " " + std::to_string(int(c.kind)));
@@ -335,7 +336,8 @@ TEST(LogDownload, LongFormLogsThatGrowInRandomPacketsAreNeverStoredOrDeleted) {
         download.browser.downloadLogs(download.request);
         server.stop();
         const bool deleted = scripted.commands().find("DELE") != std::string::npos;
-        const bool stored = download.localFiles() == std::vector<std::string>{"run_Input.dat", "run_Input.ms"};
+        const bool stored =
+            download.localFiles() == std::vector<std::string>{"run_Input.dat", "run_Input.ms"};
         const bool left = download.localFiles().empty();
         if (growth == 0 && deleted && stored &&
             readBinaryFile(download.local.path("run_Input.dat")) == scripted.payload) {

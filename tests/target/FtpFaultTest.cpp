@@ -312,7 +312,9 @@ TEST(FtpFaults, PreliminaryRepliesAreReadOnToTheFinalOneWithinItsDeadline) {
     }
     const Case cases[] = {
         // A restart marker, the final reply in a later receive.
-        {"110 MARK 1000 = 1000\r\n\x01" "226 done\r\n", nullptr},
+        {"110 MARK 1000 = 1000\r\n\x01"
+         "226 done\r\n",
+         nullptr},
         {"110 MARK 500 = 500\r\n110-MARK\r\n110 1000 = 1000\r\n226-all\r\n226 done\r\n", nullptr},
         {"110 MARK 1000 = 1000\r\n", "1 No reply on FTP command RETR a.dat\n"},
         {"110 MARK 1000 = 1000\r\n426 aborted\r\n", "1 FTP error: 426 aborted\n"},
