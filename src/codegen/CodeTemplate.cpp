@@ -215,9 +215,9 @@ bool TemplateRun::finish(const std::string& outputSetting, const std::vector<Pro
                                   m_templateSetting + " is not.",
                               nullptr, nullptr, nullptr);
     }
-    std::string reason;
-    if (!tryWriteFileSafely(path, m_output, reason)) {
-        m_messages.addError(m_ids.outputWrite, "Error writing " + outputSetting + ": " + reason + ".",
+    SaveFailure failure;
+    if (!tryWriteUserFile(path, m_output, failure)) {
+        m_messages.addError(m_ids.outputWrite, "Error writing " + outputSetting + ": " + failure.reason + ".",
                             nullptr, nullptr, nullptr);
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -470,16 +471,20 @@ bool nameUnnamedFile(int fd, int folder, const std::string& name) {
 /// every new file it sees in the folder (a backup or indexing tool) then
 /// finds it locked already. A file that someone else locked first (another
 /// save's clean-up, which took it for a stale one, or any process at all) is
-/// left for another name, again, at most a fixed number of times; a file
+/// left for another name, again, for a few seconds at most; a file
 /// that such a clean-up removed before the lock is made again. -1 with errno
 /// on failure.
 int createLockedTemporary(int folder, const std::string& stem, std::string& temp) {
-    constexpr int maxAttempts = 100;
+    // Where names are the only way, a program that locks every new file may
+    // come first many times in a row; a count of tries would make the save's
+    // success a matter of its speed, a few seconds of new names do not.
+    constexpr auto patience = std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     int failure = EEXIST;
     // Cleared for good once the file system makes or links no unnamed file:
     // the named way below reports whatever keeps the folder from taking one.
     bool unnamed = true;
-    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+    do {
         std::string name = stem + randomSuffix();
         if (unnamed) {
             const int fd = createUnnamedFile(folder);
@@ -528,7 +533,7 @@ int createLockedTemporary(int folder, const std::string& stem, std::string& temp
             return fd;
         }
         ::close(fd);
-    }
+    } while (std::chrono::steady_clock::now() < deadline);
     errno = failure;
     return -1;
 }
@@ -672,6 +677,131 @@ void writeFileSafely(const std::string& path, const std::string& content, FileAc
     if (!tryWriteFileSafely(path, content, reason, access)) {
         throw ApplicationException("Could not write " + path + ": " + reason);
     }
+}
+
+PendingFile::PendingFile(const std::string& path) : m_folder(folderOf(path)), m_name(fileNameOf(path)) {}
+
+PendingFile::~PendingFile() {
+    if (m_fd >= 0 && !m_committed) {
+        ::unlinkat(m_dir, m_temp.c_str(), 0);
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    if (m_dir >= 0) {
+        ::close(m_dir);
+    }
+}
+
+bool PendingFile::open() {
+    m_dir = ::open(m_folder.empty() ? "." : m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_dir < 0) {
+        return false;
+    }
+    const std::string stem = temporaryStem(m_folder, m_name);
+    removeStaleTemporaries(m_dir, stem);
+    m_fd = createLockedTemporary(m_dir, stem, m_temp);
+    return m_fd >= 0;
+}
+
+bool PendingFile::write(const void* bytes, std::size_t size) {
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, next, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            if (written == 0) {
+                errno = ENOSPC;
+            }
+            return false;
+        }
+        next += written;
+        size -= std::size_t(written);
+    }
+    return true;
+}
+
+bool PendingFile::finish() {
+    if (::fsync(m_fd) != 0) {
+        return false;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    // Some file systems have no modes; their files are as the system makes them.
+    ::fchmod(m_fd, 0666 & ~mask);
+    return true;
+}
+
+bool PendingFile::commit(bool replace) {
+    if (replace) {
+        m_committed = ::renameat(m_dir, m_temp.c_str(), m_dir, m_name.c_str()) == 0;
+    } else {
+        m_committed = ::renameat2(m_dir, m_temp.c_str(), m_dir, m_name.c_str(), RENAME_NOREPLACE) == 0;
+        if (!m_committed && errno == EINVAL) {
+            // A file system that cannot rename without replacing still links only to a free name.
+            m_committed = ::linkat(m_dir, m_temp.c_str(), m_dir, m_name.c_str(), 0) == 0;
+            if (m_committed) {
+                ::unlinkat(m_dir, m_temp.c_str(), 0);
+            }
+        }
+    }
+    if (!m_committed) {
+        return false;
+    }
+    // Every byte is on the disk already; a failing close loses nothing.
+    ::close(m_fd);
+    m_fd = -1;
+    return true;
+}
+
+std::string PendingFile::temporaryPath() const {
+    return m_folder + m_temp;
+}
+
+bool tryWriteNewFile(const std::string& path, const std::string& content, std::string& reason) {
+    PendingFile file(path);
+    if (isNameTaken(path)) {
+        errno = EEXIST;
+    } else if (file.open() && file.write(content.data(), content.size()) && file.finish() &&
+               file.commit(false)) {
+        return true;
+    }
+    reason = std::strerror(errno);
+    return false;
+}
+
+bool tryWriteUserFile(const std::string& path, const std::string& content, SaveFailure& failure) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        struct stat target {};
+        if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &target) != 0 && errno == ENOENT) {
+            failure.step = SaveStep::File;
+            failure.reason = "it is a link to a file that does not exist";
+            return false;
+        }
+        return tryWriteFileSafely(path, content, failure);
+    }
+    const std::string folder = folderOf(path);
+    failure.folder = folder.empty() ? "./" : folder;
+    PendingFile file(path);
+    if (!file.open()) {
+        failure.step = SaveStep::Folder;
+    } else if (!file.write(content.data(), content.size()) || !file.finish()) {
+        failure.step = SaveStep::Write;
+    } else if (!file.commit(false)) {
+        failure.step = SaveStep::File;
+    } else {
+        return true;
+    }
+    failure.reason = std::strerror(errno);
+    return false;
+}
+
+bool isNameTaken(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool fileExists(const std::string& path) {

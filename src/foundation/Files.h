@@ -137,7 +137,9 @@ std::string saveFailureMessage(const std::string& path, const SaveFailure& failu
 /// - The new temporary file is locked without waiting, and where the file
 ///   system allows it before the folder shows it, so that a program that
 ///   locks every new file there cannot take it first; one that someone else
-///   locked first is left for another name, at most 100 times.
+///   locked first is left for another name, and so on for a few seconds
+///   (never a fixed number of names: where the file system makes no file
+///   without a name, such a program may come first many times in a row).
 /// - Temporary files with that mark that killed saves of the same file left are
 ///   removed; a user's file that only looks alike never is, nor the locked
 ///   temporary file of a save in progress (the lock is held until the rename).
@@ -153,6 +155,56 @@ bool tryWriteFileSafely(const std::string& path, const std::string& content, std
 /// tryWriteFileSafely with the step that failed.
 bool tryWriteFileSafely(const std::string& path, const std::string& content, SaveFailure& failure,
                         FileAccess access = FileAccess::Usual);
+/// A new file written beside `path` under a hidden temporary name with the
+/// program's mark, as a save's (".NAME.quenta-save.Ab12Cd"), which gives it
+/// `path`'s name only when it is whole: a download, an export or any file
+/// that the program names itself. Opening it first removes the temporary
+/// files that killed saves or downloads of `path` left; it is locked from its
+/// creation until it takes its name, so that another instance never takes it
+/// for one of those, and it is removed again unless it takes its name.
+/// Failures return false with errno set.
+class PendingFile {
+public:
+    explicit PendingFile(const std::string& path);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool open();
+    /// Every byte or false (ENOSPC when the disk takes none).
+    bool write(const void* bytes, std::size_t size);
+    /// Flushes the bytes to the disk and gives the file the usual mode of a new file.
+    bool finish();
+    /// Gives the file `path`'s name. With `replace`, what had the name (a
+    /// file, or a link itself, never what it leads to) goes; without, a name
+    /// that anything has taken meanwhile fails with EEXIST.
+    bool commit(bool replace);
+    /// Where the file is while it is written, for messages.
+    std::string temporaryPath() const;
+
+private:
+    std::string m_folder;
+    std::string m_name;
+    std::string m_temp;
+    int m_dir = -1;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+/// Writes `content` as the new file `path`, whole or not at all, when
+/// nothing has the name: a name taken in any way (a file, a link, dangling or
+/// not, a folder, a FIFO) fails with the system's "File exists" in `reason`,
+/// and nothing is ever written through a link.
+bool tryWriteNewFile(const std::string& path, const std::string& content, std::string& reason);
+/// A file the user named in a folder of their choosing (an export, generated
+/// code): an existing file, or the file a link leads to, is replaced as
+/// tryWriteFileSafely replaces it; a name that nothing has is created only
+/// while nothing has it, so that a file or link placed there meanwhile is
+/// neither replaced nor written through; and a link that leads to no file is
+/// refused ("it is a link to a file that does not exist"), since the file
+/// would be made where the user never looked.
+bool tryWriteUserFile(const std::string& path, const std::string& content, SaveFailure& failure);
+/// Anything at all has this name: a file, a link (dangling or not), a folder, a FIFO.
+bool isNameTaken(const std::string& path);
 /// An existing file (through links) that a save would refuse: the system
 /// denies writing, or its mode has no write bit.
 bool isReadOnlyFile(const std::string& path);

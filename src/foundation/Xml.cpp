@@ -28,6 +28,9 @@ constexpr int tokenEquals = 6;
 constexpr int tokenQuote = 7;
 constexpr int tokenBang = 8;
 constexpr int tokenQuestion = 9;
+// A zero byte, which no text of a document holds: refused where it stands.
+constexpr int nulClass = 10;
+constexpr std::string_view nulRefusal = "Character NUL not allowed";
 
 struct ClassTable {
     unsigned char classes[256];
@@ -46,6 +49,7 @@ struct ClassTable {
         classes[static_cast<unsigned char>('"')] = tokenQuote;
         classes[static_cast<unsigned char>('!')] = tokenBang;
         classes[static_cast<unsigned char>('?')] = tokenQuestion;
+        classes[0] = nulClass;
     }
 };
 constexpr ClassTable classTable;
@@ -550,6 +554,9 @@ int XmlParser::nextToken() {
         char c = *m_pos;
         const int k = classOf(c);
         const int p = m_previousClass;
+        if (k == nulClass) {
+            fail(std::string(nulRefusal));
+        }
         if (k == textClass) {
             // A whole run of text characters at once: none of them ends a token.
             const char* q = m_pos + 1;
@@ -635,6 +642,11 @@ void XmlParser::readAttributeValue() {
         const size_t available = static_cast<size_t>(m_end - m_pos);
         const auto* quote = static_cast<const char*>(std::memchr(m_pos, '"', available));
         const char* stop = quote ? quote : m_end;
+        // A zero byte ends the piece where it stands, to be refused there.
+        const auto* nul = static_cast<const char*>(std::memchr(m_pos, '\0', size_t(stop - m_pos)));
+        if (nul) {
+            stop = nul;
+        }
         // Lines and columns of the piece.
         const char* lineStart = nullptr;
         for (const char* p = m_pos; (p = static_cast<const char*>(std::memchr(p, '\n', stop - p))); ++p) {
@@ -660,6 +672,9 @@ void XmlParser::readAttributeValue() {
             }
         }
         m_pos = stop;
+        if (nul) {
+            fail(std::string(nulRefusal));
+        }
         if (quote) {
             ++m_pos;
             ++m_column;

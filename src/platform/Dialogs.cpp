@@ -147,6 +147,11 @@ bool saveFileDialog(const std::string& title, const std::string& filter, std::st
     return runFileDialog(FileDialogKind::Save, title, filter, fileName);
 }
 
+bool confirmCompletedName(const std::string& caption, const std::string& path) {
+    return !isNameTaken(path) ||
+           askYesNo(caption, fileNameOf(path) + " already exists.\nDo you want to replace it?");
+}
+
 bool openFileDialog(const std::string& title, const std::string& filter, std::string& fileName) {
     return runFileDialog(FileDialogKind::Open, title, filter, fileName);
 }

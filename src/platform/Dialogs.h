@@ -144,5 +144,9 @@ bool inputText(const std::string& caption, const std::string& prompt, std::strin
 /// With `FileDialogFolders` installed, it opens where that rule says, and a
 /// confirmed choice is noted there.
 bool saveFileDialog(const std::string& title, const std::string& filter, std::string& fileName);
+/// For a name that the program completed with its extension after the save
+/// dialog, which asked only about the name typed: true when nothing has that
+/// name, else the answer to "NAME already exists. Do you want to replace it?".
+bool confirmCompletedName(const std::string& caption, const std::string& path);
 /// The open dialog, as `saveFileDialog`.
 bool openFileDialog(const std::string& title, const std::string& filter, std::string& fileName);

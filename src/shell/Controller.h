@@ -426,6 +426,10 @@ private:
     /// Puts a safely written file in place, with the user's texts for a
     /// read-only file and for any failure.
     void writeDocument(const std::string& path, const std::string& content);
+    /// writeDocument for a Save As under a name the user chose: a name that
+    /// nothing has is created only while nothing has it, and a link that
+    /// leads to no file is refused.
+    void writeNewlyNamedDocument(const std::string& path, const std::string& content);
     std::string sourceFileText(Source& source, const std::string& path);
     /// The signals tab an entry shows (its own or the simulation's); null for other tabs.
     SignalsTab* signalsTabOf(const OpenDocument& document);

@@ -222,6 +222,9 @@ bool Controller::saveSource(Source& source, const std::string& fileName) {
         }
         if (dynamic_cast<Schematic*>(&source) != nullptr && Project::getExtension(name) != "tvs") {
             name += ".tvs";
+            if (!confirmCompletedName("Save As", name)) {
+                return false;
+            }
         }
     }
     const std::string oldName = source.getFilename();
@@ -233,7 +236,11 @@ bool Controller::saveSource(Source& source, const std::string& fileName) {
     }
     // The new name is taken on only once its file is complete, so a failed
     // Save As leaves the document, the project and the library as they were.
-    writeDocument(name, sourceFileText(source, name));
+    if (name != oldName) {
+        writeNewlyNamedDocument(name, sourceFileText(source, name));
+    } else {
+        writeDocument(name, sourceFileText(source, name));
+    }
     if (name != oldName) {
         updateFileNames(oldName, name);
         if (source.getFilename() != name) {
@@ -256,6 +263,9 @@ bool Controller::saveProject(const std::string& fileName) {
         }
         if (Project::getExtension(name) != "tvp") {
             name += ".tvp";
+            if (!confirmCompletedName("Save Project As", name)) {
+                return false;
+            }
         }
     } else {
         name = m_project.getFilename();
@@ -272,7 +282,11 @@ bool Controller::saveProject(const std::string& fileName) {
     const bool complete = written.getFileCount() == m_project.getFileCount();
     // Members are written relative to the new file's folder; the project
     // moves there only once the file is complete.
-    writeDocument(name, written.fileText(name, pluginList()));
+    if (name != m_project.getFilename()) {
+        writeNewlyNamedDocument(name, written.fileText(name, pluginList()));
+    } else {
+        writeDocument(name, written.fileText(name, pluginList()));
+    }
     if (saveAs) {
         m_project.setFilename(name);
         m_compiler.setProjectFolder(m_project.getDirectory());

@@ -73,6 +73,16 @@ void Controller::writeDocument(const std::string& path, const std::string& conte
     }
 }
 
+void Controller::writeNewlyNamedDocument(const std::string& path, const std::string& content) {
+    if (m_writer->isReadOnly(path)) {
+        throw ApplicationException("File " + path + " is read-only.");
+    }
+    SaveFailure failure;
+    if (!m_writer->saveUnderChosenName(path, content, failure)) {
+        throw ApplicationException(saveFailureMessage(path, failure));
+    }
+}
+
 std::string Controller::sourceFileText(Source& source, const std::string& path) {
     if (auto* text = dynamic_cast<TextSource*>(&source)) {
         return text->getFileText();

@@ -20,6 +20,10 @@ public:
     bool save(const std::string& path, const std::string& content, SaveFailure& failure) override {
         return tryWriteFileSafely(path, content, failure);
     }
+    bool saveUnderChosenName(const std::string& path, const std::string& content,
+                             SaveFailure& failure) override {
+        return tryWriteUserFile(path, content, failure);
+    }
 };
 
 } // namespace

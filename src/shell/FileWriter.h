@@ -29,6 +29,12 @@ public:
         failure.step = SaveStep::File;
         return write(path, content, failure.reason);
     }
+    /// `save` under a name the user chose for a new file (Save As): see
+    /// tryWriteUserFile. A writer that cannot tell saves as `save` does.
+    virtual bool saveUnderChosenName(const std::string& path, const std::string& content,
+                                     SaveFailure& failure) {
+        return save(path, content, failure);
+    }
 };
 
 /// The writer on the real file system.

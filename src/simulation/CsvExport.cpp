@@ -83,7 +83,7 @@ void writeExportFile(const std::string& path, const std::string& text) {
         throw ApplicationException("File " + path + " is read-only.");
     }
     SaveFailure failure;
-    if (!tryWriteFileSafely(path, text, failure)) {
+    if (!tryWriteUserFile(path, text, failure)) {
         throw ApplicationException(saveFailureMessage(path, failure));
     }
 }

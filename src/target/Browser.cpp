@@ -119,7 +119,9 @@ Experiment& Browser::getCurrentExperiment() {
 }
 
 std::string Browser::uniqueFileName(const std::string& path, int& counter) {
-    if (counter < 0 || counter > 1023 || (counter == 0 && !fileExists(path))) {
+    // A name that anything has (a link, also one that leads nowhere, a
+    // folder, a FIFO) is passed over: a new log is never written through it.
+    if (counter < 0 || counter > 1023 || (counter == 0 && !isNameTaken(path))) {
         return path;
     }
     // The extension is looked for in the file name only, never in a folder's name.
@@ -138,7 +140,7 @@ std::string Browser::uniqueFileName(const std::string& path, int& counter) {
     }
     for (; counter <= 1023; ++counter) {
         const std::string candidate = stem + toString(counter) + extension;
-        if (!fileExists(candidate)) {
+        if (!isNameTaken(candidate)) {
             return candidate;
         }
     }
@@ -182,10 +184,10 @@ bool Browser::writeLogDescription(const std::string& path, int partition, const 
     writer.line("data.cond = cond;");
     writer.line("");
     writer.line(endLine);
-    try {
-        writer.save(path);
-    } catch (const ApplicationException& e) {
-        m_ftp.log(LOG_ERROR, e.message);
+    // Created as the log is: only under a name nothing has taken since it was chosen.
+    std::string reason;
+    if (!tryWriteNewFile(path, writer.getText(), reason)) {
+        m_ftp.log(LOG_ERROR, "Could not write " + path + ": " + reason);
         return false;
     }
     return true;
@@ -239,7 +241,7 @@ void Browser::downloadLogs(const DownloadRequest& request) {
         }
     }
     for (int i = 0; i < 4; ++i) {
-        if (present[i % 2] && fileExists(names[i])) {
+        if (present[i % 2] && isNameTaken(names[i])) {
             m_ftp.log(LOG_ERROR, "No free file name for " + base[i]);
             return;
         }
@@ -257,7 +259,7 @@ void Browser::downloadLogs(const DownloadRequest& request) {
         m_ftp.setPassword(m_options->ftppassword);
     }
     for (int p = 0; p < 2; ++p) {
-        if (present[p] && !m_ftp.download(lastLogFile[p], names[p])) {
+        if (present[p] && !m_ftp.download(lastLogFile[p], names[p], false)) {
             return;
         }
     }

@@ -54,7 +54,7 @@ public:
     /// conditions text `description`; false, logged, when it cannot be
     /// written. Names and texts are cleaned so that each stays one quoted text.
     bool writeLogDescription(const std::string& path, int partition, const std::string& description);
-    /// A path that names no existing file: `path` itself, or with a number
+    /// A path that nothing has (no file, link, folder or FIFO): `path` itself, or with a number
     /// before its extension counted on from `counter` (see the source).
     static std::string uniqueFileName(const std::string& path, int& counter);
 

@@ -28,91 +28,6 @@ std::string shownCommand(const std::string& text) {
     return text.starts_with("PASS ") ? std::string("PASS ********") : text;
 }
 
-/// The file a download writes to: a file that the download itself creates
-/// beside LOCAL ("LOCAL.part", or "LOCAL.XXXXXX.part" when that name is
-/// taken), never one that was there before, so that a link or a file placed
-/// under that name is never written through. It is removed again unless the
-/// download commits it, which renames it to LOCAL only then.
-class PartFile {
-public:
-    explicit PartFile(const std::string& local) : m_local(local) {}
-    ~PartFile() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        if (!m_path.empty() && !m_committed) {
-            ::unlink(m_path.c_str());
-        }
-    }
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
-
-    /// False with errno set when no file could be created.
-    bool open() {
-        std::string path = m_local + ".part";
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) {
-            // Someone else's file or link holds the usual name: leave it alone.
-            path = m_local + ".XXXXXX.part";
-            fd = ::mkostemps(path.data(), 5, O_CLOEXEC);
-            if (fd >= 0) {
-                // mkstemp creates 0600; a download gets the usual permissions.
-                const mode_t mask = ::umask(0);
-                ::umask(mask);
-                ::fchmod(fd, 0666 & ~mask);
-            }
-        }
-        if (fd < 0) {
-            return false;
-        }
-        m_fd = fd;
-        m_path = path;
-        return true;
-    }
-    /// False with errno set when not every byte was written.
-    bool write(const DataBlock& block) {
-        const std::uint8_t* next = block.data();
-        std::size_t left = std::size_t(block.size());
-        while (left > 0) {
-            const ssize_t written = ::write(m_fd, next, left);
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written <= 0) {
-                if (written == 0) {
-                    errno = ENOSPC;
-                }
-                return false;
-            }
-            next += written;
-            left -= std::size_t(written);
-        }
-        return true;
-    }
-    /// Flushes the bytes to the disk and closes; false with errno set on failure.
-    bool close() {
-        const bool written = ::fsync(m_fd) == 0;
-        const int error = errno;
-        const bool closed = ::close(m_fd) == 0;
-        m_fd = -1;
-        if (!written) {
-            errno = error;
-        }
-        return written && closed;
-    }
-    bool commit() {
-        m_committed = std::rename(m_path.c_str(), m_local.c_str()) == 0;
-        return m_committed;
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_local;
-    std::string m_path;
-    int m_fd = -1;
-    bool m_committed = false;
-};
-
 /// The decimal number at `text[pos]` after optional blanks; false when there
 /// are no digits or the number exceeds `limit`.
 bool readNumber(const std::string& text, std::size_t pos, std::int64_t limit, std::int64_t& value) {
@@ -193,17 +108,7 @@ bool FtpClient::connect(const std::string& host, std::uint16_t port) {
     const std::string what = "greeting of " + host;
     const Clock::time_point deadline = replyDeadline();
     std::string answer;
-    int code = readReply(what, answer, deadline);
-    for (int preliminary = 1; code >= 100 && code < 200; ++preliminary) {
-        log(LOG_DEBUG, answer);
-        if (preliminary > maxPreliminaryReplies) {
-            log(LOG_ERROR, "Too many preliminary replies on FTP command " + what);
-            m_sound = false;
-            disconnect();
-            return false;
-        }
-        code = readReply(what, answer, deadline);
-    }
+    int code = readFinalReply(what, answer, deadline);
     if (code != noReply) {
         log(LOG_DEBUG, answer);
     }
@@ -312,7 +217,27 @@ int FtpClient::readReply(const std::string& what, std::string& answer, Clock::ti
     }
 }
 
+int FtpClient::readFinalReply(const std::string& what, std::string& answer, Clock::time_point deadline) {
+    int code = readReply(what, answer, deadline);
+    for (int preliminary = 1; code >= 100 && code < 200; ++preliminary) {
+        log(LOG_DEBUG, answer);
+        if (preliminary > maxPreliminaryReplies) {
+            answer = "Too many preliminary replies on FTP command " + what;
+            log(LOG_ERROR, answer);
+            m_sound = false;
+            m_received.clear();
+            return noReply;
+        }
+        code = readReply(what, answer, deadline);
+    }
+    return code;
+}
+
 int FtpClient::command(const std::string& text, std::string& reply) {
+    return sendCommand(text, reply, false);
+}
+
+int FtpClient::sendCommand(const std::string& text, std::string& reply, bool startsTransfer) {
     const std::string shown = shownCommand(text);
     if (hasLineBreakOrNul(text)) {
         reply = "Refused FTP command with CR, LF or NUL";
@@ -326,8 +251,11 @@ int FtpClient::command(const std::string& text, std::string& reply) {
         log(LOG_ERROR, reply);
         return noReply;
     }
+    // A transfer begins with its preliminary reply; any other command ends
+    // with a final one, however many preliminary ones come first.
     std::string answer;
-    const int code = readReply(shown, answer, replyDeadline());
+    const int code = startsTransfer ? readReply(shown, answer, replyDeadline())
+                                    : readFinalReply(shown, answer, replyDeadline());
     if (code == noReply) {
         reply = answer;
         return noReply;
@@ -348,11 +276,14 @@ bool FtpClient::connectToHost() {
     return connect(m_host, m_port);
 }
 
-bool FtpClient::download(const std::string& remote, const std::string& local) {
+bool FtpClient::download(const std::string& remote, const std::string& local, bool replace) {
     if (!checkName(remote)) {
         return false;
     }
-    PartFile file(local);
+    // The download's own new file, never a name someone placed; it takes
+    // LOCAL's name only when the whole file arrived, and removes what a
+    // killed download of LOCAL left.
+    PendingFile file(local);
     if (!file.open()) {
         log(LOG_ERROR, "Could not open " + local + " for writing: " + std::strerror(errno) + ".");
         return false;
@@ -393,7 +324,7 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
     if (!m_data.connect(getPeerAddress(), std::uint16_t(port))) {
         return fail();
     }
-    const int retrieving = command("RETR " + remote, reply);
+    const int retrieving = sendCommand("RETR " + remote, reply, true);
     if (retrieving > 399) {
         return fail();
     }
@@ -404,19 +335,29 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
     // after a grace time: each wait is cut to the moment the bytes received
     // so far no longer do, which for the whole file is the transfer's deadline.
     const Clock::time_point started = Clock::now();
+    auto waitLeft = [&](std::int64_t received) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(transferDeadline(started, received) - Clock::now());
+        return std::min<std::int64_t>(left.count(), getReadTimeout());
+    };
     bool tooSlow = false;
+    // A file that grew after SIZE: its bytes beyond the size are never stored
+    // as a whole log, whichever receive they come in.
+    bool tooMany = false;
     std::int64_t count = 0;
     bool written = true;
     DataBlock block;
     while (count < size) {
-        const Clock::time_point deadline = transferDeadline(started, count);
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || !m_data.read(block, int(std::min<std::int64_t>(left, getReadTimeout()))) ||
-            block.size() == 0) {
-            tooSlow = Clock::now() >= deadline;
+        const std::int64_t left = waitLeft(count);
+        if (left <= 0 || !m_data.read(block, int(left)) || block.size() == 0) {
+            tooSlow = Clock::now() >= transferDeadline(started, count);
             break;
         }
-        if (!file.write(block)) {
+        if (block.size() > size - count) {
+            tooMany = true;
+            break;
+        }
+        if (!file.write(block.data(), std::size_t(block.size()))) {
             written = false;
             log(LOG_ERROR, "Could not write " + local + ": " + std::strerror(errno));
             break;
@@ -432,6 +373,16 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
             log(LOG_DEBUG, "Read " + toString(block.size()) + " bytes, total " + toString(count));
         }
     }
+    // The file is whole only when the data connection ends right after the
+    // size announced: a server that sends on has a larger file than it said.
+    bool ended = false;
+    if (written && count == size) {
+        const std::int64_t left = waitLeft(count);
+        const IpClient::Ending ending = left > 0 ? m_data.awaitEnd(block, int(left)) : IpClient::Ending::None;
+        ended = ending == IpClient::Ending::Closed;
+        tooMany = ending == IpClient::Ending::MoreBytes;
+        tooSlow = ending == IpClient::Ending::None && Clock::now() >= transferDeadline(started, count);
+    }
     // The data connection closes first, so that a server still sending after
     // a cancel or a short read sees the end and sends its closing reply.
     m_data.disconnect();
@@ -445,20 +396,32 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
         m_sound = false;
     } else if (!confirmed && isConnected()) {
         std::string answer;
-        const int code = readReply("RETR " + remote, answer, replyDeadline());
+        const int code = readFinalReply("RETR " + remote, answer, replyDeadline());
         if (code != noReply) {
             log(code > 399 ? LOG_ERROR : LOG_DEBUG, code > 399 ? "FTP error: " + answer : answer);
         }
         confirmed = code >= 200 && code <= 299;
     }
     disconnect();
-    if (written && !file.close()) {
+    if (written && !file.finish()) {
         written = false;
         log(LOG_ERROR, "Could not write " + local + ": " + std::strerror(errno));
+    }
+    if (tooMany) {
+        log(LOG_ERROR, "Failed to download " + remote + ": more than the " + toString(size) +
+                           " bytes announced arrived (the file grew)");
+        return false;
     }
     if (!written || count != size) {
         log(LOG_ERROR, "Failed to download " + remote + ", got " + toString(count) + " out of " +
                            toString(size) + " bytes");
+        return false;
+    }
+    if (!ended) {
+        if (!tooSlow) {
+            log(LOG_ERROR, "Failed to download " + remote + ": the data connection did not end after the " +
+                               toString(size) + " bytes announced");
+        }
         return false;
     }
     if (!confirmed) {
@@ -466,8 +429,9 @@ bool FtpClient::download(const std::string& remote, const std::string& local) {
             "Failed to download " + remote + ": the server did not confirm the end of the transfer");
         return false;
     }
-    if (!file.commit()) {
-        log(LOG_ERROR, "Could not rename " + file.path() + " to " + local + ": " + std::strerror(errno));
+    if (!file.commit(replace)) {
+        log(LOG_ERROR,
+            "Could not rename " + file.temporaryPath() + " to " + local + ": " + std::strerror(errno));
         return false;
     }
     log(LOG_NOTE, "Successfully downloaded " + remote);

@@ -8,10 +8,12 @@
 ///
 /// What a user can rely on:
 /// - A download goes to a partial file that it creates itself beside LOCAL
-///   ("LOCAL.part", or a unique name when that one is taken) and replaces
-///   LOCAL only when exactly the size the server announced arrived; otherwise
-///   LOCAL is untouched and no partial file is left. A file or link that
-///   someone placed under the partial name is never written through.
+///   (a hidden temporary name with the program's mark, as a save's) and
+///   replaces LOCAL only when exactly the size the server announced arrived
+///   and the data connection ended there; otherwise LOCAL is untouched and
+///   no partial file is left. A file or link that someone placed under any
+///   name is never written through; what a killed download of LOCAL left is
+///   removed by the next one.
 /// - A name with CR, LF or NUL is refused before anything is sent, so a name
 ///   can never smuggle in a second command.
 /// - The password never reaches the log: the PASS line is logged masked.
@@ -20,8 +22,8 @@
 /// - Reply lines and replies are bounded; a reply that is not an FTP reply
 ///   is an error naming the command.
 /// - Every reply has a deadline of a few read time-outs, however the peer
-///   spreads its bytes, and a greeting may be preceded by only a few
-///   preliminary ("1xx") replies: no peer holds the window for long.
+///   spreads its bytes, and a final reply may be preceded by only a few
+///   preliminary ("1xx") replies within it: no peer holds the window for long.
 /// - A number is read from the final line of a reply, so multi-line replies
 ///   count as the single-line ones do.
 /// - A download must keep up `minimumTransferRate` on average after a few
@@ -56,7 +58,7 @@ public:
     static constexpr int maxReplyLines = 64;
     /// A reply's deadline, in read time-outs, counted from when it is awaited.
     static constexpr int replyTimeoutFactor = 3;
-    /// How many preliminary replies may come before the greeting.
+    /// How many preliminary replies may come before a final one (the greeting among them).
     static constexpr int maxPreliminaryReplies = 8;
     /// The slowest average a download may keep, in bytes a second, after a
     /// grace time of a few read time-outs; for a whole file this sets the
@@ -76,8 +78,10 @@ public:
     /// ";"), or returns 999 with `reply` saying what went wrong.
     int command(const std::string& text, std::string& reply);
     /// Fetches the remote file `remote` into the local file `local`; true
-    /// when the whole file arrived.
-    bool download(const std::string& remote, const std::string& local);
+    /// when the whole file arrived. Without `replace`, a `local` that
+    /// anything has taken (a file, a link, a folder) meanwhile fails the
+    /// download, which then leaves it as it is.
+    bool download(const std::string& remote, const std::string& local, bool replace = true);
     /// Deletes the remote file; true when the server accepted it.
     bool deleteFile(const std::string& remote);
 
@@ -100,6 +104,11 @@ private:
     /// `deadline`; `what` names the command in error texts. Returns the code
     /// or 999.
     int readReply(const std::string& what, std::string& answer, Clock::time_point deadline);
+    /// readReply, reading on past preliminary ("1xx") replies, a few at most,
+    /// to the final one by the same deadline.
+    int readFinalReply(const std::string& what, std::string& answer, Clock::time_point deadline);
+    /// `command`; with `startsTransfer` its first reply counts, preliminary or not.
+    int sendCommand(const std::string& text, std::string& reply, bool startsTransfer);
     Clock::time_point replyDeadline() const;
     /// When a transfer that began at `started` is too slow unless more than
     /// `received` bytes have arrived.

@@ -7,6 +7,7 @@
 #include "foundation/Text.h"
 #include "platform/TcpSocket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -118,6 +119,22 @@ bool IpClient::read(DataBlock& block, int timeoutMs) {
         log(LOG_DEBUG, "Successfully read " + toString(got) + " bytes");
     }
     return true;
+}
+
+IpClient::Ending IpClient::awaitEnd(DataBlock& block, int timeoutMs) {
+    block.resize(0);
+    if (!m_socket || m_socket->waitReadable(timeoutMs) != TcpSocket::Wait::Ready) {
+        return Ending::None;
+    }
+    const long pending = m_socket->pendingBytes();
+    if (pending < 0) {
+        return Ending::None;
+    }
+    const long size = std::min<long>(std::max<long>(pending, 1), maxReadBytes);
+    block.resize(int(size));
+    const long got = m_socket->receive(block.data(), std::size_t(size));
+    block.resize(int(std::max<long>(got, 0)));
+    return got == 0 ? Ending::Closed : got > 0 ? Ending::MoreBytes : Ending::None;
 }
 
 std::string joinReplyLines(std::string_view bytes) {

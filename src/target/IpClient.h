@@ -52,6 +52,19 @@ public:
     bool read(DataBlock& block);
     /// `read` with its wait bounded by `timeoutMs` in place of the read time-out.
     bool read(DataBlock& block, int timeoutMs);
+    /// How a wait for the peer's end came out.
+    enum class Ending {
+        /// The peer closed the connection without sending more.
+        Closed,
+        /// The peer sent more bytes.
+        MoreBytes,
+        /// Neither within the time (or the connection broke).
+        None,
+    };
+    /// Waits at most `timeoutMs` for the peer to close the connection, as it
+    /// does after the last byte it was to send; bytes it sends instead go to
+    /// `block`. Logs nothing: what the end means is the caller's to say.
+    Ending awaitEnd(DataBlock& block, int timeoutMs);
     /// One `read` as text, each run of NUL, CR and LF bytes between other
     /// bytes turned into ";" and dropped at both ends; empty on failure.
     std::string readText();

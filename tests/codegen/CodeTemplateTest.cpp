@@ -307,6 +307,19 @@ TEST_F(TemplateRunTest, AFailedWriteSaysWhyAndKeepsTheOldOutput) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.dir()), {}), 2);
 }
 
+TEST_F(TemplateRunTest, AnOutputThatIsALinkLeadingNowhereIsRefused) {
+    ScratchFolder elsewhere("quenta-template-elsewhere");
+    folder.write("t.tpl", "n = %N%;\n");
+    std::filesystem::create_symlink(elsewhere.path("planted.c"), folder.path("out.c"));
+    ASSERT_TRUE(run.openTemplate("t.tpl"));
+    run.expand(keys);
+    EXPECT_FALSE(run.finish("out.c", {}));
+    EXPECT_EQ(messageLines(messages),
+              std::vector<std::string>{
+                  "4004 Error writing out.c: it is a link to a file that does not exist. [|]"});
+    EXPECT_TRUE(entriesOf(elsewhere.dir()).empty());
+}
+
 TEST_F(TemplateRunTest, RefusesToOverwriteTheTemplateOrAProjectFile) {
     folder.write("t.tpl", "%N%\n");
     folder.write("model.lus", "node");

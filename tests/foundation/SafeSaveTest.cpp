@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -38,8 +39,40 @@ std::function<void(int)> beforeTemporaryLock;
 /// Called with the name of every temporary file that a save locks once the
 /// folder shows it, before the lock is taken; empty when no test waits.
 std::function<void(const std::string&)> beforeNamedTemporaryLock;
+/// While set, the file system makes no file without a name (O_TMPFILE), as
+/// some do not; each refusal is counted.
+bool refuseUnnamedFiles = false;
+int refusedUnnamedFiles = 0;
+
+int openInFolder(int folder, const char* path, int flags, va_list rest) {
+    const mode_t mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
+    if (refuseUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
+        ++refusedUnnamedFiles;
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_openat, folder, path, flags, mode));
+}
 
 } // namespace
+
+// The program's opens relative to a folder pass through here, so that a test
+// can take unnamed files away from the file system.
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = openInFolder(folder, path, flags, rest);
+    va_end(rest);
+    return fd;
+}
+
+extern "C" int openat64(int folder, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = openInFolder(folder, path, flags, rest);
+    va_end(rest);
+    return fd;
+}
 
 // The program's lock calls pass through here, so that a test can let another
 // process lock a new temporary file first, at the one moment that matters.
@@ -265,6 +298,90 @@ TEST(SafeSave, SavesSucceedBesideAProgramThatLocksEveryNewTemporary) {
     EXPECT_EQ(readBinaryFile(path), "save " + std::to_string(saves - 1));
     // Nothing is left beside the document.
     EXPECT_EQ(entriesOf(folder.dir()), std::vector<std::string>{"doc.tvs"});
+}
+
+TEST(SafeSave, WithoutUnnamedFilesSavesOutlastALockerThatComesFirstManyTimesInARow) {
+    ScratchFolder folder("quenta-locker-named");
+    const std::string path = folder.path("doc.tvs");
+    folder.write("doc.tvs", "old");
+    constexpr int saves = 5;
+    // More names than any fixed count of tries would give a save.
+    constexpr int lockerFirst = 150;
+    const int status = inChild([&] {
+        ::alarm(60);
+        refuseUnnamedFiles = true;
+        int tried[2];
+        if (::pipe(tried) != 0) {
+            return 2;
+        }
+        const pid_t locker = lockEveryNewTemporary(folder.folder(), tried[1]);
+        if (locker <= 0) {
+            return 3;
+        }
+        FILE* attempts = ::fdopen(tried[0], "r");
+        int named = 0;
+        beforeNamedTemporaryLock = [&](const std::string& name) {
+            if (named++ >= lockerFirst) {
+                return;
+            }
+            char line[4096];
+            while (std::fgets(line, sizeof line, attempts) != nullptr && name + "\n" != line) {
+            }
+        };
+        int failures = 0;
+        for (int i = 0; i < saves; ++i) {
+            named = 0;
+            try {
+                writeFileSafely(path, "save " + std::to_string(i));
+            } catch (const ApplicationException&) {
+                ++failures;
+            }
+            if (named <= lockerFirst) {
+                failures += 10;
+            }
+        }
+        beforeNamedTemporaryLock = nullptr;
+        ::kill(locker, SIGKILL);
+        ::waitpid(locker, nullptr, 0);
+        return refusedUnnamedFiles < saves ? 4 : std::min(failures, 100);
+    });
+    EXPECT_EQ(status, 0) << "saves that failed (10 more for a save the other program never came first to)";
+    EXPECT_EQ(readBinaryFile(path), "save " + std::to_string(saves - 1));
+    EXPECT_EQ(entriesOf(folder.dir()), std::vector<std::string>{"doc.tvs"});
+}
+
+TEST(NewFile, ANameTakenInAnyWayIsNeitherReplacedNorWrittenThrough) {
+    ScratchFolder folder("quenta-new-file");
+    ScratchFolder elsewhere("quenta-new-file-elsewhere");
+    elsewhere.write("kept.txt", "keep me");
+    folder.write("file", "mine");
+    std::filesystem::create_symlink(elsewhere.path("planted"), folder.path("dangling"));
+    std::filesystem::create_symlink(elsewhere.path("kept.txt"), folder.path("link"));
+    std::filesystem::create_directory(folder.path("folder"));
+    ASSERT_EQ(::mkfifo(folder.path("fifo").c_str(), 0644), 0);
+    const std::vector<std::string> taken = {"dangling", "fifo", "file", "folder", "link"};
+    for (const std::string& name : taken) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(isNameTaken(folder.path(name)));
+        std::string reason;
+        EXPECT_FALSE(tryWriteNewFile(folder.path(name), "new", reason));
+        EXPECT_EQ(reason, std::strerror(EEXIST));
+    }
+    EXPECT_EQ(entriesOf(folder.dir()), taken);
+    EXPECT_EQ(readBinaryFile(folder.path("file")), "mine");
+    EXPECT_EQ(entriesOf(elsewhere.dir()), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(readBinaryFile(elsewhere.path("kept.txt")), "keep me");
+
+    // A name taken while the new file is written is not taken from its owner.
+    PendingFile file(folder.path("late"));
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write("new", 3));
+    ASSERT_TRUE(file.finish());
+    std::filesystem::create_symlink(elsewhere.path("late"), folder.path("late"));
+    EXPECT_FALSE(file.commit(false));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path("late")));
+    EXPECT_EQ(entriesOf(elsewhere.dir()), std::vector<std::string>{"kept.txt"});
 }
 
 TEST(SafeSave, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {

@@ -416,6 +416,41 @@ TEST(XmlReader, ErrorTextsWithLineAndColumn) {
     }
 }
 
+TEST(XmlReader, AZeroByteIsRefusedWhereItStands) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string input;
+        const char* message;
+    };
+    // Wherever it stands (a name, an attribute's name or value, text, a
+    // comment), it is never dropped: "a\0b" would read as another name.
+    const Case cases[] = {
+        {"<a>a\0b.lus</a>"s, "(1,5): Character NUL not allowed"},
+        {"<a\0b/>"s, "(1,3): Character NUL not allowed"},
+        {"<a n\0ame=\"1\"/>"s, "(1,5): Character NUL not allowed"},
+        {"<a v=\"x\ny\0\"/>"s, "(2,2): Character NUL not allowed"},
+        {"<a v=\"\0\"/>"s, "(1,7): Character NUL not allowed"},
+        {"<a>\r\n <!-- \0 --></a>"s, "(2,7): Character NUL not allowed"},
+        {"\0<a/>"s, "(1,1): Character NUL not allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.input));
+        EXPECT_EQ(parseError(c.input), c.message);
+        // A stream handing out a byte at a time finds it at the same place.
+        TrickleBuffer buffer(c.input);
+        std::istream stream(&buffer);
+        std::string streamed = "no error";
+        try {
+            XmlParser(stream).parse();
+        } catch (const XmlException& e) {
+            streamed = e.what();
+        }
+        EXPECT_EQ(streamed, c.message);
+    }
+    // A zero byte the writer wrote as a reference reads back as it was.
+    EXPECT_EQ(parseXmlElement("<a v=\"x&#0;y\"/>")->getValue("@v"), "x\0y"s);
+}
+
 TEST(XmlReader, CrLfReadsAsLf) {
     auto root = parseXmlElement("<a v=\"1\r\n2\r3\">\r\n  x\r\n  y\r</a>");
     ASSERT_TRUE(root);

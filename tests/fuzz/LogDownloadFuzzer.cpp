@@ -210,8 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     std::map<std::string, std::string> placed;
     for (const std::string& name : fuzzing::split(fields[Placed], '\x1f', maxPlacedFiles)) {
+        // A name with the program's mark is one of its own temporary files,
+        // which a download removes when a killed one left it.
         if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos ||
-            fuzzing::hasControlCharacter(name)) {
+            fuzzing::hasControlCharacter(name) || name.find(".quenta-save.") != std::string::npos) {
             continue;
         }
         placed[name] = "placed " + name;

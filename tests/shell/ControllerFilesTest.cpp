@@ -73,6 +73,13 @@ public:
         }
         return systemFileWriter().save(path, content, failure);
     }
+    bool saveUnderChosenName(const std::string& path, const std::string& content,
+                             SaveFailure& failure) override {
+        if (!this->failure.empty() && (failOn.empty() || path == failOn)) {
+            return save(path, content, failure);
+        }
+        return systemFileWriter().saveUnderChosenName(path, content, failure);
+    }
     bool readOnly = false;
     std::string failure;
     /// When set, only writes of this file fail.
@@ -404,6 +411,31 @@ TEST_F(ControllerFilesTest, ProjectOpenCompilesMembersInOrderAndDropsMissingOnes
     // Nothing was closed or asked.
     EXPECT_EQ(controller->getProject().getFilename(), path);
     EXPECT_EQ(dialogs.pendingAnswers(), 1u);
+}
+
+TEST_F(ControllerFilesTest, AZeroByteInAProjectOrSchematicRefusesItAndChangesNoFile) {
+    using namespace std::string_literals;
+    file("ab.lus", "node AB(x : int) returns (y : int); let y = x; tel\n");
+    // Read without a word, the member would be "ab.lus", or missing and dropped from the project.
+    const std::string path = project("demo", "      <file filename=\"a\0b.lus\"/>\n"s);
+    const std::string before = readBinaryFile(path);
+    const std::string sheet = file(
+        "s.tvs", "<quentafile version=\"1.0\">\n   <schematic na\0me=\"S\" width=\"4\"/>\n</quentafile>\n"s);
+    struct Case {
+        std::string path;
+        const char* position;
+    };
+    for (const Case& c : {Case{path, "(3,24)"}, Case{sheet, "(2,17)"}}) {
+        SCOPED_TRACE(c.path);
+        const std::string text = readBinaryFile(c.path);
+        EXPECT_EQ(thrownText([&] { controller->openFile(c.path); }),
+                  "XML Parse error in " + c.path + ": " + c.position + ": Character NUL not allowed");
+        EXPECT_EQ(readBinaryFile(c.path), text);
+    }
+    EXPECT_TRUE(view.tabs.empty());
+    controller.reset();
+    EXPECT_EQ(readBinaryFile(path), before);
+    EXPECT_EQ(entriesOf(files.dir()), (std::vector<std::string>{"ab.lus", "demo.tvp", "s.tvs"}));
 }
 
 TEST_F(ControllerFilesTest, ProjectMembersKeepTheirDrawnSymbolsAndOpenOnesCompileFromTheirTabs) {
@@ -762,6 +794,34 @@ TEST_F(ControllerFilesTest, SaveAsNamesTheFileAndMovesTheMember) {
         EXPECT_TRUE(controller->closeProject());
         dialogs.clear();
     }
+}
+
+TEST_F(ControllerFilesTest, SaveAsNeverTakesANameUnaskedNorMakesAFileThroughALink) {
+    ScratchFolder elsewhere("files-elsewhere");
+    controller->newSchematic();
+    std::shared_ptr<Source> created = source(program.path("Unnamed1.tvs"));
+    // The dialog asked about "Taken"; the extension makes it a file that is there.
+    file("Taken.tvs", "mine");
+    dialogs.answerButton(IDNO);
+    EXPECT_FALSE(controller->saveSource(*created, files.path("Taken")));
+    EXPECT_EQ(dialogs.shown().back().text, "Taken.tvs already exists.\nDo you want to replace it?");
+    EXPECT_EQ(readBinaryFile(files.path("Taken.tvs")), "mine");
+    EXPECT_TRUE(created->isNew());
+
+    // A link that leads nowhere would make the file outside the folder chosen.
+    std::filesystem::create_symlink(elsewhere.path("planted.tvs"), files.path("Linked.tvs"));
+    dialogs.clear();
+    EXPECT_EQ(thrownText([&] { controller->saveSource(*created, files.path("Linked.tvs")); }),
+              "Failed to open " + files.path("Linked.tvs") +
+                  " for writing: it is a link to a file that does not exist");
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(entriesOf(elsewhere.dir()).empty());
+    EXPECT_TRUE(created->isNew());
+
+    dialogs.answerButton(IDYES);
+    ASSERT_TRUE(controller->saveSource(*created, files.path("Taken")));
+    EXPECT_EQ(readTextFile(files.path("Taken.tvs")).rfind("<quentafile", 0), 0u);
+    EXPECT_EQ(created->getFilename(), files.path("Taken.tvs"));
 }
 
 TEST_F(ControllerFilesTest, LustreTextIsSavedAsItStands) {

@@ -9,7 +9,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <sys/stat.h>
 
 TEST(CsvExport, NumbersKeepTheirShortTextOrReadBackExactly) {
     struct Case {
@@ -85,4 +87,23 @@ TEST(CsvExport, FileIsWrittenWholeOrNotAtAll) {
                                              " to save " + folder.path("missing/out.csv") +
                                              ": No such file or directory");
     }
+}
+
+TEST(CsvExport, ANewFileIsNeverMadeThroughALinkThatLeadsNowhere) {
+    ScratchFolder folder("quenta-csv-link");
+    ScratchFolder elsewhere("quenta-csv-elsewhere");
+    const std::string path = folder.path("out.csv");
+    std::filesystem::create_symlink(elsewhere.path("planted.csv"), path);
+    EXPECT_EQ(thrownText([&] { writeExportFile(path, "Time\n"); }),
+              "Failed to open " + path + " for writing: it is a link to a file that does not exist");
+    EXPECT_TRUE(entriesOf(elsewhere.dir()).empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    // A name nothing has is made anew, with the usual mode and nothing left beside it.
+    writeExportFile(folder.path("new.csv"), "Time\n");
+    EXPECT_EQ(readBinaryFile(folder.path("new.csv")), "Time\n");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(std::filesystem::status(folder.path("new.csv")).permissions(),
+              std::filesystem::perms(0666 & ~mask));
+    EXPECT_EQ(entriesOf(folder.dir()), (std::vector<std::string>{"new.csv", "out.csv"}));
 }

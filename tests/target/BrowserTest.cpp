@@ -13,6 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace {
 
 class RecordingShell : public BrowserShell {
@@ -57,7 +66,8 @@ struct Download {
             partition.logSignalTable.data()[2 * j + 1] = signals[j];
         }
     }
-    std::vector<std::string> localFiles() const { return listFiles(local.folder()); }
+    /// Everything in the download folder: hidden files, links and folders too.
+    std::vector<std::string> localFiles() const { return entriesOf(local.dir()); }
 
     ScratchFolder local;
     RecordingShell shell;
@@ -193,23 +203,156 @@ TEST(LogDownload, NothingIsDeletedOnTheTargetUnlessEverythingWasSaved) {
          [](Target& t, Download&) { std::remove(t.remote.path("out.log").c_str()); },
          {"run_Input.dat"}},
         {"description cannot be written",
-         // A link into a folder that does not exist: the name looks free, the write fails.
-         [](Target&, Download& d) {
-             std::filesystem::create_symlink("gone/run_Output.ms", d.local.path("run_Output.ms"));
+         // The logs (24 and 8 bytes) fit under the file-size limit, a description does not.
+         [](Target&, Download&) {
+             ignoreFileSizeSignal();
+             // The soft limit only: the hard one could not be raised again.
+             rlimit limit{};
+             ::getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 200;
+             ::setrlimit(RLIMIT_FSIZE, &limit);
          },
-         {"run_Input.dat", "run_Input.ms", "run_Output.dat", "run_Output.ms"}},
+         {"run_Input.dat", "run_Output.dat"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Target target;
         Download download(target.server.port());
+        rlimit unlimited{};
+        ::getrlimit(RLIMIT_FSIZE, &unlimited);
         c.spoil(target, download);
         download.browser.downloadLogs(download.request);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
         EXPECT_EQ(download.localFiles(), c.localFiles) << download.log.text();
         EXPECT_TRUE(target.holds("in.log"));
         EXPECT_EQ(download.shell.calls, "");
         EXPECT_FALSE(download.log.contains("Successfully downloaded log files"));
     }
+}
+
+TEST(LogDownload, NamesTakenInAnyWayArePassedOverAndNothingIsWrittenThroughALink) {
+    ScratchFolder outside("browser-outside");
+    outside.write("kept.txt", "keep me");
+    enum class Kind { DanglingLink, Link, Folder, Fifo };
+    struct Case {
+        const char* taken;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"run_Input.ms", Kind::DanglingLink},   {"run_Input.ms", Kind::Link},
+        {"run_Input.ms", Kind::Folder},         {"run_Input.ms", Kind::Fifo},
+        {"run_Output.dat", Kind::DanglingLink}, {"run_Output.dat", Kind::Link},
+        {"run_Output.dat", Kind::Fifo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.taken) + " " + std::to_string(int(c.kind)));
+        Target target;
+        Download download(target.server.port());
+        const std::string taken = download.local.path(c.taken);
+        switch (c.kind) {
+        case Kind::DanglingLink:
+            std::filesystem::create_symlink(outside.path("planted"), taken);
+            break;
+        case Kind::Link:
+            std::filesystem::create_symlink(outside.path("kept.txt"), taken);
+            break;
+        case Kind::Folder:
+            std::filesystem::create_directory(taken);
+            break;
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(taken.c_str(), 0644), 0);
+            break;
+        }
+        download.browser.downloadLogs(download.request);
+        std::vector<std::string> expected = {"run_Input1.dat", "run_Input1.ms", "run_Output1.dat",
+                                             "run_Output1.ms", c.taken};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(download.localFiles(), expected) << download.log.text();
+        EXPECT_TRUE(download.log.contains("Successfully downloaded log files"));
+        EXPECT_EQ(entriesOf(outside.dir()), std::vector<std::string>{"kept.txt"});
+        EXPECT_EQ(readBinaryFile(outside.path("kept.txt")), "keep me");
+        EXPECT_EQ(std::filesystem::is_symlink(taken), c.kind == Kind::DanglingLink || c.kind == Kind::Link);
+    }
+}
+
+TEST(LogDownload, ALogThatGrewAfterItsSizeIsNeitherStoredNorDeleted) {
+    struct Case {
+        std::size_t growth;
+        bool laterReceive;
+    };
+    const Case cases[] = {{0, false}, {0, true}, {1, false}, {1, true}, {5000, false}, {5000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.growth) + (c.laterReceive ? " later" : " at once"));
+        ScriptedTarget scripted;
+        scripted.sizeReply = "213 65536\r\n";
+        scripted.payload = std::string(65536 + c.growth, 'g');
+        // The announced bytes first, the rest after a pause: the receive that
+        // ends the announced size has nothing more, the next one has.
+        scripted.splitAt = c.laterReceive ? std::min<std::size_t>(65536, scripted.payload.size() - 1) : 0;
+        ScriptedServer server([&scripted](const ScriptedConnection& peer) { scripted(peer); });
+        Download download(server.port(), 0);
+        download.browser.getFtpClient().setReadTimeout(1000);
+        download.browser.downloadLogs(download.request);
+        server.stop();
+        const bool whole = c.growth == 0;
+        EXPECT_EQ(scripted.commands().find("DELE") != std::string::npos, whole) << scripted.commands();
+        const std::vector<std::string> stored = {"run_Input.dat", "run_Input.ms"};
+        EXPECT_EQ(download.localFiles(), whole ? stored : std::vector<std::string>());
+        EXPECT_EQ(download.log.contains("Successfully downloaded log files"), whole);
+        EXPECT_EQ(download.log.contains("1 Failed to download in.log: more than the 65536 bytes announced "
+                                        "arrived (the file grew)\n"),
+                  !whole)
+            << download.log.text();
+    }
+}
+
+// The long form, with random growth, packet splits and pauses:
+// QUENTA_LONG_LOG_GROWTH=N runs N downloads (at most 20 minutes).
+TEST(LogDownload, LongFormLogsThatGrowInRandomPacketsAreNeverStoredOrDeleted) {
+    const char* setting = std::getenv("QUENTA_LONG_LOG_GROWTH");
+    if (setting == nullptr) {
+        GTEST_SKIP() << "set QUENTA_LONG_LOG_GROWTH=N to run N downloads";
+    }
+    const int rounds = std::clamp(std::atoi(setting), 1, 100000);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(20);
+    std::mt19937 random(69);
+    int run = 0;
+    int whole = 0;
+    int refused = 0;
+    int faults = 0;
+    for (; run < rounds && std::chrono::steady_clock::now() < end; ++run) {
+        const std::size_t size = 1 + random() % 200000;
+        const std::size_t growth = random() % 3 == 0 ? 0 : 1 + random() % 10000;
+        ScriptedTarget scripted;
+        scripted.sizeReply = "213 " + std::to_string(size) + "\r\n";
+        scripted.payload = std::string(size + growth, 'g');
+        if (scripted.payload.size() > 1 && random() % 4 != 0) {
+            scripted.splitAt = 1 + random() % (scripted.payload.size() - 1);
+            scripted.splitGap = std::chrono::milliseconds(random() % 40);
+        }
+        ScriptedServer server([&scripted](const ScriptedConnection& peer) { scripted(peer); });
+        Download download(server.port(), 0);
+        download.browser.getFtpClient().setReadTimeout(1000);
+        download.browser.downloadLogs(download.request);
+        server.stop();
+        const bool deleted = scripted.commands().find("DELE") != std::string::npos;
+        const bool stored =
+            download.localFiles() == std::vector<std::string>{"run_Input.dat", "run_Input.ms"};
+        const bool left = download.localFiles().empty();
+        if (growth == 0 && deleted && stored &&
+            readBinaryFile(download.local.path("run_Input.dat")) == scripted.payload) {
+            ++whole;
+        } else if (growth != 0 && !deleted && left) {
+            ++refused;
+        } else {
+            ++faults;
+            ADD_FAILURE() << "size " << size << " growth " << growth << " split " << scripted.splitAt << "\n"
+                          << download.log.text();
+        }
+    }
+    std::cout << run << " downloads: " << whole << " whole, stored and deleted; " << refused
+              << " grown, refused and kept; " << faults << " faults\n";
+    EXPECT_EQ(faults, 0);
 }
 
 TEST(LogDownload, TargetVanishingMidTransferKeepsOldFilesAndDeletesNothing) {

@@ -77,7 +77,9 @@ TEST(FtpClient, DownloadsWholeFilesReplacingTheOldOne) {
         EXPECT_EQ(progress.total, std::int64_t(c.size));
         EXPECT_EQ(progress.received, std::int64_t(c.size));
         EXPECT_TRUE(readBinaryFile(peer.local.path(c.name)) == content);
-        EXPECT_FALSE(fileExists(peer.local.path(c.name) + ".part"));
+        for (const std::string& name : entriesOf(peer.local.dir())) {
+            EXPECT_EQ(name.find(".quenta-save."), std::string::npos) << "partial file left: " << name;
+        }
     }
     EXPECT_TRUE(peer.log.contains("3 Successfully downloaded small.dat"));
     EXPECT_FALSE(peer.client.isConnected());
@@ -109,7 +111,7 @@ TEST(FtpClient, FailedDownloadLeavesTheOldFileAndNoPartialFile) {
         EXPECT_TRUE(peer.log.contains(c.logged)) << peer.log.text();
         EXPECT_EQ(peer.log.contains("> PASV"), c.transferStarted);
         EXPECT_EQ(readBinaryFile(peer.local.path("kept.dat")), "old content");
-        EXPECT_FALSE(fileExists(peer.local.path("kept.dat.part")));
+        EXPECT_EQ(entriesOf(peer.local.dir()), std::vector<std::string>{"kept.dat"});
         EXPECT_FALSE(peer.client.isConnected());
     }
 }

@@ -13,7 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <map>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -28,8 +33,10 @@ struct ScriptedLink {
         client.setLogListener(&log);
         local.write("a.dat", "old content");
     }
+    /// The old file and nothing else, no partial file either.
     bool oldFileKept() const {
-        return readBinaryFile(local.path("a.dat")) == "old content" && !fileExists(local.path("a.dat.part"));
+        return readBinaryFile(local.path("a.dat")) == "old content" &&
+               entriesOf(local.dir()) == std::vector<std::string>{"a.dat"};
     }
     ScratchFolder local;
     ScriptedServer server;
@@ -292,4 +299,105 @@ TEST(FtpFaults, NumbersAreReadFromTheFinalLineOfAReply) {
     EXPECT_EQ(readBinaryFile(local.path("a.dat")), "12345");
     EXPECT_EQ(target.commands,
               "USER anonymous\nPASS anonymous@quenta.org\nTYPE I\nSIZE a.dat\nPASV\nRETR a.dat\nQUIT\n");
+}
+
+TEST(FtpFaults, PreliminaryRepliesAreReadOnToTheFinalOneWithinItsDeadline) {
+    struct Case {
+        std::string retrievalEnd;
+        const char* logged;
+    };
+    std::string flood;
+    for (int i = 0; i <= FtpClient::maxPreliminaryReplies; ++i) {
+        flood += "110 MARK " + std::to_string(i) + " = " + std::to_string(i) + "\r\n";
+    }
+    const Case cases[] = {
+        // A restart marker, the final reply in a later receive.
+        {"110 MARK 1000 = 1000\r\n\x01"
+         "226 done\r\n",
+         nullptr},
+        {"110 MARK 500 = 500\r\n110-MARK\r\n110 1000 = 1000\r\n226-all\r\n226 done\r\n", nullptr},
+        {"110 MARK 1000 = 1000\r\n", "1 No reply on FTP command RETR a.dat\n"},
+        {"110 MARK 1000 = 1000\r\n426 aborted\r\n", "1 FTP error: 426 aborted\n"},
+        {flood + "226 done\r\n", "1 Too many preliminary replies on FTP command RETR a.dat\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.retrievalEnd);
+        ScriptedTarget target;
+        target.retrievalEnd = c.retrievalEnd;
+        ScriptedLink link(target);
+        const bool whole = c.logged == nullptr;
+        EXPECT_EQ(link.client.download("a.dat", link.local.path("a.dat")), whole) << link.log.text();
+        if (whole) {
+            EXPECT_EQ(readBinaryFile(link.local.path("a.dat")), target.payload);
+            EXPECT_EQ(entriesOf(link.local.dir()), std::vector<std::string>{"a.dat"});
+        } else {
+            EXPECT_TRUE(link.log.contains(c.logged)) << link.log.text();
+            EXPECT_TRUE(link.log.contains(
+                "1 Failed to download a.dat: the server did not confirm the end of the transfer\n"));
+            EXPECT_TRUE(link.oldFileKept());
+        }
+    }
+    // Any other command waits past them as well, by the same deadline.
+    MemoryTarget target;
+    target.replies["TYPE"] = "120 in a moment\r\n200 binary\r\n";
+    target.replies["SIZE"] = "150-about\r\n150 to look\r\n213 5\r\n";
+    FtpClient client;
+    RecordingLog log;
+    client.setLogListener(&log);
+    target.attach(client);
+    ScratchFolder local("ftp-preliminary");
+    ASSERT_TRUE(client.download("a.dat", local.path("a.dat"))) << log.text();
+    EXPECT_EQ(readBinaryFile(local.path("a.dat")), "12345");
+}
+
+TEST(FtpFaults, AKilledDownloadsPartialFileGoesWithTheNextDownloadOfThatFile) {
+    ScriptedTarget slow;
+    slow.trickled = "data";
+    slow.byteGap = std::chrono::milliseconds(20);
+    ScriptedLink killed(slow);
+    killed.client.setReadTimeout(2000);
+    killed.local.write("a.dat.part", "a user's own file");
+    auto partials = [&killed] {
+        std::vector<std::string> names;
+        for (const std::string& name : entriesOf(killed.local.dir())) {
+            if (name.find(".quenta-save.") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        killed.client.download("a.dat", killed.local.path("a.dat"));
+        ::_exit(0);
+    }
+    // Killed once its partial file holds some bytes.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<std::string> left;
+    while (std::chrono::steady_clock::now() < end &&
+           ((left = partials()).empty() || std::filesystem::file_size(killed.local.path(left[0])) < 5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(left.size(), 1u);
+
+    // A download of the same file while the other one still runs leaves its partial file alone.
+    ScriptedTarget fast;
+    fast.payload = "new content";
+    fast.sizeReply = "213 11\r\n";
+    ScriptedServer server([&fast](const ScriptedConnection& peer) { fast(peer); });
+    killed.client.setPort(server.port());
+    ASSERT_TRUE(killed.client.download("a.dat", killed.local.path("a.dat"))) << killed.log.text();
+    EXPECT_EQ(partials(), left);
+
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(partials(), left);
+    fast.payload = "newer content";
+    fast.sizeReply = "213 13\r\n";
+    ASSERT_TRUE(killed.client.download("a.dat", killed.local.path("a.dat"))) << killed.log.text();
+    EXPECT_EQ(readBinaryFile(killed.local.path("a.dat")), "newer content");
+    EXPECT_EQ(entriesOf(killed.local.dir()), (std::vector<std::string>{"a.dat", "a.dat.part"}));
+    EXPECT_EQ(readBinaryFile(killed.local.path("a.dat.part")), "a user's own file");
 }

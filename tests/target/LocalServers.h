@@ -234,6 +234,10 @@ struct ScriptedTarget {
     std::string trickled;
     std::chrono::milliseconds byteGap{150};
     std::string payload = std::string(1000, 'x');
+    /// When not 0: the payload goes in two sends, the first `splitAt` bytes,
+    /// then after `splitGap` the rest, so that the rest comes in a later receive.
+    std::size_t splitAt = 0;
+    std::chrono::milliseconds splitGap{100};
     /// Sends half the payload, then closes both connections without a reply.
     bool vanishMidTransfer = false;
     /// The reply that ends a retrieval once the payload is sent; empty: none.
@@ -274,6 +278,10 @@ struct ScriptedTarget {
                 const std::size_t size = vanishMidTransfer ? payload.size() / 2 : payload.size();
                 if (trickled == "data") {
                     trickle(ScriptedConnection(fd), payload.substr(0, size));
+                } else if (splitAt != 0 && splitAt < size) {
+                    ::send(fd, payload.data(), splitAt, MSG_NOSIGNAL);
+                    std::this_thread::sleep_for(splitGap);
+                    ::send(fd, payload.data() + splitAt, size - splitAt, MSG_NOSIGNAL);
                 } else {
                     ::send(fd, payload.data(), size, MSG_NOSIGNAL);
                 }

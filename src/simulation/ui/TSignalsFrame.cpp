@@ -1109,6 +1109,9 @@ bool TSignalsFrame::exportCsv() {
     }
     if (Project::getExtension(name) != "csv") {
         name += ".csv";
+        if (!confirmCompletedName("Export CSV File", name)) {
+            return false;
+        }
     }
     TExportCsvDialog& dialog = TExportCsvDialog::instance(this);
     if (dialog.exec() != QDialog::Accepted) {
@@ -1194,6 +1197,9 @@ bool TSignalsFrame::saveSettings() {
     }
     if (Project::getExtension(name) != "tvg") {
         name += ".tvg";
+        if (!confirmCompletedName("Save Signals Frame State", name)) {
+            return false;
+        }
     }
     writeExportFile(name, signalSettingsText(currentSettings()));
     Q_EMIT settingsSaved(toQString(name));
