@@ -156,7 +156,8 @@ void OptionsDialogModel::ok() {
     Options& options = *m_options;
     const Boxes& shown = m_shown;
     if (simulatorSize != shown.simulatorSize) {
-        options.maxsimulatordatasize = *wholeNumberIn(simulatorSize, minBufferMegabytes, maxBufferMegabytes) << 20;
+        options.maxsimulatordatasize = *wholeNumberIn(simulatorSize, minBufferMegabytes, maxBufferMegabytes)
+                                       << 20;
     }
     if (undoSize != shown.undoSize) {
         options.maxundostacksize = *wholeNumberIn(undoSize, minUndoKilobytes, maxUndoKilobytes) << 10;

@@ -65,7 +65,8 @@ void ProjectSettingsModel::loadGeneratorPages() {
     }
     m_shown.generatorSettings.clear();
     if (m_shown.generatorIndex > 0) {
-        m_compiler->getCodeGenerator(std::size_t(m_shown.generatorIndex - 1))->storeSettings(m_shown.generatorSettings);
+        CodeGenerator& shown = *m_compiler->getCodeGenerator(std::size_t(m_shown.generatorIndex - 1));
+        shown.storeSettings(m_shown.generatorSettings);
     }
 }
 

@@ -885,7 +885,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         // disabled command (Ctrl+Z with nothing to undo): it is never the plain
         // key a tab takes for a tool or a view switch. Only the arrows step
         // the shown instant or move the symbol's selection with Ctrl held.
-        const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+        const bool arrow =
+            key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
         const bool chord = (press->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0 && !arrow;
         if (widget->window() == this && !chord &&
             ((m_mainPageControl->isAncestorOf(widget) && !takesTypedKeys(widget)) ||

@@ -143,11 +143,12 @@ TEST(DisabledShortcuts, DoNothingOnTheSheet) {
             EXPECT_EQ(stateOf(user, *tab), before);
             EXPECT_EQ(sum->isSelected(), selected);
         }
-        saveImage(user.form().grab().toImage(),
-                  screenshots() + (selected ? "disabled-shortcuts-selected.png" : "disabled-shortcuts-scroll.png"),
-                  ImageFormat::Png);
+        const std::string picture =
+            selected ? "disabled-shortcuts-selected.png" : "disabled-shortcuts-scroll.png";
+        saveImage(user.form().grab().toImage(), screenshots() + picture, ImageFormat::Png);
     }
-    EXPECT_FALSE(controller.getDocument(controller.slotOfFile(user.files().path("top.tvs"))).source->isModified());
+    const int slot = controller.slotOfFile(user.files().path("top.tvs"));
+    EXPECT_FALSE(controller.getDocument(slot).source->isModified());
 }
 
 } // namespace

@@ -397,7 +397,8 @@ TEST(Tutorial, EveryStepDoesWhatTheTextSays) {
         {"11. Generate C",
          [&] {
              // The build line the shipped template asks for in its header.
-             const std::string command = "gcc -std=c11 -O2 -ffp-contract=off -o accumulator accumulator.c -lm";
+             const std::string command =
+                 "gcc -std=c11 -O2 -ffp-contract=off -o accumulator accumulator.c -lm";
              const std::string header = readTextFile(controller.getApplicationFolder() + "templates/model.c");
              ASSERT_NE(header.find("-ffp-contract=off"), std::string::npos);
              EXPECT_NE(tutorialStepText("11.").find(command), std::string::npos);
@@ -439,12 +440,13 @@ TEST(Tutorial, EveryStepDoesWhatTheTextSays) {
              ASSERT_EQ(columns.size(), 4u) << names;
              EXPECT_EQ(std::vector<std::string>(columns.begin(), columns.begin() + 3),
                        (std::vector<std::string>{"step", "count", "Pre_o_"}));
-             EXPECT_NE(tutorialStepText("11.").find(
-                           "first three numbers are the values of <tt>step</tt>, <tt>count</tt> and <tt>Pre_o_</tt>"),
+             const std::string text = tutorialStepText("11.");
+             EXPECT_NE(text.find("first three numbers are the values of <tt>step</tt>, <tt>count</tt> and "
+                                 "<tt>Pre_o_</tt>"),
                        std::string::npos);
              EXPECT_EQ(columns[3], "Pre");
              EXPECT_LT(model.findSignal(columns[3]), 0) << columns[3] << " is listed in the Simulator tab";
-             EXPECT_NE(tutorialStepText("11.").find("The fourth, named <tt>Pre</tt>, is the state of the Pre block"),
+             EXPECT_NE(text.find("The fourth, named <tt>Pre</tt>, is the state of the Pre block"),
                        std::string::npos);
              std::ostringstream inputs;
              for (int32_t n = 0; n < model.getInstantCount(); ++n) {
@@ -468,7 +470,8 @@ TEST(Tutorial, EveryStepDoesWhatTheTextSays) {
                  // The state, printed before it takes the next instant's value, is what Pre_o_ shows.
                  EXPECT_EQ(values[3], model.getValueAt(model.findSignal("Pre_o_"), n)) << "instant " << n;
                  if (n > 0) {
-                     EXPECT_EQ(values[3], model.getValueAt(model.findSignal("count"), n - 1)) << "instant " << n;
+                     EXPECT_EQ(values[3], model.getValueAt(model.findSignal("count"), n - 1))
+                         << "instant " << n;
                  }
              }
              EXPECT_EQ(n, model.getInstantCount());
