@@ -57,6 +57,14 @@ public:
         m_settings.load(settings, m_settingsFrame ? *m_settingsFrame : unshown);
     }
 
+    CodeGeneratorSettings defaultSettings() const override {
+        MemorySettingsPanel shown;
+        Settings().show(shown);
+        CodeGeneratorSettings settings;
+        Settings::store(shown, settings);
+        return settings;
+    }
+
     const Settings& getSettings() const { return m_settings; }
 
 protected:

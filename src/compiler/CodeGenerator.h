@@ -72,6 +72,8 @@ public:
     virtual void storeSettings(CodeGeneratorSettings& settings) = 0;
     /// Takes the settings the map holds into the generator and its panel.
     virtual void loadSettings(const CodeGeneratorSettings& settings) = 0;
+    /// What a fresh generator stores: every setting at its default.
+    virtual CodeGeneratorSettings defaultSettings() const { return {}; }
     /// Writes the output file for `top`; true when it was written.
     virtual bool generate(Node& top, CompilerMessages& messages) = 0;
 

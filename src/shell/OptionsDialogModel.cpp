@@ -83,6 +83,11 @@ void OptionsDialogModel::setup(Options& options) {
     gridSize = toString(options.defaultgridsize);
     alignPorts = options.defaultalignports;
     autoValue = options.defaultautovalue;
+    m_shown = boxes();
+}
+
+OptionsDialogModel::Boxes OptionsDialogModel::boxes() const {
+    return {simulatorSize, undoSize, saveFiles, width, height, gridSize, m_widthUnit, m_heightUnit};
 }
 
 void OptionsDialogModel::setWidthUnit(SizeUnit unit) {
@@ -149,14 +154,30 @@ void OptionsDialogModel::ok() {
         throw ApplicationException(refusal->message);
     }
     Options& options = *m_options;
-    options.maxsimulatordatasize = *wholeNumberIn(simulatorSize, minBufferMegabytes, maxBufferMegabytes) << 20;
-    options.maxundostacksize = *wholeNumberIn(undoSize, minUndoKilobytes, maxUndoKilobytes) << 10;
-    options.savefilesdialogminfiles = *wholeNumberIn(saveFiles, minSaveFiles, maxSaveFiles);
+    const Boxes& shown = m_shown;
+    if (simulatorSize != shown.simulatorSize) {
+        options.maxsimulatordatasize = *wholeNumberIn(simulatorSize, minBufferMegabytes, maxBufferMegabytes)
+                                       << 20;
+    }
+    if (undoSize != shown.undoSize) {
+        options.maxundostacksize = *wholeNumberIn(undoSize, minUndoKilobytes, maxUndoKilobytes) << 10;
+    }
+    if (saveFiles != shown.saveFiles) {
+        options.savefilesdialogminfiles = *wholeNumberIn(saveFiles, minSaveFiles, maxSaveFiles);
+    }
     options.openlastproject = openLastProject;
     const int ppi = ScreenDpi::get();
-    options.defaultschematicwidth = sizeTextToPixels(width, m_widthUnit, ppi);
-    options.defaultschematicheight = sizeTextToPixels(height, m_heightUnit, ppi);
-    options.defaultgridsize = *wholeNumberIn(gridSize, minGridSize, maxGridSize);
+    // A size shown in another unit than at setup was converted, so it is new.
+    if (width != shown.width || m_widthUnit != shown.widthUnit) {
+        options.defaultschematicwidth = sizeTextToPixels(width, m_widthUnit, ppi);
+    }
+    if (height != shown.height || m_heightUnit != shown.heightUnit) {
+        options.defaultschematicheight = sizeTextToPixels(height, m_heightUnit, ppi);
+    }
+    if (gridSize != shown.gridSize) {
+        options.defaultgridsize = *wholeNumberIn(gridSize, minGridSize, maxGridSize);
+    }
     options.defaultalignports = alignPorts;
     options.defaultautovalue = autoValue;
+    m_shown = boxes();
 }

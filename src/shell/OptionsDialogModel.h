@@ -15,7 +15,9 @@
 /// 0 and none overflows the 32-bit byte count. A box whose whole text is no
 /// number (a whole number for the whole-number boxes), or a number outside
 /// its range, is refused with a message that names the box and its range;
-/// OK then writes nothing.
+/// OK then writes nothing. OK writes only the boxes the user changed since
+/// `setup`: a number the boxes cannot show exactly (1000000 bytes of undo
+/// shown as 976 KB) stays as it was when its box was left alone.
 
 #include "foundation/Options.h"
 
@@ -78,7 +80,16 @@ public:
     bool autoValue = false;
 
 private:
+    struct Boxes {
+        std::string simulatorSize, undoSize, saveFiles, width, height, gridSize;
+        SizeUnit widthUnit = SizeUnit::Pixels;
+        SizeUnit heightUnit = SizeUnit::Pixels;
+    };
+    Boxes boxes() const;
+
     Options* m_options = nullptr;
+    /// The boxes as `setup` filled them.
+    Boxes m_shown;
     SizeUnit m_widthUnit = SizeUnit::Pixels;
     SizeUnit m_heightUnit = SizeUnit::Pixels;
 };

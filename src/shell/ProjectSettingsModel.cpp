@@ -25,15 +25,17 @@ bool ProjectSettingsModel::setup(Project& project, Compiler& compiler, Library& 
     m_library = &library;
     sampleTime = toString(project.getSampleTime());
     generatorIndex = 0;
-    if (CodeGenerator* generator = compiler.findCodeGenerator(project.getCodeGenerator())) {
+    if (compiler.findCodeGenerator(project.getCodeGenerator()) != nullptr) {
         for (std::size_t i = 1; i < m_generatorItems.size(); ++i) {
             if (m_generatorItems[i] == project.getCodeGenerator()) {
                 generatorIndex = int(i);
             }
         }
-        generator->loadSettings(project.getCodegenSettings());
-        command = project.getPostGenerateCommand();
     }
+    command = project.getPostGenerateCommand();
+    m_shown.sampleTime = sampleTime;
+    m_shown.generatorIndex = generatorIndex;
+    loadGeneratorPages();
     m_nodeNames.clear();
     Library::BlockList blocks;
     library.getUserBlocks(blocks);
@@ -43,6 +45,29 @@ bool ProjectSettingsModel::setup(Project& project, Compiler& compiler, Library& 
     codegenTopLevel = project.getCodegenTopLevelNode();
     simulatorTopLevel = project.getSimulatorTopLevelNode();
     return rebuilt;
+}
+
+void ProjectSettingsModel::loadGeneratorPages() {
+    if (m_project == nullptr || m_compiler == nullptr) {
+        return;
+    }
+    // A page keeps what it was last given, by a project closed since or by
+    // an edit cancelled: each is given all of what it shows now.
+    for (std::size_t i = 0; i < m_compiler->getCodeGeneratorCount(); ++i) {
+        CodeGenerator& generator = *m_compiler->getCodeGenerator(i);
+        CodeGeneratorSettings settings = generator.defaultSettings();
+        if (int(i) + 1 == m_shown.generatorIndex) {
+            for (const auto& [name, value] : m_project->getCodegenSettings()) {
+                settings[name] = value;
+            }
+        }
+        generator.loadSettings(settings);
+    }
+    m_shown.generatorSettings.clear();
+    if (m_shown.generatorIndex > 0) {
+        CodeGenerator& shown = *m_compiler->getCodeGenerator(std::size_t(m_shown.generatorIndex - 1));
+        shown.storeSettings(m_shown.generatorSettings);
+    }
 }
 
 std::string ProjectSettingsModel::groupCaption() const {
@@ -68,9 +93,14 @@ bool ProjectSettingsModel::apply() {
         showError("Node " + simulatorTopLevel + " doesn't exist.");
         return false;
     }
-    m_project->setSimulatorSettings(simulatorTopLevel, *parseSingleText(sampleTime));
+    // A sample time left as shown keeps its value, whatever text showed it.
+    m_project->setSimulatorSettings(simulatorTopLevel, sampleTime == m_shown.sampleTime
+                                                           ? m_project->getSampleTime()
+                                                           : *parseSingleText(sampleTime));
     const std::string generatorName = m_generatorItems.at(std::size_t(generatorIndex));
-    m_project->setCodeGenerator(generatorName);
+    if (generatorIndex != m_shown.generatorIndex) {
+        m_project->setCodeGenerator(generatorName);
+    }
     if (!codegenTopLevel.empty() && m_compiler->findNode(codegenTopLevel) == nullptr) {
         showError("Node " + codegenTopLevel + " doesn't exist.");
         return false;
@@ -79,8 +109,14 @@ bool ProjectSettingsModel::apply() {
     if (CodeGenerator* generator = m_compiler->findCodeGenerator(generatorName)) {
         CodeGeneratorSettings settings;
         generator->storeSettings(settings);
-        m_project->setCodegenSettings(settings);
+        // The page as shown leaves the project's own map, keys it lacks included.
+        if (generatorIndex != m_shown.generatorIndex || settings != m_shown.generatorSettings) {
+            m_project->setCodegenSettings(settings);
+        }
+        m_shown.generatorSettings = settings;
     }
+    m_shown.sampleTime = sampleTime;
+    m_shown.generatorIndex = generatorIndex;
     m_project->setPostGenerateCommand(command);
     return true;
 }

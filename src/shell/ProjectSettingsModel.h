@@ -5,11 +5,19 @@
 /// in the `Project`. The Qt dialog hosts the generators' settings pages and
 /// shows these fields; the project, compiler and library are not owned.
 ///
+/// Every field shows the project it was set up for, the command and each
+/// generator's page included: the project's generator shows the project's
+/// settings over the defaults, every other generator its defaults. Apply
+/// stores only what the user changed since: an OK without a change leaves
+/// the project as it was, also a generator name that no generator bears.
+///
 /// A sample time whose whole text is no number of seconds (0 or more) is
 /// refused with the error box before anything is stored. A node name the
 /// compiler does not know is refused too: the simulation's before anything
 /// is stored, the code generation's after the simulation settings and the
 /// generator name are stored.
+
+#include "compiler/CodeGenerator.h"
 
 #include <string>
 #include <vector>
@@ -29,6 +37,9 @@ public:
     /// the last one, so the generator list was rebuilt and the view must make
     /// one settings page per generator, in list order.
     bool setup(Project& project, Compiler& compiler, Library& library);
+    /// Shows the project's settings on every generator's page; the view calls
+    /// it again once it has made the pages, so that they show what it loads.
+    void loadGeneratorPages();
     /// Stores the fields in the project; false when a node name was refused
     /// (after the error box). Nothing happens before `setup`.
     bool apply();
@@ -56,9 +67,17 @@ public:
     std::string command;
 
 private:
+    /// What the fields showed after `setup` or the last store.
+    struct Shown {
+        std::string sampleTime;
+        int generatorIndex = 0;
+        CodeGeneratorSettings generatorSettings;
+    };
+
     Project* m_project = nullptr;
     Compiler* m_compiler = nullptr;
     Library* m_library = nullptr;
     std::vector<std::string> m_generatorItems{noGenerator};
     std::vector<std::string> m_nodeNames;
+    Shown m_shown;
 };

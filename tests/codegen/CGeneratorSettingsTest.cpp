@@ -1,4 +1,5 @@
 #include "codegen/CGenerator.h"
+#include "codegen/VhdlGenerator.h"
 #include "foundation/Project.h"
 #include "support/TestSupport.h"
 
@@ -25,6 +26,14 @@ TEST(CGeneratorSettings, StartAtTheDefaultsAndKeepThemForAMapWithoutTheirKeys) {
     expected["javasyntax"] = "true";
     EXPECT_EQ(stored, expected);
     EXPECT_TRUE(generator.getSettings().javaSyntax);
+    // What a fresh generator stores, whatever this one has loaded since.
+    EXPECT_EQ(generator.defaultSettings(), defaults);
+    EXPECT_EQ(VhdlGenerator().defaultSettings(),
+              (CodeGeneratorSettings{{"outputfile", ""},
+                                     {"templatefile", ""},
+                                     {"frequency", "10"},
+                                     {"generatecomments", "true"},
+                                     {"optimizevariables", "true"}}));
 }
 
 TEST(CGeneratorSettings, LoadLenientlyAndShowTheTextAsGiven) {

@@ -62,6 +62,32 @@ TEST_F(OptionsDialogModelTest, ShowsTheDefaultsAndStoresThemBackUnchanged) {
     EXPECT_EQ(options.defaultschematicheight, 602);
 }
 
+// The boxes show MB, KB and hundredths of an inch: a record they cannot show
+// exactly is kept by an OK that leaves its box alone, and a box the user
+// changes stores what it holds.
+TEST_F(OptionsDialogModelTest, AnOkKeepsWhatItsBoxesCannotShowExactly) {
+    options.maxsimulatordatasize = 150000000; // 143.05 MB
+    options.maxundostacksize = 1000000;       // 976.56 KB
+    options.defaultschematicwidth = 905;      // 4.525 inches at 200 ppi, shown as 4.53
+    ScreenDpi::setFixed(200);
+    model.setup(options);
+    model.setWidthUnit(SizeUnit::Inches);
+    model.setup(options);
+    EXPECT_EQ(model.width, "4.53");
+    model.ok();
+    EXPECT_EQ(options.maxsimulatordatasize, 150000000);
+    EXPECT_EQ(options.maxundostacksize, 1000000);
+    EXPECT_EQ(options.defaultschematicwidth, 905);
+
+    model.setup(options);
+    model.undoSize = "977";
+    model.width = "4.54";
+    model.ok();
+    EXPECT_EQ(options.maxsimulatordatasize, 150000000);
+    EXPECT_EQ(options.maxundostacksize, 977 << 10);
+    EXPECT_EQ(options.defaultschematicwidth, 908);
+}
+
 // A box's whole text is its number: what lies outside the range, or beside
 // the digits, is refused, never clamped or cut short.
 TEST_F(OptionsDialogModelTest, NumbersAreReadAsWholeNumbersWithinTheirRanges) {

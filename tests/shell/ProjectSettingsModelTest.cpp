@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "compiler/Compiler.h"
+#include "foundation/Numbers.h"
 #include "foundation/Project.h"
 #include "library/Library.h"
 #include "platform/ScriptedDialogs.h"
@@ -46,8 +47,9 @@ TEST_F(ProjectSettingsModelTest, AnEmptyProjectStoresEmptyNodesAndNoGenerator) {
     EXPECT_EQ(model.sampleTime, "0.001");
     EXPECT_EQ(model.groupCaption(), "No code generator selected");
     EXPECT_TRUE(model.apply());
-    EXPECT_EQ(project.getCodeGenerator(), "None");
+    EXPECT_EQ(project.getCodeGenerator(), "") << "a generator left as shown stays as stored";
     EXPECT_TRUE(project.getCodegenSettings().empty());
+    EXPECT_FALSE(project.isModified());
     // The same compiler again keeps the generator list and its pages.
     EXPECT_FALSE(model.setup(project, compiler, library));
 }
@@ -104,18 +106,90 @@ TEST_F(ProjectSettingsModelTest, UnknownNodesAreRefused) {
     EXPECT_EQ(project.getCodegenTopLevelNode(), "");
 }
 
-TEST_F(ProjectSettingsModelTest, AnUnknownStoredGeneratorShowsNoneAndKeepsTheCommandText) {
+TEST_F(ProjectSettingsModelTest, AnUnknownStoredGeneratorShowsNoneAndItsProjectsCommand) {
     model.setup(project, compiler, library);
     model.command = "typed before";
     project.setCodeGenerator("Fortran");
     project.setPostGenerateCommand("stored");
     model.setup(project, compiler, library);
     EXPECT_EQ(model.generatorIndex, 0);
-    EXPECT_EQ(model.command, "typed before");
+    EXPECT_EQ(model.command, "stored");
+    // An OK that changes nothing keeps the name no generator bears.
+    EXPECT_TRUE(model.apply());
+    EXPECT_EQ(project.getCodeGenerator(), "Fortran");
     project.setCodeGenerator("VHDL");
     model.setup(project, compiler, library);
     EXPECT_EQ(model.generatorIndex, 2);
     EXPECT_EQ(model.command, "stored");
+}
+
+// The one model serves every project of the run: each shows its own values
+// in every field, the generator pages included, and an OK without a change
+// leaves each as it was, a generator map that lacks keys too.
+TEST_F(ProjectSettingsModelTest, EachProjectShowsItsOwnAndAnUnchangedOkKeepsIt) {
+    Project first;
+    first.setFilename("/p/first.tvp");
+    first.setSimulatorSettings("g", 0.25f);
+    first.setCodeGenerator("C/C++/Java");
+    first.setCodegenTopLevelNode("f");
+    first.setPostGenerateCommand("gcc -std=c11 -O2 -o other other.c -lm");
+    first.setCodegenSettings({{"outputfile", "other.c"},
+                              {"templatefile", "/t/model.c"},
+                              {"sampletime", "0,5"},
+                              {"javasyntax", "true"},
+                              {"generatecomments", "false"},
+                              {"optimizevariables", "false"}});
+    Project second; // no generator, no command, nothing set
+    second.setFilename("/q/second.tvp");
+    Project third; // the C generator with a map that lacks most keys
+    third.setFilename("/r/third.tvp");
+    third.setCodeGenerator("C/C++/Java");
+    third.setCodegenSettings({{"outputfile", "third.c"}});
+
+    // As in the window, the pages exist: they show the texts as stored.
+    compiler.getCodeGenerator(0)->getSettingsFrame(PanelOwner{});
+    compiler.getCodeGenerator(1)->getSettingsFrame(PanelOwner{});
+    const CodeGeneratorSettings cDefaults = compiler.getCodeGenerator(0)->defaultSettings();
+    const auto shownPage = [&](std::size_t generator) {
+        CodeGeneratorSettings shown;
+        compiler.getCodeGenerator(generator)->storeSettings(shown);
+        return shown;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (Project* project : {&first, &second, &third, &first}) {
+            SCOPED_TRACE(project->getFilename());
+            const CodeGeneratorSettings settingsBefore = project->getCodegenSettings();
+            const std::string generatorBefore = project->getCodeGenerator();
+            const float sampleTimeBefore = project->getSampleTime();
+            project->clearModified();
+            model.setup(*project, compiler, library);
+            EXPECT_EQ(model.simulatorTopLevel, project->getSimulatorTopLevelNode());
+            EXPECT_EQ(model.sampleTime, toString(project->getSampleTime()));
+            EXPECT_EQ(model.codegenTopLevel, project->getCodegenTopLevelNode());
+            EXPECT_EQ(model.command, project->getPostGenerateCommand());
+            CodeGeneratorSettings cShown = cDefaults;
+            if (project->getCodeGenerator() == "C/C++/Java") {
+                EXPECT_EQ(model.generatorIndex, 1);
+                for (const auto& [key, value] : project->getCodegenSettings()) {
+                    cShown[key] = value;
+                }
+            } else {
+                EXPECT_EQ(model.generatorIndex, 0);
+            }
+            // "true" and "false" show as such; the page stores what it shows.
+            EXPECT_EQ(shownPage(0), cShown);
+            EXPECT_EQ(shownPage(1), compiler.getCodeGenerator(1)->defaultSettings());
+            EXPECT_TRUE(model.apply());
+            EXPECT_FALSE(project->isModified());
+            EXPECT_EQ(project->getCodegenSettings(), settingsBefore);
+            EXPECT_EQ(project->getCodeGenerator(), generatorBefore);
+            EXPECT_EQ(project->getSampleTime(), sampleTimeBefore);
+            // An edit on a page that the user then cancels is not what the next project shows.
+            model.generatorIndex = 1;
+            compiler.getCodeGenerator(0)->loadSettings({{"outputfile", "cancelled.c"}});
+        }
+    }
 }
 
 TEST_F(ProjectSettingsModelTest, ABrowsedCommandBelowTheProjectIsKeptRelative) {

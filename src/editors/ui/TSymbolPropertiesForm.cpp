@@ -188,6 +188,13 @@ void TSymbolPropertiesForm::setup(Block* block, Port* port, SymbolEditor* editor
     }
 }
 
+void TSymbolPropertiesForm::editorClosed(SymbolEditor* editor) {
+    if (editor != nullptr && editor == m_state.getEditor()) {
+        hide();
+    }
+    m_state.editorClosed(editor);
+}
+
 void TSymbolPropertiesForm::showWindow() {
     show();
     raise();

@@ -29,7 +29,9 @@ public:
     void setup(Block* block, Port* port, SymbolEditor* editor) override;
     void requestRefresh() override { m_state.requestRefresh(); }
     void showWindow() override;
-    void editorClosed(SymbolEditor* editor) override { m_state.editorClosed(editor); }
+    /// The tab shown goes away: the window closes rather than go on showing
+    /// a block that no tab edits (another project's, after an open).
+    void editorClosed(SymbolEditor* editor) override;
 
     /// Writes the entries back; shows an error box and returns false on failure.
     bool apply();

@@ -878,9 +878,17 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         // neither does typing in a tab's own boxes (its zoom box): the box keeps
         // what it is given.
         auto* widget = static_cast<QWidget*>(watched);
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (widget->window() == this &&
+        // A Ctrl or Alt key that comes here is no shortcut, or the shortcut of a
+        // disabled command (Ctrl+Z with nothing to undo): it is never the plain
+        // key a tab takes for a tool or a view switch. Only the arrows step
+        // the shown instant or move the symbol's selection with Ctrl held.
+        const bool arrow =
+            key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+        const bool chord = (press->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0 && !arrow;
+        if (widget->window() == this && !chord &&
             ((m_mainPageControl->isAncestorOf(widget) && !takesTypedKeys(widget)) ||
              (enter && (widget == m_blocksTree || m_blocksTree->isAncestorOf(widget))))) {
             try {

@@ -121,6 +121,8 @@ void TProjectSettingsDialog::setup(Project& project, Compiler& compiler, Library
         for (std::size_t i = 0; i < compiler.getCodeGeneratorCount(); ++i) {
             addCodeGenerator(*compiler.getCodeGenerator(i));
         }
+        // A new page shows the generator's settings, not the texts they were loaded from.
+        m_model.loadGeneratorPages();
     }
     SampleTimeEdit->setText(toQString(m_model.sampleTime));
     CodeGeneratorBox->setCurrentIndex(m_model.generatorIndex);

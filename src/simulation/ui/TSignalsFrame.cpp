@@ -1114,7 +1114,10 @@ bool TSignalsFrame::exportCsv() {
         }
     }
     TExportCsvDialog& dialog = TExportCsvDialog::instance(this);
+    // The choices last from one export to the next; a cancelled one's do not.
+    const CsvOptions chosen = dialog.options();
     if (dialog.exec() != QDialog::Accepted) {
+        dialog.setOptions(chosen);
         return false;
     }
     writeCsvFile(name, m_view.csvSource(), dialog.options());

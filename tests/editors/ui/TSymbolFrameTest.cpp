@@ -204,8 +204,12 @@ TEST_F(TSymbolFrameTest, AppliesPropertiesAsAnUndoableResize) {
     EXPECT_EQ(block->findPort("a")->getSymbol(1), PortSymbol::Circle);
     EXPECT_EQ(block->findPort("a")->getSymbol(0), PortSymbol::Clock);
     EXPECT_FALSE(form.isVisible());
+    // The window shows no block that no tab edits any more.
+    frame->executeCommand(CA_PROPERTIES);
+    EXPECT_TRUE(form.isVisible());
     frame.reset();
     EXPECT_EQ(form.state().getEditor(), nullptr);
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(TSymbolFrameTest, UndoOfAShrinkFromThePropertiesWindowPutsAWideTextBack) {

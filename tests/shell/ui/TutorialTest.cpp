@@ -396,7 +396,12 @@ TEST(Tutorial, EveryStepDoesWhatTheTextSays) {
          }},
         {"11. Generate C",
          [&] {
-             const std::string command = "gcc -std=c11 -O2 -o accumulator accumulator.c -lm";
+             // The build line the shipped template asks for in its header.
+             const std::string command =
+                 "gcc -std=c11 -O2 -ffp-contract=off -o accumulator accumulator.c -lm";
+             const std::string header = readTextFile(controller.getApplicationFolder() + "templates/model.c");
+             ASSERT_NE(header.find("-ffp-contract=off"), std::string::npos);
+             EXPECT_NE(tutorialStepText("11.").find(command), std::string::npos);
              user.projectSettings([&](QDialog& dialog) {
                  dialog.findChild<QTabWidget*>("PageControl")->setCurrentIndex(1);
                  dialog.findChild<QComboBox*>("CodeGeneratorBox")->setCurrentText("C/C++/Java");
@@ -430,8 +435,19 @@ TEST(Tutorial, EveryStepDoesWhatTheTextSays) {
                      columns.push_back(name);
                  }
              }
-             const auto column = std::find(columns.begin(), columns.end(), "count");
-             ASSERT_NE(column, columns.end()) << names;
+             // The text names the numbers of a line: the Simulator tab's three
+             // signals, then the Pre block's state, which the tab does not list.
+             ASSERT_EQ(columns.size(), 4u) << names;
+             EXPECT_EQ(std::vector<std::string>(columns.begin(), columns.begin() + 3),
+                       (std::vector<std::string>{"step", "count", "Pre_o_"}));
+             const std::string text = tutorialStepText("11.");
+             EXPECT_NE(text.find("first three numbers are the values of <tt>step</tt>, <tt>count</tt> and "
+                                 "<tt>Pre_o_</tt>"),
+                       std::string::npos);
+             EXPECT_EQ(columns[3], "Pre");
+             EXPECT_LT(model.findSignal(columns[3]), 0) << columns[3] << " is listed in the Simulator tab";
+             EXPECT_NE(text.find("The fourth, named <tt>Pre</tt>, is the state of the Pre block"),
+                       std::string::npos);
              std::ostringstream inputs;
              for (int32_t n = 0; n < model.getInstantCount(); ++n) {
                  inputs << model.getValueAt(model.findSignal("step"), n) << "\n";
@@ -447,9 +463,16 @@ TEST(Tutorial, EveryStepDoesWhatTheTextSays) {
                  std::istringstream words(line);
                  std::vector<std::string> values{std::istream_iterator<std::string>(words), {}};
                  ASSERT_EQ(values.size(), columns.size()) << "instant " << n;
-                 EXPECT_EQ(values[std::size_t(column - columns.begin())],
-                           model.getValueAt(model.findSignal("count"), n))
-                     << "instant " << n;
+                 for (std::size_t c = 0; c < 3; ++c) {
+                     EXPECT_EQ(values[c], model.getValueAt(model.findSignal(columns[c]), n))
+                         << columns[c] << " at instant " << n;
+                 }
+                 // The state, printed before it takes the next instant's value, is what Pre_o_ shows.
+                 EXPECT_EQ(values[3], model.getValueAt(model.findSignal("Pre_o_"), n)) << "instant " << n;
+                 if (n > 0) {
+                     EXPECT_EQ(values[3], model.getValueAt(model.findSignal("count"), n - 1))
+                         << "instant " << n;
+                 }
              }
              EXPECT_EQ(n, model.getInstantCount());
              user.picture("tutorial-11");

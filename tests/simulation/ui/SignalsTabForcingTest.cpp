@@ -414,10 +414,16 @@ TEST(SignalsTabExport, CsvOfAShortSimulation) {
     // The choices last; Cancel in the options dialog writes nothing.
     EXPECT_EQ(TExportCsvDialog::current()->options().separator, ';');
     f.dialogs.answerFile(true, folder.path("other.CSV"));
-    QTimer::singleShot(0, [] { TExportCsvDialog::current()->reject(); });
+    QTimer::singleShot(0, [] {
+        // What a cancelled export changed is not what the next one shows.
+        TExportCsvDialog::current()->headerCheckbox()->setChecked(false);
+        TExportCsvDialog::current()->reject();
+    });
     EXPECT_FALSE(f.frame->exportCsv());
     EXPECT_FALSE(fileExists(folder.path("other.CSV")));
     EXPECT_FALSE(fileExists(folder.path("other.CSV.csv")));
+    EXPECT_TRUE(TExportCsvDialog::current()->headerCheckbox()->isChecked());
+    EXPECT_EQ(TExportCsvDialog::current()->options().separator, ';');
 }
 
 // The edit opens with its text selected, so what is typed replaces the
