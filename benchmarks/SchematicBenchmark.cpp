@@ -6,17 +6,30 @@
 //
 // Aim: each figure well under a second for loading and writing, well under
 // 100 ms for each step of the edit cycle.
+//
+// The BM_Kept* figures are a sheet opened without its project: a chain of
+// 1,000 or 2,000 Gains, each with an instance of a block the library lacks
+// on its output, kept with its wire (two kept elements a Gain). Opening it,
+// renaming a net there and back, pasting all its shown elements and an undo
+// are measured with kept wires that bear their own net's name (own = 1,
+// which makes every net's name a kept one that only its net may bear) and
+// with kept wires that bear names of their own (own = 0). Aim: each step
+// with own = 1 within twice its time with own = 0, and twice the Gains at
+// most about twice the time.
 
 #include "BigSchematic.h"
 #include "foundation/Options.h"
 #include "foundation/Xml.h"
 #include "library/Library.h"
+#include "platform/Clipboard.h"
+#include "platform/MemoryClipboard.h"
 #include "schematic/Schematic.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -144,5 +157,146 @@ void BM_HundredUndoSteps(benchmark::State& state) {
     state.counters["undo_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_HundredUndoSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- A sheet with kept elements ----
+
+constexpr const char* gainLibraryXml = R"(<quentafile version="1.0">
+<block name="Gain" folder="Primitive\" width="32" height="32">
+   <resize constrainprop="false" allow="false"/>
+   <graphic class="rect" x1="0" y1="0" x2="32" y2="32"/>
+   <port name="i" type="int" x="0" y="16" kind="input" dir="left"/>
+   <port name="o" type="int" x="32" y="16" kind="output" dir="right"/>
+   <constant name="k" value="2" show="true" x="16" y="16"/>
+</block>
+</quentafile>)";
+
+/// Gains g0 ... g<n-1> in a chain (wire n<i> into g<i>), and on the output
+/// of each an instance u<i> of the unknown block Mystery with its wire,
+/// named n<i+1> (its net's) when `ownNames`, else k<i>.
+std::string keptSchematic(int gains, bool ownNames) {
+    constexpr int perRow = 50;
+    std::ostringstream out;
+    out << "<schematic name=\"Kept\" width=\"" << perRow * 96 + 96 << "\" height=\""
+        << (gains / perRow) * 192 + 192 << "\">\n";
+    out << "   <editor gridsize=\"16\" alignports=\"false\" autovalue=\"true\"/>\n";
+    for (int i = 0; i < gains; ++i) {
+        out << "   <binstance name=\"g" << i << "\" block=\"Gain\" x=\"" << 48 + (i % perRow) * 96
+            << "\" y=\"" << 48 + (i / perRow) * 192 << "\"/>\n";
+    }
+    for (int i = 1; i < gains; ++i) {
+        out << "   <connection name=\"n" << i << "\" port1=\"g" << i - 1 << ".o\" port2=\"g" << i
+            << ".i\"/>\n";
+    }
+    for (int i = 0; i < gains; ++i) {
+        out << "   <binstance name=\"u" << i << "\" block=\"Mystery\" x=\"" << 48 + (i % perRow) * 96
+            << "\" y=\"" << 144 + (i / perRow) * 192 << "\"/>\n";
+    }
+    for (int i = 0; i < gains; ++i) {
+        out << "   <connection name=\"" << (ownNames ? "n" + std::to_string(i + 1) : "k" + std::to_string(i))
+            << "\" port1=\"g" << i << ".o\" port2=\"u" << i << ".i\"/>\n";
+    }
+    out << "</schematic>\n";
+    return out.str();
+}
+
+struct KeptFixture {
+    Library library;
+    Options options;
+
+    KeptFixture() {
+        library.loadPrimitives(*parseText(gainLibraryXml));
+        options.maxundostacksize = 1 << 30;
+    }
+};
+
+KeptFixture& keptFixture() {
+    static KeptFixture instance;
+    return instance;
+}
+
+/// Gains (first argument) and whether kept wires bear their net's name (second).
+void keptArguments(benchmark::internal::Benchmark* b) {
+    for (const int gains : {1000, 2000}) {
+        for (const int own : {0, 1}) {
+            b->Args({gains, own});
+        }
+    }
+    b->ArgNames({"gains", "own"});
+    b->Unit(benchmark::kMillisecond);
+}
+
+std::unique_ptr<Schematic> openKept(const benchmark::State& state, const std::string& text) {
+    KeptFixture& f = keptFixture();
+    auto schematic = std::make_unique<Schematic>("/bench/Kept.tvs", f.library, f.options, *parseText(text));
+    if (schematic->getKeptElementCount() != 2 * static_cast<size_t>(state.range(0))) {
+        throw std::logic_error("the kept elements were not kept");
+    }
+    return schematic;
+}
+
+void BM_KeptOpen(benchmark::State& state) {
+    const std::string text = keptSchematic(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        std::unique_ptr<Schematic> schematic = openKept(state, text);
+        benchmark::DoNotOptimize(schematic->findConnection("n1"));
+        state.PauseTiming();
+        schematic.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeptOpen)->Apply(keptArguments);
+
+/// A net in the middle renamed to r and back, one rename a step.
+void BM_KeptRename(benchmark::State& state) {
+    const int gains = static_cast<int>(state.range(0));
+    std::unique_ptr<Schematic> schematic = openKept(state, keptSchematic(gains, state.range(1) != 0));
+    const std::string name = "n" + std::to_string(gains / 2);
+    bool away = true;
+    for (auto _ : state) {
+        const std::string& from = away ? name : std::string("r");
+        const std::string& to = away ? std::string("r") : name;
+        schematic->rename(schematic->findConnection(from), to);
+        away = !away;
+    }
+    if (schematic->findConnection(away ? name : "r") == nullptr) {
+        state.SkipWithError("the net did not take its name back");
+    }
+}
+BENCHMARK(BM_KeptRename)->Apply(keptArguments);
+
+/// Every shown element copied and pasted; the paste is undone untimed.
+void BM_KeptPaste(benchmark::State& state) {
+    std::unique_ptr<Schematic> schematic =
+        openKept(state, keptSchematic(static_cast<int>(state.range(0)), state.range(1) != 0));
+    Clipboard clipboard(std::make_unique<MemoryClipboardStore>());
+    schematic->selectAll();
+    schematic->copy(clipboard);
+    const size_t connections = schematic->getConnections().size();
+    for (auto _ : state) {
+        schematic->paste(clipboard);
+        state.PauseTiming();
+        if (schematic->getConnections().size() < 2 * connections - 1) {
+            state.SkipWithError("the paste lost wires");
+        }
+        schematic->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeptPaste)->Apply(keptArguments);
+
+/// The undo of a move of one Gain; its redo is untimed.
+void BM_KeptUndo(benchmark::State& state) {
+    const int gains = static_cast<int>(state.range(0));
+    std::unique_ptr<Schematic> schematic = openKept(state, keptSchematic(gains, state.range(1) != 0));
+    schematic->findBlockInstance("g" + std::to_string(gains / 2))->setSelected(true);
+    schematic->moveSelection(0, 16);
+    for (auto _ : state) {
+        schematic->undo();
+        state.PauseTiming();
+        schematic->redo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeptUndo)->Apply(keptArguments);
 
 } // namespace

@@ -59,13 +59,18 @@ XmlElement& asMutableElement(const std::unique_ptr<XmlNode>& node) {
 // ---- Lists ----
 
 void KeptElements::truncate(Mark mark) {
+    if (mark.instances >= m_instances.size() && mark.connections >= m_connections.size()) {
+        return;
+    }
     m_instances.resize(std::min(mark.instances, m_instances.size()));
     m_connections.resize(std::min(mark.connections, m_connections.size()));
+    reindex();
 }
 
 void KeptElements::clear() {
     m_instances.clear();
     m_connections.clear();
+    reindex();
 }
 
 std::unique_ptr<XmlNode> KeptElements::copyOf(const XmlElement& element) {
@@ -83,24 +88,54 @@ std::unique_ptr<XmlNode> KeptElements::copyOf(const XmlElement& element) {
 
 void KeptElements::addInstance(const XmlElement& element) {
     m_instances.push_back(copyOf(element));
+    indexInstance(asElement(m_instances.back()));
 }
 
 void KeptElements::addConnection(const XmlElement& element) {
     m_connections.push_back(copyOf(element));
+    indexConnection(asElement(m_connections.back()));
+}
+
+// ---- Index ----
+
+void KeptElements::indexInstance(const XmlElement& element) {
+    ++m_instanceNames[element.getValue("@name")];
+}
+
+void KeptElements::indexConnection(const XmlElement& element) {
+    m_wiresNamed[element.getValue("@name")].push_back(&element);
+    for (const WireEnd& end : wireEnds) {
+        std::string reference = element.getValue(end.path);
+        ++m_endInstances[splitEnd(reference).first];
+        ++m_endReferences[std::move(reference)];
+    }
+}
+
+void KeptElements::reindex() {
+    m_instanceNames.clear();
+    m_endInstances.clear();
+    m_endReferences.clear();
+    m_wiresNamed.clear();
+    for (const auto& instance : m_instances) {
+        indexInstance(asElement(instance));
+    }
+    for (const auto& connection : m_connections) {
+        indexConnection(asElement(connection));
+    }
 }
 
 // ---- Names ----
 
 std::set<std::string> KeptElements::names() const {
     std::set<std::string> names;
-    for (const auto& instance : m_instances) {
-        names.insert(asElement(instance).getValue("@name"));
+    for (const auto& entry : m_instanceNames) {
+        names.insert(entry.first);
     }
-    for (const auto& connection : m_connections) {
-        names.insert(asElement(connection).getValue("@name"));
-        for (const WireEnd& end : wireEnds) {
-            names.insert(splitEnd(asElement(connection).getValue(end.path)).first);
-        }
+    for (const auto& entry : m_wiresNamed) {
+        names.insert(entry.first);
+    }
+    for (const auto& entry : m_endInstances) {
+        names.insert(entry.first);
     }
     names.erase(std::string());
     return names;
@@ -117,52 +152,34 @@ std::vector<std::pair<std::string, std::string>> KeptElements::instances() const
 
 bool KeptElements::isNetNameAt(const std::string& name,
                                const std::function<bool(const std::string&)>& ownEnd) const {
-    bool named = false;
-    for (const auto& instance : m_instances) {
-        if (asElement(instance).getValue("@name") == name) {
-            return false;
-        }
+    // An end that names an instance of that name would reach it when read with the project.
+    if (m_instanceNames.count(name) != 0 || m_endInstances.count(name) != 0) {
+        return false;
     }
-    for (const auto& connection : m_connections) {
-        const XmlElement& element = asElement(connection);
-        bool own = false;
-        for (const WireEnd& end : wireEnds) {
-            const std::string reference = element.getValue(end.path);
-            // An end that names an instance of that name would reach it when read with the project.
-            if (splitEnd(reference).first == name) {
-                return false;
-            }
-            own = own || ownEnd(reference);
-        }
-        if (element.getValue("@name") == name) {
-            if (!own) {
-                return false;
-            }
-            named = true;
-        }
+    const auto named = m_wiresNamed.find(name);
+    if (named == m_wiresNamed.end()) {
+        return false;
     }
-    return named;
+    return std::all_of(named->second.begin(), named->second.end(), [&ownEnd](const XmlElement* wire) {
+        return std::any_of(std::begin(wireEnds), std::end(wireEnds),
+                           [&](const WireEnd& end) { return ownEnd(wire->getValue(end.path)); });
+    });
 }
 
 bool KeptElements::touchesInstance(const std::string& instance) const {
-    return std::any_of(m_connections.begin(), m_connections.end(), [&instance](const auto& connection) {
-        return std::any_of(std::begin(wireEnds), std::end(wireEnds), [&](const WireEnd& end) {
-            return splitEnd(asElement(connection).getValue(end.path)).first == instance;
-        });
-    });
+    return m_endInstances.count(instance) != 0;
 }
 
 bool KeptElements::touchesPort(const std::string& instance, const std::string& port) const {
-    const std::string reference = SchematicTranslator::portReference(instance, port);
-    return std::any_of(m_connections.begin(), m_connections.end(), [&reference](const auto& connection) {
-        return asElement(connection).getValue("@port1") == reference ||
-               asElement(connection).getValue("@port2") == reference;
-    });
+    return m_endReferences.count(SchematicTranslator::portReference(instance, port)) != 0;
 }
 
 // ---- Following renames and deletions ----
 
 bool KeptElements::renameInstance(const std::string& oldName, const std::string& newName) {
+    if (!touchesInstance(oldName)) {
+        return false;
+    }
     bool changed = false;
     for (const auto& connection : m_connections) {
         XmlElement& element = asMutableElement(connection);
@@ -175,6 +192,9 @@ bool KeptElements::renameInstance(const std::string& oldName, const std::string&
                 changed = true;
             }
         }
+    }
+    if (changed) {
+        reindex();
     }
     return changed;
 }
@@ -213,6 +233,9 @@ bool KeptElements::renamePort(const std::set<std::string>& instances, const std:
             }
         }
     }
+    if (changed) {
+        reindex();
+    }
     return changed;
 }
 
@@ -232,21 +255,30 @@ bool KeptElements::renameBlock(const std::string& oldName, const std::string& ne
 
 std::size_t KeptElements::removeConnectionsAt(const std::string& instance, const std::string& port) {
     const std::string reference = SchematicTranslator::portReference(instance, port);
+    if (m_endReferences.count(reference) == 0) {
+        return 0;
+    }
     const std::size_t before = m_connections.size();
     std::erase_if(m_connections, [&reference](const auto& connection) {
         return asElement(connection).getValue("@port1") == reference ||
                asElement(connection).getValue("@port2") == reference;
     });
+    reindex();
     return before - m_connections.size();
 }
 
 std::size_t KeptElements::removeConnectionsTouching(const std::set<std::string>& instances) {
+    if (std::none_of(instances.begin(), instances.end(),
+                     [this](const std::string& instance) { return touchesInstance(instance); })) {
+        return 0;
+    }
     const std::size_t before = m_connections.size();
     std::erase_if(m_connections, [&instances](const auto& connection) {
         return std::any_of(std::begin(wireEnds), std::end(wireEnds), [&](const WireEnd& end) {
             return instances.count(splitEnd(asElement(connection).getValue(end.path)).first) != 0;
         });
     });
+    reindex();
     return before - m_connections.size();
 }
 

@@ -16,6 +16,11 @@
 ///     removeConnectionsTouching({"G"})   k is gone, U1 stays
 ///
 /// A wire whose end names no instance at all stays as it was read.
+///
+/// The names and wire ends are looked up through hashes, never by a pass
+/// over the lists: the shown sheet asks about every one of its wires and
+/// ports, so a pass per question would make each edit quadratic. Adding an
+/// element extends the hashes; an edit that moves wire ends builds them again.
 
 #include <cstddef>
 #include <functional>
@@ -23,6 +28,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -82,7 +88,18 @@ public:
 
 private:
     static std::unique_ptr<XmlNode> copyOf(const XmlElement& element);
+    void indexInstance(const XmlElement& element);
+    void indexConnection(const XmlElement& element);
+    void reindex();
 
     std::vector<std::unique_ptr<XmlNode>> m_instances;
     std::vector<std::unique_ptr<XmlNode>> m_connections;
+    /// How many kept instances bear each name.
+    std::unordered_map<std::string, std::size_t> m_instanceNames;
+    /// How many wire ends name each instance (the text before the point),
+    /// and each "instance.port" as written.
+    std::unordered_map<std::string, std::size_t> m_endInstances;
+    std::unordered_map<std::string, std::size_t> m_endReferences;
+    /// The wires of each name, in list order.
+    std::unordered_map<std::string, std::vector<const XmlElement*>> m_wiresNamed;
 };

@@ -13,6 +13,7 @@
 #include "schematic/Schematic.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -124,6 +125,19 @@ void Schematic::updateConnectionNames() {
             m_names.renameConnection(m_connections[i].get(), netName);
         }
     }
+    // Asked once per net and name: a net's wires share its name, and so may
+    // many kept wires, so that a question per wire would cost their product.
+    std::map<std::pair<size_t, std::string>, bool> keptNameOfNet;
+    const auto isOwnKeptName = [&](size_t net, const std::string& name) {
+        const auto [entry, added] = keptNameOfNet.try_emplace({net, name}, false);
+        if (added) {
+            entry->second = isKeptNameOfNet(name, [&](const PortInstance& port) {
+                const auto wired = adjacency.atPort.find(&port);
+                return wired != adjacency.atPort.end() && nets.netOf[wired->second.front()] == net;
+            });
+        }
+        return entry->second;
+    };
     std::vector<size_t> visit;
     for (size_t i = 0; i < m_connections.size(); ++i) {
         Connection* current = m_connections[i].get();
@@ -137,11 +151,7 @@ void Schematic::updateConnectionNames() {
             // that instance's signal, and reading the text back renames it.
             m_names.renameConnection(current, makeUniqueName(current->getName(), false));
         } else if (!reachesIoBlock && m_names.isKeptName(current->getName()) &&
-                   !isKeptNameOfNet(current->getName(), [&](const PortInstance& port) {
-                       const auto wired = adjacency.atPort.find(&port);
-                       return wired != adjacency.atPort.end() &&
-                              nets.netOf[wired->second.front()] == nets.netOf[i];
-                   })) {
+                   !isOwnKeptName(nets.netOf[i], current->getName())) {
             // So is a net left with the name of a kept wire of another net
             // (the wire that joined the two went): read with the project,
             // the kept wire would lose its name to it.

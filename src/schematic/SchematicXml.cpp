@@ -341,14 +341,20 @@ void Schematic::resolveConnectionClashes(size_t first) {
     }
     // A kept name is taken, unless it is the name of kept wires that end on
     // shown ports of the net itself: the wires of one net share their name.
+    // Asked once per net and name, as the net naming does.
+    std::map<std::pair<size_t, std::string>, bool> keptClashes;
     const auto keptClash = [&](const std::string& name, size_t net) {
         if (!m_names.isKeptName(name)) {
             return false;
         }
-        return !isKeptNameOfNet(name, [&](const PortInstance& port) {
-            const auto wired = firstAtPort.find(&port);
-            return wired != firstAtPort.end() && root(wired->second) == net;
-        });
+        const auto [entry, added] = keptClashes.try_emplace({net, name}, false);
+        if (added) {
+            entry->second = !isKeptNameOfNet(name, [&](const PortInstance& port) {
+                const auto wired = firstAtPort.find(&port);
+                return wired != firstAtPort.end() && root(wired->second) == net;
+            });
+        }
+        return entry->second;
     };
     std::map<std::pair<size_t, std::string>, std::string> renamedInNet;
     for (size_t i = first; i < count; ++i) {

@@ -283,6 +283,40 @@ TEST(KeptWires, DriveTheirInputLikeAnyWire) {
     }
 }
 
+TEST(KeptWires, DriveTheInputAnEditMovedThemTo) {
+    // Each edit moves the end of k from Gain1.i: the input it names now is
+    // the connected one, and a name it no longer names is free.
+    struct Case {
+        const char* what;
+        std::function<void(Schematic&)> edit;
+        const char* input; ///< where k ends after the edit
+        const char* freed; ///< a name free after the edit, or null
+    };
+    const Case cases[] = {
+        {"instance renamed", [](Schematic& doc) { doc.rename(doc.findBlockInstance("Gain1"), "G"); }, "G.i",
+         "Gain1"},
+        {"port renamed", [](Schematic& doc) { doc.portRenamed("Gain", "i", "x"); }, "Gain1.x", nullptr},
+        {"instance renamed, undone and redone",
+         [](Schematic& doc) {
+             doc.rename(doc.findBlockInstance("Gain1"), "G");
+             doc.undo();
+             doc.redo();
+         },
+         "G.i", "Gain1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc(sheet);
+        c.edit(*doc);
+        ASSERT_TRUE(contains(written(*doc), std::string("port2=\"") + c.input + "\"/>"));
+        paste(*doc, std::string("<connection name=\"n\" port1=\"Add1.o\" port2=\"") + c.input + "\"/>\n");
+        EXPECT_EQ(doc->getConnections().size(), 1u);
+        if (c.freed != nullptr) {
+            EXPECT_EQ(doc->makeUniqueName(c.freed, false), c.freed);
+        }
+    }
+}
+
 TEST(SchematicPaste, ADroppedInstanceTakesItsWiresWithIt) {
     // The project of this sheet has no block Mystery, but an instance U1 of its own.
     Document doc(R"(<schematic name="Sheet">
