@@ -200,6 +200,22 @@ std::string shownCharacter(const std::string& character) {
     return "'" + character + "'";
 }
 
+/// An expression of constants alone (2, not 1, -(2.5)), whose result gives
+/// way to a signal where the two clash, as a constant does.
+bool readsOnlyConstants(const Equation& equation) {
+    if (equation.getOperation() == OP_NODE) {
+        return false;
+    }
+    for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+        const Binding& binding = equation.getBinding(i);
+        if (binding.kind == BindingKind::Input &&
+            (binding.variable() == nullptr || !binding.variable()->isWrittenConstant())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /// Counts the nesting of expressions for as long as it lives.
 class NestingGuard {
 public:
@@ -637,6 +653,10 @@ void LustreParser::parseEquation() {
         return;
     }
     Equation* top = equationOf(expression);
+    if (expression.equation) {
+        m_node->noteEquation(top, expression.start.line, expression.start.column, expression.end.line,
+                             expression.end.column);
+    }
     if (top->getOperation() == OP_NODE) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             if (!targets[i].empty()) {
@@ -735,7 +755,7 @@ Variable* LustreParser::makeTemporary(Operand operand) {
     Variable* temporary = m_node->addVariableNamedAfter(m_hiddenName, VariableKind::Hidden);
     m_node->noteExpression(temporary, operand.start.line, operand.start.column, operand.end.line,
                            operand.end.column);
-    if (equation->getOperation() == OP_VALUE) {
+    if (readsOnlyConstants(*equation)) {
         temporary->markWrittenConstant();
     }
     if (equation->getOperation() == OP_NODE) {
@@ -836,6 +856,7 @@ LustreParser::Operand LustreParser::makeBinary(Operation operation, Operand left
         (!right.equation->isWrittenAsBool() || left.equation->isWrittenAsBool())) {
         right.equation->setConstant("initial", left.equation->getActualName("value"));
         right.equation->setWrittenAsBool(left.equation->isWrittenAsBool());
+        m_node->noteStart(right.equation, left.start.line, left.start.column, left.end.line, left.end.column);
         dropEquation(left.equation);
         return right;
     }

@@ -105,6 +105,7 @@ std::unique_ptr<Equation> Node::removeEquation(Equation* equation) {
         return nullptr;
     }
     const IndexedChange change(*this);
+    forgetNotes(*equation);
     std::size_t position = equation->m_index;
     std::unique_ptr<Equation> removed = std::move(m_equations[position]);
     m_equations.erase(m_equations.begin() + static_cast<std::ptrdiff_t>(position));
@@ -137,6 +138,11 @@ void Node::deleteEquationsAndVariables(const std::function<bool(Equation&)>& equ
     }
     if (droppedEquations.empty() && droppedVariables.empty()) {
         return;
+    }
+    if (!setAside) {
+        for (const std::unique_ptr<Equation>& equation : droppedEquations) {
+            forgetNotes(*equation);
+        }
     }
     // Equations set aside leave the index as deleted ones do, and go to the
     // caller once their names are out.
@@ -760,6 +766,48 @@ std::string Node::describeSignal(const Variable& variable) const {
     if (!note) {
         return "signal " + std::string(variable.getName());
     }
+    return quoteNote(*note);
+}
+
+void Node::noteEquation(const Equation* equation, int line, int column, int endLine, int endColumn) {
+    if (m_sourceText && line > 0 && column > 0) {
+        m_equationNotes[equation] = ExpressionNote{nullptr, line, column, endLine, endColumn};
+    }
+}
+
+void Node::noteStart(const Equation* pre, int line, int column, int endLine, int endColumn) {
+    if (m_sourceText && line > 0 && column > 0) {
+        m_startNotes[pre] = ExpressionNote{nullptr, line, column, endLine, endColumn};
+    }
+}
+
+std::string Node::describeEquation(const Equation& equation) const {
+    // An intermediate result is named by the hidden signal that carries it.
+    for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+        const Binding& binding = equation.getBinding(i);
+        const Variable* result = binding.variable();
+        if (binding.kind == BindingKind::Output && result && result->getOwner() == this &&
+            result->getDeclaredKind() == VariableKind::Hidden) {
+            const std::string described = describeSignal(*result);
+            if (described.starts_with("expression ")) {
+                return described;
+            }
+        }
+    }
+    const auto found = m_equationNotes.find(&equation);
+    if (found != m_equationNotes.end()) {
+        return quoteNote(found->second);
+    }
+    return "equation " + std::string(equation.getName());
+}
+
+std::string Node::describeStart(const Equation& pre) const {
+    const auto found = m_startNotes.find(&pre);
+    return found != m_startNotes.end() ? quoteNote(found->second) : std::string();
+}
+
+std::string Node::quoteNote(const ExpressionNote& noted) const {
+    const ExpressionNote* note = &noted;
     // Lines and columns are the scanner's, which reads the text after its byte-order mark.
     std::string_view text = *m_sourceText;
     text.remove_prefix(byteOrderMarkLength(text));

@@ -253,6 +253,19 @@ public:
     /// expression is noted, that expression as written with where it
     /// begins: "expression 'a + 1' at line 3, column 7" (long ones shortened).
     std::string describeSignal(const Variable& variable) const;
+    /// Notes where the whole right side that `equation` computes is
+    /// written, for an equation whose result no hidden signal carries.
+    void noteEquation(const Equation* equation, int line, int column, int endLine, int endColumn);
+    /// Notes where the constant that a previous value `pre` starts from is
+    /// written (0 in 0 -> pre(x)), which the reader folded into it.
+    void noteStart(const Equation* pre, int line, int column, int endLine, int endColumn);
+    /// How messages name an equation: the expression it computes as
+    /// written, as `describeSignal` words it, when the reader noted it;
+    /// otherwise "equation E".
+    std::string describeEquation(const Equation& equation) const;
+    /// The start value of `pre` as written ("expression '0' at line 3,
+    /// column 7"), or empty when it was not noted.
+    std::string describeStart(const Equation& pre) const;
     /// A reference text that names no signal for a reason the reader found
     /// (a range beyond its array): the look-ups report `reason` for it
     /// instead of an unknown signal, with the equation that reads it.
@@ -325,6 +338,13 @@ private:
     std::unique_ptr<Equation> createEquation(Operation operation, std::string_view name);
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
+    /// Drops what `noteEquation` and `noteStart` noted of an equation about to go.
+    void forgetNotes(const Equation& equation) {
+        if (!m_equationNotes.empty() || !m_startNotes.empty()) {
+            m_equationNotes.erase(&equation);
+            m_startNotes.erase(&equation);
+        }
+    }
     void removeVariableName(Variable* variable);
     /// True when removing that many names is faster in one sweep of the index.
     bool isBulkRemoval(std::size_t count) const;
@@ -451,6 +471,12 @@ private:
     };
     std::shared_ptr<const std::string> m_sourceText;
     std::vector<ExpressionNote> m_expressionNotes;
+    /// See `noteEquation` and `noteStart` (`variable` null); an equation
+    /// deleted takes its notes along.
+    std::unordered_map<const Equation*, ExpressionNote> m_equationNotes;
+    std::unordered_map<const Equation*, ExpressionNote> m_startNotes;
+    /// The notes' expression as written, with where it begins.
+    std::string quoteNote(const ExpressionNote& note) const;
     /// The references kept as texts, with their places (`variable` null).
     std::vector<std::pair<std::string, ExpressionNote>> m_referenceNotes;
     /// See `refuseReference`; few, and looked at only for a text that names no signal.

@@ -595,6 +595,22 @@ void Node::removeIdentities() {
     // once per dropped identity, which dominated on flattened models.
     std::vector<uint8_t> droppedSignals(signalCount, 0);
     std::vector<uint8_t> droppedIdentities(m_equations.size(), 0);
+    // A signal written twice keeps its name, so that the sort reports that
+    // signal as having two sources (u in u = c; u = d;), not one it merged into.
+    std::vector<uint8_t> writers(signalCount, 0);
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        for (std::size_t i = 0; i < equation->getBindingCount(); ++i) {
+            const Variable* signal = equation->getBinding(i).kind == BindingKind::Output
+                                         ? equation->getVariable(i, nullptr)
+                                         : nullptr;
+            if (signal && signal->getOwner() == this && writers[signal->getIndex()] < 2) {
+                ++writers[signal->getIndex()];
+            }
+        }
+    }
+    const auto mayDrop = [&writers](const Variable* signal) {
+        return isInternal(signal) && writers[signal->getIndex()] < 2;
+    };
     bool merged = false;
     bool unbound = false;
     for (std::size_t e = 0; e < m_equations.size() && !unbound; ++e) {
@@ -621,11 +637,11 @@ void Node::removeIdentities() {
             continue;
         }
         Variable* drop = nullptr;
-        if (isInternal(s) && isInternal(t)) {
+        if (mayDrop(s) && mayDrop(t)) {
             drop = countCharacter(s->getName(), '/') > countCharacter(t->getName(), '/') ? s : t;
-        } else if (isInternal(s)) {
+        } else if (mayDrop(s)) {
             drop = s;
-        } else if (isInternal(t)) {
+        } else if (mayDrop(t)) {
             drop = t;
         } else {
             continue;
