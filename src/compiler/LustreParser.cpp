@@ -650,6 +650,15 @@ void LustreParser::parseEquation() {
     expect(W_EQUAL, "Expected '='.", W_EQUAL);
     const Operand expression = parseExpression();
     if (!expression) {
+        // The rest of a refused right side is no new equation: reading goes
+        // on after its ";", and its targets are not reported as unsourced.
+        skipToEndOfEquation();
+        if (peek().word == W_SEMICOLON) {
+            take();
+        }
+        for (const std::string& target : targets) {
+            m_node->noteRefusedTarget(target);
+        }
         return;
     }
     Equation* top = equationOf(expression);
@@ -878,7 +887,8 @@ LustreParser::Operand LustreParser::parsePrimary() {
 LustreParser::Operand LustreParser::parsePrimaryAt() {
     NestingGuard guard(m_nesting);
     const ScannedToken& next = peek();
-    if (m_nesting > maxNesting) {
+    // The operand of an equation's right side stands at depth 0.
+    if (m_nesting - 1 > maxNesting) {
         syntaxError(MessageId::NestedTooDeeply, "Expression nested too deeply.", next, W_NONE);
         skipToEndOfEquation();
         return {};
@@ -1078,39 +1088,66 @@ LustreParser::Operand LustreParser::parseArray() {
 }
 
 LustreParser::Operand LustreParser::parseConditional() {
-    take(); // "if" or "with"
-    const Operand condition = parseExpression();
-    if (!condition) {
-        return {};
+    // An else-part that is a conditional in turn (else if ...) takes every
+    // operator after it, so it is that conditional alone: a chain of them,
+    // as a generated state machine writes, is read here in a loop and does
+    // not nest. Its choices are built from the last one back, as reading
+    // each else-part in turn would build them.
+    struct Link {
+        Operand condition;
+        Operand thenPart;
+        SourcePlace start;
+    };
+    std::vector<Link> chain;
+    Operand elsePart;
+    for (;;) {
+        const ScannedToken& ifWord = take(); // "if" or "with"
+        Link link{{}, {}, SourcePlace{ifWord.line, ifWord.column}};
+        link.condition = parseExpression();
+        if (!link.condition) {
+            return {};
+        }
+        const ScannedToken& then = peek();
+        if (then.word != W_THEN) {
+            syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'then'.", then, W_NONE);
+            dropOperand(link.condition);
+            return {};
+        }
+        take();
+        link.thenPart = parseExpression();
+        if (!link.thenPart) {
+            return {};
+        }
+        const ScannedToken& elseWord = peek();
+        if (elseWord.word != W_ELSE) {
+            syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'else'.", elseWord, W_NONE);
+            dropOperand(link.condition);
+            dropOperand(link.thenPart);
+            return {};
+        }
+        take();
+        chain.push_back(link);
+        const int next = peek().word;
+        if (next != W_IF && next != W_WITH) {
+            break;
+        }
     }
-    const ScannedToken& then = peek();
-    if (then.word != W_THEN) {
-        syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'then'.", then, W_NONE);
-        dropOperand(condition);
-        return {};
-    }
-    take();
-    const Operand thenPart = parseExpression();
-    if (!thenPart) {
-        return {};
-    }
-    const ScannedToken& elseWord = peek();
-    if (elseWord.word != W_ELSE) {
-        syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'else'.", elseWord, W_NONE);
-        dropOperand(condition);
-        dropOperand(thenPart);
-        return {};
-    }
-    take();
-    const Operand elsePart = parseExpression();
+    elsePart = parseExpression();
     if (!elsePart) {
         return {};
     }
-    Equation* choice = addEquation(OP_IF, "If");
-    choice->bindSignal(primitiveFormals().i0, makeTemporary(elsePart), BindingKind::Input);
-    choice->bindSignal(primitiveFormals().i1, makeTemporary(thenPart), BindingKind::Input);
-    choice->bindSignal(primitiveFormals().i2, makeTemporary(condition), BindingKind::Input);
-    return choice;
+    const SourcePlace end = m_takenEnd;
+    for (std::size_t k = chain.size(); k-- > 0;) {
+        const Link& link = chain[k];
+        Operand choice = addEquation(OP_IF, "If");
+        choice.equation->bindSignal(primitiveFormals().i0, makeTemporary(elsePart), BindingKind::Input);
+        choice.equation->bindSignal(primitiveFormals().i1, makeTemporary(link.thenPart), BindingKind::Input);
+        choice.equation->bindSignal(primitiveFormals().i2, makeTemporary(link.condition), BindingKind::Input);
+        choice.start = link.start;
+        choice.end = end;
+        elsePart = choice;
+    }
+    return elsePart;
 }
 
 LustreParser::Operand LustreParser::parseParenthesised() {

@@ -200,11 +200,17 @@ public:
     bool checkInputsBound(CompilerMessages& messages);
     bool checkConstants(CompilerMessages& messages);
     bool checkPortTypes(CompilerMessages& messages);
-    /// The first output that no equation mentions (2002).
-    bool checkOutputs(CompilerMessages& messages);
+    /// The first output that no equation mentions (2002). With
+    /// `refusedAreSourced`, the targets of the equations a reader refused
+    /// (`noteRefusedTarget`) count as mentioned: the reader's message is
+    /// the one to read, and this one would follow from it.
+    bool checkOutputs(CompilerMessages& messages, bool refusedAreSourced = false);
+    /// A target of an equation whose right side the reader refused.
+    void noteRefusedTarget(std::string_view target) { m_refusedTargets.emplace_back(target); }
     /// For each equation `bind` (the caller's binding, which reports to the
     /// list given), then its part of `checkInputsBound` and `checkConstants`,
-    /// and at the end `checkOutputs`, all in one walk over the equations:
+    /// and at the end `checkOutputs` (with the refused targets as sourced),
+    /// all in one walk over the equations:
     /// true when they all passed and nothing was reported. False at the
     /// first finding, reported nowhere; the caller then runs them one after
     /// the other over the whole node, which reports in their order. What the
@@ -471,6 +477,8 @@ private:
     };
     std::shared_ptr<const std::string> m_sourceText;
     std::vector<ExpressionNote> m_expressionNotes;
+    /// See `noteRefusedTarget`; few.
+    std::vector<std::string> m_refusedTargets;
     /// See `noteEquation` and `noteStart` (`variable` null); an equation
     /// deleted takes its notes along.
     std::unordered_map<const Equation*, ExpressionNote> m_equationNotes;
