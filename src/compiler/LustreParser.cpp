@@ -606,6 +606,10 @@ void LustreParser::parseLocals() {
 
 void LustreParser::parseBody() {
     if (!expect(W_LET, "Expected 'let'.", W_TEL)) {
+        // The equations were skipped with the body: no output is reported as unsourced.
+        for (std::size_t i = 0; i < m_node->getOutputCount(); ++i) {
+            m_node->noteRefusedTarget(m_node->getOutput(i)->getName());
+        }
         return;
     }
     for (;;) {
@@ -677,6 +681,9 @@ void LustreParser::parseEquation() {
             m_messages->addPositionedError(MessageId::TupleLvalue,
                                            "Tuple lvalues not allowed for primitive operations.", m_fileName,
                                            m_scanner.getLine(), m_scanner.getColumn(), 0);
+        }
+        for (std::size_t i = 1; i < targets.size(); ++i) {
+            m_node->noteRefusedTarget(targets[i]);
         }
         if (!targets.front().empty()) {
             bindReference(top, "o", targets.front(), BindingKind::Output);
