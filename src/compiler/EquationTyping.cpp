@@ -164,16 +164,14 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
 
 void Equation::reportNoPort(CompilerMessages& messages, const std::string& formal) {
     messages.addError(MessageId::NoPrimitivePort,
-                      "No port with name " + formal + " in equation " + std::string(m_name.view()) +
-                          " of node " + calleeLabel() + ".",
+                      "No port with name " + formal + " in " + describedHere() + " of node " + calleeLabel() + ".",
                       m_owner, this);
 }
 
 void Equation::reportTooMany(CompilerMessages& messages, BindingKind kind) {
     const char* what = kind == BindingKind::Output ? "lvalues" : "parameters";
     messages.addError(kind == BindingKind::Output ? MessageId::TooManyLvalues : MessageId::TooManyParameters,
-                      std::string("Too many ") + what + " in equation " + std::string(m_name.view()) +
-                          " of node " + calleeLabel() + ".",
+                      std::string("Too many ") + what + " in " + describedHere() + " of node " + calleeLabel() + ".",
                       m_owner, this);
 }
 
@@ -187,8 +185,8 @@ Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
     }
     if (messages) {
         messages->addError(MessageId::NoCalledPort,
-                           "No port with name " + binding.formal() + " in equation " +
-                               std::string(m_name.view()) + " of node " + m_calledNode->getName() + ".",
+                           "No port with name " + binding.formal() + " in " + describedHere() + " of node " +
+                               m_calledNode->getName() + ".",
                            m_owner, this);
     }
     return nullptr;

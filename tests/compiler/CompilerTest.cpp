@@ -644,9 +644,9 @@ TEST(Compiler, TheFirstChecksReportInTheirOrderWhateverEquationFindsFirst) {
                            "let v = a + a; y = g(v); w = a + u; t = g(a, w); tel\n",
                            "/p/f.lus");
     EXPECT_EQ(messageLines(compiler.getMessages()),
-              "[3015] Too many parameters in equation g2 of node g.\n"
+              "[3015] Too many parameters in expression 'g(a, w)' at line 4, column 41 of node g.\n"
               "[3003] Unknown signal u in node f.\n"
-              "[3004] Unbound input i0 in equation Identity1 of node f.\n"
+              "[3004] Unbound input i0 in expression 'u' at line 4, column 34 of node f.\n"
               "[2002] Output z has no source in node f.\n");
 }
 
@@ -718,10 +718,11 @@ TEST(Compiler, ATypeMismatchOfAnOperandNamesTheSignalTheUserWrote) {
         {"y = if a then r else a;",
          "[3017] Type mismatch for signal r (real / int) in node f.\n"
          "[3017] Type mismatch for signal a (int / bool) in node f.\n"},
-        // An undeclared name is still reported on the identity that holds it.
+        // An undeclared name is still reported on the identity that holds
+        // it, which is named as written.
         {"y = a + u;",
          "[3003] Unknown signal u in node f.\n"
-         "[3004] Unbound input i0 in equation Identity1 of node f.\n"},
+         "[3004] Unbound input i0 in expression 'u' at line 1, column 58 of node f.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
