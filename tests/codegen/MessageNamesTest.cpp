@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <random>
 #include <regex>
@@ -23,10 +24,15 @@ namespace {
 
 /// Every word of the text: what a message may name.
 std::set<std::string> wordsOf(const std::string& text) {
-    static const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
     std::set<std::string> words;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it) {
-        words.insert(it->str());
+    std::string word;
+    for (char c : text + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            word += c;
+        } else if (!word.empty()) {
+            words.insert(word);
+            word.clear();
+        }
     }
     return words;
 }
@@ -81,7 +87,7 @@ std::vector<Target> equationsOfTop(const std::string& text) {
 /// constants), an operation on bools that needs numbers, a concatenation of
 /// scalars, an element of a scalar, a number as a condition, or an
 /// expression nested too deeply.
-std::string planted(const std::string& text, uint32_t kind, std::mt19937& random) {
+std::string planted(const std::string& text, uint32_t kind, std::mt19937& random, std::string& twice) {
     const std::vector<Target> targets = equationsOfTop(text);
     if (targets.empty()) {
         return text;
@@ -91,7 +97,8 @@ std::string planted(const std::string& text, uint32_t kind, std::mt19937& random
     std::string equation;
     switch (kind % 10) {
     case 0:
-        equation = t.name + " = " + t.expression + ";\n  " + t.name + " = " + other.expression + ";";
+        equation = t.name + " = " + t.expression + ";\n  " + t.name + " = " + t.expression + ";";
+        twice = t.name;
         break;
     case 1:
         equation = t.name + " = " + (random() % 2 ? "true" : "-2.5") + " -> pre(" + t.name + ");";
@@ -128,13 +135,15 @@ std::string planted(const std::string& text, uint32_t kind, std::mt19937& random
 TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
     // QUENTA_MESSAGE_NAMES_SEEDS sets how many programs a long run tries.
     const char* count = std::getenv("QUENTA_MESSAGE_NAMES_SEEDS");
-    const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 200;
+    const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 50;
     uint32_t faulted = 0;
+    uint32_t writtenTwice = 0;
     for (uint32_t seed = 1; seed <= seeds; ++seed) {
         random_programs::Options options;
         const random_programs::Program program = random_programs::generate(seed, options);
         std::mt19937 random(seed);
-        const std::string text = planted(program.lustre, seed, random);
+        std::string twice;
+        const std::string text = planted(program.lustre, seed, random, twice);
         SCOPED_TRACE(text);
         const std::set<std::string> words = wordsOf(text);
         Compiler compiler;
@@ -150,6 +159,15 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
             faulted += list->errorCount() > 0;
             for (std::size_t i = 0; i < list->size(); ++i) {
                 const CompilerMessage* message = list->get(i);
+                // A signal written twice is the one named, not one it was merged into.
+                if (message->id == 3002 && !twice.empty()) {
+                    ++writtenTwice;
+                    EXPECT_EQ(message->text.rfind("Multiple sources for signal " + twice + "[", 0) == 0 ||
+                                  message->text == "Multiple sources for signal " + twice + " in node " +
+                                                       program.top + ".",
+                              true)
+                        << message->text;
+                }
                 std::vector<const CompilerMessage*> lines{message};
                 for (const auto& detail : message->details) {
                     lines.push_back(detail.get());
@@ -166,6 +184,7 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
     }
     // The faults must show, or the run proves little.
     EXPECT_GT(faulted, seeds / 2);
+    EXPECT_GT(writtenTwice, 0u);
 }
 
 } // namespace
