@@ -479,8 +479,16 @@ private:
         }
         if (loop) {
             m_messages.addError(MessageId::CausalityLoop, "Causality loop involving the following signals:");
+            // The signals the user named: the reader's intermediate results
+            // of an expression carry names that stand nowhere in the text,
+            // and a loop through one passes through the signal it computes.
+            const bool named = std::any_of(path.begin(), path.end(), [](const Variable* signal) {
+                return signal->getDeclaredKind() != VariableKind::Hidden;
+            });
             for (Variable* signal : path) {
-                m_messages.addDetail("", &m_node, nullptr, signal);
+                if (!named || signal->getDeclaredKind() != VariableKind::Hidden) {
+                    m_messages.addDetail("", &m_node, nullptr, signal);
+                }
             }
         }
         std::vector<char> driven(m_node.getVariableCount(), 0);

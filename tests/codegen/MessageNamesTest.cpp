@@ -37,11 +37,13 @@ std::set<std::string> wordsOf(const std::string& text) {
     return words;
 }
 
-/// The names a message text gives outside its quotes of expressions: the
-/// words that end in a digit or hold "_o", as the compiler's own names do,
-/// and the one after "signal " or "Output ".
+/// The names a message text gives outside its quotes of expressions and
+/// other than an operation's ports: the words that end in a digit or hold
+/// "_o", as the compiler's own names do, and the one after "signal " or
+/// "Output ".
 std::vector<std::string> namesIn(const std::string& text) {
-    static const std::regex quoted("'[^']*'");
+    // A port of an operation (Unbound input i0 ...) is no signal.
+    static const std::regex quoted("'[^']*'|input i[0-2] ");
     static const std::regex made("\\b[A-Za-z_][A-Za-z0-9_]*(?:[0-9]|_o[0-9]*)\\b");
     static const std::regex named("(?:signal|Output) ([A-Za-z_][A-Za-z0-9_/\\[\\]]*)");
     const std::string bare = std::regex_replace(text, quoted, "''");
@@ -85,8 +87,8 @@ std::vector<Target> equationsOfTop(const std::string& text) {
 /// `kind` picks: a signal written twice, a constant that clashes with a
 /// signal (alone, as a start value, in an array, as an expression of
 /// constants), an operation on bools that needs numbers, a concatenation of
-/// scalars, an element of a scalar, a number as a condition, or an
-/// expression nested too deeply.
+/// scalars, an element of a scalar, a number as a condition, an expression
+/// nested too deeply, or a loop through an intermediate result.
 std::string planted(const std::string& text, uint32_t kind, std::mt19937& random, std::string& twice) {
     const std::vector<Target> targets = equationsOfTop(text);
     if (targets.empty()) {
@@ -95,7 +97,7 @@ std::string planted(const std::string& text, uint32_t kind, std::mt19937& random
     const Target& t = targets[random() % targets.size()];
     const Target& other = targets[random() % targets.size()];
     std::string equation;
-    switch (kind % 10) {
+    switch (kind % 11) {
     case 0:
         equation = t.name + " = " + t.expression + ";\n  " + t.name + " = " + t.expression + ";";
         twice = t.name;
@@ -125,8 +127,12 @@ std::string planted(const std::string& text, uint32_t kind, std::mt19937& random
         equation = t.name + " = " + std::string(LustreParser::maxNesting + 1, '(') + t.expression +
                    std::string(LustreParser::maxNesting + 1, ')') + ";";
         break;
-    default:
+    case 9:
         equation = t.name + " = if 1 then " + t.expression + " else " + other.expression + ";";
+        break;
+    default:
+        equation = t.name + " = if true then (if true then " + t.name + " else " + t.expression + ") else " +
+                   t.expression + ";";
         break;
     }
     return text.substr(0, t.begin) + "  " + equation + text.substr(t.end);
@@ -138,6 +144,7 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
     const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 50;
     uint32_t faulted = 0;
     uint32_t writtenTwice = 0;
+    uint32_t loops = 0;
     for (uint32_t seed = 1; seed <= seeds; ++seed) {
         random_programs::Options options;
         const random_programs::Program program = random_programs::generate(seed, options);
@@ -172,6 +179,15 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
                 for (const auto& detail : message->details) {
                     lines.push_back(detail.get());
                 }
+                loops += message->id == 2001;
+                for (const auto& detail : message->details) {
+                    // A signal of a loop in the top-level node (not in a call: a/b).
+                    const std::string& signal = detail->variableName;
+                    if (signal.find('/') == std::string::npos && !signal.empty()) {
+                        EXPECT_TRUE(words.count(signal.substr(0, signal.find('['))))
+                            << signal << " in [" << message->id << "] " << message->text;
+                    }
+                }
                 for (const CompilerMessage* line : lines) {
                     for (std::string name : namesIn(line->text)) {
                         // An element of an array split into its elements (aw[3]) is named by its array.
@@ -185,6 +201,7 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
     // The faults must show, or the run proves little.
     EXPECT_GT(faulted, seeds / 2);
     EXPECT_GT(writtenTwice, 0u);
+    EXPECT_GT(loops, 0u);
 }
 
 } // namespace

@@ -618,7 +618,8 @@ TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
         EXPECT_EQ(flat->getEquation(0)->getActualName("i1"), "x2");
         EXPECT_EQ(flat->getEquation(terms - 2)->getActualName("o"), "y");
     });
-    // Fed back into itself, the whole chain is one causality loop.
+    // Fed back into itself, the whole chain is one causality loop, named by
+    // the one signal of it the user wrote.
     runOnSmallStack(stack, [] {
         Compiler compiler;
         compiler.compileLustre(wideSum(terms, "y + "), "/p/wide.lus");
@@ -628,7 +629,8 @@ TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
                                      StartFolding::Keep, Scalarization::Split));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages.get(0)->id, 2001);
-        EXPECT_GE(messages.get(0)->details.size(), std::size_t(terms));
+        ASSERT_EQ(messages.get(0)->details.size(), 1u);
+        EXPECT_EQ(messages.get(0)->details[0]->variableName, "y");
     });
 }
 
