@@ -415,6 +415,8 @@ private:
     // Beside the flag in the room of one operation, so that equations stay as small.
     Operation m_operation : 16;
     bool m_writtenAsBool : 1 = false;
+    // The owner noted where the reader read it (`Node::noteEquation`, `Node::noteStart`).
+    bool m_noted : 1 = false;
     // Kept by the owner: the place in its list.
     uint32_t m_index = UINT32_MAX;
     CompactText m_name;

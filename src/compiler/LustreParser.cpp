@@ -1100,16 +1100,19 @@ LustreParser::Operand LustreParser::parseConditional() {
     // as a generated state machine writes, is read here in a loop and does
     // not nest. Its choices are built from the last one back, as reading
     // each else-part in turn would build them.
-    struct Link {
-        Operand condition;
-        Operand thenPart;
-        SourcePlace start;
-    };
-    std::vector<Link> chain;
+    // The links of this chain are the end of `m_chain` from `first` on:
+    // one list for all conditionals, those nested in a condition or a
+    // then-part included, which allocates nothing once it has grown.
+    const std::size_t first = m_chain.size();
+    struct Unwind {
+        std::vector<ChainLink>& chain;
+        std::size_t size;
+        ~Unwind() { chain.resize(size); }
+    } unwind{m_chain, first};
     Operand elsePart;
     for (;;) {
         const ScannedToken& ifWord = take(); // "if" or "with"
-        Link link{{}, {}, SourcePlace{ifWord.line, ifWord.column}};
+        ChainLink link{{}, {}, SourcePlace{ifWord.line, ifWord.column}};
         link.condition = parseExpression();
         if (!link.condition) {
             return {};
@@ -1133,7 +1136,7 @@ LustreParser::Operand LustreParser::parseConditional() {
             return {};
         }
         take();
-        chain.push_back(link);
+        m_chain.push_back(link);
         const int next = peek().word;
         if (next != W_IF && next != W_WITH) {
             break;
@@ -1144,8 +1147,8 @@ LustreParser::Operand LustreParser::parseConditional() {
         return {};
     }
     const SourcePlace end = m_takenEnd;
-    for (std::size_t k = chain.size(); k-- > 0;) {
-        const Link& link = chain[k];
+    for (std::size_t k = m_chain.size(); k-- > first;) {
+        const ChainLink link = m_chain[k];
         Operand choice = addEquation(OP_IF, "If");
         choice.equation->bindSignal(primitiveFormals().i0, makeTemporary(elsePart), BindingKind::Input);
         choice.equation->bindSignal(primitiveFormals().i1, makeTemporary(link.thenPart), BindingKind::Input);

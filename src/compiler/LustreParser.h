@@ -150,6 +150,12 @@ private:
     bool parseArguments(Equation* call);
     Operand parseArray();
     Operand parseConditional();
+    /// One "if ... then ..." of a chain of else-ifs (`parseConditional`).
+    struct ChainLink {
+        Operand condition;
+        Operand thenPart;
+        SourcePlace start;
+    };
     Operand parseParenthesised();
     Operand makeBinary(Operation operation, Operand left, Operand right);
     /// The equation that computes the operand: for a signal, an identity of it.
@@ -186,6 +192,8 @@ private:
     SourcePlace m_takenEnd;
     Node* m_node = nullptr;
     int m_nesting = 0;
+    /// The links of the chains of else-ifs being read, innermost last.
+    std::vector<ChainLink> m_chain;
     /// The targets of the equation being read (kept for their storage).
     std::vector<std::string> m_targets;
     /// Room for the names made at every operator, which are mostly longer

@@ -344,13 +344,9 @@ private:
     std::unique_ptr<Equation> createEquation(Operation operation, std::string_view name);
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
-    /// Drops what `noteEquation` and `noteStart` noted of an equation about to go.
-    void forgetNotes(const Equation& equation) {
-        if (!m_equationNotes.empty() || !m_startNotes.empty()) {
-            m_equationNotes.erase(&equation);
-            m_startNotes.erase(&equation);
-        }
-    }
+    /// Drops what `noteEquation` and `noteStart` noted of the equations
+    /// about to go, which `going` tells.
+    void forgetNotes(const std::function<bool(const Equation*)>& going);
     void removeVariableName(Variable* variable);
     /// True when removing that many names is faster in one sweep of the index.
     bool isBulkRemoval(std::size_t count) const;
@@ -479,10 +475,21 @@ private:
     std::vector<ExpressionNote> m_expressionNotes;
     /// See `noteRefusedTarget`; few.
     std::vector<std::string> m_refusedTargets;
-    /// See `noteEquation` and `noteStart` (`variable` null); an equation
-    /// deleted takes its notes along.
-    std::unordered_map<const Equation*, ExpressionNote> m_equationNotes;
-    std::unordered_map<const Equation*, ExpressionNote> m_startNotes;
+    /// See `noteEquation` and `noteStart` (`variable` null), in the order
+    /// noted; an equation deleted takes its notes along. One is noted for
+    /// each equation a reader reads: a vector takes them at the cost of
+    /// storing them, and the index by equation is made only when a message
+    /// asks (`m_noteIndex`, made again after a change).
+    struct EquationNote {
+        const Equation* equation;
+        bool start;
+        ExpressionNote place;
+    };
+    std::vector<EquationNote> m_equationNotes;
+    mutable std::unordered_map<const Equation*, std::pair<int64_t, int64_t>> m_noteIndex;
+    mutable bool m_noteIndexValid = false;
+    /// The note of `equation`'s expression or start, or null.
+    const ExpressionNote* findNote(const Equation& equation, bool start) const;
     /// The notes' expression as written, with where it begins.
     std::string quoteNote(const ExpressionNote& note) const;
     /// The references kept as texts, with their places (`variable` null).
