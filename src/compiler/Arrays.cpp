@@ -14,6 +14,8 @@
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -62,8 +64,13 @@ int Equation::resolveConcatType(CompilerMessages& messages) {
     // Types flow both ways: the elements' base to the array and back, the
     // lengths of any two of the three to the third. A literal such as 0 in
     // [0, 0] learns its type from the array it is written into.
+    // A side that only constants make gives way to the others, so that
+    // where they clash the message names the constant ([true, x] on ints).
+    Variable* sides[3] = {first, second, whole};
+    std::stable_partition(std::begin(sides), std::end(sides),
+                          [](const Variable* side) { return side && !side->isWrittenConstant(); });
     std::string base = "any";
-    for (Variable* side : {first, second, whole}) {
+    for (Variable* side : sides) {
         if (!side) {
             continue;
         }
@@ -89,9 +96,8 @@ int Equation::resolveConcatType(CompilerMessages& messages) {
     const long secondLength = operandLength(*second);
     const long wholeLength = whole && hasDimensions(whole->getType()) ? lengthOf(whole->getType()) : -1;
     if (firstLength == 0 || secondLength == 0) {
-        reportTypeError(MessageId::ConcatenationDimensions, "Concatenation " + std::string(m_name.view()) +
-                                                                " of node " + ownerName() +
-                                                                " needs operands with one dimension.");
+        reportTypeError(MessageId::ConcatenationDimensions, describedAs("Concatenation") + " of node " +
+                                                                ownerName() + " needs operands with one dimension.");
         return changed;
     }
     auto lengthType = [&base](long length) { return base + "^" + toString(length); };
@@ -122,10 +128,12 @@ int Equation::resolveSliceType(CompilerMessages& messages) {
     std::vector<std::string> dimensions;
     splitType(sliced->getType(), base, dimensions);
     if (dimensions.empty()) {
-        reportTypeError(MessageId::SliceNeedsArray, "Slice " + std::string(m_name.view()) + " of node " +
-                                                        ownerName() + " needs an array, but " +
-                                                        std::string(sliced->getName()) + " is " +
-                                                        sliced->getType() + ".");
+        const Node* holder = sliced->getOwner();
+        const std::string named = holder ? holder->describeSignal(*sliced) : std::string(sliced->getName());
+        reportTypeError(MessageId::SliceNeedsArray, describedAs("Slice") + " of node " + ownerName() +
+                                                        " needs an array, but " +
+                                                        (named.starts_with("signal ") ? named.substr(7) : named) +
+                                                        " is " + sliced->getType() + ".");
         return 0;
     }
     std::string type = base;

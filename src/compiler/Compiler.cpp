@@ -112,7 +112,7 @@ bool Compiler::checkNode(Node& node) {
         const bool bound = bindCalls(node);
         const bool inputs = node.checkInputsBound(m_messages);
         const bool constants = node.checkConstants(m_messages);
-        const bool outputs = node.checkOutputs(m_messages);
+        const bool outputs = node.checkOutputs(m_messages, true);
         passed = bound && inputs && constants && outputs;
     }
     node.resolveTypes(m_messages);

@@ -271,8 +271,8 @@ Variable* Equation::lookUpVariable(std::size_t i, CompilerMessages* messages) {
     } else if (const std::string* reason = m_owner ? m_owner->refusalOf(binding.actual()) : nullptr) {
         if (messages) {
             messages->addError(MessageId::ArrayNotSupported,
-                               "Unsupported use of arrays in equation " + std::string(m_name.view()) +
-                                   " of node " + ownerName() + ": " + *reason + ".",
+                               "Unsupported use of arrays in " + describedHere() + " of node " + ownerName() +
+                                   ": " + *reason + ".",
                                m_owner, this);
         }
     } else if (messages) {

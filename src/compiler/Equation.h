@@ -374,6 +374,14 @@ private:
     /// 3015 (inputs) or 3016 (outputs, `kind` Output): a position beyond the ports.
     void reportTooMany(CompilerMessages& messages, BindingKind kind);
     void reportTypeError(int32_t id, const std::string& text);
+    /// How messages name this equation: the expression as written where the
+    /// reader noted it (`Node::describeEquation`), else "equation E".
+    std::string describedHere() const;
+    /// "Concatenation in expression '[a, a]' at line 3, column 7", or
+    /// "Concatenation E" for an equation the reader did not note.
+    std::string describedAs(const char* what) const;
+    /// Whether unifying the signal's type with `type` reports a clash.
+    static bool wouldClash(const Variable& variable, const std::string& type);
     /// `findFormal` of a few of the primitive's ports (copies from
     /// `primitiveFormals()`) at once, into `places`: the bindings walked once.
     template <std::size_t N>
@@ -407,6 +415,8 @@ private:
     // Beside the flag in the room of one operation, so that equations stay as small.
     Operation m_operation : 16;
     bool m_writtenAsBool : 1 = false;
+    // The owner noted where the reader read it (`Node::noteEquation`, `Node::noteStart`).
+    bool m_noted : 1 = false;
     // Kept by the owner: the place in its list.
     uint32_t m_index = UINT32_MAX;
     CompactText m_name;

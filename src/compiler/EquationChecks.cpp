@@ -43,8 +43,7 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
             continue;
         }
         messages.addError(MessageId::UnboundInput,
-                          "Unbound input " + formal + " in equation " + std::string(m_name.view()) +
-                              " of node " + ownerName() + ".",
+                          "Unbound input " + formal + " in " + describedHere() + " of node " + ownerName() + ".",
                           m_owner, this, formal);
         bound = false;
     }
@@ -80,8 +79,8 @@ bool Equation::checkPortTypes(CompilerMessages& messages) {
             continue;
         }
         messages.addError(MessageId::PortTypeMismatch,
-                          "Type mismatch for port " + std::string(port->getName()) + " in equation " +
-                              std::string(m_name.view()) + " of node " + ownerName() + ".",
+                          "Type mismatch for port " + std::string(port->getName()) + " in " + describedHere() +
+                              " of node " + ownerName() + ".",
                           m_owner, this, signal);
         matching = false;
     }

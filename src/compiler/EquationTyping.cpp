@@ -57,6 +57,16 @@ std::string Equation::calleeLabel() const {
     return operationName(m_operation);
 }
 
+std::string Equation::describedHere() const {
+    return m_owner ? m_owner->describeEquation(*this) : "equation " + std::string(m_name.view());
+}
+
+std::string Equation::describedAs(const char* what) const {
+    const std::string described = describedHere();
+    return described.starts_with("expression ") ? std::string(what) + " in " + described
+                                                : std::string(what) + " " + std::string(m_name.view());
+}
+
 void Equation::reportTypeError(int32_t id, const std::string& text) {
     if (m_owner) {
         m_owner->markTypeErrors();
@@ -154,16 +164,14 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
 
 void Equation::reportNoPort(CompilerMessages& messages, const std::string& formal) {
     messages.addError(MessageId::NoPrimitivePort,
-                      "No port with name " + formal + " in equation " + std::string(m_name.view()) +
-                          " of node " + calleeLabel() + ".",
+                      "No port with name " + formal + " in " + describedHere() + " of node " + calleeLabel() + ".",
                       m_owner, this);
 }
 
 void Equation::reportTooMany(CompilerMessages& messages, BindingKind kind) {
     const char* what = kind == BindingKind::Output ? "lvalues" : "parameters";
     messages.addError(kind == BindingKind::Output ? MessageId::TooManyLvalues : MessageId::TooManyParameters,
-                      std::string("Too many ") + what + " in equation " + std::string(m_name.view()) +
-                          " of node " + calleeLabel() + ".",
+                      std::string("Too many ") + what + " in " + describedHere() + " of node " + calleeLabel() + ".",
                       m_owner, this);
 }
 
@@ -177,8 +185,8 @@ Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
     }
     if (messages) {
         messages->addError(MessageId::NoCalledPort,
-                           "No port with name " + binding.formal() + " in equation " +
-                               std::string(m_name.view()) + " of node " + m_calledNode->getName() + ".",
+                           "No port with name " + binding.formal() + " in " + describedHere() + " of node " +
+                               m_calledNode->getName() + ".",
                            m_owner, this);
     }
     return nullptr;
@@ -220,16 +228,7 @@ void Equation::checkNumericOperands(CompilerMessages& messages) {
                 m_owner->markTypeErrors();
             }
             // An operation of an expression is named as written.
-            const std::size_t o = findFormal(port.o);
-            const Variable* result = o < m_bindings.size() ? getVariable(o, nullptr) : nullptr;
-            std::string where = "equation " + std::string(m_name.view());
-            if (result && result->getOwner() == m_owner && m_owner &&
-                result->getDeclaredKind() == VariableKind::Hidden) {
-                const std::string described = m_owner->describeSignal(*result);
-                if (described.rfind("expression ", 0) == 0) {
-                    where = described;
-                }
-            }
+            const std::string where = describedHere();
             messages.addError(MessageId::BoolOperand,
                               "Operation " + calleeLabel() + " in " + where + " of node " + ownerName() +
                                   " needs numeric operands, not bool.",
@@ -237,6 +236,15 @@ void Equation::checkNumericOperands(CompilerMessages& messages) {
             return;
         }
     }
+}
+
+bool Equation::wouldClash(const Variable& variable, const std::string& type) {
+    std::string unified;
+    if (!unifyTypes(variable.getType(), type, unified)) {
+        return true;
+    }
+    const std::string& declared = variable.getDeclaredType();
+    return unified != variable.getType() && isResolvedType(declared) && unified != declared;
 }
 
 int Equation::unifyVariableType(Variable* variable, const std::string& type) {
@@ -447,7 +455,19 @@ int Equation::resolveTypes(CompilerMessages& messages) {
         const int changed = propagateType(signals, 2);
         const std::string* initial =
             m_writtenAsBool ? &boolType : signedConstantType(getActualName(port.initial));
-        return initial ? changed + set(port.o, *initial) : changed;
+        if (!initial) {
+            return changed;
+        }
+        // The start value the reader folded in is what clashes, as a
+        // constant before any other operand is (true -> pre(n) on an int).
+        const std::string start = m_owner && signals[1] ? m_owner->describeStart(*this) : std::string();
+        if (!start.empty() && wouldClash(*signals[1], *initial)) {
+            reportTypeError(MessageId::SignalTypeMismatch, "Type mismatch for " + start + " (" + *initial +
+                                                               " / " + signals[1]->getType() + ") in node " +
+                                                               ownerName() + ".");
+            return changed;
+        }
+        return changed + set(port.o, *initial);
     }
     case OP_VALUE: {
         if (m_writtenAsBool) {

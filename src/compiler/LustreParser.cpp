@@ -200,6 +200,22 @@ std::string shownCharacter(const std::string& character) {
     return "'" + character + "'";
 }
 
+/// An expression of constants alone (2, not 1, -(2.5)), whose result gives
+/// way to a signal where the two clash, as a constant does.
+bool readsOnlyConstants(const Equation& equation) {
+    if (equation.getOperation() == OP_NODE) {
+        return false;
+    }
+    for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+        const Binding& binding = equation.getBinding(i);
+        if (binding.kind == BindingKind::Input &&
+            (binding.variable() == nullptr || !binding.variable()->isWrittenConstant())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /// Counts the nesting of expressions for as long as it lives.
 class NestingGuard {
 public:
@@ -590,6 +606,10 @@ void LustreParser::parseLocals() {
 
 void LustreParser::parseBody() {
     if (!expect(W_LET, "Expected 'let'.", W_TEL)) {
+        // The equations were skipped with the body: no output is reported as unsourced.
+        for (std::size_t i = 0; i < m_node->getOutputCount(); ++i) {
+            m_node->noteRefusedTarget(m_node->getOutput(i)->getName());
+        }
         return;
     }
     for (;;) {
@@ -634,9 +654,22 @@ void LustreParser::parseEquation() {
     expect(W_EQUAL, "Expected '='.", W_EQUAL);
     const Operand expression = parseExpression();
     if (!expression) {
+        // The rest of a refused right side is no new equation: reading goes
+        // on after its ";", and its targets are not reported as unsourced.
+        skipToEndOfEquation();
+        if (peek().word == W_SEMICOLON) {
+            take();
+        }
+        for (const std::string& target : targets) {
+            m_node->noteRefusedTarget(target);
+        }
         return;
     }
     Equation* top = equationOf(expression);
+    if (expression.equation) {
+        m_node->noteEquation(top, expression.start.line, expression.start.column, expression.end.line,
+                             expression.end.column);
+    }
     if (top->getOperation() == OP_NODE) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             if (!targets[i].empty()) {
@@ -648,6 +681,9 @@ void LustreParser::parseEquation() {
             m_messages->addPositionedError(MessageId::TupleLvalue,
                                            "Tuple lvalues not allowed for primitive operations.", m_fileName,
                                            m_scanner.getLine(), m_scanner.getColumn(), 0);
+        }
+        for (std::size_t i = 1; i < targets.size(); ++i) {
+            m_node->noteRefusedTarget(targets[i]);
         }
         if (!targets.front().empty()) {
             bindReference(top, "o", targets.front(), BindingKind::Output);
@@ -735,7 +771,7 @@ Variable* LustreParser::makeTemporary(Operand operand) {
     Variable* temporary = m_node->addVariableNamedAfter(m_hiddenName, VariableKind::Hidden);
     m_node->noteExpression(temporary, operand.start.line, operand.start.column, operand.end.line,
                            operand.end.column);
-    if (equation->getOperation() == OP_VALUE) {
+    if (readsOnlyConstants(*equation)) {
         temporary->markWrittenConstant();
     }
     if (equation->getOperation() == OP_NODE) {
@@ -836,6 +872,7 @@ LustreParser::Operand LustreParser::makeBinary(Operation operation, Operand left
         (!right.equation->isWrittenAsBool() || left.equation->isWrittenAsBool())) {
         right.equation->setConstant("initial", left.equation->getActualName("value"));
         right.equation->setWrittenAsBool(left.equation->isWrittenAsBool());
+        m_node->noteStart(right.equation, left.start.line, left.start.column, left.end.line, left.end.column);
         dropEquation(left.equation);
         return right;
     }
@@ -857,7 +894,8 @@ LustreParser::Operand LustreParser::parsePrimary() {
 LustreParser::Operand LustreParser::parsePrimaryAt() {
     NestingGuard guard(m_nesting);
     const ScannedToken& next = peek();
-    if (m_nesting > maxNesting) {
+    // The operand of an equation's right side stands at depth 0.
+    if (m_nesting - 1 > maxNesting) {
         syntaxError(MessageId::NestedTooDeeply, "Expression nested too deeply.", next, W_NONE);
         skipToEndOfEquation();
         return {};
@@ -1057,39 +1095,69 @@ LustreParser::Operand LustreParser::parseArray() {
 }
 
 LustreParser::Operand LustreParser::parseConditional() {
-    take(); // "if" or "with"
-    const Operand condition = parseExpression();
-    if (!condition) {
-        return {};
+    // An else-part that is a conditional in turn (else if ...) takes every
+    // operator after it, so it is that conditional alone: a chain of them,
+    // as a generated state machine writes, is read here in a loop and does
+    // not nest. Its choices are built from the last one back, as reading
+    // each else-part in turn would build them.
+    // The links of this chain are the end of `m_chain` from `first` on:
+    // one list for all conditionals, those nested in a condition or a
+    // then-part included, which allocates nothing once it has grown.
+    const std::size_t first = m_chain.size();
+    struct Unwind {
+        std::vector<ChainLink>& chain;
+        std::size_t size;
+        ~Unwind() { chain.resize(size); }
+    } unwind{m_chain, first};
+    Operand elsePart;
+    for (;;) {
+        const ScannedToken& ifWord = take(); // "if" or "with"
+        ChainLink link{{}, {}, SourcePlace{ifWord.line, ifWord.column}};
+        link.condition = parseExpression();
+        if (!link.condition) {
+            return {};
+        }
+        const ScannedToken& then = peek();
+        if (then.word != W_THEN) {
+            syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'then'.", then, W_NONE);
+            dropOperand(link.condition);
+            return {};
+        }
+        take();
+        link.thenPart = parseExpression();
+        if (!link.thenPart) {
+            return {};
+        }
+        const ScannedToken& elseWord = peek();
+        if (elseWord.word != W_ELSE) {
+            syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'else'.", elseWord, W_NONE);
+            dropOperand(link.condition);
+            dropOperand(link.thenPart);
+            return {};
+        }
+        take();
+        m_chain.push_back(link);
+        const int next = peek().word;
+        if (next != W_IF && next != W_WITH) {
+            break;
+        }
     }
-    const ScannedToken& then = peek();
-    if (then.word != W_THEN) {
-        syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'then'.", then, W_NONE);
-        dropOperand(condition);
-        return {};
-    }
-    take();
-    const Operand thenPart = parseExpression();
-    if (!thenPart) {
-        return {};
-    }
-    const ScannedToken& elseWord = peek();
-    if (elseWord.word != W_ELSE) {
-        syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'else'.", elseWord, W_NONE);
-        dropOperand(condition);
-        dropOperand(thenPart);
-        return {};
-    }
-    take();
-    const Operand elsePart = parseExpression();
+    elsePart = parseExpression();
     if (!elsePart) {
         return {};
     }
-    Equation* choice = addEquation(OP_IF, "If");
-    choice->bindSignal(primitiveFormals().i0, makeTemporary(elsePart), BindingKind::Input);
-    choice->bindSignal(primitiveFormals().i1, makeTemporary(thenPart), BindingKind::Input);
-    choice->bindSignal(primitiveFormals().i2, makeTemporary(condition), BindingKind::Input);
-    return choice;
+    const SourcePlace end = m_takenEnd;
+    for (std::size_t k = m_chain.size(); k-- > first;) {
+        const ChainLink link = m_chain[k];
+        Operand choice = addEquation(OP_IF, "If");
+        choice.equation->bindSignal(primitiveFormals().i0, makeTemporary(elsePart), BindingKind::Input);
+        choice.equation->bindSignal(primitiveFormals().i1, makeTemporary(link.thenPart), BindingKind::Input);
+        choice.equation->bindSignal(primitiveFormals().i2, makeTemporary(link.condition), BindingKind::Input);
+        choice.start = link.start;
+        choice.end = end;
+        elsePart = choice;
+    }
+    return elsePart;
 }
 
 LustreParser::Operand LustreParser::parseParenthesised() {

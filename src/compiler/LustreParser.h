@@ -25,8 +25,10 @@
 /// Syntax errors are positioned compiler messages (1101 to 1110) placed on the
 /// offending token, peeked or taken; reading resumes after a
 /// resynchronisation token where the construct has one. A node is returned
-/// even when errors were reported while reading it. Nesting of expressions is
-/// bounded (`maxNesting`), so a hostile file cannot exhaust the stack.
+/// even when errors were reported while reading it; after an error in an
+/// equation's right side, reading goes on after that equation's ";". Nesting
+/// of expressions is bounded (`maxNesting`), so a hostile file cannot exhaust
+/// the stack.
 ///
 /// The reader copies the text it is given; the caller owns the nodes returned.
 
@@ -52,8 +54,12 @@ public:
         int column = 0;
     };
 
-    /// Deepest nesting of expressions (parentheses, unary chains, calls,
-    /// conditionals, array literals) read before 1109 is reported.
+    /// Deepest nesting of expressions read; one deeper is 1109, the one
+    /// message of its equation. Each parenthesis, unary operator, call,
+    /// array literal and conditional around an operand is one level, except
+    /// a conditional that is an else-part (else if ...), which continues
+    /// its chain instead: 200 nested parentheses are read, and so is a
+    /// chain of any number of else-ifs.
     static constexpr int maxNesting = 200;
 
     LustreParser();
@@ -144,6 +150,12 @@ private:
     bool parseArguments(Equation* call);
     Operand parseArray();
     Operand parseConditional();
+    /// One "if ... then ..." of a chain of else-ifs (`parseConditional`).
+    struct ChainLink {
+        Operand condition;
+        Operand thenPart;
+        SourcePlace start;
+    };
     Operand parseParenthesised();
     Operand makeBinary(Operation operation, Operand left, Operand right);
     /// The equation that computes the operand: for a signal, an identity of it.
@@ -180,6 +192,8 @@ private:
     SourcePlace m_takenEnd;
     Node* m_node = nullptr;
     int m_nesting = 0;
+    /// The links of the chains of else-ifs being read, innermost last.
+    std::vector<ChainLink> m_chain;
     /// The targets of the equation being read (kept for their storage).
     std::vector<std::string> m_targets;
     /// Room for the names made at every operator, which are mostly longer

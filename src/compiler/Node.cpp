@@ -105,6 +105,9 @@ std::unique_ptr<Equation> Node::removeEquation(Equation* equation) {
         return nullptr;
     }
     const IndexedChange change(*this);
+    if (equation->m_noted) {
+        forgetNotes([equation](const Equation* noted) { return noted == equation; });
+    }
     std::size_t position = equation->m_index;
     std::unique_ptr<Equation> removed = std::move(m_equations[position]);
     m_equations.erase(m_equations.begin() + static_cast<std::ptrdiff_t>(position));
@@ -137,6 +140,11 @@ void Node::deleteEquationsAndVariables(const std::function<bool(Equation&)>& equ
     }
     if (droppedEquations.empty() && droppedVariables.empty()) {
         return;
+    }
+    // Equations set aside live on, and keep their notes.
+    if (!setAside && std::any_of(droppedEquations.begin(), droppedEquations.end(),
+                                 [](const std::unique_ptr<Equation>& equation) { return equation->m_noted; })) {
+        forgetNotes([](const Equation* noted) { return noted->m_index == notListed; });
     }
     // Equations set aside leave the index as deleted ones do, and go to the
     // caller once their names are out.
@@ -760,6 +768,78 @@ std::string Node::describeSignal(const Variable& variable) const {
     if (!note) {
         return "signal " + std::string(variable.getName());
     }
+    return quoteNote(*note);
+}
+
+void Node::noteEquation(const Equation* equation, int line, int column, int endLine, int endColumn) {
+    if (m_sourceText && line > 0 && column > 0) {
+        m_equationNotes.push_back({equation, false, ExpressionNote{nullptr, line, column, endLine, endColumn}});
+        const_cast<Equation*>(equation)->m_noted = true;
+        m_noteIndexValid = false;
+    }
+}
+
+void Node::noteStart(const Equation* pre, int line, int column, int endLine, int endColumn) {
+    if (m_sourceText && line > 0 && column > 0) {
+        m_equationNotes.push_back({pre, true, ExpressionNote{nullptr, line, column, endLine, endColumn}});
+        const_cast<Equation*>(pre)->m_noted = true;
+        m_noteIndexValid = false;
+    }
+}
+
+void Node::forgetNotes(const std::function<bool(const Equation*)>& going) {
+    std::erase_if(m_equationNotes, [&going](const EquationNote& note) { return going(note.equation); });
+    m_noteIndexValid = false;
+}
+
+const Node::ExpressionNote* Node::findNote(const Equation& equation, bool start) const {
+    if (!equation.m_noted) {
+        return nullptr;
+    }
+    if (!m_noteIndexValid) {
+        // The places of the notes, -1 for none; a later note of an equation replaces an earlier one.
+        m_noteIndex.clear();
+        for (std::size_t i = 0; i < m_equationNotes.size(); ++i) {
+            const EquationNote& note = m_equationNotes[i];
+            auto& places = m_noteIndex.try_emplace(note.equation, -1, -1).first->second;
+            (note.start ? places.second : places.first) = static_cast<int64_t>(i);
+        }
+        m_noteIndexValid = true;
+    }
+    const auto found = m_noteIndex.find(&equation);
+    if (found == m_noteIndex.end()) {
+        return nullptr;
+    }
+    const int64_t at = start ? found->second.second : found->second.first;
+    return at < 0 ? nullptr : &m_equationNotes[static_cast<std::size_t>(at)].place;
+}
+
+std::string Node::describeEquation(const Equation& equation) const {
+    // An intermediate result is named by the hidden signal that carries it.
+    for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+        const Binding& binding = equation.getBinding(i);
+        const Variable* result = binding.variable();
+        if (binding.kind == BindingKind::Output && result && result->getOwner() == this &&
+            result->getDeclaredKind() == VariableKind::Hidden) {
+            const std::string described = describeSignal(*result);
+            if (described.starts_with("expression ")) {
+                return described;
+            }
+        }
+    }
+    if (const ExpressionNote* note = findNote(equation, false)) {
+        return quoteNote(*note);
+    }
+    return "equation " + std::string(equation.getName());
+}
+
+std::string Node::describeStart(const Equation& pre) const {
+    const ExpressionNote* note = findNote(pre, true);
+    return note ? quoteNote(*note) : std::string();
+}
+
+std::string Node::quoteNote(const ExpressionNote& noted) const {
+    const ExpressionNote* note = &noted;
     // Lines and columns are the scanner's, which reads the text after its byte-order mark.
     std::string_view text = *m_sourceText;
     text.remove_prefix(byteOrderMarkLength(text));

@@ -200,11 +200,17 @@ public:
     bool checkInputsBound(CompilerMessages& messages);
     bool checkConstants(CompilerMessages& messages);
     bool checkPortTypes(CompilerMessages& messages);
-    /// The first output that no equation mentions (2002).
-    bool checkOutputs(CompilerMessages& messages);
+    /// The first output that no equation mentions (2002). With
+    /// `refusedAreSourced`, the targets of the equations a reader refused
+    /// (`noteRefusedTarget`) count as mentioned: the reader's message is
+    /// the one to read, and this one would follow from it.
+    bool checkOutputs(CompilerMessages& messages, bool refusedAreSourced = false);
+    /// A target of an equation whose right side the reader refused.
+    void noteRefusedTarget(std::string_view target) { m_refusedTargets.emplace_back(target); }
     /// For each equation `bind` (the caller's binding, which reports to the
     /// list given), then its part of `checkInputsBound` and `checkConstants`,
-    /// and at the end `checkOutputs`, all in one walk over the equations:
+    /// and at the end `checkOutputs` (with the refused targets as sourced),
+    /// all in one walk over the equations:
     /// true when they all passed and nothing was reported. False at the
     /// first finding, reported nowhere; the caller then runs them one after
     /// the other over the whole node, which reports in their order. What the
@@ -253,6 +259,19 @@ public:
     /// expression is noted, that expression as written with where it
     /// begins: "expression 'a + 1' at line 3, column 7" (long ones shortened).
     std::string describeSignal(const Variable& variable) const;
+    /// Notes where the whole right side that `equation` computes is
+    /// written, for an equation whose result no hidden signal carries.
+    void noteEquation(const Equation* equation, int line, int column, int endLine, int endColumn);
+    /// Notes where the constant that a previous value `pre` starts from is
+    /// written (0 in 0 -> pre(x)), which the reader folded into it.
+    void noteStart(const Equation* pre, int line, int column, int endLine, int endColumn);
+    /// How messages name an equation: the expression it computes as
+    /// written, as `describeSignal` words it, when the reader noted it;
+    /// otherwise "equation E".
+    std::string describeEquation(const Equation& equation) const;
+    /// The start value of `pre` as written ("expression '0' at line 3,
+    /// column 7"), or empty when it was not noted.
+    std::string describeStart(const Equation& pre) const;
     /// A reference text that names no signal for a reason the reader found
     /// (a range beyond its array): the look-ups report `reason` for it
     /// instead of an unknown signal, with the equation that reads it.
@@ -325,6 +344,9 @@ private:
     std::unique_ptr<Equation> createEquation(Operation operation, std::string_view name);
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
+    /// Drops what `noteEquation` and `noteStart` noted of the equations
+    /// about to go, which `going` tells.
+    void forgetNotes(const std::function<bool(const Equation*)>& going);
     void removeVariableName(Variable* variable);
     /// True when removing that many names is faster in one sweep of the index.
     bool isBulkRemoval(std::size_t count) const;
@@ -451,6 +473,25 @@ private:
     };
     std::shared_ptr<const std::string> m_sourceText;
     std::vector<ExpressionNote> m_expressionNotes;
+    /// See `noteRefusedTarget`; few.
+    std::vector<std::string> m_refusedTargets;
+    /// See `noteEquation` and `noteStart` (`variable` null), in the order
+    /// noted; an equation deleted takes its notes along. One is noted for
+    /// each equation a reader reads: a vector takes them at the cost of
+    /// storing them, and the index by equation is made only when a message
+    /// asks (`m_noteIndex`, made again after a change).
+    struct EquationNote {
+        const Equation* equation;
+        bool start;
+        ExpressionNote place;
+    };
+    std::vector<EquationNote> m_equationNotes;
+    mutable std::unordered_map<const Equation*, std::pair<int64_t, int64_t>> m_noteIndex;
+    mutable bool m_noteIndexValid = false;
+    /// The note of `equation`'s expression or start, or null.
+    const ExpressionNote* findNote(const Equation& equation, bool start) const;
+    /// The notes' expression as written, with where it begins.
+    std::string quoteNote(const ExpressionNote& note) const;
     /// The references kept as texts, with their places (`variable` null).
     std::vector<std::pair<std::string, ExpressionNote>> m_referenceNotes;
     /// See `refuseReference`; few, and looked at only for a text that names no signal.

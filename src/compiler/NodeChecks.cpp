@@ -56,7 +56,7 @@ void Node::eraseMentionedOutputs(const Equation& equation, std::unordered_set<st
     }
 }
 
-bool Node::checkOutputs(CompilerMessages& messages) {
+bool Node::checkOutputs(CompilerMessages& messages, bool refusedAreSourced) {
     if (m_native || m_outputs.empty()) {
         return true;
     }
@@ -65,6 +65,11 @@ bool Node::checkOutputs(CompilerMessages& messages) {
     std::unordered_set<std::string_view> unmentioned;
     for (const Variable* output : m_outputs) {
         unmentioned.insert(output->getName());
+    }
+    if (refusedAreSourced) {
+        for (const std::string& target : m_refusedTargets) {
+            unmentioned.erase(target);
+        }
     }
     for (const std::unique_ptr<Equation>& equation : m_equations) {
         eraseMentionedOutputs(*equation, unmentioned);
@@ -95,6 +100,9 @@ bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessage
     if (!m_native) {
         for (const Variable* output : m_outputs) {
             unmentioned.insert(output->getName());
+        }
+        for (const std::string& target : m_refusedTargets) {
+            unmentioned.erase(target);
         }
     }
     bool metUnused = false;

@@ -479,8 +479,16 @@ private:
         }
         if (loop) {
             m_messages.addError(MessageId::CausalityLoop, "Causality loop involving the following signals:");
+            // The signals the user named: the reader's intermediate results
+            // of an expression carry names that stand nowhere in the text,
+            // and a loop through one passes through the signal it computes.
+            const bool named = std::any_of(path.begin(), path.end(), [](const Variable* signal) {
+                return signal->getDeclaredKind() != VariableKind::Hidden;
+            });
             for (Variable* signal : path) {
-                m_messages.addDetail("", &m_node, nullptr, signal);
+                if (!named || signal->getDeclaredKind() != VariableKind::Hidden) {
+                    m_messages.addDetail("", &m_node, nullptr, signal);
+                }
             }
         }
         std::vector<char> driven(m_node.getVariableCount(), 0);
@@ -595,6 +603,22 @@ void Node::removeIdentities() {
     // once per dropped identity, which dominated on flattened models.
     std::vector<uint8_t> droppedSignals(signalCount, 0);
     std::vector<uint8_t> droppedIdentities(m_equations.size(), 0);
+    // A signal written twice keeps its name, so that the sort reports that
+    // signal as having two sources (u in u = c; u = d;), not one it merged into.
+    std::vector<uint8_t> writers(signalCount, 0);
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        for (std::size_t i = 0; i < equation->getBindingCount(); ++i) {
+            const Variable* signal = equation->getBinding(i).kind == BindingKind::Output
+                                         ? equation->getVariable(i, nullptr)
+                                         : nullptr;
+            if (signal && signal->getOwner() == this && writers[signal->getIndex()] < 2) {
+                ++writers[signal->getIndex()];
+            }
+        }
+    }
+    const auto mayDrop = [&writers](const Variable* signal) {
+        return isInternal(signal) && writers[signal->getIndex()] < 2;
+    };
     bool merged = false;
     bool unbound = false;
     for (std::size_t e = 0; e < m_equations.size() && !unbound; ++e) {
@@ -621,11 +645,11 @@ void Node::removeIdentities() {
             continue;
         }
         Variable* drop = nullptr;
-        if (isInternal(s) && isInternal(t)) {
+        if (mayDrop(s) && mayDrop(t)) {
             drop = countCharacter(s->getName(), '/') > countCharacter(t->getName(), '/') ? s : t;
-        } else if (isInternal(s)) {
+        } else if (mayDrop(s)) {
             drop = s;
-        } else if (isInternal(t)) {
+        } else if (mayDrop(t)) {
             drop = t;
         } else {
             continue;

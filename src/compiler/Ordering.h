@@ -53,7 +53,8 @@
 /// anyway with warning 2009. When nothing can be placed at all:
 ///   - a feedback loop without a previous value is error 2001 with one detail
 ///     line per signal of the loop (the path found may begin with signals that
-///     lead into it);
+///     lead into it), leaving out the hidden intermediate results of an
+///     expression when the loop holds a signal the user named;
 ///   - a signal that some waiting equation reads but that nothing drives is
 ///     error 2013, once per signal;
 /// and the waiting equations stay, in their order, after the placed ones. A

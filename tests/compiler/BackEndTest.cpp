@@ -253,7 +253,8 @@ tel
         {"v[2..1]", "3003 Unknown signal v[2..1] in node g. [g|Identity1|]", ""},
         {"v[k..1]", "3003 Unknown signal v[k..1] in node g. [g|Identity1|]", ""},
         {"v[2..4]",
-         "2014 Unsupported use of arrays in equation Identity1 of node g: the range v[2..4] lies outside v. "
+         "2014 Unsupported use of arrays in expression 'v[2..4]' at line 1, column 57 of node g: the range "
+         "v[2..4] lies outside v. "
          "[g|Identity1|]",
          ""},
     };
@@ -280,19 +281,26 @@ TEST(BackEnd, ARangeBeyondItsArrayIsRefusedBeforeAnyElementIsMade) {
         const char* equations;
         std::vector<std::string> messages;
     };
-    const std::string outside = "2014 Unsupported use of arrays in equation ";
+    const std::string outside = "2014 Unsupported use of arrays in expression ";
     const Case cases[] = {
         {"y = v[0..1999999];",
-         {outside + "Identity1 of node g: the range v[0..1999999] lies outside v. [g|Identity1|]"}},
+         {outside + "'v[0..1999999]' at line 1, column 85 of node g: the range v[0..1999999] lies outside v. "
+                     "[g|Identity1|]"}},
         {"y = v[0..1999999]; z = v[3..1999999] + v[0..1999999];",
-         {outside + "Identity1 of node g: the range v[0..1999999] lies outside v. [g|Identity1|]",
-          outside + "Identity2 of node g: the range v[3..1999999] lies outside v. [g|Identity2|]",
-          outside + "Identity3 of node g: the range v[0..1999999] lies outside v. [g|Identity3|]"}},
+         {outside + "'v[0..1999999]' at line 1, column 85 of node g: the range v[0..1999999] lies outside v. "
+                    "[g|Identity1|]",
+          outside + "'v[3..1999999]' at line 1, column 104 of node g: the range v[3..1999999] lies outside v. "
+                    "[g|Identity2|]",
+          outside + "'v[0..1999999]' at line 1, column 120 of node g: the range v[0..1999999] lies outside v. "
+                    "[g|Identity3|]"}},
         {"y = m[1][0..1999999];",
-         {outside + "Identity1 of node g: the range m[1][0..1999999] lies outside m. [g|Identity1|]"}},
-        {"y = m[0..2];", {outside + "Identity1 of node g: the range m[0..2] lies outside m. [g|Identity1|]"}},
+         {outside + "'m[1][0..1999999]' at line 1, column 85 of node g: the range m[1][0..1999999] lies "
+                    "outside m. [g|Identity1|]"}},
+        {"y = m[0..2];",
+         {outside + "'m[0..2]' at line 1, column 85 of node g: the range m[0..2] lies outside m. [g|Identity1|]"}},
         {"y = k[0..1999999];",
-         {outside + "Identity1 of node g: the range k[0..1999999] lies outside k. [g|Identity1|]"}},
+         {outside + "'k[0..1999999]' at line 1, column 85 of node g: the range k[0..1999999] lies outside k. "
+                    "[g|Identity1|]"}},
         {"y = v[1..3]; z = m[1][0..2];", {}},
     };
     for (const Case& c : cases) {

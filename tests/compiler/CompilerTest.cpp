@@ -618,7 +618,8 @@ TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
         EXPECT_EQ(flat->getEquation(0)->getActualName("i1"), "x2");
         EXPECT_EQ(flat->getEquation(terms - 2)->getActualName("o"), "y");
     });
-    // Fed back into itself, the whole chain is one causality loop.
+    // Fed back into itself, the whole chain is one causality loop, named by
+    // the one signal of it the user wrote.
     runOnSmallStack(stack, [] {
         Compiler compiler;
         compiler.compileLustre(wideSum(terms, "y + "), "/p/wide.lus");
@@ -628,7 +629,8 @@ TEST(Compiler, AVeryWideSumCompilesAndPreparesWithoutDeepRecursion) {
                                      StartFolding::Keep, Scalarization::Split));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages.get(0)->id, 2001);
-        EXPECT_GE(messages.get(0)->details.size(), std::size_t(terms));
+        ASSERT_EQ(messages.get(0)->details.size(), 1u);
+        EXPECT_EQ(messages.get(0)->details[0]->variableName, "y");
     });
 }
 
@@ -644,9 +646,9 @@ TEST(Compiler, TheFirstChecksReportInTheirOrderWhateverEquationFindsFirst) {
                            "let v = a + a; y = g(v); w = a + u; t = g(a, w); tel\n",
                            "/p/f.lus");
     EXPECT_EQ(messageLines(compiler.getMessages()),
-              "[3015] Too many parameters in equation g2 of node g.\n"
+              "[3015] Too many parameters in expression 'g(a, w)' at line 4, column 41 of node g.\n"
               "[3003] Unknown signal u in node f.\n"
-              "[3004] Unbound input i0 in equation Identity1 of node f.\n"
+              "[3004] Unbound input i0 in expression 'u' at line 4, column 34 of node f.\n"
               "[2002] Output z has no source in node f.\n");
 }
 
@@ -718,10 +720,11 @@ TEST(Compiler, ATypeMismatchOfAnOperandNamesTheSignalTheUserWrote) {
         {"y = if a then r else a;",
          "[3017] Type mismatch for signal r (real / int) in node f.\n"
          "[3017] Type mismatch for signal a (int / bool) in node f.\n"},
-        // An undeclared name is still reported on the identity that holds it.
+        // An undeclared name is still reported on the identity that holds
+        // it, which is named as written.
         {"y = a + u;",
          "[3003] Unknown signal u in node f.\n"
-         "[3004] Unbound input i0 in equation Identity1 of node f.\n"},
+         "[3004] Unbound input i0 in expression 'u' at line 1, column 58 of node f.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -800,7 +803,8 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
          "[3017] Type mismatch for signal y (bool / int) in node f.\n"},
         {"y : int", "y = x + not 1;",
          "[3017] Type mismatch for expression 'not 1' at line 3, column 13 (bool / int) in node f.\n"
-         "[3023] Operation Add in equation Primitive1 of node f needs numeric operands, not bool.\n"},
+         "[3023] Operation Add in expression 'x + not 1' at line 3, column 9 of node f needs numeric operands, "
+         "not bool.\n"},
         {"y : bool", "y = (x + 1)\n  and true;",
          "[3017] Type mismatch for expression '(x + 1)' at line 3, column 9 (int / bool) in node f.\n"},
         // A range or an element is named as written too; once the compile
@@ -814,7 +818,8 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
         {"y : int); var k : int;", "k = (not x) * 2; y = 0;",
          "[3017] Type mismatch for signal x (int / bool) in node f.\n"
          "[3017] Type mismatch for signal k (int / bool) in node f.\n"
-         "[3023] Operation Mult in equation Primitive1 of node f needs numeric operands, not bool.\n"},
+         "[3023] Operation Mult in expression '(not x) * 2' at line 3, column 9 of node f needs numeric "
+         "operands, not bool.\n"},
         // A constant that clashes with a signal is named, on either side.
         {"y : int", "y = -2.5 -> x;",
          "[3017] Type mismatch for expression '-2.5' at line 3, column 9 (real / int) in node f.\n"},
@@ -823,10 +828,12 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
         // true and false are bools wherever they stand, as a bool signal is.
         {"y : int", "y = x + true;",
          "[3017] Type mismatch for expression 'true' at line 3, column 13 (bool / int) in node f.\n"
-         "[3023] Operation Add in equation Primitive1 of node f needs numeric operands, not bool.\n"},
+         "[3023] Operation Add in expression 'x + true' at line 3, column 9 of node f needs numeric operands, "
+         "not bool.\n"},
         {"y : int", "y = false * x;",
          "[3017] Type mismatch for expression 'false' at line 3, column 9 (bool / int) in node f.\n"
-         "[3023] Operation Mult in equation Primitive1 of node f needs numeric operands, not bool.\n"},
+         "[3023] Operation Mult in expression 'false * x' at line 3, column 9 of node f needs numeric "
+         "operands, not bool.\n"},
         {"y : int", "y = if x > 0 then\n  x else true;",
          "[3017] Type mismatch for expression 'true' at line 4, column 10 (bool / int) in node f.\n"},
     };
@@ -861,10 +868,12 @@ TEST(Compiler, ASignedConstantIsTheNumberItReads) {
         const char* operations; ///< of the compiled node, for the cases that pass
     };
     const Case cases[] = {
-        {"bool", "-1 -> pre(b)", "[3017] Type mismatch for signal y (bool / numeric) in node f.\n", ""},
+        {"bool", "-1 -> pre(b)",
+         "[3017] Type mismatch for expression '-1' at line 1, column 65 (numeric / bool) in node f.\n", ""},
         {"bool", "if b then -32 else false",
          "[3017] Type mismatch for expression '-32' at line 1, column 75 (numeric / bool) in node f.\n", ""},
-        {"int", "-2.5 -> pre(i)", "[3017] Type mismatch for signal y (int / real) in node f.\n", ""},
+        {"int", "-2.5 -> pre(i)",
+         "[3017] Type mismatch for expression '-2.5' at line 1, column 64 (real / int) in node f.\n", ""},
         {"int", "-1 -> pre(i)", "", "Pre"},
         {"real", "-1 -> pre(r)", "", "Pre"},
         {"real", "r + -1", "", "Value Add"},
@@ -872,24 +881,19 @@ TEST(Compiler, ASignedConstantIsTheNumberItReads) {
         {"bool", "1 -> pre(b)", "", "Pre"},
         // Folded again, the signed initial value stays where it was written.
         {"int", "5 -> (-2.5 -> pre(i))",
-         "[3017] Type mismatch for expression '(-2.5 -> pre(i))' at line 1, column 69 (int / real) in node "
-         "f.\n",
-         ""},
+         "[3017] Type mismatch for expression '-2.5' at line 1, column 70 (real / int) in node f.\n", ""},
         {"bool", "false -> (-1 -> pre(b))",
-         "[3017] Type mismatch for expression '(-1 -> pre(b))' at line 1, column 74 (bool / numeric) in node "
-         "f.\n",
-         ""},
+         "[3017] Type mismatch for expression '-1' at line 1, column 75 (numeric / bool) in node f.\n", ""},
         {"int", "5 -> (-2 -> pre(i))", "", "Value Pre FollowedBy"},
         {"int", "-1 -> (7 -> pre(i))", "", "Pre"},
         {"bool", "true -> (false -> pre(b))", "", "Pre"},
         // So is a true or false, which is a bool: folded over a constant that
         // types nothing, and kept before one that would replace it.
-        {"int", "true -> pre(i)", "[3017] Type mismatch for signal y (int / bool) in node f.\n", ""},
+        {"int", "true -> pre(i)",
+         "[3017] Type mismatch for expression 'true' at line 1, column 64 (bool / int) in node f.\n", ""},
         {"bool", "false -> (1 -> pre(b))", "", "Pre"},
         {"int", "5 -> (false -> pre(i))",
-         "[3017] Type mismatch for expression '(false -> pre(i))' at line 1, column 69 (int / bool) in node "
-         "f.\n",
-         ""},
+         "[3017] Type mismatch for expression 'false' at line 1, column 70 (bool / int) in node f.\n", ""},
     };
     // A byte-order mark takes no column, and a quote on the first line is whole.
     for (const Case& c : cases) {

@@ -294,13 +294,12 @@ TEST(LustreParser, ReportsEquationErrorsAndResumes) {
          {"1107 1:58+0 Tuple lvalues not allowed for primitive operations."},
          {"y", "z"}},
         {"y = x x; z = x;", {"1101 1:49+1 Expected binary operator or ';'."}, {"y", "z"}},
-        {"y = ); z = x;", {"1101 1:47+1 Expected expression.", "1101 1:47+1 Expected 'tel'."}, {}},
+        // A refused right side ends at its ";": the next equation is read.
+        {"y = ); z = x;", {"1101 1:47+1 Expected expression."}, {"z"}},
         {"y = (x; z = x;", {"1104 1:49+1 Missing ')'."}, {"y", "z"}},
         {"y = g(,); z = x;", {"1101 1:49+1 Expected ')' or expression."}, {"y", "z"}},
         {"y = g(x; z = x;", {"1104 1:50+1 Missing ')'."}, {"y", "z"}},
-        {"y = [1 2]; z = x;",
-         {"1101 1:50+1 Expected binary operator, ',' or ']'", "1101 1:52+1 Expected 'tel'."},
-         {}},
+        {"y = [1 2]; z = x;", {"1101 1:50+1 Expected binary operator, ',' or ']'"}, {"z"}},
         {"y = x when x; z = x;",
          {"1106 1:49+4 Operator 'when' not implemented.", "1101 1:49+4 Expected binary operator or ';'."},
          {"y", "z"}},
@@ -310,12 +309,12 @@ TEST(LustreParser, ReportsEquationErrorsAndResumes) {
         {"y = x + x ^ 2; z = x;",
          {"1106 1:53+1 Operator '^' not implemented.", "1101 1:53+1 Expected binary operator or ';'."},
          {"y", "z"}},
-        {"y = x >= x;", {"1101 1:50+1 Expected expression.", "1101 1:50+1 Expected 'tel'."}, {}},
-        // "pre" starts an equation too, whose target it cannot be.
-        {"y = pre x;",
-         {"1101 1:47+3 Expected expression.", "1101 1:47+3 Expected variable name.", "1101 1:51+1 Expected '='.",
-          "1101 1:57+0 Expected expression.", "1101 1:57+0 Expected 'tel'."},
-         {}},
+        {"y = x >= x; z = x;", {"1101 1:50+1 Expected expression."}, {"z"}},
+        {"y = pre x; z = x;", {"1101 1:47+3 Expected expression."}, {"z"}},
+        {"y = Gain(x); z = x;", {"1108 1:47+4 Block 'Gain' cannot be called in Lustre."}, {"z"}},
+        {"y = if x x; z = x;", {"1101 1:52+1 Expected binary operator or 'then'."}, {"z"}},
+        // The last equation ends at "tel" when its ";" is missing.
+        {"z = x; y = x >=", {"1101 1:57+1 Expected expression."}, {"z"}},
         // A type name or "pre" as a target is reported, and reading goes on.
         {"int = x; z = x;", {"1101 1:43+3 Expected variable name."}, {"int", "z"}},
         {"bool = x; z = x;", {"1101 1:43+4 Expected variable name."}, {"bool", "z"}},
@@ -345,8 +344,7 @@ TEST(LustreParser, ReportsEquationErrorsAndResumes) {
 TEST(LustreParser, ConditionalWithoutThenDropsItsConditionEquation) {
     Parsed parsed("node f(c, x : int) returns (y : int); let y = if c + 1 else x; tel");
     EXPECT_EQ(parsed.messageLines(),
-              (std::vector<std::string>{"1101 1:56+4 Expected binary operator or 'then'.",
-                                        "1101 1:56+4 Expected 'tel'."}));
+              (std::vector<std::string>{"1101 1:56+4 Expected binary operator or 'then'."}));
     // The addition was the condition's top equation; its constant operand stays.
     const Node& node = parsed.node();
     ASSERT_EQ(node.getEquationCount(), 1u);
@@ -632,15 +630,29 @@ TEST(LustreParser, BoundsNesting) {
         for (int i = 0; i < 50; ++i) {
             shallow += c.close;
         }
+        // One message, and the next equation is read.
         Parsed parsed("node f(a : int) returns (y, z : int); let y = " + deep + "; z = " + shallow + "; tel");
-        ASSERT_GE(parsed.messages.size(), 1u);
+        ASSERT_EQ(parsed.messages.size(), 1u);
         const CompilerMessage* m = parsed.messages.get(0);
         EXPECT_EQ(m->id, 1109);
         EXPECT_EQ(m->text, "Expression nested too deeply.");
-        EXPECT_LE(parsed.messages.size(), 2u);
+        EXPECT_NE(parsed.node().findVariable("z"), nullptr);
+        EXPECT_NE(treeOf(parsed.node(), "z"), "");
 
         Parsed fine("node f(a : int) returns (z : int); let z = " + shallow + "; tel");
         EXPECT_EQ(fine.messages.size(), 0u);
+    }
+}
+
+TEST(LustreParser, NestsAsDeepAsTheLimitAndOneMore) {
+    // The operand of a right side stands at depth 0: the limit's number of
+    // parentheses around it are read, one more is refused.
+    for (int depth : {LustreParser::maxNesting, LustreParser::maxNesting + 1}) {
+        SCOPED_TRACE(depth);
+        const std::string text = "node f(a : int) returns (y : int); let y = " + std::string(std::size_t(depth), '(') +
+                                 "a" + std::string(std::size_t(depth), ')') + "; tel";
+        Parsed parsed(text);
+        EXPECT_EQ(parsed.messageLines().size(), depth > LustreParser::maxNesting ? 1u : 0u);
     }
 }
 
@@ -770,8 +782,7 @@ TEST(LustreParser, ReadsEveryLineEndAlikeAndSkipsAByteOrderMark) {
     const std::string text = "-- first comment\nnode f(x : int) returns (y : int);\n-- c\nlet\n"
                              "  y = x; -- ü\n  z = ;\ntel\nnode g() returns (w : int); let w = 1; tel\n";
     const Parsed lf(text);
-    const std::vector<std::string> expected = {"1101 6:7+1 Expected expression.",
-                                               "1101 6:7+1 Expected 'tel'."};
+    const std::vector<std::string> expected = {"1101 6:7+1 Expected expression."};
     ASSERT_EQ(lf.messageLines(), expected);
     auto withLineEnd = [&](const std::string& lineEnd) {
         std::string changed;
@@ -927,3 +938,22 @@ TEST(LustreRenameCalls, OnlyTheCalledNameChanges) {
 }
 
 } // namespace
+
+TEST(LustreParser, AChainOfElseIfsDoesNotNest) {
+    // A generated state machine writes one branch per state.
+    for (int branches : {3, 200, 5000}) {
+        SCOPED_TRACE(branches);
+        std::string chain;
+        for (int i = 0; i < branches; ++i) {
+            chain += (i % 2 ? "with a = " : "if a = ") + std::to_string(i) + " then " + std::to_string(i) + " else ";
+        }
+        Compiled compiled("node f(a : int) returns (y : int); let y = " + chain + "a + 1; tel");
+        EXPECT_EQ(messageTexts(compiled), std::vector<std::string>{});
+        std::vector<SimpleOperation> codes = simulate(compiled, "f");
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), SOP_IF_INT), branches);
+    }
+    // Built as nested conditionals: the first condition chooses first, the
+    // last else-part is what no condition chose.
+    EXPECT_EQ(expressionTree("if a = 1 then b else if c = 2 then x else a + 1"),
+              expressionTree("if a = 1 then b else (if c = 2 then x else (a + 1))"));
+}

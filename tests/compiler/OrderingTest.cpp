@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 using namespace testing_nodes;
@@ -435,14 +436,20 @@ TEST(CausalitySort, SameOrderAndMessagesAsThePlainSort) {
     EXPECT_GT(warnings, 20);
 }
 
-/// Identity removal as described: rebinding every equation at each step.
+/// Identity removal as described: rebinding every equation at each step. A
+/// signal that the node as given writes twice is never dropped.
 void plainRemoveIdentities(Node& node) {
+    std::map<const Variable*, int> writers;
+    for (std::size_t e = 0; e < node.getEquationCount(); ++e) {
+        ++writers[node.getEquation(e)->getVariable("o")];
+    }
     for (std::size_t e = 0; e < node.getEquationCount();) {
         Equation* identity = node.getEquation(e);
         Variable* s = identity->getOperation() == OP_IDENTITY ? identity->getVariable("i0") : nullptr;
         Variable* t = identity->getOperation() == OP_IDENTITY ? identity->getVariable("o") : nullptr;
-        auto internal = [](Variable* v) {
-            return v->getKind() == VariableKind::Local || v->getKind() == VariableKind::Hidden;
+        auto internal = [&writers](Variable* v) {
+            return (v->getKind() == VariableKind::Local || v->getKind() == VariableKind::Hidden) &&
+                   writers[v] < 2;
         };
         Variable* drop = nullptr;
         if (s && t && s != t) {

@@ -2,8 +2,8 @@
 // the compiler: every example on the page is compiled through the
 // controller as the Compile command does, as a file of a project beside the
 // shipped standard library (where a user pastes it), and gives exactly the
-// messages the page says (none for an accepted example, the first ones in
-// order for a refused one). The tutorial links to the page, and the
+// messages the page says (none for an accepted example, every one in order
+// for a refused one). The tutorial links to the page, and the
 // contents page gives the window's own texts.
 
 #include "BuildFakes.h"
@@ -138,10 +138,12 @@ TEST_F(UserGuideTest, TheLustrePageSaysWhatTheCompilerReads) {
         }
         EXPECT_FALSE(clean);
         ASSERT_FALSE(example.messages.empty()) << "a refused example says what it gives";
-        ASSERT_GE(lines.size(), example.messages.size());
-        for (std::size_t i = 0; i < example.messages.size(); ++i) {
-            EXPECT_EQ(withoutPlaces(lines[i]), example.messages[i]);
+        // Every message the window shows, none left out.
+        std::vector<std::string> shown;
+        for (const std::string& line : lines) {
+            shown.push_back(withoutPlaces(line));
         }
+        EXPECT_EQ(shown, example.messages);
     }
 }
 

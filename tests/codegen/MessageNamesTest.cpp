@@ -1,0 +1,207 @@
+// Messages about a fault planted in random programs name only what the file
+// holds: a signal the user declared, or an expression as written, never a
+// name the compiler made up for a part of an expression (Primitive3,
+// Slice1_o, Value2, Array1, pre1 and the like).
+
+#include "RandomProgram.h"
+
+#include "compiler/BackEnd.h"
+#include "compiler/Compiler.h"
+#include "compiler/CompilerMessages.h"
+#include "compiler/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// Every word of the text: what a message may name.
+std::set<std::string> wordsOf(const std::string& text) {
+    std::set<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            word += c;
+        } else if (!word.empty()) {
+            words.insert(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+/// The names a message text gives outside its quotes of expressions and
+/// other than an operation's ports: the words that end in a digit or hold
+/// "_o", as the compiler's own names do, and the one after "signal " or
+/// "Output ".
+std::vector<std::string> namesIn(const std::string& text) {
+    // A port of an operation (Unbound input i0 ...) is no signal.
+    static const std::regex quoted("'[^']*'|input i[0-2] ");
+    static const std::regex made("\\b[A-Za-z_][A-Za-z0-9_]*(?:[0-9]|_o[0-9]*)\\b");
+    static const std::regex named("(?:signal|Output) ([A-Za-z_][A-Za-z0-9_/\\[\\]]*)");
+    const std::string bare = std::regex_replace(text, quoted, "''");
+    std::vector<std::string> names;
+    for (auto it = std::sregex_iterator(bare.begin(), bare.end(), made); it != std::sregex_iterator(); ++it) {
+        names.push_back(it->str());
+    }
+    for (auto it = std::sregex_iterator(bare.begin(), bare.end(), named); it != std::sregex_iterator(); ++it) {
+        names.push_back((*it)[1].str());
+    }
+    return names;
+}
+
+struct Target {
+    std::size_t begin; ///< of the equation's line
+    std::size_t end;   ///< after its ";"
+    std::string name;
+    std::string expression;
+};
+
+/// The equations of the top-level node, the last node of the text.
+std::vector<Target> equationsOfTop(const std::string& text) {
+    std::vector<Target> targets;
+    const std::size_t let = text.rfind("\nlet\n");
+    const std::size_t tel = text.rfind("\ntel");
+    static const std::regex equation("^  ([A-Za-z_][A-Za-z0-9_]*) = (.*);$");
+    std::size_t at = let + 5;
+    while (at < tel) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        std::smatch match;
+        if (std::regex_match(line, match, equation)) {
+            targets.push_back({at, end, match[1].str(), match[2].str()});
+        }
+        at = end + 1;
+    }
+    return targets;
+}
+
+/// The program with one fault planted in the top-level node, of the kind
+/// `kind` picks: a signal written twice, a constant that clashes with a
+/// signal (alone, as a start value, in an array, as an expression of
+/// constants), an operation on bools that needs numbers, a concatenation of
+/// scalars, an element of a scalar, a number as a condition, an expression
+/// nested too deeply, or a loop through an intermediate result.
+std::string planted(const std::string& text, uint32_t kind, std::mt19937& random, std::string& twice) {
+    const std::vector<Target> targets = equationsOfTop(text);
+    if (targets.empty()) {
+        return text;
+    }
+    const Target& t = targets[random() % targets.size()];
+    const Target& other = targets[random() % targets.size()];
+    std::string equation;
+    switch (kind % 11) {
+    case 0:
+        equation = t.name + " = " + t.expression + ";\n  " + t.name + " = " + t.expression + ";";
+        twice = t.name;
+        break;
+    case 1:
+        equation = t.name + " = " + (random() % 2 ? "true" : "-2.5") + " -> pre(" + t.name + ");";
+        break;
+    case 2:
+        equation = t.name + " = not 1 -> pre(" + t.name + ");";
+        break;
+    case 3:
+        equation = t.name + " = (" + t.expression + ") + (false);";
+        break;
+    case 4:
+        equation = t.name + " = if (b0 < b1) then " + t.expression + " else " + other.expression + ";";
+        break;
+    case 5:
+        equation = t.name + " = [" + t.expression + ", true];";
+        break;
+    case 6:
+        equation = t.name + " = [" + t.name + ", " + t.name + "] | [" + other.name + "];";
+        break;
+    case 7:
+        equation = t.name + " = " + other.name + "[1] + " + t.expression + ";";
+        break;
+    case 8:
+        equation = t.name + " = " + std::string(LustreParser::maxNesting + 1, '(') + t.expression +
+                   std::string(LustreParser::maxNesting + 1, ')') + ";";
+        break;
+    case 9:
+        equation = t.name + " = if 1 then " + t.expression + " else " + other.expression + ";";
+        break;
+    default:
+        equation = t.name + " = if true then (if true then " + t.name + " else " + t.expression + ") else " +
+                   t.expression + ";";
+        break;
+    }
+    return text.substr(0, t.begin) + "  " + equation + text.substr(t.end);
+}
+
+TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
+    // QUENTA_MESSAGE_NAMES_SEEDS sets how many programs a long run tries.
+    const char* count = std::getenv("QUENTA_MESSAGE_NAMES_SEEDS");
+    const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 50;
+    uint32_t faulted = 0;
+    uint32_t writtenTwice = 0;
+    uint32_t loops = 0;
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
+        random_programs::Options options;
+        const random_programs::Program program = random_programs::generate(seed, options);
+        std::mt19937 random(seed);
+        std::string twice;
+        const std::string text = planted(program.lustre, seed, random, twice);
+        SCOPED_TRACE(text);
+        const std::set<std::string> words = wordsOf(text);
+        Compiler compiler;
+        compiler.compileLustre(text, "/p/random.lus");
+        CompilerMessages later;
+        if (Node* top = compiler.findNode(program.top)) {
+            if (top->checkRecursive(later)) {
+                (void)prepareFlatNode(*top, later, IdentityRemoval::Remove, StartFolding::Complete,
+                                      Scalarization::Split);
+            }
+        }
+        for (const CompilerMessages* list : {&compiler.getMessages(), &later}) {
+            faulted += list->errorCount() > 0;
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                const CompilerMessage* message = list->get(i);
+                // A signal written twice is the one named, not one it was merged into.
+                if (message->id == 3002 && !twice.empty()) {
+                    ++writtenTwice;
+                    EXPECT_EQ(message->text.rfind("Multiple sources for signal " + twice + "[", 0) == 0 ||
+                                  message->text == "Multiple sources for signal " + twice + " in node " +
+                                                       program.top + ".",
+                              true)
+                        << message->text;
+                }
+                std::vector<const CompilerMessage*> lines{message};
+                for (const auto& detail : message->details) {
+                    lines.push_back(detail.get());
+                }
+                loops += message->id == 2001;
+                for (const auto& detail : message->details) {
+                    // A signal of a loop in the top-level node (not in a call: a/b).
+                    const std::string& signal = detail->variableName;
+                    if (signal.find('/') == std::string::npos && !signal.empty()) {
+                        EXPECT_TRUE(words.count(signal.substr(0, signal.find('['))))
+                            << signal << " in [" << message->id << "] " << message->text;
+                    }
+                }
+                for (const CompilerMessage* line : lines) {
+                    for (std::string name : namesIn(line->text)) {
+                        // An element of an array split into its elements (aw[3]) is named by its array.
+                        name = name.substr(0, name.find('['));
+                        EXPECT_TRUE(words.count(name)) << name << " in [" << message->id << "] " << line->text;
+                    }
+                }
+            }
+        }
+    }
+    // The faults must show, or the run proves little.
+    EXPECT_GT(faulted, seeds / 2);
+    EXPECT_GT(writtenTwice, 0u);
+    EXPECT_GT(loops, 0u);
+}
+
+} // namespace
