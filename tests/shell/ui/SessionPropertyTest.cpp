@@ -978,6 +978,9 @@ private:
     /// tab then kept open or closed.
     std::string saveAs() {
         const bool lustre = coin(3);
+        if ((lustre ? m_lustreFiles : m_sheetFiles).empty()) {
+            return "(no file to save under a new name)";
+        }
         const std::string name = pick(lustre ? m_lustreFiles : m_sheetFiles);
         const std::string file = path(name);
         const bool wasOpen = openSource(file) != nullptr;
@@ -996,7 +999,13 @@ private:
         if (openSource(path(copy)) == nullptr) {
             return done + " (not saved)";
         }
-        (lustre ? m_lustreFiles : m_sheetFiles).push_back(copy);
+        // The file left behind is no longer the user's: the session never
+        // opens or adds it again (a second file defining the block of a
+        // member is another matter than a new name).
+        std::vector<std::string>& pool = lustre ? m_lustreFiles : m_sheetFiles;
+        pool.erase(std::find(pool.begin(), pool.end(), name));
+        pool.push_back(copy);
+        m_leftBehind.insert(name);
         // The copy holds what its tab held, and so what that file missed out of view.
         for (const auto& [missed, what] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
             if (missed == file) {
@@ -1058,7 +1067,16 @@ private:
     }
 
     std::string addOrRemoveMember() {
-        const std::string file = path(coin(2) ? "K.tvs" : "Extra.tvs");
+        std::vector<std::string> candidates;
+        for (const char* name : {"K.tvs", "Extra.tvs"}) {
+            if (m_leftBehind.count(name) == 0) {
+                candidates.push_back(name);
+            }
+        }
+        if (candidates.empty()) {
+            return "(no file to add or remove)";
+        }
+        const std::string file = path(pick(candidates));
         if (isMember(file)) {
             controller().removeFileFromProject(file);
             return "remove " + fileNameOf(file) + " from the project";
@@ -1446,6 +1464,8 @@ private:
     /// The sheets and Lustre files of the folder, copies included.
     std::vector<std::string> m_sheetFiles = sheetFiles;
     std::vector<std::string> m_lustreFiles = {"one.lus"};
+    /// The files that Save As left behind.
+    std::set<std::string> m_leftBehind;
     std::vector<std::string> m_log;
 };
 
