@@ -27,7 +27,8 @@
 //   - no step ends in the error box or throws.
 // A call that was unknown when its file came into view (the kept instance of
 // block Ghost, a stale file added back) stays allowed, and so does a wire end
-// on a port such a file missed.
+// on a port such a file missed. A file that Save As left behind is not opened
+// or added again: it would be a second definition of its block.
 //
 // The test command runs a short set of seeds; QUENTA_LONG_PROPERTY=N runs N
 // (1 means 20000), and QUENTA_PROPERTY_SEED=S starts the seeds at S. A failing
