@@ -325,6 +325,15 @@ TEST_F(SaveAsNamesTest, ARenameAfterASaveAsChangesTheCopyAndNeverTheFileLeftBehi
         EXPECT_NE(copy.find(c.copyHolds), std::string::npos) << copy;
         EXPECT_EQ(disagreement(), "");
         EXPECT_EQ(findUsages(c.usagesOf), c.usages);
+        form.messagePane()->clear();
+        menu("Project", "Find Unused Blocks");
+        EXPECT_EQ(form.messagePane()->toPlainText().toStdString(), "Unused nodes in project:");
+        // The copy compiles as the member it is.
+        openWithMenu(c.copy);
+        form.messagePane()->clear();
+        menu("Project", "Compile");
+        const std::string compiled = form.messagePane()->toPlainText().toStdString();
+        EXPECT_EQ(compiled.find("] "), std::string::npos) << compiled;
 
         if (offered("FileSaveAll1")) {
             menu("File", "Save All");
