@@ -581,6 +581,15 @@ void Compiler::removeUnit(const std::string& path) {
     }
 }
 
+void Compiler::renameUnit(const std::string& oldPath, const std::string& newPath) {
+    CompilationUnit* unit = findUnit(oldPath);
+    if (unit == nullptr || oldPath == newPath) {
+        return;
+    }
+    removeUnit(newPath);
+    unit->path = newPath;
+}
+
 void Compiler::clear() {
     m_unitOf.clear();
     m_units.clear();

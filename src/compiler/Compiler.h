@@ -133,6 +133,9 @@ public:
     void removeNode(const std::string& name);
     /// Forgets the unit of the path; its nodes stay.
     void removeUnit(const std::string& path);
+    /// The unit of `oldPath` becomes the unit of `newPath` (its file was saved
+    /// under that name); a unit `newPath` had before is forgotten, its nodes stay.
+    void renameUnit(const std::string& oldPath, const std::string& newPath);
     /// Deletes every node and unit and clears the messages; the generators stay.
     void clear();
 

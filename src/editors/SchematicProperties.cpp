@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <tuple>
 
 namespace {
@@ -367,6 +368,13 @@ int SchematicProperties::moveItem(std::vector<std::string>& list, int index, int
 
 namespace {
 
+/// The sheet as its file would hold it.
+std::string sheetText(const Schematic& sheet) {
+    std::ostringstream out;
+    sheet.writeDocument(out, "   ");
+    return out.str();
+}
+
 /// What one OK changes on the sheet, as one undo step named for what
 /// changed: "Set Constant", or "Rename, Set Constant" for several things.
 /// Nothing is recorded when the sheet's text did not change.
@@ -477,6 +485,7 @@ bool SchematicProperties::apply() {
     if (!m_modified) {
         return true;
     }
+    m_savedByRename.reset();
     switch (m_values.page) {
     case PropertiesPage::Port:
         if (BlockInstance* instance = shownInstance(); instance != nullptr && !applyPort(*instance)) {
@@ -510,10 +519,21 @@ bool SchematicProperties::apply() {
         m_frame->refresh();
     }
     if (m_source != nullptr) {
-        m_source->setModified();
+        // A sheet whose only change a rename already wrote to its file stands as saved.
+        if (m_savedByRename && sheetText(*m_source) == *m_savedByRename) {
+            m_source->markSaved();
+        } else {
+            m_source->setModified();
+        }
     }
     m_modified = false;
     return true;
+}
+
+void SchematicProperties::noteSavedByRename() {
+    if (!m_source->isModified()) {
+        m_savedByRename = sheetText(*m_source);
+    }
 }
 
 void SchematicProperties::applyFrame() {
@@ -550,6 +570,7 @@ bool SchematicProperties::applyPort(BlockInstance& instance) {
             m_source->rename(&instance, newName);
             // As for the callers the rename rewrote: no undo back past it.
             m_source->endHistory();
+            noteSavedByRename();
         }
     }
     m_values.name = instance.getName();
@@ -628,6 +649,7 @@ bool SchematicProperties::applySchematic() {
         m_source->setName(newName);
         // The callers now call the new name: no undo may bring the old one back here.
         m_source->endHistory();
+        noteSavedByRename();
     }
     m_values.name = m_source->getName();
     SheetEdit edit(*m_source);

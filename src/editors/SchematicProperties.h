@@ -17,6 +17,7 @@
 /// a frame file was chosen.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,6 +196,9 @@ private:
     bool askController(const std::function<bool()>& call);
     int moveItem(std::vector<std::string>& list, int index, int step);
     void change() { m_modified = true; }
+    /// After a rename across the project: the sheet's text when the rename
+    /// left it as saved (its file took the rename and it had no other edits).
+    void noteSavedByRename();
 
     PropertiesValues m_values;
     PropertiesHost* m_controller = nullptr;
@@ -204,4 +208,6 @@ private:
     std::string m_projectDirectory;
     bool m_modified = false;
     bool m_frameChanged = false;
+    /// The text `noteSavedByRename` found during this OK, if any.
+    std::optional<std::string> m_savedByRename;
 };

@@ -24,6 +24,7 @@
 #include "simulation/Simulator.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -211,7 +212,9 @@ public:
     void editSymbolByName(const std::string& blockName);
     /// An open, never saved document called `name` moves to a fresh generated name.
     void renameOpenFile(const std::string& name);
-    /// Library, project and the first open document follow a file to its new name.
+    /// Library, compiled unit, project and the first open document follow a
+    /// file to its new name; a member's new name is written into the project
+    /// file at once (`writeMembersToProjectFile`).
     void updateFileNames(const std::string& oldName, const std::string& newName);
     /// For renaming across a project: the open sources of `files` go to
     /// `all` as they are; the schematic files among the others are read from
@@ -389,6 +392,14 @@ private:
     /// A tab whose file took the rename and that had no other edits is saved as it stands.
     static void markRenamedTabsSaved(const std::vector<RenameFile>& plan);
     std::vector<GenericPlugin*> pluginList() const;
+    /// The project file on disk takes `change` to its member list (and the
+    /// top-level nodes that go with it) at once, as a rename writes it, so
+    /// that the files a later rename writes are the ones it lists, whatever
+    /// the project's save question is answered. Its other settings stay as
+    /// they are on disk; a project without other changes stands as saved.
+    /// A project file that can't be read or written is said in the error box,
+    /// and the project stays modified.
+    void writeMembersToProjectFile(const std::function<void(Project&)>& change, bool projectWasModified);
     /// A schematic file read into a document of its own, with the block
     /// drawn in it, under the sheet's name, unless the library holds a block
     /// of that name (the compiled one wins); throws PATH + " contains no

@@ -291,6 +291,9 @@ bool Controller::saveProject(const std::string& fileName) {
         m_project.setFilename(name);
         m_compiler.setProjectFolder(m_project.getDirectory());
         view().updateProjectTree();
+        // The project just worked on, as one opened with File > Open.
+        m_options.addRecentProject(name);
+        view().updateRecentMenu();
     }
     if (complete) {
         m_project.clearModified();

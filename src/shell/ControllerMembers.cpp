@@ -3,6 +3,7 @@
 #include "foundation/Source.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"
+#include "foundation/Xml.h"
 #include "platform/Dialogs.h"
 #include "shell/Controller.h"
 #include "shell/MainView.h"
@@ -27,6 +28,8 @@ bool Controller::addFileToProject(const std::string& name, bool updateTree) {
 }
 
 bool Controller::removeFileFromProject(const std::string& name) {
+    const bool projectWasModified = m_project.isModified();
+    std::vector<std::string> removedNodes;
     if (Project::isSourceFile(name)) {
         if (!confirmOkCancel("Remove File from Project",
                              "Remove " + name +
@@ -44,6 +47,7 @@ bool Controller::removeFileFromProject(const std::string& name) {
             if (!blockName.empty()) {
                 m_compiler.removeNode(blockName);
                 m_project.nodeRemoved(blockName);
+                removedNodes.push_back(blockName);
             }
         }
         m_compiler.removeUnit(name);
@@ -52,7 +56,52 @@ bool Controller::removeFileFromProject(const std::string& name) {
     }
     m_project.removeFile(name);
     view().updateProjectTree();
+    // A rename no longer reaches the file: were the project file to list it
+    // still, a No to the save question would leave it calling names that no
+    // longer exist.
+    writeMembersToProjectFile(
+        [&](Project& stored) {
+            stored.removeFile(name);
+            for (const std::string& node : removedNodes) {
+                stored.nodeRemoved(node);
+            }
+        },
+        projectWasModified);
     return true;
+}
+
+void Controller::writeMembersToProjectFile(const std::function<void(Project&)>& change,
+                                           bool projectWasModified) {
+    if (m_project.isUntitled() || !fileExists(m_project.getFilename())) {
+        return;
+    }
+    const std::string path = m_project.getFilename();
+    try {
+        const std::string text = readBinaryFile(path, FileLimit::document);
+        const std::unique_ptr<XmlElement> root = parseXmlText(text, path);
+        const XmlElement* element = root->getChildElement("project");
+        if (element == nullptr) {
+            throw ApplicationException(path + " contains no project.");
+        }
+        Project stored;
+        stored.read(*element, path);
+        stored.setByteOrderMark(byteOrderMarkLength(text) != 0);
+        const std::vector<std::string> members = stored.getFiles();
+        const std::string simulated = stored.getSimulatorTopLevelNode();
+        const std::string generated = stored.getCodegenTopLevelNode();
+        change(stored);
+        if (stored.getFiles() == members && stored.getSimulatorTopLevelNode() == simulated &&
+            stored.getCodegenTopLevelNode() == generated) {
+            return;
+        }
+        writeDocument(path, stored.fileText(path, pluginList()));
+    } catch (const ApplicationException& e) {
+        showError(e);
+        return;
+    }
+    if (!projectWasModified) {
+        m_project.clearModified();
+    }
 }
 
 std::optional<std::string> Controller::projectTreeFile(int group, int index, const char* where) const {

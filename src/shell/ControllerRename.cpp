@@ -272,7 +272,8 @@ bool Controller::writeRenamedFiles(const std::string& what, std::vector<RenameFi
 
 void Controller::markRenamedTabsSaved(const std::vector<RenameFile>& plan) {
     for (const RenameFile& file : plan) {
-        if (file.open != nullptr && file.calls && !file.openModified && file.onDisk && !file.after.empty()) {
+        if (file.open != nullptr && (file.calls || file.defines) && !file.openModified && file.onDisk &&
+            !file.after.empty()) {
             file.open->markSaved();
         }
     }
@@ -511,6 +512,13 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
         }
         if (file.open != nullptr && file.defines && block == nullptr) {
             renameOwnPort(*file.open, oldName, newName);
+        }
+        // The tab takes the rename its file took, so that a tab without
+        // other edits stands as saved.
+        if (auto* sheet = dynamic_cast<Schematic*>(file.open); sheet != nullptr && file.defines) {
+            if (BlockInstance* instance = portInstance(*sheet, oldName)) {
+                sheet->rename(instance, newName);
+            }
         }
         // The caller's node is rebuilt against the new port name; its
         // messages stay for the next report. Only what was compiled is.

@@ -218,18 +218,26 @@ void Controller::updateFileNames(const std::string& oldName, const std::string& 
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         m_library.renamePath(oldName, newName);
     }
+    // The compiled nodes go with it too: a later rename, search or compile
+    // finds the file under its new name, never the one left behind.
+    m_compiler.renameUnit(oldName, newName);
+    const bool member = m_project.containsFile(oldName);
+    const bool projectWasModified = m_project.isModified();
     m_project.renameFile(oldName, newName);
     view().updateProjectTree();
     const int slot = slotOfSource(oldName);
-    if (slot == 0) {
-        return;
+    if (slot != 0) {
+        OpenDocument& document = m_documents[std::size_t(slot)];
+        if (document.source) {
+            document.source->setFilename(newName);
+        }
+        if (document.frame != nullptr) {
+            view().setTabCaption(document.frame, fileNameOf(newName));
+        }
     }
-    OpenDocument& document = m_documents[std::size_t(slot)];
-    if (document.source) {
-        document.source->setFilename(newName);
-    }
-    if (document.frame != nullptr) {
-        view().setTabCaption(document.frame, fileNameOf(newName));
+    if (member) {
+        writeMembersToProjectFile([&](Project& stored) { stored.renameFile(oldName, newName); },
+                                  projectWasModified);
     }
 }
 

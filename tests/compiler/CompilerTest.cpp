@@ -15,6 +15,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -337,6 +338,28 @@ TEST(Compiler, UnitsNodesAndRemoval) {
     compiler.getMessages().addError(1, "x");
     compiler.clear();
     EXPECT_EQ(compiler.getNodeCount() + compiler.getUnitCount() + compiler.getMessages().size(), 0u);
+}
+
+TEST(Compiler, AUnitSavedUnderANewNameIsFoundByItOnly) {
+    Compiler compiler;
+    compiler.compileLustre("node f(x : int) returns (y : int); let y = x; tel", "/p/f.lus");
+    compileSchematicText(compiler, callerSchematic("user", "f"), "/p/user.tvs");
+    compileSchematicText(compiler, callerSchematic("other", "f"), "/p/copy.tvs");
+    compiler.renameUnit("/p/user.tvs", "/p/copy.tvs");
+    compiler.renameUnit("/p/absent.tvs", "/p/f.lus"); // no unit: nothing changes
+    EXPECT_EQ(compiler.getUnitCount(), 2u) << "the unit copy.tvs had is forgotten";
+    EXPECT_EQ(compiler.findUnit("/p/user.tvs"), nullptr);
+    ASSERT_NE(compiler.findUnit("/p/copy.tvs"), nullptr);
+    EXPECT_EQ(compiler.findUnitOf(compiler.findNode("user")), compiler.findUnit("/p/copy.tvs"));
+    std::vector<const CompilationUnit*> users;
+    compiler.findUnitsUsing("f", users);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0]->path, "/p/copy.tvs");
+    compiler.removeNode("f");
+    std::vector<std::string> pending;
+    compiler.getUnitsToRecompile(pending);
+    EXPECT_NE(std::find(pending.begin(), pending.end(), "/p/copy.tvs"), pending.end());
+    EXPECT_EQ(std::find(pending.begin(), pending.end(), "/p/user.tvs"), pending.end());
 }
 
 TEST(Compiler, RenamingNodesAndPorts) {

@@ -491,12 +491,15 @@ TEST_F(ControllerFilesTest, ProjectSettingsStartFromTheOpenedProject) {
 }
 
 TEST_F(ControllerFilesTest, OpeningTheOpenProjectAgainOpensWhatItsCloseSaved) {
+    // The removal of Alpha is in the project file at once (a rename no
+    // longer reaches Alpha); the addition of Beta and the setting wait for
+    // the save question.
     struct Case {
         DialogButton answer;
-        const char* member; ///< the member the project holds after the reopen
+        std::vector<std::string> members; ///< the members the project holds after the reopen
     };
-    for (const Case& c : {Case{IDYES, "Beta.tvs"}, Case{IDNO, "Alpha.tvs"}}) {
-        SCOPED_TRACE(c.member);
+    for (const Case& c : {Case{IDYES, {"Beta.tvs"}}, Case{IDNO, {}}}) {
+        SCOPED_TRACE(c.answer == IDYES ? "Yes" : "No");
         const std::string alpha = schematic("Alpha");
         const std::string beta = schematic("Beta");
         const std::string path = project("demo", "      <file filename=\"Alpha.tvs\"/>\n");
@@ -510,10 +513,14 @@ TEST_F(ControllerFilesTest, OpeningTheOpenProjectAgainOpensWhatItsCloseSaved) {
         dialogs.clear();
         dialogs.answerButton(c.answer);
         ASSERT_TRUE(controller->openFile(path));
-        EXPECT_EQ(controller->getProject().getFiles(), std::vector<std::string>{files.path(c.member)});
+        std::vector<std::string> members;
+        for (const std::string& member : c.members) {
+            members.push_back(files.path(member));
+        }
+        EXPECT_EQ(controller->getProject().getFiles(), members);
         EXPECT_EQ(controller->getProject().getSimulatorTopLevelNode(), c.answer == IDYES ? "Beta" : "");
         EXPECT_FALSE(controller->isProjectModified());
-        EXPECT_NE(readTextFile(path).find(c.member), std::string::npos);
+        EXPECT_EQ(readTextFile(path).find("Alpha.tvs"), std::string::npos);
         ASSERT_TRUE(controller->closeProject());
     }
 }

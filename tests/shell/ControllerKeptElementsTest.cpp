@@ -148,12 +148,13 @@ TEST_F(ControllerKeptElementsTest, ASheetOpenedAloneIsRenamedWithTheSheetsThatKe
     EXPECT_NE(own.find(R"(<schematic name="Enigma")"), std::string::npos) << own;
     EXPECT_NE(own.find(R"(<binstance name="out" block="IntOutput")"), std::string::npos) << own;
 
-    // Closed without saving, then opened as a project: the two agree.
+    // Each tab holds what its file took, so each closes without a question;
+    // then opened as a project, the two agree.
+    EXPECT_FALSE(sheet.isModified());
     dialogs.clear();
-    dialogs.answerButton(IDNO);
     ASSERT_TRUE(controller->closeTab(controller->slotOfFile(mystery), true));
     ASSERT_TRUE(controller->closeTab(controller->slotOfFile(caller), true));
-    EXPECT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown().empty());
     view.messages.clear();
     ASSERT_TRUE(controller->openFile(project("p.tvp", "      <file filename=\"Mystery.tvs\"/>\n"
                                                       "      <file filename=\"K.tvs\"/>\n")));

@@ -311,7 +311,10 @@ TEST_F(RenameOverSavedFilesTest, UndoNeverLeavesTheFilesOfARenameDisagreeing) {
         EXPECT_FALSE(form->action("EditUndo1")->isEnabled());
         EXPECT_EQ(b.getName(), inPlace ? "B" : "Bee");
         EXPECT_EQ(b.findBlockInstance("x") == nullptr, inPlace) << "nothing is undone past the rename";
-        trigger("FileSaveAll1");
+        form->updateActions();
+        if (form->action("FileSaveAll1")->isEnabled()) {
+            trigger("FileSaveAll1");
+        }
         EXPECT_EQ(messagesOnReopening(*form, files), "");
         EXPECT_TRUE(dialogs.shown().empty());
         EXPECT_TRUE(controller().closeProject());
@@ -320,45 +323,66 @@ TEST_F(RenameOverSavedFilesTest, UndoNeverLeavesTheFilesOfARenameDisagreeing) {
 
 TEST_F(RenameOverSavedFilesTest, TheRenamedSheetClosedWithNoLeavesTheFilesAgreeing) {
     // The block, or its output, renamed in the properties window; then the
-    // sheet closed with No to its save question. The rename wrote the
-    // sheet's own file with its callers: reopened, they agree.
-    for (const bool port : {false, true}) {
-        SCOPED_TRACE(port ? "output renamed" : "block renamed");
-        writeSheets();
-        ASSERT_TRUE(controller().openFile(files.path("p.tvp")));
-        Schematic& b = *open("B.tvs");
-        TSchematicFrame* frame = frameOf("B.tvs");
-        auto* canvas = frame->findChild<QWidget*>("SchematicBox");
-        canvas->grab(); // a paint lays the labels out
-        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
-                          pointOn(b, port ? b.findBlockInstance("y") : nullptr));
-        frame->executeCommand(CA_PROPERTIES);
-        auto* properties = form->findChild<TPropertiesForm*>();
-        auto* name = properties->findChild<QLineEdit*>("NameEdit");
-        name->selectAll();
-        QTest::keyClicks(name, port ? "out" : "Bee");
-        dialogs.clear();
-        dialogs.answerButton(IDOK);
-        QTest::mouseClick(properties->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
-        ASSERT_EQ(dialogs.shown().size(), 1u);
-        EXPECT_EQ(dialogs.shown()[0].caption, port ? "Rename port" : "Rename block");
+    // sheet closed. The rename wrote the sheet's own file with its callers:
+    // a sheet without other edits stands as saved (no question, Save
+    // greyed); one with a moved instance is asked about, and No drops the
+    // move alone. Reopened, the files agree, and the project file is as it was.
+    const std::string project = readTextFile(files.path("p.tvp"));
+    for (const bool edited : {false, true}) {
+        for (const bool port : {false, true}) {
+            SCOPED_TRACE(std::string(port ? "output renamed" : "block renamed") +
+                         (edited ? " after a move" : " in a sheet as saved"));
+            writeSheets();
+            ASSERT_TRUE(controller().openFile(files.path("p.tvp")));
+            Schematic& b = *open("B.tvs");
+            if (edited) {
+                b.findBlockInstance("x")->setSelected(true);
+                b.moveSelection(16, 0);
+                b.endGesture();
+                b.clearSelection();
+            }
+            TSchematicFrame* frame = frameOf("B.tvs");
+            auto* canvas = frame->findChild<QWidget*>("SchematicBox");
+            canvas->grab(); // a paint lays the labels out
+            QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                              pointOn(b, port ? b.findBlockInstance("y") : nullptr));
+            frame->executeCommand(CA_PROPERTIES);
+            auto* properties = form->findChild<TPropertiesForm*>();
+            auto* name = properties->findChild<QLineEdit*>("NameEdit");
+            name->selectAll();
+            QTest::keyClicks(name, port ? "out" : "Bee");
+            dialogs.clear();
+            dialogs.answerButton(IDOK);
+            QTest::mouseClick(properties->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+            ASSERT_EQ(dialogs.shown().size(), 1u);
+            EXPECT_EQ(dialogs.shown()[0].caption, port ? "Rename port" : "Rename block");
+            form->updateActions();
+            EXPECT_EQ(form->action("FileSave1")->isEnabled(), edited);
+            EXPECT_EQ(b.isModified(), edited);
 
-        dialogs.clear();
-        dialogs.answerButton(IDNO);
-        trigger("FileClose1");
-        ASSERT_EQ(dialogs.shown().size(), 1u);
-        EXPECT_EQ(dialogs.shown()[0].text, "Save " + files.path("B.tvs") + " before closing?");
-        EXPECT_FALSE(controller().isFileOpen(files.path("B.tvs")));
+            dialogs.clear();
+            dialogs.answerButton(IDNO);
+            trigger("FileClose1");
+            if (edited) {
+                ASSERT_EQ(dialogs.shown().size(), 1u);
+                EXPECT_EQ(dialogs.shown()[0].text, "Save " + files.path("B.tvs") + " before closing?");
+            } else {
+                EXPECT_TRUE(dialogs.shown().empty());
+            }
+            EXPECT_FALSE(controller().isFileOpen(files.path("B.tvs")));
+            EXPECT_EQ(readTextFile(files.path("p.tvp")), project);
 
-        EXPECT_EQ(messagesOnReopening(*form, files), "");
-        const std::string block = port ? "B" : "Bee";
-        ASSERT_NE(controller().getLibrary().findBlock(block), nullptr);
-        EXPECT_NE(controller().getLibrary().findBlock(block)->findPort(port ? "out" : "y"), nullptr);
-        for (const char* name : {"A.tvs", "C.tvs"}) {
-            SCOPED_TRACE(name);
-            EXPECT_EQ(reopened(name), expected(block, "x", port ? "out" : "y"));
+            dialogs.clear();
+            EXPECT_EQ(messagesOnReopening(*form, files), "");
+            const std::string block = port ? "B" : "Bee";
+            ASSERT_NE(controller().getLibrary().findBlock(block), nullptr);
+            EXPECT_NE(controller().getLibrary().findBlock(block)->findPort(port ? "out" : "y"), nullptr);
+            for (const char* caller : {"A.tvs", "C.tvs"}) {
+                SCOPED_TRACE(caller);
+                EXPECT_EQ(reopened(caller), expected(block, "x", port ? "out" : "y"));
+            }
+            EXPECT_TRUE(controller().closeProject());
         }
-        EXPECT_TRUE(controller().closeProject());
     }
 }
 

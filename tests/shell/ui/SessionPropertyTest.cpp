@@ -1,14 +1,16 @@
 // Whole sessions of a user, on the real main window, offscreen, over real
 // files in a scratch project folder: seeded random sequences of the commands
 // a user gives (blocks and ports renamed in the properties window, there and
-// back, again and again; Save, Save All; a tab closed with Yes or No; the
-// project closed and opened again; a sheet opened alone; Compile, compiling
-// the project, Simulate, Reset, Generate; Undo and Redo; members added and
-// removed). After every step:
-//   - every call in every member file on disk names a block that a member or
-//     the library defines, and every wire end names an instance of its file
-//     and, where the block is known, a port of it (a file open with unsaved
-//     changes counts as its tab);
+// back, again and again; Save, Save All; Save As of a sheet or a Lustre file,
+// its tab kept open or closed; Save Project As; a tab closed with Yes or No;
+// the project closed and opened again; a sheet opened alone; Compile,
+// compiling the project, Simulate, Reset, Generate; Find Usages; Undo and
+// Redo; members added and removed). After every step:
+//   - every call in every member that the project file on disk lists names a
+//     block that such a member or the library defines, and every wire end
+//     names an instance of its file and, where the block is known, a port of
+//     it (a file open with unsaved changes counts as its tab); every top-level
+//     node the project file names is defined by such a member;
 //   - every open sheet's wires name instances it holds, shown or kept, and
 //     ports their blocks have;
 //   - a command that renames nothing leaves every name in the open sheets as
@@ -20,10 +22,13 @@
 //     shown in front when the step started the simulation, when every
 //     member can compile; a Simulate that started nothing and showed no box
 //     ends the message pane with the line that says so;
+//   - Find Usages counts as many calls as the members' files on disk hold,
+//     when every member compiles;
 //   - no step ends in the error box or throws.
 // A call that was unknown when its file came into view (the kept instance of
 // block Ghost, a stale file added back) stays allowed, and so does a wire end
-// on a port such a file missed.
+// on a port such a file missed. A file that Save As left behind is not opened
+// or added again: it would be a second definition of its block.
 //
 // The test command runs a short set of seeds; QUENTA_LONG_PROPERTY=N runs N
 // (1 means 20000), and QUENTA_PROPERTY_SEED=S starts the seeds at S. A failing
@@ -155,6 +160,7 @@ const char* const extraSheet = R"(<quentafile version="1.0">
 </quentafile>
 )";
 
+/// The sheets of the folder at the start; Save As adds its copies.
 const std::vector<std::string> sheetFiles = {"Inner.tvs", "Mid.tvs", "Top.tvs", "K.tvs", "Extra.tvs"};
 
 bool isPortBlock(const std::string& block) {
@@ -326,6 +332,7 @@ public:
                   "/resources/templates/model.c\"/>\n"
                   "         <setting name=\"outputfile\" value=\"model.c\"/>\n"
                   "      </codegen>\n   </project>\n</quentafile>\n");
+        m_projectFile = path("s.tvp");
         m_log.push_back(std::string(keptIsMember ? "project with K" : "project without K") + ", " + marked +
                         " with a byte-order mark");
 
@@ -432,10 +439,32 @@ private:
         return true;
     }
     void openProjectThroughFileOpen() {
-        m_dialogs.answerFile(true, path("s.tvp"));
+        m_dialogs.answerFile(true, m_projectFile);
         trigger("FileOpen1");
     }
     std::vector<std::string> memberFiles() { return controller().getProject().getFiles(); }
+    /// The project file on disk, as a checker reads it apart from the program.
+    struct StoredProject {
+        std::vector<std::string> members;
+        std::vector<std::pair<std::string, std::string>> topLevelNodes;
+    };
+    StoredProject storedProject() const {
+        StoredProject stored;
+        const std::unique_ptr<XmlNode> root = parseXml(readBinaryFile(m_projectFile));
+        const XmlElement* project = root->asElement()->getChildElement("project");
+        const std::string folder = m_projectFile.substr(0, m_projectFile.rfind('/') + 1);
+        for (const XmlElement* member : project->getChildElements("file")) {
+            const std::string name = member->getValue("@filename");
+            stored.members.push_back(name.starts_with("/") ? name : folder + name);
+        }
+        std::sort(stored.members.begin(), stored.members.end());
+        for (const char* setting : {"simulator", "codegen"}) {
+            const XmlElement* element = project->getChildElement(setting);
+            stored.topLevelNodes.emplace_back(setting,
+                                              element != nullptr ? element->getValue("@toplevelnode") : "");
+        }
+        return stored;
+    }
     bool isMember(const std::string& file) { return controller().getProject().containsFile(file); }
     Source* openSource(const std::string& file) {
         const int slot = controller().slotOfFile(file);
@@ -449,13 +478,12 @@ private:
     /// Every open file, schematic or Lustre text.
     std::vector<std::string> openFiles() {
         std::vector<std::string> open;
-        for (const std::string& name : sheetFiles) {
-            if (openSource(path(name)) != nullptr) {
-                open.push_back(path(name));
+        for (const std::vector<std::string>* names : {&m_sheetFiles, &m_lustreFiles}) {
+            for (const std::string& name : *names) {
+                if (openSource(path(name)) != nullptr) {
+                    open.push_back(path(name));
+                }
             }
-        }
-        if (openSource(path("one.lus")) != nullptr) {
-            open.push_back(path("one.lus"));
         }
         return open;
     }
@@ -541,7 +569,7 @@ private:
         m_saveAnswer = 0;
         std::string done;
         std::string found;
-        switch (m_random() % 20) {
+        switch (m_random() % 23) {
         case 0:
         case 1:
         case 2:
@@ -589,7 +617,7 @@ private:
             break;
         }
         case 14: {
-            const std::string file = path(pick(sheetFiles));
+            const std::string file = path(pick(m_sheetFiles));
             done = "File > Open " + fileNameOf(file);
             const bool wasOpen = openSource(file) != nullptr;
             m_dialogs.answerFile(true, file);
@@ -632,6 +660,15 @@ private:
             } else {
                 done = trigger("ProjectGenerateCode1") ? "Generate" : "(no Generate)";
             }
+            break;
+        case 20:
+            done = saveAs();
+            break;
+        case 21:
+            done = coin(3) ? saveProjectAs() : saveAs();
+            break;
+        case 22:
+            found = findUsages(done);
             break;
         default:
             done = addOrRemoveMember();
@@ -688,7 +725,7 @@ private:
 
     /// The sheet of a random schematic file in a tab, opened when it is not.
     Schematic* someOpenedSheet(std::string& file) {
-        file = path(pick(sheetFiles));
+        file = path(pick(m_sheetFiles));
         if (openSheet(file) == nullptr) {
             controller().openFile(file);
             QApplication::processEvents();
@@ -867,6 +904,15 @@ private:
             names.instances.erase(element);
             names.instances.insert(name);
         }
+        // A port renamed in a sheet opened alone that bears the name of a
+        // block another file defines (a file saved under a new name leaves
+        // its old one behind): that file takes the rename, and so does its tab.
+        const std::string definer = controller().getLibrary().getBlockPath(openSheet(file)->getName());
+        if (std::string(what) == "port" && renameStopper().empty() && definer != file &&
+            m_expectedNames.count(definer) != 0 && m_expectedNames[definer].instances.erase(element) != 0) {
+            m_expectedNames[definer].instances.insert(name);
+            m_expectedNames[definer].wires.reset();
+        }
         return renameOutcome(file, what, element, bears, name);
     }
     /// A rename, then the same rename back at once: the element comes back
@@ -929,8 +975,109 @@ private:
         return "in " + fileNameOf(file) + " move " + name;
     }
 
+    /// File > Save As of a random sheet or Lustre file under a new name, its
+    /// tab then kept open or closed.
+    std::string saveAs() {
+        const bool lustre = coin(3);
+        if ((lustre ? m_lustreFiles : m_sheetFiles).empty()) {
+            return "(no file to save under a new name)";
+        }
+        const std::string name = pick(lustre ? m_lustreFiles : m_sheetFiles);
+        const std::string file = path(name);
+        const bool wasOpen = openSource(file) != nullptr;
+        controller().openFile(file);
+        QApplication::processEvents();
+        if (!wasOpen && !isMember(file)) {
+            cameIntoView(file);
+        }
+        const std::string copy = fresh("Copy") + (lustre ? ".lus" : ".tvs");
+        m_dialogs.answerFile(true, path(copy));
+        if (!trigger("FileSaveAs1")) {
+            m_dialogs.clear();
+            return "tab " + name + ", (no Save As)";
+        }
+        std::string done = "tab " + name + ", Save As " + copy;
+        if (openSource(path(copy)) == nullptr) {
+            return done + " (not saved)";
+        }
+        // The file left behind is no longer the user's: the session never
+        // opens or adds it again (a second file defining the block of a
+        // member is another matter than a new name).
+        std::vector<std::string>& pool = lustre ? m_lustreFiles : m_sheetFiles;
+        pool.erase(std::find(pool.begin(), pool.end(), name));
+        pool.push_back(copy);
+        m_leftBehind.insert(name);
+        // The copy holds what its tab held, and so what that file missed out of view.
+        for (const auto& [missed, what] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
+            if (missed == file) {
+                m_unknownBefore.insert({path(copy), what});
+            }
+        }
+        if (coin(2)) {
+            m_saveAnswer = coin(2) ? IDYES : IDNO;
+            trigger("FileClose1");
+            done += ", close it";
+        }
+        return done;
+    }
+    /// File > Save Project As under a new name in the project's folder.
+    std::string saveProjectAs() {
+        const std::string project = path(fresh("p") + ".tvp");
+        m_dialogs.answerFile(true, project);
+        if (!trigger("FileSaveProjectAs1")) {
+            m_dialogs.clear();
+            return "(no Save Project As)";
+        }
+        if (controller().getProject().getFilename() != project) {
+            return "Save Project As " + fileNameOf(project) + " (not saved)";
+        }
+        m_projectFile = project;
+        return "Save Project As " + fileNameOf(project);
+    }
+    /// Find Usages with a random member's tab in front: when every member
+    /// compiles, its count is the count of calls in the members' files on disk.
+    std::string findUsages(std::string& done) {
+        done = activateSomeTab();
+        const std::size_t before = paneText().size();
+        if (!trigger("ProjectFindUsages1")) {
+            done += ", (no Find Usages)";
+            return "";
+        }
+        const std::string written = paneText().substr(std::min(before, paneText().size()));
+        static const std::regex countLine(R"re(Found (\d+) usages of node (\w+))re");
+        std::smatch found;
+        if (!std::regex_search(written, found, countLine)) {
+            return "Find Usages wrote no count: " + written;
+        }
+        const std::string node = found[2];
+        const std::size_t count = std::stoul(found[1]);
+        done += ", Find Usages of " + node + ": " + found[1].str();
+        if (!everyMemberCompiles()) {
+            return "";
+        }
+        std::size_t calls = 0;
+        for (const std::string& file : memberFiles()) {
+            const std::vector<std::string> called = callsIn(file, readBinaryFile(file));
+            calls += std::size_t(std::count(called.begin(), called.end(), node));
+        }
+        if (calls != count) {
+            return "Find Usages counts " + std::to_string(count) + " usages of " + node + ", the members' files " +
+                   std::to_string(calls);
+        }
+        return "";
+    }
+
     std::string addOrRemoveMember() {
-        const std::string file = path(coin(2) ? "K.tvs" : "Extra.tvs");
+        std::vector<std::string> candidates;
+        for (const char* name : {"K.tvs", "Extra.tvs"}) {
+            if (m_leftBehind.count(name) == 0) {
+                candidates.push_back(name);
+            }
+        }
+        if (candidates.empty()) {
+            return "(no file to add or remove)";
+        }
+        const std::string file = path(pick(candidates));
         if (isMember(file)) {
             controller().removeFileFromProject(file);
             return "remove " + fileNameOf(file) + " from the project";
@@ -971,15 +1118,7 @@ private:
         }
         m_expectedNames.clear();
         // The project holds the members its file lists.
-        std::vector<std::string> listed;
-        {
-            const std::string text = readBinaryFile(path("s.tvp"));
-            const std::unique_ptr<XmlNode> root = parseXml(text);
-            for (const XmlElement* member :
-                 root->asElement()->getChildElement("project")->getChildElements("file")) {
-                listed.push_back(path(member->getValue("@filename")));
-            }
-        }
+        std::vector<std::string> listed = storedProject().members;
         std::vector<std::string> members = memberFiles();
         std::sort(listed.begin(), listed.end());
         std::sort(members.begin(), members.end());
@@ -1012,7 +1151,8 @@ private:
         }
         for (const std::string& file : memberFiles()) {
             const std::string text = readBinaryFile(file);
-            if (Project::getExtension(file) != "tvs" || m_initialTexts.at(file) == text) {
+            const auto initial = m_initialTexts.find(file);
+            if (Project::getExtension(file) != "tvs" || (initial != m_initialTexts.end() && initial->second == text)) {
                 continue;
             }
             // A sheet that calls an unknown block reads it as a kept instance, written after the shown ones.
@@ -1083,7 +1223,7 @@ private:
     }
     std::map<std::string, SheetNames> namesOfOpenSheets() {
         std::map<std::string, SheetNames> names;
-        for (const std::string& name : sheetFiles) {
+        for (const std::string& name : m_sheetFiles) {
             if (openSheet(path(name)) != nullptr) {
                 names[path(name)] = namesOf(path(name));
             }
@@ -1184,8 +1324,11 @@ private:
                 defined[name.empty() ? sheet.name : name].insert(ports.begin(), ports.end());
             }
         };
-        for (const std::string& file : memberFiles()) {
+        const StoredProject stored = storedProject();
+        for (const std::string& file : stored.members) {
             define(file, readBinaryFile(file), "");
+        }
+        for (const std::string& file : memberFiles()) {
             if (Source* source = openSource(file); source != nullptr && source->isModified()) {
                 define(file, currentText(file), source->getName());
             }
@@ -1239,24 +1382,17 @@ private:
             return "";
         };
 
-        // The project file names top-level nodes that a member defines,
-        // unless the project holds changes of its own.
-        if (!controller().isProjectModified() && !controller().getProject().isUntitled()) {
-            const std::string text = readBinaryFile(path("s.tvp"));
-            const std::unique_ptr<XmlNode> root = parseXml(text);
-            const XmlElement* project = root->asElement()->getChildElement("project");
-            for (const char* setting : {"simulator", "codegen"}) {
-                const XmlElement* element = project->getChildElement(setting);
-                const std::string node = element != nullptr ? element->getValue("@toplevelnode") : "";
-                if (!node.empty() && !known(node)) {
-                    return std::string("s.tvp on disk names ") + setting + " top-level node " + node +
-                           ", which no member defines";
-                }
+        // The project file names top-level nodes that a member it lists
+        // defines, whatever the project holds unsaved.
+        for (const auto& [setting, node] : stored.topLevelNodes) {
+            if (!node.empty() && !known(node)) {
+                return fileNameOf(m_projectFile) + " on disk names " + setting + " top-level node " + node +
+                       ", which no member it lists defines";
             }
         }
 
         // The members on disk that no tab holds with changes.
-        for (const std::string& file : memberFiles()) {
+        for (const std::string& file : stored.members) {
             if (isOpenModified(file)) {
                 continue;
             }
@@ -1274,7 +1410,7 @@ private:
             }
         }
         // Every open sheet, as it would be saved.
-        for (const std::string& name : sheetFiles) {
+        for (const std::string& name : m_sheetFiles) {
             if (Schematic* sheet = openSheet(path(name))) {
                 const SheetText shown = readSheet(written(*sheet));
                 for (const auto& instance : sheet->getInstances()) {
@@ -1324,6 +1460,13 @@ private:
     int m_names = 0;
     /// The file that began with a byte-order mark.
     std::string m_marked;
+    /// The project file the session works in (Save Project As moves it).
+    std::string m_projectFile;
+    /// The sheets and Lustre files of the folder, copies included.
+    std::vector<std::string> m_sheetFiles = sheetFiles;
+    std::vector<std::string> m_lustreFiles = {"one.lus"};
+    /// The files that Save As left behind.
+    std::set<std::string> m_leftBehind;
     std::vector<std::string> m_log;
 };
 
