@@ -674,6 +674,10 @@ void writeFileSafely(const std::string& path, const std::string& content, FileAc
     }
 }
 
+int createLockedFile(int folder, const std::string& stem, std::string& name) {
+    return createLockedTemporary(folder, stem, name);
+}
+
 bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;

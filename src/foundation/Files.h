@@ -153,6 +153,11 @@ bool tryWriteFileSafely(const std::string& path, const std::string& content, std
 /// tryWriteFileSafely with the step that failed.
 bool tryWriteFileSafely(const std::string& path, const std::string& content, SaveFailure& failure,
                         FileAccess access = FileAccess::Usual);
+/// A new file in the open folder `folder`, made as a save's temporary file
+/// is (created exclusively, never through a link, mode 600, locked without
+/// waiting), named `stem` + six letters or digits; its name goes to `name`.
+/// The lock lasts until the descriptor is closed. -1 with errno on failure.
+int createLockedFile(int folder, const std::string& stem, std::string& name);
 /// An existing file (through links) that a save would refuse: the system
 /// denies writing, or its mode has no write bit.
 bool isReadOnlyFile(const std::string& path);
