@@ -158,6 +158,11 @@ bool tryWriteFileSafely(const std::string& path, const std::string& content, Sav
 /// waiting), named `stem` + six letters or digits; its name goes to `name`.
 /// The lock lasts until the descriptor is closed. -1 with errno on failure.
 int createLockedFile(int folder, const std::string& stem, std::string& name);
+/// Replaces the regular file `name` of the open folder `folder` (whose path
+/// is `folderPath`) as a save does, but only that entry of the folder: a
+/// link in its place is refused, never followed. False with the step that failed.
+bool tryReplaceFileInFolder(const std::string& folderPath, int folder, const std::string& name,
+                            const std::string& content, SaveFailure& failure);
 /// An existing file (through links) that a save would refuse: the system
 /// denies writing, or its mode has no write bit.
 bool isReadOnlyFile(const std::string& path);

@@ -55,7 +55,7 @@ bool Controller::openFile(const std::string& name) {
 
 bool Controller::openSchematic(const std::string& path) {
     const int slot = freeSlotFor("files");
-    recoverRenames({path}, *m_writer);
+    recoverRenames({path});
     std::shared_ptr<Schematic> schematic = readSchematicCopy(path);
     DocumentFrame* frame = frames().createSchematicFrame(*schematic, *m_clipboard);
     placeDocument(slot, frame, std::move(schematic), FrameType::Schematic, fileNameOf(path));
@@ -64,7 +64,7 @@ bool Controller::openSchematic(const std::string& path) {
 
 bool Controller::openProject(const std::string& path) {
     // A rename cut short is finished before its files are read.
-    recoverRenames({path}, *m_writer);
+    recoverRenames({path});
     std::string text = readBinaryFile(path, FileLimit::document);
     std::unique_ptr<XmlElement> root = parseXmlText(text, path);
     const XmlElement* element = root->getChildElement("project");
@@ -113,7 +113,7 @@ bool Controller::openProject(const std::string& path) {
     for (int i = 0; i < m_project.getFileCount(); ++i) {
         members.push_back(m_project.getFile(i));
     }
-    recoverRenames(members, *m_writer);
+    recoverRenames(members);
     reloadLibrary();
     for (int i = 0; i < m_project.getFileCount();) {
         const std::string file = m_project.getFile(i);

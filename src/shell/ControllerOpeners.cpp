@@ -44,7 +44,7 @@ void Controller::placeDocument(int slot, DocumentFrame* frame, std::shared_ptr<S
 
 bool Controller::openLustreFile(const std::string& path) {
     const int slot = freeSlotFor("files");
-    recoverRenames({path}, *m_writer);
+    recoverRenames({path});
     // Read as it is: a save gives back every byte the user did not change.
     const std::string text = readUtf8TextFile(path);
     if (text.empty()) {

@@ -3,7 +3,6 @@
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
-#include "shell/FileWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -468,6 +467,11 @@ Opened openJournal(const std::string& folder, const std::string& name, GroupJour
         reason = std::strerror(errno);
         return errno == ENOENT || errno == ENOTDIR ? Opened::Missing : Opened::Failed;
     }
+    // What is plainly no regular file is not even opened: opening some devices acts on them.
+    if (struct stat named{}; ::fstatat(journal.folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             !S_ISREG(named.st_mode)) {
+        return Opened::NotAJournal;
+    }
     journal.fd =
         ::openat(journal.folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (journal.fd < 0) {
@@ -537,7 +541,7 @@ std::string joined(const std::vector<std::string>& paths) {
 
 /// Gives every file of a whole group its new text; false when one could not
 /// be written (the journals then stay for the next open).
-bool finishGroup(std::vector<GroupJournal>& group, FileWriter& writer) {
+bool finishGroup(std::vector<GroupJournal>& group) {
     std::vector<std::string> written;
     bool failed = false;
     for (const GroupJournal& journal : group) {
@@ -562,7 +566,7 @@ bool finishGroup(std::vector<GroupJournal>& group, FileWriter& writer) {
                 Log::error(journal.path() +
                            " could not be read again; the rename is finished at the next open.");
                 failed = true;
-            } else if (!writer.save(path, text, failure)) {
+            } else if (!tryReplaceFileInFolder(journal.folder, journal.folderFd, file.name, text, failure)) {
                 Log::error(saveFailureMessage(path, failure) + "; the rename is finished at the next open.");
                 failed = true;
             } else {
@@ -587,7 +591,7 @@ bool finishGroup(std::vector<GroupJournal>& group, FileWriter& writer) {
 }
 
 /// Finishes or drops the group of the journal `name` found in `folder`.
-void recoverGroup(const std::string& folder, const std::string& name, FileWriter& writer) {
+void recoverGroup(const std::string& folder, const std::string& name) {
     GroupJournal found;
     std::string reason;
     switch (openJournal(folder, name, found, reason)) {
@@ -666,7 +670,7 @@ void recoverGroup(const std::string& folder, const std::string& name, FileWriter
         return;
     }
     group.insert(group.begin(), std::move(found));
-    finishGroup(group, writer);
+    finishGroup(group);
 }
 
 std::vector<std::string> journalsIn(const std::string& folder) {
@@ -814,7 +818,7 @@ void RenameJournal::drop() {
     close(true);
 }
 
-void recoverRenames(const std::vector<std::string>& paths, FileWriter& writer) {
+void recoverRenames(const std::vector<std::string>& paths) {
     std::vector<std::string> folders;
     for (const std::string& path : paths) {
         std::string folder = savedFile(path).first;
@@ -824,7 +828,7 @@ void recoverRenames(const std::vector<std::string>& paths, FileWriter& writer) {
     }
     for (const std::string& folder : folders) {
         for (const std::string& name : journalsIn(folder)) {
-            recoverGroup(folder, name, writer);
+            recoverGroup(folder, name);
         }
     }
 }

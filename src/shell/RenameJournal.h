@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-class FileWriter;
-
 class RenameJournal {
 public:
     /// A file the rename replaces: its path as the rename writes it, the
@@ -68,7 +66,7 @@ private:
 /// Finishes or drops what renames cut short left in the folders of `paths`
 /// (the files about to be opened; their folders as a save writes them,
 /// links followed) and says so in the log. A file is written only when it
-/// still holds the text the rename replaced, only through `writer`, and
-/// never through a link: a journal names files of its own folder alone.
-/// Journals locked by a rename in progress are left to it.
-void recoverRenames(const std::vector<std::string>& paths, FileWriter& writer);
+/// still holds the text the rename replaced, and never through a link: a
+/// journal names files of its own folder alone. Journals locked by a rename
+/// in progress are left to it.
+void recoverRenames(const std::vector<std::string>& paths);

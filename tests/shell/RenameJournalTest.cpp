@@ -8,7 +8,6 @@
 
 #include "foundation/Files.h"
 #include "shell/Controller.h"
-#include "shell/FileWriter.h"
 #include "shell/RenameJournal.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +47,7 @@ protected:
     }
     void recover(const std::string& path) {
         view.messages.clear();
-        recoverRenames({path}, systemFileWriter());
+        recoverRenames({path});
     }
 };
 
@@ -208,11 +207,15 @@ TEST_F(RenameJournalTest, AJournalCutShortOrDamagedIsDroppedAndAWholeOneIsFinish
                          journal + " was incomplete"))
             << (view.messages.empty() ? "" : view.messages[0]);
     }
-    // Whole, with y written already: x takes its new text, y is left.
+    // Whole, with y written already: x takes its new text, and keeps its mode; y is left.
     files.write("y.lus", "new y");
     files.write(".quenta-rename.Ab12Cd", whole);
+    ::chmod(files.path("x.lus").c_str(), 0640);
     recover(files.path("y.lus"));
     EXPECT_EQ(readBinaryFile(files.path("x.lus")), "new x");
+    struct stat st {};
+    ASSERT_EQ(::stat(files.path("x.lus").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(readBinaryFile(files.path("y.lus")), "new y");
     EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
     EXPECT_EQ(view.messages, std::vector<std::string>{"A rename that was cut short was finished: " +
