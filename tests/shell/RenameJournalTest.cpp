@@ -8,6 +8,7 @@
 
 #include "foundation/Files.h"
 #include "shell/Controller.h"
+#include "shell/FileWriter.h"
 #include "shell/RenameJournal.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,9 +28,30 @@
 
 namespace {
 
+/// The system's writer, but the saves counted in `failing` fail as on a full disk.
+class CountingWriter : public FileWriter {
+public:
+    bool isReadOnly(const std::string& path) override { return systemFileWriter().isReadOnly(path); }
+    bool write(const std::string& path, const std::string& content, std::string& reason) override {
+        return systemFileWriter().write(path, content, reason);
+    }
+    bool save(const std::string& path, const std::string& content, SaveFailure& failure) override {
+        if (failing.count(++saves) != 0) {
+            failure.step = SaveStep::Write;
+            failure.reason = "No space left on device";
+            return false;
+        }
+        return systemFileWriter().save(path, content, failure);
+    }
+    int saves = 0;
+    std::set<int> failing;
+};
+
 class RenameJournalTest : public ControllerFixture {
 protected:
-    RenameJournalTest() : ControllerFixture("journal-program", "journal-docs") { startController(); }
+    RenameJournalTest() : ControllerFixture("journal-program", "journal-docs") { startController(&writer); }
+    // The controller goes before the writer it holds.
+    ~RenameJournalTest() override { controller.reset(); }
 
     /// The program's files left in the folder: save temporaries and journals.
     static std::vector<std::string> leftovers(const std::filesystem::path& folder) {
@@ -40,6 +63,7 @@ protected:
         }
         return found;
     }
+    CountingWriter writer;
     /// Whether a message of the pane holds `text`.
     bool said(const std::string& text) const {
         return std::any_of(view.messages.begin(), view.messages.end(),
@@ -169,6 +193,40 @@ TEST_F(RenameJournalTest, ARenameKilledAtAnyMomentLeavesEveryFileOldOrEveryFileN
     }
     std::printf("%d kills in a rename of %lld us: %d all old, %d all new\n", kills,
                 static_cast<long long>(renameTime.count()), outcomes[AllOld], outcomes[AllNew]);
+}
+
+TEST_F(RenameJournalTest, ARenameWhoseFilesRefuseTheOldTextBackIsFinishedAtTheNextOpen) {
+    file("Alpha.tvs", passSchematic("Alpha"));
+    for (const char* name : {"one", "two"}) {
+        file(std::string(name) + ".lus",
+             "node N" + std::string(name) + "(x : int) returns (y : int); let y = Alpha(x); tel\n");
+    }
+    const std::string path = project("p.tvp", "      <file filename=\"one.lus\"/>\n"
+                                              "      <file filename=\"two.lus\"/>\n"
+                                              "      <file filename=\"Alpha.tvs\"/>\n");
+    ASSERT_TRUE(controller->openFile(path));
+    // one.lus is written, two.lus fails, and one.lus refuses its old text.
+    writer.saves = 0;
+    writer.failing = {2, 3};
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    EXPECT_FALSE(controller->renameBlock("Alpha", "Beta"));
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_NE(
+        dialogs.shown()[1].text.find("\nEvery file takes the new name when one of them is opened again."),
+        std::string::npos)
+        << dialogs.shown()[1].text;
+    EXPECT_EQ(leftovers(files.dir()).size(), 1u);
+
+    writer.failing.clear();
+    view.messages.clear();
+    ASSERT_TRUE(controller->openFile(path));
+    EXPECT_TRUE(said("A rename that was cut short was finished: " + files.path("two.lus") + ", " +
+                     files.path("Alpha.tvs") + " took it."));
+    EXPECT_NE(readBinaryFile(files.path("one.lus")).find("Beta(x)"), std::string::npos);
+    EXPECT_NE(readBinaryFile(files.path("two.lus")).find("Beta(x)"), std::string::npos);
+    EXPECT_NE(controller->getLibrary().findBlock("Beta"), nullptr);
+    EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
 }
 
 // ---- Journals found by an open ----
