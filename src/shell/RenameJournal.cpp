@@ -230,7 +230,7 @@ bool isNamedBy(int folder, const std::string& name, int fd) {
            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-/// Reads a journal front to back, each byte once, taking its checksum.
+/// Reads a file (a journal, or a file it names) front to back, each byte once, taking its checksum.
 class JournalReader {
 public:
     JournalReader(int fd, uint64_t end) : m_fd(fd), m_end(end) {}
@@ -504,15 +504,14 @@ bool checksumOfFile(int folder, const std::string& name, uint64_t& value, std::s
         ::close(fd);
         return false;
     }
-    Checksum sum;
     JournalReader reader(fd, uint64_t(st.st_size));
-    const bool read = reader.take(uint64_t(st.st_size), nullptr, &sum);
+    const bool read = reader.take(uint64_t(st.st_size), nullptr);
     ::close(fd);
     if (!read) {
         reason = "it could not be read";
         return false;
     }
-    value = sum.value();
+    value = reader.checksum().value();
     return true;
 }
 
@@ -729,31 +728,35 @@ void RenameJournal::close(bool remove) {
 }
 
 bool RenameJournal::write(const std::vector<File>& files, std::string& error) {
+    // Every file's checksum first: the journals are made only then, so that
+    // one cut short lies in the folder for as short a time as can be.
+    std::vector<std::string> folders;
     std::vector<std::vector<EntryText>> entries;
     for (const File& file : files) {
         auto [folder, name] = savedFile(file.path);
-        auto found = std::find_if(m_journals.begin(), m_journals.end(),
-                                  [&folder](const Journal& journal) { return journal.folder == folder; });
-        if (found == m_journals.end()) {
-            Journal journal;
-            journal.folder = folder;
-            journal.folderFd = openFolder(folder);
-            if (journal.folderFd < 0 || (journal.fd = createLockedFile(
-                                             journal.folderFd, std::string(journalStem), journal.name)) < 0) {
-                error = "Failed to create a file in " + folder +
-                        " for the rename's journal: " + std::strerror(errno);
-                if (journal.folderFd >= 0) {
-                    ::close(journal.folderFd);
-                }
-                close(true);
-                return false;
-            }
-            m_journals.push_back(std::move(journal));
+        const auto found = std::find(folders.begin(), folders.end(), folder);
+        const std::size_t index = std::size_t(found - folders.begin());
+        if (found == folders.end()) {
+            folders.push_back(folder);
             entries.emplace_back();
-            found = m_journals.end() - 1;
         }
-        entries[std::size_t(found - m_journals.begin())].push_back(
-            {name, checksumOf(*file.before), *file.after});
+        entries[index].push_back({name, checksumOf(*file.before), *file.after});
+    }
+    for (const std::string& folder : folders) {
+        Journal journal;
+        journal.folder = folder;
+        journal.folderFd = openFolder(folder);
+        if (journal.folderFd < 0 ||
+            (journal.fd = createLockedFile(journal.folderFd, std::string(journalStem), journal.name)) < 0) {
+            error =
+                "Failed to create a file in " + folder + " for the rename's journal: " + std::strerror(errno);
+            if (journal.folderFd >= 0) {
+                ::close(journal.folderFd);
+            }
+            close(true);
+            return false;
+        }
+        m_journals.push_back(std::move(journal));
     }
     std::vector<std::string> paths;
     for (const Journal& journal : m_journals) {

@@ -19,9 +19,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <poll.h>
 #include <random>
 #include <set>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,8 +115,8 @@ TEST_F(RenameJournalTest, ARenameKilledAtAnyMomentLeavesEveryFileOldOrEveryFileN
     ASSERT_TRUE(controller->openFile(project));
     ASSERT_NE(controller->getLibrary().findBlock("Alpha"), nullptr);
 
-    // The rename in a child, killed after `delay` unless it is negative; the
-    // controller of this process stays as it is for the next one.
+    // The rename in a child, killed after `delay`; the controller of this
+    // process stays as it is for the next one.
     const auto renameInChild = [&](std::chrono::microseconds delay) {
         dialogs.clear();
         dialogs.answerButton(IDOK);
@@ -122,19 +124,60 @@ TEST_F(RenameJournalTest, ARenameKilledAtAnyMomentLeavesEveryFileOldOrEveryFileN
         if (child == 0) {
             ::_exit(controller->renameBlock("Alpha", "Beta") ? 0 : 1);
         }
-        if (delay.count() >= 0) {
-            ::usleep(useconds_t(delay.count()));
-            ::kill(child, SIGKILL);
-        }
+        ::usleep(useconds_t(delay.count()));
+        ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         dialogs.clear();
         return status;
     };
+    // A whole rename first, watched: when its files begin to be replaced
+    // (the first save's temporary file after its journal) and when they all
+    // have been (the journal goes).
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, files.folder().c_str(), IN_CREATE | IN_DELETE), 0);
+    dialogs.answerButton(IDOK);
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(renameInChild(std::chrono::microseconds(-1)), 0);
-    const auto renameTime =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto elapsed = [&started] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                     started);
+    };
+    const pid_t whole = ::fork();
+    if (whole == 0) {
+        ::_exit(controller->renameBlock("Alpha", "Beta") ? 0 : 1);
+    }
+    bool journal = false;
+    std::chrono::microseconds replacing{-1};
+    std::chrono::microseconds replaced{-1};
+    int status = 0;
+    while (::waitpid(whole, &status, WNOHANG) == 0) {
+        pollfd events{watch, POLLIN, 0};
+        ::poll(&events, 1, 2);
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                const std::string name = event->len > 0 ? event->name : "";
+                if (RenameJournal::isJournalName(name)) {
+                    journal = journal || (event->mask & IN_CREATE) != 0;
+                    if ((event->mask & IN_DELETE) != 0) {
+                        replaced = elapsed();
+                    }
+                } else if (journal && replacing.count() < 0 &&
+                           name.find(".quenta-save.") != std::string::npos) {
+                    replacing = elapsed();
+                }
+            }
+        }
+    }
+    const auto renameTime = elapsed();
+    ::close(watch);
+    dialogs.clear();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GE(replacing.count(), 0);
+    ASSERT_GE(replaced.count(), replacing.count());
     std::map<std::string, std::string> after;
     for (const auto& [name, text] : before) {
         after[name] = readBinaryFile(files.path(name));
@@ -183,16 +226,21 @@ TEST_F(RenameJournalTest, ARenameKilledAtAnyMomentLeavesEveryFileOldOrEveryFileN
     std::map<int, int> outcomes;
     for (int kill = 0; kill < kills; ++kill) {
         restore();
-        // Up to a little past the whole rename: some kills come too late.
-        const auto delay = std::chrono::microseconds(random() % uint64_t(renameTime.count() * 6 / 5 + 1));
+        // One kill in three at any moment up to a little past the whole
+        // rename, the others while its files are replaced.
+        const auto span = kill % 3 == 0 ? renameTime * 6 / 5 : replaced - replacing;
+        const auto delay = (kill % 3 == 0 ? std::chrono::microseconds(0) : replacing) +
+                           std::chrono::microseconds(random() % uint64_t(span.count() + 1));
         renameInChild(delay);
         const int outcome = openInChild();
         ++outcomes[outcome];
         ASSERT_TRUE(outcome == AllOld || outcome == AllNew)
             << "kill " << kill << " after " << delay.count() << " us: outcome " << outcome;
     }
-    std::printf("%d kills in a rename of %lld us: %d all old, %d all new\n", kills,
-                static_cast<long long>(renameTime.count()), outcomes[AllOld], outcomes[AllNew]);
+    std::printf(
+        "%d kills in a rename of %lld us (files replaced from %lld to %lld us): %d all old, %d all new\n",
+        kills, static_cast<long long>(renameTime.count()), static_cast<long long>(replacing.count()),
+        static_cast<long long>(replaced.count()), outcomes[AllOld], outcomes[AllNew]);
 }
 
 TEST_F(RenameJournalTest, ARenameWhoseFilesRefuseTheOldTextBackIsFinishedAtTheNextOpen) {
