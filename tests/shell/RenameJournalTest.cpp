@@ -285,31 +285,31 @@ TEST_F(RenameJournalTest, AJournalCutShortOrDamagedIsDroppedAndAWholeOneIsFinish
     const std::string journal = files.path(".quenta-rename.Ab12Cd");
     const std::string whole = RenameJournal::text("0123456789abcdef", {journal},
                                                   {{"x.lus", "old x", "new x"}, {"y.lus", "old y", "new y"}});
-    std::string flipped = whole;
-    flipped[flipped.find("new x")] = 'N';
-    struct Case {
-        std::string what;
-        std::string text;
-    };
-    const Case cases[] = {
-        {"empty", ""},
-        {"header only", whole.substr(0, 20)},
-        {"half", whole.substr(0, whole.size() / 2)},
-        {"without its last line", whole.substr(0, whole.size() - 21)},
-        {"without its last byte", whole.substr(0, whole.size() - 1)},
-        {"a byte changed", flipped},
-        {"a length beyond any number",
-         "quenta-rename 1\nid 0123456789abcdef\njournals 99999999999999999999999\n" +
-             whole.substr(whole.size() - 21)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        files.write(".quenta-rename.Ab12Cd", c.text);
+    // Every way a write can be cut short, every byte changed, and numbers
+    // beyond their bounds: the rename had changed no file, and none changes now.
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        cases.emplace_back("cut at " + std::to_string(size), whole.substr(0, size));
+    }
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        std::string changed = whole;
+        changed[at] = char(changed[at] ^ 0x20);
+        cases.emplace_back("byte " + std::to_string(at) + " changed", changed);
+    }
+    const std::string trailer = whole.substr(whole.size() - 21);
+    cases.emplace_back("a count beyond any number",
+                       "quenta-rename 1\nid 0123456789abcdef\njournals 99999999999999999999999\n" + trailer);
+    cases.emplace_back("a text longer than any file",
+                       "quenta-rename 1\nid 0123456789abcdef\njournals 1\n" + std::to_string(journal.size()) +
+                           " " + journal + "\nfiles 1\n5 x.lus\n0000000000000000\n999999999999 " + trailer);
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        files.write(".quenta-rename.Ab12Cd", text);
         recover(files.path("x.lus"));
-        EXPECT_EQ(readBinaryFile(files.path("x.lus")), "old x");
-        EXPECT_EQ(readBinaryFile(files.path("y.lus")), "old y");
-        EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
-        EXPECT_TRUE(said("A rename that was cut short before it changed any file was dropped: its journal " +
+        ASSERT_EQ(readBinaryFile(files.path("x.lus")), "old x");
+        ASSERT_EQ(readBinaryFile(files.path("y.lus")), "old y");
+        ASSERT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+        ASSERT_TRUE(said("A rename that was cut short before it changed any file was dropped: its journal " +
                          journal + " was incomplete"))
             << (view.messages.empty() ? "" : view.messages[0]);
     }
