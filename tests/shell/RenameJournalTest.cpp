@@ -424,6 +424,53 @@ TEST_F(RenameJournalTest, AGroupOverTwoFoldersIsFinishedOnlyWhenEveryJournalIsWh
     EXPECT_TRUE(view.messages.empty());
 }
 
+TEST_F(RenameJournalTest, TheJournalsOfFilesInTwoFoldersAndThroughALinkAreFoundFromEitherFolder) {
+    std::filesystem::create_directory(files.path("sub"));
+    const std::string oldTop = "old top";
+    const std::string oldSub = "old sub";
+    const std::string newTop = "new top";
+    const std::string newSub = "new sub";
+    // A member that is a link: the rename writes the file it names, and its
+    // journal goes beside that file.
+    std::filesystem::create_symlink("sub/s.lus", files.path("link.lus"));
+    const std::vector<RenameJournal::File> planned = {{files.path("t.lus"), &oldTop, &newTop},
+                                                      {files.path("link.lus"), &oldSub, &newSub}};
+    struct Case {
+        const char* what;
+        bool topReplaced; ///< the rename had replaced t.lus when it was cut short
+        const char* opened;
+    };
+    for (const Case& c : {Case{"nothing replaced, the link opened", false, "link.lus"},
+                          Case{"one replaced, the top file opened", true, "t.lus"}}) {
+        SCOPED_TRACE(c.what);
+        files.write("t.lus", c.topReplaced ? newTop : oldTop);
+        files.write("sub/s.lus", oldSub);
+        {
+            RenameJournal journal;
+            std::string error;
+            ASSERT_TRUE(journal.write(planned, error)) << error;
+            EXPECT_EQ(leftovers(files.dir()).size(), 1u);
+            EXPECT_EQ(leftovers(files.path("sub")).size(), 1u);
+            // Cut short: neither finished nor dropped.
+        }
+        recover(files.path(c.opened));
+        EXPECT_EQ(readBinaryFile(files.path("t.lus")), newTop);
+        EXPECT_EQ(readBinaryFile(files.path("sub/s.lus")), newSub);
+        EXPECT_TRUE(std::filesystem::is_symlink(files.path("link.lus")));
+        EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+        EXPECT_EQ(leftovers(files.path("sub")), std::vector<std::string>{});
+    }
+    // Finished or dropped, the journals go.
+    for (const bool finish : {true, false}) {
+        RenameJournal journal;
+        std::string error;
+        ASSERT_TRUE(journal.write(planned, error)) << error;
+        finish ? journal.finish() : journal.drop();
+        EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+        EXPECT_EQ(leftovers(files.path("sub")), std::vector<std::string>{});
+    }
+}
+
 TEST_F(RenameJournalTest, AFileChangedSinceTheRenameWasCutShortIsLeftAsItIs) {
     files.write("x.lus", "edited since");
     files.write("y.lus", "old y");
