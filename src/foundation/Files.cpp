@@ -804,6 +804,76 @@ bool isNameTaken(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+int createLockedFile(int folder, const std::string& stem, std::string& name) {
+    return createLockedTemporary(folder, stem, name);
+}
+
+bool tryReplaceFileInFolder(const std::string& folderPath, int folder, const std::string& name,
+                            const std::string& content, SaveFailure& failure) {
+    failure.folder = folderPath;
+    auto fail = [&](SaveStep step, int error) {
+        failure.step = step;
+        failure.reason = std::strerror(error);
+        return false;
+    };
+    struct stat old {};
+    if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        return fail(SaveStep::File, errno);
+    }
+    if (!S_ISREG(old.st_mode)) {
+        failure.step = SaveStep::File;
+        failure.reason = "it is not a regular file";
+        return false;
+    }
+    // The superuser passes every access check: the mode is looked at too.
+    if ((old.st_mode & 0222) == 0) {
+        return fail(SaveStep::File, EACCES);
+    }
+    if (::faccessat(folder, name.c_str(), W_OK, 0) != 0) {
+        return fail(SaveStep::File, errno);
+    }
+    const std::string stem = temporaryStem(folderPath, name);
+    removeStaleTemporaries(folder, stem);
+    std::string temp;
+    const int fd = createLockedTemporary(folder, stem, temp);
+    if (fd < 0) {
+        return fail(SaveStep::Folder, errno);
+    }
+    auto abandon = [&](int failed) {
+        ::unlinkat(folder, temp.c_str(), 0);
+        ::close(fd);
+        return fail(SaveStep::Write, failed);
+    };
+    const char* data = content.data();
+    for (std::size_t left = content.size(); left > 0;) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return abandon(errno);
+        }
+        data += n;
+        left -= std::size_t(n);
+    }
+    if (::fsync(fd) != 0) {
+        return abandon(errno);
+    }
+    struct stat created {};
+    if (::fstat(fd, &created) == 0 && (created.st_uid != old.st_uid || created.st_gid != old.st_gid)) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+    ::fchmod(fd, old.st_mode & 0777);
+    // The name is replaced, whatever it is by now: nothing is written through it.
+    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
+        return abandon(errno);
+    }
+    if (::close(fd) != 0) {
+        return fail(SaveStep::Write, errno);
+    }
+    return true;
+}
+
 bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;

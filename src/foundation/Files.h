@@ -205,6 +205,16 @@ bool tryWriteNewFile(const std::string& path, const std::string& content, std::s
 bool tryWriteUserFile(const std::string& path, const std::string& content, SaveFailure& failure);
 /// Anything at all has this name: a file, a link (dangling or not), a folder, a FIFO.
 bool isNameTaken(const std::string& path);
+/// A new file in the open folder `folder`, made as a save's temporary file
+/// is (created exclusively, never through a link, mode 600, locked without
+/// waiting), named `stem` + six letters or digits; its name goes to `name`.
+/// The lock lasts until the descriptor is closed. -1 with errno on failure.
+int createLockedFile(int folder, const std::string& stem, std::string& name);
+/// Replaces the regular file `name` of the open folder `folder` (whose path
+/// is `folderPath`) as a save does, but only that entry of the folder: a
+/// link in its place is refused, never followed. False with the step that failed.
+bool tryReplaceFileInFolder(const std::string& folderPath, int folder, const std::string& name,
+                            const std::string& content, SaveFailure& failure);
 /// An existing file (through links) that a save would refuse: the system
 /// denies writing, or its mode has no write bit.
 bool isReadOnlyFile(const std::string& path);

@@ -11,6 +11,7 @@
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
 #include "shell/MessageLinks.h"
+#include "shell/RenameJournal.h"
 #include "shell/SaveFilesList.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ bool Controller::openFile(const std::string& name) {
 
 bool Controller::openSchematic(const std::string& path) {
     const int slot = freeSlotFor("files");
+    recoverRenames({path});
     std::shared_ptr<Schematic> schematic = readSchematicCopy(path);
     DocumentFrame* frame = frames().createSchematicFrame(*schematic, *m_clipboard);
     placeDocument(slot, frame, std::move(schematic), FrameType::Schematic, fileNameOf(path));
@@ -61,6 +63,8 @@ bool Controller::openSchematic(const std::string& path) {
 }
 
 bool Controller::openProject(const std::string& path) {
+    // A rename cut short is finished before its files are read.
+    recoverRenames({path});
     std::string text = readBinaryFile(path, FileLimit::document);
     std::unique_ptr<XmlElement> root = parseXmlText(text, path);
     const XmlElement* element = root->getChildElement("project");
@@ -105,6 +109,11 @@ bool Controller::openProject(const std::string& path) {
                          " because the plugin is not installed.");
         }
     }
+    std::vector<std::string> members;
+    for (int i = 0; i < m_project.getFileCount(); ++i) {
+        members.push_back(m_project.getFile(i));
+    }
+    recoverRenames(members);
     reloadLibrary();
     for (int i = 0; i < m_project.getFileCount();) {
         const std::string file = m_project.getFile(i);

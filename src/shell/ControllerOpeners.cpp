@@ -12,6 +12,7 @@
 #include "shell/Controller.h"
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
+#include "shell/RenameJournal.h"
 #include "shell/TimeAxis.h"
 #include "simulation/SignalSettingsFile.h"
 #include "simulation/SignalsTab.h"
@@ -43,6 +44,7 @@ void Controller::placeDocument(int slot, DocumentFrame* frame, std::shared_ptr<S
 
 bool Controller::openLustreFile(const std::string& path) {
     const int slot = freeSlotFor("files");
+    recoverRenames({path});
     // Read as it is: a save gives back every byte the user did not change.
     const std::string text = readUtf8TextFile(path);
     if (text.empty()) {

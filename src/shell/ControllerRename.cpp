@@ -18,6 +18,7 @@
 #include "shell/Controller.h"
 #include "shell/FileWriter.h"
 #include "shell/MainView.h"
+#include "shell/RenameJournal.h"
 #include "simulation/SignalsTab.h"
 
 #include <algorithm>
@@ -243,6 +244,20 @@ bool Controller::writeRenamedFiles(const std::string& what, std::vector<RenameFi
             file.after = sourceFileText(*file.copy, file.path);
         }
     }
+    std::vector<RenameJournal::File> changing;
+    for (const RenameFile& file : plan) {
+        if (file.onDisk && !file.after.empty()) {
+            changing.push_back({file.path, &file.before, &file.after});
+        }
+    }
+    // Each file is replaced whole, one after the other: the journal of
+    // every new text lets the next open finish a rename cut short between
+    // two of them (a lone file's save is whole by itself).
+    RenameJournal journal;
+    if (std::string error; changing.size() > 1 && !journal.write(changing, error)) {
+        showError(what + " was not renamed: " + error);
+        return false;
+    }
     std::vector<const RenameFile*> written;
     for (const RenameFile& file : plan) {
         if (!file.onDisk || file.after.empty()) {
@@ -256,17 +271,26 @@ bool Controller::writeRenamedFiles(const std::string& what, std::vector<RenameFi
             // disk, a change since): the files written get their old text
             // back, so that no file names what the others do not.
             std::string text = what + " was not renamed: " + e.what();
+            bool restored = true;
             for (const RenameFile* done : written) {
                 try {
                     writeDocument(done->path, done->before);
                 } catch (const ApplicationException& restore) {
                     text += "\n" + done->path + " keeps the new name: " + restore.what();
+                    restored = false;
                 }
+            }
+            if (restored) {
+                journal.drop();
+            } else if (changing.size() > 1) {
+                // The journal stays: the next open gives every file the new name.
+                text += "\nEvery file takes the new name when one of them is opened again.";
             }
             showError(text);
             return false;
         }
     }
+    journal.finish();
     return true;
 }
 

@@ -1,0 +1,837 @@
+#include "shell/RenameJournal.h"
+
+#include "foundation/Files.h"
+#include "foundation/Log.h"
+#include "foundation/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view journalStem = ".quenta-rename.";
+constexpr std::size_t journalRandomLength = 6;
+constexpr std::string_view journalHeader = "quenta-rename 1\n";
+/// "end " + 16 hex digits + "\n": the checksum of everything before it.
+constexpr std::size_t trailerLength = 4 + 16 + 1;
+/// Far beyond any rename (its files are read whole into memory), small
+/// enough that a wrong file is refused before it is read for long.
+constexpr uint64_t maxJournalBytes = uint64_t(4) << 30;
+constexpr uint64_t maxGroupJournals = 4096;
+constexpr uint64_t maxJournalFiles = 100000;
+constexpr uint64_t maxPathBytes = 4096;
+constexpr uint64_t maxNameBytes = 255;
+
+// ---- Checksum ----
+
+constexpr uint64_t prime1 = 11400714785074694791ull;
+constexpr uint64_t prime2 = 14029467366897019727ull;
+constexpr uint64_t prime3 = 1609587929392839161ull;
+constexpr uint64_t prime4 = 9650029242287828579ull;
+constexpr uint64_t prime5 = 2870177450012600261ull;
+
+uint64_t rotateLeft(uint64_t value, int bits) {
+    return (value << bits) | (value >> (64 - bits));
+}
+
+uint64_t load64(const unsigned char* bytes) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) {
+        value = value << 8 | bytes[i];
+    }
+    return value;
+}
+
+uint64_t mixRound(uint64_t accumulator, uint64_t input) {
+    return rotateLeft(accumulator + input * prime2, 31) * prime1;
+}
+
+/// A 64-bit checksum taken piece by piece: a journal cut short or damaged,
+/// and a file changed since, are told by it.
+class Checksum {
+public:
+    void update(const char* data, std::size_t size) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+        m_length += size;
+        if (m_buffered > 0) {
+            const std::size_t take = std::min(size, sizeof m_buffer - m_buffered);
+            std::memcpy(m_buffer + m_buffered, bytes, take);
+            m_buffered += take;
+            bytes += take;
+            size -= take;
+            if (m_buffered < sizeof m_buffer) {
+                return;
+            }
+            stripe(m_buffer);
+            m_buffered = 0;
+        }
+        for (; size >= sizeof m_buffer; bytes += sizeof m_buffer, size -= sizeof m_buffer) {
+            stripe(bytes);
+        }
+        std::memcpy(m_buffer, bytes, size);
+        m_buffered = size;
+    }
+    void update(std::string_view text) { update(text.data(), text.size()); }
+    uint64_t value() const {
+        uint64_t hash = 0;
+        if (m_length >= sizeof m_buffer) {
+            hash = rotateLeft(m_lanes[0], 1) + rotateLeft(m_lanes[1], 7) + rotateLeft(m_lanes[2], 12) +
+                   rotateLeft(m_lanes[3], 18);
+            for (const uint64_t lane : m_lanes) {
+                hash = (hash ^ mixRound(0, lane)) * prime1 + prime4;
+            }
+        } else {
+            hash = prime5;
+        }
+        hash += m_length;
+        std::size_t at = 0;
+        for (; at + 8 <= m_buffered; at += 8) {
+            hash = rotateLeft(hash ^ mixRound(0, load64(m_buffer + at)), 27) * prime1 + prime4;
+        }
+        for (; at < m_buffered; ++at) {
+            hash = rotateLeft(hash ^ (m_buffer[at] * prime5), 11) * prime1;
+        }
+        hash ^= hash >> 33;
+        hash *= prime2;
+        hash ^= hash >> 29;
+        hash *= prime3;
+        hash ^= hash >> 32;
+        return hash;
+    }
+
+private:
+    void stripe(const unsigned char* bytes) {
+        for (int lane = 0; lane < 4; ++lane) {
+            m_lanes[lane] = mixRound(m_lanes[lane], load64(bytes + 8 * lane));
+        }
+    }
+    uint64_t m_lanes[4] = {prime1 + prime2, prime2, 0, 0 - prime1};
+    unsigned char m_buffer[32] = {};
+    std::size_t m_buffered = 0;
+    uint64_t m_length = 0;
+};
+
+uint64_t checksumOf(std::string_view text) {
+    Checksum sum;
+    sum.update(text);
+    return sum.value();
+}
+
+std::string hex16(uint64_t value) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4) {
+        text[std::size_t(i)] = digits[value & 15];
+    }
+    return text;
+}
+
+// ---- Writing ----
+
+/// What one journal holds: its group's id and journals, and its files.
+struct EntryText {
+    std::string name;
+    uint64_t before = 0;
+    std::string_view after;
+};
+
+/// Puts the journal's bytes through `put` (false stops it), checksum last.
+template <typename Put>
+bool putJournal(const std::string& id, const std::vector<std::string>& journals,
+                const std::vector<EntryText>& entries, Put put) {
+    Checksum sum;
+    const auto piece = [&](std::string_view text) {
+        sum.update(text);
+        return put(text);
+    };
+    const auto counted = [&](std::string_view text) {
+        return piece(std::to_string(text.size()) + " ") && piece(text) && piece("\n");
+    };
+    if (!piece(journalHeader) || !piece("id " + id + "\n") ||
+        !piece("journals " + std::to_string(journals.size()) + "\n")) {
+        return false;
+    }
+    for (const std::string& journal : journals) {
+        if (!counted(journal)) {
+            return false;
+        }
+    }
+    if (!piece("files " + std::to_string(entries.size()) + "\n")) {
+        return false;
+    }
+    for (const EntryText& entry : entries) {
+        if (!counted(entry.name) || !piece(hex16(entry.before) + "\n") || !counted(entry.after)) {
+            return false;
+        }
+    }
+    return put("end " + hex16(sum.value()) + "\n");
+}
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        text.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+std::string randomId() {
+    uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != ssize_t(sizeof value)) {
+        value = uint64_t(::getpid()) * prime1 ^ uint64_t(std::time(nullptr)) * prime2 ^
+                uint64_t(::clock()) * prime3;
+    }
+    return hex16(value);
+}
+
+/// The folder open for the calls that name files in it, and for its sync
+/// (a folder that may not be listed is still entered).
+int openFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+/// The folder and name of the file a save of `path` replaces, links followed.
+std::pair<std::string, std::string> savedFile(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    if (error) {
+        target = std::filesystem::absolute(path, error);
+    }
+    std::string folder = target.parent_path().string();
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return {folder, target.filename().string()};
+}
+
+// ---- Reading ----
+
+bool isNamedBy(int folder, const std::string& name, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+/// Reads a file (a journal, or a file it names) front to back, each byte once, taking its checksum.
+class JournalReader {
+public:
+    JournalReader(int fd, uint64_t end) : m_fd(fd), m_end(end) {}
+
+    uint64_t offset() const { return m_offset; }
+    const Checksum& checksum() const { return m_sum; }
+
+    /// `size` bytes, appended to `out` when given, and to `also`'s checksum.
+    bool take(uint64_t size, std::string* out, Checksum* also = nullptr) {
+        if (size > m_end - m_offset) {
+            return false;
+        }
+        while (size > 0) {
+            if (m_at == m_filled && !fill()) {
+                return false;
+            }
+            const std::size_t n = std::size_t(std::min<uint64_t>(size, m_filled - m_at));
+            const char* data = m_buffer.data() + m_at;
+            m_sum.update(data, n);
+            if (also != nullptr) {
+                also->update(data, n);
+            }
+            if (out != nullptr) {
+                out->append(data, n);
+            }
+            m_at += n;
+            m_offset += n;
+            size -= n;
+        }
+        return true;
+    }
+    bool literal(std::string_view text) {
+        std::string read;
+        return take(text.size(), &read) && read == text;
+    }
+    /// A decimal number of at most `max`, then `end`.
+    bool number(uint64_t max, char end, uint64_t& value) {
+        value = 0;
+        std::string digit;
+        for (int count = 0;; ++count) {
+            digit.clear();
+            if (!take(1, &digit)) {
+                return false;
+            }
+            if (digit[0] == end && count > 0) {
+                return true;
+            }
+            if (!isAsciiDigit(digit[0]) || count == 19) {
+                return false;
+            }
+            value = value * 10 + uint64_t(digit[0] - '0');
+            if (value > max) {
+                return false;
+            }
+        }
+    }
+    bool hex(uint64_t& value) {
+        std::string text;
+        if (!take(16, &text)) {
+            return false;
+        }
+        value = 0;
+        for (const char c : text) {
+            const int digit = isAsciiDigit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (digit < 0) {
+                return false;
+            }
+            value = value << 4 | uint64_t(digit);
+        }
+        return true;
+    }
+    /// "N TEXT\n" with N at most `max`.
+    bool counted(uint64_t max, std::string& text) {
+        uint64_t size = 0;
+        text.clear();
+        return number(max, ' ', size) && take(size, &text) && literal("\n");
+    }
+
+private:
+    bool fill() {
+        m_at = 0;
+        m_filled = 0;
+        for (;;) {
+            const ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return false;
+            }
+            m_filled = std::size_t(n);
+            return true;
+        }
+    }
+    int m_fd;
+    uint64_t m_end;
+    uint64_t m_offset = 0;
+    std::vector<char> m_buffer = std::vector<char>(std::size_t(1) << 16);
+    std::size_t m_at = 0;
+    std::size_t m_filled = 0;
+    Checksum m_sum;
+};
+
+/// One file a journal names, with where its new text lies in the journal.
+struct JournalFile {
+    std::string name;
+    uint64_t before = 0;
+    uint64_t after = 0;
+    uint64_t offset = 0;
+    uint64_t length = 0;
+};
+
+struct ParsedJournal {
+    std::string id;
+    std::vector<std::string> journals;
+    std::vector<JournalFile> files;
+};
+
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos && !RenameJournal::isJournalName(name);
+}
+
+/// Reads the whole journal: false, with why, for one cut short or damaged.
+bool parseJournal(int fd, ParsedJournal& journal, std::string& reason) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    const uint64_t size = uint64_t(st.st_size);
+    if (size > maxJournalBytes) {
+        reason = "it is larger than " + std::to_string(maxJournalBytes) + " bytes";
+        return false;
+    }
+    std::string trailer(trailerLength, '\0');
+    if (size < trailerLength ||
+        ::pread(fd, trailer.data(), trailerLength, off_t(size - trailerLength)) != ssize_t(trailerLength) ||
+        !trailer.starts_with("end ") || trailer.back() != '\n') {
+        reason = "it ends before its last line";
+        return false;
+    }
+    JournalReader reader(fd, size - trailerLength);
+    const auto damaged = [&] {
+        reason = "it is damaged at byte " + std::to_string(reader.offset());
+        return false;
+    };
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    uint64_t count = 0;
+    if (!reader.literal(journalHeader) || !reader.literal("id ") || !reader.take(16, &journal.id) ||
+        !std::all_of(journal.id.begin(), journal.id.end(),
+                     [](char c) { return isAsciiLetter(c) || isAsciiDigit(c); }) ||
+        !reader.literal("\n") || !reader.literal("journals ") ||
+        !reader.number(maxGroupJournals, '\n', count)) {
+        return damaged();
+    }
+    for (uint64_t i = 0; i < count; ++i) {
+        std::string path;
+        if (!reader.counted(maxPathBytes, path) || !path.starts_with('/') ||
+            path.find('\0') != std::string::npos || !RenameJournal::isJournalName(fileNameOf(path))) {
+            return damaged();
+        }
+        journal.journals.push_back(std::move(path));
+    }
+    if (!reader.literal("files ") || !reader.number(maxJournalFiles, '\n', count)) {
+        return damaged();
+    }
+    for (uint64_t i = 0; i < count; ++i) {
+        JournalFile file;
+        Checksum after;
+        if (!reader.counted(maxNameBytes, file.name) || !isPlainName(file.name) || !reader.hex(file.before) ||
+            !reader.literal("\n") || !reader.number(FileLimit::document, ' ', file.length)) {
+            return damaged();
+        }
+        file.offset = reader.offset();
+        if (!reader.take(file.length, nullptr, &after) || !reader.literal("\n")) {
+            return damaged();
+        }
+        file.after = after.value();
+        journal.files.push_back(std::move(file));
+    }
+    if (reader.offset() != size - trailerLength) {
+        return damaged();
+    }
+    if (trailer.substr(4, 16) != hex16(reader.checksum().value())) {
+        reason = "its checksum does not match";
+        return false;
+    }
+    return true;
+}
+
+enum class Opened { Yes, Missing, Busy, NotAJournal, Failed };
+
+/// A journal of a group, open and locked by this process.
+struct GroupJournal {
+    std::string folder;
+    std::string name;
+    int folderFd = -1;
+    int fd = -1;
+    ParsedJournal parsed;
+    std::string path() const { return folder + name; }
+    GroupJournal() = default;
+    GroupJournal(GroupJournal&& other) noexcept { *this = std::move(other); }
+    GroupJournal& operator=(GroupJournal&& other) noexcept {
+        std::swap(folder, other.folder);
+        std::swap(name, other.name);
+        std::swap(folderFd, other.folderFd);
+        std::swap(fd, other.fd);
+        std::swap(parsed, other.parsed);
+        return *this;
+    }
+    ~GroupJournal() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (folderFd >= 0) {
+            ::close(folderFd);
+        }
+    }
+    void remove() const { ::unlinkat(folderFd, name.c_str(), 0); }
+};
+
+/// Opens and locks the journal `name` of `folder` without waiting and
+/// without following a link: a rename in progress holds its lock.
+Opened openJournal(const std::string& folder, const std::string& name, GroupJournal& journal,
+                   std::string& reason) {
+    journal.folder = folder;
+    journal.name = name;
+    journal.folderFd = openFolder(folder);
+    if (journal.folderFd < 0) {
+        reason = std::strerror(errno);
+        return errno == ENOENT || errno == ENOTDIR ? Opened::Missing : Opened::Failed;
+    }
+    // What is plainly no regular file is not even opened: opening some devices acts on them.
+    if (struct stat named{}; ::fstatat(journal.folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             !S_ISREG(named.st_mode)) {
+        return Opened::NotAJournal;
+    }
+    journal.fd =
+        ::openat(journal.folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (journal.fd < 0) {
+        reason = std::strerror(errno);
+        return errno == ENOENT ? Opened::Missing : errno == ELOOP ? Opened::NotAJournal : Opened::Failed;
+    }
+    struct stat st {};
+    if (::fstat(journal.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return Opened::NotAJournal;
+    }
+    if (::flock(journal.fd, LOCK_EX | LOCK_NB) != 0) {
+        reason = std::strerror(errno);
+        return errno == EWOULDBLOCK ? Opened::Busy : Opened::Failed;
+    }
+    // Removed (by a rename that finished) between the open and the lock.
+    return isNamedBy(journal.folderFd, name, journal.fd) ? Opened::Yes : Opened::Missing;
+}
+
+/// The checksum of a regular file of the folder, not read through a link;
+/// false when it is no such file or can't be read.
+bool checksumOfFile(int folder, const std::string& name, uint64_t& value, std::string& reason) {
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > FileLimit::document) {
+        reason = "it is not a regular file of the size the rename wrote";
+        ::close(fd);
+        return false;
+    }
+    JournalReader reader(fd, uint64_t(st.st_size));
+    const bool read = reader.take(uint64_t(st.st_size), nullptr);
+    ::close(fd);
+    if (!read) {
+        reason = "it could not be read";
+        return false;
+    }
+    value = reader.checksum().value();
+    return true;
+}
+
+bool readAt(int fd, uint64_t offset, uint64_t length, std::string& text) {
+    text.resize(std::size_t(length));
+    for (uint64_t done = 0; done < length;) {
+        const ssize_t n = ::pread(fd, text.data() + done, std::size_t(length - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += uint64_t(n);
+    }
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& path : paths) {
+        text += (text.empty() ? "" : ", ") + path;
+    }
+    return text;
+}
+
+/// Gives every file of a whole group its new text; false when one could not
+/// be written (the journals then stay for the next open).
+bool finishGroup(std::vector<GroupJournal>& group) {
+    std::vector<std::string> written;
+    bool failed = false;
+    for (const GroupJournal& journal : group) {
+        for (const JournalFile& file : journal.parsed.files) {
+            const std::string path = journal.folder + file.name;
+            uint64_t now = 0;
+            std::string reason;
+            if (!checksumOfFile(journal.folderFd, file.name, now, reason)) {
+                Log::error(path + " was left as it is by the rename that was cut short: " + reason + ".");
+                continue;
+            }
+            if (now == file.after) {
+                continue;
+            }
+            if (now != file.before) {
+                Log::error(path + " changed after a rename was cut short, and was left as it is.");
+                continue;
+            }
+            std::string text;
+            SaveFailure failure;
+            if (!readAt(journal.fd, file.offset, file.length, text) || checksumOf(text) != file.after) {
+                Log::error(journal.path() +
+                           " could not be read again; the rename is finished at the next open.");
+                failed = true;
+            } else if (!tryReplaceFileInFolder(journal.folder, journal.folderFd, file.name, text, failure)) {
+                Log::error(saveFailureMessage(path, failure) + "; the rename is finished at the next open.");
+                failed = true;
+            } else {
+                written.push_back(path);
+            }
+        }
+    }
+    for (const GroupJournal& journal : group) {
+        ::fsync(journal.folderFd);
+    }
+    if (failed) {
+        return false;
+    }
+    for (const GroupJournal& journal : group) {
+        journal.remove();
+    }
+    Log::warning(
+        "A rename that was cut short was finished: " +
+        (written.empty() ? std::string("every file had taken it already") : joined(written) + " took it") +
+        ".");
+    return true;
+}
+
+/// Finishes or drops the group of the journal `name` found in `folder`.
+void recoverGroup(const std::string& folder, const std::string& name) {
+    GroupJournal found;
+    std::string reason;
+    switch (openJournal(folder, name, found, reason)) {
+    case Opened::Yes:
+        break;
+    case Opened::Failed:
+        Log::error(folder + name + " could not be read: " + reason +
+                   ". A rename that was cut short may have left its files disagreeing.");
+        return;
+    case Opened::Missing:
+    case Opened::Busy:
+    case Opened::NotAJournal:
+        return;
+    }
+    if (!parseJournal(found.fd, found.parsed, reason)) {
+        // Written whole before the first file was replaced: the rename changed no file.
+        found.remove();
+        Log::warning("A rename that was cut short before it changed any file was dropped: its journal " +
+                     found.path() + " was incomplete (" + reason + ") and was removed.");
+        return;
+    }
+    std::vector<GroupJournal> group;
+    bool listed = false;
+    bool whole = true;
+    for (const std::string& path : found.parsed.journals) {
+        // The journal found is locked already: a second lock of it would wait for the first.
+        if (struct stat st{}; ::stat(folderOf(path).c_str(), &st) == 0) {
+            const int folderFd = openFolder(folderOf(path));
+            const bool same = folderFd >= 0 && isNamedBy(folderFd, fileNameOf(path), found.fd);
+            if (folderFd >= 0) {
+                ::close(folderFd);
+            }
+            if (same) {
+                listed = true;
+                continue;
+            }
+        }
+        GroupJournal other;
+        switch (openJournal(folderOf(path), fileNameOf(path), other, reason)) {
+        case Opened::Yes:
+            break;
+        case Opened::Busy:
+            return;
+        case Opened::Failed:
+            Log::error(path + " could not be read: " + reason +
+                       ". A rename that was cut short may have left its files disagreeing.");
+            return;
+        case Opened::Missing:
+        case Opened::NotAJournal:
+            whole = false;
+            continue;
+        }
+        // Another group's journal, or one cut short: not this group's to touch.
+        if (!parseJournal(other.fd, other.parsed, reason) || other.parsed.id != found.parsed.id) {
+            whole = false;
+            continue;
+        }
+        group.push_back(std::move(other));
+    }
+    if (!listed) {
+        found.remove();
+        Log::warning("The rename journal " + found.path() +
+                     " was damaged (it does not name itself) and was removed.");
+        return;
+    }
+    if (!whole) {
+        // The journals are all written before the first file is replaced and
+        // removed after the last: with one gone, no file or every file changed.
+        found.remove();
+        for (const GroupJournal& journal : group) {
+            journal.remove();
+        }
+        Log::warning("The journal " + found.path() +
+                     " of a rename that was cut short was removed: the rename had changed none of its files, "
+                     "or all of them.");
+        return;
+    }
+    group.insert(group.begin(), std::move(found));
+    finishGroup(group);
+}
+
+std::vector<std::string> journalsIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (RenameJournal::isJournalName(entry->d_name)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+bool RenameJournal::isJournalName(const std::string& name) {
+    return name.size() == journalStem.size() + journalRandomLength && name.starts_with(journalStem) &&
+           std::all_of(name.end() - journalRandomLength, name.end(),
+                       [](char c) { return isAsciiLetter(c) || isAsciiDigit(c); });
+}
+
+std::string RenameJournal::text(const std::string& id, const std::vector<std::string>& journals,
+                                const std::vector<Entry>& entries) {
+    std::vector<EntryText> texts;
+    for (const Entry& entry : entries) {
+        texts.push_back({entry.name, checksumOf(entry.before), entry.after});
+    }
+    std::string text;
+    putJournal(id, journals, texts, [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
+}
+
+RenameJournal::~RenameJournal() {
+    close(false);
+}
+
+void RenameJournal::close(bool remove) {
+    for (Journal& journal : m_journals) {
+        if (remove) {
+            ::unlinkat(journal.folderFd, journal.name.c_str(), 0);
+        }
+        if (journal.fd >= 0) {
+            ::close(journal.fd);
+        }
+        ::close(journal.folderFd);
+    }
+    m_journals.clear();
+}
+
+bool RenameJournal::write(const std::vector<File>& files, std::string& error) {
+    // Every file's checksum first: the journals are made only then, so that
+    // one cut short lies in the folder for as short a time as can be.
+    std::vector<std::string> folders;
+    std::vector<std::vector<EntryText>> entries;
+    for (const File& file : files) {
+        auto [folder, name] = savedFile(file.path);
+        const auto found = std::find(folders.begin(), folders.end(), folder);
+        const std::size_t index = std::size_t(found - folders.begin());
+        if (found == folders.end()) {
+            folders.push_back(folder);
+            entries.emplace_back();
+        }
+        entries[index].push_back({name, checksumOf(*file.before), *file.after});
+    }
+    for (const std::string& folder : folders) {
+        Journal journal;
+        journal.folder = folder;
+        journal.folderFd = openFolder(folder);
+        if (journal.folderFd < 0 ||
+            (journal.fd = createLockedFile(journal.folderFd, std::string(journalStem), journal.name)) < 0) {
+            error =
+                "Failed to create a file in " + folder + " for the rename's journal: " + std::strerror(errno);
+            if (journal.folderFd >= 0) {
+                ::close(journal.folderFd);
+            }
+            close(true);
+            return false;
+        }
+        m_journals.push_back(std::move(journal));
+    }
+    std::vector<std::string> paths;
+    for (const Journal& journal : m_journals) {
+        paths.push_back(journal.folder + journal.name);
+    }
+    const std::string id = randomId();
+    for (std::size_t i = 0; i < m_journals.size(); ++i) {
+        const Journal& journal = m_journals[i];
+        uint64_t size = 0;
+        putJournal(id, paths, entries[i], [&size](std::string_view piece) {
+            size += piece.size();
+            return true;
+        });
+        std::string buffer;
+        const auto put = [&](std::string_view piece) {
+            // Small pieces go together; a file's text goes as it is.
+            if (buffer.size() + piece.size() > (std::size_t(1) << 16)) {
+                if (!writeAll(journal.fd, buffer)) {
+                    return false;
+                }
+                buffer.clear();
+                if (piece.size() > (std::size_t(1) << 16)) {
+                    return writeAll(journal.fd, piece);
+                }
+            }
+            buffer += piece;
+            return true;
+        };
+        if (size > maxJournalBytes) {
+            error = "its journal in " + journal.folder + " would be larger than " +
+                    std::to_string(maxJournalBytes) + " bytes";
+        } else if (!putJournal(id, paths, entries[i], put) || !writeAll(journal.fd, buffer) ||
+                   ::fsync(journal.fd) != 0) {
+            error = "Failed to write " + paths[i] + ": " + std::strerror(errno);
+        }
+        if (!error.empty()) {
+            close(true);
+            return false;
+        }
+    }
+    // The journals' names are on the disk before the first file is replaced.
+    for (const Journal& journal : m_journals) {
+        if (::fsync(journal.folderFd) != 0 && errno != EBADF && errno != EINVAL) {
+            error = "Failed to write " + journal.folder + ": " + std::strerror(errno);
+            close(true);
+            return false;
+        }
+    }
+    return true;
+}
+
+void RenameJournal::finish() {
+    // Every file written went into one of these folders: its new name is on
+    // the disk before the journal that would finish it goes.
+    for (const Journal& journal : m_journals) {
+        ::fsync(journal.folderFd);
+    }
+    close(true);
+}
+
+void RenameJournal::drop() {
+    close(true);
+}
+
+void recoverRenames(const std::vector<std::string>& paths) {
+    std::vector<std::string> folders;
+    for (const std::string& path : paths) {
+        std::string folder = savedFile(path).first;
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(std::move(folder));
+        }
+    }
+    for (const std::string& folder : folders) {
+        for (const std::string& name : journalsIn(folder)) {
+            recoverGroup(folder, name);
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+/// What makes a rename's files change as one, though each is replaced on its
+/// own: before the first file is replaced, every new text goes into a journal
+/// in the folder of each file (one journal per folder, each naming the
+/// others), written whole and synced; after the last, the journals go. A
+/// rename cut short (a kill, a crash, a power cut) leaves them, and the next
+/// open of a file in such a folder finishes the rename when every journal
+/// was written whole, and drops them otherwise: the rename had then changed
+/// no file (a journal cut short), or every file (some journals removed
+/// already). A journal is read as any file from the user's folder is: bounded,
+/// and every fault is said, never followed.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class RenameJournal {
+public:
+    /// A file the rename replaces: its path as the rename writes it, the
+    /// bytes it holds now and its new text.
+    struct File {
+        std::string path;
+        const std::string* before = nullptr;
+        const std::string* after = nullptr;
+    };
+
+    RenameJournal() = default;
+    /// Journals neither finished nor dropped stay, for the next open to finish.
+    ~RenameJournal();
+    RenameJournal(const RenameJournal&) = delete;
+    RenameJournal& operator=(const RenameJournal&) = delete;
+
+    /// Writes the journals, synced, their folders included, and holds them
+    /// locked: another process's open leaves them to this one. False, with
+    /// the message in `error` and no journal left, when one can't be written.
+    bool write(const std::vector<File>& files, std::string& error);
+    /// Every file took its new text: the folders are synced and the journals removed.
+    void finish();
+    /// Every file holds its old text again: the journals are removed.
+    void drop();
+
+    /// The name of every journal: the mark, then six letters or digits.
+    static bool isJournalName(const std::string& name);
+    /// The bytes of a journal with the group's `id` (16 hex digits), the
+    /// paths of the group's journals, and its files (names in its folder,
+    /// each with its old bytes and its new text).
+    struct Entry {
+        std::string name;
+        std::string before;
+        std::string after;
+    };
+    static std::string text(const std::string& id, const std::vector<std::string>& journals,
+                            const std::vector<Entry>& entries);
+
+private:
+    struct Journal {
+        std::string folder;
+        std::string name;
+        int folderFd = -1;
+        int fd = -1;
+    };
+    void close(bool remove);
+    std::vector<Journal> m_journals;
+};
+
+/// Finishes or drops what renames cut short left in the folders of `paths`
+/// (the files about to be opened; their folders as a save writes them,
+/// links followed) and says so in the log. A file is written only when it
+/// still holds the text the rename replaced, and never through a link: a
+/// journal names files of its own folder alone. Journals locked by a rename
+/// in progress are left to it.
+void recoverRenames(const std::vector<std::string>& paths);

@@ -1,0 +1,492 @@
+// A rename cut short between two of its files: killed at random moments
+// over large files, and the journals it leaves, whole, cut short, damaged or
+// planted, read by the next open.
+
+#include "ControllerFixture.h"
+#include "support/PropertyRuns.h"
+#include "support/TestSupport.h"
+
+#include "foundation/Files.h"
+#include "shell/Controller.h"
+#include "shell/FileWriter.h"
+#include "shell/RenameJournal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <poll.h>
+#include <random>
+#include <set>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+/// The system's writer, but the saves counted in `failing` fail as on a full disk.
+class CountingWriter : public FileWriter {
+public:
+    bool isReadOnly(const std::string& path) override { return systemFileWriter().isReadOnly(path); }
+    bool write(const std::string& path, const std::string& content, std::string& reason) override {
+        return systemFileWriter().write(path, content, reason);
+    }
+    bool save(const std::string& path, const std::string& content, SaveFailure& failure) override {
+        if (failing.count(++saves) != 0) {
+            failure.step = SaveStep::Write;
+            failure.reason = "No space left on device";
+            return false;
+        }
+        return systemFileWriter().save(path, content, failure);
+    }
+    int saves = 0;
+    std::set<int> failing;
+};
+
+class RenameJournalTest : public ControllerFixture {
+protected:
+    RenameJournalTest() : ControllerFixture("journal-program", "journal-docs") { startController(&writer); }
+    // The controller goes before the writer it holds.
+    ~RenameJournalTest() override { controller.reset(); }
+
+    /// The program's files left in the folder: save temporaries and journals.
+    static std::vector<std::string> leftovers(const std::filesystem::path& folder) {
+        std::vector<std::string> found;
+        for (const std::string& name : entriesOf(folder)) {
+            if (name.find(".quenta-") != std::string::npos) {
+                found.push_back(name);
+            }
+        }
+        return found;
+    }
+    CountingWriter writer;
+    /// Whether a message of the pane holds `text`.
+    bool said(const std::string& text) const {
+        return std::any_of(view.messages.begin(), view.messages.end(),
+                           [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+    void recover(const std::string& path) {
+        view.messages.clear();
+        recoverRenames({path});
+    }
+};
+
+// ---- A rename killed ----
+
+/// A node of `bytes` bytes of Lustre text that calls Alpha.
+std::string largeCaller(int index, std::size_t bytes) {
+    std::string text =
+        "node N" + std::to_string(index) + "(x : int) returns (y : int); let y = Alpha(x); tel\n";
+    const std::string line = "-- " + std::string(76, 'p') + "\n";
+    while (text.size() < bytes) {
+        text += line;
+    }
+    return text;
+}
+
+TEST_F(RenameJournalTest, ARenameKilledAtAnyMomentLeavesEveryFileOldOrEveryFileNew) {
+    // Eight large callers, the block's sheet and the project that names it
+    // as its top-level node: ten files that the rename writes one after the other.
+    const std::size_t callerBytes = property_runs::isLong() ? std::size_t(4) << 20 : std::size_t(1) << 20;
+    std::map<std::string, std::string> before;
+    before["Alpha.tvs"] = passSchematic("Alpha");
+    std::string members = "      <file filename=\"Alpha.tvs\"/>\n";
+    for (int i = 1; i <= 8; ++i) {
+        const std::string name = "c" + std::to_string(i) + ".lus";
+        before[name] = largeCaller(i, callerBytes);
+        members += "      <file filename=\"" + name + "\"/>\n";
+    }
+    before["p.tvp"] =
+        "<quentafile version=\"1.0\">\n   <project>\n" + members +
+        "      <simulator toplevelnode=\"Alpha\" sampletime=\"0.01\"/>\n   </project>\n</quentafile>\n";
+    const auto restore = [&] {
+        for (const auto& [name, text] : before) {
+            files.write(name, text);
+        }
+    };
+    restore();
+    const std::string project = files.path("p.tvp");
+    ASSERT_TRUE(controller->openFile(project));
+    ASSERT_NE(controller->getLibrary().findBlock("Alpha"), nullptr);
+
+    // The rename in a child, killed after `delay`; the controller of this
+    // process stays as it is for the next one.
+    const auto renameInChild = [&](std::chrono::microseconds delay) {
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::_exit(controller->renameBlock("Alpha", "Beta") ? 0 : 1);
+        }
+        ::usleep(useconds_t(delay.count()));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        dialogs.clear();
+        return status;
+    };
+    // A whole rename first, watched: when its files begin to be replaced
+    // (the first save's temporary file after its journal) and when they all
+    // have been (the journal goes).
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, files.folder().c_str(), IN_CREATE | IN_DELETE), 0);
+    dialogs.answerButton(IDOK);
+    const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [&started] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                     started);
+    };
+    const pid_t whole = ::fork();
+    if (whole == 0) {
+        ::_exit(controller->renameBlock("Alpha", "Beta") ? 0 : 1);
+    }
+    bool journal = false;
+    std::chrono::microseconds replacing{-1};
+    std::chrono::microseconds replaced{-1};
+    int status = 0;
+    while (::waitpid(whole, &status, WNOHANG) == 0) {
+        pollfd events{watch, POLLIN, 0};
+        ::poll(&events, 1, 2);
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                const std::string name = event->len > 0 ? event->name : "";
+                if (RenameJournal::isJournalName(name)) {
+                    journal = journal || (event->mask & IN_CREATE) != 0;
+                    if ((event->mask & IN_DELETE) != 0) {
+                        replaced = elapsed();
+                    }
+                } else if (journal && replacing.count() < 0 &&
+                           name.find(".quenta-save.") != std::string::npos) {
+                    replacing = elapsed();
+                }
+            }
+        }
+    }
+    const auto renameTime = elapsed();
+    ::close(watch);
+    dialogs.clear();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GE(replacing.count(), 0);
+    ASSERT_GE(replaced.count(), replacing.count());
+    std::map<std::string, std::string> after;
+    for (const auto& [name, text] : before) {
+        after[name] = readBinaryFile(files.path(name));
+        EXPECT_NE(after[name], text) << name;
+    }
+    EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+
+    enum Outcome { AllOld, AllNew, Mixed, LeftOver, Messages };
+    // The project opened again in a child, as the user opens it after the
+    // kill: which state it finds, and whether it compiles.
+    const auto openInChild = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            view.messages.clear();
+            if (!controller->openFile(project)) {
+                ::_exit(Messages);
+            }
+            bool old = true;
+            bool renamed = true;
+            for (const auto& [name, text] : before) {
+                const std::string now = readBinaryFile(files.path(name));
+                old = old && now == text;
+                renamed = renamed && now == after.at(name);
+            }
+            if (!old && !renamed) {
+                ::_exit(Mixed);
+            }
+            if (!leftovers(files.dir()).empty()) {
+                ::_exit(LeftOver);
+            }
+            for (const std::string& line : view.messages) {
+                if (line.find("] ") != std::string::npos) {
+                    std::fprintf(stderr, "%s\n", line.c_str());
+                    ::_exit(Messages);
+                }
+            }
+            ::_exit(old ? AllOld : AllNew);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+
+    std::mt19937 random(property_runs::firstSeed());
+    const int kills = property_runs::sequences(4);
+    std::map<int, int> outcomes;
+    for (int kill = 0; kill < kills; ++kill) {
+        restore();
+        // One kill in three at any moment up to a little past the whole
+        // rename, the others while its files are replaced.
+        const auto span = kill % 3 == 0 ? renameTime * 6 / 5 : replaced - replacing;
+        const auto delay = (kill % 3 == 0 ? std::chrono::microseconds(0) : replacing) +
+                           std::chrono::microseconds(random() % uint64_t(span.count() + 1));
+        renameInChild(delay);
+        const int outcome = openInChild();
+        ++outcomes[outcome];
+        ASSERT_TRUE(outcome == AllOld || outcome == AllNew)
+            << "kill " << kill << " after " << delay.count() << " us: outcome " << outcome;
+    }
+    std::printf(
+        "%d kills in a rename of %lld us (files replaced from %lld to %lld us): %d all old, %d all new\n",
+        kills, static_cast<long long>(renameTime.count()), static_cast<long long>(replacing.count()),
+        static_cast<long long>(replaced.count()), outcomes[AllOld], outcomes[AllNew]);
+}
+
+TEST_F(RenameJournalTest, ARenameWhoseFilesRefuseTheOldTextBackIsFinishedAtTheNextOpen) {
+    file("Alpha.tvs", passSchematic("Alpha"));
+    for (const char* name : {"one", "two"}) {
+        file(std::string(name) + ".lus",
+             "node N" + std::string(name) + "(x : int) returns (y : int); let y = Alpha(x); tel\n");
+    }
+    const std::string path = project("p.tvp", "      <file filename=\"one.lus\"/>\n"
+                                              "      <file filename=\"two.lus\"/>\n"
+                                              "      <file filename=\"Alpha.tvs\"/>\n");
+    ASSERT_TRUE(controller->openFile(path));
+    // one.lus is written, two.lus fails, and one.lus refuses its old text.
+    writer.saves = 0;
+    writer.failing = {2, 3};
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    EXPECT_FALSE(controller->renameBlock("Alpha", "Beta"));
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_NE(
+        dialogs.shown()[1].text.find("\nEvery file takes the new name when one of them is opened again."),
+        std::string::npos)
+        << dialogs.shown()[1].text;
+    EXPECT_EQ(leftovers(files.dir()).size(), 1u);
+
+    writer.failing.clear();
+    view.messages.clear();
+    ASSERT_TRUE(controller->openFile(path));
+    EXPECT_TRUE(said("A rename that was cut short was finished: " + files.path("two.lus") + ", " +
+                     files.path("Alpha.tvs") + " took it."));
+    EXPECT_NE(readBinaryFile(files.path("one.lus")).find("Beta(x)"), std::string::npos);
+    EXPECT_NE(readBinaryFile(files.path("two.lus")).find("Beta(x)"), std::string::npos);
+    EXPECT_NE(controller->getLibrary().findBlock("Beta"), nullptr);
+    EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+}
+
+// ---- Journals found by an open ----
+
+TEST_F(RenameJournalTest, AJournalCutShortOrDamagedIsDroppedAndAWholeOneIsFinished) {
+    files.write("x.lus", "old x");
+    files.write("y.lus", "old y");
+    const std::string journal = files.path(".quenta-rename.Ab12Cd");
+    const std::string whole = RenameJournal::text("0123456789abcdef", {journal},
+                                                  {{"x.lus", "old x", "new x"}, {"y.lus", "old y", "new y"}});
+    // Every way a write can be cut short, every byte changed, and numbers
+    // beyond their bounds: the rename had changed no file, and none changes now.
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        cases.emplace_back("cut at " + std::to_string(size), whole.substr(0, size));
+    }
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        std::string changed = whole;
+        changed[at] = char(changed[at] ^ 0x20);
+        cases.emplace_back("byte " + std::to_string(at) + " changed", changed);
+    }
+    const std::string trailer = whole.substr(whole.size() - 21);
+    cases.emplace_back("a count beyond any number",
+                       "quenta-rename 1\nid 0123456789abcdef\njournals 99999999999999999999999\n" + trailer);
+    cases.emplace_back("a text longer than any file",
+                       "quenta-rename 1\nid 0123456789abcdef\njournals 1\n" + std::to_string(journal.size()) +
+                           " " + journal + "\nfiles 1\n5 x.lus\n0000000000000000\n999999999999 " + trailer);
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        files.write(".quenta-rename.Ab12Cd", text);
+        recover(files.path("x.lus"));
+        ASSERT_EQ(readBinaryFile(files.path("x.lus")), "old x");
+        ASSERT_EQ(readBinaryFile(files.path("y.lus")), "old y");
+        ASSERT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+        ASSERT_TRUE(said("A rename that was cut short before it changed any file was dropped: its journal " +
+                         journal + " was incomplete"))
+            << (view.messages.empty() ? "" : view.messages[0]);
+    }
+    // Whole, with y written already: x takes its new text, and keeps its mode; y is left.
+    files.write("y.lus", "new y");
+    files.write(".quenta-rename.Ab12Cd", whole);
+    ::chmod(files.path("x.lus").c_str(), 0640);
+    recover(files.path("y.lus"));
+    EXPECT_EQ(readBinaryFile(files.path("x.lus")), "new x");
+    struct stat st {};
+    ASSERT_EQ(::stat(files.path("x.lus").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(readBinaryFile(files.path("y.lus")), "new y");
+    EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+    EXPECT_EQ(view.messages, std::vector<std::string>{"A rename that was cut short was finished: " +
+                                                      files.path("x.lus") + " took it."});
+}
+
+TEST_F(RenameJournalTest, AJournalNeverWritesOutsideItsFolderNorThroughALink) {
+    std::filesystem::create_directory(files.path("inner"));
+    files.write("outside.lus", "old");
+    files.write("inner/own.lus", "old");
+    std::filesystem::create_symlink("../outside.lus", files.path("inner/link.lus"));
+    const std::string journal = files.path("inner/.quenta-rename.Ab12Cd");
+    // Names a journal must not hold: it is refused whole, and nothing is written.
+    for (const char* name :
+         {"../outside.lus", "/tmp/outside.lus", "sub/own.lus", ".", "..", "", ".quenta-rename.Zz99Zz"}) {
+        SCOPED_TRACE(name);
+        files.write("inner/.quenta-rename.Ab12Cd",
+                    RenameJournal::text("0123456789abcdef", {journal},
+                                        {{"own.lus", "old", "new"}, {name, "old", "written"}}));
+        recover(files.path("inner/own.lus"));
+        EXPECT_EQ(readBinaryFile(files.path("outside.lus")), "old");
+        EXPECT_EQ(readBinaryFile(files.path("inner/own.lus")), "old");
+        EXPECT_EQ(leftovers(files.path("inner")), std::vector<std::string>{});
+    }
+    // A link in its folder is left as it is, and so is the file it names.
+    files.write("inner/.quenta-rename.Ab12Cd",
+                RenameJournal::text("0123456789abcdef", {journal},
+                                    {{"own.lus", "old", "new"}, {"link.lus", "old", "written"}}));
+    recover(files.path("inner/own.lus"));
+    EXPECT_EQ(readBinaryFile(files.path("outside.lus")), "old");
+    EXPECT_TRUE(std::filesystem::is_symlink(files.path("inner/link.lus")));
+    EXPECT_EQ(readBinaryFile(files.path("inner/own.lus")), "new");
+    EXPECT_TRUE(said(files.path("inner/link.lus") +
+                     " was left as it is by the rename that was cut short: it is a symbolic link."));
+
+    // A journal's name that is a link, or a FIFO, is neither followed nor removed.
+    files.write("inner/own.lus", "old");
+    files.write("planted", RenameJournal::text("0123456789abcdef", {journal}, {{"own.lus", "old", "new"}}));
+    std::filesystem::create_symlink("../planted", journal);
+    ASSERT_EQ(::mkfifo(files.path("inner/.quenta-rename.Ff00Ff").c_str(), 0600), 0);
+    recover(files.path("inner/own.lus"));
+    EXPECT_EQ(readBinaryFile(files.path("inner/own.lus")), "old");
+    EXPECT_EQ(leftovers(files.path("inner")),
+              (std::vector<std::string>{".quenta-rename.Ab12Cd", ".quenta-rename.Ff00Ff"}));
+    EXPECT_TRUE(fileExists(files.path("planted")));
+}
+
+TEST_F(RenameJournalTest, AGroupOverTwoFoldersIsFinishedOnlyWhenEveryJournalIsWhole) {
+    std::filesystem::create_directory(files.path("sub"));
+    const std::string top = files.path(".quenta-rename.Top123");
+    const std::string sub = files.path("sub/.quenta-rename.Sub456");
+    const std::string id = "0123456789abcdef";
+    const auto plant = [&] {
+        files.write("p.lus", "old p");
+        files.write("sub/s.lus", "old s");
+        files.write(".quenta-rename.Top123",
+                    RenameJournal::text(id, {top, sub}, {{"p.lus", "old p", "new p"}}));
+        files.write("sub/.quenta-rename.Sub456",
+                    RenameJournal::text(id, {top, sub}, {{"s.lus", "old s", "new s"}}));
+    };
+    const auto files_are = [&](const char* p, const char* s) {
+        EXPECT_EQ(readBinaryFile(files.path("p.lus")), p);
+        EXPECT_EQ(readBinaryFile(files.path("sub/s.lus")), s);
+    };
+
+    // Opened alone, a file of either folder finishes both.
+    plant();
+    ASSERT_TRUE(controller->openFile(files.path("sub/s.lus")));
+    files_are("new p", "new s");
+    EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(files.path("sub")), std::vector<std::string>{});
+    EXPECT_TRUE(said("A rename that was cut short was finished: "));
+
+    // One journal gone (not all written yet, or all files written and the
+    // journals being removed): the other is dropped and no file changes.
+    plant();
+    std::filesystem::remove(sub);
+    recover(files.path("p.lus"));
+    files_are("old p", "old s");
+    EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+    EXPECT_TRUE(said("The journal " + top + " of a rename that was cut short was removed"));
+
+    // One of another group in its place is not this group's to remove.
+    plant();
+    files.write("sub/.quenta-rename.Sub456",
+                RenameJournal::text("fedcba9876543210", {sub}, {{"s.lus", "old s", "x"}}));
+    recover(files.path("p.lus"));
+    files_are("old p", "old s");
+    EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(files.path("sub")), std::vector<std::string>{".quenta-rename.Sub456"});
+
+    // A rename in progress holds its journals locked: an open leaves them to it.
+    plant();
+    const int held = ::open(sub.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    recover(files.path("p.lus"));
+    ::close(held);
+    files_are("old p", "old s");
+    EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{".quenta-rename.Top123"});
+    EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(RenameJournalTest, TheJournalsOfFilesInTwoFoldersAndThroughALinkAreFoundFromEitherFolder) {
+    std::filesystem::create_directory(files.path("sub"));
+    const std::string oldTop = "old top";
+    const std::string oldSub = "old sub";
+    const std::string newTop = "new top";
+    const std::string newSub = "new sub";
+    // A member that is a link: the rename writes the file it names, and its
+    // journal goes beside that file.
+    std::filesystem::create_symlink("sub/s.lus", files.path("link.lus"));
+    const std::vector<RenameJournal::File> planned = {{files.path("t.lus"), &oldTop, &newTop},
+                                                      {files.path("link.lus"), &oldSub, &newSub}};
+    struct Case {
+        const char* what;
+        bool topReplaced; ///< the rename had replaced t.lus when it was cut short
+        const char* opened;
+    };
+    for (const Case& c : {Case{"nothing replaced, the link opened", false, "link.lus"},
+                          Case{"one replaced, the top file opened", true, "t.lus"}}) {
+        SCOPED_TRACE(c.what);
+        files.write("t.lus", c.topReplaced ? newTop : oldTop);
+        files.write("sub/s.lus", oldSub);
+        {
+            RenameJournal journal;
+            std::string error;
+            ASSERT_TRUE(journal.write(planned, error)) << error;
+            EXPECT_EQ(leftovers(files.dir()).size(), 1u);
+            EXPECT_EQ(leftovers(files.path("sub")).size(), 1u);
+            // Cut short: neither finished nor dropped.
+        }
+        recover(files.path(c.opened));
+        EXPECT_EQ(readBinaryFile(files.path("t.lus")), newTop);
+        EXPECT_EQ(readBinaryFile(files.path("sub/s.lus")), newSub);
+        EXPECT_TRUE(std::filesystem::is_symlink(files.path("link.lus")));
+        EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+        EXPECT_EQ(leftovers(files.path("sub")), std::vector<std::string>{});
+    }
+    // Finished or dropped, the journals go.
+    for (const bool finish : {true, false}) {
+        RenameJournal journal;
+        std::string error;
+        ASSERT_TRUE(journal.write(planned, error)) << error;
+        finish ? journal.finish() : journal.drop();
+        EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+        EXPECT_EQ(leftovers(files.path("sub")), std::vector<std::string>{});
+    }
+}
+
+TEST_F(RenameJournalTest, AFileChangedSinceTheRenameWasCutShortIsLeftAsItIs) {
+    files.write("x.lus", "edited since");
+    files.write("y.lus", "old y");
+    const std::string journal = files.path(".quenta-rename.Ab12Cd");
+    files.write(".quenta-rename.Ab12Cd",
+                RenameJournal::text("0123456789abcdef", {journal},
+                                    {{"x.lus", "old x", "new x"}, {"y.lus", "old y", "new y"}}));
+    // A project that lists them finishes the rename when it is opened.
+    const std::string path =
+        project("p.tvp", "      <file filename=\"x.lus\"/>\n      <file filename=\"y.lus\"/>\n");
+    view.messages.clear();
+    controller->openFile(path);
+    EXPECT_EQ(readBinaryFile(files.path("x.lus")), "edited since");
+    EXPECT_EQ(readBinaryFile(files.path("y.lus")), "new y");
+    EXPECT_TRUE(said(files.path("x.lus") + " changed after a rename was cut short, and was left as it is."));
+    EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+}
+
+} // namespace
