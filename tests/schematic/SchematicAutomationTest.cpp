@@ -191,12 +191,12 @@ TEST(SchematicValueBlocks, FollowTheWiresOfTheirInputs) {
     doc->findBlockInstance("Value2")->setSelected(true);
     doc->deleteSelection();
     EXPECT_EQ(valueInstances(*doc), (Names{"Value1@144,92"}));
-    // A Value block added by hand has no wire and goes again; its entry stays.
+    // A Value block added by hand has no wire and goes again: the sheet is
+    // as it was, and no step is recorded.
     doc->addBlock(std::make_unique<BlockInstance>("Value5", doc.library->findBlock("Value"), 300, 300));
     EXPECT_EQ(doc->findBlockInstance("Value5"), nullptr);
-    EXPECT_EQ(doc->getUndoText(), "Add Block");
+    EXPECT_EQ(doc->getUndoText(), "Delete");
     // Undoing restores what the automation had made with the step.
-    doc->undo();
     doc->undo();
     EXPECT_EQ(valueInstances(*doc), (Names{"Value2@144,92"}));
 }
