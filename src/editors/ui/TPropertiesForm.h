@@ -44,6 +44,8 @@ public:
     void frameClosed(PropertiesFrame* frame);
     /// The schematic's elements were made anew: the window shows the schematic.
     void schematicReloaded(Schematic* source);
+    /// The shown schematic changed by another path (see `SchematicProperties::refresh`).
+    void refresh();
     /// Writes the shown values back; see `SchematicProperties::apply`.
     bool apply();
 
