@@ -216,6 +216,13 @@ void SchematicProperties::clearShown() {
 }
 
 void SchematicProperties::fill() {
+    // Only the shown page's values come from the document; the rest are
+    // the defaults, so that what is read compares whole. The unit boxes stay.
+    const SizeUnit widthUnit = m_values.widthUnit;
+    const SizeUnit heightUnit = m_values.heightUnit;
+    m_values = PropertiesValues();
+    m_values.widthUnit = widthUnit;
+    m_values.heightUnit = heightUnit;
     if (auto* instance = dynamic_cast<BlockInstance*>(m_element)) {
         if (instance->isInput() || instance->isOutput()) {
             fillPort(*instance);
