@@ -88,7 +88,7 @@ struct RefusingHost : PropertiesHost {
     bool renamePort(const std::string&, const std::string&, const std::string&) override { return false; }
 };
 
-/// Where each interface block lies, by name.
+/// Where each instance lies, by name.
 using Places = std::map<std::string, std::pair<int32_t, int32_t>>;
 
 /// One run of random edits over two sheets that share a clipboard, with the
@@ -111,7 +111,7 @@ public:
             m_leavesSheet = false;
             m_steps = 1;
             m_wrong.clear();
-            const Places places = interfacePlaces(doc);
+            const Places places = instancePlaces(doc);
             const std::string what = edit(doc, second);
             m_log += std::to_string(step) + ": " + (second ? "[second] " : "") + what + "\n";
             doc.endGesture();
@@ -147,29 +147,31 @@ public:
         return true;
     }
 
-    /// Where each unselected interface block lies (a selected one may be
-    /// dragged or pasted anywhere).
-    static Places interfacePlaces(const Schematic& doc) {
+    static Places instancePlaces(const Schematic& doc) {
         Places places;
         for (const auto& instance : doc.getInstances()) {
-            if ((instance->isInput() || instance->isOutput()) && !instance->isSelected()) {
-                places[instance->getName()] = {instance->getX(), instance->getY()};
-            }
+            places[instance->getName()] = {instance->getX(), instance->getY()};
         }
         return places;
     }
 
     /// An unselected interface block that moved in the edit (by alignment)
-    /// and now lies on another block; "" when none.
+    /// and now lies on a block that stood still or that the edit placed
+    /// unselected (a Value block); "" when none. A block the user dragged
+    /// or pasted (selected) may come to lie on anything.
     static std::string alignedOntoAnother(const Schematic& doc, const Places& before) {
+        const auto stayed = [&before](const BlockInstance& instance) {
+            const auto was = before.find(instance.getName());
+            return was != before.end() && was->second == std::make_pair(instance.getX(), instance.getY());
+        };
         for (const auto& instance : doc.getInstances()) {
-            const auto was = before.find(instance->getName());
-            if (instance->isSelected() || was == before.end() ||
-                was->second == std::make_pair(instance->getX(), instance->getY())) {
+            if ((!instance->isInput() && !instance->isOutput()) || instance->isSelected() ||
+                before.count(instance->getName()) == 0 || stayed(*instance)) {
                 continue;
             }
             for (const auto& other : doc.getInstances()) {
-                if (other != instance &&
+                const bool stood = stayed(*other) || before.count(other->getName()) == 0;
+                if (other != instance && !other->isSelected() && stood &&
                     std::min(instance->getRight(), other->getRight()) > std::max(instance->getX(), other->getX()) &&
                     std::min(instance->getBottom(), other->getBottom()) > std::max(instance->getY(), other->getY())) {
                     return "alignment moved " + instance->getName() + " onto " + other->getName() + ":\n" +
