@@ -676,7 +676,9 @@ private:
             if (written(doc) != before) {
                 m_wrong = "a refused OK changed the sheet";
             }
-            return what + " (refused)";
+            // The window stays open with the user's other changes; the user cancels.
+            window.revert();
+            return what + " (refused, cancelled)";
         }
         if (doc.getUndoPosition() != position && written(doc) == before) {
             m_wrong = "the OK recorded \"" + doc.getUndoText() + "\" but changed nothing";
