@@ -603,7 +603,8 @@ bool SchematicProperties::apply() {
         }
         break;
     case PropertiesPage::Connection:
-        if (Connection* connection = shownConnection(); connection != nullptr && m_values.name != m_read.name) {
+        if (Connection* connection = shownConnection();
+            connection != nullptr && m_values.name != m_read.name) {
             SheetEdit edit(*m_source);
             const std::string oldName = connection->getName();
             m_source->rename(connection, m_values.name);
@@ -731,7 +732,8 @@ void SchematicProperties::applyInstance(BlockInstance& instance) {
     const bool custom = m_values.overrideDisplay;
     const bool switched = custom != m_read.overrideDisplay;
     const auto edited = [this, custom, switched](auto first, auto second) {
-        return switched || (custom && (m_values.*first != m_read.*first || m_values.*second != m_read.*second));
+        return switched ||
+               (custom && (m_values.*first != m_read.*first || m_values.*second != m_read.*second));
     };
     const Block& block = instance.getBlock();
     const auto place = [](bool above) { return above ? Position::Up : Position::Down; };

@@ -517,10 +517,13 @@ TEST(SchematicProperties, AnOkAfterAnEditElsewhereWritesOnlyWhatTheUserChanged) 
          }},
         {"a block dropped, then the grid", nullptr,
          [](Fixture& f) {
-             f.doc->addBlock(std::make_unique<BlockInstance>("in2", f.doc.library->findBlock("Input"), 32, 300));
+             f.doc->addBlock(
+                 std::make_unique<BlockInstance>("in2", f.doc.library->findBlock("Input"), 32, 300));
          },
          [](Fixture& f) { f.properties.setGridSize("8"); }, "Grid Size",
-         [](Fixture& f) { EXPECT_EQ(instanceOrder(*f.doc), "x n free g a y z in2") << "the new block stays last"; }},
+         [](Fixture& f) {
+             EXPECT_EQ(instanceOrder(*f.doc), "x n free g a y z in2") << "the new block stays last";
+         }},
         {"the sheet resized, then the port alignment", nullptr, [](Fixture& f) { f.doc->setSize(700, 500); },
          [](Fixture& f) { f.properties.setAlignPorts(true); }, "Align Ports",
          [](Fixture& f) { EXPECT_EQ(f.doc->getWidth(), 700); }},

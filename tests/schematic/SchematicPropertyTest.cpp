@@ -171,9 +171,11 @@ public:
             }
             for (const auto& other : doc.getInstances()) {
                 const bool stood = stayed(*other) || before.count(other->getName()) == 0;
-                if (other != instance && !other->isSelected() && stood &&
-                    std::min(instance->getRight(), other->getRight()) > std::max(instance->getX(), other->getX()) &&
-                    std::min(instance->getBottom(), other->getBottom()) > std::max(instance->getY(), other->getY())) {
+                const bool across = std::min(instance->getRight(), other->getRight()) >
+                                    std::max(instance->getX(), other->getX());
+                const bool down = std::min(instance->getBottom(), other->getBottom()) >
+                                  std::max(instance->getY(), other->getY());
+                if (other != instance && !other->isSelected() && stood && across && down) {
                     return "alignment moved " + instance->getName() + " onto " + other->getName() + ":\n" +
                            written(doc);
                 }
@@ -209,9 +211,9 @@ public:
             out << " " << name << "=" << value;
         }
         out << (v.constantsEnabled ? "" : " (off)") << "\ntype '" << v.typeText << "' " << v.typeControlsShown
-            << " " << v.typeIndex << " " << int(v.dimensions) << " " << v.vectorSize << " " << v.matrixRows << "x"
-            << v.matrixColumns << "\nsheet " << v.width << "x" << v.height << " grid " << v.gridSize << " "
-            << v.frameText << " " << v.alignPorts << v.autoValue << " inputs";
+            << " " << v.typeIndex << " " << int(v.dimensions) << " " << v.vectorSize << " " << v.matrixRows
+            << "x" << v.matrixColumns << "\nsheet " << v.width << "x" << v.height << " grid " << v.gridSize
+            << " " << v.frameText << " " << v.alignPorts << v.autoValue << " inputs";
         for (const std::string& name : v.inputs) {
             out << " " << name;
         }
@@ -733,7 +735,8 @@ private:
         if (wrong.empty()) {
             wrong = unchanged("Auto Value Blocks", now.autoValue == was.autoValue);
         }
-        for (size_t row = 0; wrong.empty() && row < was.constants.size() && row < now.constants.size(); ++row) {
+        const size_t rowsBoth = std::min(was.constants.size(), now.constants.size());
+        for (size_t row = 0; wrong.empty() && row < rowsBoth; ++row) {
             if (now.constants[row] != was.constants[row] && rows.count(row) == 0) {
                 wrong = "the OK changed constant " + std::to_string(row);
             }

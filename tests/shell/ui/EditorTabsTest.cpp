@@ -298,7 +298,8 @@ TEST(EditorTabs, TheOpenPropertiesWindowFollowsTheSheetAndItsOkWritesOnlyWhatThe
     };
     // A click on an instance's name opens the in-place editor; typing and
     // Enter renames, as a user does on the sheet.
-    const auto renameOnTheSheet = [&](const char* instance, Qt::KeyboardModifiers modifiers, const char* name) {
+    const auto renameOnTheSheet = [&](const char* instance, Qt::KeyboardModifiers modifiers,
+                                      const char* name) {
         canvas->repaint(); // where the user sees the labels now
         const EditableText& label = schematic->findBlockInstance(instance)->getNameLabel();
         QTest::mouseClick(canvas, Qt::LeftButton, modifiers, QPoint(label.getLeft() + 2, label.getTop() + 2));
@@ -338,7 +339,8 @@ TEST(EditorTabs, TheOpenPropertiesWindowFollowsTheSheetAndItsOkWritesOnlyWhatThe
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->state().values().name, "g");
     renameOnTheSheet("g", Qt::ControlModifier, "amp");
-    EXPECT_EQ(properties.child<QLineEdit>("NameEdit")->text().toStdString(), "amp") << "the window shows the new name";
+    EXPECT_EQ(properties.child<QLineEdit>("NameEdit")->text().toStdString(), "amp")
+        << "the window shows the new name";
     properties.typeConstant("5");
     properties.click("OkButton");
     ASSERT_NE(schematic->findBlockInstance("amp"), nullptr) << "the new name stays";
