@@ -365,6 +365,25 @@ TEST(EditorTabs, TheOpenPropertiesWindowFollowsTheSheetAndItsOkWritesOnlyWhatThe
     EXPECT_EQ(order(), "x n speed g y");
     EXPECT_TRUE(QTest::qWaitFor([&] { return undoText() == "Undo Align Ports"; })) << undoText();
     screenshot(user.form(), *window, "properties-after-undo-and-ok.png");
+
+    // A library reload makes the sheet's elements anew: the window, open on
+    // the Gain, no longer holds it and shows the sheet; its OK writes the
+    // grid typed there alone.
+    window = openProperties(QPoint(164, 55));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->state().values().name, "g");
+    const size_t steps = schematic->getUndoCount();
+    controller.reloadLibrary();
+    EXPECT_EQ(window->state().shownElement(), nullptr);
+    EXPECT_EQ(properties.child<QLineEdit>("NameEdit")->text().toStdString(), "Top");
+    properties.page("SchemPageControl", 0);
+    properties.type("GridSizeEdit", "32");
+    properties.click("OkButton");
+    EXPECT_EQ(schematic->getGridSize(), 32);
+    EXPECT_EQ(order(), "x n speed g y");
+    EXPECT_EQ(schematic->getUndoCount(), steps + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return undoText() == "Undo Grid Size"; })) << undoText();
+    screenshot(user.form(), *window, "properties-after-reload-and-ok.png");
 }
 
 } // namespace
