@@ -793,6 +793,15 @@ bool SchematicProperties::applySchematic() {
     const bool oldAlign = m_source->getAlignPorts();
     const bool oldAutoValue = m_source->getAutoValue();
     const int ppi = ScreenDpi::get();
+    // In the order of the automation: Value blocks stand on the grid, and
+    // alignment, which looks no farther than the sheet's height, comes after
+    // them, so that it moves no block onto a Value block this OK places.
+    if (m_values.gridSize != m_read.gridSize) {
+        m_source->setGridSize(parseLong(m_values.gridSize));
+    }
+    if (m_values.autoValue != m_read.autoValue) {
+        m_source->setAutoValue(m_values.autoValue);
+    }
     const bool widthEdited = m_values.width != m_read.width;
     const bool heightEdited = m_values.height != m_read.height;
     if (widthEdited || heightEdited) {
@@ -802,14 +811,8 @@ bool SchematicProperties::applySchematic() {
             m_frame->updateCanvasSize();
         }
     }
-    if (m_values.gridSize != m_read.gridSize) {
-        m_source->setGridSize(parseLong(m_values.gridSize));
-    }
     if (m_values.alignPorts != m_read.alignPorts) {
         m_source->setAlignPorts(m_values.alignPorts);
-    }
-    if (m_values.autoValue != m_read.autoValue) {
-        m_source->setAutoValue(m_values.autoValue);
     }
     // Reordered only when the user changed the order: moving the input and
     // output blocks to the end of the list would change the sheet's text.
