@@ -430,6 +430,7 @@ void SchematicEditor::drop(int32_t x, int32_t y) {
     }
     m_ui.invalidate();
     m_mode = SchematicEditMode::None;
+    m_ui.refreshProperties(m_schematic->getFirstSelected());
 }
 
 void SchematicEditor::textEntered(const std::string& typed) {
@@ -439,6 +440,7 @@ void SchematicEditor::textEntered(const std::string& typed) {
     if (typed != m_editedText->getName() && !typed.empty()) {
         renameFromText(*m_editedText, typed);
         m_ui.invalidate();
+        m_ui.refreshProperties(m_schematic->getFirstSelected());
     }
 }
 
@@ -595,6 +597,7 @@ void SchematicEditor::addBlock(const std::shared_ptr<Block>& block) {
     m_schematic->addBlock(std::make_unique<BlockInstance>(
         m_schematic->makeUniqueName(block->getName(), false), block, x + g + extra, y + g));
     m_ui.invalidate();
+    m_ui.refreshProperties(m_schematic->getFirstSelected());
 }
 
 // ---- Zoom ----

@@ -40,7 +40,8 @@ public:
     virtual void showTextEditor(int x, int y, const std::string& text) = 0;
     virtual bool isTextEditorVisible() = 0;
 
-    /// The properties window shows the element (null: the schematic itself).
+    /// The properties window shows the element (null: the schematic itself)
+    /// as the document now is; called after every edit the tab makes.
     virtual void refreshProperties(SchematicElement* element) = 0;
     virtual void showProperties() = 0;
     /// Undo, redo, paste or a reload made the schematic anew: the properties

@@ -90,6 +90,7 @@ int SchematicProperties::sizeInPixels(const std::string& text, SizeUnit unit, in
 void SchematicProperties::setup(PropertiesHost* controller, Schematic* source, PropertiesFrame* frame,
                                 SchematicElement* element) {
     if (controller == m_controller && source == m_source && frame == m_frame && element == m_element) {
+        refresh();
         return;
     }
     m_controller = controller;
@@ -97,6 +98,94 @@ void SchematicProperties::setup(PropertiesHost* controller, Schematic* source, P
     m_frame = frame;
     m_element = element;
     fill();
+}
+
+void SchematicProperties::refresh() {
+    if (m_applying || m_source == nullptr) {
+        return;
+    }
+    const PropertiesValues read = m_read;
+    const PropertiesValues edited = m_values;
+    forgetGoneElement();
+    fill();
+    if (m_values.page == read.page) {
+        keepEdits(read, edited);
+    }
+}
+
+void SchematicProperties::revert() {
+    if (m_source != nullptr) {
+        m_frameChanged = false;
+        reread();
+    }
+}
+
+void SchematicProperties::forgetGoneElement() {
+    // Found by address among the elements made since it was shown: after
+    // undo or reload the same address may hold another element.
+    if (m_element != nullptr && (m_source->getElementGeneration() != m_generation ||
+                                 (shownInstance() == nullptr && shownConnection() == nullptr))) {
+        m_element = nullptr;
+    }
+}
+
+void SchematicProperties::keepEdits(const PropertiesValues& read, const PropertiesValues& edited) {
+    const auto keep = [&](auto member) {
+        if (edited.*member != read.*member) {
+            m_values.*member = edited.*member;
+        }
+    };
+    keep(&PropertiesValues::name);
+    keep(&PropertiesValues::overrideDisplay);
+    keep(&PropertiesValues::showName);
+    keep(&PropertiesValues::nameAbove);
+    keep(&PropertiesValues::nameBelow);
+    keep(&PropertiesValues::showBlockName);
+    keep(&PropertiesValues::blockNameAbove);
+    keep(&PropertiesValues::blockNameBelow);
+    keep(&PropertiesValues::showPortNames);
+    keep(&PropertiesValues::portNamesInside);
+    keep(&PropertiesValues::portNamesOutside);
+    keep(&PropertiesValues::typeIndex);
+    keep(&PropertiesValues::dimensions);
+    keep(&PropertiesValues::vectorSize);
+    keep(&PropertiesValues::matrixRows);
+    keep(&PropertiesValues::matrixColumns);
+    keep(&PropertiesValues::width);
+    keep(&PropertiesValues::height);
+    keep(&PropertiesValues::gridSize);
+    keep(&PropertiesValues::alignPorts);
+    keep(&PropertiesValues::autoValue);
+    if (m_frameChanged) {
+        m_values.frameText = edited.frameText;
+    }
+    // A constant's value, while the block still has that constant in that row.
+    auto& constants = m_values.constants;
+    if (edited.constants.size() == read.constants.size() && constants.size() == read.constants.size()) {
+        for (std::size_t row = 0; row < constants.size(); ++row) {
+            if (edited.constants[row].second != read.constants[row].second &&
+                constants[row].first == read.constants[row].first) {
+                constants[row].second = edited.constants[row].second;
+            }
+        }
+    }
+    // A new order, while the same ports remain to be ordered.
+    const auto keepOrder = [](std::vector<std::string>& now, const std::vector<std::string>& before,
+                              const std::vector<std::string>& ordered) {
+        if (ordered == before) {
+            return;
+        }
+        std::vector<std::string> sortedNow = now;
+        std::vector<std::string> sortedOrdered = ordered;
+        std::sort(sortedNow.begin(), sortedNow.end());
+        std::sort(sortedOrdered.begin(), sortedOrdered.end());
+        if (sortedNow == sortedOrdered) {
+            now = ordered;
+        }
+    };
+    keepOrder(m_values.inputs, read.inputs, edited.inputs);
+    keepOrder(m_values.outputs, read.outputs, edited.outputs);
+    m_modified = m_values != m_read;
 }
 
 void SchematicProperties::frameClosed(PropertiesFrame* frame) {
@@ -108,7 +197,7 @@ void SchematicProperties::frameClosed(PropertiesFrame* frame) {
 void SchematicProperties::schematicReloaded(Schematic* source) {
     if (source != nullptr && source == m_source) {
         m_element = nullptr;
-        fill();
+        refresh();
     }
 }
 
@@ -122,11 +211,19 @@ void SchematicProperties::clearShown() {
     m_values = PropertiesValues();
     m_values.widthUnit = widthUnit;
     m_values.heightUnit = heightUnit;
+    m_read = m_values;
     m_modified = false;
     m_frameChanged = false;
 }
 
 void SchematicProperties::fill() {
+    // Only the shown page's values come from the document; the rest are
+    // the defaults, so that what is read compares whole. The unit boxes stay.
+    const SizeUnit widthUnit = m_values.widthUnit;
+    const SizeUnit heightUnit = m_values.heightUnit;
+    m_values = PropertiesValues();
+    m_values.widthUnit = widthUnit;
+    m_values.heightUnit = heightUnit;
     if (auto* instance = dynamic_cast<BlockInstance*>(m_element)) {
         if (instance->isInput() || instance->isOutput()) {
             fillPort(*instance);
@@ -143,6 +240,8 @@ void SchematicProperties::fill() {
         m_values.caption = "Properties";
         m_values.page = PropertiesPage::None;
     }
+    m_read = m_values;
+    m_generation = m_source != nullptr ? m_source->getElementGeneration() : 0;
     m_modified = false;
 }
 
@@ -332,13 +431,19 @@ void SchematicProperties::setAutoValue(bool checked) {
 }
 
 void SchematicProperties::setWidthUnit(SizeUnit unit) {
-    m_values.width = convertSize(m_values.width, m_values.widthUnit, unit, ScreenDpi::get());
-    m_values.widthUnit = unit;
+    // What was read converts alike, so that a width the user left alone
+    // still counts as unchanged.
+    for (PropertiesValues* values : {&m_values, &m_read}) {
+        values->width = convertSize(values->width, values->widthUnit, unit, ScreenDpi::get());
+        values->widthUnit = unit;
+    }
 }
 
 void SchematicProperties::setHeightUnit(SizeUnit unit) {
-    m_values.height = convertSize(m_values.height, m_values.heightUnit, unit, ScreenDpi::get());
-    m_values.heightUnit = unit;
+    for (PropertiesValues* values : {&m_values, &m_read}) {
+        values->height = convertSize(values->height, values->heightUnit, unit, ScreenDpi::get());
+        values->heightUnit = unit;
+    }
 }
 
 bool SchematicProperties::browseFrame() {
@@ -472,6 +577,13 @@ bool SchematicProperties::askController(const std::function<bool()>& call) {
 }
 
 bool SchematicProperties::apply() {
+    // A rename across the project refreshes every tab while this runs: the
+    // values the user changed must not be read over half-way.
+    m_applying = true;
+    struct Applying {
+        bool& flag;
+        ~Applying() { flag = false; }
+    } applying{m_applying};
     // The frame and a rename across the project cannot be undone (the
     // history ends with them); what else one OK changes is one undo step.
     if (m_frameChanged && m_source != nullptr) {
@@ -483,6 +595,8 @@ bool SchematicProperties::apply() {
         applyFrame();
     }
     if (!m_modified) {
+        m_applying = false;
+        reread();
         return true;
     }
     m_savedByRename.reset();
@@ -498,7 +612,8 @@ bool SchematicProperties::apply() {
         }
         break;
     case PropertiesPage::Connection:
-        if (Connection* connection = shownConnection()) {
+        if (Connection* connection = shownConnection();
+            connection != nullptr && m_values.name != m_read.name) {
             SheetEdit edit(*m_source);
             const std::string oldName = connection->getName();
             m_source->rename(connection, m_values.name);
@@ -526,7 +641,8 @@ bool SchematicProperties::apply() {
             m_source->setModified();
         }
     }
-    m_modified = false;
+    m_applying = false;
+    reread();
     return true;
 }
 
@@ -534,6 +650,13 @@ void SchematicProperties::noteSavedByRename() {
     if (!m_source->isModified()) {
         m_savedByRename = sheetText(*m_source);
     }
+}
+
+void SchematicProperties::reread() {
+    if (m_source != nullptr) {
+        forgetGoneElement();
+    }
+    fill();
 }
 
 void SchematicProperties::applyFrame() {
@@ -555,9 +678,15 @@ void SchematicProperties::applyFrame() {
     }
 }
 
+bool SchematicProperties::typeEdited() const {
+    return m_values.typeIndex != m_read.typeIndex || m_values.dimensions != m_read.dimensions ||
+           m_values.vectorSize != m_read.vectorSize || m_values.matrixRows != m_read.matrixRows ||
+           m_values.matrixColumns != m_read.matrixColumns;
+}
+
 bool SchematicProperties::applyPort(BlockInstance& instance) {
     const std::string oldName = instance.getName();
-    if (m_values.name != oldName) {
+    if (m_values.name != m_read.name && m_values.name != oldName) {
         // The controller is asked before the instance changes, so that a
         // refused rename leaves the block's port and the instance alike.
         const std::string newName = m_source->nameForRename(instance, m_values.name);
@@ -574,7 +703,7 @@ bool SchematicProperties::applyPort(BlockInstance& instance) {
         }
     }
     m_values.name = instance.getName();
-    if (m_values.typeControlsShown) {
+    if (m_values.typeControlsShown && typeEdited()) {
         const std::string type = portTypeText();
         SheetEdit edit(*m_source);
         const std::string oldType = instance.getPortType();
@@ -615,21 +744,48 @@ void SchematicProperties::applyInstance(BlockInstance& instance) {
     const std::string oldName = instance.getName();
     const auto oldDisplay = displayOf(instance);
     const std::vector<std::string> oldValues = constantValuesOf(instance);
-    m_source->rename(&instance, m_values.name);
+    if (m_values.name != m_read.name) {
+        m_source->rename(&instance, m_values.name);
+    }
     m_values.name = instance.getName();
+    // A switched override writes the whole display, the block's or the
+    // window's; else only what the user changed, and only while it overrides.
     const bool custom = m_values.overrideDisplay;
+    const bool switched = custom != m_read.overrideDisplay;
+    const auto edited = [this, custom, switched](auto first, auto second) {
+        return switched ||
+               (custom && (m_values.*first != m_read.*first || m_values.*second != m_read.*second));
+    };
     const Block& block = instance.getBlock();
-    instance.setUseBlockDisplay(!custom);
     const auto place = [](bool above) { return above ? Position::Up : Position::Down; };
-    instance.setShowName(custom ? m_values.showName : block.getShowInstanceName());
-    instance.setNamePosition(custom ? place(m_values.nameAbove) : block.getInstanceNamePosition());
-    instance.setShowBlockName(custom ? m_values.showBlockName : block.getShowBlockName());
-    instance.setBlockNamePosition(custom ? place(m_values.blockNameAbove) : block.getBlockNamePosition());
-    instance.setShowPortNames(custom ? m_values.showPortNames : block.getShowPortNames());
-    instance.setPortNamesInside(custom ? m_values.portNamesInside : block.getPortNamesInside());
+    if (switched) {
+        instance.setUseBlockDisplay(!custom);
+    }
+    using V = PropertiesValues;
+    if (edited(&V::showName, &V::showName)) {
+        instance.setShowName(custom ? m_values.showName : block.getShowInstanceName());
+    }
+    if (edited(&V::nameAbove, &V::nameBelow)) {
+        instance.setNamePosition(custom ? place(m_values.nameAbove) : block.getInstanceNamePosition());
+    }
+    if (edited(&V::showBlockName, &V::showBlockName)) {
+        instance.setShowBlockName(custom ? m_values.showBlockName : block.getShowBlockName());
+    }
+    if (edited(&V::blockNameAbove, &V::blockNameBelow)) {
+        instance.setBlockNamePosition(custom ? place(m_values.blockNameAbove) : block.getBlockNamePosition());
+    }
+    if (edited(&V::showPortNames, &V::showPortNames)) {
+        instance.setShowPortNames(custom ? m_values.showPortNames : block.getShowPortNames());
+    }
+    if (edited(&V::portNamesInside, &V::portNamesOutside)) {
+        instance.setPortNamesInside(custom ? m_values.portNamesInside : block.getPortNamesInside());
+    }
+    // A value the user typed, into the constant the window showed in that row.
     std::size_t row = 0;
     for (auto constant = instance.constantsBegin(); constant != instance.constantsEnd(); ++constant, ++row) {
-        if (row < m_values.constants.size()) {
+        if (row < m_values.constants.size() && row < m_read.constants.size() &&
+            m_values.constants[row].second != m_read.constants[row].second &&
+            m_read.constants[row].first == (*constant)->getName()) {
             (*constant)->setValue(m_values.constants[row].second);
         }
     }
@@ -642,7 +798,7 @@ void SchematicProperties::applyInstance(BlockInstance& instance) {
 bool SchematicProperties::applySchematic() {
     const std::string oldName = m_source->getName();
     const std::string newName = m_values.name;
-    if (newName != oldName) {
+    if (newName != m_read.name && newName != oldName) {
         if (!askController([&] { return m_controller->renameBlock(oldName, newName); })) {
             return false;
         }
@@ -659,23 +815,36 @@ bool SchematicProperties::applySchematic() {
     const bool oldAlign = m_source->getAlignPorts();
     const bool oldAutoValue = m_source->getAutoValue();
     const int ppi = ScreenDpi::get();
-    m_source->setSize(sizeInPixels(m_values.width, m_values.widthUnit, ppi),
-                      sizeInPixels(m_values.height, m_values.heightUnit, ppi));
-    if (m_frame != nullptr) {
-        m_frame->updateCanvasSize();
+    // In the order of the automation: Value blocks stand on the grid, and
+    // alignment, which looks no farther than the sheet's height, comes after
+    // them, so that it moves no block onto a Value block this OK places.
+    if (m_values.gridSize != m_read.gridSize) {
+        m_source->setGridSize(parseLong(m_values.gridSize));
     }
-    m_source->setGridSize(parseLong(m_values.gridSize));
-    m_source->setAlignPorts(m_values.alignPorts);
-    m_source->setAutoValue(m_values.autoValue);
+    if (m_values.autoValue != m_read.autoValue) {
+        m_source->setAutoValue(m_values.autoValue);
+    }
+    const bool widthEdited = m_values.width != m_read.width;
+    const bool heightEdited = m_values.height != m_read.height;
+    if (widthEdited || heightEdited) {
+        m_source->setSize(widthEdited ? sizeInPixels(m_values.width, m_values.widthUnit, ppi) : oldWidth,
+                          heightEdited ? sizeInPixels(m_values.height, m_values.heightUnit, ppi) : oldHeight);
+        if (m_frame != nullptr) {
+            m_frame->updateCanvasSize();
+        }
+    }
+    if (m_values.alignPorts != m_read.alignPorts) {
+        m_source->setAlignPorts(m_values.alignPorts);
+    }
     // Reordered only when the user changed the order: moving the input and
     // output blocks to the end of the list would change the sheet's text.
     bool reordered = false;
-    if (portOrderChanged()) {
+    if ((m_values.inputs != m_read.inputs || m_values.outputs != m_read.outputs) && portOrderChanged()) {
         const std::vector<const BlockInstance*> oldOrder = instanceOrderOf(*m_source);
         m_source->reorderInstances(m_values.inputs, m_values.outputs);
         reordered = instanceOrderOf(*m_source) != oldOrder;
+        m_source->update();
     }
-    m_source->update();
     edit.note(m_source->getWidth() != oldWidth || m_source->getHeight() != oldHeight, "Size");
     edit.note(m_source->getGridSize() != oldGrid, "Grid Size");
     edit.note(m_source->getAlignPorts() != oldAlign, "Align Ports");

@@ -10,12 +10,19 @@
 /// controller are borrowed. Element pointers die with undo, redo, paste and
 /// reload, and the tab with its close, so the tab reports both
 /// (`schematicReloaded`, `frameClosed`) and the window forgets what it held;
-/// `apply` also checks that the element still belongs to the schematic.
+/// `refresh` and `apply` also check that the element still belongs to the
+/// schematic.
 ///
-/// Every control change marks the values modified, except the unit boxes and
-/// the frame-file choice; `apply` writes only when something was modified or
-/// a frame file was chosen.
+/// The window keeps what it last read from the document beside what it
+/// shows: a value the user changed is one that differs from what was read.
+/// Whenever the document changes by another path the window reads it again
+/// (`refresh`) and keeps only the user's changes, and `apply` writes only
+/// those, so that a value shown before another edit is never written back
+/// over it. Every control change marks the values modified, except the unit
+/// boxes and the frame-file choice; `apply` writes only when something was
+/// modified or a frame file was chosen.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -79,6 +86,8 @@ struct PropertiesValues {
     bool autoValue = false;
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
+
+    bool operator==(const PropertiesValues&) const = default;
 };
 
 class SchematicProperties {
@@ -96,10 +105,21 @@ public:
     const std::string& getProjectDirectory() const { return m_projectDirectory; }
 
     /// Shows the element, or the schematic when it is neither a block
-    /// instance nor a wire; nothing happens when all four equal what is
-    /// shown. An input block of an unknown base type shows the error box.
+    /// instance nor a wire; when all four equal what is shown, the window is
+    /// refreshed (`refresh`). An input block of an unknown base type shows
+    /// the error box.
     void setup(PropertiesHost* controller, Schematic* source, PropertiesFrame* frame,
                SchematicElement* element);
+    /// The document changed by another path (an edit on the sheet, undo, a
+    /// rename across the project, a compile): the window reads it again and
+    /// keeps the values the user changed since it last read them. When the
+    /// shown element went, or its elements were made anew, the schematic is
+    /// shown and the user's changes to the element are dropped. Ignored while
+    /// `apply` runs, which reads the document again when it is done.
+    void refresh();
+    /// Cancel: the user's changes go, and the window shows the document as
+    /// it is.
+    void revert();
     /// The tab closed: when it is the shown one, the window forgets the tab,
     /// its schematic and element, and shows nothing.
     void frameClosed(PropertiesFrame* frame);
@@ -154,8 +174,10 @@ public:
     bool vectorEditEnabled() const { return m_values.dimensions == TypeDimensions::Vector; }
     bool matrixEditsEnabled() const { return m_values.dimensions == TypeDimensions::Matrix; }
 
-    /// Writes the shown values back; false when the user cancelled a question
-    /// or the controller refused a new name (the shown name is then restored).
+    /// Writes back the values the user changed since the window last read
+    /// the document, and reads it again; false when the user cancelled a
+    /// question or the controller refused a new name (the shown name is then
+    /// restored and the other changes stay pending).
     /// What it changes on the sheet is one undo step named for what changed
     /// ("Set Constant", "Size, Port Order"); nothing is recorded for values
     /// that stayed as they were. A new frame and a rename across the project
@@ -175,7 +197,19 @@ public:
     static int sizeInPixels(const std::string& text, SizeUnit unit, int ppi);
 
 private:
+    /// Reads the shown element (or the schematic) into the values and into
+    /// what was read; the user's changes are dropped.
     void fill();
+    /// After `fill`: takes back each value the user had changed from what
+    /// was read before (`edited` against `read`).
+    void keepEdits(const PropertiesValues& read, const PropertiesValues& edited);
+    /// Drops the shown element when the schematic no longer holds it.
+    void forgetGoneElement();
+    /// `fill` of what is shown now, once what the user changed is written.
+    void reread();
+    /// The page's values the user changed, against what was read.
+    bool typeEdited() const;
+    bool displayEdited() const;
     void fillPort(const BlockInstance& instance);
     void fillInstance(const BlockInstance& instance);
     void fillSchematic();
@@ -201,6 +235,11 @@ private:
     void noteSavedByRename();
 
     PropertiesValues m_values;
+    /// The values as the window last read them from the document.
+    PropertiesValues m_read;
+    /// The schematic's element generation when the element was shown.
+    uint64_t m_generation = 0;
+    bool m_applying = false;
     PropertiesHost* m_controller = nullptr;
     Schematic* m_source = nullptr;
     PropertiesFrame* m_frame = nullptr;

@@ -290,6 +290,10 @@ public:
     /// files: no step before it can be undone or redone, so that undo never
     /// leaves the project's files disagreeing.
     void endHistory() { clearUndo(); }
+    /// Counts the times the instances and connections were made anew (undo,
+    /// redo, reload): an element pointer taken at one count may name another
+    /// element, or none, at the next.
+    uint64_t getElementGeneration() const { return m_elementGeneration; }
     /// The mouse button was released: the next drag step records an entry.
     void endGesture() { m_gestureOpen = false; }
     /// Exchanges the document's state with the entry's text.
@@ -417,6 +421,7 @@ private:
     int m_openCommits = 0;
     bool m_valueWarningLogged = false;
     bool m_byteOrderMark = false;
+    uint64_t m_elementGeneration = 0;
 
     // ---- Selection and clipboard (delegated to SchematicSelection) ----
 public:

@@ -25,9 +25,15 @@
 #include <unordered_set>
 
 void Schematic::updateAutomation() {
-    const bool stayed = m_alignPorts && alignIoBlocks();
-    // A deleted Value block may have been what kept a block from aligning.
-    if (m_autoValue && addValueBlocks() && stayed) {
+    // Value blocks first: alignment then sees the ones just placed, and never
+    // moves an interface block onto one, and those just deleted keep no
+    // block from aligning. Where a Value block stands depends only on ports
+    // that alignment leaves alone (the unwired inputs of other blocks, and
+    // those of interface blocks, which move only when wired).
+    if (m_autoValue) {
+        addValueBlocks();
+    }
+    if (m_alignPorts) {
         alignIoBlocks();
     }
 }

@@ -38,6 +38,12 @@ void SchematicCommit::push() {
         return;
     }
     m_pushed = true;
+    // An edit that the automation or the naming undid at once (a wire named
+    // as its net is already named, a deleted Value block put straight back)
+    // leaves nothing to take back: the edit is over all the same.
+    if (m_document.snapshotText() == m_before) {
+        return;
+    }
     m_document.pushUndo(m_description, std::move(m_before));
     if (m_kind == Kind::GestureStep) {
         m_document.m_gestureOpen = true;
@@ -46,11 +52,6 @@ void SchematicCommit::push() {
 
 void SchematicCommit::pushIfChanged(std::string description) {
     if (!m_active || m_pushed) {
-        return;
-    }
-    if (m_document.snapshotText() == m_before) {
-        // Nothing to take back: the edit is over all the same.
-        m_pushed = true;
         return;
     }
     m_description = std::move(description);

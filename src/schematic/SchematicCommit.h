@@ -2,8 +2,8 @@
 /// One undoable edit of a schematic. The commit takes the document's
 /// snapshot when the edit begins, records it under the edit's description
 /// when the edit ends (`push`), and puts the document back as it was when the
-/// edit throws before that. An edit that returns without pushing records
-/// nothing.
+/// edit throws before that. An edit that returns without pushing, or that
+/// leaves the document's text as it was, records nothing.
 ///
 /// A drag is one step: a commit of `Kind::GestureStep` records at the first
 /// step of the gesture and leaves the gesture open, so that its later steps
@@ -37,11 +37,12 @@ public:
     SchematicCommit(const SchematicCommit&) = delete;
     SchematicCommit& operator=(const SchematicCommit&) = delete;
 
-    /// Records the step (once); a later step of an open gesture, or an edit
-    /// inside another one, records nothing.
+    /// Records the step (once) when the document's text is not what it was
+    /// when the edit began; a later step of an open gesture, an edit inside
+    /// another one, and an edit whose text after is the text before record
+    /// nothing.
     void push();
-    /// Records the step under `description` when the document's text is not
-    /// what it was when the edit began; nothing otherwise.
+    /// `push` under `description`, named once the edit knows what it changed.
     void pushIfChanged(std::string description);
 
 private:

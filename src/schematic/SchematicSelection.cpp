@@ -149,6 +149,9 @@ void SchematicSelection::paste(Clipboard& clipboard) {
         // Saturates instead of overflowing for an absurd grid; the move is
         // clamped to the sheet anyway.
         m_pasteOffset = saturateToInt(int64_t{m_pasteOffset} + 2 * int64_t{m_document.getGridSize()});
+        // Room first: a move clamped to the sheet's edge would put a copy
+        // pasted in a corner onto the one pasted before it.
+        growSheetToHoldSelection(m_pasteOffset);
         m_document.moveSelection(m_pasteOffset, m_pasteOffset);
         // The move keeps the instances on the sheet, not the wires they take along.
         growSheetToHoldSelection();
@@ -162,16 +165,16 @@ void SchematicSelection::paste(Clipboard& clipboard) {
     m_document.setModified();
 }
 
-void SchematicSelection::growSheetToHoldSelection() {
+void SchematicSelection::growSheetToHoldSelection(int32_t offset) {
     // A grown sheet is updated, and port alignment, which looks no farther
     // than the sheet's height, may then move what was pasted farther out:
     // grow again until the sheet holds it. It only grows, up to its largest size.
     for (;;) {
         int64_t right = 0;
         int64_t bottom = 0;
-        const auto reach = [&right, &bottom](int64_t x, int64_t y) {
-            right = std::max(right, x);
-            bottom = std::max(bottom, y);
+        const auto reach = [&right, &bottom, offset](int64_t x, int64_t y) {
+            right = std::max(right, x + offset);
+            bottom = std::max(bottom, y + offset);
         };
         for (const auto& instance : m_document.getInstances()) {
             if (instance->isSelected()) {

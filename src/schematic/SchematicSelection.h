@@ -49,8 +49,9 @@ private:
     /// input end already has a driver; their number.
     size_t dropSecondDrivers(size_t first);
     /// Widens and heightens the sheet, as far as it may grow, until the
-    /// selected elements lie on it with their pins, a grid step from its edges.
-    void growSheetToHoldSelection();
+    /// selected elements, moved by `offset` both ways, lie on it with their
+    /// pins, a grid step from its edges.
+    void growSheetToHoldSelection(int32_t offset = 0);
 
     Schematic& m_document;
     /// The text last copied, or last pasted as a new text; never stored.

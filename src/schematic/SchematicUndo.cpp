@@ -80,6 +80,7 @@ std::string Schematic::exchangeState(const std::string& text) {
 // ---- Replacing the content ----
 
 Schematic::Detached Schematic::detach(bool snapshot) {
+    ++m_elementGeneration;
     Detached detached;
     detached.instances = std::move(m_instances);
     detached.connections = std::move(m_connections);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 
 using namespace editfix;
@@ -145,6 +147,42 @@ TEST(SchematicCommands, EveryCommandRefreshesThePropertiesWindow) {
         f.editor.executeCommand(step.command);
         EXPECT_EQ(f.view.reloadsShown, reloads + 1);
         EXPECT_EQ(f.view.canvasWidth, step.canvasWidth);
+    }
+}
+
+TEST(SchematicCommands, EveryEditOutsideTheCommandsRefreshesThePropertiesWindow) {
+    EditorFixture f;
+    f.place("Gain", "g", 96, 96);
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"an in-place rename", [&] { f.editor.textEntered("amp"); }},
+        {"a typed constant",
+         [&] {
+             f.layOut();
+             const EditableText* label = f.doc->findBlockInstance("amp")->getConstants()[0]->getLabel();
+             f.click(label->getLeft() + 1, label->getTop() + 1);
+             f.view.propertiesRefreshes = 0;
+             f.editor.textEntered("5");
+         }},
+        {"a drop from the blocks tree",
+         [&] {
+             f.host.selectedBlock = f.doc.library->findBlock("Add");
+             f.editor.dragEnter(300, 150);
+             f.editor.drop(300, 150);
+         }},
+        {"a block placed from the tree", [&] { f.editor.addBlock(f.doc.library->findBlock("Add")); }},
+    };
+    f.clickNameOf("g");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.view.propertiesRefreshes = 0;
+        const size_t steps = f.doc->getUndoCount();
+        c.edit();
+        EXPECT_EQ(f.doc->getUndoCount(), steps + 1) << "the edit was made";
+        EXPECT_EQ(f.view.propertiesRefreshes, 1);
     }
 }
 

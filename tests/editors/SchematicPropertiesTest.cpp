@@ -477,3 +477,155 @@ TEST(SchematicProperties, RenamesAPortBackToTheNameAKeptWireOfItsNetBears) {
     EXPECT_EQ(f.host.calls, (std::vector<std::string>{"port Sheet.x inp", "port Sheet.inp x"}));
     EXPECT_EQ(written(*f.doc), before);
 }
+
+namespace {
+
+/// What the window shows of the element, read afresh.
+PropertiesValues freshValues(Fixture& f, SchematicElement* element) {
+    SchematicProperties fresh;
+    fresh.setup(&f.host, f.doc.schematic.get(), &f.frame, element);
+    return fresh.values();
+}
+
+std::string instanceOrder(const Schematic& doc) {
+    std::string order;
+    for (const auto& instance : doc.getInstances()) {
+        order += (order.empty() ? "" : " ") + instance->getName();
+    }
+    return order;
+}
+
+} // namespace
+
+TEST(SchematicProperties, AnOkAfterAnEditElsewhereWritesOnlyWhatTheUserChanged) {
+    using Action = std::function<void(Fixture&)>;
+    struct Case {
+        const char* what;
+        const char* shown; ///< the instance shown; null: the sheet
+        Action elsewhere;  ///< an edit on the sheet while the window is open
+        Action inWindow;
+        const char* step;
+        Action check;
+    };
+    const Case cases[] = {
+        {"an input renamed in place, then the grid", nullptr,
+         [](Fixture& f) { f.doc->rename(f.instance("free"), "speed"); },
+         [](Fixture& f) { f.properties.setGridSize("8"); }, "Grid Size",
+         [](Fixture& f) {
+             EXPECT_EQ(instanceOrder(*f.doc), "x n speed g a y z") << "no port order written";
+             EXPECT_EQ(f.doc->getGridSize(), 8);
+         }},
+        {"a block dropped, then the grid", nullptr,
+         [](Fixture& f) {
+             f.doc->addBlock(
+                 std::make_unique<BlockInstance>("in2", f.doc.library->findBlock("Input"), 32, 300));
+         },
+         [](Fixture& f) { f.properties.setGridSize("8"); }, "Grid Size",
+         [](Fixture& f) {
+             EXPECT_EQ(instanceOrder(*f.doc), "x n free g a y z in2") << "the new block stays last";
+         }},
+        {"the sheet resized, then the port alignment", nullptr, [](Fixture& f) { f.doc->setSize(700, 500); },
+         [](Fixture& f) { f.properties.setAlignPorts(true); }, "Align Ports",
+         [](Fixture& f) { EXPECT_EQ(f.doc->getWidth(), 700); }},
+        {"the shown Gain renamed by Ctrl+click, then its constant", "g",
+         [](Fixture& f) { f.doc->rename(f.instance("g"), "amp"); },
+         [](Fixture& f) { f.properties.setConstantValue(0, "5"); }, "Set Constant",
+         [](Fixture& f) {
+             ASSERT_NE(f.instance("amp"), nullptr) << "the new name stays";
+             EXPECT_EQ(f.instance("amp")->getConstants()[0]->getValue(), "5");
+         }},
+        {"a constant typed on the sheet, then the name", "g",
+         [](Fixture& f) {
+             BlockInstance* g = f.instance("g");
+             f.doc->setConstant(g, g->getConstants()[0]->getLabel(), "7");
+         },
+         [](Fixture& f) { f.properties.setName("gain"); }, "Rename",
+         [](Fixture& f) {
+             ASSERT_NE(f.instance("gain"), nullptr);
+             EXPECT_EQ(f.instance("gain")->getConstants()[0]->getValue(), "7") << "the typed constant stays";
+         }},
+        {"the shown input renamed in place, then its type", "free",
+         [](Fixture& f) { f.doc->rename(f.instance("free"), "speed"); },
+         [](Fixture& f) { f.properties.setTypeIndex(1); }, "Port Type",
+         [](Fixture& f) {
+             ASSERT_NE(f.instance("speed"), nullptr);
+             EXPECT_EQ(f.instance("speed")->getPortType(), "int");
+             EXPECT_TRUE(f.host.calls.empty()) << "no rename back across the project";
+         }},
+    };
+    for (const Case& c : cases) {
+        // Refreshed as the tab does after every edit, and not: either way the
+        // OK writes only what the user changed.
+        for (const bool refreshed : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (refreshed ? ", refreshed" : ", not refreshed"));
+            Fixture f;
+            SchematicElement* element = c.shown != nullptr ? f.instance(c.shown) : nullptr;
+            f.show(element);
+            c.elsewhere(f);
+            const size_t steps = f.doc->getUndoCount();
+            if (refreshed) {
+                f.show(element);
+                EXPECT_EQ(f.values(), freshValues(f, element)) << "the window shows the sheet as it is";
+                EXPECT_FALSE(f.properties.isModified());
+            }
+            c.inWindow(f);
+            ASSERT_TRUE(f.properties.apply());
+            EXPECT_EQ(f.doc->getUndoCount(), steps + 1);
+            EXPECT_EQ(f.doc->getUndoText(), c.step);
+            c.check(f);
+            EXPECT_EQ(f.values(), freshValues(f, f.properties.shownElement())) << "read again after the OK";
+        }
+    }
+}
+
+TEST(SchematicProperties, KeepsTheUserChangesAcrossARefreshUntilOkOrCancel) {
+    Fixture f;
+    // A constant typed in the window, the block renamed on the sheet.
+    f.show(f.instance("g"));
+    f.properties.setConstantValue(0, "5");
+    f.doc->rename(f.instance("g"), "amp");
+    f.properties.refresh();
+    EXPECT_EQ(f.values().name, "amp");
+    EXPECT_EQ(f.values().constants[0].second, "5");
+    EXPECT_TRUE(f.properties.isModified());
+    ASSERT_TRUE(f.properties.apply());
+    EXPECT_EQ(f.doc->getUndoText(), "Set Constant");
+    EXPECT_EQ(f.instance("amp")->getConstants()[0]->getValue(), "5");
+
+    // A new port order stays while the same ports remain, the grid follows the sheet.
+    f.show(nullptr);
+    f.properties.moveInputDown(0);
+    f.doc->setGridSize(8);
+    f.properties.refresh();
+    EXPECT_EQ(f.values().inputs, (std::vector<std::string>{"n", "x", "free"}));
+    EXPECT_EQ(f.values().gridSize, "8");
+    ASSERT_TRUE(f.properties.apply());
+    EXPECT_EQ(f.doc->getUndoText(), "Port Order");
+    EXPECT_EQ(f.doc->getGridSize(), 8);
+
+    // The shown block deleted: its changes go with it, the sheet is shown.
+    f.show(f.instance("amp"));
+    f.properties.setName("late");
+    f.doc->findBlockInstance("amp")->setSelected(true);
+    f.doc->deleteSelection();
+    f.properties.refresh();
+    EXPECT_EQ(f.values().page, PropertiesPage::Schematic);
+    EXPECT_FALSE(f.properties.isModified());
+
+    // Undo makes the elements anew: a pointer to the same address is not trusted.
+    f.doc->undo();
+    f.show(f.instance("amp"));
+    f.doc->undo();
+    f.properties.refresh();
+    EXPECT_EQ(f.properties.shownElement(), nullptr);
+
+    // Cancel drops what the user changed: a later OK writes nothing.
+    f.show(f.instance("a"));
+    f.properties.setName("b");
+    f.properties.revert();
+    EXPECT_EQ(f.values().name, "a");
+    const size_t steps = f.doc->getUndoCount();
+    ASSERT_TRUE(f.properties.apply());
+    EXPECT_EQ(f.doc->getUndoCount(), steps);
+    EXPECT_NE(f.instance("a"), nullptr);
+}

@@ -127,6 +127,27 @@ TEST(SchematicAlignment, InterfaceBlocksFollowTheirNearestPort) {
     }
 }
 
+TEST(SchematicAlignment, NeverOntoAValueBlockTheSameEditPlaces) {
+    // r would line up with s.o (y 108) but for B; deleting B and the wire
+    // into c.i frees that place, and c.i's new Value block takes it.
+    Document doc(sheetWith(R"(<editor gridsize="16" alignports="true" autovalue="true"/>)",
+                           R"(<binstance name="s" block="Gain" x="100" y="100"/>
+   <binstance name="B" block="Gain" x="200" y="100"/>
+   <binstance name="c" block="Gain" x="248" y="100"/>
+   <binstance name="r" block="Output" x="200" y="300"/>
+   <connection name="w" port1="s.o" port2="r.i"/>
+   <connection name="w" port1="s.o" port2="c.i"/>)"));
+    ASSERT_EQ(doc->findBlockInstance("r")->getY(), 300);
+    doc->findBlockInstance("B")->setSelected(true);
+    for (const auto& wire : doc->getConnections()) {
+        wire->setSelected(wire->hasPort(doc->findBlockInstance("c")->findPort("i")));
+    }
+    doc->deleteSelection();
+    EXPECT_EQ(valueInstances(*doc), (Names{"Value1@48,108", "Value3@192,108"}));
+    EXPECT_EQ(doc->findBlockInstance("r")->getY(), 300) << "r stays off the new Value block";
+    EXPECT_EQ(docfix::reopened(*doc, doc.options), written(*doc));
+}
+
 TEST(SchematicAlignment, ABlockOnTopOfAnotherIsDraggedOut) {
     // As a sheet aligned before blocks kept apart has it: x on Twice.
     Document doc(sheetWith(aligning, R"(<binstance name="x" block="Input" x="16" y="100"/>
@@ -191,12 +212,12 @@ TEST(SchematicValueBlocks, FollowTheWiresOfTheirInputs) {
     doc->findBlockInstance("Value2")->setSelected(true);
     doc->deleteSelection();
     EXPECT_EQ(valueInstances(*doc), (Names{"Value1@144,92"}));
-    // A Value block added by hand has no wire and goes again; its entry stays.
+    // A Value block added by hand has no wire and goes again: the sheet is
+    // as it was, and no step is recorded.
     doc->addBlock(std::make_unique<BlockInstance>("Value5", doc.library->findBlock("Value"), 300, 300));
     EXPECT_EQ(doc->findBlockInstance("Value5"), nullptr);
-    EXPECT_EQ(doc->getUndoText(), "Add Block");
+    EXPECT_EQ(doc->getUndoText(), "Delete");
     // Undoing restores what the automation had made with the step.
-    doc->undo();
     doc->undo();
     EXPECT_EQ(valueInstances(*doc), (Names{"Value2@144,92"}));
 }

@@ -97,7 +97,7 @@ TEST(SchematicEdit, SheetSettings) {
              EXPECT_EQ(s.getHeight(), 8191);
              EXPECT_EQ(s.findBlockInstance("out")->getX(), 384) << "instances stay";
          }},
-        {"the same size still records", "Size", [](Schematic& s) { s.setSize(600, 400); },
+        {"the same size records nothing", "", [](Schematic& s) { s.setSize(600, 400); },
          [](const Schematic& s) { EXPECT_EQ(s.getWidth(), 600); }},
         {"grid below", "Grid Size", [](Schematic& s) { s.setGridSize(1); },
          [](const Schematic& s) { EXPECT_EQ(s.getGridSize(), 2); }},
@@ -174,7 +174,7 @@ TEST(SchematicEdit, Deleting) {
              EXPECT_EQ(s.getInstances().size(), 5u);
              EXPECT_EQ(connectionNames(s), (Names{"in"}));
          }},
-        {"nothing selected still records", "Delete", [](Schematic& s) { s.deleteSelection(); },
+        {"nothing selected records nothing", "", [](Schematic& s) { s.deleteSelection(); },
          [](const Schematic& s) { EXPECT_EQ(s.getConnections().size(), 3u); }},
     });
     Document doc(baseSheet);
@@ -202,7 +202,8 @@ TEST(SchematicEdit, MovingAndResizing) {
              const Connection& wire = *s.findConnection("out");
              EXPECT_EQ(wire.getPointX(wire.getCount() - 1), port(s, "out", "i")->getConnectionX());
          }},
-        {"wires alone move up to the sheet size", "Move",
+        // Routed again between the ports that stay: nothing changes.
+        {"a wire alone records nothing", "",
          [](Schematic& s) {
              s.findConnection("in")->setSelected(true);
              s.moveSelection(700, 0);

@@ -8,8 +8,15 @@
 // of the text in place under the name it has on the sheet. A compile leaves
 // the sheet as it was, and a rename there and back gives the old name back.
 // Every edit is one undo step at most: a paste with its offset move, and the
-// properties window's OK with all it changes; an OK records a step only when
-// the sheet changed, and a paste leaves everything it pasted on the sheet.
+// properties window's OK with all it changes; an edit records a step only
+// when the sheet's text changed, and a paste leaves everything it pasted on
+// the sheet. Port alignment never moves a block onto another, also onto a
+// Value block that the same edit placed.
+//
+// The properties window stays open across the edits, refreshed as the tab
+// refreshes it: after each edit it shows what a window opened afresh on the
+// same element shows, and an OK changes only what the user changed in it,
+// in one step named for that, however stale what it showed before the edit.
 //
 // A short run (200 sequences of 8 steps) belongs to the test command.
 // QUENTA_LONG_PROPERTY=N runs N sequences of 25 steps per combination instead
@@ -74,12 +81,25 @@ std::string sheetFor(bool align, bool autoValue) {
 </schematic>)";
 }
 
-/// One run of random edits over two sheets that share a clipboard.
+/// The controller refuses every rename across the project: such a rename
+/// ends the history, and nothing could be checked by undoing it.
+struct RefusingHost : PropertiesHost {
+    bool renameBlock(const std::string&, const std::string&) override { return false; }
+    bool renamePort(const std::string&, const std::string&, const std::string&) override { return false; }
+};
+
+/// Where each instance lies, by name.
+using Places = std::map<std::string, std::pair<int32_t, int32_t>>;
+
+/// One run of random edits over two sheets that share a clipboard, with the
+/// properties window open on one of them.
 class EditRun {
 public:
     EditRun(uint32_t seed, bool align, bool autoValue)
         : m_random(seed), m_first(open(sheetFor(align, autoValue))), m_second(open(sheetFor(!align, autoValue))),
-          m_clipboard(std::make_unique<MemoryClipboardStore>()) {}
+          m_clipboard(std::make_unique<MemoryClipboardStore>()) {
+        m_window.setup(&m_host, m_first.get(), nullptr, nullptr);
+    }
 
     /// Runs `steps` edits; false at the first that breaks the rule, with `report` saying how.
     bool run(int steps, std::string& report) {
@@ -91,11 +111,18 @@ public:
             m_leavesSheet = false;
             m_steps = 1;
             m_wrong.clear();
+            const Places places = instancePlaces(doc);
             const std::string what = edit(doc, second);
             m_log += std::to_string(step) + ": " + (second ? "[second] " : "") + what + "\n";
             doc.endGesture();
             if (m_leavesSheet && written(doc) != before) {
                 m_wrong = "changed the sheet:\n" + before + "----\n" + written(doc);
+            }
+            if (m_wrong.empty() && doc.getAlignPorts()) {
+                m_wrong = alignedOntoAnother(doc, places);
+            }
+            if (m_wrong.empty()) {
+                m_wrong = refreshWindow(doc);
             }
             if (!m_wrong.empty()) {
                 report = m_log + m_wrong;
@@ -113,8 +140,89 @@ public:
                 report = m_log + report;
                 return false;
             }
+            // The undo and redo of the check made the elements anew, as
+            // Undo and Redo in the tab do.
+            m_window.schematicReloaded(&doc);
         }
         return true;
+    }
+
+    static Places instancePlaces(const Schematic& doc) {
+        Places places;
+        for (const auto& instance : doc.getInstances()) {
+            places[instance->getName()] = {instance->getX(), instance->getY()};
+        }
+        return places;
+    }
+
+    /// An unselected interface block that moved in the edit (by alignment)
+    /// and now lies on a block that stood still or that the edit placed
+    /// unselected (a Value block); "" when none. A block the user dragged
+    /// or pasted (selected) may come to lie on anything.
+    static std::string alignedOntoAnother(const Schematic& doc, const Places& before) {
+        const auto stayed = [&before](const BlockInstance& instance) {
+            const auto was = before.find(instance.getName());
+            return was != before.end() && was->second == std::make_pair(instance.getX(), instance.getY());
+        };
+        for (const auto& instance : doc.getInstances()) {
+            if ((!instance->isInput() && !instance->isOutput()) || instance->isSelected() ||
+                before.count(instance->getName()) == 0 || stayed(*instance)) {
+                continue;
+            }
+            for (const auto& other : doc.getInstances()) {
+                const bool stood = stayed(*other) || before.count(other->getName()) == 0;
+                const bool across = std::min(instance->getRight(), other->getRight()) >
+                                    std::max(instance->getX(), other->getX());
+                const bool down = std::min(instance->getBottom(), other->getBottom()) >
+                                  std::max(instance->getY(), other->getY());
+                if (other != instance && !other->isSelected() && stood && across && down) {
+                    return "alignment moved " + instance->getName() + " onto " + other->getName() + ":\n" +
+                           written(doc);
+                }
+            }
+        }
+        return {};
+    }
+
+    /// The tab's refresh after an edit: the window reads the sheet again, or
+    /// (as after a command) shows the first selected element. It must then
+    /// show what a window opened afresh shows; "" when it does.
+    std::string refreshWindow(Schematic& doc) {
+        if (pick(2) == 0) {
+            m_window.refresh();
+        } else {
+            m_window.setup(&m_host, &doc, nullptr, doc.getFirstSelected());
+        }
+        SchematicProperties fresh;
+        fresh.setup(&m_host, m_window.shownSource(), nullptr, m_window.shownElement());
+        if (m_window.values() != fresh.values() || m_window.isModified()) {
+            return "the window shows\n" + shownText(m_window.values()) + "not as a fresh one does:\n" +
+                   shownText(fresh.values());
+        }
+        return {};
+    }
+
+    static std::string shownText(const PropertiesValues& v) {
+        std::ostringstream out;
+        out << v.caption << " '" << v.name << "' display " << v.overrideDisplay << v.showName << v.nameAbove
+            << v.nameBelow << v.showBlockName << v.blockNameAbove << v.blockNameBelow << v.showPortNames
+            << v.portNamesInside << v.portNamesOutside << " constants";
+        for (const auto& [name, value] : v.constants) {
+            out << " " << name << "=" << value;
+        }
+        out << (v.constantsEnabled ? "" : " (off)") << "\ntype '" << v.typeText << "' " << v.typeControlsShown
+            << " " << v.typeIndex << " " << int(v.dimensions) << " " << v.vectorSize << " " << v.matrixRows
+            << "x" << v.matrixColumns << "\nsheet " << v.width << "x" << v.height << " grid " << v.gridSize
+            << " " << v.frameText << " " << v.alignPorts << v.autoValue << " inputs";
+        for (const std::string& name : v.inputs) {
+            out << " " << name;
+        }
+        out << " outputs";
+        for (const std::string& name : v.outputs) {
+            out << " " << name;
+        }
+        out << "\n";
+        return out.str();
     }
 
     /// Some net reaches two different input or output blocks.
@@ -413,32 +521,70 @@ private:
         }
     }
 
-    /// The controller refuses every rename across the project: such a rename
-    /// ends the history, and nothing could be checked by undoing it.
-    struct RefusingHost : PropertiesHost {
-        bool renameBlock(const std::string&, const std::string&) override { return false; }
-        bool renamePort(const std::string&, const std::string&, const std::string&) override { return false; }
+    /// What an OK may change of the shown instance, and of the sheet.
+    struct Facts {
+        std::string name;
+        std::vector<std::string> constants;
+        std::string display;
+        std::string portType;
+        int32_t width = 0, height = 0, grid = 0;
+        bool align = false, autoValue = false;
+        std::vector<std::string> order; ///< instance names in list order
+
+        static Facts of(const Schematic& doc, const SchematicElement* shown) {
+            Facts facts;
+            if (const auto* instance = dynamic_cast<const BlockInstance*>(shown)) {
+                for (const auto& constant : instance->getConstants()) {
+                    facts.constants.push_back(constant->getValue());
+                }
+                facts.display = std::to_string(instance->usesBlockDisplay()) +
+                                std::to_string(instance->getShowName()) +
+                                std::to_string(int(instance->getNamePosition())) +
+                                std::to_string(instance->getShowBlockName()) +
+                                std::to_string(int(instance->getBlockNamePosition())) +
+                                std::to_string(instance->getShowPortNames()) +
+                                std::to_string(instance->getPortNamesInside());
+                facts.portType = instance->getPortType();
+            }
+            facts.name = shown != nullptr ? shown->getName() : doc.getName();
+            facts.width = doc.getWidth();
+            facts.height = doc.getHeight();
+            facts.grid = doc.getGridSize();
+            facts.align = doc.getAlignPorts();
+            facts.autoValue = doc.getAutoValue();
+            for (const auto& instance : doc.getInstances()) {
+                facts.order.push_back(instance->getName());
+            }
+            return facts;
+        }
     };
 
-    /// The properties window shows an instance, a wire or the sheet; some of
-    /// its controls change, then OK.
+    /// The properties window, open since earlier edits, shows an instance, a
+    /// wire or the sheet (what it showed, or a new choice); some of its
+    /// controls change, then OK.
     std::string propertiesOk(Schematic& doc) {
-        SchematicProperties window;
-        SchematicElement* shown = nullptr;
-        if (const size_t which = pick(4); which == 0) {
-            shown = anyInstance(doc);
-        } else if (which == 1) {
-            shown = anyConnection(doc);
+        if (m_window.shownSource() != &doc || pick(2) == 0) {
+            SchematicElement* shown = nullptr;
+            if (const size_t which = pick(4); which == 0) {
+                shown = anyInstance(doc);
+            } else if (which == 1) {
+                shown = anyConnection(doc);
+            }
+            m_window.setup(&m_host, &doc, nullptr, shown);
         }
-        RefusingHost host;
-        window.setup(&host, &doc, nullptr, shown);
+        SchematicProperties& window = m_window;
+        SchematicElement* shown = window.shownElement();
         const PropertiesValues& values = window.values();
         std::string what =
             "OK in the properties of " + (shown != nullptr ? shown->getName() : "the sheet") + ":";
+        // What the user changed, as the step may name it.
+        std::set<std::string> changed;
+        std::set<size_t> constantRows;
         const auto rename = [&] {
             const std::string name = oneOf(typedNames);
             window.setName(name);
             what += " name '" + name + "'";
+            changed.insert("Rename");
         };
         switch (values.page) {
         case PropertiesPage::Port:
@@ -455,6 +601,7 @@ private:
                 window.setMatrixRows(oneOf(sizes));
                 window.setMatrixColumns(oneOf(sizes));
                 what += " type " + std::to_string(type) + " dimensions " + std::to_string(int(dimensions));
+                changed.insert("Port Type");
             }
             break;
         case PropertiesPage::Instance:
@@ -470,12 +617,15 @@ private:
                 window.setShowPortNames(pick(2) == 0);
                 window.setPortNamesInside(pick(2) == 0);
                 what += " display";
+                changed.insert("Display Properties");
             }
             for (size_t row = 0; row < values.constants.size(); ++row) {
                 if (pick(2) == 0) {
                     const std::string value = oneOf(typedTexts);
                     window.setConstantValue(row, value);
                     what += " constant " + std::to_string(row) + " '" + value + "'";
+                    changed.insert("Set Constant");
+                    constantRows.insert(row);
                 }
             }
             break;
@@ -486,40 +636,130 @@ private:
             if (pick(3) == 0) {
                 window.setWidth(std::to_string(between(20, 900)));
                 what += " width " + values.width;
+                changed.insert("Size");
             }
             if (pick(3) == 0) {
                 window.setHeight(std::to_string(between(20, 700)));
                 what += " height " + values.height;
+                changed.insert("Size");
             }
             if (pick(3) == 0) {
                 window.setGridSize(std::to_string(between(0, 40)));
                 what += " grid " + values.gridSize;
+                changed.insert("Grid Size");
             }
             if (pick(4) == 0) {
                 window.setAlignPorts(!values.alignPorts);
                 what += " align ports switched";
+                changed.insert("Align Ports");
             }
             if (pick(4) == 0) {
                 window.setAutoValue(!values.autoValue);
                 what += " auto value switched";
+                changed.insert("Auto Value Blocks");
             }
             if (pick(2) == 0 && !values.inputs.empty()) {
                 window.moveInputDown(int(pick(values.inputs.size())));
                 what += " inputs " + std::to_string(values.inputs.size()) + " reordered";
+                changed.insert("Port Order");
             }
             if (pick(2) == 0 && !values.outputs.empty()) {
                 window.moveOutputUp(int(pick(values.outputs.size())));
                 what += " outputs " + std::to_string(values.outputs.size()) + " reordered";
+                changed.insert("Port Order");
             }
             break;
         }
         const std::string before = written(doc);
         const size_t position = doc.getUndoPosition();
-        window.apply();
+        const Facts was = Facts::of(doc, shown);
+        if (!window.apply()) {
+            // Only a rename across the project, which the controller refused.
+            if (written(doc) != before) {
+                m_wrong = "a refused OK changed the sheet";
+            }
+            // The window stays open with the user's other changes; the user cancels.
+            window.revert();
+            return what + " (refused, cancelled)";
+        }
         if (doc.getUndoPosition() != position && written(doc) == before) {
             m_wrong = "the OK recorded \"" + doc.getUndoText() + "\" but changed nothing";
+        } else if (doc.getUndoPosition() != position) {
+            std::string step = doc.getUndoText();
+            for (size_t start = 0; start <= step.size();) {
+                const size_t end = std::min(step.find(", ", start), step.size());
+                if (changed.count(step.substr(start, end - start)) == 0) {
+                    m_wrong = "the OK's step \"" + step + "\" names what the user did not change";
+                }
+                start = end + 2;
+            }
+        }
+        if (m_wrong.empty()) {
+            m_wrong = changedOnly(doc, shown, was, changed, constantRows);
         }
         return what;
+    }
+
+    /// What the OK changed that the user did not change in the window; ""
+    /// when nothing. `shown` is still the element (OK renames in place).
+    static std::string changedOnly(const Schematic& doc, const SchematicElement* shown, const Facts& was,
+                                   const std::set<std::string>& changed, const std::set<size_t>& rows) {
+        const bool stillShown =
+            shown == nullptr || std::any_of(doc.getInstances().begin(), doc.getInstances().end(),
+                                            [shown](const auto& i) { return i.get() == shown; }) ||
+            std::any_of(doc.getConnections().begin(), doc.getConnections().end(),
+                        [shown](const auto& c) { return c.get() == shown; });
+        if (!stillShown) {
+            return {};
+        }
+        const Facts now = Facts::of(doc, shown);
+        const auto unchanged = [&changed](const char* what, bool same) {
+            return same || changed.count(what) != 0 ? std::string() : std::string("the OK changed ") + what;
+        };
+        std::string wrong = unchanged("Rename", now.name == was.name);
+        if (wrong.empty()) {
+            wrong = unchanged("Display Properties", now.display == was.display);
+        }
+        if (wrong.empty()) {
+            wrong = unchanged("Port Type", now.portType == was.portType);
+        }
+        if (wrong.empty()) {
+            wrong = unchanged("Size", now.width == was.width && now.height == was.height);
+        }
+        if (wrong.empty()) {
+            wrong = unchanged("Grid Size", now.grid == was.grid);
+        }
+        if (wrong.empty()) {
+            wrong = unchanged("Align Ports", now.align == was.align);
+        }
+        if (wrong.empty()) {
+            wrong = unchanged("Auto Value Blocks", now.autoValue == was.autoValue);
+        }
+        const size_t rowsBoth = std::min(was.constants.size(), now.constants.size());
+        for (size_t row = 0; wrong.empty() && row < rowsBoth; ++row) {
+            if (now.constants[row] != was.constants[row] && rows.count(row) == 0) {
+                wrong = "the OK changed constant " + std::to_string(row);
+            }
+        }
+        if (wrong.empty() && changed.count("Port Order") == 0 && changed.count("Rename") == 0) {
+            // The instances that stay keep their order; Value blocks may come and go.
+            std::vector<std::string> kept;
+            for (const std::string& name : now.order) {
+                if (std::find(was.order.begin(), was.order.end(), name) != was.order.end()) {
+                    kept.push_back(name);
+                }
+            }
+            std::vector<std::string> before;
+            for (const std::string& name : was.order) {
+                if (std::find(now.order.begin(), now.order.end(), name) != now.order.end()) {
+                    before.push_back(name);
+                }
+            }
+            if (kept != before) {
+                wrong = "the OK reordered the instances";
+            }
+        }
+        return wrong;
     }
 
     /// Everything a paste added, selected, lies on the sheet, as far as it can grow.
@@ -549,6 +789,10 @@ private:
         const size_t steps = doc.getUndoPosition() - position;
         if (steps == 0 && after != before) {
             report = "changed without an undo step:\n" + before + "----\n" + after;
+            return false;
+        }
+        if (steps > 0 && after == before && mostSteps == 1) {
+            report = "recorded \"" + doc.getUndoText() + "\" but changed nothing";
             return false;
         }
         if (steps > mostSteps) {
@@ -625,6 +869,8 @@ private:
     std::unique_ptr<Schematic> m_first;
     std::unique_ptr<Schematic> m_second;
     Clipboard m_clipboard;
+    RefusingHost m_host;
+    SchematicProperties m_window;
     std::string m_log;
     /// The edit just made must leave the sheet's text as it was.
     bool m_leavesSheet = false;

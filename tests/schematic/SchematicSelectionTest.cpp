@@ -220,33 +220,40 @@ TEST(SchematicClipboard, CopyThenPastesStepTwoGridUnitsEach) {
     EXPECT_EQ(doc->findConnection("in")->getPort2()->getInstanceName(), "Gain1");
 }
 
-TEST(SchematicClipboard, RepeatedPastesStayOnTheSheet) {
+TEST(SchematicClipboard, RepeatedPastesInACornerLandApartOnAGrownSheet) {
     struct Case {
         const char* what;
         const char* grid;
-        Point expected[3];
+        Point expected[4];
+        Point sheet[4]; ///< the sheet's width and height after each paste
     };
-    // Gain1 spans 128..160 on a sheet 200 wide and 400 high.
+    // Gain1 (32 × 32) near the corner of a 640 × 400 sheet.
     const Case cases[] = {
-        {"the right edge stops the move", "16", {{160, 128}, {168, 160}, {168, 192}}},
-        {"a huge grid neither overflows nor leaves the sheet",
+        {"each copy two grid steps on, the sheet a grid step beyond it",
+         "16",
+         {{624, 384}, {656, 416}, {688, 448}, {720, 480}},
+         {{672, 432}, {704, 464}, {736, 496}, {768, 528}}},
+        {"a huge grid neither overflows nor leaves the largest sheet",
          "2000000000",
-         {{168, 368}, {168, 368}, {168, 368}}},
+         {{8159, 8159}, {8159, 8159}, {8159, 8159}, {8159, 8159}},
+         {{8191, 8191}, {8191, 8191}, {8191, 8191}, {8191, 8191}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string text = std::string(R"(<schematic width="200" height="400">
+        const std::string text = std::string(R"(<schematic width="640" height="400">
    <editor gridsize=")") + c.grid +
                                  R"(" alignports="false" autovalue="false"/>
-   <binstance name="Gain1" block="Gain" x="128" y="96"/>
+   <binstance name="Gain1" block="Gain" x="592" y="352"/>
 </schematic>)";
         Document doc(text);
         Board board;
         doc->selectAll();
         doc->copy(board.clipboard);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
             doc->paste(board.clipboard);
-            EXPECT_EQ(place(*doc, ("Gain" + std::to_string(i + 2)).c_str()), c.expected[i]) << i;
+            EXPECT_EQ(place(*doc, ("Gain" + std::to_string(i + 2)).c_str()), c.expected[i]);
+            EXPECT_EQ((Point{doc->getWidth(), doc->getHeight()}), c.sheet[i]);
         }
     }
 }

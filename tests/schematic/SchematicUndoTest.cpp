@@ -311,13 +311,16 @@ TEST(SchematicCommit, RecordsWhenPushedAndRestoresWhenTheEditThrows) {
 
 TEST(SchematicCommit, AGestureRecordsItsFirstStepOnlyUntilItEnds) {
     Document doc(sheet);
+    BlockInstance* a = doc->findBlockInstance("a");
     for (int step = 0; step < 3; ++step) {
         SchematicCommit commit(*doc, "Move", SchematicCommit::Kind::GestureStep);
+        a->move(16, 0);
         commit.push();
     }
     EXPECT_EQ(doc->getUndoCount(), 1u);
     doc->endGesture();
     SchematicCommit commit(*doc, "Resize Block", SchematicCommit::Kind::GestureStep);
+    a->move(16, 0);
     commit.push();
     EXPECT_EQ(doc->getUndoCount(), 2u);
     EXPECT_EQ(doc->getUndoText(), "Resize Block");

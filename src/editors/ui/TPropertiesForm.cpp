@@ -410,6 +410,11 @@ void TPropertiesForm::schematicReloaded(Schematic* source) {
     showValues();
 }
 
+void TPropertiesForm::refresh() {
+    m_state.refresh();
+    showValues();
+}
+
 void TPropertiesForm::showValues() {
     const PropertiesValues& v = m_state.values();
     setWindowTitle(toQString(v.caption));
@@ -526,6 +531,9 @@ void TPropertiesForm::ApplyButtonClick() {
 }
 
 void TPropertiesForm::CancelButtonClick() {
+    // What the user changed and cancelled must not wait for a later OK.
+    m_state.revert();
+    showValues();
     hide();
 }
 

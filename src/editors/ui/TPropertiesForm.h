@@ -7,9 +7,11 @@
 /// `SchematicProperties`'; this class keeps the widgets in step with it.
 ///
 /// Made once at program start, hidden; the schematic tab calls `setup` after
-/// every command and mouse release, `frameClosed` when it closes, and
-/// `schematicReloaded` after undo, redo, paste and reload; its Properties
-/// command shows the window. OK and Apply write back, Cancel writes nothing.
+/// every edit, command and mouse release, `refresh` when the controller
+/// changed its sheet, `frameClosed` when it closes, and `schematicReloaded`
+/// after undo, redo, paste and reload; its Properties command shows the
+/// window. OK and Apply write back what the user changed, Cancel writes
+/// nothing and drops it.
 
 #include "editors/SchematicProperties.h"
 
@@ -44,6 +46,8 @@ public:
     void frameClosed(PropertiesFrame* frame);
     /// The schematic's elements were made anew: the window shows the schematic.
     void schematicReloaded(Schematic* source);
+    /// The shown schematic changed by another path (see `SchematicProperties::refresh`).
+    void refresh();
     /// Writes the shown values back; see `SchematicProperties::apply`.
     bool apply();
 

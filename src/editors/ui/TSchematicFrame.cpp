@@ -455,6 +455,9 @@ void TSchematicFrame::keyPressEvent(QKeyEvent* event) {
 
 void TSchematicFrame::refresh() {
     m_canvas->update();
+    if (m_properties.changed) {
+        m_properties.changed(*this);
+    }
 }
 
 void TSchematicFrame::blockChanged(Block*) {

@@ -43,6 +43,10 @@ struct SchematicPropertiesHook {
     std::function<void(TSchematicFrame& frame)> frameClosed;
     /// The schematic's elements were made anew: the window shows it afresh.
     std::function<void(Schematic& schematic)> reloaded;
+    /// The tab's schematic changed by another path (a rename across the
+    /// project, a compile, a reload): the window, when it shows this tab,
+    /// shows the schematic as it now is.
+    std::function<void(TSchematicFrame& frame)> changed;
 };
 
 class TSchematicFrame : public TTabFrame, public PropertiesFrame, private SchematicEditorView {

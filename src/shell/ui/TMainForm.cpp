@@ -989,6 +989,12 @@ DocumentFrame* TMainForm::createSchematicFrame(Schematic& schematic, Clipboard& 
                                   if (m_propertiesForm != nullptr) {
                                       m_propertiesForm->schematicReloaded(&shown);
                                   }
+                              },
+                              [this](TSchematicFrame& tab) {
+                                  if (m_propertiesForm != nullptr &&
+                                      m_propertiesForm->state().shownFrame() == &tab) {
+                                      m_propertiesForm->refresh();
+                                  }
                               }});
     frame->setPrinter(&printer());
     frame->setup(schematic, clipboard);

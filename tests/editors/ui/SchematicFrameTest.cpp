@@ -30,12 +30,14 @@ struct FrameFixture {
     QWidget* canvas;
     std::vector<SchematicElement*> shownInProperties;
     int closedNotices = 0;
+    int changeNotices = 0;
 
     FrameFixture() {
         frame.setPropertiesHook({[this](TSchematicFrame&, Schematic&, SchematicElement* element) {
                                      shownInProperties.push_back(element);
                                  },
-                                 nullptr, [this](TSchematicFrame&) { ++closedNotices; }, nullptr});
+                                 nullptr, [this](TSchematicFrame&) { ++closedNotices; }, nullptr,
+                                 [this](TSchematicFrame&) { ++changeNotices; }});
         frame.setup(*doc, clipboard);
         frame.resize(747, 501);
         frame.show();
@@ -251,9 +253,16 @@ TEST(SchematicFrame, ClosingTellsThePropertiesWindow) {
     int closed = 0;
     {
         FrameFixture f;
-        f.frame.setPropertiesHook({nullptr, nullptr, [&](TSchematicFrame&) { ++closed; }, nullptr});
+        f.frame.setPropertiesHook({nullptr, nullptr, [&](TSchematicFrame&) { ++closed; }, nullptr, nullptr});
     }
     EXPECT_EQ(closed, 1);
+}
+
+TEST(SchematicFrame, ARefreshByTheControllerTellsThePropertiesWindow) {
+    // A rename across the project, a compile or a reload changed the sheet.
+    FrameFixture f;
+    f.frame.refresh();
+    EXPECT_EQ(f.changeNotices, 1);
 }
 
 TEST(SchematicFrame, PaintsASmallSchematicAtTwoZoomSteps) {

@@ -117,6 +117,12 @@ TEST(TPropertiesForm, ControlsFollowTheSelectionAndTheOverrideBox) {
     f.click("CancelButton");
     EXPECT_FALSE(f.form.isVisible());
     EXPECT_TRUE(f.doc->findBlockInstance("g")->usesBlockDisplay()) << "Cancel writes nothing";
+    // Nor does it leave the change for a later OK.
+    f.show("g");
+    EXPECT_FALSE(override->isChecked());
+    f.click("OkButton");
+    EXPECT_TRUE(f.doc->findBlockInstance("g")->usesBlockDisplay());
+    EXPECT_FALSE(f.doc->canUndo());
 
     // A wired input: no type controls; an unwired one: its type, editable.
     f.show("x");

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include "editors/ui/TPropertiesForm.h"
+#include "editors/ui/TSchematicFrame.h"
 #include "foundation/CommandAction.h"
 #include "foundation/Source.h"
 #include "platform/ScriptedDialogs.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -232,6 +235,155 @@ TEST(EditorTabs, EachOkOfThePropertiesWindowIsOneUndoStepNamedForWhatItChanged) 
         user.key("EditUndo1", Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(text(), before);
     }
+}
+
+/// The main window and the properties window side by side, as the user
+/// sees them, for a look after each OK.
+void screenshot(QWidget& form, QWidget& window, const std::string& name) {
+    const QPixmap sheet = form.grab();
+    const QPixmap properties = window.grab();
+    QImage both(sheet.width() + properties.width() + 8, std::max(sheet.height(), properties.height()),
+                QImage::Format_ARGB32);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, sheet);
+    painter.drawPixmap(sheet.width() + 8, 0, properties);
+    painter.end();
+    const std::string folder = std::string(QUENTA_BUILD_DIR) + "/screenshots/";
+    std::filesystem::create_directories(folder);
+    saveImage(both, folder + name, ImageFormat::Png);
+}
+
+std::vector<std::string> listItems(const QListWidget& list) {
+    std::vector<std::string> items;
+    for (int i = 0; i < list.count(); ++i) {
+        items.push_back(list.item(i)->text().toStdString());
+    }
+    return items;
+}
+
+TEST(EditorTabs, TheOpenPropertiesWindowFollowsTheSheetAndItsOkWritesOnlyWhatTheUserChanged) {
+    MainWindowSession user("properties-follow");
+    user.files().write("Top.tvs", R"(<quentafile version="1.0">
+   <schematic name="Top" width="640" height="400">
+      <editor gridsize="16" alignports="false" autovalue="false"/>
+      <binstance name="x" block="Input" x="32" y="40"/>
+      <binstance name="n" block="IntInput" x="32" y="120"/>
+      <binstance name="free" block="Input" x="32" y="200"/>
+      <binstance name="g" block="Gain" x="160" y="48"><instancename show="true" position="up"/></binstance>
+      <binstance name="y" block="Output" x="400" y="56"/>
+      <connection name="x" port1="x.o" port2="g.i0"/>
+      <connection name="y" port1="g.o" port2="y.i0"/>
+   </schematic>
+</quentafile>
+)");
+    Controller& controller = user.controller();
+    ASSERT_TRUE(controller.openFile(user.files().path("Top.tvs")));
+    auto* schematic = dynamic_cast<Schematic*>(
+        controller.getDocument(controller.slotOfFile(user.files().path("Top.tvs"))).source.get());
+    ASSERT_NE(schematic, nullptr);
+    auto* frame = user.form().findChild<TSchematicFrame*>();
+    ASSERT_NE(frame, nullptr);
+    QWidget* canvas = frame->findChild<QWidget*>("SchematicBox");
+    auto* inPlace = frame->findChild<QLineEdit*>("NameEdit");
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(inPlace, nullptr);
+    QTest::qWait(20); // the sheet painted: its labels have their places
+    const auto order = [schematic] {
+        std::string names;
+        for (const auto& instance : schematic->getInstances()) {
+            names += (names.empty() ? "" : " ") + instance->getName();
+        }
+        return names;
+    };
+    // A click on an instance's name opens the in-place editor; typing and
+    // Enter renames, as a user does on the sheet.
+    const auto renameOnTheSheet = [&](const char* instance, Qt::KeyboardModifiers modifiers,
+                                      const char* name) {
+        canvas->repaint(); // where the user sees the labels now
+        const EditableText& label = schematic->findBlockInstance(instance)->getNameLabel();
+        QTest::mouseClick(canvas, Qt::LeftButton, modifiers, QPoint(label.getLeft() + 2, label.getTop() + 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inPlace->isVisible(); })) << instance;
+        QTest::keyClick(inPlace, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(inPlace, name);
+        QTest::keyClick(inPlace, Qt::Key_Return);
+        ASSERT_NE(schematic->findBlockInstance(name), nullptr);
+    };
+    const auto openProperties = [&](QPoint select) {
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, select);
+        user.key("EditProperties1", Qt::Key_Return, Qt::AltModifier);
+        auto* window = user.form().findChild<TPropertiesForm*>();
+        EXPECT_TRUE(window != nullptr && window->isVisible());
+        return window;
+    };
+    const auto undoText = [&] { return user.form().action("EditUndo1")->text().toStdString(); };
+
+    // The sheet's page open; an input renamed in place; the grid set in the window.
+    TPropertiesForm* window = openProperties(QPoint(560, 360));
+    ASSERT_NE(window, nullptr);
+    const PropertiesUser properties{*window};
+    renameOnTheSheet("free", Qt::NoModifier, "speed");
+    EXPECT_EQ(listItems(*properties.child<QListWidget>("InputListBox")),
+              (std::vector<std::string>{"x", "n", "speed"}));
+    properties.page("SchemPageControl", 0);
+    properties.type("GridSizeEdit", "8");
+    properties.click("OkButton");
+    EXPECT_EQ(order(), "x n speed g y") << "no port order written";
+    EXPECT_EQ(schematic->getGridSize(), 8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return undoText() == "Undo Grid Size"; })) << undoText();
+    screenshot(user.form(), *window, "properties-sheet-after-ok.png");
+
+    // The Gain's page open; its name changed by Ctrl+click on the sheet; its
+    // constant set in the window.
+    window = openProperties(QPoint(164, 55)); // the Gain's body, off its constant
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->state().values().name, "g");
+    renameOnTheSheet("g", Qt::ControlModifier, "amp");
+    EXPECT_EQ(properties.child<QLineEdit>("NameEdit")->text().toStdString(), "amp")
+        << "the window shows the new name";
+    properties.typeConstant("5");
+    properties.click("OkButton");
+    ASSERT_NE(schematic->findBlockInstance("amp"), nullptr) << "the new name stays";
+    EXPECT_EQ(schematic->findBlockInstance("amp")->getConstants()[0]->getValue(), "5");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return undoText() == "Undo Set Constant"; })) << undoText();
+    screenshot(user.form(), *window, "properties-instance-after-ok.png");
+
+    // Undo with the window open on the sheet: it shows the grid the undo gave back.
+    window = openProperties(QPoint(560, 360));
+    ASSERT_NE(window, nullptr);
+    user.key("EditUndo1", Qt::Key_Z, Qt::ControlModifier); // the constant
+    user.key("EditUndo1", Qt::Key_Z, Qt::ControlModifier); // the rename
+    user.key("EditUndo1", Qt::Key_Z, Qt::ControlModifier); // the grid
+    EXPECT_EQ(schematic->getGridSize(), 16);
+    EXPECT_EQ(properties.child<QLineEdit>("GridSizeEdit")->text().toStdString(), "16");
+    properties.page("SchemPageControl", 1);
+    auto* align = properties.child<QCheckBox>("AlignPortsBox");
+    QTest::mouseClick(align, Qt::LeftButton, Qt::NoModifier, QPoint(8, align->height() / 2)); // on its box
+    properties.click("OkButton");
+    EXPECT_EQ(schematic->getGridSize(), 16) << "the grid of before the undo is not written back";
+    EXPECT_TRUE(schematic->getAlignPorts());
+    EXPECT_EQ(order(), "x n speed g y");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return undoText() == "Undo Align Ports"; })) << undoText();
+    screenshot(user.form(), *window, "properties-after-undo-and-ok.png");
+
+    // A library reload makes the sheet's elements anew: the window, open on
+    // the Gain, no longer holds it and shows the sheet; its OK writes the
+    // grid typed there alone.
+    window = openProperties(QPoint(164, 55));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->state().values().name, "g");
+    const size_t steps = schematic->getUndoCount();
+    controller.reloadLibrary();
+    EXPECT_EQ(window->state().shownElement(), nullptr);
+    EXPECT_EQ(properties.child<QLineEdit>("NameEdit")->text().toStdString(), "Top");
+    properties.page("SchemPageControl", 0);
+    properties.type("GridSizeEdit", "32");
+    properties.click("OkButton");
+    EXPECT_EQ(schematic->getGridSize(), 32);
+    EXPECT_EQ(order(), "x n speed g y");
+    EXPECT_EQ(schematic->getUndoCount(), steps + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return undoText() == "Undo Grid Size"; })) << undoText();
+    screenshot(user.form(), *window, "properties-after-reload-and-ok.png");
 }
 
 } // namespace
