@@ -11,11 +11,15 @@
 #include "shell/ui/TMainForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,6 +71,37 @@ public:
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->action(name)->isEnabled(); })) << name;
         QTest::keyClick(m_form->focusWidget() != nullptr ? m_form->focusWidget() : m_form.get(), key,
                         modifiers);
+    }
+
+    /// What `withDialog` expects of the dialog once `use` has played the user.
+    enum class DialogEnd {
+        UserCloses, ///< `use` presses OK or Cancel; a dialog still up is a failure
+        CancelAfter ///< `use` only looks or types; the dialog is cancelled after it
+    };
+
+    /// Opens the dialog `dialogName` with the window's action `action`, once
+    /// the window's idle update has enabled it, and lets `use` play the user
+    /// in it while it is up.
+    void withDialog(const char* action, const char* dialogName, const std::function<void(QDialog&)>& use,
+                    DialogEnd end) {
+        activate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->action(action)->isEnabled(); })) << action;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog->objectName() != dialogName) {
+                ADD_FAILURE() << "no " << dialogName;
+                return;
+            }
+            use(*dialog);
+            if (dialog->isVisible()) {
+                if (end == DialogEnd::UserCloses) {
+                    ADD_FAILURE() << dialogName << " stayed open";
+                }
+                dialog->reject();
+            }
+        });
+        m_form->action(action)->trigger();
+        activate();
     }
 
     /// Copies the sample project (tests/shell/data/sample: top.tvs over

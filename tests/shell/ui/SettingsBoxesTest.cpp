@@ -25,24 +25,6 @@
 
 namespace {
 
-/// Opens a dialog from the window's menu and lets `use` play the user in it
-/// while it is up; the dialog is cancelled afterwards if still open.
-void withDialog(MainWindowSession& user, const char* action, const char* dialogName,
-                const std::function<void(QDialog&)>& use) {
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || dialog->objectName() != dialogName) {
-            ADD_FAILURE() << "no " << dialogName;
-            return;
-        }
-        use(*dialog);
-        if (dialog->isVisible()) {
-            dialog->reject();
-        }
-    });
-    user.form().action(action)->trigger();
-    user.activate();
-}
 
 /// Replaces a box's text as a user does: select everything, then type.
 void typeInto(QWidget* box, const char* text) {
@@ -71,7 +53,7 @@ TEST(SettingsBoxes, OptionsKeepWhatIsTypedAndRefuseItAtOk) {
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.box);
-        withDialog(user, "ToolsOptions1", "OptionsDialog", [&](QDialog& dialog) {
+        user.withDialog("ToolsOptions1", "OptionsDialog", [&](QDialog& dialog) {
             dialog.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(c.page);
             auto* box = dialog.findChild<QWidget*>(c.box);
             ASSERT_NE(box, nullptr);
@@ -83,7 +65,7 @@ TEST(SettingsBoxes, OptionsKeepWhatIsTypedAndRefuseItAtOk) {
             EXPECT_EQ(user.dialogs().shown().back().caption, "Error");
             EXPECT_EQ(user.dialogs().shown().back().text, c.message);
             EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open for a correction";
-        });
+        }, MainWindowSession::DialogEnd::CancelAfter);
         const Options& now = user.controller().getOptions();
         EXPECT_EQ(now.maxsimulatordatasize, before.maxsimulatordatasize);
         EXPECT_EQ(now.maxundostacksize, before.maxundostacksize);
@@ -92,12 +74,12 @@ TEST(SettingsBoxes, OptionsKeepWhatIsTypedAndRefuseItAtOk) {
     }
 
     // What is typed whole and in range is what OK stores.
-    withDialog(user, "ToolsOptions1", "OptionsDialog", [&](QDialog& dialog) {
+    user.withDialog("ToolsOptions1", "OptionsDialog", [&](QDialog& dialog) {
         typeInto(dialog.findChild<QWidget*>("SimulatorSizeEdit"), "2047");
         typeInto(dialog.findChild<QWidget*>("UndoSizeEdit"), "2048");
         QTest::mouseClick(dialog.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible());
-    });
+    }, MainWindowSession::DialogEnd::CancelAfter);
     EXPECT_EQ(user.controller().getOptions().maxsimulatordatasize, 2047 << 20);
     EXPECT_EQ(user.controller().getOptions().maxundostacksize, 2048 << 10);
 }
@@ -105,7 +87,7 @@ TEST(SettingsBoxes, OptionsKeepWhatIsTypedAndRefuseItAtOk) {
 TEST(SettingsBoxes, ProjectSettingsRefuseASampleTimeThatIsNoNumber) {
     MainWindowSession user("settings-boxes");
     user.controller().getProject().setSimulatorSettings("", 0.01f);
-    withDialog(user, "ProjectSettings1", "ProjectSettingsDialog", [&](QDialog& dialog) {
+    user.withDialog("ProjectSettings1", "ProjectSettingsDialog", [&](QDialog& dialog) {
         auto* pages = dialog.findChild<QTabWidget*>("PageControl");
         pages->setCurrentIndex(0);
         // The simulation's box; a C generator's page has a box of that name too.
@@ -133,16 +115,16 @@ TEST(SettingsBoxes, ProjectSettingsRefuseASampleTimeThatIsNoNumber) {
                   "Sample Time (s) of the C/C++/Java code generator must be a number, 0 or more.");
         EXPECT_EQ(pages->currentIndex(), 1) << "the refused box is shown";
         EXPECT_TRUE(dialog.isVisible());
-    });
+    }, MainWindowSession::DialogEnd::CancelAfter);
     EXPECT_EQ(user.controller().getProject().getSampleTime(), 0.01f);
     EXPECT_EQ(user.controller().getProject().getPostGenerateCommand(), "");
 
-    withDialog(user, "ProjectSettings1", "ProjectSettingsDialog", [&](QDialog& dialog) {
+    user.withDialog("ProjectSettings1", "ProjectSettingsDialog", [&](QDialog& dialog) {
         typeInto(dialog.findChild<QTabWidget*>("PageControl")->widget(0)->findChild<QLineEdit*>("SampleTimeEdit"),
                  " 0,002 ");
         QTest::mouseClick(dialog.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible());
-    });
+    }, MainWindowSession::DialogEnd::CancelAfter);
     EXPECT_EQ(user.controller().getProject().getSampleTime(), 0.002f);
 }
 

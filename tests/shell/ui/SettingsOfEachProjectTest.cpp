@@ -38,28 +38,6 @@ std::string screenshots() {
     return folder;
 }
 
-/// Opens a dialog from the window's menu and lets `use` play the user in it;
-/// `use` presses OK or Cancel.
-void withDialog(MainWindowSession& user, const char* action, const char* dialogName,
-                const std::function<void(QDialog&)>& use) {
-    user.activate();
-    QTest::qWait(150); // the window's idle update enables the command
-    ASSERT_TRUE(user.form().action(action)->isEnabled()) << action;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || dialog->objectName() != dialogName) {
-            ADD_FAILURE() << "no " << dialogName;
-            return;
-        }
-        use(*dialog);
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << dialogName << " stayed open";
-            dialog->reject();
-        }
-    });
-    user.form().action(action)->trigger();
-    user.activate();
-}
 
 std::string projectText(const char* simulator, const char* codegen, const char* settings) {
     return std::string("<quentafile version=\"1.0\">\n"
@@ -124,7 +102,7 @@ TEST(SettingsOfEachProject, EachShowsItsOwnAndAnUnchangedOkKeepsItsFile) {
             SCOPED_TRACE(std::string(project.file) + " pass " + std::to_string(pass));
             ASSERT_TRUE(controller.openFile(user.files().path(project.file)));
             const Project& opened = controller.getProject();
-            withDialog(user, "ProjectSettings1", "ProjectSettingsDialog", [&](QDialog& dialog) {
+            user.withDialog("ProjectSettings1", "ProjectSettingsDialog", [&](QDialog& dialog) {
                 auto* pages = dialog.findChild<QTabWidget*>("PageControl");
                 EXPECT_EQ(dialog.findChild<QComboBox*>("SimulatorTopLevelBox")->currentText().toStdString(),
                           project.simulatorNode);
@@ -155,20 +133,20 @@ TEST(SettingsOfEachProject, EachShowsItsOwnAndAnUnchangedOkKeepsItsFile) {
                           screenshots() + "settings-each-project-" + std::to_string(visit++) + ".png",
                           ImageFormat::Png);
                 QTest::mouseClick(dialog.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
-            });
+            }, MainWindowSession::DialogEnd::UserCloses);
             EXPECT_FALSE(controller.getProject().isModified());
             controller.doAction(CA_SAVEALL);
             EXPECT_EQ(readTextFile(user.files().path(project.file)), project.text);
 
             // An edit the user cancels stays out of the next project's dialog.
-            withDialog(user, "ProjectSettings1", "ProjectSettingsDialog", [&](QDialog& dialog) {
+            user.withDialog("ProjectSettings1", "ProjectSettingsDialog", [&](QDialog& dialog) {
                 dialog.findChild<QLineEdit*>("CommandEdit")->setText("cancelled");
                 auto* box = dialog.findChild<QComboBox*>("CodeGeneratorBox");
                 box->setCurrentText("C/C++/Java");
                 QWidget* page = dialog.findChild<QStackedWidget*>("CodeGenPageControl")->currentWidget();
                 page->findChild<QLineEdit*>("OutputFileEdit")->setText("cancelled.c");
                 QTest::mouseClick(dialog.findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
-            });
+            }, MainWindowSession::DialogEnd::UserCloses);
             EXPECT_EQ(readTextFile(user.files().path(project.file)), project.text);
         }
     }
@@ -191,18 +169,18 @@ TEST(SettingsOfEachProject, AnUnchangedOptionsOkKeepsTheRecord) {
     std::ostringstream before;
     options.write(before, "");
     for (const int unit : {1, 2}) {
-        withDialog(user, "ToolsOptions1", "OptionsDialog", [&](QDialog& dialog) {
+        user.withDialog("ToolsOptions1", "OptionsDialog", [&](QDialog& dialog) {
             dialog.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
             // Inches or centimetres, for this use and the next.
             dialog.findChild<QComboBox*>("WidthUnitBox")->setCurrentIndex(unit);
             dialog.findChild<QComboBox*>("HeightUnitBox")->setCurrentIndex(unit);
             QTest::mouseClick(dialog.findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
-        });
-        withDialog(user, "ToolsOptions1", "OptionsDialog", [&](QDialog& dialog) {
+        }, MainWindowSession::DialogEnd::UserCloses);
+        user.withDialog("ToolsOptions1", "OptionsDialog", [&](QDialog& dialog) {
             dialog.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
             saveImage(dialog.grab().toImage(), screenshots() + "settings-each-options.png", ImageFormat::Png);
             QTest::mouseClick(dialog.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
-        });
+        }, MainWindowSession::DialogEnd::UserCloses);
         std::ostringstream after;
         options.write(after, "");
         EXPECT_EQ(after.str(), before.str()) << "unit " << unit;
