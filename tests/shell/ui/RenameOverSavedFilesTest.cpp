@@ -5,6 +5,7 @@
 // its instances and connections.
 
 #include "MainWindowSession.h"
+#include "NestedProject.h"
 
 #include "editors/ui/TPropertiesForm.h"
 #include "editors/ui/TSchematicFrame.h"
@@ -35,6 +36,8 @@
 
 namespace {
 
+using nested::pointOn;
+
 /// A block with one input and one output.
 const char* const callee = R"(<quentafile version="1.0">
    <schematic name="B" width="320" height="200">
@@ -60,19 +63,6 @@ const char* const caller = R"(<quentafile version="1.0">
    </schematic>
 </quentafile>
 )";
-
-/// A point of the sheet where a click meets `element` (null: the empty sheet).
-QPoint pointOn(Schematic& schematic, const SchematicElement* element) {
-    for (int32_t y = 8; y < schematic.getHeight(); y += 4) {
-        for (int32_t x = 8; x < schematic.getWidth(); x += 4) {
-            if (schematic.elementAt(x, y) == element) {
-                return {x, y};
-            }
-        }
-    }
-    ADD_FAILURE() << "no point on the element";
-    return {};
-}
 
 class RenameOverSavedFilesTest : public ::testing::Test {
 protected:
