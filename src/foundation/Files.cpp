@@ -552,6 +552,26 @@ bool isWriteProtected(const std::string& path, const struct stat& st, int& error
     return false;
 }
 
+/// Writes every byte to `fd`, or returns false with errno set (ENOSPC when
+/// the disk takes none).
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            if (written == 0) {
+                errno = ENOSPC;
+            }
+            return false;
+        }
+        data += written;
+        size -= std::size_t(written);
+    }
+    return true;
+}
+
 } // namespace
 
 bool isReadOnlyFile(const std::string& path) {
@@ -633,18 +653,8 @@ bool tryWriteFileSafely(const std::string& path, const std::string& content, Sav
         ::close(fd);
         return fail(SaveStep::Write, failed);
     };
-    const char* data = content.data();
-    std::size_t left = content.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return abandon(errno);
-        }
-        data += n;
-        left -= std::size_t(n);
+    if (!writeAll(fd, content.data(), content.size())) {
+        return abandon(errno);
     }
     if (::fsync(fd) != 0) {
         return abandon(errno);
@@ -705,22 +715,7 @@ bool PendingFile::open() {
 }
 
 bool PendingFile::write(const void* bytes, std::size_t size) {
-    const char* next = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t written = ::write(m_fd, next, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = ENOSPC;
-            }
-            return false;
-        }
-        next += written;
-        size -= std::size_t(written);
-    }
-    return true;
+    return writeAll(m_fd, static_cast<const char*>(bytes), size);
 }
 
 bool PendingFile::finish() {
@@ -844,17 +839,8 @@ bool tryReplaceFileInFolder(const std::string& folderPath, int folder, const std
         ::close(fd);
         return fail(SaveStep::Write, failed);
     };
-    const char* data = content.data();
-    for (std::size_t left = content.size(); left > 0;) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return abandon(errno);
-        }
-        data += n;
-        left -= std::size_t(n);
+    if (!writeAll(fd, content.data(), content.size())) {
+        return abandon(errno);
     }
     if (::fsync(fd) != 0) {
         return abandon(errno);
