@@ -143,10 +143,7 @@ TEST(EditorTabs, EachOkOfThePropertiesWindowIsOneUndoStepNamedForWhatItChanged) 
    </schematic>
 </quentafile>
 )");
-    Controller& controller = user.controller();
-    ASSERT_TRUE(controller.openFile(user.files().path("Top.tvs")));
-    auto* schematic = dynamic_cast<Schematic*>(
-        controller.getDocument(controller.slotOfFile(user.files().path("Top.tvs"))).source.get());
+    Schematic* schematic = user.openSheet("Top.tvs");
     ASSERT_NE(schematic, nullptr);
     QWidget* canvas = user.form().findChild<QWidget*>("SchematicBox");
     ASSERT_NE(canvas, nullptr);
@@ -277,10 +274,7 @@ TEST(EditorTabs, TheOpenPropertiesWindowFollowsTheSheetAndItsOkWritesOnlyWhatThe
    </schematic>
 </quentafile>
 )");
-    Controller& controller = user.controller();
-    ASSERT_TRUE(controller.openFile(user.files().path("Top.tvs")));
-    auto* schematic = dynamic_cast<Schematic*>(
-        controller.getDocument(controller.slotOfFile(user.files().path("Top.tvs"))).source.get());
+    Schematic* schematic = user.openSheet("Top.tvs");
     ASSERT_NE(schematic, nullptr);
     auto* frame = user.form().findChild<TSchematicFrame*>();
     ASSERT_NE(frame, nullptr);
@@ -373,7 +367,7 @@ TEST(EditorTabs, TheOpenPropertiesWindowFollowsTheSheetAndItsOkWritesOnlyWhatThe
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->state().values().name, "g");
     const size_t steps = schematic->getUndoCount();
-    controller.reloadLibrary();
+    user.controller().reloadLibrary();
     EXPECT_EQ(window->state().shownElement(), nullptr);
     EXPECT_EQ(properties.child<QLineEdit>("NameEdit")->text().toStdString(), "Top");
     properties.page("SchemPageControl", 0);

@@ -8,6 +8,7 @@
 
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
+#include "schematic/Schematic.h"
 #include "shell/ui/TMainForm.h"
 
 #include <QAction>
@@ -71,6 +72,14 @@ public:
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->action(name)->isEnabled(); })) << name;
         QTest::keyClick(m_form->focusWidget() != nullptr ? m_form->focusWidget() : m_form.get(), key,
                         modifiers);
+    }
+
+    /// Opens the sheet `name` of the scratch folder in a tab, as File > Open does.
+    Schematic* openSheet(const std::string& name) {
+        Controller& controller = m_form->getController();
+        EXPECT_TRUE(controller.openFile(m_files.path(name))) << name;
+        const int slot = controller.slotOfFile(m_files.path(name));
+        return slot == 0 ? nullptr : dynamic_cast<Schematic*>(controller.getDocument(slot).source.get());
     }
 
     /// What `withDialog` expects of the dialog once `use` has played the user.
