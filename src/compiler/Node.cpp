@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <unordered_set>
 
 namespace {
 
@@ -142,9 +143,17 @@ void Node::deleteEquationsAndVariables(const std::function<bool(Equation&)>& equ
         return;
     }
     // Equations set aside live on, and keep their notes.
-    if (!setAside && std::any_of(droppedEquations.begin(), droppedEquations.end(),
-                                 [](const std::unique_ptr<Equation>& equation) { return equation->m_noted; })) {
-        forgetNotes([](const Equation* noted) { return noted->m_index == notListed; });
+    // Only this deletion's equations: those set aside before are unlisted too.
+    if (!setAside) {
+        std::unordered_set<const Equation*> forgotten;
+        for (const std::unique_ptr<Equation>& equation : droppedEquations) {
+            if (equation->m_noted) {
+                forgotten.insert(equation.get());
+            }
+        }
+        if (!forgotten.empty()) {
+            forgetNotes([&forgotten](const Equation* noted) { return forgotten.count(noted) != 0; });
+        }
     }
     // Equations set aside leave the index as deleted ones do, and go to the
     // caller once their names are out.
