@@ -377,14 +377,6 @@ private:
     int m_fd;
 };
 
-/// The open file is still the one that `name` in the folder names.
-bool isNamedBy(int folder, const std::string& name, int fd) {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-}
-
 /// Removes the temporary files that earlier saves in the folder with this
 /// stem left when they were killed. Only names with the program's mark are
 /// looked at: a user's file never goes. A save in progress holds a lock on
@@ -465,6 +457,12 @@ bool nameUnnamedFile(int fd, int folder, const std::string& name) {
     return ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
+/// Only a lock that someone else holds (or a signal) is worth another try; a
+/// file system that locks nothing (ENOLCK) would fail the same way again.
+bool isLockedByAnother(int error) {
+    return error == EWOULDBLOCK || error == EAGAIN || error == EINTR;
+}
+
 /// Creates and locks a new temporary file in the folder; its name goes to
 /// `temp`. The lock is taken without waiting, and where the file system
 /// allows it before the file has a name: a program that opens and locks
@@ -492,6 +490,10 @@ int createLockedTemporary(int folder, const std::string& stem, std::string& temp
                 if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
                     failure = errno;
                     ::close(fd);
+                    if (!isLockedByAnother(failure)) {
+                        errno = failure;
+                        return -1;
+                    }
                     continue;
                 }
                 if (nameUnnamedFile(fd, folder, name)) {
@@ -526,6 +528,10 @@ int createLockedTemporary(int folder, const std::string& stem, std::string& temp
                 ::unlinkat(folder, name.c_str(), 0);
             }
             ::close(fd);
+            if (!isLockedByAnother(failure)) {
+                errno = failure;
+                return -1;
+            }
             continue;
         }
         if (isNamedBy(folder, name, fd)) {
@@ -552,8 +558,8 @@ bool isWriteProtected(const std::string& path, const struct stat& st, int& error
     return false;
 }
 
-/// Writes every byte to `fd`, or returns false with errno set (ENOSPC when
-/// the disk takes none).
+} // namespace
+
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
@@ -572,7 +578,12 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-} // namespace
+bool isNamedBy(int folder, const std::string& name, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
 
 bool isReadOnlyFile(const std::string& path) {
     struct stat st {};

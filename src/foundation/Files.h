@@ -205,6 +205,12 @@ bool tryWriteNewFile(const std::string& path, const std::string& content, std::s
 bool tryWriteUserFile(const std::string& path, const std::string& content, SaveFailure& failure);
 /// Anything at all has this name: a file, a link (dangling or not), a folder, a FIFO.
 bool isNameTaken(const std::string& path);
+/// Writes every byte to `fd`, or returns false with errno set (ENOSPC when
+/// the disk takes none).
+bool writeAll(int fd, const char* data, std::size_t size);
+/// The open file `fd` is still the one that `name` in the open folder
+/// `folder` names (a link there is not followed).
+bool isNamedBy(int folder, const std::string& name, int fd);
 /// A new file in the open folder `folder`, made as a save's temporary file
 /// is (created exclusively, never through a link, mode 600, locked without
 /// waiting), named `stem` + six letters or digits; its name goes to `name`.

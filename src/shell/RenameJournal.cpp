@@ -178,17 +178,7 @@ bool putJournal(const std::string& id, const std::vector<std::string>& journals,
 }
 
 bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        text.remove_prefix(std::size_t(n));
-    }
-    return true;
+    return ::writeAll(fd, text.data(), text.size());
 }
 
 std::string randomId() {
@@ -222,13 +212,6 @@ std::pair<std::string, std::string> savedFile(const std::string& path) {
 }
 
 // ---- Reading ----
-
-bool isNamedBy(int folder, const std::string& name, int fd) {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-}
 
 /// Reads a file (a journal, or a file it names) front to back, each byte once, taking its checksum.
 class JournalReader {
