@@ -245,7 +245,9 @@ bool Controller::saveSource(Source& source, const std::string& fileName) {
     }
     // The new name is taken on only once its file is complete, so a failed
     // Save As leaves the document, the project and the library as they were.
-    if (name != oldName) {
+    // A document never saved makes its file too, also under the name it was
+    // given at its creation.
+    if (name != oldName || source.isNew()) {
         writeNewlyNamedDocument(name, sourceFileText(source, name));
     } else {
         writeDocument(name, sourceFileText(source, name));
