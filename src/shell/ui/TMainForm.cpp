@@ -991,7 +991,9 @@ DocumentFrame* TMainForm::createSchematicFrame(Schematic& schematic, Clipboard& 
                                   }
                               },
                               [this](TSchematicFrame& tab) {
-                                  if (m_propertiesForm != nullptr &&
+                                  // A hidden window reads the sheet again when it is shown; a
+                                  // simulation's steps repaint every tab and must not refill it.
+                                  if (m_propertiesForm != nullptr && m_propertiesForm->isVisible() &&
                                       m_propertiesForm->state().shownFrame() == &tab) {
                                       m_propertiesForm->refresh();
                                   }
