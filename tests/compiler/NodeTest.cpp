@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -381,6 +382,30 @@ TEST(NodeEquations, ForeignEquationIsRefused) {
               "Internal error in Node::addEquation(): Called node mismatch for node n.");
     EXPECT_EQ(node.getEquationCount(), 0u);
     EXPECT_FALSE(node.hasName("Add1"));
+}
+
+TEST(NodeEquations, SetAsideEquationsKeepTheirNotesWhenAnotherNotedOneIsDeleted) {
+    // A caller keeps its unused equations aside, unlisted, for a later
+    // retyping whose messages name them by what the user wrote.
+    Node node("n");
+    node.setSourceText(std::make_shared<const std::string>("y = a + 1; z = not a; w = 0 -> pre a;"));
+    declare(node, "a", VariableKind::Input, "int");
+    declare(node, "y", VariableKind::Output, "int");
+    declare(node, "k", VariableKind::Local, "int");
+    call(node, "f", "f1", {"a"}, {"y"});
+    Equation* unused = primitive(node, OP_NOT, "Not1", {{"i0", "a"}});
+    Equation* unusedPre = primitive(node, OP_PRE, "Pre1", {{"i0", "a"}});
+    Equation* deleted = primitive(node, OP_ADD, "Add1", {{"o", "k"}, {"i0", "a"}, {"i1", "a"}});
+    node.noteEquation(unused, 1, 16, 1, 21);
+    node.noteStart(unusedPre, 1, 27, 1, 28);
+    node.noteEquation(deleted, 1, 5, 1, 10);
+    node.removeUnusedEquations();
+    ASSERT_EQ(node.findEquation("Not1"), nullptr);
+    ASSERT_EQ(node.findEquation("Pre1"), nullptr);
+    node.deleteEquations([](Equation& equation) { return equation.getName() == "Add1"; });
+    EXPECT_EQ(node.findEquation("Add1"), nullptr);
+    EXPECT_EQ(node.describeEquation(*unused), "expression 'not a' at line 1, column 16");
+    EXPECT_EQ(node.describeStart(*unusedPre), "expression '0' at line 1, column 27");
 }
 
 TEST(NodeTypeTable, SlotsFollowKindThenOrder) {
