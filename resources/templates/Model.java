@@ -17,6 +17,8 @@
 import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStreamReader;
+import java.lang.annotation.Retention;
+import java.lang.annotation.RetentionPolicy;
 
 public class Model {
     %JAVA_DECLARATIONS%
@@ -24,12 +26,24 @@ public class Model {
     %IF_HAS_INT%static int[] i = new int[%NUMBER_INT%];
     %IF_HAS_REAL%static float[] r = new float[%NUMBER_REAL%];
 
-    // The signals' names in array order.
-    static final String[] names = {
+    // The signals' names in array order. They are the values of an
+    // annotation, which the class file holds as data: an array initializer
+    // is code, and the static initializer, a method, holds at most 64 KB of
+    // it (some 8,000 names).
+    @Retention(RetentionPolicy.RUNTIME)
+    @interface SignalNames {
+        String[] value();
+    }
+
+    @SignalNames({
         "%BOOL_NAMES%",
         "%INT_NAMES%",
         "%REAL_NAMES%",
-    };
+    })
+    static final class Names {
+    }
+
+    static final String[] names = Names.class.getAnnotation(SignalNames.class).value();
 
     static void initialize() {
         %INITIAL_EQUATIONS%

@@ -22,6 +22,8 @@ constexpr TemplateMessageIds cMessageIds{MessageId::TemplateOpenFailed, MessageI
                                          MessageId::OutputWriteFailed, MessageId::OutputOpenFailed,
                                          MessageId::EmptyOutput};
 
+constexpr const char* javaDeclarationsKey = "%JAVA_DECLARATIONS%";
+
 /// Statements shorter than this are padded so that their comments line up.
 constexpr std::size_t commentColumn = 25;
 
@@ -151,6 +153,8 @@ bool CGenerator::generate(Node& top, CompilerMessages& messages) {
     if (messages.errorCount() > 0) {
         return false;
     }
+    m_javaParts = m_settings.javaSyntax && run.holdsKey(javaDeclarationsKey);
+    m_javaPartsWritten = false;
     // About a line per equation with its comment: the output text grows once.
     run.reserve(flat->getEquationCount() * 96);
     run.expand(buildKeys(*flat));
@@ -158,11 +162,13 @@ bool CGenerator::generate(Node& top, CompilerMessages& messages) {
 }
 
 void CGenerator::prepareSignals(Node& flat) {
+    m_preCount = 0;
     for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
         Equation& equation = *flat.getEquation(i);
         if (equation.getOperation() != OP_PRE) {
             continue;
         }
+        ++m_preCount;
         Variable* input = equation.getVariable("i0", m_messages);
         if (!input) {
             m_messages->addError(MessageId::PreviousValueInputNotBound, "i not bound in equation " + std::string(equation.getName()) + ".",
@@ -231,6 +237,12 @@ TemplateKeyTable CGenerator::buildKeys(Node& flat) {
     for (const char* language : {"C", "CPLUSPLUS", "JAVA", "CSHARP"}) {
         keys["%" + std::string(language) + "_DECLARATIONS%"] = TemplateKey::empty();
     }
+    if (partMethodCount(flat, StatementBlock::Initial) > 0 || partMethodCount(flat, StatementBlock::OutputUpdate) > 0) {
+        keys[javaDeclarationsKey] = TemplateKey::blockOf(
+            [this, &flat](std::string& output, const std::string& line, std::size_t position) {
+                writeJavaParts(flat, output, line, position);
+            });
+    }
     return keys;
 }
 
@@ -271,8 +283,7 @@ std::string CGenerator::blockItem(const std::string& statement, const std::strin
     return item + "/* " + blockCommentText(comment) + " */";
 }
 
-void CGenerator::writeStateEquations(Node& flat, const std::string& formal, std::string& output,
-                                     const std::string& line, std::size_t position) {
+void CGenerator::writeStateEquations(Node& flat, const std::string& formal, const ItemSink& sink) {
     for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
         Equation& equation = *flat.getEquation(i);
         if (equation.getOperation() != OP_PRE) {
@@ -284,22 +295,15 @@ void CGenerator::writeStateEquations(Node& flat, const std::string& formal, std:
         if (m_settings.generateComments) {
             comment = std::string(equation.getName()) + " = " + writeBinding(equation, formal, true) + ";";
         }
-        writeBlockLine(output, line, position, blockItem(statement, comment));
+        sink(blockItem(statement, comment));
     }
 }
 
-void CGenerator::writeInitialEquations(Node& flat, std::string& output, const std::string& line,
-                                       std::size_t position) {
-    writeStateEquations(flat, "initial", output, line, position);
-}
-
-void CGenerator::writeStateUpdateEquations(Node& flat, std::string& output, const std::string& line,
-                                           std::size_t position) {
-    writeStateEquations(flat, "i0", output, line, position);
-}
-
-void CGenerator::writeOutputUpdateEquations(Node& flat, std::string& output, const std::string& line,
-                                            std::size_t position) {
+void CGenerator::forEachItem(Node& flat, StatementBlock block, const ItemSink& sink) {
+    if (block != StatementBlock::OutputUpdate) {
+        writeStateEquations(flat, block == StatementBlock::Initial ? "initial" : "i0", sink);
+        return;
+    }
     for (std::size_t i = 0; i < flat.getEquationCount(); ++i) {
         Equation& equation = *flat.getEquation(i);
         std::string statement = writeExpression(equation, false);
@@ -307,8 +311,111 @@ void CGenerator::writeOutputUpdateEquations(Node& flat, std::string& output, con
             continue;
         }
         std::string comment = m_settings.generateComments ? writeExpression(equation, true) : std::string();
-        writeBlockLine(output, line, position, blockItem(statement, comment));
+        sink(blockItem(statement, comment));
     }
+}
+
+std::size_t CGenerator::partMethodCount(Node& flat, StatementBlock block) const {
+    // Every Pre equation gives one initial and one state statement, every
+    // other equation at most one output statement (none only with an error,
+    // which keeps the file from being written).
+    const std::size_t statements = block == StatementBlock::OutputUpdate ? flat.getEquationCount() : m_preCount;
+    if (!m_javaParts || statements <= javaPartThreshold) {
+        return 0;
+    }
+    return (statements + javaPartStatements - 1) / javaPartStatements;
+}
+
+namespace {
+
+/// The part classes' names by block, before their number.
+std::string partClassName(int block, std::size_t number) {
+    static const char* const names[] = {"QuentaInitial", "QuentaOutputUpdate", "QuentaStateUpdate"};
+    return names[block] + std::to_string(number);
+}
+
+} // namespace
+
+void CGenerator::writeStatementBlock(Node& flat, StatementBlock block, std::string& output,
+                                     const std::string& line, std::size_t position) {
+    const std::size_t methods = partMethodCount(flat, block);
+    if (methods == 0) {
+        forEachItem(flat, block, [&](const std::string& item) { writeBlockLine(output, line, position, item); });
+        return;
+    }
+    for (std::size_t n = 0; n * javaPartsPerClass < methods; ++n) {
+        writeBlockLine(output, line, position, partClassName(int(block), n + 1) + ".run();");
+    }
+}
+
+void CGenerator::writeJavaParts(Node& flat, std::string& output, const std::string& line,
+                                std::size_t position) {
+    if (m_javaPartsWritten) {
+        return; // the classes are declared once, where the template first asks
+    }
+    m_javaPartsWritten = true;
+    static const char* const blockNames[] = {"initial", "output update", "state update"};
+    auto write = [&](const std::string& text) { writeBlockLine(output, line, position, text); };
+    for (StatementBlock block :
+         {StatementBlock::Initial, StatementBlock::OutputUpdate, StatementBlock::StateUpdate}) {
+        const std::size_t methods = partMethodCount(flat, block);
+        if (methods == 0) {
+            continue;
+        }
+        write("// The " + std::string(blockNames[int(block)]) +
+              " statements in parts: a Java method holds at most 64 KB of code.");
+        // Opens method `method`, and its class before its first method.
+        auto open = [&](std::size_t method) {
+            if (method % javaPartsPerClass == 0) {
+                if (method > 0) {
+                    write("}");
+                }
+                write("static final class " + partClassName(int(block), method / javaPartsPerClass + 1) + " {");
+                std::string calls;
+                for (std::size_t m = method; m < methods && m < method + javaPartsPerClass; ++m) {
+                    calls += " part" + std::to_string(m % javaPartsPerClass + 1) + "();";
+                }
+                write("    static void run() {" + calls + " }");
+            }
+            write("    static void part" + std::to_string(method % javaPartsPerClass + 1) + "() {");
+        };
+        std::size_t written = 0;
+        forEachItem(flat, block, [&](const std::string& item) {
+            if (written % javaPartStatements == 0) {
+                if (written > 0) {
+                    write("    }");
+                }
+                open(written / javaPartStatements);
+            }
+            write("        " + item);
+            ++written;
+        });
+        // Methods that no statement filled (after an error, which keeps the file from being written).
+        std::size_t method = (written + javaPartStatements - 1) / javaPartStatements;
+        if (written > 0) {
+            write("    }");
+        }
+        for (; method < methods; ++method) {
+            open(method);
+            write("    }");
+        }
+        write("}");
+    }
+}
+
+void CGenerator::writeInitialEquations(Node& flat, std::string& output, const std::string& line,
+                                       std::size_t position) {
+    writeStatementBlock(flat, StatementBlock::Initial, output, line, position);
+}
+
+void CGenerator::writeStateUpdateEquations(Node& flat, std::string& output, const std::string& line,
+                                           std::size_t position) {
+    writeStatementBlock(flat, StatementBlock::StateUpdate, output, line, position);
+}
+
+void CGenerator::writeOutputUpdateEquations(Node& flat, std::string& output, const std::string& line,
+                                            std::size_t position) {
+    writeStatementBlock(flat, StatementBlock::OutputUpdate, output, line, position);
 }
 
 ScalarType CGenerator::constantType(Equation& equation, const std::string& formal) {

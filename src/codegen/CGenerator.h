@@ -36,6 +36,26 @@
 /// constant is written in the type of the operand it meets: the other side
 /// of a comparison, the branches of an if.
 ///
+/// A Java method holds at most 64 KB of code, some thousand statements. So
+/// with Java syntax, in a template that holds "%JAVA_DECLARATIONS%" (where a
+/// class declares its members), a statement block of more than
+/// `javaPartThreshold` statements is written as parts: nested classes in
+/// place of that key, each with methods of `javaPartStatements` statements
+/// and a `run` method that calls them in order, and in place of the block
+/// one call of each class's `run`. The parts read and write the class's
+/// arrays as the method of the block would, in the same order:
+///
+///     static final class QuentaOutputUpdate1 {      (at %JAVA_DECLARATIONS%)
+///         static void run() { part1(); part2(); ... }
+///         static void part1() {
+///             r[2] = r[0] + r[1];      /* y = a + b; */
+///             ...
+///     QuentaOutputUpdate1.run();                    (at %OUTPUT_UPDATE_EQUATIONS%)
+///
+/// Each class has a constant pool of its own, so no count of statements
+/// reaches the 65,535 entries of one class. Smaller blocks, and every block
+/// of a template without that key, stay one statement a line.
+///
 /// Messages (errors; attached to the top-level node unless an equation is
 /// named): 4001 template, 4002 output open, 4003 signal type, 4004 output
 /// write, 4007 operation without a C form, 4008 formal not bound, 4010 unknown
@@ -77,7 +97,17 @@ public:
     /// The operand text of one formal: a cell (a name in the comment form) or a constant.
     std::string writeBinding(Equation& equation, const std::string& formal, bool commentForm);
 
+    static constexpr std::size_t javaPartThreshold = 500;
+    /// Statements of one part method: small enough for the virtual machine to compile it (8,000 bytes).
+    static constexpr std::size_t javaPartStatements = 100;
+    /// Part methods of one part class.
+    static constexpr std::size_t javaPartsPerClass = 20;
+
 private:
+    /// The three statement blocks of the template.
+    enum class StatementBlock { Initial, OutputUpdate, StateUpdate };
+    using ItemSink = std::function<void(const std::string& item)>;
+
     /// Adds the state signals and the cells; false when an error stops the run.
     void prepareSignals(Node& flat);
     TemplateKeyTable buildKeys(Node& flat);
@@ -85,13 +115,21 @@ private:
                     const std::string& line, std::size_t position) const;
     void writeInitialEquations(Node& flat, std::string& output, const std::string& line,
                                std::size_t position);
+    /// A statement block: its statements one a line, or the calls of its part classes.
+    void writeStatementBlock(Node& flat, StatementBlock block, std::string& output, const std::string& line,
+                             std::size_t position);
+    /// The block items (statement, fill, comment) of a statement block, in order.
+    void forEachItem(Node& flat, StatementBlock block, const ItemSink& sink);
+    /// The number of part methods of a block; 0 when it is written one statement a line.
+    std::size_t partMethodCount(Node& flat, StatementBlock block) const;
+    /// The part classes of every block written in parts ("%JAVA_DECLARATIONS%").
+    void writeJavaParts(Node& flat, std::string& output, const std::string& line, std::size_t position);
     void writeOutputUpdateEquations(Node& flat, std::string& output, const std::string& line,
                                     std::size_t position);
     void writeStateUpdateEquations(Node& flat, std::string& output, const std::string& line,
                                    std::size_t position);
     /// The Pre statements: the state signal receives the operand of `formal`.
-    void writeStateEquations(Node& flat, const std::string& formal, std::string& output,
-                             const std::string& line, std::size_t position);
+    void writeStateEquations(Node& flat, const std::string& formal, const ItemSink& sink);
     /// Statement, fill and comment as one block item.
     std::string blockItem(const std::string& statement, const std::string& comment) const;
     /// The type a constant on `formal` is written in with Java syntax; None to keep its text.
@@ -101,4 +139,8 @@ private:
     /// During a run: the cell of each signal of the flattened node, by position (none for an illegal type).
     std::vector<const std::string*> m_cellOfSignal;
     CompilerMessages* m_messages = nullptr;
+    /// During a run: whether long blocks are written in parts, and the number of Pre equations.
+    bool m_javaParts = false;
+    bool m_javaPartsWritten = false;
+    std::size_t m_preCount = 0;
 };

@@ -178,6 +178,24 @@ bool TemplateRun::openTemplate(const std::string& templateSetting) {
     return true;
 }
 
+bool TemplateRun::holdsKey(const std::string& key) const {
+    for (const std::string& line : m_lines) {
+        std::string found;
+        std::size_t position = 0;
+        // Keys are found as expansion finds them, from the start after each one.
+        for (std::size_t start = 0; start < line.size(); start = position + found.size()) {
+            if (!findTemplateKey(line.substr(start), found, position)) {
+                break;
+            }
+            position += start;
+            if (found == key) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void TemplateRun::expand(const TemplateKeyTable& keys) {
     m_output.clear(); // keeps the capacity reserved
     for (const std::string& line : m_lines) {

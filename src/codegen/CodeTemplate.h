@@ -96,6 +96,8 @@ public:
     bool openTemplate(const std::string& templateSetting);
     /// Makes room for an output text of about this size.
     void reserve(std::size_t bytes) { m_output.reserve(bytes); }
+    /// Whether a line of the template holds the key (with its percent signs).
+    bool holdsKey(const std::string& key) const;
     /// Expands every template line with the table.
     void expand(const TemplateKeyTable& keys);
     /// Writes the output text to the path setting when the list holds no error

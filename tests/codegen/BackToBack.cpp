@@ -130,6 +130,43 @@ Traces simulateWithDefinedResults(const std::string& lustre, const std::string& 
     return simulateCarrying(lustre, top, sampleTime, feeds, Carry::any, nullptr, top, {});
 }
 
+Samples simulateInLayout(const std::string& lustre, const std::string& top, const Layout& layout,
+                         const Samples& inputs) {
+    Feeds feeds;
+    std::size_t column = 0;
+    for (const Layout::Signal& signal : layout.signals) {
+        if (signal.input) {
+            std::vector<double> values;
+            for (const std::vector<std::string>& row : inputs) {
+                values.push_back(signal.type == 'r' ? double(realOf(row[column])) : std::stod(row[column]));
+            }
+            feeds.emplace_back(signal.name, std::move(values));
+            ++column;
+        }
+    }
+    const Traces traces = simulateWithDefinedResults(lustre, top, 0.01f, feeds);
+    Samples trace(traces.empty() ? 0 : traces.begin()->second.size());
+    for (const Layout::Signal& signal : layout.signals) {
+        auto found = traces.find(signal.name);
+        EXPECT_TRUE(signal.state || found != traces.end()) << top << ": the simulator has no " << signal.name;
+        for (std::size_t n = 0; n < trace.size(); ++n) {
+            trace[n].push_back(signal.state || found == traces.end() ? "-" : found->second[n]);
+        }
+    }
+    return trace;
+}
+
+Samples withoutStates(const Layout& layout, Samples trace) {
+    for (std::vector<std::string>& row : trace) {
+        for (std::size_t k = 0; k < row.size() && k < layout.signals.size(); ++k) {
+            if (layout.signals[k].state) {
+                row[k] = "-";
+            }
+        }
+    }
+    return trace;
+}
+
 Traces simulateUntilFault(const std::string& lustre, const std::string& top, float sampleTime,
                           const Feeds& feeds, Carry carry, std::string& stopped, const std::string& context,
                           const std::set<std::string>& held) {

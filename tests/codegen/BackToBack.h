@@ -98,6 +98,15 @@ extern const std::map<std::string, std::string> definedResults;
 Traces simulateWithDefinedResults(const std::string& lustre, const std::string& top, float sampleTime,
                                   const Feeds& feeds);
 
+/// What the simulator computes from `inputs` (rows in the layout's order of
+/// inputs) for node `top` of `lustre`: one row per instant, the values in the
+/// layout's order; a state cell, which the simulator does not have, reads "-".
+Samples simulateInLayout(const std::string& lustre, const std::string& top, const Layout& layout,
+                         const Samples& inputs);
+
+/// A generated trace with the state cells read as "-", as the simulator's.
+Samples withoutStates(const Layout& layout, Samples trace);
+
 /// Which math errors the simulation carries on from with their defined result.
 enum class Carry {
     any,  ///< every fault with a defined result

@@ -450,52 +450,11 @@ std::unique_ptr<SuiteFolder> BackToBack::s_folder;
 std::vector<Prepared> BackToBack::s_prepared;
 std::map<std::string, std::vector<std::string>> BackToBack::s_compileMessages;
 
-/// What the simulator computes from the inputs: one row per instant, the
-/// values in the program's layout order; a state cell, which the simulator
-/// does not have, reads "-".
-Samples simulate(const Program& program, const Layout& layout, const Samples& inputs) {
-    Feeds feeds;
-    std::size_t column = 0;
-    for (const Layout::Signal& signal : layout.signals) {
-        if (signal.input) {
-            std::vector<double> values;
-            for (const std::vector<std::string>& row : inputs) {
-                values.push_back(signal.type == 'r' ? double(realOf(row[column])) : std::stod(row[column]));
-            }
-            feeds.emplace_back(signal.name, std::move(values));
-            ++column;
-        }
-    }
-    const Traces traces = simulateWithDefinedResults(program.lustre, program.name, 0.01f, feeds);
-    Samples trace(traces.empty() ? 0 : traces.begin()->second.size());
-    for (const Layout::Signal& signal : layout.signals) {
-        auto found = traces.find(signal.name);
-        EXPECT_TRUE(signal.state || found != traces.end())
-            << program.name << ": the simulator has no " << signal.name;
-        for (std::size_t n = 0; n < trace.size(); ++n) {
-            trace[n].push_back(signal.state || found == traces.end() ? "-" : found->second[n]);
-        }
-    }
-    return trace;
-}
-
-/// The generated trace with the state cells read as "-", as the simulator's.
-Samples withoutStates(const Layout& layout, Samples trace) {
-    for (std::vector<std::string>& row : trace) {
-        for (std::size_t k = 0; k < row.size() && k < layout.signals.size(); ++k) {
-            if (layout.signals[k].state) {
-                row[k] = "-";
-            }
-        }
-    }
-    return trace;
-}
-
 TEST_F(BackToBack, GeneratedProgramsComputeWhatTheSimulatorComputes) {
     std::vector<Samples> expected;
     for (std::size_t n = 0; n < s_prepared.size(); ++n) {
         ASSERT_EQ(s_compileMessages[programs[n].name], std::vector<std::string>{}) << programs[n].name;
-        expected.push_back(simulate(programs[n], s_prepared[n].layout, s_prepared[n].inputs));
+        expected.push_back(simulateInLayout(programs[n].lustre, programs[n].name, s_prepared[n].layout, s_prepared[n].inputs));
         ASSERT_EQ(expected.back().size(), s_prepared[n].inputs.size()) << programs[n].name;
     }
     for (const Language* language : {&cLanguage, &cppLanguage, &javaLanguage, &csharpLanguage}) {
