@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <system_error>
+
+#include <unistd.h>
 #include <sstream>
 
 namespace back_to_back {
@@ -41,6 +44,17 @@ std::pair<std::string, std::string> faultOf(const std::string& text) {
 }
 
 } // namespace
+
+SuiteFolder::SuiteFolder(const std::string& prefix)
+    : m_dir(std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directories(m_dir);
+}
+
+SuiteFolder::~SuiteFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+}
 
 const std::map<std::string, std::string> definedResults = {
     {"Division by zero", "0"}, {"Integer overflow", "-2147483648"}, {"Invalid floating point operation", "0"}};
@@ -427,7 +441,8 @@ const Language javaLanguage{
             arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
         }
         std::vector<std::string> outputs;
-        if (!runCommand("javac -Xlint:all -Werror -d '" + folder + "classes'" + files, log) ||
+        // The compiler itself without its optimising second stage: most runs compile much code once.
+        if (!runCommand("javac -J-XX:TieredStopAtLevel=1 -Xlint:all -Werror -d '" + folder + "classes'" + files, log) ||
             !runCommand("java -XX:TieredStopAtLevel=1 -cp '" + folder + "classes' Driver" + arguments, log)) {
             return outputs;
         }

@@ -10,6 +10,7 @@
 /// per instant (every cell in array order).
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -36,6 +37,22 @@ let
   rk = real(2.5);
 tel
 )";
+
+/// A test suite's folder below the temporary folder, named after the
+/// prefix and the process, removed with the object.
+class SuiteFolder {
+public:
+    explicit SuiteFolder(const std::string& prefix);
+    ~SuiteFolder();
+    SuiteFolder(const SuiteFolder&) = delete;
+    SuiteFolder& operator=(const SuiteFolder&) = delete;
+
+    std::string folder() const { return m_dir.string() + "/"; }
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+
+private:
+    std::filesystem::path m_dir;
+};
 
 /// The node's signals as the generator lays them out.
 struct Layout {

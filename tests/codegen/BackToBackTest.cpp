@@ -339,29 +339,6 @@ Samples fixedInputs(const Layout& layout, const std::vector<std::vector<double>>
     return trace;
 }
 
-/// The suite's folder below the temporary folder, removed with the object.
-class SuiteFolder {
-public:
-    SuiteFolder()
-        : m_dir(std::filesystem::temp_directory_path() /
-                ("quenta-backtoback-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    ~SuiteFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
-    SuiteFolder(const SuiteFolder&) = delete;
-    SuiteFolder& operator=(const SuiteFolder&) = delete;
-
-    std::string folder() const { return m_dir.string() + "/"; }
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
-
-private:
-    std::filesystem::path m_dir;
-};
-
 /// One program compiled, with its layout and inputs.
 struct Prepared {
     std::unique_ptr<Compiler> compiler;
@@ -380,7 +357,7 @@ protected:
         }
     }
     static void prepareAll() {
-        s_folder = std::make_unique<SuiteFolder>();
+        s_folder = std::make_unique<SuiteFolder>("quenta-backtoback");
         uint32_t seed = 1;
         for (const Program& program : programs) {
             Prepared prepared;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 
 using namespace back_to_back;
@@ -79,47 +80,104 @@ const std::vector<LargeProgram>& largePrograms() {
 
 constexpr int instants = 4;
 
-TEST(LargeNodes, GeneratedJavaBuildsAndComputesWhatTheSimulatorComputes) {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    ScratchFolder folder("quenta-large");
-    std::vector<std::unique_ptr<Compiler>> compilers;
-    std::vector<Layout> layouts;
-    std::vector<Samples> expected;
-    std::vector<std::string> sources;
-    std::vector<std::string> inputs;
-    uint32_t seed = 1;
-    for (const LargeProgram& program : largePrograms()) {
-        SCOPED_TRACE(program.name);
-        auto compiler = std::make_unique<Compiler>();
-        compiler->compileLustre(program.lustre, folder.path(program.name + ".lus"));
-        ASSERT_EQ(messageLines(compiler->getMessages()), std::vector<std::string>{});
-        Node* top = compiler->findNode(program.name);
-        ASSERT_TRUE(top);
-        CGenerator generator;
-        layouts.push_back(layoutOf(generator, *top, folder.folder()));
-        const Samples rows = randomInputs(layouts.back(), program.ranges, instants, seed++);
-        inputs.push_back(folder.path(program.name + ".in"));
-        writeFileSafely(inputs.back(), samplesText(rows));
-        expected.push_back(simulateInLayout(program.lustre, program.name, layouts.back(), rows));
-        CompilerMessages messages;
-        sources.push_back(generateSource(javaLanguage, *top, folder.folder() + program.name + "/", messages));
-        ASSERT_FALSE(sources.back().empty()) << ::testing::PrintToString(messageLines(messages));
-        compilers.push_back(std::move(compiler));
+/// The programs compiled, with their layouts, inputs and the simulator's
+/// results, once for every language.
+class LargeNodes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = std::make_unique<SuiteFolder>("quenta-large");
+        uint32_t seed = 1;
+        for (const LargeProgram& program : largePrograms()) {
+            Prepared prepared;
+            prepared.compiler = std::make_unique<Compiler>();
+            prepared.compiler->compileLustre(program.lustre, s_folder->path(program.name + ".lus"));
+            prepared.messages = messageLines(prepared.compiler->getMessages());
+            prepared.top = prepared.compiler->findNode(program.name);
+            if (prepared.top && prepared.messages.empty()) {
+                CGenerator generator;
+                prepared.layout = layoutOf(generator, *prepared.top, s_folder->folder());
+                prepared.rows = randomInputs(prepared.layout, program.ranges, instants, seed++);
+                prepared.inputs = s_folder->path(program.name + ".in");
+                writeFileSafely(prepared.inputs, samplesText(prepared.rows));
+            }
+            s_prepared.push_back(std::move(prepared));
+        }
     }
-    const auto generated = Clock::now();
-    std::string log;
-    const std::vector<std::string> outputs = javaLanguage.buildAndRun(sources, inputs, folder.folder(), log);
-    ASSERT_EQ(outputs.size(), sources.size()) << log.substr(0, 4000);
-    for (std::size_t n = 0; n < outputs.size(); ++n) {
-        SCOPED_TRACE(largePrograms()[n].name);
-        EXPECT_EQ(expected[n].size(), std::size_t(instants));
-        EXPECT_EQ(compareSamples(layouts[n], expected[n], withoutStates(layouts[n], parseSamples(outputs[n]))),
-                  std::vector<std::string>{});
+    static void TearDownTestSuite() {
+        s_prepared.clear();
+        s_folder.reset();
     }
-    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-    std::cout << "large nodes: generated and simulated in " << seconds(generated - start) << " s, built and run in "
-              << seconds(Clock::now() - generated) << " s" << std::endl;
+
+    /// Every program generated, built and run in `language`, and compared with the simulator.
+    static void compare(const Language& language) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string folder = s_folder->folder() + language.name + "/";
+        createFolder(folder);
+        std::vector<std::string> sources;
+        std::vector<std::string> inputs;
+        for (std::size_t n = 0; n < s_prepared.size(); ++n) {
+            Prepared& prepared = s_prepared[n];
+            const LargeProgram& program = largePrograms()[n];
+            SCOPED_TRACE(program.name);
+            ASSERT_EQ(prepared.messages, std::vector<std::string>{});
+            ASSERT_TRUE(prepared.top);
+            if (prepared.expected.empty()) {
+                // In the first test that needs it: the simulation takes a test's scratch folder.
+                prepared.expected = simulateInLayout(program.lustre, program.name, prepared.layout, prepared.rows);
+            }
+            ASSERT_EQ(prepared.expected.size(), std::size_t(instants));
+            CompilerMessages messages;
+            sources.push_back(
+                generateSource(language, *prepared.top, folder + largePrograms()[n].name + "/", messages));
+            ASSERT_FALSE(sources.back().empty()) << ::testing::PrintToString(messageLines(messages));
+            inputs.push_back(prepared.inputs);
+        }
+        std::string log;
+        const std::vector<std::string> outputs = language.buildAndRun(sources, inputs, folder, log);
+        ASSERT_EQ(outputs.size(), sources.size()) << log.substr(0, 4000);
+        for (std::size_t n = 0; n < outputs.size(); ++n) {
+            SCOPED_TRACE(largePrograms()[n].name);
+            const Layout& layout = s_prepared[n].layout;
+            EXPECT_EQ(compareSamples(layout, s_prepared[n].expected, withoutStates(layout, parseSamples(outputs[n]))),
+                      std::vector<std::string>{});
+        }
+        std::cout << language.name << ": the large nodes generated, built and run in "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s"
+                  << std::endl;
+    }
+
+    struct Prepared {
+        std::unique_ptr<Compiler> compiler;
+        std::vector<std::string> messages;
+        Node* top = nullptr;
+        Layout layout;
+        Samples rows;
+        std::string inputs;
+        Samples expected;
+    };
+    static std::unique_ptr<SuiteFolder> s_folder;
+    static std::vector<Prepared> s_prepared;
+};
+
+std::unique_ptr<SuiteFolder> LargeNodes::s_folder;
+std::vector<LargeNodes::Prepared> LargeNodes::s_prepared;
+
+// A Java method holds at most 64 KB of code: the statements go into parts.
+TEST_F(LargeNodes, GeneratedJavaBuildsAndComputesWhatTheSimulatorComputes) {
+    compare(javaLanguage);
+}
+
+TEST_F(LargeNodes, GeneratedCSharpBuildsAndComputesWhatTheSimulatorComputes) {
+    compare(csharpLanguage);
+}
+
+// gcc takes a minute or more to optimise a function of this size.
+TEST_F(LargeNodes, GeneratedCAndCppBuildAndComputeWhatTheSimulatorComputes) {
+    if (!std::getenv("QUENTA_LARGE_NODES_C")) {
+        GTEST_SKIP() << "QUENTA_LARGE_NODES_C=1 builds the large nodes in C and C++ (some minutes)";
+    }
+    compare(cLanguage);
+    compare(cppLanguage);
 }
 
 } // namespace
