@@ -251,8 +251,24 @@ void VhdlGenerator::addRegisters(Node& flat) {
     }
 }
 
+namespace {
+
+/// The longest identifier GHDL analyses.
+constexpr std::size_t maxIdentifier = 1023;
+
+/// A legal name cut to at most `length` characters, with no "_" at its end.
+std::string cutName(const std::string& legal, std::size_t length) {
+    std::string cut = legal.substr(0, length);
+    while (cut.size() > 1 && cut.back() == '_') {
+        cut.pop_back();
+    }
+    return cut;
+}
+
+} // namespace
+
 std::string VhdlGenerator::claimName(const std::string& name) {
-    const std::string base = legalName(name);
+    const std::string base = cutName(legalName(name), maxIdentifier);
     const std::string lower = toLowerCase(base);
     if (!isReservedWord(lower) && m_taken.insert(lower).second) {
         return base;
@@ -260,10 +276,13 @@ std::string VhdlGenerator::claimName(const std::string& name) {
     // The counter per base keeps a thousand clashes of one name linear.
     uint64_t& next = m_nextSuffix[lower];
     for (next = std::max<uint64_t>(next, 1);; ++next) {
-        std::string suffix = "_" + std::to_string(next);
-        if (m_taken.insert(lower + suffix).second) {
+        const std::string suffix = "_" + std::to_string(next);
+        // A suffix that would make the identifier too long takes the place of the base's end.
+        const std::size_t kept = std::min(base.size(), maxIdentifier - suffix.size());
+        const std::string candidate = cutName(base, kept) + suffix;
+        if (m_taken.insert(toLowerCase(candidate)).second) {
             ++next;
-            return base + suffix;
+            return candidate;
         }
     }
 }

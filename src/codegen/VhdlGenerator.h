@@ -22,7 +22,10 @@
 /// a leading digit gets "x" before it; a reserved word or a name that the
 /// template names (`isReservedWord`), a port's name or a name already given
 /// gets the first free suffix "_1", "_2", ... Ports keep their names when
-/// those are legal and free; the internal signal of port a is a_1.
+/// those are legal and free; the internal signal of port a is a_1. No name is
+/// longer than 1,023 characters, the longest identifier GHDL analyses: a
+/// longer one is cut to that length, and a suffix takes the place of the
+/// end of a name it would make too long, so that names stay unique.
 /// Components keep their entities' names, so that instances bind. The
 /// mapping depends only on the node's signal order, and a declaration whose
 /// name changed says the original name in its comment.

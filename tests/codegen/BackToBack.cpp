@@ -45,6 +45,14 @@ std::pair<std::string, std::string> faultOf(const std::string& text) {
 
 } // namespace
 
+std::string branchChainProgram(const std::string& name, int branches) {
+    std::string text = "node " + name + "(n : int) returns (y : int);\nlet\n  y = ";
+    for (int b = 0; b < branches; ++b) {
+        text += "if n < " + std::to_string(b) + " then " + std::to_string(b * 3) + " else ";
+    }
+    return text + "0 - 1;\ntel\n";
+}
+
 SuiteFolder::SuiteFolder(const std::string& prefix)
     : m_dir(std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(m_dir);
@@ -322,7 +330,7 @@ bool runBenches(const std::string& folders, std::string& log) {
     return runCommand(
         "printf '%s\\n'" + folders +
             " | xargs -P 2 -I{} sh -c 'cd \"{}\" && ghdl -a --std=08 -Werror model.vhd && "
-            "{ ghdl --elab-run --std=08 model_tb > run.txt 2>&1 || { cat run.txt; exit 1; }; }'",
+            "{ ghdl --elab-run --std=08 model_tb --stop-delta=1000000 > run.txt 2>&1 || { cat run.txt; exit 1; }; }'",
         log);
 }
 

@@ -54,6 +54,10 @@ private:
     std::filesystem::path m_dir;
 };
 
+/// Node `name` of one if-then-else chain of `branches` branches on its int
+/// input n: y is 3 b for the first b from 0 with n < b, and -1 past them all.
+std::string branchChainProgram(const std::string& name, int branches);
+
 /// The node's signals as the generator lays them out.
 struct Layout {
     struct Signal {

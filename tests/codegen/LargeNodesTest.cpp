@@ -54,15 +54,6 @@ std::string chainProgram(const std::string& name, int equations) {
            "let\n" + body + "  y = " + real + ";\n  k = " + integer + ";\n  q = " + boolean + ";\ntel\n";
 }
 
-/// One if-then-else chain of `branches` branches.
-std::string elseIfProgram(const std::string& name, int branches) {
-    std::string text = "node " + name + "(n : int) returns (y : int);\nlet\n  y = ";
-    for (int b = 0; b < branches; ++b) {
-        text += "if n < " + std::to_string(b) + " then " + std::to_string(b * 3) + " else ";
-    }
-    return text + "0 - 1;\ntel\n";
-}
-
 struct LargeProgram {
     std::string name;
     std::string lustre;
@@ -73,7 +64,7 @@ const std::vector<LargeProgram>& largePrograms() {
     static const std::vector<LargeProgram> programs = {
         {"chain1400", chainProgram("chain1400", 1400), {{"n", {-20, 20}}, {"x", {-10, 10}}}},
         {"chain10000", chainProgram("chain10000", 10000), {{"n", {-20, 20}}, {"x", {-10, 10}}}},
-        {"branches5000", elseIfProgram("branches5000", 5000), {{"n", {-5, 5005}}}},
+        {"branches5000", branchChainProgram("branches5000", 5000), {{"n", {-5, 5005}}}},
     };
     return programs;
 }

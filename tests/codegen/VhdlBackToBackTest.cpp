@@ -413,17 +413,14 @@ std::vector<std::string> compare(Prepared& prepared, const BenchTrace& bench, st
     return differences;
 }
 
-TEST(VhdlBackToBack, GhdlComputesWhatTheSimulatorComputes) {
-    std::string log;
-    if (!back_to_back::runCommand("ghdl --version", log)) {
-        GTEST_SKIP() << "ghdl is not installed";
-    }
-    ScratchFolder folder("quenta-vhdl-backtoback");
-    std::vector<Prepared> prepared(std::size(programs));
+/// Every program generated through the shipped bench, run under GHDL and compared with the simulator.
+void compareUnderGhdl(const std::vector<Program>& table, const std::string& folderPrefix) {
+    ScratchFolder folder(folderPrefix);
+    std::vector<Prepared> prepared(table.size());
     std::string folders;
     uint32_t seed = 1;
-    for (std::size_t n = 0; n < std::size(programs); ++n) {
-        const Program& program = programs[n];
+    for (std::size_t n = 0; n < table.size(); ++n) {
+        const Program& program = table[n];
         SCOPED_TRACE(program.name);
         Prepared& p = prepared[n];
         ASSERT_TRUE(p.sim->start(program.lustre, program.name)) << p.sim->messageText();
@@ -443,13 +440,47 @@ TEST(VhdlBackToBack, GhdlComputesWhatTheSimulatorComputes) {
         folders += " '" + p.folder + "'";
     }
     // One analysis, elaboration and run per program, two at a time.
-    ASSERT_TRUE(back_to_back::runBenches(folders, log)) << log;
-    EXPECT_EQ(log, "");
-    for (std::size_t n = 0; n < std::size(programs); ++n) {
-        SCOPED_TRACE(programs[n].name);
+    std::string log;
+    ASSERT_TRUE(back_to_back::runBenches(folders, log)) << log.substr(0, 4000);
+    EXPECT_EQ(log.substr(0, 4000), "");
+    for (std::size_t n = 0; n < table.size(); ++n) {
+        SCOPED_TRACE(table[n].name);
         EXPECT_EQ(compare(prepared[n], readBench(prepared[n].folder + "outputs.txt")),
                   std::vector<std::string>{});
     }
+}
+
+bool ghdlInstalled() {
+    std::string log;
+    return back_to_back::runCommand("ghdl --version", log);
+}
+
+TEST(VhdlBackToBack, GhdlComputesWhatTheSimulatorComputes) {
+    if (!ghdlInstalled()) {
+        GTEST_SKIP() << "ghdl is not installed";
+    }
+    compareUnderGhdl(std::vector<Program>(std::begin(programs), std::end(programs)), "quenta-vhdl-backtoback");
+}
+
+// GHDL analyses identifiers of at most 1,023 characters; a chain of 5,000
+// branches takes some 10,000 delta cycles of an instant, which the bench's
+// command allows.
+TEST(VhdlBackToBack, LongNamesAndLongChainsRunUnderTheShippedBench) {
+    if (!ghdlInstalled()) {
+        GTEST_SKIP() << "ghdl is not installed";
+    }
+    const std::string a(1022, 'a');
+    const std::string b(1030, 'b');
+    // A port of 1,022 characters (its signal takes a suffix), names beyond
+    // the limit that agree in their first 1,030 characters, and a register.
+    static const std::string longNames =
+        "node longNames(" + a + " : int, x" + a + " : real) returns (" + b + "y, " + b + "z : int, " + a +
+        "_r : real);\nvar " + b + " : int;\nlet\n  " + b + " = 0 -> pre(" + a + ");\n  " + b + "y = " + b + " + " +
+        a + ";\n  " + b + "z = " + b + "y * 3;\n  " + a + "_r = x" + a + " * 0.5;\ntel\n";
+    static const std::string branches = back_to_back::branchChainProgram("branches", 5000);
+    compareUnderGhdl({{"longNames", longNames.c_str(), {{a, {-100, 100}}}},
+                      {"branches", branches.c_str(), {{"n", {-5, 5005}}}}},
+                     "quenta-vhdl-large");
 }
 
 } // namespace

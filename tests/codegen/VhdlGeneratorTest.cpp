@@ -236,6 +236,54 @@ TEST(VhdlGenerator, NamesAreLegalUniqueWithoutCaseAndDeterministic) {
     }
 }
 
+// GHDL analyses identifiers of at most 1,023 characters: a longer name is
+// cut, and a suffix takes the end of a name it would make too long, so that
+// names stay unique and the same from run to run.
+TEST(VhdlGenerator, NamesStayWithinTheIdentifierLimitAndUnique) {
+    const std::string a1022(1022, 'a');
+    const std::string b1100(1100, 'b');
+    const std::string c1023 = std::string(1019, 'c') + "_d_e";
+    auto node = std::make_unique<Node>("n");
+    struct Case {
+        std::string name;
+        VariableKind kind;
+        std::string vhdl;
+    };
+    const Case cases[] = {
+        {a1022, VariableKind::Input, a1022.substr(0, 1021) + "_1"},
+        {b1100 + "x", VariableKind::Output, b1100.substr(0, 1021) + "_1"},
+        {b1100 + "y", VariableKind::Local, b1100.substr(0, 1021) + "_2"},
+        {b1100.substr(0, 1023), VariableKind::Local, b1100.substr(0, 1021) + "_3"},
+        {"9" + a1022, VariableKind::Local, "x9" + a1022.substr(0, 1021)},
+        {c1023 + "f", VariableKind::Local, c1023},
+        {c1023 + "g", VariableKind::Local, std::string(1019, 'c') + "_d_1"},
+        {std::string(1021, 'e') + "/_", VariableKind::Local, std::string(1021, 'e')},
+    };
+    for (const Case& c : cases) {
+        declare(*node, c.name, c.kind, "int");
+    }
+    primitive(*node, OP_IDENTITY, "e", {{"i0", a1022}, {"o", b1100 + "x"}});
+    VhdlRun run("");
+    std::string first;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::string text = run.run(*node, "%ALL_SIGNALS%");
+        ASSERT_NE(text, "(no file)") << ::testing::PrintToString(run.messages());
+        EXPECT_TRUE(pass == 0 || text == first);
+        first = text;
+        std::set<std::string> lowerNames;
+        for (const Case& c : cases) {
+            const std::string& vhdl = run.generator().getMappedName(c.name);
+            SCOPED_TRACE(vhdl.size());
+            EXPECT_EQ(vhdl, c.vhdl);
+            EXPECT_LE(vhdl.size(), std::size_t(1023));
+            EXPECT_TRUE(lowerNames.insert(toLowerCase(vhdl)).second);
+        }
+    }
+    // A port whose name is legal and free keeps it.
+    EXPECT_EQ(run.generator().getPortName(a1022), a1022);
+    EXPECT_EQ(run.generator().getPortName(b1100 + "x"), b1100.substr(0, 1023));
+}
+
 /// The names that a signal declared in the architecture of `bench` would
 /// hide or clash with: every identifier outside the packages (context
 /// clauses, entity, architecture), and what each package declares outside
