@@ -5,7 +5,11 @@
 -- to outputs.txt (a header line of names, then one line per instant: bools,
 -- ints, and reals as the eight hexadecimal digits of their bits), and clocks
 -- the registers. Analyse and run it with VHDL-2008, for instance
---     ghdl -c --std=08 model.vhd -r model_tb
+--     ghdl -c --std=08 model.vhd -r model_tb --stop-delta=1000000
+-- Every equation of a chain that depends on the one before takes a delta
+-- cycle of its own within an instant (an if-else chain of 5,000 branches
+-- some 10,000): GHDL stops a run after 5,000 delta cycles unless
+-- --stop-delta allows more.
 --
 -- The node's ports are signals of the bench, so no port map is needed. The
 -- bench's own names begin with "quenta_"; keep them apart from the node's.

@@ -164,8 +164,8 @@ TEST_F(LargeNodes, GeneratedCSharpBuildsAndComputesWhatTheSimulatorComputes) {
 
 // gcc takes a minute or more to optimise a function of this size.
 TEST_F(LargeNodes, GeneratedCAndCppBuildAndComputeWhatTheSimulatorComputes) {
-    if (!std::getenv("QUENTA_LARGE_NODES_C")) {
-        GTEST_SKIP() << "QUENTA_LARGE_NODES_C=1 builds the large nodes in C and C++ (some minutes)";
+    if (!std::getenv("QUENTA_LARGE_NODES")) {
+        GTEST_SKIP() << "QUENTA_LARGE_NODES=1 builds the large nodes in C and C++ (some minutes)";
     }
     compare(cLanguage);
     compare(cppLanguage);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -462,10 +463,8 @@ TEST(VhdlBackToBack, GhdlComputesWhatTheSimulatorComputes) {
     compareUnderGhdl(std::vector<Program>(std::begin(programs), std::end(programs)), "quenta-vhdl-backtoback");
 }
 
-// GHDL analyses identifiers of at most 1,023 characters; a chain of 5,000
-// branches takes some 10,000 delta cycles of an instant, which the bench's
-// command allows.
-TEST(VhdlBackToBack, LongNamesAndLongChainsRunUnderTheShippedBench) {
+// GHDL analyses identifiers of at most 1,023 characters.
+TEST(VhdlBackToBack, LongNamesRunUnderTheShippedBench) {
     if (!ghdlInstalled()) {
         GTEST_SKIP() << "ghdl is not installed";
     }
@@ -477,10 +476,18 @@ TEST(VhdlBackToBack, LongNamesAndLongChainsRunUnderTheShippedBench) {
         "node longNames(" + a + " : int, x" + a + " : real) returns (" + b + "y, " + b + "z : int, " + a +
         "_r : real);\nvar " + b + " : int;\nlet\n  " + b + " = 0 -> pre(" + a + ");\n  " + b + "y = " + b + " + " +
         a + ";\n  " + b + "z = " + b + "y * 3;\n  " + a + "_r = x" + a + " * 0.5;\ntel\n";
+    compareUnderGhdl({{"longNames", longNames.c_str(), {{a, {-100, 100}}}}}, "quenta-vhdl-names");
+}
+
+// A chain of 5,000 branches takes some 10,000 delta cycles of an instant,
+// beyond GHDL's default 5,000, which the bench's command raises. GHDL takes
+// a minute or so over it.
+TEST(VhdlBackToBack, AChainOf5000BranchesRunsUnderTheShippedBench) {
+    if (!ghdlInstalled() || !std::getenv("QUENTA_LARGE_NODES")) {
+        GTEST_SKIP() << "QUENTA_LARGE_NODES=1 runs the chain under ghdl (a minute or so)";
+    }
     static const std::string branches = back_to_back::branchChainProgram("branches", 5000);
-    compareUnderGhdl({{"longNames", longNames.c_str(), {{a, {-100, 100}}}},
-                      {"branches", branches.c_str(), {{"n", {-5, 5005}}}}},
-                     "quenta-vhdl-large");
+    compareUnderGhdl({{"branches", branches.c_str(), {}, {{2500}, {-3}}}}, "quenta-vhdl-chain");
 }
 
 } // namespace
