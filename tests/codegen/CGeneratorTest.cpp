@@ -473,6 +473,104 @@ TEST(CGenerator, ALongStatementIsFollowedDirectlyByItsComment) {
     EXPECT_EQ(run.run("f", "  %OUTPUT_UPDATE_EQUATIONS% // end"), "  r[2] = r[0] + r[1]; // end\n");
 }
 
+/// A node of `sums` int sums in a chain and `delays` previous values of its input.
+std::string longNode(int sums, int delays) {
+    std::string vars;
+    std::string body;
+    for (int k = 1; k <= sums; ++k) {
+        vars += "var s" + std::to_string(k) + " : int;\n";
+        body += "  s" + std::to_string(k) + " = " + (k == 1 ? "x" : "s" + std::to_string(k - 1)) + " + x;\n";
+    }
+    for (int k = 1; k <= delays; ++k) {
+        vars += "var d" + std::to_string(k) + " : int;\n";
+        body += "  d" + std::to_string(k) + " = " + std::to_string(k) + " -> pre(x);\n";
+    }
+    return "node long(x : int) returns (y : int);\n" + vars + "let\n" + body + "  y = x;\ntel\n";
+}
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A Java method holds at most 64 KB of code: with Java syntax, a block of
+// more than 500 statements goes into part classes where the template
+// declares its Java members, and the block calls them.
+TEST(CGenerator, LongJavaBlocksAreWrittenAsPartClasses) {
+    const std::string javaTemplate = "class M {\n"
+                                     "  %JAVA_DECLARATIONS%\n"
+                                     "  static void initialize() {\n"
+                                     "    %INITIAL_EQUATIONS%\n"
+                                     "  }\n"
+                                     "  static void updateOutputs() {\n"
+                                     "    %OUTPUT_UPDATE_EQUATIONS%\n"
+                                     "  }\n"
+                                     "  static void updateState() {\n"
+                                     "    %STATE_UPDATE_EQUATIONS%\n"
+                                     "  }\n"
+                                     "}\n";
+    struct Case {
+        int sums;
+        int delays;
+        bool java;
+        bool key;
+        std::size_t outputClasses; ///< 0: one statement a line
+        std::size_t stateClasses;
+    };
+    // The output update has a statement per sum and per delay, and y = x.
+    const Case cases[] = {
+        {499, 0, true, true, 0, 0},    {500, 0, true, true, 1, 0},     {2100, 0, true, true, 2, 0},
+        {0, 501, true, true, 1, 1},    {2500, 0, true, false, 0, 0},   {2500, 0, false, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sums) + " sums, " + std::to_string(c.delays) + " delays" +
+                     (c.java ? ", java" : "") + (c.key ? ", key" : ""));
+        GeneratorRun run(longNode(c.sums, c.delays));
+        ASSERT_EQ(run.compileMessages(), Lines{});
+        run.settings({{"javasyntax", c.java ? "true" : "false"}, {"generatecomments", "false"}});
+        std::string tpl = javaTemplate;
+        if (!c.key) {
+            tpl.replace(tpl.find("%JAVA_DECLARATIONS%"), 19, "");
+        }
+        const std::string text = run.run("long", tpl);
+        ASSERT_NE(text, "(no file)") << ::testing::PrintToString(run.messages());
+        const std::size_t statements = std::size_t(c.sums + c.delays + 1);
+        EXPECT_EQ(countOf(text, "QuentaOutputUpdate"), 2 * c.outputClasses);
+        EXPECT_EQ(countOf(text, "QuentaInitial"), 2 * c.stateClasses);
+        EXPECT_EQ(countOf(text, "QuentaStateUpdate"), 2 * c.stateClasses);
+        const std::size_t parts = c.outputClasses ? (statements + 99) / 100 : 0;
+        // The template's three methods and the part methods.
+        EXPECT_EQ(countOf(text, "() {\n"), 3 + parts + (c.stateClasses ? 2 * ((c.delays + 99) / 100) : 0));
+        for (std::size_t n = 1; n <= c.outputClasses; ++n) {
+            EXPECT_NE(text.find("    QuentaOutputUpdate" + std::to_string(n) + ".run();\n"), std::string::npos);
+            EXPECT_NE(text.find("  static final class QuentaOutputUpdate" + std::to_string(n) + " {\n"),
+                      std::string::npos);
+        }
+        if (c.outputClasses == 0) {
+            EXPECT_EQ(countOf(text, "\n    i["), statements + 2 * std::size_t(c.delays));
+        }
+    }
+    // The parts in order, each class's run calling its own methods.
+    GeneratorRun run(longNode(2100, 0));
+    run.settings({{"javasyntax", "true"}, {"generatecomments", "false"}});
+    const std::string text = run.run("long", "%JAVA_DECLARATIONS%\n%OUTPUT_UPDATE_EQUATIONS%\n");
+    const std::size_t second = text.find("static final class QuentaOutputUpdate2 {\n");
+    ASSERT_NE(second, std::string::npos);
+    const std::string secondClass = "        i[2001] = i[2000] + i[0];\n"
+                                    "    }\n"
+                                    "}\n"
+                                    "static final class QuentaOutputUpdate2 {\n"
+                                    "    static void run() { part1(); part2(); }\n"
+                                    "    static void part1() {\n"
+                                    "        i[2002] = i[2001] + i[0];\n";
+    EXPECT_EQ(text.substr(second - 42, secondClass.size()), secondClass);
+    const std::string calls = "    }\n}\nQuentaOutputUpdate1.run();\nQuentaOutputUpdate2.run();\n";
+    EXPECT_EQ(text.substr(text.size() - calls.size()), calls);
+}
+
 TEST(CGenerator, AnOrderingErrorStillNamesAMissingTemplateButARecursionDoesNot) {
     GeneratorRun run(R"(
 node loop(x : int) returns (y : int); var a : int; let a = y + x; y = a; tel
