@@ -237,7 +237,9 @@ TemplateKeyTable CGenerator::buildKeys(Node& flat) {
     for (const char* language : {"C", "CPLUSPLUS", "JAVA", "CSHARP"}) {
         keys["%" + std::string(language) + "_DECLARATIONS%"] = TemplateKey::empty();
     }
-    if (partMethodCount(flat, StatementBlock::Initial) > 0 || partMethodCount(flat, StatementBlock::OutputUpdate) > 0) {
+    // The state update has as many statements as the initial block.
+    if (partMethodCount(flat, StatementBlock::Initial) > 0 ||
+        partMethodCount(flat, StatementBlock::OutputUpdate) > 0) {
         keys[javaDeclarationsKey] = TemplateKey::blockOf(
             [this, &flat](std::string& output, const std::string& line, std::size_t position) {
                 writeJavaParts(flat, output, line, position);

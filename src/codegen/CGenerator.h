@@ -43,7 +43,7 @@
 /// place of that key, each with methods of `javaPartStatements` statements
 /// and a `run` method that calls them in order, and in place of the block
 /// one call of each class's `run`. The parts read and write the class's
-/// arrays as the method of the block would, in the same order:
+/// arrays, which are static as in the shipped template, in the block's order:
 ///
 ///     static final class QuentaOutputUpdate1 {      (at %JAVA_DECLARATIONS%)
 ///         static void run() { part1(); part2(); ... }

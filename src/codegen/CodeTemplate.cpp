@@ -182,7 +182,7 @@ bool TemplateRun::holdsKey(const std::string& key) const {
     for (const std::string& line : m_lines) {
         std::string found;
         std::size_t position = 0;
-        // Keys are found as expansion finds them, from the start after each one.
+        // Each key of the line in turn.
         for (std::size_t start = 0; start < line.size(); start = position + found.size()) {
             if (!findTemplateKey(line.substr(start), found, position)) {
                 break;

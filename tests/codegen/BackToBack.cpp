@@ -449,7 +449,7 @@ const Language javaLanguage{
             arguments += " '" + inputs[n] + "' '" + sources[n] + ".out'";
         }
         std::vector<std::string> outputs;
-        // The compiler itself without its optimising second stage: most runs compile much code once.
+        // javac runs once over much code: its own code is best compiled fast rather than well.
         if (!runCommand("javac -J-XX:TieredStopAtLevel=1 -Xlint:all -Werror -d '" + folder + "classes'" + files, log) ||
             !runCommand("java -XX:TieredStopAtLevel=1 -cp '" + folder + "classes' Driver" + arguments, log)) {
             return outputs;

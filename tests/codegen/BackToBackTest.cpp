@@ -431,7 +431,8 @@ TEST_F(BackToBack, GeneratedProgramsComputeWhatTheSimulatorComputes) {
     std::vector<Samples> expected;
     for (std::size_t n = 0; n < s_prepared.size(); ++n) {
         ASSERT_EQ(s_compileMessages[programs[n].name], std::vector<std::string>{}) << programs[n].name;
-        expected.push_back(simulateInLayout(programs[n].lustre, programs[n].name, s_prepared[n].layout, s_prepared[n].inputs));
+        expected.push_back(
+            simulateInLayout(programs[n].lustre, programs[n].name, s_prepared[n].layout, s_prepared[n].inputs));
         ASSERT_EQ(expected.back().size(), s_prepared[n].inputs.size()) << programs[n].name;
     }
     for (const Language* language : {&cLanguage, &cppLanguage, &javaLanguage, &csharpLanguage}) {
