@@ -20,6 +20,7 @@
 #include "simulation/ModelManager.h"
 #include "simulation/OperationSchedule.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfenv>
 #include <climits>
@@ -200,7 +201,7 @@ bool SimulatorModel::checkNode(const Node& top, CompilerMessages& messages) {
     return messages.errorCount() == 0;
 }
 
-void SimulatorModel::setBufferLimits() {
+uint64_t SimulatorModel::setBufferLimits() {
     uint64_t nb = m_boolData.getNumSignals();
     uint64_t ni = m_intData.getNumSignals();
     uint64_t nr = m_realData.getNumSignals();
@@ -222,6 +223,7 @@ void SimulatorModel::setBufferLimits() {
     m_boolData.setMaximumBytes(static_cast<uint32_t>(nb * rows));
     m_intData.setMaximumBytes(static_cast<uint32_t>(4 * ni * rows));
     m_realData.setMaximumBytes(static_cast<uint32_t>(4 * nr * rows));
+    return rows;
 }
 
 bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messages) {
@@ -274,16 +276,20 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
     }
     m_limitWarned.assign(count, false);
 
-    setBufferLimits();
+    // The history starts with 1024 rows, or the fewer that the budget holds,
+    // and grows as instants come: a model too wide for 1024 rows runs the
+    // instants its budget holds. A budget without room for the initial row
+    // and the first instant's row refuses the start with the limit's message.
+    const uint32_t firstRows = uint32_t(std::clamp<uint64_t>(setBufferLimits(), 1, 1024));
     auto registers = [this](ScalarType type) {
         return uint32_t(m_node->countVariables(std::string(scalarTypeName(type)), allVariableKinds));
     };
     const uint32_t nb = registers(ScalarType::Bool);
     const uint32_t ni = registers(ScalarType::Int);
     const uint32_t nr = registers(ScalarType::Real);
-    m_boolData.setDimensions(nb, 1024);
-    m_intData.setDimensions(ni, 1024);
-    m_realData.setDimensions(nr, 1024);
+    m_boolData.setDimensions(nb, firstRows);
+    m_intData.setDimensions(ni, firstRows);
+    m_realData.setDimensions(nr, firstRows);
     if (nb) {
         m_boolData.clearRow(0);
     }

@@ -34,10 +34,15 @@
 /// instant fails, it is run again in the table's own order, which alone
 /// decides what is reported.
 ///
-/// Memory: a start keeps the arrays of the history before it, so that a
-/// long simulation run again writes pages it has already touched. A long
-/// run into fresh memory has its pages committed on other cores ahead of it
-/// (HistoryPrefaulter.h), so that the first run costs little more.
+/// Memory: the history is held to the option's byte budget, shared by the
+/// three buffers in proportion to their row widths. A start takes 1024 rows,
+/// or the fewer the budget holds (a model too wide for 1024 rows still runs
+/// what its budget holds), and the rows double as instants come, the last
+/// growth taking what still fits. A start keeps the arrays of the history
+/// before it, so that a long simulation run again writes pages it has
+/// already touched. A long run into fresh memory has its pages committed on
+/// other cores ahead of it (HistoryPrefaulter.h), so that the first run
+/// costs little more.
 ///
 /// Lifecycle: stopped after construction; `start` makes it running with the
 /// initial row in place; `run` appends instants; forcing changes one
@@ -154,7 +159,8 @@ private:
     /// Everything of a start and of the history; nothing left running.
     void reset();
     bool checkNode(const Node& top, CompilerMessages& messages);
-    void setBufferLimits();
+    /// Sets the byte limits from the option; the rows the budget holds.
+    uint64_t setBufferLimits();
     /// Runs the program from `pc` up to its end instruction over the register
     /// files; the text of a fault it caught before it happened, else null.
     const char* execute(const Instruction* pc);
