@@ -1,3 +1,4 @@
+#include "compiler/NodeBuilder.h"
 #include "foundation/Log.h"
 #include "simulation/DatafileModel.h"
 #include "simulation/SimulationFixture.h"
@@ -323,6 +324,36 @@ TEST(SimulatorModel, SignalsAreDescribedByTheirFlattenedNames) {
     EXPECT_EQ(sim.model.getValue(inner), "4");
     EXPECT_EQ(sim.model.getValueAt(inner, 0), "4");
     EXPECT_EQ(sim.model.getValueByName("/", "y", -1), "8");
+}
+
+TEST(SimulatorModel, NamesKeepTheirFoldersExactly) {
+    struct Case {
+        const char* fullName;
+        const char* path;
+        const char* name;
+    };
+    const Case cases[] = {{"g", "/", "g"},         {"/x", "//", "x"},        {"a//b", "/a//", "b"},
+                          {"c/d/e", "/c/d/", "e"}, {"c/d/f", "/c/d/", "f"}, {"c/e", "/c/", "e"},
+                          {"c/d/", "/c/d/", ""},   {"c", "/", "c"}};
+    Node node("odd");
+    int k = 0;
+    for (const Case& c : cases) {
+        testing_nodes::declare(node, c.fullName, VariableKind::Output, "int");
+        testing_nodes::primitive(node, OP_VALUE, "V" + std::to_string(++k), {{"o", c.fullName}, {"value", "1"}});
+    }
+    Options options;
+    SimulatorModel model;
+    model.setOptions(&options);
+    CompilerMessages messages;
+    ASSERT_TRUE(model.start(node, 0.001f, messages));
+    ASSERT_EQ(model.getSignalCount(), int32_t(std::size(cases)));
+    for (int32_t i = 0; i < model.getSignalCount(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.fullName);
+        EXPECT_EQ(model.getFullName(i), c.fullName);
+        EXPECT_EQ(model.getPath(i), c.path);
+        EXPECT_EQ(model.getName(i), c.name);
+    }
 }
 
 TEST(SimulatorModel, StartFailuresAreMessagesAndLeaveNothingBehind) {
