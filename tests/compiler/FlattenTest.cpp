@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <string>
+
 using namespace testing_nodes;
 using namespace testing_passes;
 
@@ -240,6 +244,56 @@ TEST(Flatten, RefusesAHierarchyBeyondTheLimit) {
     EXPECT_EQ(fine.size(), 0u);
     EXPECT_TRUE(flat->findEquation("a/a/a/a/a/a/a/a/a/a/Not1"));
     EXPECT_TRUE(flat->findVariable("b/b/b/b/b/b/b/b/b/b/y"));
+}
+
+TEST(Flatten, EveryCopyIsNamedByItsOwnPathOfCalls) {
+    // Level k calls level k-1 as a and then as b, so that the walk leaves
+    // each a branch, however deep, before it names the b branch beside it.
+    std::vector<std::unique_ptr<Node>> levels;
+    levels.push_back(std::make_unique<Node>("L0"));
+    declare(*levels[0], "x", VariableKind::Input, "int");
+    declare(*levels[0], "y", VariableKind::Output, "int");
+    primitive(*levels[0], OP_NOT, "Not1", {{"o", "y"}, {"i0", "x"}});
+    for (int k = 1; k <= 3; ++k) {
+        auto level = std::make_unique<Node>("L" + std::to_string(k));
+        declare(*level, "x", VariableKind::Input, "int");
+        declare(*level, "y", VariableKind::Output, "int");
+        declare(*level, "m", VariableKind::Local, "int");
+        callNode(*level, *levels.back(), "a", {{"x", "x"}}, {{"y", "m"}});
+        callNode(*level, *levels.back(), "b", {{"x", "m"}}, {{"y", "y"}});
+        levels.push_back(std::move(level));
+    }
+    std::set<std::string> signals;
+    std::set<std::string> primitives;
+    const std::function<void(int, const std::string&)> expect = [&](int level, const std::string& prefix) {
+        signals.insert({prefix + "x", prefix + "y"});
+        if (level == 0) {
+            primitives.insert(prefix + "Not1");
+            return;
+        }
+        signals.insert(prefix + "m");
+        expect(level - 1, prefix + "a/");
+        expect(level - 1, prefix + "b/");
+    };
+    expect(3, "");
+    CompilerMessages messages;
+    std::unique_ptr<Node> flat = levels.back()->flatten(messages);
+    ASSERT_TRUE(flat);
+    std::set<std::string> flatSignals;
+    for (std::size_t v = 0; v < flat->getVariableCount(); ++v) {
+        flatSignals.insert(std::string(flat->getVariable(v)->getName()));
+    }
+    std::set<std::string> flatPrimitives;
+    for (std::size_t e = 0; e < flat->getEquationCount(); ++e) {
+        if (flat->getEquation(e)->getOperation() == OP_NOT) {
+            flatPrimitives.insert(std::string(flat->getEquation(e)->getName()));
+        }
+    }
+    EXPECT_EQ(flatSignals, signals);
+    EXPECT_EQ(flatPrimitives, primitives);
+    // The glue between the levels binds the copies of the same calls.
+    EXPECT_EQ(flat->getEquation(0)->getActualName("o"), "a/x");
+    EXPECT_TRUE(flat->findVariable("b/a/b/y"));
 }
 
 TEST(Flatten, DeepHierarchyNeedsNoDeepStack) {
