@@ -6,9 +6,11 @@
 //   ...`, two reals each with the constant) started with the default
 //   options, and its first 16 instants. At 100,000 equations the default
 //   192 MB holds some 240 rows; the model must start and run as many
-//   instants as they hold (aim: set-up and instants grow linearly with N).
-// - BM_StartDeepCalls: a chain of D nodes, each calling the one before, and
-//   started (aim: 3,200 deep within 6 times 800 deep, in time and memory).
+//   instants as they hold (`held`; aim: set-up and instants grow linearly
+//   with N).
+// - BM_StartDeepCalls: a chain of D nodes, each calling the one before,
+//   started and run for 16 instants (aim: 3,200 deep within 6 times 800
+//   deep, in time and memory).
 //
 // `peak_MiB` is the process's peak resident memory when the benchmark ends,
 // `setup_MiB` that peak less the resident memory before the first start
@@ -77,8 +79,12 @@ double residentMiB() {
 }
 
 /// Starts `top` of the compiled text with the default options and runs
-/// `instants`, timing both; the start's failure skips the benchmark with its text.
-void startAndRun(benchmark::State& state, const std::string& text, const std::string& top, int instants) {
+/// `instants`, timing both; the start's failure skips the benchmark with its
+/// text. With `countHeld`, an untimed run afterwards counts the instants the
+/// budget holds (`held`).
+enum class CountHeld { No, Yes };
+void startAndRun(benchmark::State& state, const std::string& text, const std::string& top, int instants,
+                 CountHeld countHeld = CountHeld::No) {
     Compiler compiler;
     compiler.compileLustre(text, "model.lus");
     Node* node = compiler.findNode(top);
@@ -106,10 +112,23 @@ void startAndRun(benchmark::State& state, const std::string& text, const std::st
     }
     state.counters["peak_MiB"] = peakMiB();
     state.counters["setup_MiB"] = peakMiB() - before;
+    if (countHeld == CountHeld::Yes) {
+        SimulatorModel model;
+        model.setOptions(&options);
+        CompilerMessages messages;
+        if (model.start(*node, 0.001f, messages)) {
+            try {
+                model.run(0x7FFFFFFF);
+            } catch (const std::exception&) {
+                // The maximum-size message: the budget is spent.
+            }
+        }
+        state.counters["held"] = model.getInstantCount();
+    }
 }
 
 void BM_StartWideChain(benchmark::State& state) {
-    startAndRun(state, wideChain(int(state.range(0))), "chain", 16);
+    startAndRun(state, wideChain(int(state.range(0))), "chain", 16, CountHeld::Yes);
 }
 BENCHMARK(BM_StartWideChain)
     ->Arg(25000)
