@@ -213,14 +213,15 @@ TEST(Flatten, ProgrammingFaultsThrow) {
     }
 }
 
-TEST(Flatten, RefusesAHierarchyBeyondTheLimit) {
-    // Level k calls level k-1 twice: 2^k equations at the bottom, 24 levels exceed two million.
+/// Nodes L0 .. Ldepth: L0 is y = not x, and level k calls level k-1 as a
+/// (x to m) and then as b (m to y).
+std::vector<std::unique_ptr<Node>> twoCallLevels(int depth) {
     std::vector<std::unique_ptr<Node>> levels;
     levels.push_back(std::make_unique<Node>("L0"));
     declare(*levels[0], "x", VariableKind::Input, "int");
     declare(*levels[0], "y", VariableKind::Output, "int");
     primitive(*levels[0], OP_NOT, "Not1", {{"o", "y"}, {"i0", "x"}});
-    for (int k = 1; k <= 24; ++k) {
+    for (int k = 1; k <= depth; ++k) {
         auto level = std::make_unique<Node>("L" + std::to_string(k));
         declare(*level, "x", VariableKind::Input, "int");
         declare(*level, "y", VariableKind::Output, "int");
@@ -229,6 +230,12 @@ TEST(Flatten, RefusesAHierarchyBeyondTheLimit) {
         callNode(*level, *levels.back(), "b", {{"x", "m"}}, {{"y", "y"}});
         levels.push_back(std::move(level));
     }
+    return levels;
+}
+
+TEST(Flatten, RefusesAHierarchyBeyondTheLimit) {
+    // Level k calls level k-1 twice: 2^k equations at the bottom, 24 levels exceed two million.
+    const std::vector<std::unique_ptr<Node>> levels = twoCallLevels(24);
     // The refusal comes from counting, before anything is copied
     // (BM_FlattenRefusesHugeHierarchy times it).
     CompilerMessages messages;
@@ -247,22 +254,8 @@ TEST(Flatten, RefusesAHierarchyBeyondTheLimit) {
 }
 
 TEST(Flatten, EveryCopyIsNamedByItsOwnPathOfCalls) {
-    // Level k calls level k-1 as a and then as b, so that the walk leaves
-    // each a branch, however deep, before it names the b branch beside it.
-    std::vector<std::unique_ptr<Node>> levels;
-    levels.push_back(std::make_unique<Node>("L0"));
-    declare(*levels[0], "x", VariableKind::Input, "int");
-    declare(*levels[0], "y", VariableKind::Output, "int");
-    primitive(*levels[0], OP_NOT, "Not1", {{"o", "y"}, {"i0", "x"}});
-    for (int k = 1; k <= 3; ++k) {
-        auto level = std::make_unique<Node>("L" + std::to_string(k));
-        declare(*level, "x", VariableKind::Input, "int");
-        declare(*level, "y", VariableKind::Output, "int");
-        declare(*level, "m", VariableKind::Local, "int");
-        callNode(*level, *levels.back(), "a", {{"x", "x"}}, {{"y", "m"}});
-        callNode(*level, *levels.back(), "b", {{"x", "m"}}, {{"y", "y"}});
-        levels.push_back(std::move(level));
-    }
+    // The walk leaves each a branch, however deep, before it names the b branch beside it.
+    const std::vector<std::unique_ptr<Node>> levels = twoCallLevels(3);
     std::set<std::string> signals;
     std::set<std::string> primitives;
     const std::function<void(int, const std::string&)> expect = [&](int level, const std::string& prefix) {
