@@ -118,14 +118,23 @@ struct SignalCopies {
 
 /// One node of the hierarchy being copied: its equations are walked in order,
 /// and a call it stands for gets its output glue when the walk is done.
+///
+/// The prefixes of the open frames are the beginnings of one path of calls,
+/// which they share: a frame of its own for each would hold the path again
+/// at every level, the square of the depth in all.
 struct CopyFrame {
     Node* source;
-    std::string prefix;
+    /// The path of calls that leads here, of which this frame's prefix is the beginning.
+    const std::string* path;
+    std::size_t prefixLength;
     SignalCopies signals;
     std::size_t next = 0;
     Equation* call = nullptr; ///< the call in the parent that this node stands for
-    std::string callerPrefix;
+    std::size_t callerPrefixLength = 0;
     const SignalCopies* callerSignals = nullptr;
+
+    std::string_view prefix() const { return std::string_view(*path).substr(0, prefixLength); }
+    std::string_view callerPrefix() const { return std::string_view(*path).substr(0, callerPrefixLength); }
 };
 
 /// The copy's name, `prefix` + `name`, in `buffer`; `name` itself without a prefix.
@@ -176,7 +185,7 @@ struct SearchedNames {
 };
 
 template <typename Names>
-SignalCopies copySignals(Node* source, Node* flat, const std::string& prefix, const Names& names) {
+SignalCopies copySignals(Node* source, Node* flat, std::string_view prefix, const Names& names) {
     const std::size_t count = source->getVariableCount();
     SignalCopies copies;
     const bool inOrder = Names::allNew() && flat->getVariableCount() == 0;
@@ -258,7 +267,7 @@ Variable* copyOf(const Node& source, const SignalCopies& copies, const Binding& 
 /// its frame's prefix: a binding's actual, or a port's name.
 struct CopiedActual {
     Variable* copy;
-    const std::string& prefix;
+    std::string_view prefix;
     const Binding* binding;
     std::string_view port;
     bool named; ///< the copy's name is known not to be empty
@@ -266,12 +275,12 @@ struct CopiedActual {
     std::string_view name() const { return binding ? binding->actual() : port; }
 };
 
-CopiedActual actualOf(const Node& source, const SignalCopies& copies, const std::string& prefix,
+CopiedActual actualOf(const Node& source, const SignalCopies& copies, std::string_view prefix,
                       const Binding& binding) {
     return {copyOf(source, copies, binding), prefix, &binding, {}, !copies.unnamed};
 }
 
-CopiedActual portOf(const Node& source, const SignalCopies& copies, const std::string& prefix,
+CopiedActual portOf(const Node& source, const SignalCopies& copies, std::string_view prefix,
                     std::string_view port) {
     return {copyOf(source, copies, port), prefix, nullptr, port, !copies.unnamed};
 }
@@ -297,7 +306,7 @@ void addIdentityGlue(Node* flat, const CopiedActual& from, const CopiedActual& t
 template <typename Names>
 void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::string& buffer,
                   const Names& names) {
-    const std::string& prefix = frame.prefix;
+    const std::string_view prefix = frame.prefix();
     std::unique_ptr<Equation> copy;
     const bool native = equation.isNativeCall();
     const std::string_view name = copyName(buffer, prefix, equation.getName());
@@ -350,7 +359,7 @@ void fetchEquationsAhead(const CopyFrame& frame, std::string& buffer, const Name
         fetchText(equation.getName());
     }
     if (!Names::allNew() && frame.next + nearest < count) {
-        names.prefetch(copyName(buffer, frame.prefix, source.getEquation(frame.next + nearest)->getName()));
+        names.prefetch(copyName(buffer, frame.prefix(), source.getEquation(frame.next + nearest)->getName()));
     }
 }
 
@@ -361,13 +370,13 @@ void addInputGlue(Equation& call, Node* flat, const CopyFrame& caller, const Cop
         const Binding& binding = call.getBinding(i);
         switch (binding.kind) {
         case BindingKind::Input:
-            addIdentityGlue(flat, actualOf(*caller.source, caller.signals, caller.prefix, binding),
-                            portOf(*callee.source, callee.signals, callee.prefix, binding.formal()));
+            addIdentityGlue(flat, actualOf(*caller.source, caller.signals, caller.prefix(), binding),
+                            portOf(*callee.source, callee.signals, callee.prefix(), binding.formal()));
             break;
         case BindingKind::Constant: {
             auto glue = std::make_unique<Equation>(flat, OP_VALUE, "BindingConstant");
             glue->setConstant("value", binding.actual());
-            bindCopy(*glue, "o", portOf(*callee.source, callee.signals, callee.prefix, binding.formal()),
+            bindCopy(*glue, "o", portOf(*callee.source, callee.signals, callee.prefix(), binding.formal()),
                      BindingKind::Output);
             flat->addEquation(std::move(glue));
             break;
@@ -388,8 +397,8 @@ void addOutputGlue(Node* flat, const CopyFrame& done) {
         const Binding& binding = call.getBinding(i);
         if (binding.kind == BindingKind::Output) {
             const Node& caller = *call.getOwner();
-            addIdentityGlue(flat, portOf(*done.source, done.signals, done.prefix, binding.formal()),
-                            actualOf(caller, *done.callerSignals, done.callerPrefix, binding));
+            addIdentityGlue(flat, portOf(*done.source, done.signals, done.prefix(), binding.formal()),
+                            actualOf(caller, *done.callerSignals, done.callerPrefix(), binding));
         }
     }
 }
@@ -397,8 +406,9 @@ void addOutputGlue(Node* flat, const CopyFrame& done) {
 /// Copies a node without calls to expand, as the walk over a hierarchy
 /// copies its top node.
 template <typename Names> void copyWithoutCalls(Node* source, Node* flat, const Names& names) {
-    CopyFrame frame{source, std::string(), {}, 0, nullptr, std::string(), nullptr};
-    frame.signals = copySignals(source, flat, frame.prefix, names);
+    const std::string noPath;
+    CopyFrame frame{source, &noPath, 0, {}, 0, nullptr, 0, nullptr};
+    frame.signals = copySignals(source, flat, frame.prefix(), names);
     std::string ahead;
     std::string name;
     while (frame.next < source->getEquationCount()) {
@@ -470,8 +480,10 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
     // The recursion check runs before; this only keeps a missed cycle from copying forever.
     std::unordered_set<const Node*> open{source};
     const SearchedNames names{flat};
+    // The prefix of the frame on top and, beyond it, what a closed frame left.
+    std::string path = prefix;
     stack.push_back(
-        {source, prefix, copySignals(source, flat, prefix, names), 0, nullptr, std::string(), nullptr});
+        {source, &path, path.size(), copySignals(source, flat, path, names), 0, nullptr, 0, nullptr});
     std::string ahead;
     std::string name;
     while (!stack.empty()) {
@@ -499,10 +511,11 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
             throw internalError("Node::addSubNodesRecursive()",
                                 "Recursive call of node " + callee->getName() + ".");
         }
-        std::string sub = joined(frame.prefix, equation.getName(), "/");
-        SignalCopies signals = copySignals(callee, flat, sub, names);
-        stack.push_back(
-            {callee, std::move(sub), std::move(signals), 0, &equation, frame.prefix, &frame.signals});
+        path.resize(frame.prefixLength);
+        path.append(equation.getName()).append("/");
+        SignalCopies signals = copySignals(callee, flat, path, names);
+        stack.push_back({callee, &path, path.size(), std::move(signals), 0, &equation, frame.prefixLength,
+                         &frame.signals});
         addInputGlue(equation, flat, *(stack.end() - 2), stack.back());
     }
 }

@@ -20,11 +20,13 @@
 #include "simulation/ModelManager.h"
 #include "simulation/OperationSchedule.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfenv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 namespace {
@@ -171,6 +173,7 @@ void SimulatorModel::reset() {
     m_intData.clearKeepingMemory();
     m_realData.clearKeepingMemory();
     m_info.clear();
+    m_folders.clear();
     m_firstByLeafName.clear();
     m_limitWarned.clear();
     m_instantCount = 0;
@@ -200,7 +203,7 @@ bool SimulatorModel::checkNode(const Node& top, CompilerMessages& messages) {
     return messages.errorCount() == 0;
 }
 
-void SimulatorModel::setBufferLimits() {
+uint64_t SimulatorModel::setBufferLimits() {
     uint64_t nb = m_boolData.getNumSignals();
     uint64_t ni = m_intData.getNumSignals();
     uint64_t nr = m_realData.getNumSignals();
@@ -222,6 +225,7 @@ void SimulatorModel::setBufferLimits() {
     m_boolData.setMaximumBytes(static_cast<uint32_t>(nb * rows));
     m_intData.setMaximumBytes(static_cast<uint32_t>(4 * ni * rows));
     m_realData.setMaximumBytes(static_cast<uint32_t>(4 * nr * rows));
+    return rows;
 }
 
 bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messages) {
@@ -248,12 +252,36 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
 
     const std::size_t count = m_node->getVariableCount();
     m_info.resize(count);
+    // The folders by their text up to and with the last "/", in the node's
+    // names, which live while this runs.
+    m_folders.assign(1, Folder());
+    std::unordered_map<std::string_view, uint32_t> folderOf{{std::string_view(), 0}};
+    const auto folder = [&](std::string_view path) {
+        // The nearest folder known on the way up, then the ones below it down to the path.
+        std::size_t known = path.size();
+        auto found = folderOf.find(path);
+        while (found == folderOf.end()) {
+            const std::size_t slash = known >= 2 ? path.rfind('/', known - 2) : std::string_view::npos;
+            known = slash == std::string_view::npos ? 0 : slash + 1;
+            found = folderOf.find(path.substr(0, known));
+        }
+        uint32_t id = found->second;
+        while (known < path.size()) {
+            const std::size_t end = path.find('/', known);
+            m_folders.push_back({id, std::string(path.substr(known, end - known))});
+            id = uint32_t(m_folders.size() - 1);
+            known = end + 1;
+            folderOf.emplace(path.substr(0, known), id);
+        }
+        return id;
+    };
     for (std::size_t v = 0; v < count; ++v) {
         const Variable& variable = *m_node->getVariable(v);
         SignalInfo& info = m_info[v];
-        info.fullName = variable.getName();
-        const std::size_t slash = info.fullName.rfind('/');
-        info.leafStart = slash == std::string::npos ? 0 : slash + 1;
+        const std::string_view name = variable.getName();
+        const std::size_t slash = name.rfind('/');
+        info.leaf = name.substr(slash == std::string_view::npos ? 0 : slash + 1);
+        info.folder = slash == std::string_view::npos ? 0 : folder(name.substr(0, slash + 1));
         info.type = scalarTypeOf(variable.getType());
         info.reg = variable.getTypeSlot();
         switch (variable.getDeclaredKind()) {
@@ -270,20 +298,24 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
         default:
             info.kind = -1;
         }
-        m_firstByLeafName.emplace(info.fullName.substr(info.leafStart), int32_t(v));
+        m_firstByLeafName.emplace(info.leaf, int32_t(v));
     }
     m_limitWarned.assign(count, false);
 
-    setBufferLimits();
+    // The history starts with 1024 rows, or the fewer that the budget holds,
+    // and grows as instants come: a model too wide for 1024 rows runs the
+    // instants its budget holds. A budget without room for the initial row
+    // and the first instant's row refuses the start with the limit's message.
+    const uint32_t firstRows = uint32_t(std::clamp<uint64_t>(setBufferLimits(), 1, 1024));
     auto registers = [this](ScalarType type) {
         return uint32_t(m_node->countVariables(std::string(scalarTypeName(type)), allVariableKinds));
     };
     const uint32_t nb = registers(ScalarType::Bool);
     const uint32_t ni = registers(ScalarType::Int);
     const uint32_t nr = registers(ScalarType::Real);
-    m_boolData.setDimensions(nb, 1024);
-    m_intData.setDimensions(ni, 1024);
-    m_realData.setDimensions(nr, 1024);
+    m_boolData.setDimensions(nb, firstRows);
+    m_intData.setDimensions(ni, firstRows);
+    m_realData.setDimensions(nr, firstRows);
     if (nb) {
         m_boolData.clearRow(0);
     }
@@ -334,6 +366,16 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
     return true;
 }
 
+std::size_t SimulatorModel::indexInNode(const Variable& variable) const {
+    // By its place, not by its name: a name deep in calls is long, and the
+    // operations of a start would read every one of them.
+    const std::size_t index = variable.getIndex();
+    return variable.getOwner() == m_node.get() && index < m_node->getVariableCount() &&
+                   m_node->getVariable(index) == &variable
+               ? index
+               : m_node->getVariableCount();
+}
+
 void SimulatorModel::compileEquation(std::size_t k) {
     SimulatorOperation op;
     Variable* written = nullptr;
@@ -354,7 +396,7 @@ void SimulatorModel::compileEquation(std::size_t k) {
         case ScalarType::None:
             throw internalError("SimulatorModel::compileEquation()", "Illegal type " + type + ".");
         }
-        if (m_node->getVariableIndex(written->getName()) >= m_node->getVariableCount()) {
+        if (indexInNode(*written) >= m_node->getVariableCount()) {
             throw internalError("SimulatorModel::compileEquation()",
                                 "Input " + std::string(written->getName()) + " not found.");
         }
@@ -424,7 +466,7 @@ void SimulatorModel::compileEquation(std::size_t k) {
             break;
         }
     }
-    const std::size_t index = m_node->getVariableIndex(written->getName());
+    const std::size_t index = indexInNode(*written);
     if (index >= m_node->getVariableCount()) {
         throw internalError("SimulatorModel::compileEquation()",
                             "Variable " + std::string(written->getName()) + " not found.");
@@ -638,7 +680,7 @@ void SimulatorModel::computeInstant() {
 
 void SimulatorModel::throwMathError(std::size_t operation, const char* fault) const {
     const int32_t signal = m_signalOfOperation[operation];
-    const std::string name = signal < 0 ? "<unknown>" : m_info[signal].fullName;
+    const std::string name = signal < 0 ? "<unknown>" : getFullName(signal);
     throw ApplicationException("Math error at instant " + toString(m_instantCount - 1) + " for variable " +
                                name + ": " + fault);
 }
@@ -1179,9 +1221,25 @@ void SimulatorModel::updateBufferLimits() {
 
 // ---- Reading ----
 
+void SimulatorModel::appendFolder(std::string& text, uint32_t folder) const {
+    std::size_t length = 0;
+    for (uint32_t f = folder; f != 0; f = m_folders[f].parent) {
+        length += m_folders[f].name.size() + 1;
+    }
+    const std::size_t start = text.size();
+    text.resize(start + length);
+    for (uint32_t f = folder; f != 0; f = m_folders[f].parent) {
+        const std::string& name = m_folders[f].name;
+        text[start + --length] = '/';
+        length -= name.size();
+        text.replace(start + length, name.size(), name);
+    }
+}
+
 std::string SimulatorModel::getPath(int32_t i) const {
-    const SignalInfo& info = m_info[i];
-    return info.leafStart == 0 ? std::string("/") : "/" + info.fullName.substr(0, info.leafStart);
+    std::string path = "/";
+    appendFolder(path, m_info[i].folder);
+    return path;
 }
 
 int32_t SimulatorModel::getKind(int32_t i) const {
@@ -1192,11 +1250,13 @@ int32_t SimulatorModel::getKind(int32_t i) const {
 }
 
 std::string SimulatorModel::getName(int32_t i) const {
-    return m_info[i].fullName.substr(m_info[i].leafStart);
+    return m_info[i].leaf;
 }
 
 std::string SimulatorModel::getFullName(int32_t i) const {
-    return m_info[i].fullName;
+    std::string name;
+    appendFolder(name, m_info[i].folder);
+    return name.append(m_info[i].leaf);
 }
 
 ScalarType SimulatorModel::getType(int32_t i) const {
@@ -1247,7 +1307,7 @@ float SimulatorModel::limited(int32_t i, float value, int32_t instant) const {
     const bool low = value < 0;
     if (!m_limitWarned[i]) {
         m_limitWarned[i] = true;
-        Log::warning(m_info[i].fullName +
+        Log::warning(getFullName(i) +
                      (low ? " limited to -1e37 at instant " : " limited to 1e37 at instant ") +
                      toString(instant) + ".");
     }

@@ -34,10 +34,15 @@
 /// instant fails, it is run again in the table's own order, which alone
 /// decides what is reported.
 ///
-/// Memory: a start keeps the arrays of the history before it, so that a
-/// long simulation run again writes pages it has already touched. A long
-/// run into fresh memory has its pages committed on other cores ahead of it
-/// (HistoryPrefaulter.h), so that the first run costs little more.
+/// Memory: the history is held to the option's byte budget, shared by the
+/// three buffers in proportion to their row widths. A start takes 1024 rows,
+/// or the fewer the budget holds (a model too wide for 1024 rows still runs
+/// what its budget holds), and the rows double as instants come, the last
+/// growth taking what still fits. A start keeps the arrays of the history
+/// before it, so that a long simulation run again writes pages it has
+/// already touched. A long run into fresh memory has its pages committed on
+/// other cores ahead of it (HistoryPrefaulter.h), so that the first run
+/// costs little more.
 ///
 /// Lifecycle: stopped after construction; `start` makes it running with the
 /// initial row in place; `run` appends instants; forcing changes one
@@ -62,6 +67,7 @@ class DatafileModel;
 class ModelManager;
 class Node;
 class Options;
+class Variable;
 
 /// One entry of the operation table. `code` is a `SimpleOperation`; the
 /// register fields index the current (or previous) row of the buffer their
@@ -142,10 +148,10 @@ public:
 private:
     /// What views read of a signal; kept after stop.
     struct SignalInfo {
-        std::string fullName;
-        std::size_t leafStart = 0; ///< where the leaf name begins in the full name
+        std::string leaf;    ///< the name after the signal's folder
+        uint32_t folder = 0; ///< in `m_folders`
         ScalarType type = ScalarType::None;
-        int32_t kind = 0;          ///< signals-model kind code, −1 for a kind it has none for
+        int32_t kind = 0; ///< signals-model kind code, −1 for a kind it has none for
         int32_t reg = 0;
     };
     struct Instruction;
@@ -154,7 +160,10 @@ private:
     /// Everything of a start and of the history; nothing left running.
     void reset();
     bool checkNode(const Node& top, CompilerMessages& messages);
-    void setBufferLimits();
+    /// The signal's index in the node copy; the signal count when it is none of its signals.
+    std::size_t indexInNode(const Variable& variable) const;
+    /// Sets the byte limits from the option; the rows the budget holds.
+    uint64_t setBufferLimits();
     /// Runs the program from `pc` up to its end instruction over the register
     /// files; the text of a fault it caught before it happened, else null.
     const char* execute(const Instruction* pc);
@@ -215,6 +224,17 @@ private:
 
     std::size_t m_inputCount = 0;
     std::vector<SignalInfo> m_info;
+    /// The folders of the signals' names as a tree: folder 0 is the top, "/",
+    /// and every other one is its parent's folder and one name. A full name
+    /// repeats the names of every call that leads to it, so that a chain of
+    /// calls D deep would hold its names' folders D times over as text.
+    struct Folder {
+        uint32_t parent = 0;
+        std::string name;
+    };
+    std::vector<Folder> m_folders;
+    /// `folder`'s path from the top, each name followed by "/", appended to `text`.
+    void appendFolder(std::string& text, uint32_t folder) const;
     /// For each operation, the signal it writes (−1 for none).
     std::vector<int32_t> m_signalOfOperation;
     /// Leaf name -> lowest signal of that name.

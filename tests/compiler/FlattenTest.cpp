@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <string>
+
 using namespace testing_nodes;
 using namespace testing_passes;
 
@@ -209,14 +213,15 @@ TEST(Flatten, ProgrammingFaultsThrow) {
     }
 }
 
-TEST(Flatten, RefusesAHierarchyBeyondTheLimit) {
-    // Level k calls level k-1 twice: 2^k equations at the bottom, 24 levels exceed two million.
+/// Nodes L0 .. Ldepth: L0 is y = not x, and level k calls level k-1 as a
+/// (x to m) and then as b (m to y).
+std::vector<std::unique_ptr<Node>> twoCallLevels(int depth) {
     std::vector<std::unique_ptr<Node>> levels;
     levels.push_back(std::make_unique<Node>("L0"));
     declare(*levels[0], "x", VariableKind::Input, "int");
     declare(*levels[0], "y", VariableKind::Output, "int");
     primitive(*levels[0], OP_NOT, "Not1", {{"o", "y"}, {"i0", "x"}});
-    for (int k = 1; k <= 24; ++k) {
+    for (int k = 1; k <= depth; ++k) {
         auto level = std::make_unique<Node>("L" + std::to_string(k));
         declare(*level, "x", VariableKind::Input, "int");
         declare(*level, "y", VariableKind::Output, "int");
@@ -225,6 +230,12 @@ TEST(Flatten, RefusesAHierarchyBeyondTheLimit) {
         callNode(*level, *levels.back(), "b", {{"x", "m"}}, {{"y", "y"}});
         levels.push_back(std::move(level));
     }
+    return levels;
+}
+
+TEST(Flatten, RefusesAHierarchyBeyondTheLimit) {
+    // Level k calls level k-1 twice: 2^k equations at the bottom, 24 levels exceed two million.
+    const std::vector<std::unique_ptr<Node>> levels = twoCallLevels(24);
     // The refusal comes from counting, before anything is copied
     // (BM_FlattenRefusesHugeHierarchy times it).
     CompilerMessages messages;
@@ -240,6 +251,42 @@ TEST(Flatten, RefusesAHierarchyBeyondTheLimit) {
     EXPECT_EQ(fine.size(), 0u);
     EXPECT_TRUE(flat->findEquation("a/a/a/a/a/a/a/a/a/a/Not1"));
     EXPECT_TRUE(flat->findVariable("b/b/b/b/b/b/b/b/b/b/y"));
+}
+
+TEST(Flatten, EveryCopyIsNamedByItsOwnPathOfCalls) {
+    // The walk leaves each a branch, however deep, before it names the b branch beside it.
+    const std::vector<std::unique_ptr<Node>> levels = twoCallLevels(3);
+    std::set<std::string> signals;
+    std::set<std::string> primitives;
+    const std::function<void(int, const std::string&)> expect = [&](int level, const std::string& prefix) {
+        signals.insert({prefix + "x", prefix + "y"});
+        if (level == 0) {
+            primitives.insert(prefix + "Not1");
+            return;
+        }
+        signals.insert(prefix + "m");
+        expect(level - 1, prefix + "a/");
+        expect(level - 1, prefix + "b/");
+    };
+    expect(3, "");
+    CompilerMessages messages;
+    std::unique_ptr<Node> flat = levels.back()->flatten(messages);
+    ASSERT_TRUE(flat);
+    std::set<std::string> flatSignals;
+    for (std::size_t v = 0; v < flat->getVariableCount(); ++v) {
+        flatSignals.insert(std::string(flat->getVariable(v)->getName()));
+    }
+    std::set<std::string> flatPrimitives;
+    for (std::size_t e = 0; e < flat->getEquationCount(); ++e) {
+        if (flat->getEquation(e)->getOperation() == OP_NOT) {
+            flatPrimitives.insert(std::string(flat->getEquation(e)->getName()));
+        }
+    }
+    EXPECT_EQ(flatSignals, signals);
+    EXPECT_EQ(flatPrimitives, primitives);
+    // The glue between the levels binds the copies of the same calls.
+    EXPECT_EQ(flat->getEquation(0)->getActualName("o"), "a/x");
+    EXPECT_TRUE(flat->findVariable("b/a/b/y"));
 }
 
 TEST(Flatten, DeepHierarchyNeedsNoDeepStack) {

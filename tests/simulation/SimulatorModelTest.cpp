@@ -1,3 +1,4 @@
+#include "compiler/NodeBuilder.h"
 #include "foundation/Log.h"
 #include "simulation/DatafileModel.h"
 #include "simulation/SimulationFixture.h"
@@ -325,6 +326,36 @@ TEST(SimulatorModel, SignalsAreDescribedByTheirFlattenedNames) {
     EXPECT_EQ(sim.model.getValueByName("/", "y", -1), "8");
 }
 
+TEST(SimulatorModel, NamesKeepTheirFoldersExactly) {
+    struct Case {
+        const char* fullName;
+        const char* path;
+        const char* name;
+    };
+    const Case cases[] = {{"g", "/", "g"},         {"/x", "//", "x"},        {"a//b", "/a//", "b"},
+                          {"c/d/e", "/c/d/", "e"}, {"c/d/f", "/c/d/", "f"}, {"c/e", "/c/", "e"},
+                          {"c/d/", "/c/d/", ""},   {"c", "/", "c"}};
+    Node node("odd");
+    int k = 0;
+    for (const Case& c : cases) {
+        testing_nodes::declare(node, c.fullName, VariableKind::Output, "int");
+        testing_nodes::primitive(node, OP_VALUE, "V" + std::to_string(++k), {{"o", c.fullName}, {"value", "1"}});
+    }
+    Options options;
+    SimulatorModel model;
+    model.setOptions(&options);
+    CompilerMessages messages;
+    ASSERT_TRUE(model.start(node, 0.001f, messages));
+    ASSERT_EQ(model.getSignalCount(), int32_t(std::size(cases)));
+    for (int32_t i = 0; i < model.getSignalCount(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.fullName);
+        EXPECT_EQ(model.getFullName(i), c.fullName);
+        EXPECT_EQ(model.getPath(i), c.path);
+        EXPECT_EQ(model.getName(i), c.name);
+    }
+}
+
 TEST(SimulatorModel, StartFailuresAreMessagesAndLeaveNothingBehind) {
     SimulationFixture sim;
     EXPECT_FALSE(sim.start("node k(const c : int) returns (y : int); let y = c; tel", "k"));
@@ -332,17 +363,64 @@ TEST(SimulatorModel, StartFailuresAreMessagesAndLeaveNothingBehind) {
     EXPECT_FALSE(sim.model.isRunning());
     EXPECT_EQ(sim.model.getSignalCount(), 0);
 
-    // A first start that runs, then one whose buffers cannot hold 1024 rows.
-    ASSERT_TRUE(sim.start("node f(x : int) returns (y : int); let y = x; tel", "f"));
-    sim.run(3);
-    sim.options.maxsimulatordatasize = 1024 * 8 - 1;
-    EXPECT_EQ(thrownText([&] { sim.start("node f(x : int) returns (y : int); let y = x; tel", "f"); }),
-              "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) to "
-              "increase the "
-              "maximum buffer size and try again.");
-    EXPECT_FALSE(sim.model.isRunning());
-    EXPECT_EQ(sim.model.getSignalCount(), 0);
-    EXPECT_EQ(sim.model.getValueByName("y"), "");
+    // A first start that runs, then ones whose budget (8 bytes a row) has
+    // no room for the initial row and the first instant's row.
+    for (const int32_t budget : {0, 7, 15}) {
+        SCOPED_TRACE(budget);
+        sim.options.maxsimulatordatasize = 201326592;
+        ASSERT_TRUE(sim.start("node f(x : int) returns (y : int); let y = x; tel", "f"));
+        sim.run(3);
+        sim.options.maxsimulatordatasize = budget;
+        EXPECT_EQ(thrownText([&] { sim.start("node f(x : int) returns (y : int); let y = x; tel", "f"); }),
+                  "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) to "
+                  "increase the "
+                  "maximum buffer size and try again.");
+        EXPECT_FALSE(sim.model.isRunning());
+        EXPECT_EQ(sim.model.getSignalCount(), 0);
+        EXPECT_EQ(sim.model.getValueByName("y"), "");
+    }
+}
+
+TEST(SimulatorModel, AModelTooWideForTheFirstRowsRunsTheInstantsItsBudgetHolds) {
+    // s1 = x + 1.0; s2 = s1 + 1.0; ...: two reals an equation, with the constant.
+    const auto chain = [](int equations) {
+        std::string text = "node chain(x : real) returns (y : real);\nvar ";
+        for (int k = 1; k < equations; ++k) {
+            text += "s" + std::to_string(k) + (k + 1 < equations ? ", " : " : real;\n");
+        }
+        text += "let\n";
+        std::string previous = "x";
+        for (int k = 1; k < equations; ++k) {
+            text += "s" + std::to_string(k) + " = " + previous + " + 1.0;\n";
+            previous = "s" + std::to_string(k);
+        }
+        return text + "y = " + previous + " + 1.0;\ntel\n";
+    };
+    const std::string limit = "Signals data buffer reached maximum size. Open the Options dialog "
+                              "(Tools|Options...) to increase the maximum buffer size and try again.";
+
+    // Budgets of fewer rows than a start used to take at once (as the default
+    // 192 MB holds some 1000 rows of 25,000 such equations), filled to the
+    // last: two rows hold the initial row and the first instant, which
+    // never counts.
+    const std::string text = chain(300);
+    for (const int32_t rows : {2, 3, 1000}) {
+        SCOPED_TRACE(rows);
+        SimulationFixture sim;
+        ASSERT_TRUE(sim.start(text, "chain")) << sim.messageText();
+        const int32_t rowBytes = 4 * sim.model.getSignalCount();
+        sim.options.maxsimulatordatasize = rowBytes * rows + rowBytes - 1;
+        ASSERT_TRUE(sim.start(text, "chain")) << sim.messageText();
+        sim.model.force(sim.signalNumber("x"), "0.5");
+        EXPECT_EQ(runError(sim, 100000), limit);
+        // The initial row, then every instant but the one in the last row.
+        ASSERT_EQ(sim.model.getInstantCount(), rows - 2);
+        if (rows > 2) {
+            EXPECT_EQ(sim.model.getValueAt(sim.signalNumber("y"), rows - 3), "300.5");
+        }
+        EXPECT_EQ(runError(sim, 1), limit);
+        EXPECT_EQ(sim.model.getInstantCount(), rows - 2);
+    }
 }
 
 TEST(SimulatorModel, HistoryGrowsToTheLimitThenRefusesKeepingBuffersInStep) {

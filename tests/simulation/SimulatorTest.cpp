@@ -186,7 +186,7 @@ TEST_F(SimulatorTest, AStartOrTuneThatFailsMakesTheTabForgetItsRows) {
         calls.clear();
         bool started = true;
         if (k.throws) {
-            options.maxsimulatordatasize = 1024;
+            options.maxsimulatordatasize = 8; // not two rows
             EXPECT_THROW(started = k.tune ? simulator.tune(*compiler.findNode("n"))
                                           : simulator.start(*compiler.findNode("n"), 0.001f,
                                                             compiler.getMessages()),

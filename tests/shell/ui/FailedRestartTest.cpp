@@ -61,8 +61,8 @@ TEST(FailedRestart, TheSignalsTabForgetsItsRowsAndPaintsSafely) {
         const char* errorBox; // empty: the start's findings go to the message pane
     };
     const Case cases[] = {
-        {"a buffer too small for the first rows",
-         [&] { controller.getOptions().maxsimulatordatasize = 1024; },
+        {"a buffer too small for the first two rows",
+         [&] { controller.getOptions().maxsimulatordatasize = 8; },
          "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) to increase "
          "the maximum buffer size and try again."},
         {"a top-level node the simulator refuses",
