@@ -2,6 +2,7 @@
 #include "compiler/BackEnd.h"
 #include "compiler/CodeGenerator.h"
 #include "compiler/Equation.h"
+#include "compiler/LustreParser.h"
 #include "compiler/Node.h"
 #include "foundation/Log.h"
 #include "foundation/TextSource.h"
@@ -729,6 +730,59 @@ TEST(Compiler, TwoBoolInputsIntoAddAreATypeErrorOfTheEquation) {
                          "/p/s.tvs");
     EXPECT_EQ(messageLines(compiler.getMessages()),
               "[3023] Operation Add in equation sum of node s needs numeric operands, not bool.\n");
+}
+
+TEST(Compiler, ARefusedEquationIsItsOneMessage) {
+    // Nothing that the refused right side began (calls, previous values,
+    // conversions, operators) is reported after it, and the errors of the
+    // equation after it are not hidden behind a cap of messages.
+    const auto nested = [](const std::string& open, const std::string& inner) {
+        const std::size_t depth = LustreParser::maxNesting + 1;
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i) {
+            text += open;
+        }
+        return text + inner + std::string(depth, ')');
+    };
+    struct Case {
+        std::string right;
+        const char* message;
+    };
+    const Case cases[] = {
+        {nested("g(", "x"), "[1109] Expression nested too deeply.\n"},
+        {nested("pre(", "x"), "[1109] Expression nested too deeply.\n"},
+        {nested("int(", "x"), "[1109] Expression nested too deeply.\n"},
+        {nested("bool(", "x") + " + 1", "[1109] Expression nested too deeply.\n"},
+        {"g(" + nested("(", "x") + ")", "[1109] Expression nested too deeply.\n"},
+        {"1 + pre(" + nested("(", "x") + ")", "[1109] Expression nested too deeply.\n"},
+        {"int(sin(real(" + nested("(", "-r") + ")))", "[1109] Expression nested too deeply.\n"},
+        {"sin(", "[1101] Expected ')' or expression.\n"},
+        {"int(", "[1101] Expected ')' or expression.\n"},
+        {"g(,x)", "[1101] Expected ')' or expression.\n"},
+        {"g(x", "[1104] Missing ')'.\n"},
+        {"g(pre(x) x)", "[1104] Missing ')'.\n"},
+        {"real(x, )", "[1101] Expected expression.\n"},
+        {"0 -> pre(g(x) +)", "[1101] Expected expression.\n"},
+        {"g(x) when b", "[1106] Operator 'when' not implemented.\n"},
+        {"if b then g(x) else", "[1101] Expected expression.\n"},
+        {"[g(x), int(r)", "[1101] Expected binary operator, ',' or ']'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.right.substr(0, 60));
+        Compiler compiler;
+        compiler.compileLustre("node g(a : int) returns (b : int); let b = a; tel\n"
+                               "node t(x : int, r : real, b : bool) returns (y, z : int);\n"
+                               "let\n"
+                               "  y = " + c.right + ";\n"
+                               "  z = x + true;\n"
+                               "tel\n",
+                               "/p/t.lus");
+        EXPECT_EQ(messageLines(compiler.getMessages()),
+                  std::string(c.message) +
+                      "[3017] Type mismatch for expression 'true' at line 5, column 11 (bool / int) in node t.\n"
+                      "[3023] Operation Add in expression 'x + true' at line 5, column 7 of node t needs "
+                      "numeric operands, not bool.\n");
+    }
 }
 
 TEST(Compiler, ATypeMismatchOfAnOperandNamesTheSignalTheUserWrote) {
