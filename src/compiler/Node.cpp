@@ -865,8 +865,12 @@ std::string Node::describeEquation(const Equation& equation) const {
     // An intermediate result is named by the hidden signal that carries it.
     for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
         const Binding& binding = equation.getBinding(i);
-        const Variable* result = binding.variable();
-        if (binding.kind == BindingKind::Output && result && result->getOwner() == this &&
+        if (binding.kind != BindingKind::Output) {
+            continue;
+        }
+        // A call's result is bound by its name until the call is resolved.
+        const Variable* result = binding.variable() ? binding.variable() : findVariable(binding.actual());
+        if (result && result->getOwner() == this &&
             result->getDeclaredKind() == VariableKind::Hidden) {
             const std::string described = describeSignal(*result);
             if (described.starts_with("expression ")) {

@@ -670,10 +670,37 @@ TEST(Compiler, TheFirstChecksReportInTheirOrderWhateverEquationFindsFirst) {
                            "let v = a + a; y = g(v); w = a + u; t = g(a, w); tel\n",
                            "/p/f.lus");
     EXPECT_EQ(messageLines(compiler.getMessages()),
-              "[3015] Too many parameters in expression 'g(a, w)' at line 4, column 41 of node g.\n"
+              "[3015] Too many parameters in expression 'g(a, w)' at line 4, column 41 of node f.\n"
               "[3003] Unknown signal u in node f.\n"
               "[3004] Unbound input i0 in expression 'u' at line 4, column 34 of node f.\n"
               "[2002] Output z has no source in node f.\n");
+}
+
+TEST(Compiler, TooManyArgumentsOrTargetsNameTheNodeThatHoldsTheExpression) {
+    // The expression as written names what it calls; the node named is the
+    // one whose text holds it, where its line lies.
+    struct Case {
+        const char* equation;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"y = g(x, x);", "[3015] Too many parameters in expression 'g(x, x)' at line 4, column 7 of node t.\n"},
+        {"(y, z) = g(x);", "[3016] Too many lvalues in expression 'g(x)' at line 4, column 12 of node t.\n"},
+        {"y = 1 + g(x, x);", "[3015] Too many parameters in expression 'g(x, x)' at line 4, column 11 of node t.\n"},
+        {"y = pre(x, x);", "[3015] Too many parameters in expression 'pre(x, x)' at line 4, column 7 of node t.\n"},
+        {"y = Add(x, x, x);",
+         "[3015] Too many parameters in expression 'Add(x, x, x)' at line 4, column 7 of node t.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equation);
+        Compiler compiler;
+        compiler.compileLustre(std::string("node g(a : int) returns (b : int); let b = a; tel\n"
+                                           "node t(x : int) returns (y, z : int);\n"
+                                           "let\n  ") +
+                                   c.equation + "\n  z = x;\ntel\n",
+                               "/p/t.lus");
+        EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+    }
 }
 
 TEST(Compiler, UserInputNeverGivesAnInternalError) {
