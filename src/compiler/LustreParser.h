@@ -60,7 +60,8 @@ public:
     /// array literal and conditional around an operand is one level, except
     /// a conditional that is an else-part (else if ...), which continues
     /// its chain instead: 200 nested parentheses are read, and so is a
-    /// chain of any number of else-ifs.
+    /// chain of any number of else-ifs. A conditional in parentheses is a
+    /// level inside theirs: else (if ... else (...)) takes two a branch.
     static constexpr int maxNesting = 200;
 
     LustreParser();

@@ -662,6 +662,21 @@ TEST(LustreParser, NestsAsDeepAsTheLimitAndOneMore) {
         Parsed parsed(text);
         EXPECT_EQ(parsed.messageLines().size(), depth > LustreParser::maxNesting ? 1u : 0u);
     }
+    // A chain of else-ifs does not nest; with its else parts in parentheses
+    // each branch is a parenthesis and a conditional within it.
+    const auto chain = [](int branches, bool bracketed) {
+        std::string text = "node f(a : int) returns (y : int); let y = ";
+        for (int i = 0; i < branches; ++i) {
+            text += "if a = " + std::to_string(i) + " then " + std::to_string(i) + (bracketed ? " else (" : " else ");
+        }
+        return text + "a" + (bracketed ? std::string(std::size_t(branches), ')') : "") + "; tel";
+    };
+    const int bracketed = LustreParser::maxNesting / 2;
+    EXPECT_EQ(Parsed(chain(bracketed, true)).messageLines(), std::vector<std::string>{});
+    const std::vector<std::string> refused = Parsed(chain(bracketed + 1, true)).messageLines();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].substr(0, 5), "1109 ");
+    EXPECT_EQ(Parsed(chain(5 * LustreParser::maxNesting, false)).messageLines(), std::vector<std::string>{});
 }
 
 // ---- The example files ----
