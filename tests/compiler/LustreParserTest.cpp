@@ -351,6 +351,34 @@ TEST(LustreParser, ReportsEquationErrorsAndResumes) {
     }
 }
 
+TEST(LustreParser, ARefusedEquationLeavesTheNodeAsIfItWereNotWritten) {
+    // The same signals, equations and names as without the refused
+    // equation: what its right side built is gone, and the names it took
+    // are given to the equations after it again.
+    const std::string head = "node f(a, b : int, r : real) returns (y, z : int, w : real);\nlet ";
+    const std::string tail = "\n  z = if a > b then a * 2 else 0 -> pre(b) + 1;\n"
+                             "  w = sin(r) + real(a) + r;\n  y = z + g(a);\ntel\n";
+    const std::string deep = std::string(std::size_t(LustreParser::maxNesting), '(');
+    const std::string broken[] = {
+        "y = g(g(a b));",
+        "y = 0 -> pre(a + );",
+        "y = int(real(sin(;",
+        "y = if a > 1 then [a, b else b;",
+        "(y, z) = g(a, (b;",
+        "y a + b;",
+        "y = a * 2 when b;",
+        "y = g(a) + pre(" + deep + "a" + deep + ");",
+        "w = real(a) + sin(" + deep + "r" + deep + ");",
+    };
+    const std::string expected = testing_nodes::dumpText(Parsed(head + tail).node());
+    for (const std::string& equation : broken) {
+        SCOPED_TRACE(equation.substr(0, 40));
+        Parsed parsed(head + equation + tail);
+        EXPECT_EQ(parsed.messageLines().size(), 1u);
+        EXPECT_EQ(testing_nodes::dumpText(parsed.node()), expected);
+    }
+}
+
 TEST(LustreParser, ConditionalWithoutThenLeavesNothingOfItsEquation) {
     Parsed parsed("node f(c, x : int) returns (y : int); let y = if c + 1 else x; tel");
     EXPECT_EQ(parsed.messageLines(),
