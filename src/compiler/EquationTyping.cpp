@@ -171,15 +171,13 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
 
 void Equation::reportNoPort(CompilerMessages& messages, const std::string& formal) {
     messages.addError(MessageId::NoPrimitivePort,
-                      "No port with name " + formal + " in " + describedWithNode() + ".",
-                      m_owner, this);
+                      "No port with name " + formal + " in " + describedWithNode() + ".", m_owner, this);
 }
 
 void Equation::reportTooMany(CompilerMessages& messages, BindingKind kind) {
     const char* what = kind == BindingKind::Output ? "lvalues" : "parameters";
     messages.addError(kind == BindingKind::Output ? MessageId::TooManyLvalues : MessageId::TooManyParameters,
-                      std::string("Too many ") + what + " in " + describedWithNode() + ".",
-                      m_owner, this);
+                      std::string("Too many ") + what + " in " + describedWithNode() + ".", m_owner, this);
 }
 
 Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {

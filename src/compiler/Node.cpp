@@ -870,8 +870,7 @@ std::string Node::describeEquation(const Equation& equation) const {
         }
         // A call's result is bound by its name until the call is resolved.
         const Variable* result = binding.variable() ? binding.variable() : findVariable(binding.actual());
-        if (result && result->getOwner() == this &&
-            result->getDeclaredKind() == VariableKind::Hidden) {
+        if (result && result->getOwner() == this && result->getDeclaredKind() == VariableKind::Hidden) {
             const std::string described = describeSignal(*result);
             if (described.starts_with("expression ")) {
                 return described;

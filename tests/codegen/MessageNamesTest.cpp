@@ -175,7 +175,8 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
         if (refused) {
             ++refusals;
             ASSERT_EQ(compiler.getMessages().size(), 1u) << "seed " << seed;
-            EXPECT_TRUE(compiler.getMessages().get(0)->id == 1104 || compiler.getMessages().get(0)->id == 1109)
+            EXPECT_TRUE(compiler.getMessages().get(0)->id == 1104 ||
+                        compiler.getMessages().get(0)->id == 1109)
                 << compiler.getMessages().get(0)->text;
         }
         CompilerMessages later;

@@ -684,10 +684,13 @@ TEST(Compiler, TooManyArgumentsOrTargetsNameTheNodeThatHoldsTheExpression) {
         const char* messages;
     };
     const Case cases[] = {
-        {"y = g(x, x);", "[3015] Too many parameters in expression 'g(x, x)' at line 4, column 7 of node t.\n"},
+        {"y = g(x, x);",
+         "[3015] Too many parameters in expression 'g(x, x)' at line 4, column 7 of node t.\n"},
         {"(y, z) = g(x);", "[3016] Too many lvalues in expression 'g(x)' at line 4, column 12 of node t.\n"},
-        {"y = 1 + g(x, x);", "[3015] Too many parameters in expression 'g(x, x)' at line 4, column 11 of node t.\n"},
-        {"y = pre(x, x);", "[3015] Too many parameters in expression 'pre(x, x)' at line 4, column 7 of node t.\n"},
+        {"y = 1 + g(x, x);",
+         "[3015] Too many parameters in expression 'g(x, x)' at line 4, column 11 of node t.\n"},
+        {"y = pre(x, x);",
+         "[3015] Too many parameters in expression 'pre(x, x)' at line 4, column 7 of node t.\n"},
         {"y = Add(x, x, x);",
          "[3015] Too many parameters in expression 'Add(x, x, x)' at line 4, column 7 of node t.\n"},
     };
@@ -797,18 +800,16 @@ TEST(Compiler, ARefusedEquationIsItsOneMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.right.substr(0, 60));
         Compiler compiler;
-        compiler.compileLustre("node g(a : int) returns (b : int); let b = a; tel\n"
-                               "node t(x : int, r : real, b : bool) returns (y, z : int);\n"
-                               "let\n"
-                               "  y = " + c.right + ";\n"
-                               "  z = x + true;\n"
-                               "tel\n",
-                               "/p/t.lus");
-        EXPECT_EQ(messageLines(compiler.getMessages()),
-                  std::string(c.message) +
-                      "[3017] Type mismatch for expression 'true' at line 5, column 11 (bool / int) in node t.\n"
-                      "[3023] Operation Add in expression 'x + true' at line 5, column 7 of node t needs "
-                      "numeric operands, not bool.\n");
+        const std::string head = "node g(a : int) returns (b : int); let b = a; tel\n"
+                                 "node t(x : int, r : real, b : bool) returns (y, z : int);\n"
+                                 "let\n  y = ";
+        compiler.compileLustre(head + c.right + ";\n  z = x + true;\ntel\n", "/p/t.lus");
+        EXPECT_EQ(
+            messageLines(compiler.getMessages()),
+            std::string(c.message) +
+                "[3017] Type mismatch for expression 'true' at line 5, column 11 (bool / int) in node t.\n"
+                "[3023] Operation Add in expression 'x + true' at line 5, column 7 of node t needs "
+                "numeric operands, not bool.\n");
     }
 }
 

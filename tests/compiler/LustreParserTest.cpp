@@ -324,7 +324,9 @@ TEST(LustreParser, ReportsEquationErrorsAndResumes) {
         {"pre = x; z = x;", "1101 1:43+3 Expected variable name.", {"z"}},
         {"(y, int) = g(x); z = x;", "1101 1:47+3 Expected variable name.", {"z"}},
         // A tuple on a primitive keeps its first target.
-        {"(y, z) = x + 1; z = x;", "1107 1:58+0 Tuple lvalues not allowed for primitive operations.", {"y", "z"}},
+        {"(y, z) = x + 1; z = x;",
+         "1107 1:58+0 Tuple lvalues not allowed for primitive operations.",
+         {"y", "z"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -695,7 +697,8 @@ TEST(LustreParser, NestsAsDeepAsTheLimitAndOneMore) {
     const auto chain = [](int branches, bool bracketed) {
         std::string text = "node f(a : int) returns (y : int); let y = ";
         for (int i = 0; i < branches; ++i) {
-            text += "if a = " + std::to_string(i) + " then " + std::to_string(i) + (bracketed ? " else (" : " else ");
+            text += "if a = " + std::to_string(i) + " then " + std::to_string(i) +
+                    (bracketed ? " else (" : " else ");
         }
         return text + "a" + (bracketed ? std::string(std::size_t(branches), ')') : "") + "; tel";
     };
