@@ -1,7 +1,9 @@
 // Reading Lustre text: a generated file of many nodes, each with a mix of
 // arithmetic, conditionals, delays, calls and comments, timed at two sizes so
 // that the growth between them shows whether reading stays linear. The
-// reader should manage 20 MB of source a second or more.
+// reader should manage 20 MB of source a second or more. The same text with
+// every fifth equation refused (a call left open) shows that taking back
+// what a refused equation built costs no more than building it.
 
 #include "compiler/CompilerMessages.h"
 #include "compiler/LustreParser.h"
@@ -33,8 +35,9 @@ std::string signalName(int i) {
     return name;
 }
 
-/// A Lustre text of `equations` equations, `equationsPerNode` to a node.
-std::string generateLustre(int equations) {
+/// A Lustre text of `equations` equations, `equationsPerNode` to a node;
+/// with `refused`, every fifth leaves its call open.
+std::string generateLustre(int equations, bool refused) {
     std::string text;
     text.reserve(static_cast<std::size_t>(equations) * 48);
     for (int node = 0; equations > 0; ++node) {
@@ -62,7 +65,8 @@ std::string generateLustre(int equations) {
                 append(text, "  ", s, " = if reset then 0.0 else -", previous, " * (a + 1.0);\n");
                 break;
             case 3:
-                append(text, "  ", s, " = sqrt(", previous, ") + helper(", previous, ", b);\n");
+                append(text, "  ", s, " = sqrt(", previous, ") + helper(", previous,
+                       refused ? ", b;\n" : ", b);\n");
                 break;
             default:
                 append(text, "  ", s, " = with ", previous, " > a and not reset then a else ", previous,
@@ -96,15 +100,17 @@ double threadSeconds() {
 
 void readLustre(benchmark::State& state) {
     const int equations = static_cast<int>(state.range(0));
-    const std::string text = generateLustre(equations);
+    const bool refused = state.range(1) != 0;
+    const std::string text = generateLustre(equations, refused);
     // One untimed read first: the first touch of fresh memory (page faults,
     // very costly on some virtual machines) would otherwise be charged to the
     // large size, which runs few iterations, and not to the small one.
     keepFreedMemory();
     CompilerMessages warmUp;
     std::size_t nodes = readAll(text, warmUp).size();
-    if (warmUp.size() != 0) {
-        state.SkipWithError("the generated text gave messages");
+    if ((warmUp.size() != 0) != refused) {
+        state.SkipWithError(refused ? "the refused equations gave no messages"
+                                    : "the generated text gave messages");
     }
     // Reading is timed; giving the nodes back, which the compiler does only
     // when the file changes, is timed apart and shown as well.
@@ -135,7 +141,13 @@ void readLustre(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(readLustre)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(readLustre)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({40000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 int main(int argc, char** argv) {
     restartWithLargePages(argv);

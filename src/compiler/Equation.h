@@ -377,6 +377,10 @@ private:
     /// How messages name this equation: the expression as written where the
     /// reader noted it (`Node::describeEquation`), else "equation E".
     std::string describedHere() const;
+    /// `describedHere` with the node the binding messages (3008, 3014 to
+    /// 3016) name: "expression 'f(x, x)' at line 13, column 7 of node t",
+    /// the node that holds it, or "equation f1 of node f", the called node.
+    std::string describedWithNode() const;
     /// "Concatenation in expression '[a, a]' at line 3, column 7", or
     /// "Concatenation E" for an equation the reader did not note.
     std::string describedAs(const char* what) const;

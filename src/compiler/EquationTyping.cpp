@@ -61,6 +61,13 @@ std::string Equation::describedHere() const {
     return m_owner ? m_owner->describeEquation(*this) : "equation " + std::string(m_name.view());
 }
 
+std::string Equation::describedWithNode() const {
+    // An expression as written names what it calls, and its place lies in
+    // the node that holds it; an equation is named by the node it calls.
+    const std::string described = describedHere();
+    return described + " of node " + (described.starts_with("expression ") ? ownerName() : calleeLabel());
+}
+
 std::string Equation::describedAs(const char* what) const {
     const std::string described = describedHere();
     return described.starts_with("expression ") ? std::string(what) + " in " + described
@@ -164,15 +171,13 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
 
 void Equation::reportNoPort(CompilerMessages& messages, const std::string& formal) {
     messages.addError(MessageId::NoPrimitivePort,
-                      "No port with name " + formal + " in " + describedHere() + " of node " + calleeLabel() + ".",
-                      m_owner, this);
+                      "No port with name " + formal + " in " + describedWithNode() + ".", m_owner, this);
 }
 
 void Equation::reportTooMany(CompilerMessages& messages, BindingKind kind) {
     const char* what = kind == BindingKind::Output ? "lvalues" : "parameters";
     messages.addError(kind == BindingKind::Output ? MessageId::TooManyLvalues : MessageId::TooManyParameters,
-                      std::string("Too many ") + what + " in " + describedHere() + " of node " + calleeLabel() + ".",
-                      m_owner, this);
+                      std::string("Too many ") + what + " in " + describedWithNode() + ".", m_owner, this);
 }
 
 Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
@@ -185,8 +190,7 @@ Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
     }
     if (messages) {
         messages->addError(MessageId::NoCalledPort,
-                           "No port with name " + binding.formal() + " in " + describedHere() + " of node " +
-                               m_calledNode->getName() + ".",
+                           "No port with name " + binding.formal() + " in " + describedWithNode() + ".",
                            m_owner, this);
     }
     return nullptr;

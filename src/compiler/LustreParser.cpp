@@ -343,7 +343,10 @@ bool LustreParser::isUnaryOperator(int word) {
 // ---- Tokens and errors ----
 
 void LustreParser::syntaxError(int id, const std::string& text, const ScannedToken& at, int resync) {
-    if (m_messages) {
+    // The first error of an equation refuses it, and is its one message.
+    const bool follows = m_readingEquation && m_equationRefused;
+    m_equationRefused = m_readingEquation;
+    if (m_messages && !follows) {
         m_messages->addPositionedError(id, text, m_fileName, at.line, at.column,
                                        GenericScanner::columnsOf(at.text));
     }
@@ -628,6 +631,13 @@ void LustreParser::parseEquation() {
     // Equations do not nest: one list of targets serves them all.
     std::vector<std::string>& targets = m_targets;
     targets.clear();
+    m_readingEquation = true;
+    m_equationRefused = false;
+    struct EndOfEquation {
+        bool& reading;
+        ~EndOfEquation() { reading = false; }
+    } end{m_readingEquation};
+    const Node::BuildMark mark = m_node->buildMark();
     if (peek().word == W_OPEN) {
         take();
         targets.push_back(parseTarget());
@@ -640,7 +650,7 @@ void LustreParser::parseEquation() {
                 take();
                 break;
             } else {
-                syntaxError(MessageId::MissingBracket, "Expected ',' or ')'.", next, W_CLOSE);
+                syntaxError(MessageId::MissingBracket, "Expected ',' or ')'.", next, W_NONE);
                 break;
             }
         }
@@ -651,11 +661,19 @@ void LustreParser::parseEquation() {
         throw internalError("LustreParser::parseEquation()", "No lvalues.");
     }
 
-    expect(W_EQUAL, "Expected '='.", W_EQUAL);
-    const Operand expression = parseExpression();
-    if (!expression) {
-        // The rest of a refused right side is no new equation: reading goes
-        // on after its ";", and its targets are not reported as unsourced.
+    Operand expression;
+    if (expect(W_EQUAL, "Expected '='.", W_NONE)) {
+        expression = parseExpression();
+    }
+    if (expression && peek().word != W_SEMICOLON) {
+        syntaxError(MessageId::LustreSyntax, "Expected binary operator or ';'.", peek(), W_NONE);
+    }
+    if (!expression || m_equationRefused) {
+        // A refused equation is its first message alone: what its right
+        // side built goes (calls and conversions would report their unbound
+        // inputs, and the equation its types), reading goes on after its
+        // ";", and its targets are not reported as unsourced.
+        m_node->dropBuiltSince(mark);
         skipToEndOfEquation();
         if (peek().word == W_SEMICOLON) {
             take();
@@ -689,12 +707,7 @@ void LustreParser::parseEquation() {
             bindReference(top, "o", targets.front(), BindingKind::Output);
         }
     }
-    const ScannedToken& end = peek();
-    if (end.word == W_SEMICOLON) {
-        take();
-    } else {
-        syntaxError(MessageId::LustreSyntax, "Expected binary operator or ';'.", end, W_SEMICOLON);
-    }
+    take(); // ";"
 }
 
 // ---- Expressions ----
@@ -744,12 +757,6 @@ void LustreParser::dropEquation(Equation* equation) {
     }
 #endif
     m_node->removeEquation(equation);
-}
-
-void LustreParser::dropOperand(Operand operand) {
-    if (operand.equation) {
-        dropEquation(operand.equation);
-    }
 }
 
 Equation* LustreParser::equationOf(Operand operand) {
@@ -1038,8 +1045,8 @@ bool LustreParser::parseArguments(Equation* call) {
         return true;
     }
     if (!isExpressionStart(first)) {
-        syntaxError(MessageId::LustreSyntax, "Expected ')' or expression.", first, W_CLOSE);
-        return true;
+        syntaxError(MessageId::LustreSyntax, "Expected ')' or expression.", first, W_NONE);
+        return false;
     }
     for (uint32_t position = 0;; ++position) {
         const Operand argument = parseExpression();
@@ -1052,11 +1059,11 @@ bool LustreParser::parseArguments(Equation* call) {
         }
         take();
     }
-    if (peek().word == W_CLOSE) {
-        take();
-    } else {
+    if (peek().word != W_CLOSE) {
         syntaxError(MessageId::MissingBracket, "Missing ')'.", peek(), W_NONE);
+        return false;
     }
+    take();
     return true;
 }
 
@@ -1087,7 +1094,7 @@ LustreParser::Operand LustreParser::parseArray() {
     }
     const ScannedToken& close = peek();
     if (close.word != W_CLOSEBRACKET) {
-        syntaxError(MessageId::LustreSyntax, "Expected binary operator, ',' or ']'", close, W_CLOSEBRACKET);
+        syntaxError(MessageId::LustreSyntax, "Expected binary operator, ',' or ']'", close, W_NONE);
         return {};
     }
     take();
@@ -1120,7 +1127,6 @@ LustreParser::Operand LustreParser::parseConditional() {
         const ScannedToken& then = peek();
         if (then.word != W_THEN) {
             syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'then'.", then, W_NONE);
-            dropOperand(link.condition);
             return {};
         }
         take();
@@ -1131,8 +1137,6 @@ LustreParser::Operand LustreParser::parseConditional() {
         const ScannedToken& elseWord = peek();
         if (elseWord.word != W_ELSE) {
             syntaxError(MessageId::LustreSyntax, "Expected binary operator or 'else'.", elseWord, W_NONE);
-            dropOperand(link.condition);
-            dropOperand(link.thenPart);
             return {};
         }
         take();
@@ -1166,10 +1170,10 @@ LustreParser::Operand LustreParser::parseParenthesised() {
     if (!inner) {
         return {};
     }
-    if (peek().word == W_CLOSE) {
-        take();
-    } else {
+    if (peek().word != W_CLOSE) {
         syntaxError(MessageId::MissingBracket, "Missing ')'.", peek(), W_NONE);
+        return {};
     }
+    take();
     return inner;
 }

@@ -25,8 +25,9 @@
 /// Syntax errors are positioned compiler messages (1101 to 1110) placed on the
 /// offending token, peeked or taken; reading resumes after a
 /// resynchronisation token where the construct has one. A node is returned
-/// even when errors were reported while reading it; after an error in an
-/// equation's right side, reading goes on after that equation's ";". Nesting
+/// even when errors were reported while reading it. The first error in an
+/// equation refuses it and is its one message: what its right side built is
+/// taken back, and reading goes on after that equation's ";". Nesting
 /// of expressions is bounded (`maxNesting`), so a hostile file cannot exhaust
 /// the stack.
 ///
@@ -59,7 +60,8 @@ public:
     /// array literal and conditional around an operand is one level, except
     /// a conditional that is an else-part (else if ...), which continues
     /// its chain instead: 200 nested parentheses are read, and so is a
-    /// chain of any number of else-ifs.
+    /// chain of any number of else-ifs. A conditional in parentheses is a
+    /// level inside theirs: else (if ... else (...)) takes two a branch.
     static constexpr int maxNesting = 200;
 
     LustreParser();
@@ -173,7 +175,6 @@ private:
     Equation* addCall(const std::string& calleeName);
     /// Takes the equation out of the node and deletes it.
     void dropEquation(Equation* equation);
-    void dropOperand(Operand operand);
     /// The signal that carries the operand: a signal itself, or the
     /// equation's output bound to a new hidden signal.
     Variable* makeTemporary(Operand operand);
@@ -192,6 +193,9 @@ private:
     SourcePlace m_takenEnd;
     Node* m_node = nullptr;
     int m_nesting = 0;
+    /// While an equation is read, and whether an error refused it.
+    bool m_readingEquation = false;
+    bool m_equationRefused = false;
     /// The links of the chains of else-ifs being read, innermost last.
     std::vector<ChainLink> m_chain;
     /// The targets of the equation being read (kept for their storage).

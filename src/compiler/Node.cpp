@@ -119,6 +119,44 @@ std::unique_ptr<Equation> Node::removeEquation(Equation* equation) {
     return removed;
 }
 
+Node::BuildMark Node::buildMark() const {
+    return {m_equations.size(), m_variables.size(), m_expressionNotes.size(), m_equationNotes.size()};
+}
+
+void Node::dropBuiltSince(const BuildMark& mark) {
+    // The held names go in first, so that each dropped one leaves the index
+    // and is given again as a name deleted any other way is.
+    const IndexedChange change(*this);
+    // Notes are appended as their equations and signals are: the dropped
+    // ones' are the last.
+    m_expressionNotes.resize(std::min(m_expressionNotes.size(), mark.expressionNotes));
+    if (m_equationNotes.size() > mark.equationNotes) {
+        m_equationNotes.resize(mark.equationNotes);
+        m_noteIndexValid = false;
+    }
+    while (m_equations.size() > mark.equations) {
+        std::unique_ptr<Equation> removed = std::move(m_equations.back());
+        m_equations.pop_back();
+        countKind(*removed, -1);
+        removeEquationName(removed.get());
+        removed->m_index = notListed;
+    }
+    if (m_variables.size() > mark.variables) {
+        m_typeInfoValid = false;
+    }
+    while (m_variables.size() > mark.variables) {
+        std::unique_ptr<Variable> removed = std::move(m_variables.back());
+        m_variables.pop_back();
+        if (isInputKind(removed->getKind())) {
+            std::erase(m_inputs, removed.get());
+        } else if (removed->getKind() == VariableKind::Output) {
+            std::erase(m_outputs, removed.get());
+        }
+        removeVariableName(removed.get());
+        removed->m_index = notListed;
+    }
+}
+
 void Node::deleteEquations(const std::function<bool(Equation&)>& selected) {
     deleteEquationsAndVariables(selected, nullptr);
 }
@@ -827,9 +865,12 @@ std::string Node::describeEquation(const Equation& equation) const {
     // An intermediate result is named by the hidden signal that carries it.
     for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
         const Binding& binding = equation.getBinding(i);
-        const Variable* result = binding.variable();
-        if (binding.kind == BindingKind::Output && result && result->getOwner() == this &&
-            result->getDeclaredKind() == VariableKind::Hidden) {
+        if (binding.kind != BindingKind::Output) {
+            continue;
+        }
+        // A call's result is bound by its name until the call is resolved.
+        const Variable* result = binding.variable() ? binding.variable() : findVariable(binding.actual());
+        if (result && result->getOwner() == this && result->getDeclaredKind() == VariableKind::Hidden) {
             const std::string described = describeSignal(*result);
             if (described.starts_with("expression ")) {
                 return described;

@@ -126,6 +126,20 @@ public:
     std::unique_ptr<Equation> removeEquation(Equation* equation);
     /// Deletes, in one sweep, every equation the predicate selects; the others keep their order.
     void deleteEquations(const std::function<bool(Equation&)>& selected);
+    /// How far the equations, the signals and the notes of a node being
+    /// built reach, so that what a reader builds after it can be taken back.
+    struct BuildMark {
+        std::size_t equations = 0;
+        std::size_t variables = 0;
+        std::size_t expressionNotes = 0;
+        std::size_t equationNotes = 0;
+    };
+    BuildMark buildMark() const;
+    /// Deletes every equation and signal listed after the mark and what was
+    /// noted of them, at the cost of what it deletes: the parts of a right
+    /// side that a reader refused. They must be read by nothing listed before
+    /// the mark.
+    void dropBuiltSince(const BuildMark& mark);
 
     // ---- Signals ----
     /// Creates the signal, or converts or returns an existing one of that

@@ -87,9 +87,12 @@ std::vector<Target> equationsOfTop(const std::string& text) {
 /// `kind` picks: a signal written twice, a constant that clashes with a
 /// signal (alone, as a start value, in an array, as an expression of
 /// constants), an operation on bools that needs numbers, a concatenation of
-/// scalars, an element of a scalar, a number as a condition, an expression
-/// nested too deeply, or a loop through an intermediate result.
-std::string planted(const std::string& text, uint32_t kind, std::mt19937& random, std::string& twice) {
+/// scalars, an element of a scalar, a number as a condition, an equation
+/// the reader refuses (nested too deeply in parentheses, previous values or
+/// conversions, or a call left open), or a loop through an intermediate
+/// result.
+std::string planted(const std::string& text, uint32_t kind, std::mt19937& random, std::string& twice,
+                    bool& refused) {
     const std::vector<Target> targets = equationsOfTop(text);
     if (targets.empty()) {
         return text;
@@ -123,10 +126,21 @@ std::string planted(const std::string& text, uint32_t kind, std::mt19937& random
     case 7:
         equation = t.name + " = " + other.name + "[1] + " + t.expression + ";";
         break;
-    case 8:
-        equation = t.name + " = " + std::string(LustreParser::maxNesting + 1, '(') + t.expression +
-                   std::string(LustreParser::maxNesting + 1, ')') + ";";
+    case 8: {
+        static const char* const opens[] = {"(", "pre(", "real(", "int("};
+        const uint32_t variant = random() % 5;
+        equation = t.name + " = ";
+        if (variant < 4) {
+            for (int i = 0; i <= LustreParser::maxNesting; ++i) {
+                equation += opens[variant];
+            }
+            equation += t.expression + std::string(LustreParser::maxNesting + 1, ')') + ";";
+        } else {
+            equation += "pre(" + t.expression + ";";
+        }
+        refused = true;
         break;
+    }
     case 9:
         equation = t.name + " = if 1 then " + t.expression + " else " + other.expression + ";";
         break;
@@ -145,16 +159,26 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
     uint32_t faulted = 0;
     uint32_t writtenTwice = 0;
     uint32_t loops = 0;
+    uint32_t refusals = 0;
     for (uint32_t seed = 1; seed <= seeds; ++seed) {
         random_programs::Options options;
         const random_programs::Program program = random_programs::generate(seed, options);
         std::mt19937 random(seed);
         std::string twice;
-        const std::string text = planted(program.lustre, seed, random, twice);
+        bool refused = false;
+        const std::string text = planted(program.lustre, seed, random, twice, refused);
         SCOPED_TRACE(text);
         const std::set<std::string> words = wordsOf(text);
         Compiler compiler;
         compiler.compileLustre(text, "/p/random.lus");
+        // A refused equation is its one message: nothing it began is reported after it.
+        if (refused) {
+            ++refusals;
+            ASSERT_EQ(compiler.getMessages().size(), 1u) << "seed " << seed;
+            EXPECT_TRUE(compiler.getMessages().get(0)->id == 1104 ||
+                        compiler.getMessages().get(0)->id == 1109)
+                << compiler.getMessages().get(0)->text;
+        }
         CompilerMessages later;
         if (Node* top = compiler.findNode(program.top)) {
             if (top->checkRecursive(later)) {
@@ -202,6 +226,7 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
     EXPECT_GT(faulted, seeds / 2);
     EXPECT_GT(writtenTwice, 0u);
     EXPECT_GT(loops, 0u);
+    EXPECT_GT(refusals, 0u);
 }
 
 } // namespace

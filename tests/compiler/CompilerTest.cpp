@@ -2,6 +2,7 @@
 #include "compiler/BackEnd.h"
 #include "compiler/CodeGenerator.h"
 #include "compiler/Equation.h"
+#include "compiler/LustreParser.h"
 #include "compiler/Node.h"
 #include "foundation/Log.h"
 #include "foundation/TextSource.h"
@@ -669,10 +670,40 @@ TEST(Compiler, TheFirstChecksReportInTheirOrderWhateverEquationFindsFirst) {
                            "let v = a + a; y = g(v); w = a + u; t = g(a, w); tel\n",
                            "/p/f.lus");
     EXPECT_EQ(messageLines(compiler.getMessages()),
-              "[3015] Too many parameters in expression 'g(a, w)' at line 4, column 41 of node g.\n"
+              "[3015] Too many parameters in expression 'g(a, w)' at line 4, column 41 of node f.\n"
               "[3003] Unknown signal u in node f.\n"
               "[3004] Unbound input i0 in expression 'u' at line 4, column 34 of node f.\n"
               "[2002] Output z has no source in node f.\n");
+}
+
+TEST(Compiler, TooManyArgumentsOrTargetsNameTheNodeThatHoldsTheExpression) {
+    // The expression as written names what it calls; the node named is the
+    // one whose text holds it, where its line lies.
+    struct Case {
+        const char* equation;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"y = g(x, x);",
+         "[3015] Too many parameters in expression 'g(x, x)' at line 4, column 7 of node t.\n"},
+        {"(y, z) = g(x);", "[3016] Too many lvalues in expression 'g(x)' at line 4, column 12 of node t.\n"},
+        {"y = 1 + g(x, x);",
+         "[3015] Too many parameters in expression 'g(x, x)' at line 4, column 11 of node t.\n"},
+        {"y = pre(x, x);",
+         "[3015] Too many parameters in expression 'pre(x, x)' at line 4, column 7 of node t.\n"},
+        {"y = Add(x, x, x);",
+         "[3015] Too many parameters in expression 'Add(x, x, x)' at line 4, column 7 of node t.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equation);
+        Compiler compiler;
+        compiler.compileLustre(std::string("node g(a : int) returns (b : int); let b = a; tel\n"
+                                           "node t(x : int) returns (y, z : int);\n"
+                                           "let\n  ") +
+                                   c.equation + "\n  z = x;\ntel\n",
+                               "/p/t.lus");
+        EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+    }
 }
 
 TEST(Compiler, UserInputNeverGivesAnInternalError) {
@@ -729,6 +760,57 @@ TEST(Compiler, TwoBoolInputsIntoAddAreATypeErrorOfTheEquation) {
                          "/p/s.tvs");
     EXPECT_EQ(messageLines(compiler.getMessages()),
               "[3023] Operation Add in equation sum of node s needs numeric operands, not bool.\n");
+}
+
+TEST(Compiler, ARefusedEquationIsItsOneMessage) {
+    // Nothing that the refused right side began (calls, previous values,
+    // conversions, operators) is reported after it, and the errors of the
+    // equation after it are not hidden behind a cap of messages.
+    const auto nested = [](const std::string& open, const std::string& inner) {
+        const std::size_t depth = LustreParser::maxNesting + 1;
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i) {
+            text += open;
+        }
+        return text + inner + std::string(depth, ')');
+    };
+    struct Case {
+        std::string right;
+        const char* message;
+    };
+    const Case cases[] = {
+        {nested("g(", "x"), "[1109] Expression nested too deeply.\n"},
+        {nested("pre(", "x"), "[1109] Expression nested too deeply.\n"},
+        {nested("int(", "x"), "[1109] Expression nested too deeply.\n"},
+        {nested("bool(", "x") + " + 1", "[1109] Expression nested too deeply.\n"},
+        {"g(" + nested("(", "x") + ")", "[1109] Expression nested too deeply.\n"},
+        {"1 + pre(" + nested("(", "x") + ")", "[1109] Expression nested too deeply.\n"},
+        {"int(sin(real(" + nested("(", "-r") + ")))", "[1109] Expression nested too deeply.\n"},
+        {"sin(", "[1101] Expected ')' or expression.\n"},
+        {"int(", "[1101] Expected ')' or expression.\n"},
+        {"g(,x)", "[1101] Expected ')' or expression.\n"},
+        {"g(x", "[1104] Missing ')'.\n"},
+        {"g(pre(x) x)", "[1104] Missing ')'.\n"},
+        {"real(x, )", "[1101] Expected expression.\n"},
+        {"0 -> pre(g(x) +)", "[1101] Expected expression.\n"},
+        {"g(x) when b", "[1106] Operator 'when' not implemented.\n"},
+        {"if b then g(x) else", "[1101] Expected expression.\n"},
+        {"[g(x), int(r)", "[1101] Expected binary operator, ',' or ']'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.right.substr(0, 60));
+        Compiler compiler;
+        const std::string head = "node g(a : int) returns (b : int); let b = a; tel\n"
+                                 "node t(x : int, r : real, b : bool) returns (y, z : int);\n"
+                                 "let\n  y = ";
+        compiler.compileLustre(head + c.right + ";\n  z = x + true;\ntel\n", "/p/t.lus");
+        EXPECT_EQ(
+            messageLines(compiler.getMessages()),
+            std::string(c.message) +
+                "[3017] Type mismatch for expression 'true' at line 5, column 11 (bool / int) in node t.\n"
+                "[3023] Operation Add in expression 'x + true' at line 5, column 7 of node t needs "
+                "numeric operands, not bool.\n");
+    }
 }
 
 TEST(Compiler, ATypeMismatchOfAnOperandNamesTheSignalTheUserWrote) {

@@ -283,50 +283,57 @@ TEST(LustreParser, ReportsStructureErrorsAndResumes) {
 TEST(LustreParser, ReportsEquationErrorsAndResumes) {
     struct Case {
         const char* body;
-        std::vector<std::string> messages;
+        const char* message;
         std::vector<std::string> targets; ///< outputs bound, in equation order
     };
+    // An error refuses its equation: it is the one message, nothing of the
+    // equation stays, and the next equation is read.
     const Case cases[] = {
-        {"y[1 = x; z = x;", {"1104 1:47+1 Missing ']'."}, {"y[1]", "z"}},
-        {"(a b) = g(x); z = x;", {"1104 1:46+1 Expected ',' or ')'."}, {"a", "z"}},
-        {"y := x; z = x;", {"1101 1:45+1 Expected '='."}, {"y", "z"}},
-        {"(y, z) = x + 1; z = x;",
-         {"1107 1:58+0 Tuple lvalues not allowed for primitive operations."},
-         {"y", "z"}},
-        {"y = x x; z = x;", {"1101 1:49+1 Expected binary operator or ';'."}, {"y", "z"}},
-        // A refused right side ends at its ";": the next equation is read.
-        {"y = ); z = x;", {"1101 1:47+1 Expected expression."}, {"z"}},
-        {"y = (x; z = x;", {"1104 1:49+1 Missing ')'."}, {"y", "z"}},
-        {"y = g(,); z = x;", {"1101 1:49+1 Expected ')' or expression."}, {"y", "z"}},
-        {"y = g(x; z = x;", {"1104 1:50+1 Missing ')'."}, {"y", "z"}},
-        {"y = [1 2]; z = x;", {"1101 1:50+1 Expected binary operator, ',' or ']'"}, {"z"}},
-        {"y = x when x; z = x;",
-         {"1106 1:49+4 Operator 'when' not implemented.", "1101 1:49+4 Expected binary operator or ';'."},
-         {"y", "z"}},
-        {"y = x # x; z = x;",
-         {"1106 1:49+1 Operator '#' not implemented.", "1101 1:49+1 Expected binary operator or ';'."},
-         {"y", "z"}},
-        {"y = x + x ^ 2; z = x;",
-         {"1106 1:53+1 Operator '^' not implemented.", "1101 1:53+1 Expected binary operator or ';'."},
-         {"y", "z"}},
-        {"y = x >= x; z = x;", {"1101 1:50+1 Expected expression."}, {"z"}},
-        {"y = pre x; z = x;", {"1101 1:47+3 Expected expression."}, {"z"}},
-        {"y = Gain(x); z = x;", {"1108 1:47+4 Block 'Gain' cannot be called in Lustre."}, {"z"}},
-        {"y = if x x; z = x;", {"1101 1:52+1 Expected binary operator or 'then'."}, {"z"}},
+        {"y[1 = x; z = x;", "1104 1:47+1 Missing ']'.", {"z"}},
+        {"(a b) = g(x); z = x;", "1104 1:46+1 Expected ',' or ')'.", {"z"}},
+        {"y := x; z = x;", "1101 1:45+1 Expected '='.", {"z"}},
+        {"y x; z = x;", "1101 1:45+1 Expected '='.", {"z"}},
+        {"y = x x; z = x;", "1101 1:49+1 Expected binary operator or ';'.", {"z"}},
+        {"y = ); z = x;", "1101 1:47+1 Expected expression.", {"z"}},
+        {"y = (x; z = x;", "1104 1:49+1 Missing ')'.", {"z"}},
+        {"y = (x x); z = x;", "1104 1:50+1 Missing ')'.", {"z"}},
+        {"y = g(,); z = x;", "1101 1:49+1 Expected ')' or expression.", {"z"}},
+        {"y = g(; z = x;", "1101 1:49+1 Expected ')' or expression.", {"z"}},
+        {"y = g(x; z = x;", "1104 1:50+1 Missing ')'.", {"z"}},
+        {"y = g(x x); z = x;", "1104 1:51+1 Missing ')'.", {"z"}},
+        {"y = [1 2]; z = x;", "1101 1:50+1 Expected binary operator, ',' or ']'", {"z"}},
+        {"y = [1 2; z = x;", "1101 1:50+1 Expected binary operator, ',' or ']'", {"z"}},
+        {"y = x[; z = x;", "1101 1:49+1 Expected integer or constant name.", {"z"}},
+        {"y = x[1 + ; z = x;", "1101 1:53+1 Expected integer or constant name.", {"z"}},
+        {"y = x when x; z = x;", "1106 1:49+4 Operator 'when' not implemented.", {"z"}},
+        {"y = x # x; z = x;", "1106 1:49+1 Operator '#' not implemented.", {"z"}},
+        {"y = x + x ^ 2; z = x;", "1106 1:53+1 Operator '^' not implemented.", {"z"}},
+        {"y = x >= x; z = x;", "1101 1:50+1 Expected expression.", {"z"}},
+        {"y = pre x; z = x;", "1101 1:47+3 Expected expression.", {"z"}},
+        {"y = 0 -> pre(x x); z = x;", "1104 1:58+1 Missing ')'.", {"z"}},
+        {"y = Gain(x); z = x;", "1108 1:47+4 Block 'Gain' cannot be called in Lustre.", {"z"}},
+        {"y = if x x; z = x;", "1101 1:52+1 Expected binary operator or 'then'.", {"z"}},
+        {"y = if x then x; z = x;", "1101 1:58+1 Expected binary operator or 'else'.", {"z"}},
         // The last equation ends at "tel" when its ";" is missing.
-        {"z = x; y = x >=", {"1101 1:57+1 Expected expression."}, {"z"}},
+        {"z = x; y = x >=", "1101 1:57+1 Expected expression.", {"z"}},
+        {"z = x; y = x x", "1101 1:56+1 Expected binary operator or ';'.", {"z"}},
         // A type name or "pre" as a target is reported, and reading goes on.
-        {"int = x; z = x;", {"1101 1:43+3 Expected variable name."}, {"int", "z"}},
-        {"bool = x; z = x;", {"1101 1:43+4 Expected variable name."}, {"bool", "z"}},
-        {"real = x; z = x;", {"1101 1:43+4 Expected variable name."}, {"real", "z"}},
-        {"pre = x; z = x;", {"1101 1:43+3 Expected variable name."}, {"pre", "z"}},
-        {"(y, int) = g(x); z = x;", {"1101 1:47+3 Expected variable name."}, {"y", "int", "z"}},
+        {"int = x; z = x;", "1101 1:43+3 Expected variable name.", {"z"}},
+        {"bool = x; z = x;", "1101 1:43+4 Expected variable name.", {"z"}},
+        {"real = x; z = x;", "1101 1:43+4 Expected variable name.", {"z"}},
+        {"pre = x; z = x;", "1101 1:43+3 Expected variable name.", {"z"}},
+        {"(y, int) = g(x); z = x;", "1101 1:47+3 Expected variable name.", {"z"}},
+        // A tuple on a primitive keeps its first target.
+        {"(y, z) = x + 1; z = x;",
+         "1107 1:58+0 Tuple lvalues not allowed for primitive operations.",
+         {"y", "z"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         Parsed parsed(std::string("node f(x : int) returns (y, z : int); let ") + c.body + " tel");
-        EXPECT_EQ(parsed.messageLines(), c.messages);
+        EXPECT_EQ(parsed.messageLines(), std::vector<std::string>{c.message});
         std::vector<std::string> targets;
+        std::size_t hidden = 0;
         for (std::size_t i = 0; i < parsed.node().getEquationCount(); ++i) {
             const Equation* e = parsed.node().getEquation(i);
             for (std::size_t b = 0; b < e->getBindingCount(); ++b) {
@@ -337,18 +344,49 @@ TEST(LustreParser, ReportsEquationErrorsAndResumes) {
                 }
             }
         }
+        for (std::size_t i = 0; i < parsed.node().getVariableCount(); ++i) {
+            hidden += parsed.node().getVariable(i)->getKind() == VariableKind::Hidden;
+        }
         EXPECT_EQ(targets, c.targets);
+        // Each equation left drives a target or the hidden signal of a part of its expression.
+        EXPECT_EQ(parsed.node().getEquationCount(), c.targets.size() + hidden);
     }
 }
 
-TEST(LustreParser, ConditionalWithoutThenDropsItsConditionEquation) {
+TEST(LustreParser, ARefusedEquationLeavesTheNodeAsIfItWereNotWritten) {
+    // The same signals, equations and names as without the refused
+    // equation: what its right side built is gone, and the names it took
+    // are given to the equations after it again.
+    const std::string head = "node f(a, b : int, r : real) returns (y, z : int, w : real);\nlet ";
+    const std::string tail = "\n  z = if a > b then a * 2 else 0 -> pre(b) + 1;\n"
+                             "  w = sin(r) + real(a) + r;\n  y = z + g(a);\ntel\n";
+    const std::string deep = std::string(std::size_t(LustreParser::maxNesting), '(');
+    const std::string broken[] = {
+        "y = g(g(a b));",
+        "y = 0 -> pre(a + );",
+        "y = int(real(sin(;",
+        "y = if a > 1 then [a, b else b;",
+        "(y, z) = g(a, (b;",
+        "y a + b;",
+        "y = a * 2 when b;",
+        "y = g(a) + pre(" + deep + "a" + deep + ");",
+        "w = real(a) + sin(" + deep + "r" + deep + ");",
+    };
+    const std::string expected = testing_nodes::dumpText(Parsed(head + tail).node());
+    for (const std::string& equation : broken) {
+        SCOPED_TRACE(equation.substr(0, 40));
+        Parsed parsed(head + equation + tail);
+        EXPECT_EQ(parsed.messageLines().size(), 1u);
+        EXPECT_EQ(testing_nodes::dumpText(parsed.node()), expected);
+    }
+}
+
+TEST(LustreParser, ConditionalWithoutThenLeavesNothingOfItsEquation) {
     Parsed parsed("node f(c, x : int) returns (y : int); let y = if c + 1 else x; tel");
     EXPECT_EQ(parsed.messageLines(),
               (std::vector<std::string>{"1101 1:56+4 Expected binary operator or 'then'."}));
-    // The addition was the condition's top equation; its constant operand stays.
-    const Node& node = parsed.node();
-    ASSERT_EQ(node.getEquationCount(), 1u);
-    EXPECT_EQ(node.getEquation(0)->getOperation(), OP_VALUE);
+    // Neither the addition of the condition nor its constant operand stays.
+    EXPECT_EQ(summary(parsed.node()), "f(in c:int, in x:int, out y:int) 0");
 }
 
 TEST(LustreParser, ReportsErrorsOnPeekedTokensAtTheirOwnPosition) {
@@ -654,6 +692,22 @@ TEST(LustreParser, NestsAsDeepAsTheLimitAndOneMore) {
         Parsed parsed(text);
         EXPECT_EQ(parsed.messageLines().size(), depth > LustreParser::maxNesting ? 1u : 0u);
     }
+    // A chain of else-ifs does not nest; with its else parts in parentheses
+    // each branch is a parenthesis and a conditional within it.
+    const auto chain = [](int branches, bool bracketed) {
+        std::string text = "node f(a : int) returns (y : int); let y = ";
+        for (int i = 0; i < branches; ++i) {
+            text += "if a = " + std::to_string(i) + " then " + std::to_string(i) +
+                    (bracketed ? " else (" : " else ");
+        }
+        return text + "a" + (bracketed ? std::string(std::size_t(branches), ')') : "") + "; tel";
+    };
+    const int bracketed = LustreParser::maxNesting / 2;
+    EXPECT_EQ(Parsed(chain(bracketed, true)).messageLines(), std::vector<std::string>{});
+    const std::vector<std::string> refused = Parsed(chain(bracketed + 1, true)).messageLines();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].substr(0, 5), "1109 ");
+    EXPECT_EQ(Parsed(chain(5 * LustreParser::maxNesting, false)).messageLines(), std::vector<std::string>{});
 }
 
 // ---- The example files ----
