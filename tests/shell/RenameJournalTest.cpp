@@ -75,6 +75,27 @@ protected:
         view.messages.clear();
         recoverRenames({path});
     }
+    /// A project of the sheet Alpha and Lustre `callers` of it, opened, and
+    /// a rename of Alpha cut short: the first caller is written, the second
+    /// fails, and the first refuses its old text. The project's path.
+    std::string cutShortRename(const std::vector<std::string>& callers) {
+        file("Alpha.tvs", passSchematic("Alpha"));
+        std::string members;
+        for (const std::string& name : callers) {
+            file(name + ".lus", "node N" + name + "(x : int) returns (y : int); let y = Alpha(x); tel\n");
+            members += "      <file filename=\"" + name + ".lus\"/>\n";
+        }
+        const std::string path = project("p.tvp", members + "      <file filename=\"Alpha.tvs\"/>\n");
+        EXPECT_TRUE(controller->openFile(path));
+        writer.saves = 0;
+        writer.failing = {2, 3};
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        EXPECT_FALSE(controller->renameBlock("Alpha", "Beta"));
+        EXPECT_EQ(leftovers(files.dir()).size(), 1u);
+        writer.failing.clear();
+        return path;
+    }
 };
 
 // ---- A rename killed ----
@@ -244,29 +265,13 @@ TEST_F(RenameJournalTest, ARenameKilledAtAnyMomentLeavesEveryFileOldOrEveryFileN
 }
 
 TEST_F(RenameJournalTest, ARenameWhoseFilesRefuseTheOldTextBackIsFinishedAtTheNextOpen) {
-    file("Alpha.tvs", passSchematic("Alpha"));
-    for (const char* name : {"one", "two"}) {
-        file(std::string(name) + ".lus",
-             "node N" + std::string(name) + "(x : int) returns (y : int); let y = Alpha(x); tel\n");
-    }
-    const std::string path = project("p.tvp", "      <file filename=\"one.lus\"/>\n"
-                                              "      <file filename=\"two.lus\"/>\n"
-                                              "      <file filename=\"Alpha.tvs\"/>\n");
-    ASSERT_TRUE(controller->openFile(path));
-    // one.lus is written, two.lus fails, and one.lus refuses its old text.
-    writer.saves = 0;
-    writer.failing = {2, 3};
-    dialogs.clear();
-    dialogs.answerButton(IDOK);
-    EXPECT_FALSE(controller->renameBlock("Alpha", "Beta"));
+    const std::string path = cutShortRename({"one", "two"});
     ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_NE(
         dialogs.shown()[1].text.find("\nEvery file takes the new name when one of them is opened again."),
         std::string::npos)
         << dialogs.shown()[1].text;
-    EXPECT_EQ(leftovers(files.dir()).size(), 1u);
 
-    writer.failing.clear();
     view.messages.clear();
     ASSERT_TRUE(controller->openFile(path));
     EXPECT_TRUE(said("A rename that was cut short was finished: " + files.path("two.lus") + ", " +
@@ -513,23 +518,7 @@ TEST_F(RenameJournalTest, AFileChangedSinceTheRenameWasCutShortIsLeftAsItIs) {
 }
 
 TEST_F(RenameJournalTest, ARenameWhoseCallersWereEditedSinceItWasCutShortIsSaidUnfinished) {
-    file("Alpha.tvs", passSchematic("Alpha"));
-    std::string members;
-    for (const char* name : {"c1", "c2", "c3"}) {
-        file(std::string(name) + ".lus",
-             "node " + std::string(name) + "(x : int) returns (y : int); let y = Alpha(x); tel\n");
-        members += "      <file filename=\"" + std::string(name) + ".lus\"/>\n";
-    }
-    const std::string path = project("p.tvp", members + "      <file filename=\"Alpha.tvs\"/>\n");
-    ASSERT_TRUE(controller->openFile(path));
-    // c1.lus is written, c2.lus fails, and c1.lus refuses its old text: the rename is cut short.
-    writer.saves = 0;
-    writer.failing = {2, 3};
-    dialogs.clear();
-    dialogs.answerButton(IDOK);
-    EXPECT_FALSE(controller->renameBlock("Alpha", "Beta"));
-    ASSERT_EQ(leftovers(files.dir()).size(), 1u);
-    writer.failing.clear();
+    const std::string path = cutShortRename({"c1", "c2", "c3"});
     // The user edits two callers elsewhere before the project is opened again.
     for (const char* name : {"c2.lus", "c3.lus"}) {
         files.write(name, readBinaryFile(files.path(name)) + "-- edited\n");
