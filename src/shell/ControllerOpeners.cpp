@@ -46,10 +46,8 @@ bool Controller::openLustreFile(const std::string& path) {
     const int slot = freeSlotFor("files");
     recoverRenames({path});
     // Read as it is: a save gives back every byte the user did not change.
+    // A file of no bytes is a new Lustre file: it opens empty, to be typed into.
     const std::string text = readUtf8TextFile(path);
-    if (text.empty()) {
-        throw ApplicationException("File empty: " + path + ".");
-    }
     if (!TextStandIns::canShow(text)) {
         throw ApplicationException(
             path + " cannot be shown in a text tab: it holds U+2029, U+FDD0 or U+FDD1 and every "

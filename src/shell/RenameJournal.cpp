@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -408,7 +409,21 @@ bool parseJournal(int fd, ParsedJournal& journal, std::string& reason) {
     return true;
 }
 
-enum class Opened { Yes, Missing, Busy, NotAJournal, Failed };
+enum class Opened { Yes, Missing, Busy, NotAJournal, Unresolved, Failed };
+
+/// Whether `folderFd`, opened from `folder` (ending in "/"), is that folder
+/// reached through no link, "." or "..": the path a journal records.
+bool isResolvedFolder(int folderFd, const std::string& folder) {
+    const std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+    char* resolved = ::realpath(named.c_str(), nullptr);
+    const bool same = resolved != nullptr && named == resolved;
+    std::free(resolved);
+    // The folder named now is the one opened: no link was put in its place since.
+    struct stat now {};
+    struct stat opened {};
+    return same && ::stat(named.c_str(), &now) == 0 && ::fstat(folderFd, &opened) == 0 &&
+           now.st_dev == opened.st_dev && now.st_ino == opened.st_ino;
+}
 
 /// A journal of a group, open and locked by this process.
 struct GroupJournal {
@@ -449,6 +464,9 @@ Opened openJournal(const std::string& folder, const std::string& name, GroupJour
     if (journal.folderFd < 0) {
         reason = std::strerror(errno);
         return errno == ENOENT || errno == ENOTDIR ? Opened::Missing : Opened::Failed;
+    }
+    if (!isResolvedFolder(journal.folderFd, folder)) {
+        return Opened::Unresolved;
     }
     // What is plainly no regular file is not even opened: opening some devices acts on them.
     if (struct stat named{}; ::fstatat(journal.folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -522,9 +540,13 @@ std::string joined(const std::vector<std::string>& paths) {
 }
 
 /// Gives every file of a whole group its new text; false when one could not
-/// be written (the journals then stay for the next open).
+/// be written (the journals then stay for the next open). A file changed
+/// since, or a link in its place, is left as it is: the rename is then not
+/// finished, and the files that took it and those that did not are named.
 bool finishGroup(std::vector<GroupJournal>& group) {
     std::vector<std::string> written;
+    std::vector<std::string> renamed;
+    std::vector<std::string> left;
     bool failed = false;
     for (const GroupJournal& journal : group) {
         for (const JournalFile& file : journal.parsed.files) {
@@ -533,13 +555,16 @@ bool finishGroup(std::vector<GroupJournal>& group) {
             std::string reason;
             if (!checksumOfFile(journal.folderFd, file.name, now, reason)) {
                 Log::error(path + " was left as it is by the rename that was cut short: " + reason + ".");
+                left.push_back(path);
                 continue;
             }
             if (now == file.after) {
+                renamed.push_back(path);
                 continue;
             }
             if (now != file.before) {
                 Log::error(path + " changed after a rename was cut short, and was left as it is.");
+                left.push_back(path);
                 continue;
             }
             std::string text;
@@ -553,6 +578,7 @@ bool finishGroup(std::vector<GroupJournal>& group) {
                 failed = true;
             } else {
                 written.push_back(path);
+                renamed.push_back(path);
             }
         }
     }
@@ -564,6 +590,18 @@ bool finishGroup(std::vector<GroupJournal>& group) {
     }
     for (const GroupJournal& journal : group) {
         journal.remove();
+    }
+    if (!left.empty()) {
+        // The files left call by the name the others no longer give: said as
+        // a failure, never as a rename finished.
+        Log::error(renamed.empty()
+                       ? "A rename that was cut short could not be finished: none of its files took "
+                         "it (" +
+                             joined(left) + ")."
+                       : "A rename that was cut short could not be finished, and its files now "
+                         "disagree: " +
+                             joined(renamed) + " took it; " + joined(left) + " did not.");
+        return true;
     }
     Log::warning(
         "A rename that was cut short was finished: " +
@@ -586,6 +624,7 @@ void recoverGroup(const std::string& folder, const std::string& name) {
     case Opened::Missing:
     case Opened::Busy:
     case Opened::NotAJournal:
+    case Opened::Unresolved:
         return;
     }
     if (!parseJournal(found.fd, found.parsed, reason)) {
@@ -595,16 +634,28 @@ void recoverGroup(const std::string& folder, const std::string& name) {
                      found.path() + " was incomplete (" + reason + ") and was removed.");
         return;
     }
+    const auto damaged = [&found](const std::string& why) {
+        found.remove();
+        Log::warning("The rename journal " + found.path() + " was damaged (" + why + ") and was removed.");
+    };
     std::vector<GroupJournal> group;
     bool listed = false;
     bool whole = true;
     for (const std::string& path : found.parsed.journals) {
+        // Journals are recorded by their resolved paths: one named through a
+        // folder link could lead the rename's files out of their folders.
+        const std::string unresolved = "it names " + path + ", a path that does not resolve to itself";
         // The journal found is locked already: a second lock of it would wait for the first.
         if (struct stat st{}; ::stat(folderOf(path).c_str(), &st) == 0) {
             const int folderFd = openFolder(folderOf(path));
-            const bool same = folderFd >= 0 && isNamedBy(folderFd, fileNameOf(path), found.fd);
+            const bool resolved = folderFd >= 0 && isResolvedFolder(folderFd, folderOf(path));
+            const bool same = resolved && isNamedBy(folderFd, fileNameOf(path), found.fd);
             if (folderFd >= 0) {
                 ::close(folderFd);
+            }
+            if (folderFd >= 0 && !resolved) {
+                damaged(unresolved);
+                return;
             }
             if (same) {
                 listed = true;
@@ -615,6 +666,9 @@ void recoverGroup(const std::string& folder, const std::string& name) {
         switch (openJournal(folderOf(path), fileNameOf(path), other, reason)) {
         case Opened::Yes:
             break;
+        case Opened::Unresolved:
+            damaged(unresolved);
+            return;
         case Opened::Busy:
             return;
         case Opened::Failed:
@@ -634,9 +688,7 @@ void recoverGroup(const std::string& folder, const std::string& name) {
         group.push_back(std::move(other));
     }
     if (!listed) {
-        found.remove();
-        Log::warning("The rename journal " + found.path() +
-                     " was damaged (it does not name itself) and was removed.");
+        damaged("it does not name itself");
         return;
     }
     if (!whole) {

@@ -184,7 +184,9 @@ TEST_F(ControllerFilesTest, RefusesUnknownAndEmptyFiles) {
     const Case cases[] = {
         {"notes", "x", files.path("notes") + ": Unknown file type."},
         {"notes.txt", "x", files.path("notes.txt") + ": Unknown file type."},
-        {"empty.lus", "", "File empty: " + files.path("empty.lus") + "."},
+        // A Lustre file of no bytes is a new one and opens; a schematic or project is no such thing.
+        {"empty.tvs", "", files.path("empty.tvs") + " has invalid header."},
+        {"empty.tvp", "", files.path("empty.tvp") + " has invalid header."},
         {"plain.tvs", "<quentafile version=\"1.0\">\n</quentafile>\n",
          files.path("plain.tvs") + " contains no schematic."},
         {"lonely.ms", "names(1) = \"time\";\n", "Data file " + files.path("lonely.dat") + " not found."},

@@ -75,6 +75,27 @@ protected:
         view.messages.clear();
         recoverRenames({path});
     }
+    /// A project of the sheet Alpha and Lustre `callers` of it, opened, and
+    /// a rename of Alpha cut short: the first caller is written, the second
+    /// fails, and the first refuses its old text. The project's path.
+    std::string cutShortRename(const std::vector<std::string>& callers) {
+        file("Alpha.tvs", passSchematic("Alpha"));
+        std::string members;
+        for (const std::string& name : callers) {
+            file(name + ".lus", "node N" + name + "(x : int) returns (y : int); let y = Alpha(x); tel\n");
+            members += "      <file filename=\"" + name + ".lus\"/>\n";
+        }
+        const std::string path = project("p.tvp", members + "      <file filename=\"Alpha.tvs\"/>\n");
+        EXPECT_TRUE(controller->openFile(path));
+        writer.saves = 0;
+        writer.failing = {2, 3};
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        EXPECT_FALSE(controller->renameBlock("Alpha", "Beta"));
+        EXPECT_EQ(leftovers(files.dir()).size(), 1u);
+        writer.failing.clear();
+        return path;
+    }
 };
 
 // ---- A rename killed ----
@@ -244,29 +265,13 @@ TEST_F(RenameJournalTest, ARenameKilledAtAnyMomentLeavesEveryFileOldOrEveryFileN
 }
 
 TEST_F(RenameJournalTest, ARenameWhoseFilesRefuseTheOldTextBackIsFinishedAtTheNextOpen) {
-    file("Alpha.tvs", passSchematic("Alpha"));
-    for (const char* name : {"one", "two"}) {
-        file(std::string(name) + ".lus",
-             "node N" + std::string(name) + "(x : int) returns (y : int); let y = Alpha(x); tel\n");
-    }
-    const std::string path = project("p.tvp", "      <file filename=\"one.lus\"/>\n"
-                                              "      <file filename=\"two.lus\"/>\n"
-                                              "      <file filename=\"Alpha.tvs\"/>\n");
-    ASSERT_TRUE(controller->openFile(path));
-    // one.lus is written, two.lus fails, and one.lus refuses its old text.
-    writer.saves = 0;
-    writer.failing = {2, 3};
-    dialogs.clear();
-    dialogs.answerButton(IDOK);
-    EXPECT_FALSE(controller->renameBlock("Alpha", "Beta"));
+    const std::string path = cutShortRename({"one", "two"});
     ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_NE(
         dialogs.shown()[1].text.find("\nEvery file takes the new name when one of them is opened again."),
         std::string::npos)
         << dialogs.shown()[1].text;
-    EXPECT_EQ(leftovers(files.dir()).size(), 1u);
 
-    writer.failing.clear();
     view.messages.clear();
     ASSERT_TRUE(controller->openFile(path));
     EXPECT_TRUE(said("A rename that was cut short was finished: " + files.path("two.lus") + ", " +
@@ -472,21 +477,116 @@ TEST_F(RenameJournalTest, TheJournalsOfFilesInTwoFoldersAndThroughALinkAreFoundF
 }
 
 TEST_F(RenameJournalTest, AFileChangedSinceTheRenameWasCutShortIsLeftAsItIs) {
-    files.write("x.lus", "edited since");
-    files.write("y.lus", "old y");
     const std::string journal = files.path(".quenta-rename.Ab12Cd");
-    files.write(".quenta-rename.Ab12Cd",
-                RenameJournal::text("0123456789abcdef", {journal},
-                                    {{"x.lus", "old x", "new x"}, {"y.lus", "old y", "new y"}}));
-    // A project that lists them finishes the rename when it is opened.
-    const std::string path =
-        project("p.tvp", "      <file filename=\"x.lus\"/>\n      <file filename=\"y.lus\"/>\n");
+    const std::string x = files.path("x.lus");
+    const std::string y = files.path("y.lus");
+    struct Case {
+        const char* what;
+        const char* y; ///< what y.lus holds when the project is opened
+        std::string said;
+    };
+    const Case cases[] = {
+        {"the other file as the rename found it", "old y",
+         "A rename that was cut short could not be finished, and its files now disagree: " + y +
+             " took it; " + x + " did not."},
+        {"the other file renamed already", "new y",
+         "A rename that was cut short could not be finished, and its files now disagree: " + y +
+             " took it; " + x + " did not."},
+        {"both files changed since", "edited y",
+         "A rename that was cut short could not be finished: none of its files took it (" + x + ", " + y +
+             ")."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.write("x.lus", "edited since");
+        files.write("y.lus", c.y);
+        files.write(".quenta-rename.Ab12Cd",
+                    RenameJournal::text("0123456789abcdef", {journal},
+                                        {{"x.lus", "old x", "new x"}, {"y.lus", "old y", "new y"}}));
+        // A project that lists them finishes the rename when it is opened.
+        const std::string path =
+            project("p.tvp", "      <file filename=\"x.lus\"/>\n      <file filename=\"y.lus\"/>\n");
+        view.messages.clear();
+        controller->openFile(path);
+        EXPECT_EQ(readBinaryFile(x), "edited since");
+        EXPECT_EQ(readBinaryFile(y), std::string(c.y) == "edited y" ? "edited y" : "new y");
+        EXPECT_TRUE(said(x + " changed after a rename was cut short, and was left as it is."));
+        EXPECT_TRUE(said(c.said)) << (view.messages.empty() ? "" : view.messages.back());
+        EXPECT_FALSE(said("was finished"));
+        EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+    }
+}
+
+TEST_F(RenameJournalTest, ARenameWhoseCallersWereEditedSinceItWasCutShortIsSaidUnfinished) {
+    const std::string path = cutShortRename({"c1", "c2", "c3"});
+    // The user edits two callers elsewhere before the project is opened again.
+    for (const char* name : {"c2.lus", "c3.lus"}) {
+        files.write(name, readBinaryFile(files.path(name)) + "-- edited\n");
+    }
+    const std::string c2 = readBinaryFile(files.path("c2.lus"));
     view.messages.clear();
-    controller->openFile(path);
-    EXPECT_EQ(readBinaryFile(files.path("x.lus")), "edited since");
-    EXPECT_EQ(readBinaryFile(files.path("y.lus")), "new y");
-    EXPECT_TRUE(said(files.path("x.lus") + " changed after a rename was cut short, and was left as it is."));
+    ASSERT_TRUE(controller->openFile(path));
+    EXPECT_EQ(readBinaryFile(files.path("c2.lus")), c2);
+    EXPECT_NE(readBinaryFile(files.path("c1.lus")).find("Beta(x)"), std::string::npos);
+    EXPECT_TRUE(said("A rename that was cut short could not be finished, and its files now disagree: " +
+                     files.path("c1.lus") + ", " + files.path("Alpha.tvs") + " took it; " +
+                     files.path("c2.lus") + ", " + files.path("c3.lus") + " did not."));
+    EXPECT_FALSE(said("was finished"));
     EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+}
+
+TEST_F(RenameJournalTest, AJournalListedByAPathThatDoesNotResolveToItselfIsRefusedAsDamaged) {
+    // The project folder p, and out2 beside it, reached from p through a link.
+    std::filesystem::create_directory(files.path("p"));
+    std::filesystem::create_directory(files.path("out2"));
+    std::filesystem::create_directory_symlink("../out2", files.path("p/lnk"));
+    std::filesystem::create_directory_symlink(".", files.path("p/self"));
+    const std::string own = files.path("p/.quenta-rename.Top123");
+    const std::string other = files.path("out2/.quenta-rename.Out456");
+    const std::string id = "0123456789abcdef";
+    const auto plant = [&](const std::string& ownListed, const std::string& otherListed) {
+        files.write("p/p.lus", "old p");
+        files.write("out2/victim.lus", "old v");
+        files.write("p/.quenta-rename.Top123",
+                    RenameJournal::text(id, {ownListed, otherListed}, {{"p.lus", "old p", "new p"}}));
+        files.write("out2/.quenta-rename.Out456",
+                    RenameJournal::text(id, {ownListed, otherListed}, {{"victim.lus", "old v", "new v"}}));
+    };
+    struct Case {
+        const char* what;
+        std::string ownListed;
+        std::string otherListed;
+        std::string refused;
+    };
+    const Case cases[] = {
+        {"the other through a folder link", own, files.path("p/lnk/.quenta-rename.Out456"),
+         files.path("p/lnk/.quenta-rename.Out456")},
+        {"the other through \"..\"", own, files.path("p/../out2/.quenta-rename.Out456"),
+         files.path("p/../out2/.quenta-rename.Out456")},
+        {"the other through \".\"", own, files.path("out2/./.quenta-rename.Out456"),
+         files.path("out2/./.quenta-rename.Out456")},
+        {"itself through a folder link", files.path("p/self/.quenta-rename.Top123"), other,
+         files.path("p/self/.quenta-rename.Top123")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plant(c.ownListed, c.otherListed);
+        recover(files.path("p/p.lus"));
+        EXPECT_EQ(readBinaryFile(files.path("out2/victim.lus")), "old v");
+        EXPECT_EQ(readBinaryFile(files.path("p/p.lus")), "old p");
+        EXPECT_EQ(leftovers(files.path("p")), std::vector<std::string>{});
+        EXPECT_EQ(view.messages, std::vector<std::string>{"The rename journal " + own +
+                                                          " was damaged (it names " + c.refused +
+                                                          ", a path that does not resolve to itself) and was "
+                                                          "removed."});
+    }
+    // Listed by their resolved paths, the same journals are one rename over two folders.
+    plant(own, other);
+    recover(files.path("p/p.lus"));
+    EXPECT_EQ(readBinaryFile(files.path("out2/victim.lus")), "new v");
+    EXPECT_EQ(readBinaryFile(files.path("p/p.lus")), "new p");
+    EXPECT_EQ(leftovers(files.path("out2")), std::vector<std::string>{});
+    EXPECT_TRUE(said("A rename that was cut short was finished: "));
 }
 
 } // namespace

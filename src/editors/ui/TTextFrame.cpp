@@ -2,6 +2,7 @@
 
 #include "editors/ui/TTextFrame.h"
 
+#include "platform/qt/QtPasteGuard.h"
 #include "platform/qt/QtText.h"
 
 #include <QFontDatabase>
@@ -19,9 +20,10 @@ namespace {
 /// The edit control, whose own clipboard, drag and drop, typing and input
 /// methods pass through the tab's stand-ins: a copy gives the characters of
 /// the file, and every character that comes in is noted and keeps what it is.
-class StandInTextEdit : public QPlainTextEdit {
+class StandInTextEdit : public PasteGuarded<QPlainTextEdit> {
 public:
-    StandInTextEdit(QWidget* parent, TextStandIns& standIns) : QPlainTextEdit(parent), m_standIns(standIns) {}
+    StandInTextEdit(QWidget* parent, TextStandIns& standIns)
+        : PasteGuarded<QPlainTextEdit>(parent), m_standIns(standIns) {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -58,12 +60,12 @@ protected:
     }
     void insertFromMimeData(const QMimeData* source) override {
         if (source == nullptr || !source->hasText()) {
-            QPlainTextEdit::insertFromMimeData(source);
+            PasteGuarded<QPlainTextEdit>::insertFromMimeData(source);
             return;
         }
         QMimeData text;
         text.setText(toQString(m_standIns.toControl(toStdString(source->text()))));
-        QPlainTextEdit::insertFromMimeData(&text);
+        PasteGuarded<QPlainTextEdit>::insertFromMimeData(&text);
     }
 
 private:

@@ -1,12 +1,14 @@
 #include "shell/ui/THelpWindow.h"
 
+#include "platform/qt/QtPasteGuard.h"
 #include "platform/qt/QtText.h"
 
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
-THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this)) {
+THelpWindow::THelpWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), m_browser(new PasteGuarded<QTextBrowser>(this)) {
     setObjectName("HelpWindow");
     setWindowTitle("Quenta Help");
     auto* layout = new QVBoxLayout(this);

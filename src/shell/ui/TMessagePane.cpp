@@ -24,7 +24,7 @@ QString oneBlock(const std::string& text) {
 
 } // namespace
 
-TMessagePane::TMessagePane(QWidget* parent) : QTextEdit(parent) {
+TMessagePane::TMessagePane(QWidget* parent) : PasteGuarded<QTextEdit>(parent) {
     setObjectName("MessageEdit");
     setReadOnly(true);
     setLineWrapMode(QTextEdit::NoWrap);

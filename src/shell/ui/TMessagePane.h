@@ -5,12 +5,14 @@
 /// the location to `locationClicked`. New lines never take the keyboard
 /// focus away from the editor the user is typing in.
 
+#include "platform/qt/QtPasteGuard.h"
+
 #include <QTextEdit>
 
 #include <functional>
 #include <string>
 
-class TMessagePane : public QTextEdit {
+class TMessagePane : public PasteGuarded<QTextEdit> {
     Q_OBJECT
 
 public:

@@ -1,5 +1,6 @@
 #include "target/ui/TDownloadDialog.h"
 
+#include "platform/qt/QtPasteGuard.h"
 #include "platform/qt/QtText.h"
 #include "target/ui/DialogLook.h"
 
@@ -12,7 +13,7 @@
 TDownloadDialog::TDownloadDialog(QWidget* parent)
     : QDialog(parent), m_directoryEdit(new QLineEdit(this)),
       m_browseButton(new QPushButton("Browse...", this)), m_labelEdit(new QLineEdit(this)),
-      m_formatSelector(new QComboBox(this)), m_descriptionMemo(new QPlainTextEdit(this)),
+      m_formatSelector(new QComboBox(this)), m_descriptionMemo(new PasteGuarded<QPlainTextEdit>(this)),
       m_filesLabel(new QLabel(this)), m_saveButton(new QPushButton("Save", this)),
       m_discardButton(new QPushButton("Discard", this)), m_cancelButton(new QPushButton("Cancel", this)) {
     dialoglook::setUp(*this, "DownloadDialog", "Download Log Files", 433, 309);

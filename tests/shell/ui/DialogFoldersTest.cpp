@@ -4,6 +4,7 @@
 // Export CSV in the project's folder, then where the user last exported to.
 // The real desktop dialogs are shown and photographed.
 
+#include "FileDialogChoice.h"
 #include "MainWindowSession.h"
 #include "MenuChoice.h"
 
@@ -52,39 +53,6 @@ bool shows(const QString& choice, const QString& file) {
     return false;
 }
 
-/// Runs `act` on the next modal dialog of the kind `T` that comes on screen
-/// (a file dialog only when `T` is one), from the event loop that shows it.
-template <typename T> void whenModalOpens(std::function<void(T&)> act) {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act)] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        // While another dialog is awaited, the file dialog may still be on screen.
-        const bool stillTheFileDialog =
-            !std::is_same_v<T, QFileDialog> && qobject_cast<QFileDialog*>(dialog) != nullptr;
-        if (dialog == nullptr || !dialog->isVisible() || stillTheFileDialog) {
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        act(*dialog);
-    });
-    poll->start();
-}
-
-/// Runs `use` on the file dialog that the next command opens, once its
-/// folder is listed; the dialog is cancelled unless `use` closed it.
-void whenFileDialogOpens(std::function<void(QFileDialog&)> use) {
-    whenModalOpens<QFileDialog>([use = std::move(use)](QFileDialog& dialog) {
-        dialog.resize(640, 400);
-        QTest::qWait(300); // the folder's listing arrives from a worker thread
-        use(dialog);
-        if (dialog.isVisible()) {
-            dialog.reject();
-        }
-    });
-}
-
 std::string folderOfDialog(const QFileDialog& dialog) {
     return dialog.directory().absolutePath().toStdString() + "/";
 }
@@ -126,15 +94,7 @@ TEST(DialogFolders, AddFilesOpensInTheProjectsFolderThenWhereTheUserAddedFrom) {
                       ImageFormat::Png);
             types->hidePopup();
         }
-        // The user types the file's name and presses Enter.
-        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-        if (name == nullptr) {
-            ADD_FAILURE() << "no file name box";
-            return;
-        }
-        name->setFocus();
-        QTest::keyClicks(name, "gain.lus");
-        QTest::keyClick(name, Qt::Key_Return);
+        typeFileName(dialog, "gain.lus");
     });
     QTest::keyClick(&form, Qt::Key_Equal, Qt::ControlModifier);
     user.activate();
@@ -178,16 +138,9 @@ TEST(DialogFolders, ExportCsvOpensInTheProjectsFolderThenWhereTheUserExportedTo)
         saveImage(dialog.grab().toImage(), screenshots() + "export-csv.png", ImageFormat::Png);
         dialog.setDirectory(QString::fromStdString(files.folder() + "out"));
         QTest::qWait(300);
-        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-        if (name == nullptr) {
-            ADD_FAILURE() << "no file name box";
-            return;
-        }
-        name->setFocus();
-        QTest::keyClicks(name, "run");
         // Then the options dialog: OK.
         whenModalOpens<QDialog>([](QDialog& options) { options.accept(); });
-        QTest::keyClick(name, Qt::Key_Return);
+        typeFileName(dialog, "run");
     });
     chooseMenuEntry(form, "File", "Export CSV...");
     user.activate();
