@@ -269,38 +269,49 @@ void BM_KeptRename(benchmark::State& state) {
 }
 BENCHMARK(BM_KeptRename)->Apply(keptArguments);
 
-/// Every shown element copied and pasted; the paste is undone untimed.
-void BM_KeptPaste(benchmark::State& state) {
-    std::unique_ptr<Schematic> schematic =
-        openKept(state, keptSchematic(static_cast<int>(state.range(0)), state.range(1) != 0));
+/// Every element of the sheet copied and pasted, timed; each paste is
+/// undone untimed. A paste may drop `mayDrop` of the copied wires.
+void pasteEverything(benchmark::State& state, Schematic& schematic, size_t mayDrop) {
     Clipboard clipboard(std::make_unique<MemoryClipboardStore>());
-    schematic->selectAll();
-    schematic->copy(clipboard);
-    const size_t connections = schematic->getConnections().size();
+    schematic.selectAll();
+    schematic.copy(clipboard);
+    const size_t connections = schematic.getConnections().size();
     for (auto _ : state) {
-        schematic->paste(clipboard);
+        schematic.paste(clipboard);
         state.PauseTiming();
-        if (schematic->getConnections().size() < 2 * connections - 1) {
+        if (schematic.getConnections().size() + mayDrop < 2 * connections) {
             state.SkipWithError("the paste lost wires");
         }
-        schematic->undo();
+        schematic.undo();
         state.ResumeTiming();
     }
 }
+
+/// The undo of a move of the instance `name`, timed; its redo is untimed.
+void undoMoveOf(benchmark::State& state, Schematic& schematic, const std::string& name) {
+    schematic.findBlockInstance(name)->setSelected(true);
+    schematic.moveSelection(0, 16);
+    for (auto _ : state) {
+        schematic.undo();
+        state.PauseTiming();
+        schematic.redo();
+        state.ResumeTiming();
+    }
+}
+
+/// Every shown element copied and pasted (a kept wire's input takes no second driver).
+void BM_KeptPaste(benchmark::State& state) {
+    std::unique_ptr<Schematic> schematic =
+        openKept(state, keptSchematic(static_cast<int>(state.range(0)), state.range(1) != 0));
+    pasteEverything(state, *schematic, 1);
+}
 BENCHMARK(BM_KeptPaste)->Apply(keptArguments);
 
-/// The undo of a move of one Gain; its redo is untimed.
+/// The undo of a move of one Gain.
 void BM_KeptUndo(benchmark::State& state) {
     const int gains = static_cast<int>(state.range(0));
     std::unique_ptr<Schematic> schematic = openKept(state, keptSchematic(gains, state.range(1) != 0));
-    schematic->findBlockInstance("g" + std::to_string(gains / 2))->setSelected(true);
-    schematic->moveSelection(0, 16);
-    for (auto _ : state) {
-        schematic->undo();
-        state.PauseTiming();
-        schematic->redo();
-        state.ResumeTiming();
-    }
+    undoMoveOf(state, *schematic, "g" + std::to_string(gains / 2));
 }
 BENCHMARK(BM_KeptUndo)->Apply(keptArguments);
 
@@ -379,36 +390,16 @@ void BM_FanMove(benchmark::State& state) {
 }
 BENCHMARK(BM_FanMove)->Apply(fanArguments);
 
-/// Every element copied and pasted; the paste is undone untimed.
 void BM_FanPaste(benchmark::State& state) {
     std::unique_ptr<Schematic> schematic = openFan(fanSchematic(static_cast<int>(state.range(0))));
-    Clipboard clipboard(std::make_unique<MemoryClipboardStore>());
-    schematic->selectAll();
-    schematic->copy(clipboard);
-    const size_t connections = schematic->getConnections().size();
-    for (auto _ : state) {
-        schematic->paste(clipboard);
-        state.PauseTiming();
-        if (schematic->getConnections().size() != 2 * connections) {
-            state.SkipWithError("the paste lost wires");
-        }
-        schematic->undo();
-        state.ResumeTiming();
-    }
+    pasteEverything(state, *schematic, 0);
 }
 BENCHMARK(BM_FanPaste)->Apply(fanArguments);
 
-/// The undo of a move of the driving Gain; its redo is untimed.
+/// The undo of a move of the driving Gain.
 void BM_FanUndo(benchmark::State& state) {
     std::unique_ptr<Schematic> schematic = openFan(fanSchematic(static_cast<int>(state.range(0))));
-    schematic->findBlockInstance("d")->setSelected(true);
-    schematic->moveSelection(0, 16);
-    for (auto _ : state) {
-        schematic->undo();
-        state.PauseTiming();
-        schematic->redo();
-        state.ResumeTiming();
-    }
+    undoMoveOf(state, *schematic, "d");
 }
 BENCHMARK(BM_FanUndo)->Apply(fanArguments);
 

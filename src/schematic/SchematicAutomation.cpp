@@ -214,8 +214,8 @@ Point freePlace(const Bodies& bodies, const BlockInstance& value, Position input
         }
     };
     const Way away = inputDir == Position::Up || inputDir == Position::Right ? Way::Up
-                     : inputDir == Position::Down                             ? Way::Down
-                                                                              : Way::Left;
+                     : inputDir == Position::Down                            ? Way::Down
+                                                                             : Way::Left;
     const Point own{value.getX(), value.getY()};
     if (const std::optional<Point> place = search(away, own.x, own.y)) {
         return *place;

@@ -264,8 +264,8 @@ void Schematic::updateConnectionNames() {
                 if (net == nets.netOf[i]) {
                     continue;
                 }
-                for (auto it = wholeList ? positions.begin() : positions.upper_bound(i); it != positions.end();
-                     ++it) {
+                for (auto it = wholeList ? positions.begin() : positions.upper_bound(i);
+                     it != positions.end(); ++it) {
                     if (*it != i) {
                         visit.push_back(*it);
                     }
@@ -329,7 +329,9 @@ struct Walk {
     }
 };
 
-bool pointBefore(const Point& a, const Point& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
+bool pointBefore(const Point& a, const Point& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+}
 
 bool walkBefore(const Walk& a, const Walk& b) {
     for (int i = 0; i < a.count && i < b.count; ++i) {
@@ -369,7 +371,7 @@ void addPartings(const std::vector<Walk>& walks, size_t first, size_t last, int 
     const auto sumOf = [&shared](const Point& next) {
         return int64_t{next.x} - shared.x + int64_t{next.y} - shared.y;
     };
-    int64_t farthestUp = 0; // the largest sum of those going right or down, or staying
+    int64_t farthestUp = 0;   // the largest sum of those going right or down, or staying
     int64_t farthestDown = 0; // the smallest of those going left or up, or staying
     bool anyMoves = false;
     size_t groups = 0;
@@ -389,7 +391,8 @@ void addPartings(const std::vector<Walk>& walks, size_t first, size_t last, int 
         for (size_t k = first; k < last; ++k) {
             if (k == first || walks[k].points[depth] != walks[k - 1].points[depth]) {
                 const int64_t sum = sumOf(walks[k].points[depth]);
-                if ((sum > 0 && farthestUp > sum) || (sum < 0 && farthestDown < sum) || (sum == 0 && anyMoves)) {
+                if ((sum > 0 && farthestUp > sum) || (sum < 0 && farthestDown < sum) ||
+                    (sum == 0 && anyMoves)) {
                     add(walks[k].points[depth]);
                 }
             }

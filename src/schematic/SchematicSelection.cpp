@@ -151,8 +151,7 @@ void SchematicSelection::paste(Clipboard& clipboard) {
     if (text == m_copiedXml) {
         // Saturates instead of overflowing for an absurd grid; the move is
         // clamped to the sheet anyway.
-        const int32_t offset =
-            saturateToInt(int64_t{m_pasteOffset} + 2 * int64_t{m_document.getGridSize()});
+        const int32_t offset = saturateToInt(int64_t{m_pasteOffset} + 2 * int64_t{m_document.getGridSize()});
         // Room first: a move clamped to the sheet's edge would put a copy
         // pasted in a corner onto the one pasted before it, off the grid.
         // A sheet that cannot grow so far takes no copy there at all.

@@ -41,7 +41,8 @@ std::vector<std::string> valueBlocksOnOthers(const Schematic& doc) {
             continue;
         }
         for (const auto& other : doc.getInstances()) {
-            if (other != value && std::min(value->getRight(), other->getRight()) > std::max(value->getX(), other->getX()) &&
+            if (other != value &&
+                std::min(value->getRight(), other->getRight()) > std::max(value->getX(), other->getX()) &&
                 std::min(value->getBottom(), other->getBottom()) > std::max(value->getY(), other->getY())) {
                 found.push_back(value->getName() + " on " + other->getName());
             }
@@ -267,8 +268,9 @@ TEST(SchematicValueBlocks, NoneLiesOnAnotherBlockOnRandomSheets) {
         const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
         std::string content;
         for (int i = 0; i < 12; ++i) {
-            content += "<binstance name=\"b" + std::to_string(i) + "\" block=\"" + blocks[pick(6)] + "\" x=\"" +
-                       std::to_string(8 * pick(40)) + "\" y=\"" + std::to_string(8 * pick(40)) + "\"/>";
+            content += "<binstance name=\"b" + std::to_string(i) + "\" block=\"" + blocks[pick(6)] +
+                       "\" x=\"" + std::to_string(8 * pick(40)) + "\" y=\"" + std::to_string(8 * pick(40)) +
+                       "\"/>";
         }
         Document doc(sheetWith(valuing, content));
         EXPECT_EQ(valueBlocksOnOthers(*doc), Names{});

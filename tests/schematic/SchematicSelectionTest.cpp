@@ -228,9 +228,9 @@ TEST(SchematicClipboard, RepeatedPastesInACornerLandApartOnAGrownSheet) {
         const char* what;
         const char* sheet; ///< width and height before the pastes
         const char* grid;
-        Point at; ///< where Gain1 (32 × 32) stands
+        Point at;                         ///< where Gain1 (32 × 32) stands
         std::optional<Point> expected[4]; ///< none: the paste is refused
-        Point size[4]; ///< the sheet's width and height after each paste
+        Point size[4];                    ///< the sheet's width and height after each paste
     };
     const Case cases[] = {
         {"each copy two grid steps on, the sheet a grid step beyond it",
@@ -255,9 +255,10 @@ TEST(SchematicClipboard, RepeatedPastesInACornerLandApartOnAGrownSheet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text = std::string("<schematic ") + c.sheet + R"(>
-   <editor gridsize=")" + c.grid + R"(" alignports="false" autovalue="false"/>
-   <binstance name="Gain1" block="Gain" x=")" + std::to_string(c.at.x) +
-                                 R"(" y=")" + std::to_string(c.at.y) + R"("/>
+   <editor gridsize=")" + c.grid +
+                                 R"(" alignports="false" autovalue="false"/>
+   <binstance name="Gain1" block="Gain" x=")" +
+                                 std::to_string(c.at.x) + R"(" y=")" + std::to_string(c.at.y) + R"("/>
 </schematic>)";
         Document doc(text);
         Board board;

@@ -17,15 +17,14 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
 
-std::string docText(const Schematic& schematic) {
-    std::ostringstream text;
-    schematic.writeDocument(text, "");
-    return text.str();
+/// Whether the bodies of two instances share more than an edge.
+bool overlap(const BlockInstance& a, const BlockInstance& b) {
+    return std::min(a.getRight(), b.getRight()) > std::max(a.getX(), b.getX()) &&
+           std::min(a.getBottom(), b.getBottom()) > std::max(a.getY(), b.getY());
 }
 
 TEST(SheetEdges, PastesInTheCornerOfTheLargestSheetLandApartOrSayWhyNot) {
@@ -37,10 +36,11 @@ TEST(SheetEdges, PastesInTheCornerOfTheLargestSheetLandApartOrSayWhyNot) {
    </schematic>
 </quentafile>
 )");
-    ASSERT_TRUE(user.controller().openFile(user.files().path("Corner.tvs")));
+    Schematic* sheet = user.openSheet("Corner.tvs");
+    ASSERT_NE(sheet, nullptr);
+    Schematic& schematic = *sheet;
     auto* tab = user.form().findChild<TSchematicFrame*>();
     ASSERT_NE(tab, nullptr);
-    Schematic& schematic = *tab->getSchematic();
     tab->setFocus();
 
     user.key("EditSelectAll1", Qt::Key_A, Qt::ControlModifier);
@@ -48,13 +48,13 @@ TEST(SheetEdges, PastesInTheCornerOfTheLargestSheetLandApartOrSayWhyNot) {
     user.key("EditPaste1", Qt::Key_V, Qt::ControlModifier);
     user.key("EditPaste1", Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(user.dialogs().shown().empty()) << "two copies fit";
-    const std::string twoCopies = docText(schematic);
+    const std::string twoCopies = MainWindowSession::sheetText(schematic);
     for (int again = 0; again < 2; ++again) {
         user.key("EditPaste1", Qt::Key_V, Qt::ControlModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return user.dialogs().shown().size() == size_t(again) + 1; }));
         EXPECT_EQ(user.dialogs().shown().back().text,
                   "No room on the sheet for another copy: a sheet grows to 8191 × 8191 at most.");
-        EXPECT_EQ(docText(schematic), twoCopies) << "the refused paste adds nothing";
+        EXPECT_EQ(MainWindowSession::sheetText(schematic), twoCopies) << "the refused paste adds nothing";
     }
 
     std::set<std::pair<int32_t, int32_t>> places;
@@ -80,19 +80,15 @@ TEST(SheetEdges, AutomaticValueBlocksLieOnNoBlockOfASheetOpened) {
    </schematic>
 </quentafile>
 )");
-    ASSERT_TRUE(user.controller().openFile(user.files().path("Standing.tvs")));
-    auto* tab = user.form().findChild<TSchematicFrame*>();
-    ASSERT_NE(tab, nullptr);
-    const Schematic& schematic = *tab->getSchematic();
+    const Schematic* sheet = user.openSheet("Standing.tvs");
+    ASSERT_NE(sheet, nullptr);
+    const Schematic& schematic = *sheet;
     ASSERT_EQ(schematic.getInstances().size(), 3u);
     const BlockInstance& value = *schematic.getInstances().back();
     ASSERT_EQ(value.getBlock().getName(), "Value");
     for (const auto& other : schematic.getInstances()) {
-        if (other.get() != &value) {
-            EXPECT_FALSE(std::min(value.getRight(), other->getRight()) > std::max(value.getX(), other->getX()) &&
-                         std::min(value.getBottom(), other->getBottom()) > std::max(value.getY(), other->getY()))
-                << "the Value block lies on " << other->getName();
-        }
+        EXPECT_TRUE(other.get() == &value || !overlap(value, *other))
+            << "the Value block lies on " << other->getName();
     }
     EXPECT_EQ(value.getX() % 16, 0) << "on the grid";
 }
