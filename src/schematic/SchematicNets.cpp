@@ -3,11 +3,14 @@
 // Both rules are stated over all pairs of connections in list order; only
 // connections that share a port instance (or, for names, share a name) can
 // affect each other, so each connection visits just those, found through a
-// port -> connections table and the name index, in list order. The results
-// are those of the pairwise walk, with whole nets (found once, through the
-// same table) where one neighbour at a time would make a net's names depend
-// on the list's order: a net that reaches an interface block bears its name
-// on every wire, and a clash renames only a wire of another net.
+// port -> connections table and a name index by net, in list order; and of
+// the wires at a port, only those that do not bear its name already, so
+// that one output feeding many inputs costs a visit per wire, not per pair.
+// The results are those of the pairwise walk, with whole nets (found once,
+// through the same table) where one neighbour at a time would make a net's
+// names depend on the list's order: a net that reaches an interface block
+// bears its name on every wire, and a clash renames only a wire of another
+// net. Junctions are found per port from its wires sorted by their routes.
 
 #include "foundation/DisjointSets.h"
 #include "schematic/Schematic.h"
@@ -21,30 +24,17 @@
 
 namespace {
 
-/// Positions in the connection list, and the connections at each port instance.
+/// The positions in the connection list of the connections at each port instance.
 struct Adjacency {
-    std::unordered_map<const Connection*, size_t> position;
     std::unordered_map<const PortInstance*, std::vector<size_t>> atPort;
 
     explicit Adjacency(const Schematic::ConnectionList& connections) {
-        position.reserve(connections.size());
         atPort.reserve(connections.size() * 2);
         for (size_t i = 0; i < connections.size(); ++i) {
             const Connection* connection = connections[i].get();
-            position.emplace(connection, i);
             atPort[connection->getPort1()].push_back(i);
             if (connection->getPort2() != connection->getPort1()) {
                 atPort[connection->getPort2()].push_back(i);
-            }
-        }
-    }
-
-    /// Positions of the connections sharing a port instance with the one at i.
-    void appendNeighbours(const Connection& connection, std::vector<size_t>& out) const {
-        for (const PortInstance* port : {connection.getPort1(), connection.getPort2()}) {
-            const auto found = atPort.find(port);
-            if (found != atPort.end()) {
-                out.insert(out.end(), found->second.begin(), found->second.end());
             }
         }
     }
