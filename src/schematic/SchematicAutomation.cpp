@@ -10,8 +10,10 @@
 // Value blocks: for an unwired left-facing input at (200, 100), grid 16, and
 // port "o" of the Value block at (32, 8) in its symbol, the new Value1 stands
 // at x = (200 − 16 − 32) rounded down to the grid = 144, y = 100 − 8 = 92,
-// wired by Value1_o_1 (never at a negative coordinate). Value blocks without a
-// wire are deleted in the same run.
+// wired by Value1_o_1 (never at a negative coordinate). A block standing
+// there, say from x 130 to 162, moves it on to x = 130 − 32 → 96, so that no
+// block hides under it (`freePlace`). Value blocks without a wire are deleted
+// in the same run.
 
 #include "foundation/Log.h"
 #include "library/Library.h"
