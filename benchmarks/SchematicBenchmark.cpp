@@ -16,6 +16,11 @@
 // with kept wires that bear names of their own (own = 0). Aim: each step
 // with own = 1 within twice its time with own = 0, and twice the Gains at
 // most about twice the time.
+//
+// The BM_Fan* figures are one Gain whose output feeds 1,000 or 4,000 Gains,
+// all wires of one net: opening it, renaming the driving Gain there and
+// back, moving one fed Gain, pasting every element and undoing a move. Aim:
+// four times the wires at most about four times the time (within six).
 
 #include "BigSchematic.h"
 #include "foundation/Options.h"
@@ -264,39 +269,138 @@ void BM_KeptRename(benchmark::State& state) {
 }
 BENCHMARK(BM_KeptRename)->Apply(keptArguments);
 
-/// Every shown element copied and pasted; the paste is undone untimed.
+/// Every element of the sheet copied and pasted, timed; each paste is
+/// undone untimed. A paste may drop `mayDrop` of the copied wires.
+void pasteEverything(benchmark::State& state, Schematic& schematic, size_t mayDrop) {
+    Clipboard clipboard(std::make_unique<MemoryClipboardStore>());
+    schematic.selectAll();
+    schematic.copy(clipboard);
+    const size_t connections = schematic.getConnections().size();
+    for (auto _ : state) {
+        schematic.paste(clipboard);
+        state.PauseTiming();
+        if (schematic.getConnections().size() + mayDrop < 2 * connections) {
+            state.SkipWithError("the paste lost wires");
+        }
+        schematic.undo();
+        state.ResumeTiming();
+    }
+}
+
+/// The undo of a move of the instance `name`, timed; its redo is untimed.
+void undoMoveOf(benchmark::State& state, Schematic& schematic, const std::string& name) {
+    schematic.findBlockInstance(name)->setSelected(true);
+    schematic.moveSelection(0, 16);
+    for (auto _ : state) {
+        schematic.undo();
+        state.PauseTiming();
+        schematic.redo();
+        state.ResumeTiming();
+    }
+}
+
+/// Every shown element copied and pasted (a kept wire's input takes no second driver).
 void BM_KeptPaste(benchmark::State& state) {
     std::unique_ptr<Schematic> schematic =
         openKept(state, keptSchematic(static_cast<int>(state.range(0)), state.range(1) != 0));
-    Clipboard clipboard(std::make_unique<MemoryClipboardStore>());
-    schematic->selectAll();
-    schematic->copy(clipboard);
-    const size_t connections = schematic->getConnections().size();
-    for (auto _ : state) {
-        schematic->paste(clipboard);
-        state.PauseTiming();
-        if (schematic->getConnections().size() < 2 * connections - 1) {
-            state.SkipWithError("the paste lost wires");
-        }
-        schematic->undo();
-        state.ResumeTiming();
-    }
+    pasteEverything(state, *schematic, 1);
 }
 BENCHMARK(BM_KeptPaste)->Apply(keptArguments);
 
-/// The undo of a move of one Gain; its redo is untimed.
+/// The undo of a move of one Gain.
 void BM_KeptUndo(benchmark::State& state) {
     const int gains = static_cast<int>(state.range(0));
     std::unique_ptr<Schematic> schematic = openKept(state, keptSchematic(gains, state.range(1) != 0));
-    schematic->findBlockInstance("g" + std::to_string(gains / 2))->setSelected(true);
-    schematic->moveSelection(0, 16);
+    undoMoveOf(state, *schematic, "g" + std::to_string(gains / 2));
+}
+BENCHMARK(BM_KeptUndo)->Apply(keptArguments);
+
+// ---- One output feeding many inputs ----
+
+/// Gain d feeding Gains f0 ... f<n-1>, 100 to a column, one wire each, all
+/// bearing the net's name "fan".
+std::string fanSchematic(int fed) {
+    constexpr int perColumn = 100;
+    const int columns = (fed + perColumn - 1) / perColumn;
+    std::ostringstream out;
+    out << "<schematic name=\"Fan\" width=\"" << 192 + columns * 96 + 96 << "\" height=\""
+        << perColumn * 64 + 96 << "\">\n";
+    out << "   <editor gridsize=\"16\" alignports=\"false\" autovalue=\"false\"/>\n";
+    out << "   <binstance name=\"d\" block=\"Gain\" x=\"48\" y=\"48\"/>\n";
+    for (int i = 0; i < fed; ++i) {
+        out << "   <binstance name=\"f" << i << "\" block=\"Gain\" x=\"" << 192 + (i / perColumn) * 96
+            << "\" y=\"" << 48 + (i % perColumn) * 64 << "\"/>\n";
+    }
+    for (int i = 0; i < fed; ++i) {
+        out << "   <connection name=\"fan\" port1=\"d.o\" port2=\"f" << i << ".i\"/>\n";
+    }
+    out << "</schematic>\n";
+    return out.str();
+}
+
+void fanArguments(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(4000)->ArgName("wires")->Unit(benchmark::kMillisecond);
+}
+
+std::unique_ptr<Schematic> openFan(const std::string& text) {
+    KeptFixture& f = keptFixture();
+    return std::make_unique<Schematic>("/bench/Fan.tvs", f.library, f.options, *parseText(text));
+}
+
+void BM_FanOpen(benchmark::State& state) {
+    const std::string text = fanSchematic(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        schematic->undo();
+        std::unique_ptr<Schematic> schematic = openFan(text);
+        benchmark::DoNotOptimize(schematic->findConnection("fan"));
         state.PauseTiming();
-        schematic->redo();
+        if (schematic->getConnections().size() != static_cast<size_t>(state.range(0))) {
+            state.SkipWithError("the wires were not read");
+        }
+        schematic.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_KeptUndo)->Apply(keptArguments);
+BENCHMARK(BM_FanOpen)->Apply(fanArguments);
+
+/// The driving Gain renamed to r and back, one rename a step.
+void BM_FanRenameDriver(benchmark::State& state) {
+    std::unique_ptr<Schematic> schematic = openFan(fanSchematic(static_cast<int>(state.range(0))));
+    bool away = true;
+    for (auto _ : state) {
+        schematic->rename(schematic->findBlockInstance(away ? "d" : "r"), away ? "r" : "d");
+        away = !away;
+    }
+    if (schematic->findBlockInstance(away ? "d" : "r") == nullptr) {
+        state.SkipWithError("the driver did not take its name");
+    }
+}
+BENCHMARK(BM_FanRenameDriver)->Apply(fanArguments);
+
+/// A fed Gain in the middle moved down and back, each move its own step.
+void BM_FanMove(benchmark::State& state) {
+    const int fed = static_cast<int>(state.range(0));
+    std::unique_ptr<Schematic> schematic = openFan(fanSchematic(fed));
+    schematic->findBlockInstance("f" + std::to_string(fed / 2))->setSelected(true);
+    int32_t step = 16;
+    for (auto _ : state) {
+        schematic->moveSelection(0, step);
+        schematic->endGesture();
+        step = -step;
+    }
+}
+BENCHMARK(BM_FanMove)->Apply(fanArguments);
+
+void BM_FanPaste(benchmark::State& state) {
+    std::unique_ptr<Schematic> schematic = openFan(fanSchematic(static_cast<int>(state.range(0))));
+    pasteEverything(state, *schematic, 0);
+}
+BENCHMARK(BM_FanPaste)->Apply(fanArguments);
+
+/// The undo of a move of the driving Gain.
+void BM_FanUndo(benchmark::State& state) {
+    std::unique_ptr<Schematic> schematic = openFan(fanSchematic(static_cast<int>(state.range(0))));
+    undoMoveOf(state, *schematic, "d");
+}
+BENCHMARK(BM_FanUndo)->Apply(fanArguments);
 
 } // namespace

@@ -530,9 +530,15 @@ void SchematicEditor::executeCommand(int id) {
         m_schematic->copy(*m_clipboard);
         break;
     case CA_PASTE:
-        // Paste may make the document's elements anew: no pointer survives it.
+        // Paste may make the document's elements anew: no pointer survives
+        // it, nor a refused paste, which puts the sheet back as it was.
         cancelInteraction();
-        m_schematic->paste(*m_clipboard);
+        try {
+            m_schematic->paste(*m_clipboard);
+        } catch (...) {
+            m_ui.schematicReloaded();
+            throw;
+        }
         m_ui.schematicReloaded();
         break;
     case CA_SELECTALL:

@@ -10,8 +10,10 @@
 // Value blocks: for an unwired left-facing input at (200, 100), grid 16, and
 // port "o" of the Value block at (32, 8) in its symbol, the new Value1 stands
 // at x = (200 − 16 − 32) rounded down to the grid = 144, y = 100 − 8 = 92,
-// wired by Value1_o_1 (never at a negative coordinate). Value blocks without a
-// wire are deleted in the same run.
+// wired by Value1_o_1 (never at a negative coordinate). A block standing
+// there, say from x 130 to 162, moves it on to x = 130 − 32 → 96, so that no
+// block hides under it (`freePlace`). Value blocks without a wire are deleted
+// in the same run.
 
 #include "foundation/Log.h"
 #include "library/Library.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -47,9 +50,14 @@ namespace {
 /// then builds it again).
 class Bodies {
 public:
-    explicit Bodies(const std::vector<std::unique_ptr<BlockInstance>>& instances) {
+    /// The bodies of the instances, but those that `goes` says go before the edit ends.
+    explicit Bodies(const std::vector<std::unique_ptr<BlockInstance>>& instances,
+                    const std::function<bool(const BlockInstance&)>& goes = {}) {
         m_byLeft.reserve(instances.size());
         for (const auto& instance : instances) {
+            if (goes && goes(*instance)) {
+                continue;
+            }
             m_byLeft.push_back(instance.get());
             m_widest = std::max<int64_t>(m_widest, int64_t{instance->getRight()} - instance->getX());
         }
@@ -60,21 +68,33 @@ public:
     /// The body of `instance`, moved down by dy, would share more than an
     /// edge with the body of another instance.
     bool wouldCover(const BlockInstance& instance, int64_t dy) const {
-        const int64_t left = instance.getX();
-        const int64_t right = instance.getRight();
-        const int64_t top = int64_t{instance.getY()} + dy;
-        const int64_t bottom = int64_t{instance.getBottom()} + dy;
+        return !covered(instance.getX(), int64_t{instance.getY()} + dy, instance.getRight(),
+                        int64_t{instance.getBottom()} + dy, &instance)
+                    .empty();
+    }
+
+    /// The bodies other than `except` that share more than an edge with the box.
+    std::vector<const BlockInstance*> covered(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                                              const BlockInstance* except = nullptr) const {
+        std::vector<const BlockInstance*> found;
         auto it = std::lower_bound(m_byLeft.begin(), m_byLeft.end(), left - m_widest,
                                    [](const BlockInstance* a, int64_t x) { return a->getX() < x; });
         for (; it != m_byLeft.end() && (*it)->getX() < right; ++it) {
             const BlockInstance& other = **it;
-            if (&other != &instance &&
+            if (&other != except &&
                 std::min<int64_t>(right, other.getRight()) > std::max<int64_t>(left, other.getX()) &&
                 std::min<int64_t>(bottom, other.getBottom()) > std::max<int64_t>(top, other.getY())) {
-                return true;
+                found.push_back(&other);
             }
         }
-        return false;
+        return found;
+    }
+
+    void add(const BlockInstance& instance) {
+        m_byLeft.insert(std::upper_bound(m_byLeft.begin(), m_byLeft.end(), instance.getX(),
+                                         [](int64_t x, const BlockInstance* a) { return x < a->getX(); }),
+                        &instance);
+        m_widest = std::max<int64_t>(m_widest, int64_t{instance.getRight()} - instance.getX());
     }
 
 private:
@@ -157,6 +177,56 @@ bool Schematic::alignIoBlocks() {
     return stayed > 0;
 }
 
+namespace {
+
+/// Where a new Value block lies on no other block: its own place when that
+/// is free, else as near to it as it gets the way it stands off its input
+/// (left, up or down; each step just past the blocks it would lie on, x
+/// kept on the grid), else, where the sheet's edge comes first, below.
+Point freePlace(const Bodies& bodies, const BlockInstance& value, Position inputDir, int32_t gridSize) {
+    const int64_t width = int64_t{value.getRight()} - value.getX();
+    const int64_t height = int64_t{value.getBottom()} - value.getY();
+    enum class Way { Left, Up, Down };
+    const auto search = [&](Way way, int64_t x, int64_t y) -> std::optional<Point> {
+        for (;;) {
+            const std::vector<const BlockInstance*> under = bodies.covered(x, y, x + width, y + height);
+            if (under.empty()) {
+                return Point{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+            }
+            // Each step passes a block the box lay on, so the search ends.
+            for (const BlockInstance* other : under) {
+                switch (way) {
+                case Way::Left:
+                    x = std::min<int64_t>(x, int64_t{other->getX()} - width);
+                    break;
+                case Way::Up:
+                    y = std::min<int64_t>(y, int64_t{other->getY()} - height);
+                    break;
+                case Way::Down:
+                    y = std::max<int64_t>(y, other->getBottom());
+                    break;
+                }
+            }
+            if (x < 0 || y < 0 || y > INT32_MAX - height) {
+                return std::nullopt;
+            }
+            if (way == Way::Left && gridSize > 0) {
+                x = (x / gridSize) * gridSize;
+            }
+        }
+    };
+    const Way away = inputDir == Position::Up || inputDir == Position::Right ? Way::Up
+                     : inputDir == Position::Down                            ? Way::Down
+                                                                             : Way::Left;
+    const Point own{value.getX(), value.getY()};
+    if (const std::optional<Point> place = search(away, own.x, own.y)) {
+        return *place;
+    }
+    return search(Way::Down, own.x, own.y).value_or(own);
+}
+
+} // namespace
+
 bool Schematic::addValueBlocks() {
     const std::shared_ptr<Block> valueBlock = m_library.findBlock("Value");
     const std::shared_ptr<Port> valuePort = valueBlock != nullptr ? valueBlock->findPort("o") : nullptr;
@@ -190,8 +260,15 @@ bool Schematic::addValueBlocks() {
         }
     }
 
+    // Value blocks that no wire touches go at the end of the run.
+    const auto isUnwiredValueBlock = [this](const BlockInstance& instance,
+                                            const std::unordered_set<const BlockInstance*>& wiredInstances) {
+        return instance.getBlock().getName() == "Value" && wiredInstances.count(&instance) == 0 &&
+               !m_kept.touchesInstance(instance.getName());
+    };
     const int64_t vx = valuePort->getX();
     const int64_t vy = valuePort->getY();
+    std::optional<Bodies> bodies;
     for (PortInstance* input : unwired) {
         const int64_t cx = input->getConnectionX();
         const int64_t cy = input->getConnectionY();
@@ -216,24 +293,36 @@ bool Schematic::addValueBlocks() {
         }
         x = std::clamp<int64_t>(x, 0, INT32_MAX);
         y = std::clamp<int64_t>(y, 0, INT32_MAX);
-        BlockInstance* value = appendInstance(
-            std::make_unique<BlockInstance>(makeUniqueName(valueBlock->getName(), true), valueBlock,
-                                            static_cast<int32_t>(x), static_cast<int32_t>(y)));
+        auto made = std::make_unique<BlockInstance>(makeUniqueName(valueBlock->getName(), true), valueBlock,
+                                                    static_cast<int32_t>(x), static_cast<int32_t>(y));
+        if (!bodies) {
+            // The new Value block of an input whose Value wire went may
+            // take the place of the old one, which goes.
+            std::unordered_set<const BlockInstance*> wiredInstances;
+            for (const auto& connection : m_connections) {
+                wiredInstances.insert(connection->getPort1()->getInstance());
+                wiredInstances.insert(connection->getPort2()->getInstance());
+            }
+            bodies.emplace(m_instances, [&](const BlockInstance& instance) {
+                return isUnwiredValueBlock(instance, wiredInstances);
+            });
+        }
+        const Point place = freePlace(*bodies, *made, input->getDir(), m_gridSize);
+        made->move(place.x - made->getX(), place.y - made->getY());
+        BlockInstance* value = appendInstance(std::move(made));
+        bodies->add(*value);
         PortInstance* output = value->getFirstPort();
         appendConnection(std::make_unique<Connection>(
             makeUniqueName(output->getDefaultConnectionName(), true), output, input));
     }
 
-    // Value blocks that lost their wire go.
     std::unordered_set<const BlockInstance*> touched;
     for (const auto& connection : m_connections) {
         touched.insert(connection->getPort1()->getInstance());
         touched.insert(connection->getPort2()->getInstance());
     }
-    const size_t removed = removeInstancesIf([this, &touched](const BlockInstance& instance) {
-        return instance.getBlock().getName() == "Value" && touched.count(&instance) == 0 &&
-               !m_kept.touchesInstance(instance.getName());
-    });
+    const size_t removed = removeInstancesIf(
+        [&](const BlockInstance& instance) { return isUnwiredValueBlock(instance, touched); });
     if (removed > 0) {
         setModified();
     }

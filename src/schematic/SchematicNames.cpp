@@ -34,6 +34,16 @@ template <typename T> void SchematicNames::insertInOrder(std::vector<T*>& list, 
 }
 
 template <typename T> void SchematicNames::eraseFrom(std::vector<T*>& list, T* element) {
+    // The list is in list order: many elements of one name (the wires of a
+    // wide net) are found without a walk through all of them.
+    const uint64_t order = orderOf(element);
+    const auto place =
+        std::lower_bound(list.begin(), list.end(), order,
+                         [this](const T* item, uint64_t value) { return orderOf(item) < value; });
+    if (place != list.end() && *place == element) {
+        list.erase(place);
+        return;
+    }
     const auto found = std::find(list.begin(), list.end(), element);
     if (found != list.end()) {
         list.erase(found);

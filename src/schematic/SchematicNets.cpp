@@ -3,46 +3,38 @@
 // Both rules are stated over all pairs of connections in list order; only
 // connections that share a port instance (or, for names, share a name) can
 // affect each other, so each connection visits just those, found through a
-// port -> connections table and the name index, in list order. The results
-// are those of the pairwise walk, with whole nets (found once, through the
-// same table) where one neighbour at a time would make a net's names depend
-// on the list's order: a net that reaches an interface block bears its name
-// on every wire, and a clash renames only a wire of another net.
+// port -> connections table and a name index by net, in list order; and of
+// the wires at a port, only those that do not bear its name already, so
+// that one output feeding many inputs costs a visit per wire, not per pair.
+// The results are those of the pairwise walk, with whole nets (found once,
+// through the same table) where one neighbour at a time would make a net's
+// names depend on the list's order: a net that reaches an interface block
+// bears its name on every wire, and a clash renames only a wire of another
+// net. Junctions are found per port from its wires sorted by their routes.
 
 #include "foundation/DisjointSets.h"
 #include "schematic/Schematic.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
-/// Positions in the connection list, and the connections at each port instance.
+/// The positions in the connection list of the connections at each port instance.
 struct Adjacency {
-    std::unordered_map<const Connection*, size_t> position;
     std::unordered_map<const PortInstance*, std::vector<size_t>> atPort;
 
     explicit Adjacency(const Schematic::ConnectionList& connections) {
-        position.reserve(connections.size());
         atPort.reserve(connections.size() * 2);
         for (size_t i = 0; i < connections.size(); ++i) {
             const Connection* connection = connections[i].get();
-            position.emplace(connection, i);
             atPort[connection->getPort1()].push_back(i);
             if (connection->getPort2() != connection->getPort1()) {
                 atPort[connection->getPort2()].push_back(i);
-            }
-        }
-    }
-
-    /// Positions of the connections sharing a port instance with the one at i.
-    void appendNeighbours(const Connection& connection, std::vector<size_t>& out) const {
-        for (const PortInstance* port : {connection.getPort1(), connection.getPort2()}) {
-            const auto found = atPort.find(port);
-            if (found != atPort.end()) {
-                out.insert(out.end(), found->second.begin(), found->second.end());
             }
         }
     }
@@ -108,6 +100,30 @@ void Schematic::update() {
     updateJunctions();
 }
 
+namespace {
+
+/// What each port of the sheet has settled to during the naming walk, so
+/// that a connection passes its name on only to the wires at its ports that
+/// do not bear it yet. Passing a name on to a wire that already bears it,
+/// hidden, changes nothing; one output feeding many inputs would otherwise
+/// pass the net's name to every later wire at the port, once per wire.
+///
+/// After a connection at a port passed its name on, every wire at the port
+/// except those in `unsettled` bears `name`, hidden. A wire that changes
+/// while the walk runs is added to `unsettled` of its ports.
+struct PortNaming {
+    bool named = false;
+    std::string name;
+    std::set<size_t> unsettled;
+};
+
+/// The connections of each name, by net, in list order: a name passes only
+/// to the wires of its net, and a wire of another net that bears it is
+/// renamed, so a net's own wires of the name need no visit.
+using NamesByNet = std::unordered_map<std::string, std::map<size_t, std::set<size_t>>>;
+
+} // namespace
+
 void Schematic::updateConnectionNames() {
     for (const auto& connection : m_connections) {
         connection->setNameHidden(false);
@@ -138,53 +154,251 @@ void Schematic::updateConnectionNames() {
         }
         return entry->second;
     };
+
+    // The ports of each connection as indices into `ports` (the same twice
+    // for a wire from a port to itself).
+    std::unordered_map<const PortInstance*, size_t> portIndex;
+    portIndex.reserve(adjacency.atPort.size());
+    std::vector<const std::vector<size_t>*> wiresAt;
+    std::vector<std::array<size_t, 2>> portsOf(m_connections.size());
+    for (size_t i = 0; i < m_connections.size(); ++i) {
+        const PortInstance* ends[2] = {m_connections[i]->getPort1(), m_connections[i]->getPort2()};
+        for (int end = 0; end < 2; ++end) {
+            const auto [found, added] = portIndex.try_emplace(ends[end], wiresAt.size());
+            if (added) {
+                wiresAt.push_back(&adjacency.atPort.at(ends[end]));
+            }
+            portsOf[i][end] = found->second;
+        }
+    }
+    std::vector<PortNaming> ports(wiresAt.size());
+    NamesByNet namesByNet;
+    for (size_t i = 0; i < m_connections.size(); ++i) {
+        namesByNet[m_connections[i]->getName()][nets.netOf[i]].insert(i);
+    }
+    const auto changed = [&](size_t k) {
+        for (const size_t port : portsOf[k]) {
+            if (ports[port].named) {
+                ports[port].unsettled.insert(k);
+            }
+        }
+    };
+    const auto rename = [&](size_t k, const std::string& name) {
+        Connection* connection = m_connections[k].get();
+        if (connection->getName() == name) {
+            return;
+        }
+        const auto old = namesByNet.find(connection->getName());
+        auto& ofNet = old->second[nets.netOf[k]];
+        ofNet.erase(k);
+        if (ofNet.empty()) {
+            old->second.erase(nets.netOf[k]);
+            if (old->second.empty()) {
+                namesByNet.erase(old);
+            }
+        }
+        m_names.renameConnection(connection, name);
+        namesByNet[name][nets.netOf[k]].insert(k);
+        changed(k);
+    };
+
     std::vector<size_t> visit;
     for (size_t i = 0; i < m_connections.size(); ++i) {
         Connection* current = m_connections[i].get();
         const std::string ioName = ioNameOf(*current);
         const bool reachesIoBlock = !nets.ioNameOfNet[nets.netOf[i]].empty();
         if (!ioName.empty()) {
-            m_names.renameConnection(current, ioName);
+            rename(i, ioName);
         } else if (!reachesIoBlock && m_names.findInstance(current->getName()) != nullptr) {
             // Instances and wires share one name space: a net left with an
             // instance's name (its input block's wire went) would become
             // that instance's signal, and reading the text back renames it.
-            m_names.renameConnection(current, makeUniqueName(current->getName(), false));
+            rename(i, makeUniqueName(current->getName(), false));
         } else if (!reachesIoBlock && m_names.isKeptName(current->getName()) &&
                    !isOwnKeptName(nets.netOf[i], current->getName())) {
             // So is a net left with the name of a kept wire of another net
             // (the wire that joined the two went): read with the project,
             // the kept wire would lose its name to it.
-            m_names.renameConnection(current, makeUniqueName(current->getName(), false));
+            rename(i, makeUniqueName(current->getName(), false));
         }
-        // Who can change: connections of the same name and those sharing a
-        // port, the whole list for an input or output net, else the later ones.
+        // Who can change: connections sharing a port and those of the same
+        // name in other nets, the whole list for an input or output net,
+        // else the later ones; of those at a port that settled to this
+        // name, only the ones that changed since.
+        const std::string name = current->getName();
+        const bool wholeList = !ioName.empty();
+        const auto reaches = [&](size_t k) { return k != i && (wholeList || k > i); };
         visit.clear();
-        adjacency.appendNeighbours(*current, visit);
-        for (const Connection* named : m_names.connectionsNamed(current->getName())) {
-            visit.push_back(adjacency.position.at(named));
+        const size_t portCount = portsOf[i][0] == portsOf[i][1] ? 1 : 2;
+        bool renamesAll[2] = {false, false};
+        for (size_t end = 0; end < portCount; ++end) {
+            PortNaming& port = ports[portsOf[i][end]];
+            renamesAll[end] = !port.named || port.name != name;
+            if (renamesAll[end]) {
+                for (const size_t k : *wiresAt[portsOf[i][end]]) {
+                    if (reaches(k)) {
+                        visit.push_back(k);
+                    }
+                }
+            } else {
+                for (auto it = wholeList ? port.unsettled.begin() : port.unsettled.upper_bound(i);
+                     it != port.unsettled.end(); ++it) {
+                    if (*it != i) {
+                        visit.push_back(*it);
+                    }
+                }
+            }
+        }
+        if (const auto named = namesByNet.find(name); named != namesByNet.end()) {
+            for (const auto& [net, positions] : named->second) {
+                if (net == nets.netOf[i]) {
+                    continue;
+                }
+                for (auto it = wholeList ? positions.begin() : positions.upper_bound(i);
+                     it != positions.end(); ++it) {
+                    if (*it != i) {
+                        visit.push_back(*it);
+                    }
+                }
+            }
         }
         sortUnique(visit);
-        const std::string& name = current->getName();
         for (const size_t k : visit) {
-            if (k == i || (ioName.empty() && k < i)) {
-                continue;
-            }
             Connection* other = m_connections[k].get();
             if (other->sharesPort(*current)) {
-                m_names.renameConnection(other, name);
+                rename(k, name);
                 other->setNameHidden(true);
                 other->setValueHidden(true);
             } else if (other->getName() == name && nets.netOf[k] != nets.netOf[i]) {
-                m_names.renameConnection(other, makeUniqueName(other->getName(), false));
+                rename(k, makeUniqueName(other->getName(), false));
             }
         }
         if (!ioName.empty()) {
             current->setNameHidden(false);
             current->setValueHidden(false);
         }
+        // Every wire this connection reaches at its ports now bears its name, hidden.
+        for (size_t end = 0; end < portCount; ++end) {
+            PortNaming& port = ports[portsOf[i][end]];
+            if (renamesAll[end]) {
+                port.named = true;
+                port.name = name;
+                port.unsettled.clear();
+                for (const size_t k : *wiresAt[portsOf[i][end]]) {
+                    if (!reaches(k)) {
+                        port.unsettled.insert(k);
+                    }
+                }
+            } else {
+                port.unsettled.erase(wholeList ? port.unsettled.begin() : port.unsettled.upper_bound(i),
+                                     port.unsettled.end());
+                if (wholeList) {
+                    port.unsettled.insert(i);
+                }
+            }
+        }
+        changed(i);
     }
 }
+
+namespace {
+
+/// Walking from a port along a wire: its points from the port's end.
+struct Walk {
+    std::array<Point, Connection::maxPoints> points{};
+    int count = 0;
+
+    Walk(const Connection& connection, const PortInstance* from) {
+        count = std::clamp(connection.getCount(), 0, Connection::maxPoints);
+        // A wire from a port to itself is walked from its first end, as
+        // `Connection::findJunction` walks it.
+        const bool forward = connection.getPort1() == from;
+        for (int i = 0; i < count; ++i) {
+            points[i] = connection.getPoint(forward ? i : count - 1 - i);
+        }
+    }
+};
+
+bool pointBefore(const Point& a, const Point& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+}
+
+bool walkBefore(const Walk& a, const Walk& b) {
+    for (int i = 0; i < a.count && i < b.count; ++i) {
+        if (a.points[i] != b.points[i]) {
+            return pointBefore(a.points[i], b.points[i]);
+        }
+    }
+    return a.count < b.count;
+}
+
+/// The port of two wires that `Connection::findJunction` walks them from,
+/// the earlier wire asked: the first of their ends that both share.
+const PortInstance* sharedEnd(const Connection& a, const Connection& b) {
+    if (a.getPort1() == b.getPort1() || a.getPort1() == b.getPort2()) {
+        return a.getPort1();
+    }
+    return a.getPort2();
+}
+
+/// The junctions of wires leaving one point along the same first `depth`
+/// points (walks sorted, from `first` to `last`): two walks part where their
+/// next points differ. Of two next points the same way the nearer is a
+/// junction, unless both are as near; going opposite ways they part at the
+/// point they share. So a next point is a junction when a farther one goes
+/// its way (or, for one that stays, any other goes anywhere), and the shared
+/// point when next points go both ways.
+template <typename Add>
+void addPartings(const std::vector<Walk>& walks, size_t first, size_t last, int depth, const Add& add) {
+    // Walks that end here part from none.
+    while (first < last && walks[first].count <= depth) {
+        ++first;
+    }
+    if (last - first < 2) {
+        return;
+    }
+    const Point shared = walks[first].points[depth - 1];
+    const auto sumOf = [&shared](const Point& next) {
+        return int64_t{next.x} - shared.x + int64_t{next.y} - shared.y;
+    };
+    int64_t farthestUp = 0;   // the largest sum of those going right or down, or staying
+    int64_t farthestDown = 0; // the smallest of those going left or up, or staying
+    bool anyMoves = false;
+    size_t groups = 0;
+    for (size_t k = first; k < last; ++k) {
+        if (k == first || walks[k].points[depth] != walks[k - 1].points[depth]) {
+            ++groups;
+            const int64_t sum = sumOf(walks[k].points[depth]);
+            farthestUp = std::max(farthestUp, sum);
+            farthestDown = std::min(farthestDown, sum);
+            anyMoves = anyMoves || sum != 0;
+        }
+    }
+    if (groups > 1) {
+        if (farthestUp > 0 && farthestDown < 0) {
+            add(shared);
+        }
+        for (size_t k = first; k < last; ++k) {
+            if (k == first || walks[k].points[depth] != walks[k - 1].points[depth]) {
+                const int64_t sum = sumOf(walks[k].points[depth]);
+                if ((sum > 0 && farthestUp > sum) || (sum < 0 && farthestDown < sum) ||
+                    (sum == 0 && anyMoves)) {
+                    add(walks[k].points[depth]);
+                }
+            }
+        }
+    }
+    for (size_t k = first; k < last;) {
+        size_t end = k + 1;
+        while (end < last && walks[end].points[depth] == walks[k].points[depth]) {
+            ++end;
+        }
+        addPartings(walks, k, end, depth + 1, add);
+        k = end;
+    }
+}
+
+} // namespace
 
 void Schematic::updateJunctions() {
     m_junctions.clear();
@@ -196,19 +410,55 @@ void Schematic::updateJunctions() {
         }
     };
     std::unordered_set<Point, PointHash> seen;
-    std::vector<size_t> visit;
-    for (size_t a = 0; a < m_connections.size(); ++a) {
-        visit.clear();
-        adjacency.appendNeighbours(*m_connections[a], visit);
-        sortUnique(visit);
-        for (const size_t b : visit) {
-            if (b <= a) {
+    const auto add = [&](const Point& point) {
+        if (seen.insert(point).second) {
+            m_junctions.push_back(point);
+        }
+    };
+    // Each pair of wires parts at one of the ports they share: the wires at
+    // a port are sorted by their walks from it, so that those that part
+    // first are found together, not pair by pair.
+    std::unordered_set<const PortInstance*> done;
+    std::vector<Walk> walks;
+    std::unordered_set<const PortInstance*> farEnds;
+    for (const auto& connection : m_connections) {
+        for (const PortInstance* port : {connection->getPort1(), connection->getPort2()}) {
+            const std::vector<size_t>& wires = adjacency.atPort.at(port);
+            if (wires.size() < 2 || !done.insert(port).second) {
                 continue;
             }
-            Point point;
-            if (m_connections[a]->findJunction(*m_connections[b], point) && seen.insert(point).second) {
-                m_junctions.push_back(point);
+            walks.clear();
+            farEnds.clear();
+            bool pairwise = false;
+            for (const size_t k : wires) {
+                const Connection& wire = *m_connections[k];
+                const PortInstance* farEnd = wire.getPort1() == port ? wire.getPort2() : wire.getPort1();
+                // Two wires between the same two ports part at the one the
+                // earlier names first, and walks from different points part
+                // where each started: those few go pair by pair.
+                pairwise = pairwise || (farEnd != port && !farEnds.insert(farEnd).second);
+                walks.emplace_back(wire, port);
+                if (walks.back().count < 2) {
+                    walks.pop_back();
+                } else if (walks.back().points[0] != walks.front().points[0]) {
+                    pairwise = true;
+                }
             }
+            if (pairwise) {
+                for (size_t a = 0; a < wires.size(); ++a) {
+                    for (size_t b = a + 1; b < wires.size(); ++b) {
+                        const Connection& first = *m_connections[wires[a]];
+                        const Connection& second = *m_connections[wires[b]];
+                        Point point;
+                        if (sharedEnd(first, second) == port && first.findJunction(second, point)) {
+                            add(point);
+                        }
+                    }
+                }
+                continue;
+            }
+            std::sort(walks.begin(), walks.end(), walkBefore);
+            addPartings(walks, 0, walks.size(), 1, add);
         }
     }
 }

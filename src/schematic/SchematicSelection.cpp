@@ -3,7 +3,9 @@
 #include "schematic/SchematicSelection.h"
 
 #include "compiler/SchematicTranslator.h"
+#include "foundation/ApplicationException.h"
 #include "foundation/Log.h"
+#include "foundation/Options.h"
 #include "foundation/Xml.h"
 #include "platform/Clipboard.h"
 #include "platform/Geometry.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
 #include <unordered_set>
 #include <utility>
 
@@ -148,10 +151,17 @@ void SchematicSelection::paste(Clipboard& clipboard) {
     if (text == m_copiedXml) {
         // Saturates instead of overflowing for an absurd grid; the move is
         // clamped to the sheet anyway.
-        m_pasteOffset = saturateToInt(int64_t{m_pasteOffset} + 2 * int64_t{m_document.getGridSize()});
+        const int32_t offset = saturateToInt(int64_t{m_pasteOffset} + 2 * int64_t{m_document.getGridSize()});
         // Room first: a move clamped to the sheet's edge would put a copy
-        // pasted in a corner onto the one pasted before it.
-        growSheetToHoldSelection(m_pasteOffset);
+        // pasted in a corner onto the one pasted before it, off the grid.
+        // A sheet that cannot grow so far takes no copy there at all.
+        growSheetToHoldSelection(offset);
+        if (!selectionMovesFreely(offset)) {
+            throw ApplicationException("No room on the sheet for another copy: a sheet grows to " +
+                                       std::to_string(Options::maxSheetSize) + " × " +
+                                       std::to_string(Options::maxSheetSize) + " at most.");
+        }
+        m_pasteOffset = offset;
         m_document.moveSelection(m_pasteOffset, m_pasteOffset);
         // The move keeps the instances on the sheet, not the wires they take along.
         growSheetToHoldSelection();
@@ -200,6 +210,18 @@ void SchematicSelection::growSheetToHoldSelection(int32_t offset) {
             return;
         }
     }
+}
+
+bool SchematicSelection::selectionMovesFreely(int32_t offset) const {
+    // As far as `Schematic::moveSelection` moves the instances before the
+    // sheet's edge stops it.
+    for (const auto& instance : m_document.getInstances()) {
+        if (instance->isSelected() && (int64_t{instance->getRight()} + offset > m_document.getWidth() ||
+                                       int64_t{instance->getBottom()} + offset > m_document.getHeight())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 size_t SchematicSelection::dropSecondDrivers(size_t first) {

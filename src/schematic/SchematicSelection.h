@@ -52,6 +52,8 @@ private:
     /// selected elements, moved by `offset` both ways, lie on it with their
     /// pins, a grid step from its edges.
     void growSheetToHoldSelection(int32_t offset = 0);
+    /// Moved by `offset` right and down, no selected instance would pass the sheet's edge.
+    bool selectionMovesFreely(int32_t offset) const;
 
     Schematic& m_document;
     /// The text last copied, or last pasted as a new text; never stored.

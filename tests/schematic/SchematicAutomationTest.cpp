@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using docfix::Document;
 using docfix::LogCapture;
 using docfix::written;
@@ -29,6 +32,24 @@ std::vector<std::string> valueInstances(const Schematic& doc) {
 }
 
 using Names = std::vector<std::string>;
+
+/// "Value1 on g" for each Value block whose body shares more than an edge with another block's.
+std::vector<std::string> valueBlocksOnOthers(const Schematic& doc) {
+    std::vector<std::string> found;
+    for (const auto& value : doc.getInstances()) {
+        if (value->getBlock().getName() != "Value") {
+            continue;
+        }
+        for (const auto& other : doc.getInstances()) {
+            if (other != value &&
+                std::min(value->getRight(), other->getRight()) > std::max(value->getX(), other->getX()) &&
+                std::min(value->getBottom(), other->getBottom()) > std::max(value->getY(), other->getY())) {
+                found.push_back(value->getName() + " on " + other->getName());
+            }
+        }
+    }
+    return found;
+}
 
 } // namespace
 
@@ -191,13 +212,69 @@ TEST(SchematicValueBlocks, PlacedBesideEachUnwiredInput) {
    <binstance name="top" block="Sink" x="0" y="0"/>)"));
     // g.i at (200, 100): x = 200 − 16 − 32 → 144 on the grid, y = 100 − 8.
     // s.top faces up at (316, 200): x = 268 → 256, y = 200 − 16 − 8.
-    // Inout and acausal ports get none; near the corner nothing goes below 0.
-    EXPECT_EQ(valueInstances(*doc), (Names{"Value1@144,92", "Value2@256,176", "Value3@0,8", "Value4@0,0"}));
+    // Inout and acausal ports get none; near the corner nothing goes below
+    // 0, nor onto edge and top stacked there: Value3 goes below them, Value4 below Value3.
+    EXPECT_EQ(valueInstances(*doc), (Names{"Value1@144,92", "Value2@256,176", "Value3@0,32", "Value4@0,48"}));
     const Connection& wire = *doc->findConnection("Value1_o_1");
     EXPECT_EQ(wire.getPort1(), doc->findBlockInstance("Value1")->findPort("o"));
     EXPECT_EQ(wire.getPort2(), doc->findBlockInstance("g")->findPort("i"));
     EXPECT_TRUE(log.lines.empty());
     EXPECT_FALSE(doc->isModified()) << "additions alone do not mark a file just opened";
+}
+
+TEST(SchematicValueBlocks, NeverPlacedOnAnotherBlock) {
+    struct Case {
+        const char* what;
+        const char* content;
+        Names expected;
+    };
+    // g.i at (200, 100) takes its Value block at (144, 92) when that is free;
+    // s.top, facing up at (316, 200), at (256, 176).
+    const Case cases[] = {
+        {"a block standing where it would go: just left of it, on the grid",
+         R"(<binstance name="g" block="Gain" x="200" y="84"/>
+   <binstance name="stand" block="IntInput" x="150" y="96"/>)",
+         {"Value1@112,92"}},
+        {"a row of blocks there: past all of them",
+         R"(<binstance name="g" block="Gain" x="200" y="84"/>
+   <binstance name="stand" block="IntInput" x="144" y="96"/>
+   <binstance name="beside" block="IntInput" x="112" y="88"/>)",
+         {"Value1@80,92"}},
+        {"an input facing up: above the block standing there",
+         R"(<binstance name="s" block="Sink" x="300" y="200"/>
+   <binstance name="stand" block="IntInput" x="256" y="170"/>)",
+         {"Value1@256,154"}},
+        {"no room left of an input at the sheet's edge: below its own place",
+         R"(<binstance name="g" block="Gain" x="16" y="100"/>)",
+         {"Value1@0,132"}},
+        {"two inputs one above the other: each its own place, edge to edge",
+         R"(<binstance name="a" block="Add" x="200" y="84"/>)",
+         {"Value1@144,84", "Value2@144,100"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc(sheetWith(valuing, c.content));
+        EXPECT_EQ(valueInstances(*doc), c.expected);
+        EXPECT_EQ(valueBlocksOnOthers(*doc), Names{});
+        EXPECT_EQ(docfix::reopened(*doc, doc.options), written(*doc)) << "the sheet reads back as it is";
+    }
+}
+
+TEST(SchematicValueBlocks, NoneLiesOnAnotherBlockOnRandomSheets) {
+    const char* blocks[] = {"Add", "Gain", "Sink", "IntInput", "Output", "Value"};
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        std::string content;
+        for (int i = 0; i < 12; ++i) {
+            content += "<binstance name=\"b" + std::to_string(i) + "\" block=\"" + blocks[pick(6)] +
+                       "\" x=\"" + std::to_string(8 * pick(40)) + "\" y=\"" + std::to_string(8 * pick(40)) +
+                       "\"/>";
+        }
+        Document doc(sheetWith(valuing, content));
+        EXPECT_EQ(valueBlocksOnOthers(*doc), Names{});
+    }
 }
 
 TEST(SchematicValueBlocks, FollowTheWiresOfTheirInputs) {

@@ -2,11 +2,13 @@
 
 #include "foundation/Files.h"
 #include "foundation/Text.h"
+#include "support/PropertyRuns.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 using docfix::Document;
 using docfix::HiddenFlags;
@@ -213,15 +215,34 @@ struct ReferenceNaming {
     }
 };
 
+/// The junctions of every pair of wires, as a set.
+std::set<std::pair<int32_t, int32_t>> pairwiseJunctions(const Schematic& schematic) {
+    std::set<std::pair<int32_t, int32_t>> dots;
+    const auto& wires = schematic.getConnections();
+    for (size_t a = 0; a < wires.size(); ++a) {
+        for (size_t b = a + 1; b < wires.size(); ++b) {
+            Point point;
+            if (wires[a]->findJunction(*wires[b], point)) {
+                dots.insert({point.x, point.y});
+            }
+        }
+    }
+    return dots;
+}
+
 } // namespace
 
+// Random sheets whose wires crowd onto a few ports, so that many wires share
+// one; QUENTA_LONG_PROPERTY=N runs N sheets, QUENTA_PROPERTY_SEED=S starts at S.
 TEST(SchematicNetNames, AgreesWithTheNetRuleOnRandomSheets) {
-    std::mt19937 random(11);
-    const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     const char* blocks[] = {"Add", "Gain", "Input", "Output", "IntInput", "IntOutput", "Bus", "Sink"};
     const char* pool[] = {"x", "x1", "x2", "y", "y3", "n", "Unnamed1", "7", "i0"};
-    for (int round = 0; round < 150; ++round) {
-        SCOPED_TRACE(round);
+    const int rounds = property_runs::sequences(150);
+    for (int round = 0; round < rounds; ++round) {
+        const uint32_t seed = property_runs::firstSeed() + 10 + static_cast<uint32_t>(round);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
         std::ostringstream xml;
         xml << R"(<schematic width="2000" height="2000"><editor gridsize="16" alignports="false" autovalue="false"/>)";
         const size_t count = 3 + pick(6);
@@ -239,17 +260,26 @@ TEST(SchematicNetNames, AgreesWithTheNetRuleOnRandomSheets) {
                 ports.push_back(port.get());
             }
         }
-        const size_t wires = 2 + pick(14);
+        const size_t hubs = 1 + pick(std::min<size_t>(3, ports.size()));
+        const auto end = [&]() -> const PortInstance* {
+            return ports[pick(2) == 0 ? pick(hubs) : pick(ports.size())];
+        };
+        const size_t wires = 2 + pick(round % 2 == 0 ? 14 : 40);
         std::ostringstream more;
         more << "<schematic>";
         for (size_t w = 0; w < wires; ++w) {
-            const PortInstance* a = ports[pick(ports.size())];
-            const PortInstance* b = ports[pick(ports.size())];
+            const PortInstance* a = end();
+            const PortInstance* b = end();
             more << "<connection name=\"c" << w << "\" port1=\"" << a->getInstanceName() << "."
                  << a->getName() << "\" port2=\"" << b->getInstanceName() << "." << b->getName() << "\"/>";
         }
         more << "</schematic>";
         doc->readXml(*parseXmlElement(more.str()), false);
+        // Instances moved without routing their wires again: walks from one
+        // port that start at different points.
+        if (pick(4) == 0) {
+            doc->getInstances()[pick(doc->getInstances().size())]->move(16, 0);
+        }
         // Names as a user might leave them, then the rule applied once more.
         for (const auto& connection : doc->getConnections()) {
             doc->setText(connection.get(), pool[pick(std::size(pool))]);
@@ -274,5 +304,11 @@ TEST(SchematicNetNames, AgreesWithTheNetRuleOnRandomSheets) {
                                             reference.names.begin()]
                           .get());
         }
+        doc->updateJunctions();
+        std::set<std::pair<int32_t, int32_t>> dots;
+        for (const Point& dot : doc->getJunctions()) {
+            ASSERT_TRUE(dots.insert({dot.x, dot.y}).second) << "one dot twice";
+        }
+        ASSERT_EQ(dots, pairwiseJunctions(*doc));
     }
 }

@@ -3,6 +3,7 @@
 // happens when the clipboard or its text fails.
 
 #include "SchematicFixtures.h"
+#include "foundation/ApplicationException.h"
 
 #include "platform/MemoryClipboard.h"
 #include "platform/qt/QtClipboard.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <sstream>
 
 using docfix::Document;
@@ -223,37 +226,71 @@ TEST(SchematicClipboard, CopyThenPastesStepTwoGridUnitsEach) {
 TEST(SchematicClipboard, RepeatedPastesInACornerLandApartOnAGrownSheet) {
     struct Case {
         const char* what;
+        const char* sheet; ///< width and height before the pastes
         const char* grid;
-        Point expected[4];
-        Point sheet[4]; ///< the sheet's width and height after each paste
+        Point at;                         ///< where Gain1 (32 × 32) stands
+        std::optional<Point> expected[4]; ///< none: the paste is refused
+        Point size[4];                    ///< the sheet's width and height after each paste
     };
-    // Gain1 (32 × 32) near the corner of a 640 × 400 sheet.
     const Case cases[] = {
         {"each copy two grid steps on, the sheet a grid step beyond it",
+         R"(width="640" height="400")",
          "16",
-         {{624, 384}, {656, 416}, {688, 448}, {720, 480}},
+         {592, 352},
+         {Point{624, 384}, Point{656, 416}, Point{688, 448}, Point{720, 480}},
          {{672, 432}, {704, 464}, {736, 496}, {768, 528}}},
-        {"a huge grid neither overflows nor leaves the largest sheet",
-         "2000000000",
-         {{8159, 8159}, {8159, 8159}, {8159, 8159}, {8159, 8159}},
+        {"on the largest sheet, copies land apart on the grid until there is no room",
+         R"(width="8191" height="8191")",
+         "16",
+         {8032, 8032},
+         {Point{8064, 8064}, Point{8096, 8096}, Point{8128, 8128}, std::nullopt},
          {{8191, 8191}, {8191, 8191}, {8191, 8191}, {8191, 8191}}},
+        {"a huge grid neither overflows nor leaves a copy over the one before",
+         R"(width="640" height="400")",
+         "2000000000",
+         {592, 352},
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+         {{640, 400}, {640, 400}, {640, 400}, {640, 400}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string text = std::string(R"(<schematic width="640" height="400">
-   <editor gridsize=")") + c.grid +
+        const std::string text = std::string("<schematic ") + c.sheet + R"(>
+   <editor gridsize=")" + c.grid +
                                  R"(" alignports="false" autovalue="false"/>
-   <binstance name="Gain1" block="Gain" x="592" y="352"/>
+   <binstance name="Gain1" block="Gain" x=")" +
+                                 std::to_string(c.at.x) + R"(" y=")" + std::to_string(c.at.y) + R"("/>
 </schematic>)";
         Document doc(text);
         Board board;
         doc->selectAll();
         doc->copy(board.clipboard);
+        int copies = 0;
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
-            doc->paste(board.clipboard);
-            EXPECT_EQ(place(*doc, ("Gain" + std::to_string(i + 2)).c_str()), c.expected[i]);
-            EXPECT_EQ((Point{doc->getWidth(), doc->getHeight()}), c.sheet[i]);
+            const std::string before = written(*doc);
+            if (!c.expected[i]) {
+                try {
+                    doc->paste(board.clipboard);
+                    ADD_FAILURE() << "the paste was taken";
+                } catch (const ApplicationException& e) {
+                    EXPECT_EQ(std::string(e.what()),
+                              "No room on the sheet for another copy: a sheet grows to 8191 × 8191 at most.");
+                }
+                EXPECT_EQ(written(*doc), before) << "nothing of the refused paste stays";
+            } else {
+                doc->paste(board.clipboard);
+                ++copies;
+                EXPECT_EQ(place(*doc, ("Gain" + std::to_string(copies + 1)).c_str()), *c.expected[i]);
+            }
+            EXPECT_EQ((Point{doc->getWidth(), doc->getHeight()}), c.size[i]);
+        }
+        EXPECT_EQ(doc->getInstances().size(), static_cast<size_t>(copies + 1));
+        // The copies lie apart, each on the grid.
+        std::set<std::pair<int32_t, int32_t>> places;
+        for (const auto& instance : doc->getInstances()) {
+            EXPECT_TRUE(places.insert({instance->getX(), instance->getY()}).second) << instance->getName();
+            EXPECT_EQ((instance->getX() - c.at.x) % doc->getGridSize(), 0) << instance->getName();
+            EXPECT_EQ((instance->getY() - c.at.y) % doc->getGridSize(), 0) << instance->getName();
         }
     }
 }

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 class MainWindowSession {
@@ -80,6 +81,13 @@ public:
         EXPECT_TRUE(controller.openFile(m_files.path(name))) << name;
         const int slot = controller.slotOfFile(m_files.path(name));
         return slot == 0 ? nullptr : dynamic_cast<Schematic*>(controller.getDocument(slot).source.get());
+    }
+
+    /// The sheet's text as it would be saved.
+    static std::string sheetText(const Schematic& schematic) {
+        std::ostringstream text;
+        schematic.writeDocument(text, "");
+        return text.str();
     }
 
     /// What `withDialog` expects of the dialog once `use` has played the user.

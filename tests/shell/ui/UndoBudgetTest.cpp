@@ -14,16 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string docText(const Schematic& schematic) {
-    std::ostringstream text;
-    schematic.writeDocument(text, "");
-    return text.str();
-}
 
 TEST(UndoBudget, UndoAfterAPasteOverTheBudgetTakesBackTheWholePaste) {
     MainWindowSession user("undo-budget");
@@ -48,7 +41,7 @@ TEST(UndoBudget, UndoAfterAPasteOverTheBudgetTakesBackTheWholePaste) {
     user.key("EditCopy1", Qt::Key_C, Qt::ControlModifier);
     user.key("EditPaste1", Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(schematic.getInstances().size(), 80u);
-    const std::string pasted = docText(schematic);
+    const std::string pasted = MainWindowSession::sheetText(schematic);
     ASSERT_TRUE(QTest::qWaitFor([&] { return user.form().action("EditUndo1")->text() == "Undo Paste"; }));
     user.key("EditUndo1", Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(schematic.canUndo()) << "the offset move and the paste were the edit";
@@ -56,7 +49,7 @@ TEST(UndoBudget, UndoAfterAPasteOverTheBudgetTakesBackTheWholePaste) {
     EXPECT_EQ(schematic.findBlockInstance("g0")->getX(), 16);
 
     user.key("EditRedo1", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(docText(schematic), pasted);
+    EXPECT_EQ(MainWindowSession::sheetText(schematic), pasted);
     ASSERT_NE(schematic.findBlockInstance("g40"), nullptr) << "g0's copy";
     EXPECT_EQ(schematic.findBlockInstance("g40")->getX(), 16 + 32) << "the copies with their offset";
     EXPECT_FALSE(schematic.canRedo());
