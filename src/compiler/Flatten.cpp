@@ -456,6 +456,7 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
     flat->m_inputs.reserve(m_inputs.size());
     flat->m_outputs.reserve(m_outputs.size());
     NameBatch batch(flat->m_names, size.equations + size.signals);
+    flat->addCopiedFrame(*this, std::string());
     copyWithoutCalls(this, flat.get(), NotedNames{flat.get(), &batch});
     flat->m_names.add(batch);
     return flat;
@@ -470,6 +471,7 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
     // The recursion check runs before; this only keeps a missed cycle from copying forever.
     std::unordered_set<const Node*> open{source};
     const SearchedNames names{flat};
+    flat->addCopiedFrame(*source, prefix);
     stack.push_back(
         {source, prefix, copySignals(source, flat, prefix, names), 0, nullptr, std::string(), nullptr});
     std::string ahead;
@@ -500,6 +502,7 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
                                 "Recursive call of node " + callee->getName() + ".");
         }
         std::string sub = joined(frame.prefix, equation.getName(), "/");
+        flat->addCopiedFrame(*callee, sub);
         SignalCopies signals = copySignals(callee, flat, sub, names);
         stack.push_back(
             {callee, std::move(sub), std::move(signals), 0, &equation, frame.prefix, &frame.signals});
