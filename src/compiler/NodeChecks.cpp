@@ -130,7 +130,8 @@ bool Node::checkEquationsResolved(CompilerMessages& messages) {
             continue;
         }
         // A call the reader noted is named as written: by the node it
-        // calls and its expression, pointing there.
+        // calls and its expression, pointing there (not by the name the
+        // reader gave the call).
         const std::string described = describeEquation(*equation);
         MessagePlace place = placeOf(*equation);
         if (described.starts_with("expression ") && !place.fileName.empty()) {
@@ -138,7 +139,7 @@ bool Node::checkEquationsResolved(CompilerMessages& messages) {
             messages.addError(MessageId::EquationNotResolved,
                               "Call of node " + equation->getCalleeName() + " in " + described +
                                   " not resolved in node " + m_name + ": no node of that name is defined.",
-                              this, equation.get(), nullptr, place);
+                              this, nullptr, nullptr, place);
         } else {
             messages.addError(MessageId::EquationNotResolved,
                               "Equation " + std::string(equation->getName()) + " not resolved in node " +

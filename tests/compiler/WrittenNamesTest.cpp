@@ -50,9 +50,9 @@ TEST(WrittenNames, ACallOfANodeNothingDefinesIsNamedAndPlacedAsWritten) {
     EXPECT_EQ(lines(compiler.getMessages()),
               (std::vector<std::string>{
                   "2007 Call of node nosuch in expression 'nosuch(x)' at line 3, column 7 not resolved in node t: "
-                  "no node of that name is defined. [t|nosuch1|] /p/t.lus:3,7+6",
+                  "no node of that name is defined. [t||] /p/t.lus:3,7+6",
                   "2007 Call of node other in expression 'other(y)' at line 4, column 7 not resolved in node t: "
-                  "no node of that name is defined. [t|other1|] /p/t.lus:4,7+5"}));
+                  "no node of that name is defined. [t||] /p/t.lus:4,7+5"}));
 }
 
 TEST(WrittenNames, AnOutputReadAndNeverWrittenIsSaidOfItsNodeAtCompile) {
