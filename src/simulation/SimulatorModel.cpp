@@ -174,6 +174,7 @@ void SimulatorModel::reset() {
     m_firstByLeafName.clear();
     m_limitWarned.clear();
     m_instantCount = 0;
+    m_faultSignal = -1;
 }
 
 bool SimulatorModel::checkNode(const Node& top, CompilerMessages& messages) {
@@ -638,6 +639,7 @@ void SimulatorModel::computeInstant() {
 
 void SimulatorModel::throwMathError(std::size_t operation, const char* fault) const {
     const std::string instant = "Math error at instant " + toString(m_instantCount - 1) + " for ";
+    m_faultSignal = m_signalOfOperation[operation];
     // An equation the reader noted is named as the user wrote it: the
     // expression with its place, the signal it feeds, and the calls that lead
     // to it; the signals list keeps the copy's names.
