@@ -115,6 +115,9 @@ bool Compiler::checkNode(Node& node) {
         const bool outputs = node.checkOutputs(m_messages, true);
         passed = bound && inputs && constants && outputs;
     }
+    // An output that the node reads and never writes: said of this node, at
+    // its compile (a caller's simulation would only meet it flattened).
+    passed = node.checkOutputsWritten(m_messages) && passed;
     node.resolveTypes(m_messages);
     // Typing changes no binding: what the walk saw still holds.
     if (unused) {

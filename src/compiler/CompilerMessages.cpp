@@ -52,7 +52,24 @@ std::unique_ptr<CompilerMessage> CompilerMessages::build(MessageKind kind, int32
     message->text = text;
     message->nodeName = node ? node->getName() : m_contextNode;
     message->equationName = equation ? equation->getName() : m_contextEquation;
+    if (node && equation) {
+        // In a flattened copy: the node and the name the user wrote.
+        message->nodeName = node->writtenNodeName(equation->getName());
+        message->equationName = node->writtenName(equation->getName());
+    }
     return message;
+}
+
+void CompilerMessages::nameSignal(CompilerMessage& message, const Node* node, const Variable* variable) const {
+    if (!variable) {
+        message.variableName = m_contextVariable;
+        return;
+    }
+    message.variableName = variable->getName();
+    if (node) {
+        message.nodeName = node->writtenNodeName(variable->getName());
+        message.variableName = node->writtenName(variable->getName());
+    }
 }
 
 void CompilerMessages::addErrorMessage(std::unique_ptr<CompilerMessage> message) {
@@ -68,7 +85,22 @@ void CompilerMessages::addError(int32_t id, const std::string& text, const Node*
         return;
     }
     auto message = build(MessageKind::Error, id, text, node, equation);
-    message->variableName = variable ? variable->getName() : m_contextVariable;
+    nameSignal(*message, node, variable);
+    addErrorMessage(std::move(message));
+}
+
+void CompilerMessages::addError(int32_t id, const std::string& text, const Node* node,
+                                const Equation* equation, const Variable* variable, const MessagePlace& place) {
+    if (m_heldErrors >= errorLimit) {
+        m_detailTarget = DetailTarget::Dropped;
+        return;
+    }
+    auto message = build(MessageKind::Error, id, text, node, equation);
+    nameSignal(*message, node, variable);
+    message->fileName = place.fileName;
+    message->line = place.line;
+    message->column = place.column;
+    message->length = place.length;
     addErrorMessage(std::move(message));
 }
 
@@ -103,21 +135,21 @@ void CompilerMessages::addPositionedError(int32_t id, const std::string& text, c
 void CompilerMessages::addWarning(int32_t id, const std::string& text, const Node* node,
                                   const Equation* equation, const Variable* variable) {
     auto message = build(MessageKind::Warning, id, text, node, equation);
-    message->variableName = variable ? variable->getName() : m_contextVariable;
+    nameSignal(*message, node, variable);
     addUnique(std::move(message));
 }
 
 void CompilerMessages::addInfo(const std::string& text, const Node* node, const Equation* equation,
                                const Variable* variable) {
     auto message = build(MessageKind::Info, 0, text, node, equation);
-    message->variableName = variable ? variable->getName() : m_contextVariable;
+    nameSignal(*message, node, variable);
     addUnique(std::move(message));
 }
 
 void CompilerMessages::addDetail(const std::string& text, const Node* node, const Equation* equation,
                                  const Variable* variable) {
     auto message = build(MessageKind::Detail, 0, text, node, equation);
-    message->variableName = variable ? variable->getName() : m_contextVariable;
+    nameSignal(*message, node, variable);
     if (m_detailTarget == DetailTarget::Dropped) {
         return;
     }

@@ -25,6 +25,14 @@ class Variable;
 
 enum class MessageKind : int32_t { Error = 1, Warning = 2, Info = 3, Detail = 4 };
 
+/// Where in a source file a message points: what a click on it opens.
+struct MessagePlace {
+    std::string fileName; ///< empty when the place is not known
+    int32_t line = 0;
+    int32_t column = 0;
+    int32_t length = 0;
+};
+
 /// One message; plain fields that the shell reads to list it.
 class CompilerMessage {
 public:
@@ -60,6 +68,9 @@ public:
     /// The signal name is recorded as given, even when empty.
     void addError(int32_t id, const std::string& text, const Node* node, const Equation* equation,
                   const std::string& variableName);
+    /// An error about a node's equation or signal that also points at `place` in its file.
+    void addError(int32_t id, const std::string& text, const Node* node, const Equation* equation,
+                  const Variable* variable, const MessagePlace& place);
     /// Node, equation and signal names stay empty; the context names are not used.
     void addPositionedError(int32_t id, const std::string& text, const std::string& fileName, int32_t line,
                             int32_t column, int32_t length);
@@ -93,6 +104,8 @@ private:
     std::unique_ptr<CompilerMessage> build(MessageKind kind, int32_t id, const std::string& text,
                                            const Node* node, const Equation* equation) const;
     void addErrorMessage(std::unique_ptr<CompilerMessage> message);
+    /// The signal's name, and in a flattened copy the node, as the user wrote them.
+    void nameSignal(CompilerMessage& message, const Node* node, const Variable* variable) const;
 
     struct MessageHash {
         std::size_t operator()(const CompilerMessage* message) const;

@@ -56,7 +56,8 @@ bool Equation::isNativeCall() const {
 
 const std::string& Equation::ownerName() const {
     static const std::string none;
-    return m_owner ? m_owner->getName() : none;
+    // In a flattened copy, the node whose text wrote the equation.
+    return m_owner ? m_owner->writtenNodeName(m_name.view()) : none;
 }
 
 CompilerMessages* Equation::typeMessages() const {
@@ -277,8 +278,8 @@ Variable* Equation::lookUpVariable(std::size_t i, CompilerMessages* messages) {
         }
     } else if (messages) {
         messages->addError(MessageId::UnknownSignal,
-                           "Unknown signal " + std::string(binding.actual()) + " in node " + ownerName() +
-                               ".",
+                           "Unknown signal " + std::string(m_owner->writtenName(binding.actual())) +
+                               " in node " + ownerName() + ".",
                            m_owner, this);
     }
     return variable;
@@ -395,9 +396,11 @@ bool Equation::addAllOutputsToVector(SignalList& outputs, CompilerMessages* mess
         }
         if (outputs.contains(variable)) {
             if (messages) {
+                // Named as its node writes it, also in a flattened copy.
+                const Node& owner = *variable->getOwner();
                 messages->addError(MessageId::MultipleSources,
-                                   "Multiple sources for signal " + std::string(binding.actual()) +
-                                       " in node " + ownerName() + ".",
+                                   "Multiple sources for signal " + std::string(owner.writtenName(binding.actual())) +
+                                       " in node " + owner.writtenNodeName(binding.actual()) + ".",
                                    m_owner, nullptr, variable);
             }
             single = false;

@@ -466,6 +466,7 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
     flat->m_inputs.reserve(m_inputs.size());
     flat->m_outputs.reserve(m_outputs.size());
     NameBatch batch(flat->m_names, size.equations + size.signals);
+    flat->addCopiedFrame(*this, std::string());
     copyWithoutCalls(this, flat.get(), NotedNames{flat.get(), &batch});
     flat->m_names.add(batch);
     return flat;
@@ -482,6 +483,7 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
     const SearchedNames names{flat};
     // The prefix of the frame on top and, beyond it, what a closed frame left.
     std::string path = prefix;
+    flat->addCopiedFrame(*source, path);
     stack.push_back(
         {source, &path, path.size(), copySignals(source, flat, path, names), 0, nullptr, 0, nullptr});
     std::string ahead;
@@ -513,6 +515,7 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
         }
         path.resize(frame.prefixLength);
         path.append(equation.getName()).append("/");
+        flat->addCopiedFrame(*callee, path);
         SignalCopies signals = copySignals(callee, flat, path, names);
         stack.push_back({callee, &path, path.size(), std::move(signals), 0, &equation, frame.prefixLength,
                          &frame.signals});

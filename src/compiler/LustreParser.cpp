@@ -385,6 +385,7 @@ std::unique_ptr<Node> LustreParser::parseNode() {
     }
     auto node = std::make_unique<Node>();
     node->setSourceText(m_text);
+    node->setSourceFile(m_fileName);
     m_node = node.get();
     m_nesting = 0;
     m_declaredLikeHidden = false;
@@ -684,10 +685,9 @@ void LustreParser::parseEquation() {
         return;
     }
     Equation* top = equationOf(expression);
-    if (expression.equation) {
-        m_node->noteEquation(top, expression.start.line, expression.start.column, expression.end.line,
-                             expression.end.column);
-    }
+    // Also a bare signal's copy (`o = b;`): a message about it quotes the `b`.
+    m_node->noteEquation(top, expression.start.line, expression.start.column, expression.end.line,
+                         expression.end.column);
     if (top->getOperation() == OP_NODE) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             if (!targets[i].empty()) {

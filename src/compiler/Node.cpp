@@ -2,6 +2,7 @@
 
 #include "compiler/Node.h"
 
+#include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/FetchAhead.h"
 #include "compiler/GenericScanner.h"
@@ -524,6 +525,7 @@ std::vector<std::unique_ptr<Variable>> Node::unlistVariables(const std::function
     auto isGone = [&gone](Variable* variable) { return gone[variable->m_index] != 0; };
     std::erase_if(m_expressionNotes,
                   [&gone](const ExpressionNote& note) { return gone[note.variable->m_index] != 0; });
+    notesChanged();
     // A binding that still names a deleted signal keeps the name as its text,
     // as before the binding knew the signal, instead of pointing at nothing.
     for (const std::unique_ptr<Equation>& equation : m_equations) {
@@ -782,6 +784,7 @@ void Node::checkNameToHold(std::string_view name) const {
 void Node::noteExpression(const Variable* hidden, int line, int column, int endLine, int endColumn) {
     if (m_sourceText && line > 0 && column > 0) {
         m_expressionNotes.push_back(ExpressionNote{hidden, line, column, endLine, endColumn});
+        notesChanged();
     }
 }
 
@@ -805,6 +808,9 @@ void Node::noteReadAs(const Variable* hidden, std::string_view text) {
 }
 
 std::string Node::describeSignal(const Variable& variable) const {
+    if (!m_copiedFrames.empty()) {
+        return describeCopied(variable.getName(), false);
+    }
     const ExpressionNote* note = nullptr;
     for (const ExpressionNote& candidate : m_expressionNotes) {
         if (candidate.variable == &variable) {
@@ -823,6 +829,7 @@ void Node::noteEquation(const Equation* equation, int line, int column, int endL
         m_equationNotes.push_back({equation, false, ExpressionNote{nullptr, line, column, endLine, endColumn}});
         const_cast<Equation*>(equation)->m_noted = true;
         m_noteIndexValid = false;
+        notesChanged();
     }
 }
 
@@ -831,12 +838,14 @@ void Node::noteStart(const Equation* pre, int line, int column, int endLine, int
         m_equationNotes.push_back({pre, true, ExpressionNote{nullptr, line, column, endLine, endColumn}});
         const_cast<Equation*>(pre)->m_noted = true;
         m_noteIndexValid = false;
+        notesChanged();
     }
 }
 
 void Node::forgetNotes(const std::function<bool(const Equation*)>& going) {
     std::erase_if(m_equationNotes, [&going](const EquationNote& note) { return going(note.equation); });
     m_noteIndexValid = false;
+    notesChanged();
 }
 
 const Node::ExpressionNote* Node::findNote(const Equation& equation, bool start) const {
@@ -863,6 +872,7 @@ const Node::ExpressionNote* Node::findNote(const Equation& equation, bool start)
 
 std::string Node::describeEquation(const Equation& equation) const {
     // An intermediate result is named by the hidden signal that carries it.
+    // (In a copy the signal is found by its name, under its call's prefix.)
     for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
         const Binding& binding = equation.getBinding(i);
         if (binding.kind != BindingKind::Output) {
@@ -877,10 +887,41 @@ std::string Node::describeEquation(const Equation& equation) const {
             }
         }
     }
+    if (!m_copiedFrames.empty()) {
+        return describeCopied(equation.getName(), true);
+    }
     if (const ExpressionNote* note = findNote(equation, false)) {
         return quoteNote(*note);
     }
     return "equation " + std::string(equation.getName());
+}
+
+MessagePlace Node::placeOf(const Equation& equation) const {
+    if (!m_copiedFrames.empty()) {
+        return placeOfCopy(equation);
+    }
+    for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+        const Binding& binding = equation.getBinding(i);
+        const Variable* result = binding.variable();
+        if (binding.kind == BindingKind::Output && result && result->getOwner() == this &&
+            result->getDeclaredKind() == VariableKind::Hidden) {
+            for (const ExpressionNote& note : m_expressionNotes) {
+                if (note.variable == result) {
+                    return placeOfNote(m_sourceFile, note);
+                }
+            }
+        }
+    }
+    if (const ExpressionNote* note = findNote(equation, false)) {
+        return placeOfNote(m_sourceFile, *note);
+    }
+    return {};
+}
+
+MessagePlace Node::placeOfNote(const std::string& file, const ExpressionNote& note) {
+    // The length marks the expression where it fits on its first line.
+    const int32_t length = note.endLine == note.line && note.endColumn > note.column ? note.endColumn - note.column : 1;
+    return {file, note.line, note.column, length};
 }
 
 std::string Node::describeStart(const Equation& pre) const {
@@ -889,9 +930,13 @@ std::string Node::describeStart(const Equation& pre) const {
 }
 
 std::string Node::quoteNote(const ExpressionNote& noted) const {
+    return quoteNote(*m_sourceText, noted);
+}
+
+std::string Node::quoteNote(const std::string& sourceText, const ExpressionNote& noted) {
     const ExpressionNote* note = &noted;
     // Lines and columns are the scanner's, which reads the text after its byte-order mark.
-    std::string_view text = *m_sourceText;
+    std::string_view text = sourceText;
     text.remove_prefix(byteOrderMarkLength(text));
     const std::size_t begin = GenericScanner::offsetOf(text, note->line, note->column);
     const std::size_t end = std::max(begin, GenericScanner::offsetOf(text, note->endLine, note->endColumn));

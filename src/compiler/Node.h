@@ -40,6 +40,7 @@
 
 class CompilerMessages;
 class Equation;
+struct MessagePlace;
 
 /// For one type text of a node, its number of signals of each kind.
 struct TypeInfo {
@@ -234,8 +235,15 @@ public:
     /// the removal need not walk the equations again.
     bool passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind,
                            bool* unused = nullptr);
-    /// Node calls without called node (2007).
+    /// Node calls without called node (2007): a call the reader noted is
+    /// named by its callee and the expression as written, with the place of
+    /// the message at that expression, so that a click leads there.
     bool checkEquationsResolved(CompilerMessages& messages);
+    /// Outputs that some equation reads and none writes (2013), named with
+    /// the expression of their first read; an output no equation mentions is
+    /// `checkOutputs`' to report, and a target of a refused equation is not
+    /// reported (the reader's message is the one to read).
+    bool checkOutputsWritten(CompilerMessages& messages);
     /// Signals whose type is not resolved (2008).
     bool checkTypesResolved(CompilerMessages& messages);
     /// Primitive bindings that found no formal port (3014, 3015, 3016).
@@ -261,6 +269,15 @@ public:
     /// The text a reader read the node from, shared by the nodes of that
     /// text, for `noteExpression`.
     void setSourceText(std::shared_ptr<const std::string> text) { m_sourceText = std::move(text); }
+    /// The file that text came from, for messages that point into it.
+    void setSourceFile(std::string path) { m_sourceFile = std::move(path); }
+    const std::string& getSourceFile() const { return m_sourceFile; }
+    /// Where the expression of a noted equation begins (as `describeEquation`
+    /// finds it), also in a flattened copy; an empty file name when it was not noted.
+    MessagePlace placeOf(const Equation& equation) const;
+    /// 2013 for `signal`, which `reader` reads and no equation drives: named
+    /// as written, with the expression that reads it and its place.
+    void reportNotDriven(CompilerMessages& messages, const Variable& signal, const Equation& reader) const;
     /// Notes where the expression that `hidden`, a hidden signal of this
     /// node, carries is written: from its first token to just after its last.
     void noteExpression(const Variable* hidden, int line, int column, int endLine, int endColumn);
@@ -286,6 +303,28 @@ public:
     /// The start value of `pre` as written ("expression '0' at line 3,
     /// column 7"), or empty when it was not noted.
     std::string describeStart(const Equation& pre) const;
+
+    // ---- Names of a flattened copy ----
+    // A copy made by `flatten` remembers, for the prefix of each call it
+    // expanded ("c1/", "c1/g2/"; the top node's is empty), which node that
+    // call copied and what its reader noted, so that a message about a
+    // copied signal or equation names it as it stands in its node's text,
+    // after that node's source is gone. In any other node these give the
+    // node's own names.
+    /// The name of the node whose text wrote `name`, a signal or equation
+    /// name of this node: "f" for "c1/b" when c1 calls f.
+    const std::string& writtenNodeName(std::string_view name) const;
+    /// `name` as that node writes it: "b" for "c1/b".
+    std::string_view writtenName(std::string_view name) const;
+    /// For a name inside an expanded call: ", called in expression 'f(x)'
+    /// at line 9, column 7 of node t", one such part for each call from the
+    /// inside out; empty for a name of the top node.
+    std::string describeCalls(std::string_view name) const;
+    /// The signal the user wrote that the result of `equation` feeds: its
+    /// output, or, for an intermediate result of an expression, the first
+    /// signal the user named that it flows into within the same node
+    /// (through the equations that read it). Null when there is none.
+    const Variable* fedSignal(const Equation& equation) const;
     /// A reference text that names no signal for a reason the reader found
     /// (a range beyond its array): the look-ups report `reason` for it
     /// instead of an unknown signal, with the equation that reads it.
@@ -486,7 +525,30 @@ private:
         int32_t endColumn;
     };
     std::shared_ptr<const std::string> m_sourceText;
+    std::string m_sourceFile;
     std::vector<ExpressionNote> m_expressionNotes;
+    /// What a copy keeps of a node's notes: by name, since the node may go
+    /// while the copy lives (CopiedNames in Node.cpp). Made when a copy first
+    /// asks, and again after the notes changed.
+    struct NotesByName;
+    /// The place of a note of this node's text (or of a copied node's).
+    static MessagePlace placeOfNote(const std::string& file, const ExpressionNote& note);
+    mutable std::shared_ptr<const NotesByName> m_notesByName;
+    std::shared_ptr<const NotesByName> notesByName() const;
+    /// The nodes a flattened copy expanded, one per prefix (see `writtenNodeName`).
+    struct CopiedFrame {
+        std::string prefix;
+        std::shared_ptr<const NotesByName> notes;
+    };
+    std::vector<CopiedFrame> m_copiedFrames;
+    mutable std::unordered_map<std::string_view, std::size_t> m_frameIndex;
+    /// Called by the flattening for each node it copies, the top one first.
+    void addCopiedFrame(const Node& source, std::string prefix);
+    /// The frame of a copied name; null in a node that is no copy.
+    const CopiedFrame* frameOf(std::string_view name) const;
+    MessagePlace placeOfCopy(const Equation& equation) const;
+    /// `describeSignal` and `describeEquation` for a name of a copy.
+    std::string describeCopied(std::string_view name, bool equation) const;
     /// See `noteRefusedTarget`; few.
     std::vector<std::string> m_refusedTargets;
     /// See `noteEquation` and `noteStart` (`variable` null), in the order
@@ -506,6 +568,9 @@ private:
     const ExpressionNote* findNote(const Equation& equation, bool start) const;
     /// The notes' expression as written, with where it begins.
     std::string quoteNote(const ExpressionNote& note) const;
+    static std::string quoteNote(const std::string& sourceText, const ExpressionNote& note);
+    /// Forgets the notes by name made from the notes before a change.
+    void notesChanged() { m_notesByName.reset(); }
     /// The references kept as texts, with their places (`variable` null).
     std::vector<std::pair<std::string, ExpressionNote>> m_referenceNotes;
     /// See `refuseReference`; few, and looked at only for a text that names no signal.

@@ -129,11 +129,76 @@ bool Node::checkEquationsResolved(CompilerMessages& messages) {
         if (equation->getOperation() != OP_NODE || equation->getCalledNode()) {
             continue;
         }
-        messages.addError(MessageId::EquationNotResolved,
-                          "Equation " + std::string(equation->getName()) + " not resolved in node " + m_name +
-                              ".",
-                          this, equation.get());
+        // A call the reader noted is named as written: by the node it
+        // calls and its expression, pointing there (not by the name the
+        // reader gave the call).
+        const std::string described = describeEquation(*equation);
+        MessagePlace place = placeOf(*equation);
+        if (described.starts_with("expression ") && !place.fileName.empty()) {
+            place.length = static_cast<int32_t>(equation->getCalleeName().size());
+            messages.addError(MessageId::EquationNotResolved,
+                              "Call of node " + equation->getCalleeName() + " in " + described +
+                                  " not resolved in node " + m_name + ": no node of that name is defined.",
+                              this, nullptr, nullptr, place);
+        } else {
+            messages.addError(MessageId::EquationNotResolved,
+                              "Equation " + std::string(equation->getName()) + " not resolved in node " +
+                                  m_name + ".",
+                              this, equation.get());
+        }
         passed = false;
+    }
+    return passed;
+}
+
+bool Node::checkOutputsWritten(CompilerMessages& messages) {
+    if (m_native || m_outputs.empty()) {
+        return true;
+    }
+    std::unordered_set<const Variable*> unwritten(m_outputs.begin(), m_outputs.end());
+    for (const std::string& target : m_refusedTargets) {
+        unwritten.erase(findVariable(target));
+    }
+    auto signalOf = [this](const Binding& binding) -> const Variable* {
+        if (binding.kind == BindingKind::Constant) {
+            return nullptr;
+        }
+        const Variable* signal = binding.variable();
+        return signal ? signal : findVariable(binding.actual());
+    };
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        for (const Binding& binding : equation->m_bindings) {
+            // A known signal that is no output needs no look-up. A binding
+            // whose kind is not known yet (a call not bound) may write.
+            const Variable* known = binding.variable();
+            const bool writes = binding.kind == BindingKind::Output || binding.kind == BindingKind::Unresolved;
+            if (writes &&
+                !(known && known->getOwner() == this && known->getKind() != VariableKind::Output)) {
+                unwritten.erase(signalOf(binding));
+            }
+        }
+        if (unwritten.empty()) {
+            return true;
+        }
+    }
+    // Each output read and never written, at its first read, in signal order.
+    bool passed = true;
+    for (const Variable* output : m_outputs) {
+        if (!unwritten.count(output)) {
+            continue;
+        }
+        for (const std::unique_ptr<Equation>& equation : m_equations) {
+            const auto reads = std::find_if(equation->m_bindings.begin(), equation->m_bindings.end(),
+                                            [&](const Binding& binding) {
+                                                return binding.kind == BindingKind::Input &&
+                                                       signalOf(binding) == output;
+                                            });
+            if (reads != equation->m_bindings.end()) {
+                reportNotDriven(messages, *output, *equation);
+                passed = false;
+                break;
+            }
+        }
     }
     return passed;
 }

@@ -486,7 +486,10 @@ private:
                 return signal->getDeclaredKind() != VariableKind::Hidden;
             });
             for (Variable* signal : path) {
-                if (!named || signal->getDeclaredKind() != VariableKind::Hidden) {
+                if (!named) {
+                    // An intermediate result alone: its expression as written.
+                    m_messages.addDetail(m_node.describeSignal(*signal), &m_node, nullptr, signal);
+                } else if (signal->getDeclaredKind() != VariableKind::Hidden) {
                     m_messages.addDetail("", &m_node, nullptr, signal);
                 }
             }
@@ -515,10 +518,7 @@ private:
                 }
                 driven[signal->getIndex()] = 1; // once per signal
                 undriven = true;
-                m_messages.addError(MessageId::SignalNotDriven,
-                                    "Signal " + std::string(signal->getName()) +
-                                        " is read but never driven in node " + m_node.getName() + ".",
-                                    &m_node, &equation, signal);
+                m_node.reportNotDriven(m_messages, *signal, equation);
             }
         }
         if (!loop && !undriven && !m_missingInput) {

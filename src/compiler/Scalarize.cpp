@@ -203,11 +203,11 @@ private:
             if (dimensions.empty()) {
                 continue;
             }
-            const std::string& nodeName = m_node.getName();
+            const std::string& nodeName = m_node.writtenNodeName(signal->getName());
             if (dimensions.size() > 2) {
                 error(MessageId::TooManyDimensions,
                       "Too many dimensions '" + signal->getType() + "' of variable " +
-                          std::string(signal->getName()) + " in node " + nodeName + ".",
+                          named(*signal) + " in node " + nodeName + ".",
                       signal);
                 continue;
             }
@@ -220,7 +220,7 @@ private:
                 if (width < 1) {
                     error(MessageId::IllegalArrayWidth,
                           "Illegal width '" + dimensions[1] + "' of variable " +
-                              std::string(signal->getName()) + " in node " + nodeName + ".",
+                              named(*signal) + " in node " + nodeName + ".",
                           signal);
                     continue;
                 }
@@ -229,7 +229,7 @@ private:
             const int32_t height = parseLong(dimensions[0]);
             if (height < 1) {
                 error(MessageId::IllegalArrayHeight,
-                      "Illegal height '" + dimensions[0] + "' of variable " + std::string(signal->getName()) +
+                      "Illegal height '" + dimensions[0] + "' of variable " + named(*signal) +
                           " in node " + nodeName + ".",
                       signal);
                 continue;
@@ -241,7 +241,7 @@ private:
                             : shape.count();
             if (elements > maxFlattenedSize) {
                 error(MessageId::ArrayNotSupported,
-                      "Array signal " + std::string(signal->getName()) + " of node " + nodeName +
+                      "Array signal " + named(*signal) + " of node " + nodeName +
                           " has too many elements: a node may hold at most " +
                           toString(static_cast<unsigned long>(maxFlattenedSize)) + ".",
                       signal);
@@ -268,8 +268,9 @@ private:
             const std::string name = std::string(signal->getName()) + shape.suffix(element);
             if (m_node.findVariable(name)) {
                 error(MessageId::ArrayNotSupported,
-                      "Array signal " + std::string(signal->getName()) + " of node " + m_node.getName() +
-                          " cannot be split: another signal is named " + name + ".",
+                      "Array signal " + named(*signal) + " of node " + m_node.writtenNodeName(name) +
+                          " cannot be split: another signal is named " + std::string(m_node.writtenName(name)) +
+                          ".",
                       signal);
                 return false;
             }
@@ -301,7 +302,7 @@ private:
         if (equation.getOperation() == OP_NODE) {
             if (firstArray) {
                 unsupported(equation, "the native equation is connected to the array signal " +
-                                          std::string(firstArray->getName()) + ", which cannot be split");
+                                          named(*firstArray) + ", which cannot be split");
             }
             return;
         }
@@ -321,7 +322,7 @@ private:
             return;
         default:
             if (firstArray) {
-                unsupported(equation, "it reads the array signal " + std::string(firstArray->getName()) +
+                unsupported(equation, "it reads the array signal " + named(*firstArray) +
                                           ", but its output is not an array");
             }
             return;
@@ -337,11 +338,11 @@ private:
                 return unsupported(equation, "its element i0 is not a signal");
             }
             if (hasDimensions(element)) {
-                return unsupported(equation, "its element " + std::string(element->getName()) +
+                return unsupported(equation, "its element " + named(*element) +
                                                  " is an array, and arrays of arrays are not supported");
             }
             if (shape.twoDimensional || shape.height != 1) {
-                return unsupported(equation, "its output " + std::string(output->getName()) +
+                return unsupported(equation, "its output " + named(*output) +
                                                  " is not a one-element array");
             }
             rewrite.plan = Plan::ArrayLiteral;
@@ -363,7 +364,7 @@ private:
             if (length != shape.height) {
                 return unsupported(equation,
                                    "its operands have " + toString(static_cast<unsigned long>(length)) +
-                                       " elements, but " + std::string(output->getName()) + " has " +
+                                       " elements, but " + named(*output) + " has " +
                                        toString(static_cast<unsigned long>(shape.height)));
             }
             rewrite.plan = Plan::Concat;
@@ -374,7 +375,7 @@ private:
             const Shape* matrixShape = shapeOf(matrix);
             if (!matrixShape || !matrixShape->twoDimensional || shape.twoDimensional ||
                 matrixShape->width != shape.height) {
-                return unsupported(equation, "its output " + std::string(output->getName()) +
+                return unsupported(equation, "its output " + named(*output) +
                                                  " is not a row of the sliced signal");
             }
             if (!readSliceIndex(equation, *matrix, *matrixShape, rewrite.index)) {
@@ -391,9 +392,9 @@ private:
                 }
                 const Shape* operandShape = shapeOf(operand);
                 if (!operandShape || !operandShape->sameAs(shape)) {
-                    return unsupported(equation, "the dimensions of " + std::string(operand->getName()) +
+                    return unsupported(equation, "the dimensions of " + named(*operand) +
                                                      " differ from those of " +
-                                                     std::string(output->getName()));
+                                                     named(*output));
                 }
             }
             break;
@@ -450,8 +451,12 @@ private:
                 break;
             }
         }
-        return std::string(signal.getName());
+        return named(signal);
     }
+
+    /// A signal's name as its node's text writes it (without the prefix of
+    /// the call it was copied from).
+    std::string named(const Variable& signal) const { return std::string(m_node.writtenName(signal.getName())); }
 
     // ---- Rewriting ----
 
@@ -634,9 +639,11 @@ private:
     }
 
     void unsupported(Equation& equation, const std::string& reason) {
+        const std::string described = m_node.describeEquation(equation);
         m_messages.addError(MessageId::ArrayNotSupported,
-                            "Unsupported use of arrays in equation " + std::string(equation.getName()) +
-                                " of node " + m_node.getName() + ": " + reason + ".",
+                            "Unsupported use of arrays in " + described + " of node " +
+                                m_node.writtenNodeName(equation.getName()) +
+                                m_node.describeCalls(equation.getName()) + ": " + reason + ".",
                             &m_node, &equation);
         m_failed = true;
     }

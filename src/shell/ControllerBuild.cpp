@@ -125,6 +125,20 @@ bool Controller::compileProject(std::vector<std::string>& failed) {
         }
         count(outcome, path);
     }
+    // Every file of the project is compiled now: a call that is still
+    // unbound calls a node that none of them defines. It is said here, at
+    // its place in its file, not first when a simulation flattens it.
+    for (std::size_t u = 0; u < m_compiler.getUnitCount(); ++u) {
+        const CompilationUnit& unit = *m_compiler.getUnit(u);
+        if (!m_project.containsFile(unit.path)) {
+            continue;
+        }
+        for (Node* node : unit.nodes) {
+            if (node->getCallCount() > 0 && !node->checkEquationsResolved(m_compiler.getMessages())) {
+                count(CompileOutcome::Failed, unit.path);
+            }
+        }
+    }
     if (clean) {
         m_project.clearNeedsCompile();
     }

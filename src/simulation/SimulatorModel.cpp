@@ -177,6 +177,7 @@ void SimulatorModel::reset() {
     m_firstByLeafName.clear();
     m_limitWarned.clear();
     m_instantCount = 0;
+    m_faultSignal = -1;
 }
 
 bool SimulatorModel::checkNode(const Node& top, CompilerMessages& messages) {
@@ -679,10 +680,26 @@ void SimulatorModel::computeInstant() {
 }
 
 void SimulatorModel::throwMathError(std::size_t operation, const char* fault) const {
+    const std::string instant = "Math error at instant " + toString(m_instantCount - 1) + " for ";
+    m_faultSignal = m_signalOfOperation[operation];
+    // An equation the reader noted is named as the user wrote it: the
+    // expression with its place, the signal it feeds, and the calls that lead
+    // to it; the signals list keeps the copy's names.
+    if (operation >= m_inputCount && operation - m_inputCount < m_node->getEquationCount()) {
+        const Equation& equation = *m_node->getEquation(operation - m_inputCount);
+        const std::string described = m_node->describeEquation(equation);
+        if (described.starts_with("expression ")) {
+            const Variable* fed = m_node->fedSignal(equation);
+            const std::string variable =
+                fed ? "variable " + std::string(m_node->writtenName(fed->getName())) + " in " : std::string();
+            throw ApplicationException(instant + variable + described + " of node " +
+                                       m_node->writtenNodeName(equation.getName()) +
+                                       m_node->describeCalls(equation.getName()) + ": " + fault);
+        }
+    }
     const int32_t signal = m_signalOfOperation[operation];
     const std::string name = signal < 0 ? "<unknown>" : getFullName(signal);
-    throw ApplicationException("Math error at instant " + toString(m_instantCount - 1) + " for variable " +
-                               name + ": " + fault);
+    throw ApplicationException(instant + "variable " + name + ": " + fault);
 }
 
 namespace {

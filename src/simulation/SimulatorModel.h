@@ -123,6 +123,9 @@ public:
     /// Rows in use, the initial row included.
     uint32_t getRowCount() const { return m_instantCount; }
     const std::vector<SimulatorOperation>& getOperations() const { return m_operations; }
+    /// The signal whose operation caused the latest math error (its text
+    /// names what the user wrote, which may be another signal); −1 before any.
+    int32_t getFaultSignal() const { return m_faultSignal; }
 
     // ---- SignalsModel ----
     bool isDynamic() const override { return true; }
@@ -241,4 +244,5 @@ private:
     std::unordered_map<std::string, int32_t> m_firstByLeafName;
     /// Signals whose reals were limited to ±1e37 once already (one warning each per simulation).
     mutable std::vector<bool> m_limitWarned;
+    mutable int32_t m_faultSignal = -1;
 };

@@ -32,15 +32,10 @@ std::string baseName(const std::string& name) {
     return name.substr(0, name.find('['));
 }
 
-/// The signal that stopped the simulator and the fault, from its math-error text.
-std::pair<std::string, std::string> faultOf(const std::string& text) {
-    const std::string variable = " for variable ";
-    const std::size_t name = text.find(variable);
-    const std::size_t colon = name == std::string::npos ? name : text.find(": ", name);
-    if (colon == std::string::npos) {
-        return {"", text};
-    }
-    return {text.substr(name + variable.size(), colon - name - variable.size()), text.substr(colon + 2)};
+/// The fault of a math-error text (after its last ": "), or the whole text of another error.
+std::string faultOf(const std::string& text) {
+    const std::size_t colon = text.starts_with("Math error at instant ") ? text.rfind(": ") : std::string::npos;
+    return colon == std::string::npos ? text : text.substr(colon + 2);
 }
 
 } // namespace
@@ -117,9 +112,8 @@ Traces simulateCarrying(const std::string& lustre, const std::string& top, float
             break;
         }
         for (int attempt = 0; !fault.empty(); ++attempt) {
-            auto [name, text] = faultOf(fault);
-            const auto result = definedResults.find(text);
-            const int32_t signal = sim.signalNumber(name);
+            const auto result = definedResults.find(faultOf(fault));
+            const int32_t signal = fault.starts_with("Math error") ? sim.model.getFaultSignal() : -1;
             // A real's invalid operation gives NaN in generated code, so only ints may be meant to carry on.
             if (carry == Carry::none || result == definedResults.end() || signal < 0 ||
                 (carry == Carry::ints && sim.model.getType(signal) != ScalarType::Int) || attempt == 10) {

@@ -1,7 +1,9 @@
 // Messages about a fault planted in random programs name only what the file
 // holds: a signal the user declared, or an expression as written, never a
 // name the compiler made up for a part of an expression (Primitive3,
-// Slice1_o, Value2, Array1, pre1 and the like).
+// Slice1_o, Value2, Array1, pre1 and the like), nor the path of a call's
+// copy (keepi1/o). So for the compile, for Simulate, and for the faults of
+// a run.
 
 #include "RandomProgram.h"
 
@@ -9,6 +11,7 @@
 #include "compiler/Compiler.h"
 #include "compiler/CompilerMessages.h"
 #include "compiler/Node.h"
+#include "simulation/SimulationFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +48,8 @@ std::vector<std::string> namesIn(const std::string& text) {
     // A port of an operation (Unbound input i0 ...) is no signal.
     static const std::regex quoted("'[^']*'|input i[0-2] ");
     static const std::regex made("\\b[A-Za-z_][A-Za-z0-9_]*(?:[0-9]|_o[0-9]*)\\b");
-    static const std::regex named("(?:signal|Output) ([A-Za-z_][A-Za-z0-9_/\\[\\]]*)");
+    static const std::regex named(
+        "(?:signal|Output|variable|in node|of node) ([A-Za-z_][A-Za-z0-9_/\\[\\]]*)");
     const std::string bare = std::regex_replace(text, quoted, "''");
     std::vector<std::string> names;
     for (auto it = std::sregex_iterator(bare.begin(), bare.end(), made); it != std::sregex_iterator(); ++it) {
@@ -227,6 +231,162 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
     EXPECT_GT(writtenTwice, 0u);
     EXPECT_GT(loops, 0u);
     EXPECT_GT(refusals, 0u);
+}
+
+/// The declared outputs of the top-level node with their types ("int",
+/// "real", "bool"), arrays left out.
+std::vector<std::pair<std::string, std::string>> scalarOutputsOfTop(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> outputs;
+    const std::size_t returns = text.rfind("returns (");
+    const std::string list = text.substr(returns, text.find(')', returns) - returns);
+    static const std::regex declared("([A-Za-z_][A-Za-z0-9_]*) : (int|real|bool)\\b(?!\\^)");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), declared); it != std::sregex_iterator(); ++it) {
+        outputs.emplace_back((*it)[1].str(), (*it)[2].str());
+    }
+    return outputs;
+}
+
+/// The program with one fault planted that the compile of each node alone
+/// cannot see, or that its own compile now reports: a call of a node no
+/// file defines, a loop through a called node, a local of a called node
+/// that nothing drives, an output a called node reads and never writes.
+/// Kinds 4 and above plant nothing: the run's own faults are looked for.
+std::string plantedForSimulate(const std::string& text, uint32_t kind, std::mt19937& random) {
+    const std::vector<Target> targets = equationsOfTop(text);
+    const auto outputs = scalarOutputsOfTop(text);
+    if (targets.empty() || outputs.empty()) {
+        return text;
+    }
+    const auto& [name, type] = outputs[random() % outputs.size()];
+    const Target* target = nullptr;
+    for (const Target& t : targets) {
+        if (t.name == name) {
+            target = &t;
+        }
+    }
+    if (!target) {
+        return text;
+    }
+    std::string callee;
+    std::string equation;
+    switch (kind % 8) {
+    case 0:
+        equation = name + " = nosuch(" + target->expression + ");";
+        break;
+    case 1:
+        callee = "node pass(a : " + type + ") returns (o : " + type + ");\nlet\n  o = a;\ntel\n";
+        equation = name + " = pass(" + name + ");";
+        break;
+    case 2:
+        callee = "node hole(a : " + type + ") returns (o : " + type + ");\nvar m : " + type +
+                 ";\nlet\n  o = if true then m else a;\ntel\n";
+        equation = name + " = hole(" + target->expression + ");";
+        break;
+    case 3:
+        callee = "node half(a : " + type + ") returns (o : " + type + ");\nvar l : " + type +
+                 ";\nlet\n  l = o;\ntel\n";
+        equation = name + " = half(" + target->expression + ");";
+        break;
+    default:
+        return text;
+    }
+    // The callee goes before the top-level node, which stays the last.
+    const std::size_t top = text.rfind("node ");
+    return text.substr(0, top) + callee + text.substr(top, target->begin - top) + "  " + equation +
+           text.substr(target->end);
+}
+
+/// Checks one message and its detail lines against the words of the file.
+void expectWritten(const CompilerMessage& message, const std::set<std::string>& words, const std::string& text) {
+    std::vector<const CompilerMessage*> lines{&message};
+    for (const auto& detail : message.details) {
+        lines.push_back(detail.get());
+    }
+    for (const CompilerMessage* line : lines) {
+        for (std::string name : namesIn(line->text)) {
+            name = name.substr(0, name.find('['));
+            EXPECT_TRUE(words.count(name)) << name << " in [" << message.id << "] " << line->text;
+        }
+        for (const std::string* field : {&line->nodeName, &line->variableName}) {
+            if (!field->empty()) {
+                EXPECT_TRUE(words.count(field->substr(0, field->find('['))))
+                    << *field << " of [" << message.id << "] " << line->text;
+            }
+        }
+        // A place points at what it names: a call at its callee.
+        if (line->line > 0 && message.id == 2007) {
+            std::size_t at = 0;
+            for (int32_t l = 1; l < line->line; ++l) {
+                at = text.find('\n', at) + 1;
+            }
+            EXPECT_EQ(text.substr(at + std::size_t(line->column) - 1, 6), "nosuch") << line->text;
+        }
+    }
+}
+
+TEST(MessageNames, SimulateAndTheRunNameOnlyWhatTheFileHolds) {
+    // QUENTA_MESSAGE_NAMES_SEEDS sets how many programs a long run tries.
+    const char* count = std::getenv("QUENTA_MESSAGE_NAMES_SEEDS");
+    const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 32;
+    static const std::vector<const char*> ints{"0", "-1", "3", "2147483647", "-2147483648"};
+    static const std::vector<const char*> reals{"0", "-1", "3", "1e30", "-3e38", "1e-40", "1e20"};
+    static const std::vector<const char*> bools{"0", "1"};
+    std::set<int32_t> seen;
+    uint32_t runFaults = 0;
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
+        random_programs::Options options;
+        const random_programs::Program program = random_programs::generate(seed, options);
+        std::mt19937 random(seed);
+        const std::string text = plantedForSimulate(program.lustre, seed, random);
+        const std::set<std::string> words = wordsOf(text);
+        SimulationFixture sim;
+        std::string fault;
+        bool started = false;
+        try {
+            sim.compiler.compileLustre(text, "/p/random.lus");
+            Node* top = sim.compiler.findNode(program.top);
+            // What Simulate does after the compile of the whole project.
+            if (top && sim.compiler.getMessages().errorCount() == 0 && top->checkRecursive(sim.compiler.getMessages())) {
+                started = sim.model.start(*top, 0.001f, sim.compiler.getMessages());
+            }
+            if (started) {
+                for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
+                    if (sim.model.getKind(i) == 1) {
+                        const ScalarType type = sim.model.getType(i);
+                        const auto& edges = type == ScalarType::Int ? ints : type == ScalarType::Real ? reals : bools;
+                        sim.model.force(i, edges[random() % edges.size()]);
+                    }
+                }
+                sim.run(20);
+            }
+        } catch (const ApplicationException& e) {
+            fault = e.what();
+        }
+        const CompilerMessages& messages = sim.compiler.getMessages();
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + text);
+            seen.insert(messages.get(i)->id);
+            expectWritten(*messages.get(i), words, text);
+        }
+        if (!fault.empty()) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + text);
+            runFaults += fault.starts_with("Math error");
+            // No path of a call's copy outside the quoted expressions.
+            EXPECT_EQ(std::regex_replace(fault, std::regex("'[^']*'"), "''").find('/'), std::string::npos) << fault;
+            for (std::string name : namesIn(fault)) {
+                name = name.substr(0, name.find('['));
+                EXPECT_TRUE(words.count(name)) << name << " in " << fault;
+            }
+        }
+    }
+    if (count) {
+        std::printf("%u programs, %u run faults\n", seeds, runFaults);
+    }
+    // Each planted kind must show, or the run proves little.
+    for (int32_t id : {2001, 2007, 2013}) {
+        EXPECT_TRUE(seen.count(id)) << id;
+    }
+    EXPECT_GT(runFaults, 0u);
 }
 
 } // namespace

@@ -121,7 +121,8 @@ TEST(BackEnd, StopsWithTheMessagesOfTheFirstStepThatFails) {
          "2014 Unsupported use of arrays in equation Slice2 of node f: the index 3 lies outside m[1]. "
          "[f|Slice2|]"},
         {"node f(x : int) returns (y : int); var m : int; let y = m + x; tel",
-         "2013 Signal m is read but never driven in node f. [f|Primitive1|m]"},
+         "2013 Signal m is read in expression 'm + x' at line 1, column 57 but never driven in node f. "
+         "[f|Primitive1|m]"},
         {"node f(x : int) returns (y : int); var m : int; let m = m; y = m + x; tel",
          "2001 Causality loop involving the following signals: [||]"},
     };

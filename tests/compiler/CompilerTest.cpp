@@ -405,7 +405,8 @@ TEST(Compiler, DeletingARenamedNodeLeavesNoCallBoundToIt) {
         Node* g = compiler.findNode("g");
         EXPECT_EQ(g->getEquation(0)->getCalledNode(), nullptr);
         EXPECT_FALSE(g->checkRecursive(compiler.getMessages()));
-        EXPECT_EQ(messageLines(compiler.getMessages()), "[2007] Equation f1 not resolved in node g.\n");
+        EXPECT_EQ(messageLines(compiler.getMessages()), "[2007] Call of node f in expression 'f(a)' at line 1, column 44 not resolved in node g: "
+                  "no node of that name is defined.\n");
 
         // A node of the name the callers use binds them again.
         compiler.compileLustre("node f(x : int) returns (y : int); let y = x; tel", "/p/f2.lus");

@@ -100,6 +100,8 @@ TEST(OperationSchedule, TwoFaultsInOneInstantAreReportedInTheTablesOrder) {
     } catch (const ApplicationException& e) {
         error = e.what();
     }
-    EXPECT_EQ(error, realFirst ? "Math error at instant 0 for variable q: Floating point division by zero"
-                               : "Math error at instant 0 for variable r: Division by zero");
+    EXPECT_EQ(error, realFirst ? "Math error at instant 0 for variable q in expression '1.0 / y' at line 1, "
+                                 "column 90 of node m: Floating point division by zero"
+                               : "Math error at instant 0 for variable r in expression '1 div z' at line 1, "
+                                 "column 103 of node m: Division by zero");
 }

@@ -35,6 +35,42 @@ public:
 
 } // namespace
 
+// A fault names what the user wrote: the expression that failed, with its
+// place, the signal it feeds, and inside a call the calls that lead to it,
+// never the names the compiler gave the copy (Primitive1_o, f1/Primitive1_o).
+TEST(SimulatorModel, MathFaultsNameTheExpressionAsWritten) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"node t(x : real) returns (y : real);\nlet\n  y = x * x + 1.0;\ntel\n",
+         "Math error at instant 0 for variable y in expression 'x * x' at line 3, column 7 of node t: "
+         "Floating point overflow"},
+        {"node t(x : real) returns (y : real);\nlet\n  y = sqrt(0.0 - x) + 1.0;\ntel\n",
+         "Math error at instant 0 for variable y in expression 'sqrt(0.0 - x)' at line 3, column 7 of "
+         "node t: sqrt"},
+        {"node f(a : real) returns (b : real);\nlet\n  b = a * a - 1.0;\ntel\n"
+         "node t(x : real) returns (y : real);\nlet\n  y = f(x) + f(1.0);\ntel\n",
+         "Math error at instant 0 for variable b in expression 'a * a' at line 3, column 7 of node f, "
+         "called in expression 'f(x)' at line 7, column 7 of node t: Floating point overflow"},
+        // Nested calls, from the inside out; the result of an argument feeds no signal of its node.
+        {"node g(c : real) returns (d : real);\nlet\n  d = c * c;\ntel\n"
+         "node f(a : real) returns (b : real);\nlet\n  b = g(a + 1.0);\ntel\n"
+         "node t(x : real) returns (y : real);\nlet\n  y = f(x * 2.0);\ntel\n",
+         "Math error at instant 0 for variable d in expression 'c * c' at line 3, column 7 of node g, "
+         "called in expression 'g(a + 1.0)' at line 7, column 7 of node f, called in expression "
+         "'f(x * 2.0)' at line 11, column 7 of node t: Floating point overflow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SimulationFixture sim;
+        ASSERT_TRUE(sim.start(c.text, "t")) << sim.messageText();
+        sim.feed("x", {1e30});
+        EXPECT_EQ(runError(sim, 1), c.expected);
+    }
+}
+
 TEST(SimulatorModel, MathFaultsStopTheRunNamingInstantSignalAndFault) {
     struct Case {
         const char* body; ///< equations of q : real and r : int, with n counting 0, 1, 2, ...
@@ -69,8 +105,12 @@ TEST(SimulatorModel, MathFaultsStopTheRunNamingInstantSignalAndFault) {
                 c.body + " tel",
             "m"))
             << sim.messageText();
-        EXPECT_EQ(runError(sim, 10), "Math error at instant " + std::to_string(c.failingInstant) +
-                                         " for variable " + c.signal + ": " + c.fault);
+        // The signal, then the expression as written (see the test below).
+        const std::string error = runError(sim, 10);
+        EXPECT_TRUE(error.starts_with("Math error at instant " + std::to_string(c.failingInstant) +
+                                      " for variable " + c.signal + " in expression '"))
+            << error;
+        EXPECT_TRUE(error.ends_with(std::string(" of node m: ") + c.fault)) << error;
         // The failed instant is not counted, and the next run tries it again.
         EXPECT_EQ(sim.model.getInstantCount(), c.failingInstant);
         EXPECT_NE(runError(sim, 1), "");
@@ -224,7 +264,8 @@ TEST(SimulatorModel, AForceWhoseRecomputationFailsChangesNothing) {
     ASSERT_TRUE(sim.model.force(x, "2"));
     sim.run(2);
     EXPECT_EQ(thrownText([&] { sim.model.force(x, "0"); }),
-              "Math error at instant 1 for variable q: Division by zero\nThe force was not applied.");
+              "Math error at instant 1 for variable q in expression '10 div x' at line 1, column 44 of node f: "
+              "Division by zero\nThe force was not applied.");
     EXPECT_FALSE(sim.model.isForced(sim.signalNumber("q")));
     EXPECT_EQ(sim.model.getInstantCount(), 2);
     EXPECT_EQ(sim.trace("x"), (Trace{"2", "2"}));
@@ -243,7 +284,8 @@ TEST(SimulatorModel, AForceWhoseRecomputationFailsChangesNothing) {
     ASSERT_TRUE(held.model.force(d, "2"));
     held.run(2);
     EXPECT_EQ(thrownText([&] { held.model.unforce(d); }),
-              "Math error at instant 1 for variable q: Division by zero\nThe force was not released.");
+              "Math error at instant 1 for variable q in expression '10 div d' at line 1, column 54 of node g: "
+              "Division by zero\nThe force was not released.");
     EXPECT_TRUE(held.model.isForced(d));
     EXPECT_EQ(held.trace("q"), (Trace{"5", "5"}));
     held.run(1);
@@ -259,7 +301,8 @@ TEST(SimulatorModel, TheFirstFailingOperationInTableOrderNamesTheFaultOfAnInstan
     };
     const Case cases[] = {
         {"n = 0 -> pre(n) + 1; q = 3.0e38 * real(n); y = 1.0;",
-         "Math error at instant 2 for variable q: Floating point overflow"},
+         "Math error at instant 2 for variable q in expression '3.0e38 * real(n)' at line 1, column 75 of node m: "
+         "Floating point overflow"},
         {"y = 1.0; n = 0 -> pre(n) + 1; q = 3.0e38 * real(n);", "Model no longer exists."},
     };
     for (const Case& c : cases) {
@@ -488,7 +531,8 @@ TEST(SimulatorModel, LongRunsIntoFreshMemoryKeepTheirRowsHoweverTheyEnd) {
         int32_t instants; ///< computed when the run stopped
     };
     const Case cases[] = {
-        {"5000", "Math error at instant 5000 for variable d: Division by zero", 5000},
+        {"5000", "Math error at instant 5000 for variable d in expression '1 div (5000 - n)' at line 1, column 34705 of node f: "
+         "Division by zero", 5000},
         {"-1",
          "Signals data buffer reached maximum size. Open the Options dialog (Tools|Options...) to increase "
          "the maximum buffer size and try again.",

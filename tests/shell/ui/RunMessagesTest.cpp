@@ -1,0 +1,84 @@
+// What Simulate says on the real main window, offscreen, over real files: a
+// call of a node no file defines stops the start at its place in its file,
+// which a click on the message opens; a fault of the run names the
+// expression as written in the called node and the call that leads there.
+
+#include "MainWindowSession.h"
+
+#include "foundation/Source.h"
+#include "shell/Controller.h"
+#include "simulation/SimulatorModel.h"
+
+#include "shell/ui/TMessagePane.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char* const project = R"(<quentafile version="1.0">
+   <project>
+      <file filename="t.lus"/>
+      <simulator toplevelnode="t" sampletime="0.01"/>
+   </project>
+</quentafile>
+)";
+
+std::string paneText(TMainForm& form) {
+    return form.messagePane()->toPlainText().toStdString();
+}
+
+TEST(RunMessages, AnUnknownNodeStopsSimulateAtItsCallAndAClickOpensIt) {
+    MainWindowSession session("shell-run-messages");
+    const ScratchFolder& files = session.files();
+    files.write("t.lus", "node t(x : real) returns (y : real);\nlet\n  y = nosuch(x) + 1.0;\ntel\n");
+    files.write("t.tvp", project);
+    Controller& controller = session.controller();
+    ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
+    // Opening compiles the file alone: the node may come from a file not read yet.
+    EXPECT_EQ(paneText(session.form()).find("[2007]"), std::string::npos) << paneText(session.form());
+
+    session.form().updateActions();
+    session.form().action("ProjectRunStep1")->trigger();
+    EXPECT_FALSE(controller.getSimulator().isRunning());
+    const std::string pane = paneText(session.form());
+    const std::string place = files.path("t.lus") + ":3,7";
+    EXPECT_NE(pane.find("<t> <" + place + "> [2007] Call of node nosuch in expression 'nosuch(x)' at line 3, "
+                        "column 7 not resolved in node t: no node of that name is defined."),
+              std::string::npos)
+        << pane;
+    EXPECT_NE(pane.find("The simulation was not started: compiling the project failed in t.lus."), std::string::npos)
+        << pane;
+    EXPECT_EQ(pane.find("nosuch1"), std::string::npos) << pane;
+    EXPECT_TRUE(session.dialogs().shown().empty());
+
+    // The place opens the file.
+    controller.openLocation(place);
+    EXPECT_EQ(controller.getDocument(session.form().activeTabIndex()).source->getFilename(), files.path("t.lus"));
+}
+
+TEST(RunMessages, AFaultInACalledNodeNamesItsExpressionAndTheCall) {
+    MainWindowSession session("shell-run-fault");
+    const ScratchFolder& files = session.files();
+    files.write("t.lus", "node f(a : real) returns (b : real);\nlet\n  b = a * a;\ntel\n"
+                         "node t(x : real) returns (y : real);\nlet\n  y = f(1.0e30) + x;\ntel\n");
+    files.write("t.tvp", project);
+    Controller& controller = session.controller();
+    ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
+    session.form().updateActions();
+    session.form().action("ProjectRunStep1")->trigger();
+    ASSERT_EQ(session.dialogs().shown().size(), 1u) << paneText(session.form());
+    EXPECT_EQ(session.dialogs().shown()[0].text,
+              "Math error at instant 0 for variable b in expression 'a * a' at line 3, column 7 of node f, called "
+              "in expression 'f(1.0e30)' at line 7, column 7 of node t: Floating point overflow");
+    // The signals list keeps the names of the copy.
+    const SignalsModel& model = controller.getSimulator().getModel();
+    bool listed = false;
+    for (int32_t i = 0; i < model.getSignalCount(); ++i) {
+        listed = listed || model.getFullName(i) == "f1/b";
+    }
+    EXPECT_TRUE(listed);
+}
+
+} // namespace
