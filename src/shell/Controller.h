@@ -185,8 +185,10 @@ public:
                          const std::string& parentFile);
     /// Always true; a file already listed is left alone (not even compiled).
     bool addFileToProject(const std::string& name, bool updateTree);
-    /// False when the user declined. The file's blocks leave the library; an
-    /// open tab of it stays open.
+    /// False when the user declined. The file's blocks leave the library and
+    /// the compiler (`dropBlocksOfFile`); an open tab of it stays open, and
+    /// no other file changes: an open caller keeps its instances of those
+    /// blocks, not shown (`Schematic::reload`).
     bool removeFileFromProject(const std::string& name);
     void removeByProjectTreeIndex(int group, int index);
     bool projectNeedsCompile() const;
@@ -308,6 +310,10 @@ public:
     void showSimulationValues(Schematic& schematic, const std::string& contextPath);
 
 private:
+    /// The blocks the file defines leave the library, the compiler (their
+    /// callers' calls name nothing then) and the project's top-level nodes;
+    /// so does its compiled unit. Their names are appended to `removedNodes`.
+    void dropBlocksOfFile(const std::string& path, std::vector<std::string>& removedNodes);
     /// loadOptionsFile; a file it refuses is set aside before the error leaves.
     bool loadOptions();
     /// Registers the nodes of a compiled unit as user blocks defined in

@@ -190,10 +190,10 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
                       name)) {
         return CompileOutcome::Cancelled;
     }
-    while (otherDefinitionOf(name, path)) {
-        if (!askBlockName("Block " + name +
-                              " already exists in the library.|Enter a new name for the block defined in " +
-                              path,
+    // The question names both files, so that the user can tell which one keeps the name.
+    while (const std::optional<std::string> holder = otherDefinitionOf(name, path)) {
+        if (!askBlockName("Block " + name + " already exists in the library: it is defined in " + *holder +
+                              ".|Enter a new name for the block defined in " + path,
                           name)) {
             return CompileOutcome::Cancelled;
         }

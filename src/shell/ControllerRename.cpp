@@ -18,6 +18,7 @@
 #include "shell/Controller.h"
 #include "shell/FileWriter.h"
 #include "shell/MainView.h"
+#include "shell/MessageLinks.h"
 #include "shell/RenameJournal.h"
 #include "simulation/SignalsTab.h"
 
@@ -559,10 +560,18 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
 void Controller::findUsages(const std::string& name) {
     std::vector<const Equation*> calls;
     m_compiler.findUsages(name, calls);
-    Log::note("Found " + std::to_string(calls.size()) + " usages of node " + name +
-              (calls.empty() ? "." : ":"));
+    // A file whose own block was left out (another file's block bears its
+    // name) calls all the same: its calls are linked to the file, as the
+    // block's name would lead to the other file.
+    std::vector<std::pair<const CompilationUnit*, const Equation*>> leftOut;
+    m_compiler.findLeftOutUsages(name, leftOut);
+    const std::size_t count = calls.size() + leftOut.size();
+    Log::note("Found " + std::to_string(count) + " usages of node " + name + (count == 0 ? "." : ":"));
     for (const Equation* call : calls) {
         Log::note("   <" + call->getOwner()->getName() + ":" + std::string(call->getName()) + ">");
+    }
+    for (const auto& [unit, call] : leftOut) {
+        Log::note("   <" + encodeLinkPath(unit->path) + "> " + std::string(call->getName()));
     }
 }
 
