@@ -414,6 +414,9 @@ private:
     /// the shown elements in files, in the compiled text and in undo
     /// snapshots (an edit may change them), never on the clipboard.
     KeptElements m_kept;
+    /// While a text replaces the elements: the kept instances (name, block)
+    /// before it, which a read keeps again without a note.
+    const std::set<std::pair<std::string, std::string>>* m_keptBeforeRead = nullptr;
     bool m_alignPorts;
     bool m_autoValue;
     SchematicNames m_names;

@@ -122,10 +122,16 @@ void Schematic::replaceContent(const XmlElement& element, bool snapshot) {
     // holds the kept elements as the file would: an instance whose block the
     // library holds again is shown, one whose block it lost is kept.
     Detached old = detach(snapshot);
+    // What was kept before and stays kept was said when it was first kept.
+    const auto keptInstances = old.kept.instances();
+    const std::set<std::pair<std::string, std::string>> keptBefore(keptInstances.begin(), keptInstances.end());
+    m_keptBeforeRead = &keptBefore;
     try {
         readXml(element, false, UnknownBlocks::Keep);
     } catch (...) {
+        m_keptBeforeRead = nullptr;
         reattach(old);
         throw;
     }
+    m_keptBeforeRead = nullptr;
 }

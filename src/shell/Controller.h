@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class Clipboard;
@@ -320,6 +321,9 @@ private:
     /// `path`; `storedBlocks` lets a schematic file's own block definition
     /// (its drawn symbol) become the block.
     void registerUnit(const CompilationUnit& unit, const std::string& path, bool storedBlocks);
+    /// Every open sheet that keeps an instance of one of `blocks`, which the
+    /// library holds now, reads itself again and shows it.
+    void showKeptInstancesOf(const std::unordered_set<std::string>& blocks);
     /// The file of the library block that bears `name` when it is not the
     /// block of the file `path` (the primitives file for a primitive);
     /// nothing when the name is free to `path`. A compiled node and a named
@@ -370,9 +374,10 @@ private:
         /// A Lustre tab's new text.
         std::string openText;
     };
-    /// The files that call `block`: the compiled units that do, in unit
-    /// order, then every open document that calls it and that no unit lists
-    /// (a sheet opened alone, an edit not compiled yet).
+    /// The files that call `block`: the compiled units that do (their nodes
+    /// left out included), in unit order, then every open document that calls
+    /// it and that no unit lists (a sheet opened alone, an edit not compiled
+    /// yet), then every member never compiled whose file calls it.
     std::vector<std::string> callersOf(const std::string& block);
     /// The schematic file that defines `block` (the library's, else the open
     /// sheet of that name, preferring the active one) and its tab; empty

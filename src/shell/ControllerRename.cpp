@@ -109,6 +109,24 @@ std::vector<std::string> Controller::callersOf(const std::string& block) {
             listed.insert(source->getFilename());
         }
     }
+    // A member that was never compiled (its naming question was cancelled)
+    // calls as its file says.
+    for (const std::string& member : m_project.getFiles()) {
+        if (listed.count(member) != 0 || isSourceOpen(member) || m_compiler.findUnit(member) != nullptr ||
+            !Project::isSourceFile(member) || !fileExists(member)) {
+            continue;
+        }
+        try {
+            const std::string extension = Project::getExtension(member);
+            if ((extension == "lus" && lustreCalls(readBinaryFile(member, FileLimit::source), block)) ||
+                (extension == "tvs" && sheetCalls(*readSchematicCopy(member), block))) {
+                paths.push_back(member);
+                listed.insert(member);
+            }
+        } catch (const ApplicationException&) {
+            // A file that cannot be read is no caller the rename could write.
+        }
+    }
     return paths;
 }
 

@@ -6,6 +6,7 @@
 
 #include "MainWindowSession.h"
 #include "MenuChoice.h"
+#include "ModalDialogs.h"
 
 #include "foundation/Files.h"
 #include "platform/qt/QtDialogs.h"
@@ -50,39 +51,6 @@ bool shows(const QString& choice, const QString& file) {
         }
     }
     return false;
-}
-
-/// Runs `act` on the next modal dialog of the kind `T` that comes on screen
-/// (a file dialog only when `T` is one), from the event loop that shows it.
-template <typename T> void whenModalOpens(std::function<void(T&)> act) {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act)] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        // While another dialog is awaited, the file dialog may still be on screen.
-        const bool stillTheFileDialog =
-            !std::is_same_v<T, QFileDialog> && qobject_cast<QFileDialog*>(dialog) != nullptr;
-        if (dialog == nullptr || !dialog->isVisible() || stillTheFileDialog) {
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        act(*dialog);
-    });
-    poll->start();
-}
-
-/// Runs `use` on the file dialog that the next command opens, once its
-/// folder is listed; the dialog is cancelled unless `use` closed it.
-void whenFileDialogOpens(std::function<void(QFileDialog&)> use) {
-    whenModalOpens<QFileDialog>([use = std::move(use)](QFileDialog& dialog) {
-        dialog.resize(640, 400);
-        QTest::qWait(300); // the folder's listing arrives from a worker thread
-        use(dialog);
-        if (dialog.isVisible()) {
-            dialog.reject();
-        }
-    });
 }
 
 std::string folderOfDialog(const QFileDialog& dialog) {
