@@ -25,18 +25,6 @@ namespace {
 
 using namespace nested;
 
-/// A sheet of the folder that no project lists: it defines Extra and calls Inner.
-const char* const extraSheet = R"(<quentafile version="1.0">
-   <schematic name="Extra" width="480" height="200">
-      <binstance name="e" block="IntInput" x="32" y="56"/>
-      <binstance name="j" block="Inner" x="144" y="48"/>
-      <binstance name="f" block="IntOutput" x="320" y="56"/>
-      <connection name="e" port1="e.o" port2="j.a"/>
-      <connection name="f" port1="j.y" port2="f.i0"/>
-   </schematic>
-</quentafile>
-)";
-
 class MemberFilesTest : public NestedProjectWindow {
 protected:
     std::string pane() { return form.messagePane()->toPlainText().toStdString(); }

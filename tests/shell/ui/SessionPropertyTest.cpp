@@ -115,18 +115,6 @@ const char* const keptSheet = R"(<quentafile version="1.0">
 </quentafile>
 )";
 
-/// A caller of Inner outside the project, until a step adds it.
-const char* const extraSheet = R"(<quentafile version="1.0">
-   <schematic name="Extra" width="480" height="200">
-      <binstance name="e" block="IntInput" x="32" y="56"/>
-      <binstance name="j" block="Inner" x="144" y="48"/>
-      <binstance name="f" block="IntOutput" x="320" y="56"/>
-      <connection name="e" port1="e.o" port2="j.a"/>
-      <connection name="f" port1="j.y" port2="f.i0"/>
-   </schematic>
-</quentafile>
-)";
-
 /// The sheets of the folder at the start; Save As adds its copies.
 const std::vector<std::string> sheetFiles = {"Inner.tvs", "Mid.tvs", "Top.tvs", "K.tvs", "Extra.tvs"};
 
@@ -805,6 +793,15 @@ private:
             return "";
         }
         Schematic* sheet = openSheet(file);
+        if (sheet != nullptr && sheet->getName() == name && name != before) {
+            // A call that names nothing, as its file left the project, is
+            // renamed with the block all the same: it names nothing still.
+            for (const auto& [caller, block] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
+                if (block == before) {
+                    m_unknownBefore.insert({caller, name});
+                }
+            }
+        }
         return renameOutcome(file, "block", before, sheet == nullptr ? "(closed)" : sheet->getName(), name);
     }
 
@@ -999,6 +996,10 @@ private:
         }
         m_leftBehind.insert(name);
         callsOfGoneBlocksAllowed(replaced);
+        if (path(copy) == m_marked) {
+            // The file that began with the mark holds another file's text now.
+            m_marked.clear();
+        }
         // The copy holds what its tab held, and so what that file missed out of view.
         std::erase_if(m_unknownBefore, [&](const auto& missed) { return missed.first == path(copy); });
         for (const auto& [missed, what] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
@@ -1400,7 +1401,7 @@ private:
 
     /// What every step must leave true; `expected`: the names each open sheet must still show.
     std::string check(const std::map<std::string, SheetNames>& expected) {
-        if (!readBinaryFile(m_marked).starts_with(byteOrderMark)) {
+        if (!m_marked.empty() && !readBinaryFile(m_marked).starts_with(byteOrderMark)) {
             return m_marked + " on disk lost its byte-order mark";
         }
         // The names in the open sheets.
