@@ -524,6 +524,9 @@ private:
         m_saveAnswer = 0;
         std::string done;
         std::string found;
+        // Any step that brings a block back (a compile, a rename, an added
+        // file) shows the instances of it that open sheets kept.
+        const auto keptBeforeStep = keptInstancesOfOpenSheets();
         switch (m_random() % 23) {
         case 0:
         case 1:
@@ -642,6 +645,7 @@ private:
         }
         }
         QApplication::processEvents();
+        followKeptInstances(keptBeforeStep, true);
         m_log.push_back(done + notedBoxes());
         return found;
     }
@@ -1127,7 +1131,8 @@ private:
     /// A block that left the library with its file hides its instances in
     /// the open sheets (kept, with their wires), and one that came back
     /// shows them again: the names the step leaves alone follow.
-    void followKeptInstances(const std::map<std::string, std::set<std::string>>& before) {
+    /// `shownOnly`: only instances shown again follow (any step may bring a block back).
+    void followKeptInstances(const std::map<std::string, std::set<std::string>>& before, bool shownOnly = false) {
         const auto now = keptInstancesOfOpenSheets();
         for (auto& [file, names] : m_expectedNames) {
             const auto was = before.find(file);
@@ -1135,11 +1140,14 @@ private:
             const std::set<std::string> none;
             const std::set<std::string>& keptBefore = was != before.end() ? was->second : none;
             const std::set<std::string>& keptNow = is != now.end() ? is->second : none;
-            if (keptBefore == keptNow) {
+            if (keptBefore == keptNow || (shownOnly && std::includes(keptNow.begin(), keptNow.end(),
+                                                                      keptBefore.begin(), keptBefore.end()))) {
                 continue;
             }
-            for (const std::string& instance : keptNow) {
-                names.instances.erase(instance);
+            if (!shownOnly) {
+                for (const std::string& instance : keptNow) {
+                    names.instances.erase(instance);
+                }
             }
             for (const std::string& instance : keptBefore) {
                 if (keptNow.count(instance) == 0) {
