@@ -21,6 +21,9 @@
 #include <sstream>
 #include <unordered_set>
 
+CompilationUnit::CompilationUnit() = default;
+CompilationUnit::~CompilationUnit() = default;
+
 Compiler::Compiler() = default;
 
 Compiler::~Compiler() {
@@ -88,11 +91,13 @@ CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::s
 
     const std::vector<std::string> previousNames = namesListedFor(path);
     Node* added = node.get();
-    if (!refused) {
-        addNode(std::move(node));
-    }
     auto unit = std::make_unique<CompilationUnit>();
     unit->path = path;
+    if (refused) {
+        unit->leftOut.push_back(std::move(node));
+    } else {
+        addNode(std::move(node));
+    }
     CompilationUnit* registered = addUnit(std::move(unit));
     if (!refused) {
         listInUnit(registered, added);
@@ -167,6 +172,7 @@ CompilationUnit* Compiler::compileLustre(const std::string& text, const std::str
     m_lustreParser.setText(text, path, &m_messages);
     while (std::unique_ptr<Node> node = m_lustreParser.parseNode()) {
         if (nameTakenElsewhere(*node, path)) {
+            unit->leftOut.push_back(std::move(node));
             continue;
         }
         if (m_lustreParser.namedOperandsByText()) {
@@ -189,6 +195,7 @@ CompilationUnit* Compiler::compileVhdl(const std::string& text, const std::strin
     m_vhdlParser.setText(text);
     while (std::unique_ptr<Node> node = m_vhdlParser.parse(&m_messages)) {
         if (nameTakenElsewhere(*node, path)) {
+            unit->leftOut.push_back(std::move(node));
             continue;
         }
         Node* added = node.get();
@@ -484,12 +491,30 @@ void Compiler::findUsages(const std::string& nodeName, std::vector<const Equatio
     }
 }
 
+void Compiler::findLeftOutUsages(const std::string& nodeName,
+                                 std::vector<std::pair<const CompilationUnit*, const Equation*>>& calls) const {
+    for (const std::unique_ptr<CompilationUnit>& unit : m_units) {
+        for (const std::unique_ptr<Node>& node : unit->leftOut) {
+            std::vector<Equation*> found;
+            node->collectCalls(nodeName, found);
+            for (const Equation* call : found) {
+                calls.emplace_back(unit.get(), call);
+            }
+        }
+    }
+}
+
 void Compiler::findUnitsUsing(const std::string& nodeName, std::vector<const CompilationUnit*>& units) const {
     std::unordered_set<const CompilationUnit*> using_;
     for (const Node* caller : callersOf(nodeName)) {
         if (const CompilationUnit* unit = findUnitOf(caller)) {
             using_.insert(unit);
         }
+    }
+    std::vector<std::pair<const CompilationUnit*, const Equation*>> leftOut;
+    findLeftOutUsages(nodeName, leftOut);
+    for (const auto& [unit, call] : leftOut) {
+        using_.insert(unit);
     }
     for (const std::unique_ptr<CompilationUnit>& unit : m_units) {
         if (using_.count(unit.get()) != 0) {
@@ -514,8 +539,20 @@ void Compiler::renameNode(const std::string& oldName, const std::string& newName
 }
 
 void Compiler::renameCalls(const std::string& oldName, const std::string& newName) {
+    if (oldName == newName) {
+        return;
+    }
+    for (const std::unique_ptr<CompilationUnit>& unit : m_units) {
+        for (const std::unique_ptr<Node>& node : unit->leftOut) {
+            std::vector<Equation*> calls;
+            node->collectCalls(oldName, calls);
+            for (Equation* call : calls) {
+                call->setCalleeName(newName);
+            }
+        }
+    }
     const auto found = m_callers.find(oldName);
-    if (found == m_callers.end() || oldName == newName) {
+    if (found == m_callers.end()) {
         return;
     }
     const std::vector<Node*> callers = std::move(found->second);

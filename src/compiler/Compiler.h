@@ -42,8 +42,14 @@ class XmlElement;
 /// The nodes compiled from one source path, in reading order. The nodes are
 /// owned by the `Compiler`, not by the unit.
 struct CompilationUnit {
+    CompilationUnit();
+    ~CompilationUnit();
     std::string path;
     std::vector<Node*> nodes;
+    /// The file's nodes whose names another file's block bears (2016): never
+    /// bound or registered, owned here so that their calls are found (a
+    /// rename of a block they call reaches the file, Find Usages counts them).
+    std::vector<std::unique_ptr<Node>> leftOut;
 };
 
 class Compiler {
@@ -118,14 +124,19 @@ public:
     void getUnitsToRecompile(std::vector<std::string>& paths) const;
     /// Every call of `nodeName`, in node order, then equation order.
     void findUsages(const std::string& nodeName, std::vector<const Equation*>& calls) const;
-    /// Each unit, once and in unit order, one of whose nodes calls `nodeName`.
+    /// Every call of `nodeName` in the nodes the units left out, in unit order, with its unit.
+    void findLeftOutUsages(const std::string& nodeName,
+                           std::vector<std::pair<const CompilationUnit*, const Equation*>>& calls) const;
+    /// Each unit, once and in unit order, one of whose nodes calls
+    /// `nodeName`, the nodes it left out included.
     void findUnitsUsing(const std::string& nodeName, std::vector<const CompilationUnit*>& units) const;
     /// The node's name changes; its callers keep their callee names and
     /// bound node. A name another node carries throws "Node NAME already exists.".
     void renameNode(const std::string& oldName, const std::string& newName);
     /// Every call of `oldName` calls `newName` instead and stays bound as it
-    /// was: the callers' texts were rewritten to call the new name, so that
-    /// a later rename or search finds them under it.
+    /// was (in the nodes the units left out too): the callers' texts were
+    /// rewritten to call the new name, so that a later rename or search
+    /// finds them under it.
     void renameCalls(const std::string& oldName, const std::string& newName);
     /// Renames the node's signal (when present and the new name is free), then rebinds its callers.
     void renamePort(const std::string& nodeName, const std::string& oldSignal, const std::string& newSignal);

@@ -59,7 +59,7 @@ class XmlNode;
 /// What `clear` removes and what `writeXml` writes.
 enum class SchematicPart : int32_t {
     Frame = 0,    ///< clear: frame graphics and texts; write: sheet, editor, frame texts
-    Elements = 1, ///< instances and connections (reload)
+    Elements = 1, ///< instances and connections
     Snapshot = 2, ///< instances, connections, kept elements and frame texts (undo snapshots)
     All = 3,      ///< everything, frame graphics included (files, compilation)
 };
@@ -263,7 +263,10 @@ public:
     /// the document is rebuilt as by `reload`, which drops that port's wires.
     void updateInheritedPorts();
     /// Rebuilds instances and connections from their own text so that they
-    /// pick up changed block definitions. On an error the document stays as it was.
+    /// pick up changed block definitions: an instance whose block left the
+    /// library is kept with its wires (not shown, written back), and a kept
+    /// one whose block the library holds again is shown, as when the file is
+    /// opened again. On an error the document stays as it was.
     void reload();
     /// Every wire shows the value of the model's first signal of its name
     /// whose path contains the filter, at the instant (the current value for
@@ -332,12 +335,12 @@ private:
         FrameTextList texts;
         KeptElements kept;
     };
-    /// Takes out the instances and connections, and for a snapshot the frame
-    /// texts and the kept elements.
+    /// Takes out the instances, connections and kept elements, and for a
+    /// snapshot the frame texts.
     Detached detach(bool snapshot);
     void reattach(Detached& detached);
-    /// Replaces the part's elements by those of a parsed text, all or nothing:
-    /// a snapshot's (frame texts and kept elements too), or else the elements'.
+    /// Replaces the elements, kept ones included, by those of a parsed text,
+    /// all or nothing; a snapshot's frame texts too.
     void replaceContent(const XmlElement& element, bool snapshot);
     std::string snapshotText() const;
     /// Records an entry whose state is `before`, a snapshot taken before the
@@ -411,6 +414,9 @@ private:
     /// the shown elements in files, in the compiled text and in undo
     /// snapshots (an edit may change them), never on the clipboard.
     KeptElements m_kept;
+    /// While a text replaces the elements: the kept instances (name, block)
+    /// before it, which a read keeps again without a note.
+    const std::set<std::pair<std::string, std::string>>* m_keptBeforeRead = nullptr;
     bool m_alignPorts;
     bool m_autoValue;
     SchematicNames m_names;

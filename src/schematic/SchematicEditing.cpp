@@ -388,9 +388,17 @@ void Schematic::updateInheritedPorts() {
 }
 
 void Schematic::reload() {
+    // The elements' own text with the kept ones, read as a file is: dropping
+    // the instances of a block that left the library (a member removed from
+    // the project) would change the sheet behind its save, which would then
+    // write them away unasked.
     std::ostringstream out;
     writeXml(out, "", SchematicPart::Elements);
-    const std::unique_ptr<XmlNode> root = parseText(out.str(), "update");
+    std::string text = out.str();
+    std::ostringstream kept;
+    m_kept.write(kept, "   ");
+    text.insert(text.rfind("</schematic>"), kept.str());
+    const std::unique_ptr<XmlNode> root = parseText(text, "update");
     replaceContent(*root->asElement(), false);
 }
 

@@ -89,16 +89,10 @@ Schematic::Detached Schematic::detach(bool snapshot) {
     if (snapshot) {
         detached.texts = std::move(m_frameTexts);
         m_frameTexts.clear();
-        detached.kept = std::move(m_kept);
-        m_kept.clear();
-        keptChanged();
-    } else {
-        // The elements' own text gives back the names they bore beside the
-        // kept elements: read against the kept names, an input whose net a
-        // kept wire names, or an instance a kept wire ends on, would be
-        // renamed. The read restores them before it updates the document.
-        m_names.setKeptNames({});
     }
+    detached.kept = std::move(m_kept);
+    m_kept.clear();
+    keptChanged();
     m_names.clear();
     return detached;
 }
@@ -124,14 +118,20 @@ void Schematic::reattach(Detached& detached) {
 
 void Schematic::replaceContent(const XmlElement& element, bool snapshot) {
     // The old elements stay alive aside until the new ones are read, so that
-    // a text that cannot be read leaves the document as it was. A snapshot
-    // holds the kept elements as the file did; the elements' own text
-    // (reload) holds none, and the kept ones stay.
+    // a text that cannot be read leaves the document as it was. The text
+    // holds the kept elements as the file would: an instance whose block the
+    // library holds again is shown, one whose block it lost is kept.
     Detached old = detach(snapshot);
+    // What was kept before and stays kept was said when it was first kept.
+    const auto keptInstances = old.kept.instances();
+    const std::set<std::pair<std::string, std::string>> keptBefore(keptInstances.begin(), keptInstances.end());
+    m_keptBeforeRead = &keptBefore;
     try {
-        readXml(element, false, snapshot ? UnknownBlocks::Keep : UnknownBlocks::Drop);
+        readXml(element, false, UnknownBlocks::Keep);
     } catch (...) {
+        m_keptBeforeRead = nullptr;
         reattach(old);
         throw;
     }
+    m_keptBeforeRead = nullptr;
 }

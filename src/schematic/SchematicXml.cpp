@@ -218,8 +218,10 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
         if (block == nullptr && unknown == UnknownBlocks::Keep) {
             // A schematic opened without its project: what it cannot show
             // goes back into the file as it was.
-            Log::note(path + ": Instance \"" + readName + "\" of unknown block \"" + blockName +
-                      "\" is not shown; it and its connections are kept and saved unchanged.");
+            if (m_keptBeforeRead == nullptr || m_keptBeforeRead->count({readName, blockName}) == 0) {
+                Log::note(path + ": Instance \"" + readName + "\" of unknown block \"" + blockName +
+                          "\" is not shown; it and its connections are kept and saved unchanged.");
+            }
             m_kept.addInstance(*child);
             keptNames.insert(readName);
             continue;

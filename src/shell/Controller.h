@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class Clipboard;
@@ -185,8 +186,10 @@ public:
                          const std::string& parentFile);
     /// Always true; a file already listed is left alone (not even compiled).
     bool addFileToProject(const std::string& name, bool updateTree);
-    /// False when the user declined. The file's blocks leave the library; an
-    /// open tab of it stays open.
+    /// False when the user declined. The file's blocks leave the library and
+    /// the compiler (`dropBlocksOfFile`); an open tab of it stays open, and
+    /// no other file changes: an open caller keeps its instances of those
+    /// blocks, not shown (`Schematic::reload`).
     bool removeFileFromProject(const std::string& name);
     void removeByProjectTreeIndex(int group, int index);
     bool projectNeedsCompile() const;
@@ -308,12 +311,19 @@ public:
     void showSimulationValues(Schematic& schematic, const std::string& contextPath);
 
 private:
+    /// The blocks the file defines leave the library, the compiler (their
+    /// callers' calls name nothing then) and the project's top-level nodes;
+    /// so does its compiled unit. Their names are appended to `removedNodes`.
+    void dropBlocksOfFile(const std::string& path, std::vector<std::string>& removedNodes);
     /// loadOptionsFile; a file it refuses is set aside before the error leaves.
     bool loadOptions();
     /// Registers the nodes of a compiled unit as user blocks defined in
     /// `path`; `storedBlocks` lets a schematic file's own block definition
     /// (its drawn symbol) become the block.
     void registerUnit(const CompilationUnit& unit, const std::string& path, bool storedBlocks);
+    /// Every open sheet that keeps an instance of one of `blocks`, which the
+    /// library holds now, reads itself again and shows it.
+    void showKeptInstancesOf(const std::unordered_set<std::string>& blocks);
     /// The file of the library block that bears `name` when it is not the
     /// block of the file `path` (the primitives file for a primitive);
     /// nothing when the name is free to `path`. A compiled node and a named
@@ -364,9 +374,10 @@ private:
         /// A Lustre tab's new text.
         std::string openText;
     };
-    /// The files that call `block`: the compiled units that do, in unit
-    /// order, then every open document that calls it and that no unit lists
-    /// (a sheet opened alone, an edit not compiled yet).
+    /// The files that call `block`: the compiled units that do (their nodes
+    /// left out included), in unit order, then every open document that calls
+    /// it and that no unit lists (a sheet opened alone, an edit not compiled
+    /// yet), then every member never compiled whose file calls it.
     std::vector<std::string> callersOf(const std::string& block);
     /// The schematic file that defines `block` (the library's, else the open
     /// sheet of that name, preferring the active one) and its tab; empty

@@ -204,10 +204,10 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
                       name)) {
         return CompileOutcome::Cancelled;
     }
-    while (otherDefinitionOf(name, path)) {
-        if (!askBlockName("Block " + name +
-                              " already exists in the library.|Enter a new name for the block defined in " +
-                              path,
+    // The question names both files, so that the user can tell which one keeps the name.
+    while (const std::optional<std::string> holder = otherDefinitionOf(name, path)) {
+        if (!askBlockName("Block " + name + " already exists in the library: it is defined in " + *holder +
+                              ".|Enter a new name for the block defined in " + path,
                           name)) {
             return CompileOutcome::Cancelled;
         }
@@ -243,12 +243,14 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
 }
 
 void Controller::registerUnit(const CompilationUnit& unit, const std::string& path, bool storedBlocks) {
+    std::unordered_set<std::string> added;
     for (const Node* node : unit.nodes) {
         if (std::shared_ptr<Block> block = m_library.findBlock(node->getName())) {
             m_library.updateBlockFromNode(*node);
             blockChanged(block.get());
             continue;
         }
+        added.insert(node->getName());
         bool stored = false;
         if (storedBlocks && Project::getExtension(path) == "tvs") {
             // A schematic file keeps the symbol drawn for its block.
@@ -271,6 +273,30 @@ void Controller::registerUnit(const CompilationUnit& unit, const std::string& pa
         }
     }
     view().updateBlocksTree();
+    showKeptInstancesOf(added);
+}
+
+void Controller::showKeptInstancesOf(const std::unordered_set<std::string>& blocks) {
+    if (blocks.empty()) {
+        return;
+    }
+    // A sheet that kept instances of a block its project lacked (the file
+    // that defines it was removed, or never opened with it) shows them now.
+    for (OpenDocument& document : m_documents) {
+        auto* sheet = dynamic_cast<Schematic*>(document.source.get());
+        if (sheet == nullptr || document.frameType != FrameType::Schematic) {
+            continue;
+        }
+        const auto kept = sheet->getKeptElements().instances();
+        if (std::any_of(kept.begin(), kept.end(), [&](const auto& instance) { return blocks.count(instance.second) != 0; })) {
+            if (document.frame != nullptr) {
+                document.frame->blockChanged(nullptr);
+                document.frame->refresh();
+            } else {
+                sheet->reload();
+            }
+        }
+    }
 }
 
 void Controller::compileByProjectTreeIndex(int kind, int index) {

@@ -31,26 +31,17 @@ bool Controller::removeFileFromProject(const std::string& name) {
     const bool projectWasModified = m_project.isModified();
     std::vector<std::string> removedNodes;
     if (Project::isSourceFile(name)) {
+        // The other members are left as they are: what the user made in them
+        // stays, and their calls of its blocks name nothing until a file that
+        // defines those blocks is added again.
         if (!confirmOkCancel("Remove File from Project",
                              "Remove " + name +
-                                 " from project? Notice that any usages of its blocks will be removed from "
-                                 "other files in the project. This operation can not be undone.")) {
+                                 " from project? Notice that the other files in the project keep their usages "
+                                 "of its blocks, which then name blocks that no file in the project defines. "
+                                 "This operation can not be undone.")) {
             return false;
         }
-        Library::BlockList blocks;
-        m_library.getBlocksOfFile(name, blocks);
-        for (const std::shared_ptr<Block>& block : blocks) {
-            const std::string blockName = block->getName();
-            m_library.remove(blockName);
-            view().updateBlocksTree();
-            blockChanged(nullptr);
-            if (!blockName.empty()) {
-                m_compiler.removeNode(blockName);
-                m_project.nodeRemoved(blockName);
-                removedNodes.push_back(blockName);
-            }
-        }
-        m_compiler.removeUnit(name);
+        dropBlocksOfFile(name, removedNodes);
     } else if (Project::getExtension(name) == "csv") {
         m_simulator.unloadModelFile(name);
     }
@@ -68,6 +59,23 @@ bool Controller::removeFileFromProject(const std::string& name) {
         },
         projectWasModified);
     return true;
+}
+
+void Controller::dropBlocksOfFile(const std::string& path, std::vector<std::string>& removedNodes) {
+    Library::BlockList blocks;
+    m_library.getBlocksOfFile(path, blocks);
+    for (const std::shared_ptr<Block>& block : blocks) {
+        const std::string blockName = block->getName();
+        m_library.remove(blockName);
+        view().updateBlocksTree();
+        blockChanged(nullptr);
+        if (!blockName.empty()) {
+            m_compiler.removeNode(blockName);
+            m_project.nodeRemoved(blockName);
+            removedNodes.push_back(blockName);
+        }
+    }
+    m_compiler.removeUnit(path);
 }
 
 void Controller::writeMembersToProjectFile(const std::function<void(Project&)>& change,

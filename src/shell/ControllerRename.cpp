@@ -18,6 +18,7 @@
 #include "shell/Controller.h"
 #include "shell/FileWriter.h"
 #include "shell/MainView.h"
+#include "shell/MessageLinks.h"
 #include "shell/RenameJournal.h"
 #include "simulation/SignalsTab.h"
 
@@ -106,6 +107,24 @@ std::vector<std::string> Controller::callersOf(const std::string& block) {
             (text != nullptr && lustreCalls(text->getText(), block))) {
             paths.push_back(source->getFilename());
             listed.insert(source->getFilename());
+        }
+    }
+    // A member that was never compiled (its naming question was cancelled)
+    // calls as its file says.
+    for (const std::string& member : m_project.getFiles()) {
+        if (listed.count(member) != 0 || isSourceOpen(member) || m_compiler.findUnit(member) != nullptr ||
+            !Project::isSourceFile(member) || !fileExists(member)) {
+            continue;
+        }
+        try {
+            const std::string extension = Project::getExtension(member);
+            if ((extension == "lus" && lustreCalls(readBinaryFile(member, FileLimit::source), block)) ||
+                (extension == "tvs" && sheetCalls(*readSchematicCopy(member), block))) {
+                paths.push_back(member);
+                listed.insert(member);
+            }
+        } catch (const ApplicationException&) {
+            // A file that cannot be read is no caller the rename could write.
         }
     }
     return paths;
@@ -559,10 +578,18 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
 void Controller::findUsages(const std::string& name) {
     std::vector<const Equation*> calls;
     m_compiler.findUsages(name, calls);
-    Log::note("Found " + std::to_string(calls.size()) + " usages of node " + name +
-              (calls.empty() ? "." : ":"));
+    // A file whose own block was left out (another file's block bears its
+    // name) calls all the same: its calls are linked to the file, as the
+    // block's name would lead to the other file.
+    std::vector<std::pair<const CompilationUnit*, const Equation*>> leftOut;
+    m_compiler.findLeftOutUsages(name, leftOut);
+    const std::size_t count = calls.size() + leftOut.size();
+    Log::note("Found " + std::to_string(count) + " usages of node " + name + (count == 0 ? "." : ":"));
     for (const Equation* call : calls) {
         Log::note("   <" + call->getOwner()->getName() + ":" + std::string(call->getName()) + ">");
+    }
+    for (const auto& [unit, call] : leftOut) {
+        Log::note("   <" + encodeLinkPath(unit->path) + "> " + std::string(call->getName()));
     }
 }
 

@@ -210,6 +210,15 @@ void Controller::renameOpenFile(const std::string& name) {
 }
 
 void Controller::updateFileNames(const std::string& oldName, const std::string& newName) {
+    // The file that had the new name is gone (a Save As replaced it): its
+    // blocks leave as a removal takes them, at once, so that no compile,
+    // simulation or search finds what no file defines any more.
+    std::vector<std::string> replacedNodes;
+    const bool replacedMember = oldName != newName && m_project.containsFile(newName);
+    const bool projectWasModified = m_project.isModified();
+    if (oldName != newName) {
+        dropBlocksOfFile(newName, replacedNodes);
+    }
     // Every block the file defines goes with it (a Lustre file defines
     // several): one left under the old name would be another file's block
     // when the file is compiled again.
@@ -222,7 +231,6 @@ void Controller::updateFileNames(const std::string& oldName, const std::string& 
     // finds the file under its new name, never the one left behind.
     m_compiler.renameUnit(oldName, newName);
     const bool member = m_project.containsFile(oldName);
-    const bool projectWasModified = m_project.isModified();
     m_project.renameFile(oldName, newName);
     view().updateProjectTree();
     const int slot = slotOfSource(oldName);
@@ -235,9 +243,15 @@ void Controller::updateFileNames(const std::string& oldName, const std::string& 
             view().setTabCaption(document.frame, fileNameOf(newName));
         }
     }
-    if (member) {
-        writeMembersToProjectFile([&](Project& stored) { stored.renameFile(oldName, newName); },
-                                  projectWasModified);
+    if (member || replacedMember) {
+        writeMembersToProjectFile(
+            [&](Project& stored) {
+                stored.renameFile(oldName, newName);
+                for (const std::string& node : replacedNodes) {
+                    stored.nodeRemoved(node);
+                }
+            },
+            projectWasModified);
     }
 }
 

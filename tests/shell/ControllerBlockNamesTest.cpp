@@ -198,8 +198,8 @@ TEST_F(ControllerBlockNamesTest, AnOpenSchematicIsAskedForANameByTheSameRule) {
     EXPECT_TRUE(controller->compileSource(&source));
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].prompt,
-              "Block Counter already exists in the library.|Enter a new name for the block defined in " +
-                  path);
+              "Block Counter already exists in the library: it is defined in " + standardCounter() +
+                  ".|Enter a new name for the block defined in " + path);
     EXPECT_EQ(library().getBlockPath("Counter2"), path);
     EXPECT_EQ(library().getBlockPath("Counter"), standardCounter());
     EXPECT_TRUE(takenNameMessages().empty());

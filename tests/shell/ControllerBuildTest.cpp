@@ -613,9 +613,8 @@ TEST_F(ControllerBuildTest, ANewSourceIsNamedAndMovedBeforeItCompiles) {
                   files.path("Unnamed1.tvs"));
     EXPECT_EQ(dialogs.shown()[1].text, "myblock");
     EXPECT_EQ(dialogs.shown()[2].prompt,
-              "Block inner already exists in the library.|Enter a new name for the "
-              "block defined in " +
-                  files.path("Unnamed1.tvs"));
+              "Block inner already exists in the library: it is defined in " + files.path("inner.tvs") +
+                  ".|Enter a new name for the block defined in " + files.path("Unnamed1.tvs"));
     EXPECT_TRUE(schematic->isNameFromFilename());
 
     // Named, the never-saved source's file moves to the project folder under its block name.

@@ -725,8 +725,9 @@ TEST_F(ControllerFilesTest, MembersComeAndGoWithTheirBlocks) {
     EXPECT_EQ(dialogs.shown()[0].caption, "Remove File from Project");
     EXPECT_EQ(dialogs.shown()[0].text,
               "Remove " + alpha +
-                  " from project? Notice that any usages of its blocks will be removed from other files in "
-                  "the project. This operation can not be undone.");
+                  " from project? Notice that the other files in the project keep their usages of its "
+                  "blocks, which then name blocks that no file in the project defines. This operation can "
+                  "not be undone.");
 
     dialogs.answerButton(IDOK);
     EXPECT_TRUE(controller->removeFileFromProject(alpha));

@@ -7,6 +7,7 @@
 #include "FileDialogChoice.h"
 #include "MainWindowSession.h"
 #include "MenuChoice.h"
+#include "ModalDialogs.h"
 
 #include "foundation/Files.h"
 #include "platform/qt/QtDialogs.h"

@@ -55,6 +55,18 @@ inline const char* const twiceLustre = "-- Twice the input, through the schemati
                                        "  z = Inner(x) + Inner(x);\n"
                                        "tel\n";
 
+/// A caller of Inner that the project does not list: it defines Extra.
+inline const char* const extraSheet = R"(<quentafile version="1.0">
+   <schematic name="Extra" width="480" height="200">
+      <binstance name="e" block="IntInput" x="32" y="56"/>
+      <binstance name="j" block="Inner" x="144" y="48"/>
+      <binstance name="f" block="IntOutput" x="320" y="56"/>
+      <connection name="e" port1="e.o" port2="j.a"/>
+      <connection name="f" port1="j.y" port2="f.i0"/>
+   </schematic>
+</quentafile>
+)";
+
 /// A point of the sheet where a click meets `element` (null: the empty sheet).
 inline QPoint pointOn(Schematic& schematic, const SchematicElement* element) {
     for (int32_t y = 8; y < schematic.getHeight(); y += 4) {

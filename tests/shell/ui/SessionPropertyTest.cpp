@@ -2,17 +2,20 @@
 // files in a scratch project folder: seeded random sequences of the commands
 // a user gives (blocks and ports renamed in the properties window, there and
 // back, again and again; Save, Save All; Save As of a sheet or a Lustre file,
-// its tab kept open or closed; Save Project As; a tab closed with Yes or No;
-// the project closed and opened again; a sheet opened alone; Compile,
-// compiling the project, Simulate, Reset, Generate; Find Usages; Undo and
-// Redo; members added and removed). After every step:
+// under a new name or onto another member's, its tab kept open or closed;
+// Save Project As; a tab closed with Yes or No; the project closed and
+// opened again; a sheet opened alone; Compile, compiling the project,
+// Simulate, Reset, Generate; Find Usages; Undo and Redo; members added and
+// removed, members that others call among them, with their tab open or
+// closed, and files a Save As left behind added back). After every step:
 //   - every call in every member that the project file on disk lists names a
 //     block that such a member or the library defines, and every wire end
 //     names an instance of its file and, where the block is known, a port of
 //     it (a file open with unsaved changes counts as its tab); every top-level
 //     node the project file names is defined by such a member;
 //   - every open sheet's wires name instances it holds, shown or kept, and
-//     ports their blocks have;
+//     ports their blocks have; an open sheet without unsaved changes holds
+//     the instances its file on disk holds, shown or kept;
 //   - a command that renames nothing leaves every name in the open sheets as
 //     the user gave it, and a rename gives the element the typed name;
 //   - the project opened again holds exactly the texts that were saved, and
@@ -27,8 +30,12 @@
 //   - no step ends in the error box or throws.
 // A call that was unknown when its file came into view (the kept instance of
 // block Ghost, a stale file added back) stays allowed, and so does a wire end
-// on a port such a file missed. A file that Save As left behind is not opened
-// or added again: it would be a second definition of its block.
+// on a port such a file missed, and a call of a block whose file was removed
+// or replaced by a Save As (the other files keep their calls). A file that
+// Save As left behind is not opened again, only added back to the project,
+// where its own block is left out (another file's block bears its name),
+// while every rename of a block it calls reaches it. The file that defines a
+// top-level node is neither removed nor replaced.
 //
 // The test command runs a short set of seeds; QUENTA_LONG_PROPERTY=N runs N
 // (1 means 20000), and QUENTA_PROPERTY_SEED=S starts the seeds at S. A failing
@@ -47,6 +54,7 @@
 #include "foundation/Source.h"
 #include "foundation/TextSource.h"
 #include "foundation/Xml.h"
+#include "library/Block.h"
 #include "library/Port.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
@@ -103,18 +111,6 @@ const char* const keptSheet = R"(<quentafile version="1.0">
       <connection name="x" port1="x.o" port2="U1.a"/>
       <connection name="U1_b_" port1="U1.b" port2="Add.i1"/>
       <connection name="m" port1="i2.y" port2="U1.c"/>
-   </schematic>
-</quentafile>
-)";
-
-/// A caller of Inner outside the project, until a step adds it.
-const char* const extraSheet = R"(<quentafile version="1.0">
-   <schematic name="Extra" width="480" height="200">
-      <binstance name="e" block="IntInput" x="32" y="56"/>
-      <binstance name="j" block="Inner" x="144" y="48"/>
-      <binstance name="f" block="IntOutput" x="320" y="56"/>
-      <connection name="e" port1="e.o" port2="j.a"/>
-      <connection name="f" port1="j.y" port2="f.i0"/>
    </schematic>
 </quentafile>
 )";
@@ -528,6 +524,9 @@ private:
         m_saveAnswer = 0;
         std::string done;
         std::string found;
+        // Any step that brings a block back (a compile, a rename, an added
+        // file) shows the instances of it that open sheets kept.
+        const auto keptBeforeStep = keptInstancesOfOpenSheets();
         switch (m_random() % 23) {
         case 0:
         case 1:
@@ -620,20 +619,33 @@ private:
                 done = trigger("ProjectGenerateCode1") ? "Generate" : "(no Generate)";
             }
             break;
-        case 20:
+        case 20: {
+            const auto kept = keptInstancesOfOpenSheets();
             done = saveAs();
+            followKeptInstances(kept);
             break;
+        }
         case 21:
-            done = coin(3) ? saveProjectAs() : saveAs();
+            if (coin(3)) {
+                done = saveProjectAs();
+            } else {
+                const auto kept = keptInstancesOfOpenSheets();
+                done = saveAs();
+                followKeptInstances(kept);
+            }
             break;
         case 22:
             found = findUsages(done);
             break;
-        default:
+        default: {
+            const auto kept = keptInstancesOfOpenSheets();
             done = addOrRemoveMember();
+            followKeptInstances(kept);
             break;
         }
+        }
         QApplication::processEvents();
+        followKeptInstances(keptBeforeStep, true);
         m_log.push_back(done + notedBoxes());
         return found;
     }
@@ -785,6 +797,15 @@ private:
             return "";
         }
         Schematic* sheet = openSheet(file);
+        if (sheet != nullptr && sheet->getName() == name && name != before) {
+            // A call that names nothing, as its file left the project, is
+            // renamed with the block all the same: it names nothing still.
+            for (const auto& [caller, block] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
+                if (block == before) {
+                    m_unknownBefore.insert({caller, name});
+                }
+            }
+        }
         return renameOutcome(file, "block", before, sheet == nullptr ? "(closed)" : sheet->getName(), name);
     }
 
@@ -949,24 +970,42 @@ private:
         if (!wasOpen && !isMember(file)) {
             cameIntoView(file);
         }
-        const std::string copy = fresh("Copy") + (lustre ? ".lus" : ".tvs");
+        std::vector<std::string>& pool = lustre ? m_lustreFiles : m_sheetFiles;
+        // Now and then onto another member of the same kind, which is then
+        // gone: the blocks it defined with it.
+        std::vector<std::string> targets;
+        for (const std::string& other : pool) {
+            if (other != name && isMember(path(other)) && openSource(path(other)) == nullptr &&
+                !definesATopLevelNode(path(other))) {
+                targets.push_back(other);
+            }
+        }
+        const bool onto = !targets.empty() && coin(3);
+        const std::string copy = onto ? pick(targets) : fresh("Copy") + (lustre ? ".lus" : ".tvs");
+        const std::set<std::string> replaced = blocksOf(path(copy));
         m_dialogs.answerFile(true, path(copy));
         if (!trigger("FileSaveAs1")) {
             m_dialogs.clear();
             return "tab " + name + ", (no Save As)";
         }
-        std::string done = "tab " + name + ", Save As " + copy;
+        std::string done = "tab " + name + ", Save As " + (onto ? "onto the member " : "") + copy;
         if (openSource(path(copy)) == nullptr) {
             return done + " (not saved)";
         }
         // The file left behind is no longer the user's: the session never
-        // opens or adds it again (a second file defining the block of a
-        // member is another matter than a new name).
-        std::vector<std::string>& pool = lustre ? m_lustreFiles : m_sheetFiles;
+        // opens it again, though it may add it back to the project.
         pool.erase(std::find(pool.begin(), pool.end(), name));
-        pool.push_back(copy);
+        if (!onto) {
+            pool.push_back(copy);
+        }
         m_leftBehind.insert(name);
+        callsOfGoneBlocksAllowed(replaced);
+        if (path(copy) == m_marked) {
+            // The file that began with the mark holds another file's text now.
+            m_marked.clear();
+        }
         // The copy holds what its tab held, and so what that file missed out of view.
+        std::erase_if(m_unknownBefore, [&](const auto& missed) { return missed.first == path(copy); });
         for (const auto& [missed, what] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
             if (missed == file) {
                 m_unknownBefore.insert({path(copy), what});
@@ -1026,6 +1065,10 @@ private:
         return "";
     }
 
+    /// Adds a file of the folder to the project (one that Save As left
+    /// behind among them), or removes a member, also one that others call,
+    /// with its tab in front (Project > Remove File) or closed (as the
+    /// project tree removes it).
     std::string addOrRemoveMember() {
         std::vector<std::string> candidates;
         for (const char* name : {"K.tvs", "Extra.tvs"}) {
@@ -1033,17 +1076,134 @@ private:
                 candidates.push_back(name);
             }
         }
+        for (const std::vector<std::string>* names : {&m_sheetFiles, &m_lustreFiles}) {
+            candidates.insert(candidates.end(), names->begin(), names->end());
+        }
+        for (const std::string& name : m_leftBehind) {
+            if (fileExists(path(name)) && std::find(candidates.begin(), candidates.end(), name) == candidates.end()) {
+                candidates.push_back(name);
+            }
+        }
+        std::erase_if(candidates, [this](const std::string& name) { return definesATopLevelNode(path(name)); });
         if (candidates.empty()) {
             return "(no file to add or remove)";
         }
         const std::string file = path(pick(candidates));
         if (isMember(file)) {
-            controller().removeFileFromProject(file);
-            return "remove " + fileNameOf(file) + " from the project";
+            const std::set<std::string> removed = blocksOf(file);
+            std::string done;
+            if (m_leftBehind.count(fileNameOf(file)) == 0 && coin(2)) {
+                controller().openFile(file);
+                QApplication::processEvents();
+                done = "tab " + fileNameOf(file) + ", Remove File";
+                if (!trigger("ProjectRemoveFile1")) {
+                    return done + " (not offered)";
+                }
+            } else {
+                if (openSource(file) != nullptr) {
+                    m_saveAnswer = coin(2) ? IDYES : IDNO;
+                    controller().openFile(file);
+                    trigger("FileClose1");
+                }
+                controller().removeFileFromProject(file);
+                done = "remove " + fileNameOf(file) + " from the project, its tab closed";
+            }
+            callsOfGoneBlocksAllowed(removed);
+            return done;
         }
         controller().addFileToProject(file, true);
         cameIntoView(file);
-        return "add " + fileNameOf(file) + " to the project";
+        return "add " + fileNameOf(file) + " to the project" +
+               (m_leftBehind.count(fileNameOf(file)) != 0 ? " (a file Save As left behind)" : "");
+    }
+    /// The names of each open sheet's kept instances.
+    std::map<std::string, std::set<std::string>> keptInstancesOfOpenSheets() {
+        std::map<std::string, std::set<std::string>> kept;
+        for (const std::string& name : m_sheetFiles) {
+            if (Schematic* sheet = openSheet(path(name))) {
+                for (const auto& [instance, block] : sheet->getKeptElements().instances()) {
+                    kept[path(name)].insert(instance);
+                }
+            }
+        }
+        return kept;
+    }
+    /// A block that left the library with its file hides its instances in
+    /// the open sheets (kept, with their wires), and one that came back
+    /// shows them again: the names the step leaves alone follow.
+    /// `shownOnly`: only instances shown again follow (any step may bring a block back).
+    void followKeptInstances(const std::map<std::string, std::set<std::string>>& before, bool shownOnly = false) {
+        const auto now = keptInstancesOfOpenSheets();
+        for (auto& [file, names] : m_expectedNames) {
+            const auto was = before.find(file);
+            const auto is = now.find(file);
+            const std::set<std::string> none;
+            const std::set<std::string>& keptBefore = was != before.end() ? was->second : none;
+            const std::set<std::string>& keptNow = is != now.end() ? is->second : none;
+            if (keptBefore == keptNow || (shownOnly && std::includes(keptNow.begin(), keptNow.end(),
+                                                                      keptBefore.begin(), keptBefore.end()))) {
+                continue;
+            }
+            if (!shownOnly) {
+                for (const std::string& instance : keptNow) {
+                    names.instances.erase(instance);
+                }
+            }
+            for (const std::string& instance : keptBefore) {
+                if (keptNow.count(instance) == 0) {
+                    names.instances.insert(instance);
+                }
+            }
+            names.wires.reset();
+        }
+    }
+    /// The blocks the library has from `file`.
+    std::set<std::string> blocksOf(const std::string& file) {
+        Library::BlockList blocks;
+        controller().getLibrary().getBlocksOfFile(file, blocks);
+        std::set<std::string> names;
+        for (const std::shared_ptr<Block>& block : blocks) {
+            names.insert(block->getName());
+        }
+        return names;
+    }
+    bool definesATopLevelNode(const std::string& file) {
+        const Project& project = controller().getProject();
+        for (const std::string& node : {project.getSimulatorTopLevelNode(), project.getCodegenTopLevelNode()}) {
+            if (!node.empty() && controller().getLibrary().getBlockPath(node) == file) {
+                return true;
+            }
+        }
+        return false;
+    }
+    /// The blocks `gone` left the library with their file (removed, or
+    /// replaced by a Save As): every file that calls one keeps the call,
+    /// which names nothing from now on.
+    void callsOfGoneBlocksAllowed(const std::set<std::string>& gone) {
+        std::set<std::string> files;
+        for (const std::vector<std::string>* names : {&m_sheetFiles, &m_lustreFiles}) {
+            for (const std::string& name : *names) {
+                files.insert(path(name));
+            }
+        }
+        for (const std::string& name : m_leftBehind) {
+            files.insert(path(name));
+        }
+        for (const std::string& member : memberFiles()) {
+            files.insert(member);
+        }
+        for (const std::string& file : files) {
+            if (!fileExists(file)) {
+                continue;
+            }
+            for (const std::string& text : {readBinaryFile(file), currentText(file)}) {
+                for (const std::string& block : callsIn(file, text)) {
+                    if (gone.count(block) != 0 && controller().getLibrary().findBlock(block) == nullptr) {
+                        m_unknownBefore.insert({file, block});
+                    }
+                }
+            }
+        }
     }
 
     /// Every .tvs, .lus and .tvp file in the folder with its text.
@@ -1249,7 +1409,7 @@ private:
 
     /// What every step must leave true; `expected`: the names each open sheet must still show.
     std::string check(const std::map<std::string, SheetNames>& expected) {
-        if (!readBinaryFile(m_marked).starts_with(byteOrderMark)) {
+        if (!m_marked.empty() && !readBinaryFile(m_marked).starts_with(byteOrderMark)) {
             return m_marked + " on disk lost its byte-order mark";
         }
         // The names in the open sheets.
@@ -1372,6 +1532,16 @@ private:
         for (const std::string& name : m_sheetFiles) {
             if (Schematic* sheet = openSheet(path(name))) {
                 const SheetText shown = readSheet(written(*sheet));
+                if (!sheet->isModified() && fileExists(path(name))) {
+                    auto held = shown.instances;
+                    auto onDisk = readSheet(readBinaryFile(path(name))).instances;
+                    std::sort(held.begin(), held.end());
+                    std::sort(onDisk.begin(), onDisk.end());
+                    if (held != onDisk) {
+                        return "the tab of " + name + " is not modified, yet it holds other instances than " +
+                               "its file:\n" + written(*sheet) + "\nthe file:\n" + readBinaryFile(path(name));
+                    }
+                }
                 for (const auto& instance : sheet->getInstances()) {
                     const std::string& block = instance->getBlock().getName();
                     if (controller().getLibrary().findBlock(block) == nullptr &&

@@ -1,0 +1,272 @@
+// The file commands that change which files are members, on the real main
+// window with its menus, offscreen, over real files: a Save As onto another
+// member's name takes that member's blocks out at once, Remove File from
+// Project leaves the other members and their tabs as their files are, and a
+// file a Save As left behind, added back, is a caller a rename reaches. The
+// project file and the members are read from disk after each.
+
+#include "ModalDialogs.h"
+#include "NestedProjectWindow.h"
+
+#include "foundation/Files.h"
+#include "foundation/Source.h"
+#include "schematic/BlockInstance.h"
+#include "schematic/Schematic.h"
+#include "shell/ui/TMessagePane.h"
+#include "simulation/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace nested;
+
+class MemberFilesTest : public NestedProjectWindow {
+protected:
+    std::string pane() { return form.messagePane()->toPlainText().toStdString(); }
+    /// Simulate from the menu: the message pane it leaves.
+    std::string simulate() {
+        form.messagePane()->clear();
+        dialogs.clear();
+        menu("Project", "Simulate");
+        return pane();
+    }
+    void addFilesWithMenu(const std::string& name) {
+        whenFileDialogOpensChoose(name);
+        menu("Project", "Add Files...");
+    }
+    bool libraryHas(const std::string& block) { return controller().getLibrary().findBlock(block) != nullptr; }
+    std::string unusedBlocks() {
+        form.messagePane()->clear();
+        menu("Project", "Find Unused Blocks");
+        return pane();
+    }
+};
+
+TEST_F(MemberFilesTest, ASaveAsOntoAnotherMembersNameTakesItsBlocksOutAtOnce) {
+    // Inner saved onto Mid.tvs: Top's call of Mid names nothing now.
+    openWithMenu("p.tvp");
+    openWithMenu("Inner.tvs");
+    saveAsWithMenu("Mid.tvs");
+    EXPECT_FALSE(libraryHas("Mid"));
+    EXPECT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Mid.tvs"));
+    EXPECT_EQ(storedProject().members, (std::set<std::string>{"Mid.tvs", "Top.tvs", "one.lus"}));
+    EXPECT_EQ(storedProject().topLevelNode, "Top");
+    EXPECT_EQ(unusedBlocks(), "Unused nodes in project:");
+    std::string simulated = simulate();
+    EXPECT_FALSE(controller().getSimulator().isRunning());
+    EXPECT_NE(simulated.find("Equation m1 not resolved in node Top."), std::string::npos) << simulated;
+
+    // Compiled and renamed, the sheet in Mid.tvs is still no Mid.
+    openWithMenu("Mid.tvs");
+    menu("Project", "Compile");
+    renameInProperties("Mid.tvs", "", "Kern");
+    EXPECT_FALSE(libraryHas("Mid"));
+    EXPECT_NE(readTextFile(files.path("Mid.tvs")).find("<schematic name=\"Kern\""), std::string::npos);
+    simulated = simulate();
+    EXPECT_FALSE(controller().getSimulator().isRunning());
+    EXPECT_NE(simulated.find("Equation m1 not resolved in node Top."), std::string::npos) << simulated;
+    EXPECT_TRUE(controller().closeProject());
+
+    // Top saved onto Mid.tvs: Mid goes, and with Top's own file the top-level node.
+    writeProject();
+    openWithMenu("p.tvp");
+    openWithMenu("Top.tvs");
+    saveAsWithMenu("Mid.tvs");
+    EXPECT_FALSE(libraryHas("Mid"));
+    EXPECT_TRUE(libraryHas("Top"));
+    EXPECT_EQ(storedProject().members, (std::set<std::string>{"Inner.tvs", "Mid.tvs", "one.lus"}));
+    EXPECT_EQ(storedProject().topLevelNode, "Top");
+    menu("File", "Close");
+    openWithMenu("Inner.tvs");
+    saveAsWithMenu("Mid.tvs");
+    EXPECT_FALSE(libraryHas("Top"));
+    EXPECT_EQ(storedProject().members, (std::set<std::string>{"Mid.tvs", "one.lus"}));
+    EXPECT_EQ(storedProject().topLevelNode, "") << "no member defines Top";
+    EXPECT_EQ(controller().getProject().getSimulatorTopLevelNode(), "");
+    EXPECT_TRUE(controller().closeProject());
+}
+
+TEST_F(MemberFilesTest, ASaveAsOntoAMemberNothingCallsLeavesNoBlockOfIt) {
+    // Extra.tvs, added, defines Extra; Inner saved onto it takes it out.
+    files.write("Extra.tvs", extraSheet);
+    openWithMenu("p.tvp");
+    addFilesWithMenu("Extra.tvs");
+    ASSERT_TRUE(libraryHas("Extra"));
+    openWithMenu("Inner.tvs");
+    saveAsWithMenu("Extra.tvs");
+    EXPECT_FALSE(libraryHas("Extra"));
+    for (int compile = 0; compile < 2; ++compile) {
+        menu("Project", "Compile");
+        EXPECT_EQ(unusedBlocks(), "Unused nodes in project:");
+    }
+    EXPECT_EQ(storedProject().members, (std::set<std::string>{"Extra.tvs", "Mid.tvs", "Top.tvs", "one.lus"}));
+    EXPECT_EQ(disagreement(), "");
+    // The addition waits for the project's save question.
+    dialogs.answerButton(IDYES);
+    menu("File", "Close All");
+    EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+}
+
+TEST_F(MemberFilesTest, RemovingAMemberOthersCallLeavesTheirFilesAndTheirTabsAgreeing) {
+    struct Case {
+        const char* removed;
+        const char* caller;     ///< a sheet that calls it
+        const char* instance;   ///< its instance there
+        const char* block;      ///< the block it calls
+    };
+    const Case cases[] = {
+        {"Mid.tvs", "Top.tvs", "m1", "Mid"},
+        {"one.lus", "Top.tvs", "t1", "Twice"},
+        {"Inner.tvs", "Mid.tvs", "i1", "Inner"},
+    };
+    const std::string question =
+        " from project? Notice that the other files in the project keep their usages of its blocks, which "
+        "then name blocks that no file in the project defines. This operation can not be undone.";
+    for (const Case& c : cases) {
+        for (const bool callerOpen : {true, false}) {
+            SCOPED_TRACE(std::string(c.removed) + " removed, " + c.caller + (callerOpen ? " open" : " closed"));
+            writeProject();
+            openWithMenu("p.tvp");
+            if (callerOpen) {
+                openWithMenu(c.caller);
+            }
+            const std::string callerText = readTextFile(files.path(c.caller));
+            const std::string lustreText = readTextFile(files.path("one.lus"));
+            openWithMenu(c.removed);
+            dialogs.clear();
+            dialogs.answerButton(IDOK);
+            menu("Project", "Remove File...");
+            ASSERT_EQ(dialogs.shown().size(), 1u);
+            EXPECT_EQ(dialogs.shown()[0].text, "Remove " + files.path(c.removed) + question);
+            std::set<std::string> members = {"Inner.tvs", "Mid.tvs", "Top.tvs", "one.lus"};
+            members.erase(c.removed);
+            EXPECT_EQ(storedProject().members, members);
+            EXPECT_FALSE(libraryHas(c.block));
+            // No other file changed.
+            EXPECT_EQ(readTextFile(files.path(c.caller)), callerText);
+            if (std::string(c.removed) != "one.lus") {
+                EXPECT_EQ(readTextFile(files.path("one.lus")), lustreText);
+            }
+            if (callerOpen) {
+                // The tab holds what its file holds: the instance is kept, not shown.
+                auto& sheet = dynamic_cast<Schematic&>(*openSource(c.caller));
+                EXPECT_FALSE(sheet.isModified());
+                EXPECT_EQ(sheet.findBlockInstance(c.instance), nullptr);
+                const auto kept = sheet.getKeptElements().instances();
+                EXPECT_NE(std::find(kept.begin(), kept.end(), std::make_pair(std::string(c.instance),
+                                                                              std::string(c.block))),
+                          kept.end());
+                // An edit and a save write it back.
+                openWithMenu(c.caller);
+                sheet.clearSelection();
+                sheet.getInstances()[0]->setSelected(true);
+                sheet.moveSelection(16, 0);
+                sheet.endGesture();
+                sheet.clearSelection();
+                menu("File", "Save");
+                const std::string saved = readTextFile(files.path(c.caller));
+                EXPECT_NE(saved.find("name=\"" + std::string(c.instance) + "\" block=\"" + c.block + "\""),
+                          std::string::npos)
+                    << saved;
+            }
+            // Simulate names the call that names nothing: as the compiled
+            // caller has it, or as the sheet saved since says it.
+            const std::string simulated = simulate();
+            EXPECT_FALSE(controller().getSimulator().isRunning());
+            const std::string caller = fileNameOf(c.caller).substr(0, fileNameOf(c.caller).find('.'));
+            const bool named =
+                simulated.find("Equation " + std::string(c.instance) + " not resolved in node " + caller + ".") !=
+                    std::string::npos ||
+                simulated.find("Unknown block " + std::string(c.block) + " of instance " + c.instance +
+                               " in schematic " + caller + ".") != std::string::npos;
+            EXPECT_TRUE(named) << simulated;
+
+            // Added back, the file defines the block again: the tab shows the
+            // instance once more, unchanged, and the project simulates.
+            addFilesWithMenu(c.removed);
+            EXPECT_TRUE(libraryHas(c.block));
+            members.insert(c.removed);
+            if (callerOpen) {
+                auto& sheet = dynamic_cast<Schematic&>(*openSource(c.caller));
+                EXPECT_NE(sheet.findBlockInstance(c.instance), nullptr);
+                EXPECT_FALSE(sheet.isModified());
+            }
+            dialogs.clear();
+            dialogs.answerButton(IDYES);
+            menu("File", "Close All");
+            EXPECT_EQ(dialogs.shown().size(), 1u) << "only the project's own question";
+            EXPECT_EQ(storedProject().members, members);
+            EXPECT_EQ(disagreement(), "");
+            EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+            EXPECT_TRUE(controller().closeProject());
+        }
+    }
+}
+
+TEST_F(MemberFilesTest, ARenameReachesAMemberWhoseOwnBlockWasLeftOut) {
+    for (const bool openAtAdd : {false, true}) {
+        SCOPED_TRACE(openAtAdd ? "Mid.tvs open when added back" : "Mid.tvs closed when added back");
+        writeProject();
+        std::filesystem::remove(files.path("Copy.tvs"));
+        openWithMenu("p.tvp");
+        openWithMenu("Mid.tvs");
+        saveAsWithMenu("Copy.tvs");
+        menu("File", "Close");
+        if (openAtAdd) {
+            openWithMenu("Mid.tvs");
+        }
+        form.messagePane()->clear();
+        dialogs.clear();
+        if (openAtAdd) {
+            // The user keeps the name: the file stays a member, not compiled.
+            dialogs.answerText(false, "");
+        }
+        addFilesWithMenu("Mid.tvs");
+        EXPECT_TRUE(controller().getProject().containsFile(files.path("Mid.tvs")));
+        // Both files that define Mid are named: in the box, or in the pane.
+        if (openAtAdd) {
+            ASSERT_EQ(dialogs.shown().size(), 1u);
+            EXPECT_EQ(dialogs.shown()[0].prompt, "Block Mid already exists in the library: it is defined in " +
+                                                     files.path("Copy.tvs") +
+                                                     ".|Enter a new name for the block defined in " +
+                                                     files.path("Mid.tvs"));
+            menu("File", "Close");
+        } else {
+            EXPECT_NE(pane().find("Node Mid of " + files.path("Mid.tvs") + " is left out: block Mid of " +
+                                  files.path("Copy.tvs") + " bears that name."),
+                      std::string::npos)
+                << pane();
+        }
+
+        renameInProperties("Inner.tvs", "", "Kern");
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(listedFiles(dialogs.shown()[0].text), (std::set<std::string>{"Copy.tvs", "Mid.tvs", "one.lus"}))
+            << dialogs.shown()[0].text;
+        const std::string mid = readTextFile(files.path("Mid.tvs"));
+        EXPECT_EQ(mid.find("block=\"Inner\""), std::string::npos) << mid;
+        EXPECT_NE(mid.find("block=\"Kern\""), std::string::npos) << mid;
+        EXPECT_EQ(disagreement(), "");
+        // And back: the file follows again.
+        renameInProperties("Inner.tvs", "", "Inner");
+        EXPECT_NE(readTextFile(files.path("Mid.tvs")).find("block=\"Inner\""), std::string::npos);
+        if (!openAtAdd) {
+            // Two calls in each of Copy.tvs, Mid.tvs and one.lus; those of the
+            // node left out are linked to its file.
+            EXPECT_EQ(findUsages("Inner.tvs"), "Found 6 usages of node Inner:");
+            EXPECT_NE(pane().find("   <" + files.path("Mid.tvs") + "> i1"), std::string::npos) << pane();
+        }
+        dialogs.clear();
+        dialogs.answerButton(IDYES);
+        menu("File", "Close All");
+        EXPECT_EQ(dialogs.shown().size(), 1u) << "only the project's own question";
+        EXPECT_EQ(storedProject().members, (std::set<std::string>{"Copy.tvs", "Inner.tvs", "Mid.tvs", "Top.tvs", "one.lus"}));
+        EXPECT_EQ(disagreement(), "");
+    }
+}
+
+} // namespace
