@@ -4,10 +4,9 @@
 // Export CSV in the project's folder, then where the user last exported to.
 // The real desktop dialogs are shown and photographed.
 
-#include "FileDialogChoice.h"
+#include "ModalDialogs.h"
 #include "MainWindowSession.h"
 #include "MenuChoice.h"
-#include "ModalDialogs.h"
 
 #include "foundation/Files.h"
 #include "platform/qt/QtDialogs.h"

@@ -3,7 +3,7 @@
 // double-click in the project tree), takes what is typed and saves it; a
 // schematic or project of no bytes is still refused.
 
-#include "FileDialogChoice.h"
+#include "ModalDialogs.h"
 #include "MainWindowSession.h"
 
 #include "foundation/Files.h"

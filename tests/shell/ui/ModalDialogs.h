@@ -48,17 +48,20 @@ inline void whenFileDialogOpens(std::function<void(QFileDialog&)> use) {
     });
 }
 
+/// The user types `name` into the file dialog's name box and presses Enter.
+inline void typeFileName(QFileDialog& dialog, const char* name) {
+    auto* box = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (box == nullptr) {
+        ADD_FAILURE() << "no file name box";
+        return;
+    }
+    box->setFocus();
+    QTest::keyClicks(box, name);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
 /// Types `name` into the next file dialog's name box and presses Enter, as
 /// a user picks a file of the folder the dialog shows.
 inline void whenFileDialogOpensChoose(const std::string& name) {
-    whenFileDialogOpens([name](QFileDialog& dialog) {
-        auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
-        if (edit == nullptr) {
-            ADD_FAILURE() << "no file name box";
-            return;
-        }
-        edit->setFocus();
-        QTest::keyClicks(edit, QString::fromStdString(name));
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
+    whenFileDialogOpens([name](QFileDialog& dialog) { typeFileName(dialog, name.c_str()); });
 }
