@@ -60,7 +60,7 @@ class XmlNode;
 enum class SchematicPart : int32_t {
     Frame = 0,    ///< clear: frame graphics and texts; write: sheet, editor, frame texts
     Elements = 1, ///< instances and connections (reload)
-    Snapshot = 2, ///< instances, connections, kept elements and frame texts (undo snapshots)
+    Snapshot = 2, ///< instances, connections, kept elements and frame texts, no name (undo snapshots)
     All = 3,      ///< everything, frame graphics included (files, compilation)
 };
 
@@ -295,12 +295,11 @@ public:
     /// element, or none, at the next.
     uint64_t getElementGeneration() const { return m_elementGeneration; }
     /// The mouse button was released: the next drag step records an entry.
-    void endGesture() { m_gestureOpen = false; }
-    /// Exchanges the document's state with the entry's text.
-    void applyUndo(UndoEntry& entry);
+    void endGesture();
     size_t getUndoCount() const { return m_history.size(); }
     size_t getUndoPosition() const { return m_history.position(); }
-    /// The summed cost of the entries.
+    /// The bytes the history holds (what its steps changed), counted
+    /// against the budget.
     size_t getUndoBytes() const { return m_history.bytes(); }
 
     /// The automation, then net names, then junction dots.
@@ -340,15 +339,29 @@ private:
     /// a snapshot's (frame texts and kept elements too), or else the elements'.
     void replaceContent(const XmlElement& element, bool snapshot);
     std::string snapshotText() const;
-    /// Records an entry whose state is `before`, a snapshot taken before the
-    /// change: an edit that can fail half-way takes the snapshot first and
-    /// records only once the change has succeeded.
-    void pushUndo(const std::string& description, std::string before);
-    /// Reads a snapshot text in place of the document's state; the state it
-    /// replaced, as text. A text that cannot be read changes nothing.
-    std::string exchangeState(const std::string& text);
-    /// `exchangeState` for the entry of a step, noted in the log.
-    std::string applyText(const std::string& description, const std::string& text);
+    /// Records a step from the snapshots taken before and after the change:
+    /// an edit that can fail half-way takes the snapshot first and records
+    /// only once the change has succeeded.
+    void pushUndo(const std::string& description, const std::string& before, const std::string& after);
+    /// Records a step whose end is not known yet (a drag): it stays open
+    /// until the gesture ends or the history is next used.
+    void openUndo(const std::string& description, std::string before);
+    /// Ends an open step at the current text.
+    void closeUndo();
+    size_t undoBudget() const;
+    /// The current snapshot, which the history's steps must lead from; a
+    /// document changed behind their back ends the history with an internal
+    /// error.
+    std::string historyText(const char* where);
+    /// After a text was read in place of the document's state: when the
+    /// document reads it otherwise than written (a block changed since),
+    /// the steps beside the position follow.
+    void historyFollows(const std::string& expected);
+    /// Reads a snapshot text in place of the document's state. A text that
+    /// cannot be read changes nothing.
+    void readState(const std::string& text);
+    /// `readState` for the entry of a step, noted in the log.
+    void applyText(const std::string& description, const std::string& text);
     void clearUndo();
     /// Widens (heightens) the sheet to `right` (`bottom`) and `margin` more
     /// when that lies beyond it, at most to the largest size `setSize` gives;

@@ -364,6 +364,7 @@ void Schematic::reorderInstances(const std::vector<std::string>& first,
 // ---- Library changes ----
 
 void Schematic::updateInheritedPorts() {
+    SchematicCommit commit(*this, "", SchematicCommit::Kind::Outside);
     bool moved = false;
     try {
         for (const auto& instance : m_instances) {
@@ -375,6 +376,7 @@ void Schematic::updateInheritedPorts() {
         // its ports before the document was reloaded). Only a rebuild from
         // the text can drop that port instance and its wires, with a note.
         reload();
+        commit.push();
         return;
     }
     if (!moved) {
@@ -385,13 +387,16 @@ void Schematic::updateInheritedPorts() {
         connection->route();
     }
     update();
+    commit.push();
 }
 
 void Schematic::reload() {
+    SchematicCommit commit(*this, "", SchematicCommit::Kind::Outside);
     std::ostringstream out;
     writeXml(out, "", SchematicPart::Elements);
     const std::unique_ptr<XmlNode> root = parseText(out.str(), "update");
     replaceContent(*root->asElement(), false);
+    commit.push();
 }
 
 void Schematic::showValues(const SignalsModel& model, const std::string& pathFilter, int32_t instant) {
