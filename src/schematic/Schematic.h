@@ -17,9 +17,9 @@
 /// so names change only through the document's own operations.
 ///
 /// Every edit the user can undo runs inside a `SchematicCommit`, which takes
-/// a snapshot of the document's text before the first change, records it in
-/// the document's `UndoHistory` when the edit ends and puts the document back
-/// when the edit throws; the steps of one mouse drag share one entry until
+/// a snapshot of the document's text before the first change, records in
+/// the document's `UndoHistory` what the edit changed of it when the edit
+/// ends and puts the document back when the edit throws; the steps of one mouse drag share one entry until
 /// `endGesture`, and an edit made of other edits (a paste with its offset
 /// move) is one entry. Selection and clipboard work is `SchematicSelection`'s. After a structural change
 /// `update` recomputes what derives from the lists: the automation (input and output blocks aligned with the
@@ -272,13 +272,17 @@ public:
 
     // ---- Undo and redo ----
 
-    /// Records the current state as an entry for an edit about to happen: the
-    /// redo entries go, and the oldest edits go while the history costs more
-    /// than the budget (option maxundostacksize), the newest always staying.
-    /// Every edit is one entry (commits nest), so no edit is kept in part.
+    /// Records the current state as the start of an entry for an edit about
+    /// to happen; the entry ends when the history is next used or a gesture
+    /// ends. The redo entries go, and the oldest edits go while the history
+    /// costs more than the budget (option maxundostacksize, the bytes the
+    /// history holds), the newest always staying. Every edit is one entry
+    /// (commits nest), so no edit is kept in part.
     void pushUndo(const std::string& description);
     /// Each does nothing when there is nothing to undo (redo). A text that
     /// cannot be read back leaves the document and the history as they were.
+    /// A document changed behind the history's back (by no edit) cannot be
+    /// taken back exactly: the history ends with an internal error.
     void undo();
     void redo();
     bool canUndo() const { return m_history.canUndo(); }
