@@ -361,6 +361,13 @@ private:
     /// document reads it otherwise than written (a block changed since),
     /// the steps beside the position follow.
     void historyFollows(const std::string& expected);
+    /// The same with the document's text `text`, already written.
+    void historyFollows(const std::string& expected, const std::string& text);
+    /// Compares the text the last undo or redo read with `current`, the
+    /// document's text when the history is next used, and lets the steps
+    /// follow a difference; the check waits until then so that an undo
+    /// writes the sheet once.
+    void settleRead(const std::string& current);
     /// Reads a snapshot text in place of the document's state. A text that
     /// cannot be read changes nothing.
     void readState(const std::string& text);
@@ -432,6 +439,9 @@ private:
     bool m_autoValue;
     SchematicNames m_names;
     UndoHistory m_history;
+    /// The text the last undo or redo read, until the history is next used
+    /// (`settleRead`); empty when there is none.
+    std::string m_readText;
     /// A drag's first step was recorded; its later steps record nothing.
     bool m_gestureOpen = false;
     /// `SchematicCommit`s alive: an edit inside another one is part of it.

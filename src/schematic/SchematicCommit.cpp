@@ -30,6 +30,7 @@ SchematicCommit::SchematicCommit(Schematic& document, std::string description, K
     }
     if (m_mode != Mode::None) {
         m_before = m_document.snapshotText();
+        m_document.settleRead(m_before);
     }
     // Counted only once nothing can throw: the destructor gives it back.
     ++m_document.m_openCommits;

@@ -26,12 +26,14 @@ void Schematic::pushUndo(const std::string& description) {
 
 void Schematic::pushUndo(const std::string& description, const std::string& before, const std::string& after) {
     Log::debug("Pushing undo " + description + " for schematic " + getName() + ".");
+    settleRead(before);
     m_history.close(before, undoBudget());
     m_history.record(description, before, after, undoBudget());
 }
 
 void Schematic::openUndo(const std::string& description, std::string before) {
     Log::debug("Pushing undo " + description + " for schematic " + getName() + ".");
+    settleRead(before);
     m_history.close(before, undoBudget());
     m_history.open(description, std::move(before));
 }
@@ -49,6 +51,7 @@ void Schematic::closeUndo() {
 
 void Schematic::clearUndo() {
     m_history.clear();
+    m_readText.clear();
     m_gestureOpen = false;
 }
 
@@ -65,10 +68,10 @@ void Schematic::undo() {
         return;
     }
     closeUndo();
-    const std::string target = m_history.undoTarget(historyText("Schematic::undo()"));
+    std::string target = m_history.undoTarget(historyText("Schematic::undo()"));
     applyText(m_history.undoText(), target);
     m_history.stepBack();
-    historyFollows(target);
+    m_readText = std::move(target);
     setModified();
 }
 
@@ -77,15 +80,16 @@ void Schematic::redo() {
         return;
     }
     closeUndo();
-    const std::string target = m_history.redoTarget(historyText("Schematic::redo()"));
+    std::string target = m_history.redoTarget(historyText("Schematic::redo()"));
     applyText(m_history.redoText(), target);
     m_history.stepForward();
-    historyFollows(target);
+    m_readText = std::move(target);
     setModified();
 }
 
 std::string Schematic::historyText(const char* where) {
     std::string text = snapshotText();
+    settleRead(text);
     if (!m_history.leadsFrom(text)) {
         // Changed behind the history's back: no step leads from this text.
         clearUndo();
@@ -94,12 +98,26 @@ std::string Schematic::historyText(const char* where) {
     return text;
 }
 
+void Schematic::settleRead(const std::string& current) {
+    if (m_readText.empty()) {
+        return;
+    }
+    const std::string read = std::move(m_readText);
+    m_readText.clear();
+    if (current != read) {
+        historyFollows(read, current);
+    }
+}
+
 void Schematic::historyFollows(const std::string& expected) {
     if (m_history.isOpen() || m_history.size() == 0) {
         return;
     }
-    const std::string text = snapshotText();
-    if (text != expected) {
+    historyFollows(expected, snapshotText());
+}
+
+void Schematic::historyFollows(const std::string& expected, const std::string& text) {
+    if (!m_history.isOpen() && m_history.size() > 0 && text != expected) {
         m_history.rebase(expected, text);
     }
 }
