@@ -415,6 +415,20 @@ TEST(SchematicUndo, StepsStayExactAcrossChangesThatAreNoStepOfTheirOwn) {
     doc->redo();
     EXPECT_EQ(written(*doc), reloaded);
 
+    // A block changed, and an undo before the sheet followed it: the text
+    // read back may be another than the step's; the steps follow it.
+    doc.library->findBlock("Add")->findPort("i1")->setY(28);
+    doc->undo();
+    const std::string read = written(*doc);
+    doc->redo();
+    doc->undo();
+    EXPECT_EQ(written(*doc), read);
+    doc->redo();
+    doc->setGridSize(4);
+    doc->undo();
+    doc->undo();
+    EXPECT_EQ(written(*doc), read);
+
     // A new sheet saved under another name, which its name follows: undo
     // keeps the name.
     Document fresh;
