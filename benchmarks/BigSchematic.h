@@ -30,22 +30,23 @@ inline std::unique_ptr<XmlElement> parseText(const std::string& text) {
     return std::unique_ptr<XmlElement>(static_cast<XmlElement*>(root.release()));
 }
 
-/// Instance i feeds input i0 of instance i + 1 and, for the first 1,001,
-/// input i1 of instance i + 2: 1,999 + 1,001 = 3,000 wires.
-inline std::string generatedSchematic() {
+/// Instance i feeds input i0 of instance i + 1 and, for the first half and
+/// one, input i1 of instance i + 2: with 2,000 instances 1,999 + 1,001 =
+/// 3,000 wires. The instances stand in rows of `rowLength`, `spacing` apart.
+inline std::string generatedSchematic(int count = instanceCount, int rowLength = columns, int spacing = 96) {
     std::ostringstream out;
-    out << "<schematic name=\"Big\" width=\"" << columns * 96 + 96 << "\" height=\""
-        << (instanceCount / columns) * 96 + 96 << "\">\n";
+    out << "<schematic name=\"Big\" width=\"" << rowLength * spacing + 96 << "\" height=\""
+        << (count + rowLength - 1) / rowLength * spacing + 96 << "\">\n";
     out << "   <editor gridsize=\"16\" alignports=\"true\" autovalue=\"false\"/>\n";
-    for (int i = 0; i < instanceCount; ++i) {
-        out << "   <binstance name=\"a" << i << "\" block=\"Add\" x=\"" << 48 + (i % columns) * 96
-            << "\" y=\"" << 48 + (i / columns) * 96 << "\"/>\n";
+    for (int i = 0; i < count; ++i) {
+        out << "   <binstance name=\"a" << i << "\" block=\"Add\" x=\"" << 48 + (i % rowLength) * spacing
+            << "\" y=\"" << 48 + (i / rowLength) * spacing << "\"/>\n";
     }
-    for (int i = 1; i < instanceCount; ++i) {
+    for (int i = 1; i < count; ++i) {
         out << "   <connection name=\"n" << i << "\" port1=\"a" << i - 1 << ".o\" port2=\"a" << i
             << ".i0\"/>\n";
     }
-    for (int i = 2; i <= 1002; ++i) {
+    for (int i = 2; i <= count / 2 + 2 && i < count; ++i) {
         out << "   <connection name=\"m" << i << "\" port1=\"a" << i - 2 << ".o\" port2=\"a" << i
             << ".i1\"/>\n";
     }

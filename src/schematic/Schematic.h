@@ -17,9 +17,9 @@
 /// so names change only through the document's own operations.
 ///
 /// Every edit the user can undo runs inside a `SchematicCommit`, which takes
-/// a snapshot of the document's text before the first change, records it in
-/// the document's `UndoHistory` when the edit ends and puts the document back
-/// when the edit throws; the steps of one mouse drag share one entry until
+/// a snapshot of the document's text before the first change, records in
+/// the document's `UndoHistory` what the edit changed of it when the edit
+/// ends and puts the document back when the edit throws; the steps of one mouse drag share one entry until
 /// `endGesture`, and an edit made of other edits (a paste with its offset
 /// move) is one entry. Selection and clipboard work is `SchematicSelection`'s. After a structural change
 /// `update` recomputes what derives from the lists: the automation (input and output blocks aligned with the
@@ -59,8 +59,8 @@ class XmlNode;
 /// What `clear` removes and what `writeXml` writes.
 enum class SchematicPart : int32_t {
     Frame = 0,    ///< clear: frame graphics and texts; write: sheet, editor, frame texts
-    Elements = 1, ///< instances and connections
-    Snapshot = 2, ///< instances, connections, kept elements and frame texts (undo snapshots)
+    Elements = 1, ///< instances and connections (reload)
+    Snapshot = 2, ///< instances, connections, kept elements and frame texts, no name (undo snapshots)
     All = 3,      ///< everything, frame graphics included (files, compilation)
 };
 
@@ -275,13 +275,17 @@ public:
 
     // ---- Undo and redo ----
 
-    /// Records the current state as an entry for an edit about to happen: the
-    /// redo entries go, and the oldest edits go while the history costs more
-    /// than the budget (option maxundostacksize), the newest always staying.
-    /// Every edit is one entry (commits nest), so no edit is kept in part.
+    /// Records the current state as the start of an entry for an edit about
+    /// to happen; the entry ends when the history is next used or a gesture
+    /// ends. The redo entries go, and the oldest edits go while the history
+    /// costs more than the budget (option maxundostacksize, the bytes the
+    /// history holds), the newest always staying. Every edit is one entry
+    /// (commits nest), so no edit is kept in part.
     void pushUndo(const std::string& description);
     /// Each does nothing when there is nothing to undo (redo). A text that
     /// cannot be read back leaves the document and the history as they were.
+    /// A document changed behind the history's back (by no edit) cannot be
+    /// taken back exactly: the history ends with an internal error.
     void undo();
     void redo();
     bool canUndo() const { return m_history.canUndo(); }
@@ -298,12 +302,11 @@ public:
     /// element, or none, at the next.
     uint64_t getElementGeneration() const { return m_elementGeneration; }
     /// The mouse button was released: the next drag step records an entry.
-    void endGesture() { m_gestureOpen = false; }
-    /// Exchanges the document's state with the entry's text.
-    void applyUndo(UndoEntry& entry);
+    void endGesture();
     size_t getUndoCount() const { return m_history.size(); }
     size_t getUndoPosition() const { return m_history.position(); }
-    /// The summed cost of the entries.
+    /// The bytes the history holds (what its steps changed), counted
+    /// against the budget.
     size_t getUndoBytes() const { return m_history.bytes(); }
 
     /// The automation, then net names, then junction dots.
@@ -343,15 +346,36 @@ private:
     /// all or nothing; a snapshot's frame texts too.
     void replaceContent(const XmlElement& element, bool snapshot);
     std::string snapshotText() const;
-    /// Records an entry whose state is `before`, a snapshot taken before the
-    /// change: an edit that can fail half-way takes the snapshot first and
-    /// records only once the change has succeeded.
-    void pushUndo(const std::string& description, std::string before);
-    /// Reads a snapshot text in place of the document's state; the state it
-    /// replaced, as text. A text that cannot be read changes nothing.
-    std::string exchangeState(const std::string& text);
-    /// `exchangeState` for the entry of a step, noted in the log.
-    std::string applyText(const std::string& description, const std::string& text);
+    /// Records a step from the snapshots taken before and after the change:
+    /// an edit that can fail half-way takes the snapshot first and records
+    /// only once the change has succeeded.
+    void pushUndo(const std::string& description, const std::string& before, const std::string& after);
+    /// Records a step whose end is not known yet (a drag): it stays open
+    /// until the gesture ends or the history is next used.
+    void openUndo(const std::string& description, std::string before);
+    /// Ends an open step at the current text.
+    void closeUndo();
+    size_t undoBudget() const;
+    /// The current snapshot, which the history's steps must lead from; a
+    /// document changed behind their back ends the history with an internal
+    /// error.
+    std::string historyText(const char* where);
+    /// After a text was read in place of the document's state: when the
+    /// document reads it otherwise than written (a block changed since),
+    /// the steps beside the position follow.
+    void historyFollows(const std::string& expected);
+    /// The same with the document's text `text`, already written.
+    void historyFollows(const std::string& expected, const std::string& text);
+    /// Compares the text the last undo or redo read with `current`, the
+    /// document's text when the history is next used, and lets the steps
+    /// follow a difference; the check waits until then so that an undo
+    /// writes the sheet once.
+    void settleRead(const std::string& current);
+    /// Reads a snapshot text in place of the document's state. A text that
+    /// cannot be read changes nothing.
+    void readState(const std::string& text);
+    /// `readState` for the entry of a step, noted in the log.
+    void applyText(const std::string& description, const std::string& text);
     void clearUndo();
     /// Widens (heightens) the sheet to `right` (`bottom`) and `margin` more
     /// when that lies beyond it, at most to the largest size `setSize` gives;
@@ -421,6 +445,9 @@ private:
     bool m_autoValue;
     SchematicNames m_names;
     UndoHistory m_history;
+    /// The text the last undo or redo read, until the history is next used
+    /// (`settleRead`); empty when there is none.
+    std::string m_readText;
     /// A drag's first step was recorded; its later steps record nothing.
     bool m_gestureOpen = false;
     /// `SchematicCommit`s alive: an edit inside another one is part of it.

@@ -364,6 +364,7 @@ void Schematic::reorderInstances(const std::vector<std::string>& first,
 // ---- Library changes ----
 
 void Schematic::updateInheritedPorts() {
+    SchematicCommit commit(*this, "", SchematicCommit::Kind::Outside);
     bool moved = false;
     try {
         for (const auto& instance : m_instances) {
@@ -375,6 +376,7 @@ void Schematic::updateInheritedPorts() {
         // its ports before the document was reloaded). Only a rebuild from
         // the text can drop that port instance and its wires, with a note.
         reload();
+        commit.push();
         return;
     }
     if (!moved) {
@@ -385,6 +387,7 @@ void Schematic::updateInheritedPorts() {
         connection->route();
     }
     update();
+    commit.push();
 }
 
 void Schematic::reload() {
@@ -392,6 +395,7 @@ void Schematic::reload() {
     // the instances of a block that left the library (a member removed from
     // the project) would change the sheet behind its save, which would then
     // write them away unasked.
+    SchematicCommit commit(*this, "", SchematicCommit::Kind::Outside);
     std::ostringstream out;
     writeXml(out, "", SchematicPart::Elements);
     std::string text = out.str();
@@ -400,6 +404,7 @@ void Schematic::reload() {
     text.insert(text.rfind("</schematic>"), kept.str());
     const std::unique_ptr<XmlNode> root = parseText(text, "update");
     replaceContent(*root->asElement(), false);
+    commit.push();
 }
 
 void Schematic::showValues(const SignalsModel& model, const std::string& pathFilter, int32_t instant) {

@@ -1,6 +1,7 @@
-// Undo and redo from whole-document snapshots kept in the UndoHistory, and
-// the replacement of the document's content by a text.
+// Undo and redo from the line deltas kept in the UndoHistory, and the
+// replacement of the document's content by a text.
 
+#include "foundation/ApplicationException.h"
 #include "foundation/Log.h"
 #include "foundation/Options.h"
 #include "foundation/Xml.h"
@@ -14,19 +15,43 @@ std::string Schematic::snapshotText() const {
     return out.str();
 }
 
-void Schematic::pushUndo(const std::string& description) {
-    pushUndo(description, snapshotText());
+size_t Schematic::undoBudget() const {
+    // The budget is an unsigned byte count.
+    return static_cast<uint32_t>(m_options.maxundostacksize);
 }
 
-void Schematic::pushUndo(const std::string& description, std::string before) {
+void Schematic::pushUndo(const std::string& description) {
+    openUndo(description, snapshotText());
+}
+
+void Schematic::pushUndo(const std::string& description, const std::string& before, const std::string& after) {
     Log::debug("Pushing undo " + description + " for schematic " + getName() + ".");
-    // The budget is an unsigned byte count.
-    m_history.record(UndoEntry{description, std::move(before)},
-                     static_cast<uint32_t>(m_options.maxundostacksize));
+    settleRead(before);
+    m_history.close(before, undoBudget());
+    m_history.record(description, before, after, undoBudget());
+}
+
+void Schematic::openUndo(const std::string& description, std::string before) {
+    Log::debug("Pushing undo " + description + " for schematic " + getName() + ".");
+    settleRead(before);
+    m_history.close(before, undoBudget());
+    m_history.open(description, std::move(before));
+}
+
+void Schematic::endGesture() {
+    m_gestureOpen = false;
+    closeUndo();
+}
+
+void Schematic::closeUndo() {
+    if (m_history.isOpen()) {
+        m_history.close(snapshotText(), undoBudget());
+    }
 }
 
 void Schematic::clearUndo() {
     m_history.clear();
+    m_readText.clear();
     m_gestureOpen = false;
 }
 
@@ -42,9 +67,11 @@ void Schematic::undo() {
     if (!canUndo()) {
         return;
     }
-    UndoEntry& entry = m_history.undoEntry();
-    m_history.exchangeText(entry, applyText(entry.description, entry.xml));
+    closeUndo();
+    std::string target = m_history.undoTarget(historyText("Schematic::undo()"));
+    applyText(m_history.undoText(), target);
     m_history.stepBack();
+    m_readText = std::move(target);
     setModified();
 }
 
@@ -52,29 +79,60 @@ void Schematic::redo() {
     if (!canRedo()) {
         return;
     }
-    UndoEntry& entry = m_history.redoEntry();
-    m_history.exchangeText(entry, applyText(entry.description, entry.xml));
+    closeUndo();
+    std::string target = m_history.redoTarget(historyText("Schematic::redo()"));
+    applyText(m_history.redoText(), target);
     m_history.stepForward();
+    m_readText = std::move(target);
     setModified();
 }
 
-void Schematic::applyUndo(UndoEntry& entry) {
-    entry.xml = applyText(entry.description, entry.xml);
+std::string Schematic::historyText(const char* where) {
+    std::string text = snapshotText();
+    settleRead(text);
+    if (!m_history.leadsFrom(text)) {
+        // Changed behind the history's back: no step leads from this text.
+        clearUndo();
+        throw internalError(where, "The sheet changed outside its undo history.");
+    }
+    return text;
 }
 
-std::string Schematic::applyText(const std::string& description, const std::string& text) {
+void Schematic::settleRead(const std::string& current) {
+    if (m_readText.empty()) {
+        return;
+    }
+    const std::string read = std::move(m_readText);
+    m_readText.clear();
+    if (current != read) {
+        historyFollows(read, current);
+    }
+}
+
+void Schematic::historyFollows(const std::string& expected) {
+    if (m_history.isOpen() || m_history.size() == 0) {
+        return;
+    }
+    historyFollows(expected, snapshotText());
+}
+
+void Schematic::historyFollows(const std::string& expected, const std::string& text) {
+    if (!m_history.isOpen() && m_history.size() > 0 && text != expected) {
+        m_history.rebase(expected, text);
+    }
+}
+
+void Schematic::applyText(const std::string& description, const std::string& text) {
     Log::debug("Applying undo " + description + " for schematic " + getName() + ".");
-    return exchangeState(text);
+    readState(text);
 }
 
-std::string Schematic::exchangeState(const std::string& text) {
-    std::string kept = snapshotText();
+void Schematic::readState(const std::string& text) {
     const std::unique_ptr<XmlNode> root = parseText(text, "undo");
     if (root == nullptr || !root->isElement()) {
         throw ApplicationException("XML Parse error in undo: no schematic element.");
     }
     replaceContent(*root->asElement(), true);
-    return kept;
 }
 
 // ---- Replacing the content ----

@@ -1,20 +1,73 @@
 #include "schematic/UndoHistory.h"
 
+#include "foundation/ApplicationException.h"
+
 #include <utility>
 
-void UndoHistory::record(UndoEntry entry, size_t budget) {
+void UndoHistory::dropRedoEntries() {
     while (m_entries.size() > m_position) {
         m_bytes -= m_entries.back().cost();
         m_entries.pop_back();
     }
-    m_bytes += entry.cost();
-    m_entries.push_back(std::move(entry));
-    m_position = m_entries.size();
-    while (m_bytes > budget && m_entries.size() > 1) {
+}
+
+void UndoHistory::dropOlderEntries() {
+    while (m_position > 0) {
         m_bytes -= m_entries.front().cost();
         m_entries.pop_front();
         --m_position;
     }
+}
+
+void UndoHistory::keepBudget(size_t budget) {
+    while (m_bytes > budget && m_entries.size() > 1 && m_position > 1) {
+        m_bytes -= m_entries.front().cost();
+        m_entries.pop_front();
+        --m_position;
+    }
+}
+
+void UndoHistory::startStep(std::string_view before) {
+    dropRedoEntries();
+    if (!leadsFrom(before)) {
+        dropOlderEntries();
+    }
+}
+
+void UndoHistory::record(std::string description, std::string_view before, std::string_view after,
+                         size_t budget) {
+    startStep(before);
+    UndoEntry entry;
+    entry.description = std::move(description);
+    entry.delta = TextDelta::between(before, after);
+    m_bytes += entry.cost();
+    m_entries.push_back(std::move(entry));
+    m_position = m_entries.size();
+    keepBudget(budget);
+}
+
+void UndoHistory::open(std::string description, std::string before) {
+    startStep(before);
+    UndoEntry entry;
+    entry.description = std::move(description);
+    entry.openBefore = std::move(before);
+    entry.open = true;
+    m_bytes += entry.cost();
+    m_entries.push_back(std::move(entry));
+    m_position = m_entries.size();
+}
+
+void UndoHistory::close(std::string_view after, size_t budget) {
+    if (!isOpen()) {
+        return;
+    }
+    UndoEntry& entry = m_entries[m_position - 1];
+    m_bytes -= entry.cost();
+    entry.delta = TextDelta::between(entry.openBefore, after);
+    entry.openBefore = std::string();
+    entry.open = false;
+    m_bytes += entry.cost();
+    keepBudget(budget);
 }
 
 void UndoHistory::clear() {
@@ -31,7 +84,47 @@ std::string UndoHistory::redoText() const {
     return canRedo() ? m_entries[m_position].description : std::string();
 }
 
-void UndoHistory::exchangeText(UndoEntry& entry, std::string text) {
-    m_bytes = m_bytes - entry.xml.size() + text.size();
-    entry.xml = std::move(text);
+bool UndoHistory::leadsFrom(std::string_view text) const {
+    if (isOpen()) {
+        return true;
+    }
+    if (canUndo()) {
+        return m_entries[m_position - 1].delta.isNewer(text);
+    }
+    return !canRedo() || m_entries[m_position].delta.isOlder(text);
+}
+
+std::string UndoHistory::undoTarget(std::string_view current) const {
+    return m_entries[m_position - 1].delta.olderFrom(current);
+}
+
+std::string UndoHistory::redoTarget(std::string_view current) const {
+    return m_entries[m_position].delta.newerFrom(current);
+}
+
+void UndoHistory::replaceDelta(UndoEntry& entry, TextDelta delta) {
+    m_bytes -= entry.cost();
+    entry.delta = std::move(delta);
+    m_bytes += entry.cost();
+}
+
+void UndoHistory::rebase(std::string_view before, std::string_view after) {
+    if (isOpen()) {
+        throw internalError("UndoHistory::rebase()", "A step is open.");
+    }
+    // Both texts beside the position first, so that a failure changes nothing.
+    std::string older;
+    std::string newer;
+    if (canUndo()) {
+        older = m_entries[m_position - 1].delta.olderFrom(before);
+    }
+    if (canRedo()) {
+        newer = m_entries[m_position].delta.newerFrom(before);
+    }
+    if (canUndo()) {
+        replaceDelta(m_entries[m_position - 1], TextDelta::between(older, after));
+    }
+    if (canRedo()) {
+        replaceDelta(m_entries[m_position], TextDelta::between(after, newer));
+    }
 }

@@ -3,30 +3,44 @@
 /// between the steps that can be undone and those that can be redone, and
 /// what the steps cost against a byte budget.
 ///
-/// Each entry holds the text of the state on the other side of its step:
-/// before the edit while it can be undone, after it while it can be redone.
-/// Applying an entry exchanges the document's state with the entry's text, so
-/// one entry serves both ways:
+/// A step holds what its edit changed: the line delta between the document's
+/// text before it and after it. The text at the position is the document's
+/// own, so the history keeps no whole text of its own; undo makes the text
+/// before the step from the document's text and the step's delta, redo the
+/// text after it, each exactly:
 ///
-///     state A, edit "Move" -> entry {Move, A}, state B
-///     undo                 -> state A, entry {Move, B}
-///     redo                 -> state B, entry {Move, A}
+///     state A, edit "Move" -> entry {Move, A<->B}, state B
+///     undo                 -> state A (from B), position before the entry
+///     redo                 -> state B (from A), position after it
+///
+/// A step may stay open (a drag in progress): it holds the whole text before
+/// it until `close` gives the text after it. A change that is no step of its
+/// own (a library change, a later step of a drag whose entry is closed) is
+/// taken into the neighbouring entries with `rebase`, so that they keep
+/// leading from the text at the position to exactly the texts beside it.
+/// An entry applied to another text than the one it was made with throws an
+/// internal error rather than make a wrong text.
 ///
 /// The history never reads or writes a document: the document applies the
-/// texts, the history keeps them and their order.
+/// texts, the history keeps the steps and their order.
+
+#include "foundation/TextDelta.h"
 
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <string_view>
 
-/// One step: what it did ("Move", "Rename", ...) and the document's text on
-/// the other side of it.
+/// One step: what it did ("Move", "Rename", ...) and how the document's text
+/// changed, or, while the step is open, the whole text before it.
 struct UndoEntry {
     std::string description;
-    std::string xml;
+    TextDelta delta;
+    std::string openBefore;
+    bool open = false;
 
-    /// What the entry counts against the history's byte budget.
-    size_t cost() const { return description.size() + xml.size() + 80; }
+    /// The bytes the entry holds, counted against the history's budget.
+    size_t cost() const { return sizeof(UndoEntry) + description.size() + delta.bytes() + openBefore.size(); }
 };
 
 class UndoHistory {
@@ -34,8 +48,16 @@ public:
     /// Adds a step after the position: the redo entries go, then the oldest
     /// steps go while the history costs more than `budget` bytes. The newest
     /// step always stays, so the edit just made can be undone even when it
-    /// alone is over budget.
-    void record(UndoEntry entry, size_t budget);
+    /// alone is over budget. A step whose text before is not the text at the
+    /// position (the document changed behind the history's back) cannot be
+    /// reached from the older ones: they go.
+    void record(std::string description, std::string_view before, std::string_view after, size_t budget);
+    /// Adds a step whose end is not known yet, as `record` without the
+    /// budget; `close` ends it.
+    void open(std::string description, std::string before);
+    bool isOpen() const { return m_position > 0 && m_entries[m_position - 1].open; }
+    /// Ends the open step at the text `after`, then keeps the budget.
+    void close(std::string_view after, size_t budget);
     void clear();
 
     bool canUndo() const { return m_position > 0; }
@@ -43,14 +65,20 @@ public:
     /// The description of the entry undo (redo) would apply; "" when none.
     std::string undoText() const;
     std::string redoText() const;
-    /// The entry undo (redo) applies; only when there is one.
-    UndoEntry& undoEntry() { return m_entries[m_position - 1]; }
-    UndoEntry& redoEntry() { return m_entries[m_position]; }
+    /// The text undo (redo) gives, from `current`, the text at the position;
+    /// only when there is such an entry and no step is open.
+    std::string undoTarget(std::string_view current) const;
+    std::string redoTarget(std::string_view current) const;
+    /// The entries beside the position lead from `text`: it is the text
+    /// they were made with (or a step is open, or there is none).
+    bool leadsFrom(std::string_view text) const;
     /// Moves the position over the entry just applied.
     void stepBack() { --m_position; }
     void stepForward() { ++m_position; }
-    /// Gives an entry of the history the text its application replaced.
-    void exchangeText(UndoEntry& entry, std::string text);
+    /// The text at the position became `after` from `before` by no step of
+    /// its own: the entries on both sides lead from `after` from now on.
+    /// No step may be open.
+    void rebase(std::string_view before, std::string_view after);
 
     size_t size() const { return m_entries.size(); }
     /// Entries before it can be undone, the one at it can be redone.
@@ -59,6 +87,14 @@ public:
     size_t bytes() const { return m_bytes; }
 
 private:
+    /// Makes way for a step that starts at `before`: the redo entries go,
+    /// and the older ones when they do not lead to it.
+    void startStep(std::string_view before);
+    void dropRedoEntries();
+    void dropOlderEntries();
+    void keepBudget(size_t budget);
+    void replaceDelta(UndoEntry& entry, TextDelta delta);
+
     std::deque<UndoEntry> m_entries;
     size_t m_position = 0;
     size_t m_bytes = 0;

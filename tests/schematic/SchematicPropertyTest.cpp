@@ -11,7 +11,9 @@
 // properties window's OK with all it changes; an edit records a step only
 // when the sheet's text changed, and a paste leaves everything it pasted on
 // the sheet. Port alignment never moves a block onto another, also onto a
-// Value block that the same edit placed.
+// Value block that the same edit placed. At the end of a run, Undo all the
+// way and then Redo all the way give back, step by step, the text each
+// step had.
 //
 // The properties window stays open across the edits, refreshed as the tab
 // refreshes it: after each edit it shows what a window opened afresh on the
@@ -103,6 +105,8 @@ public:
 
     /// Runs `steps` edits; false at the first that breaks the rule, with `report` saying how.
     bool run(int steps, std::string& report) {
+        m_states[m_first.get()] = {written(*m_first)};
+        m_states[m_second.get()] = {written(*m_second)};
         for (int step = 0; step < steps; ++step) {
             const bool second = pick(5) == 0;
             Schematic& doc = second ? *m_second : *m_first;
@@ -134,16 +138,61 @@ public:
                 // the list decides, one neighbour at a time), and which one
                 // each wire bears depends on the list's order, so the text
                 // read back may name it otherwise.
-                return true;
+                return checkWholeHistories(report);
             }
             if (!check(doc, before, position, m_steps, report)) {
                 report = m_log + report;
                 return false;
             }
+            noteState(doc, position);
             // The undo and redo of the check made the elements anew, as
             // Undo and Redo in the tab do.
             m_window.schematicReloaded(&doc);
         }
+        return checkWholeHistories(report);
+    }
+
+    /// Notes the text at the history's position after an edit made at
+    /// `position`: the redo steps it dropped go, the texts between the steps
+    /// of an edit of several are not known.
+    void noteState(const Schematic& doc, size_t position) {
+        std::vector<std::string>& states = m_states[&doc];
+        if (doc.getUndoPosition() < position) {
+            states.clear(); // the history ended
+        }
+        states.resize(std::min(states.size(), position + 1));
+        states.resize(doc.getUndoPosition());
+        states.push_back(written(doc));
+    }
+
+    /// Undo all the way, then redo all the way, on both sheets: each step
+    /// gives back the text noted at it.
+    bool checkWholeHistories(std::string& report) {
+        for (Schematic* doc : {m_first.get(), m_second.get()}) {
+            const std::vector<std::string>& states = m_states[doc];
+            const auto matches = [&](const char* way) {
+                const size_t at = doc->getUndoPosition();
+                if (at < states.size() && !states[at].empty() && written(*doc) != states[at]) {
+                    report = m_log + way + " to step " + std::to_string(at) + " differs:\n" + states[at] +
+                             "----\n" + written(*doc);
+                    return false;
+                }
+                return true;
+            };
+            while (doc->canUndo()) {
+                doc->undo();
+                if (!matches("undo")) {
+                    return false;
+                }
+            }
+            while (doc->canRedo()) {
+                doc->redo();
+                if (!matches("redo")) {
+                    return false;
+                }
+            }
+        }
+        m_window.schematicReloaded(m_first.get());
         return true;
     }
 
@@ -872,6 +921,8 @@ private:
     RefusingHost m_host;
     SchematicProperties m_window;
     std::string m_log;
+    /// Each sheet's text at each position of its history ("" where not known).
+    std::map<const Schematic*, std::vector<std::string>> m_states;
     /// The edit just made must leave the sheet's text as it was.
     bool m_leavesSheet = false;
     /// How many undo steps the edit just made may record.

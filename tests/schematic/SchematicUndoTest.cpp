@@ -32,6 +32,11 @@ std::string snapshot(const Schematic& doc) {
     return written(doc, SchematicPart::Snapshot);
 }
 
+/// What a step from `before` to `after` costs the history.
+size_t stepCost(const std::string& description, const std::string& before, const std::string& after) {
+    return UndoEntry{description, TextDelta::between(before, after), "", false}.cost();
+}
+
 } // namespace
 
 TEST(SchematicUndo, OneEntryServesUndoAndRedo) {
@@ -64,7 +69,7 @@ TEST(SchematicUndo, ANewEditDropsTheRedoEntries) {
     const std::string initial = snapshot(*doc);
     addAdd(*doc, 200);
     const size_t firstCost = doc->getUndoBytes();
-    EXPECT_EQ(firstCost, std::string("Add Block").size() + initial.size() + 80);
+    EXPECT_EQ(firstCost, stepCost("Add Block", initial, snapshot(*doc)));
     addAdd(*doc, 250);
     addAdd(*doc, 300);
     doc->undo();
@@ -74,17 +79,20 @@ TEST(SchematicUndo, ANewEditDropsTheRedoEntries) {
     doc->setSize(500, 300);
     EXPECT_FALSE(doc->canRedo());
     EXPECT_EQ(doc->getUndoCount(), 2u);
-    EXPECT_EQ(doc->getUndoBytes(), firstCost + std::string("Size").size() + state.size() + 80);
+    EXPECT_EQ(doc->getUndoBytes(), firstCost + stepCost("Size", state, snapshot(*doc)));
     doc->undo();
     doc->undo();
     EXPECT_EQ(doc->getInstances().size(), 2u);
 }
 
 TEST(SchematicUndo, CostAndBudget) {
-    EXPECT_EQ((UndoEntry{"Move", std::string(1000, 'x')}).cost(), 1084u);
-
     Document doc(sheet);
-    const size_t cost = std::string("Size").size() + snapshot(*doc).size() + 80;
+    const std::string initial = snapshot(*doc);
+    doc->setSize(500, 400);
+    const size_t cost = stepCost("Size", initial, snapshot(*doc));
+    EXPECT_EQ(doc->getUndoBytes(), cost);
+    EXPECT_LT(cost, initial.size()) << "a step holds what it changed";
+    doc->undo();
     // Room for one and a half entries: the second push drops the first.
     doc.options.maxundostacksize = static_cast<int>(cost * 3 / 2);
     doc->setSize(500, 400);
@@ -126,8 +134,8 @@ TEST(SchematicUndo, APasteOverTheBudgetIsUndoneWhole) {
     doc->copy(clipboard);
     addAdd(*doc, 200); // an older edit
     const std::string before = written(*doc);
-    // Less room than one snapshot of the sheet with the pasted copies.
-    doc.options.maxundostacksize = static_cast<int>(snapshot(*doc).size());
+    // Less room than any step.
+    doc.options.maxundostacksize = 1;
 
     doc->paste(clipboard); // the paste with its offset move
     EXPECT_EQ(doc->getUndoText(), "Paste");
@@ -197,26 +205,32 @@ TEST(SchematicUndo, ANewFrameClearsTheHistory) {
 }
 
 TEST(SchematicUndo, AnUnreadableEntryLeavesDocumentAndPositionAsTheyWere) {
-    Document doc(sheet);
-    UndoEntry broken{"Broken", "<schematic><binstance"};
-    const std::string before = written(*doc);
-    const std::string thrown = thrownText([&] { doc->applyUndo(broken); });
-    EXPECT_EQ(thrown.rfind("XML Parse error in undo: (1,", 0), 0u) << thrown;
-    EXPECT_EQ(written(*doc), before);
-    EXPECT_EQ(broken.xml, "<schematic><binstance");
-
     // A wire whose name was emptied behind the document's back cannot be
     // read back: the snapshot taken after it breaks the undo of the next
-    // step, which then changes nothing.
+    // step, which then changes nothing. The step before it no longer leads
+    // from the text the next one starts with, so it cannot be reached
+    // exactly: it goes.
+    Document doc(sheet);
     doc->setSize(550, 400);
     doc->findConnection("w")->setName("");
     doc->setSize(500, 300);
     const std::string edited = written(*doc);
     EXPECT_THROW(doc->undo(), ApplicationException);
     EXPECT_EQ(written(*doc), edited);
-    EXPECT_EQ(doc->getUndoPosition(), 2u);
+    EXPECT_EQ(doc->getUndoPosition(), 1u);
     EXPECT_EQ(doc->getUndoText(), "Size");
     EXPECT_EQ(doc->getConnections()[0]->getPort1()->getInstance(), doc->findBlockInstance("a"));
+
+    // Changed behind the history's back after its last step: nothing can be
+    // undone exactly any more, which is said once, and the history ends.
+    Document other(sheet);
+    other->setSize(550, 400);
+    other->findBlockInstance("a")->move(16, 0);
+    const std::string moved = written(*other);
+    EXPECT_EQ(thrownText([&] { other->undo(); }),
+              "Internal error in Schematic::undo(): The sheet changed outside its undo history.");
+    EXPECT_EQ(written(*other), moved);
+    EXPECT_FALSE(other->canUndo());
 }
 
 TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
@@ -370,4 +384,119 @@ TEST(SchematicCommit, AnEditMadeOfOtherEditsIsOneStepUnderItsOwnName) {
     EXPECT_EQ(snapshot(*doc), after);
     EXPECT_EQ(doc->getUndoPosition(), 1u);
     EXPECT_TRUE(doc->canRedo());
+}
+
+TEST(SchematicUndo, StepsStayExactAcrossChangesThatAreNoStepOfTheirOwn) {
+    // A block changed in the library: the sheet follows it without a step,
+    // and the steps on both sides lead from the changed text.
+    Document doc(sheet);
+    doc->setSize(500, 300);
+    doc->setGridSize(8);
+    doc->undo();
+    const std::string before = written(*doc);
+    doc.library->findBlock("Add")->findPort("i0")->setY(4);
+    doc->updateInheritedPorts();
+    const std::string followed = written(*doc);
+    ASSERT_NE(followed, before);
+    doc->redo();
+    EXPECT_EQ(doc->getGridSize(), 8);
+    doc->undo();
+    EXPECT_EQ(written(*doc), followed);
+    doc->undo();
+    EXPECT_EQ(doc->getWidth(), 600);
+    doc->redo();
+    EXPECT_EQ(written(*doc), followed);
+
+    // Reload, as after a recompile of the block.
+    doc.library->findBlock("Add")->addConstant(std::make_unique<Constant>("bias", "0", "", true, 16, 24));
+    doc->reload();
+    const std::string reloaded = written(*doc);
+    doc->undo();
+    doc->redo();
+    EXPECT_EQ(written(*doc), reloaded);
+
+    // A block changed, and an undo before the sheet followed it: the text
+    // read back may be another than the step's; the steps follow it.
+    doc.library->findBlock("Add")->findPort("i1")->setY(28);
+    doc->undo();
+    const std::string read = written(*doc);
+    doc->redo();
+    doc->undo();
+    EXPECT_EQ(written(*doc), read);
+    doc->redo();
+    doc->setGridSize(4);
+    doc->undo();
+    doc->undo();
+    EXPECT_EQ(written(*doc), read);
+
+    // A new sheet saved under another name, which its name follows: undo
+    // keeps the name.
+    Document fresh;
+    addAdd(*fresh, 100);
+    const std::string added = written(*fresh);
+    fresh->setFilename("/p/renamed.tvs");
+    ASSERT_EQ(fresh->getName(), "renamed");
+    fresh->undo();
+    EXPECT_EQ(fresh->getName(), "renamed");
+    EXPECT_TRUE(fresh->getInstances().empty());
+    fresh->redo();
+    EXPECT_EQ(written(*fresh), std::string(added).replace(added.find("\"sheet\""), 7, "\"renamed\""));
+}
+
+TEST(SchematicUndo, ADragGoesOnAfterAnUndoInTheMiddleOfIt) {
+    Document doc(sheet);
+    const std::string initial = written(*doc);
+    doc->findBlockInstance("a")->setSelected(true);
+    doc->moveSelection(16, 0);
+    const std::string moved = written(*doc);
+    doc->undo(); // the gesture is still open
+    EXPECT_EQ(written(*doc), initial);
+    doc->findBlockInstance("b")->setSelected(true);
+    doc->moveSelection(0, 16);
+    doc->moveSelection(0, 16);
+    doc->endGesture();
+    const std::string dragged = written(*doc);
+    EXPECT_FALSE(doc->canUndo()) << "the later steps of a gesture record nothing";
+    doc->redo();
+    EXPECT_EQ(written(*doc), moved);
+    doc->undo();
+    EXPECT_EQ(written(*doc), dragged);
+}
+
+TEST(SchematicUndo, AStepCostsWhatItChangedNotTheSheet) {
+    // Moves of single blocks on a sheet of 300: each step holds a small part
+    // of the sheet's text, and undo and redo all the way are exact.
+    std::string text = R"(<schematic name="L" width="4000" height="1000">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+)";
+    constexpr int count = 300;
+    for (int i = 0; i < count; ++i) {
+        text += "   <binstance name=\"a" + std::to_string(i) + "\" block=\"Add\" x=\"" +
+                std::to_string(48 + i % 40 * 96) + "\" y=\"" + std::to_string(48 + i / 40 * 96) + "\"/>\n";
+    }
+    for (int i = 1; i < count; ++i) {
+        text += "   <connection name=\"n" + std::to_string(i) + "\" port1=\"a" + std::to_string(i - 1) +
+                ".o\" port2=\"a" + std::to_string(i) + ".i0\"/>\n";
+    }
+    text += "</schematic>";
+    Document doc(text);
+    std::vector<std::string> texts{written(*doc)};
+    constexpr int moves = 20;
+    for (int i = 0; i < moves; ++i) {
+        doc->clearSelection();
+        doc->findBlockInstance("a" + std::to_string(i * 37 % count))->setSelected(true);
+        doc->moveSelection(0, 16);
+        doc->endGesture();
+        texts.push_back(written(*doc));
+    }
+    EXPECT_EQ(doc->getUndoCount(), size_t(moves));
+    EXPECT_LT(doc->getUndoBytes(), texts[0].size() / 4) << "the sheet's text is " << texts[0].size() << " bytes";
+    for (int i = moves - 1; i >= 0; --i) {
+        doc->undo();
+        ASSERT_EQ(written(*doc), texts[size_t(i)]) << "undo to step " << i;
+    }
+    for (int i = 1; i <= moves; ++i) {
+        doc->redo();
+        ASSERT_EQ(written(*doc), texts[size_t(i)]) << "redo to step " << i;
+    }
 }

@@ -133,7 +133,9 @@ TEST(SchematicFile, PartsWriteTheirSections) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.part));
         const std::string text = written(*doc, c.part, "  ");
-        EXPECT_EQ(text.rfind(R"(  <schematic name="S" width="600" height="400">
+        // Undo snapshots leave the name out: undo never renames the sheet.
+        const std::string name = c.part == SchematicPart::Snapshot ? "" : R"( name="S")";
+        EXPECT_EQ(text.rfind("  <schematic" + name + R"( width="600" height="400">
      <editor gridsize="16" alignports="false" autovalue="false"/>
 )",
                              0),
