@@ -23,6 +23,7 @@
 #include "compiler/Node.h"
 #include "foundation/Options.h"
 #include "simulation/SimulatorModel.h"
+#include "simulation/WideChain.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -34,22 +35,6 @@
 #include <string>
 
 namespace {
-
-std::string wideChain(int equations) {
-    std::string text = "node chain(x : real) returns (y : real);\nvar ";
-    for (int k = 1; k < equations; ++k) {
-        text += "s" + std::to_string(k) + (k + 1 < equations ? ", " : " : real;\n");
-    }
-    text += "let\n";
-    std::string previous = "x";
-    for (int k = 1; k < equations; ++k) {
-        const std::string name = "s" + std::to_string(k);
-        text += name + " = " + previous + " + 1.0;\n";
-        previous = name;
-    }
-    text += "y = " + previous + " + 1.0;\ntel\n";
-    return text;
-}
 
 std::string deepCalls(int depth) {
     std::string text = "node level0(x : int) returns (y : int); let y = x + 1; tel\n";

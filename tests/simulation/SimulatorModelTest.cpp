@@ -2,6 +2,7 @@
 #include "foundation/Log.h"
 #include "simulation/DatafileModel.h"
 #include "simulation/SimulationFixture.h"
+#include "simulation/WideChain.h"
 
 #include <gtest/gtest.h>
 
@@ -425,20 +426,6 @@ TEST(SimulatorModel, StartFailuresAreMessagesAndLeaveNothingBehind) {
 }
 
 TEST(SimulatorModel, AModelTooWideForTheFirstRowsRunsTheInstantsItsBudgetHolds) {
-    // s1 = x + 1.0; s2 = s1 + 1.0; ...: two reals an equation, with the constant.
-    const auto chain = [](int equations) {
-        std::string text = "node chain(x : real) returns (y : real);\nvar ";
-        for (int k = 1; k < equations; ++k) {
-            text += "s" + std::to_string(k) + (k + 1 < equations ? ", " : " : real;\n");
-        }
-        text += "let\n";
-        std::string previous = "x";
-        for (int k = 1; k < equations; ++k) {
-            text += "s" + std::to_string(k) + " = " + previous + " + 1.0;\n";
-            previous = "s" + std::to_string(k);
-        }
-        return text + "y = " + previous + " + 1.0;\ntel\n";
-    };
     const std::string limit = "Signals data buffer reached maximum size. Open the Options dialog "
                               "(Tools|Options...) to increase the maximum buffer size and try again.";
 
@@ -446,7 +433,7 @@ TEST(SimulatorModel, AModelTooWideForTheFirstRowsRunsTheInstantsItsBudgetHolds) 
     // 192 MB holds some 1000 rows of 25,000 such equations), filled to the
     // last: two rows hold the initial row and the first instant, which
     // never counts.
-    const std::string text = chain(300);
+    const std::string text = wideChain(300);
     for (const int32_t rows : {2, 3, 1000}) {
         SCOPED_TRACE(rows);
         SimulationFixture sim;
