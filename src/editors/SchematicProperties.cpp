@@ -12,6 +12,7 @@
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 #include "foundation/Xml.h"
+#include "library/Block.h"
 #include "platform/Dialogs.h"
 #include "platform/ScreenDpi.h"
 #include "schematic/Schematic.h"
@@ -803,6 +804,11 @@ bool SchematicProperties::applySchematic() {
             return false;
         }
         m_source->setName(newName);
+        // The block drawn in the sheet is its block: it follows, also where
+        // the rename was of another file's block of the old name.
+        if (const std::shared_ptr<Block>& drawn = m_source->getBlock(); drawn && drawn->getName() == oldName) {
+            drawn->setName(newName);
+        }
         // The callers now call the new name: no undo may bring the old one back here.
         m_source->endHistory();
         noteSavedByRename();

@@ -131,11 +131,16 @@ bool Controller::saveAll() {
 
 std::shared_ptr<Block> Controller::getBlock(const Source& source) const {
     std::shared_ptr<Block> block = m_library.findBlock(source.getName());
-    if (block && source.getBlock()) {
-        throw internalError("Controller::getBlock()",
-                            "Block for " + source.getName() + " in both library and source.");
+    if (!block || !source.getBlock()) {
+        return block ? block : source.getBlock();
     }
-    return block ? block : source.getBlock();
+    // A library block of that name that another file defines (a member
+    // added, or a block renamed, while this sheet was open alone) is not
+    // this file's: the block drawn in it is.
+    if (m_library.getBlockPath(source.getName()) != source.getFilename()) {
+        return source.getBlock();
+    }
+    throw internalError("Controller::getBlock()", "Block for " + source.getName() + " in both library and source.");
 }
 
 void Controller::addSymbolTab(std::shared_ptr<Block> block, std::shared_ptr<Source> source) {
@@ -268,10 +273,11 @@ std::unique_ptr<Schematic> Controller::readSchematicCopy(const std::string& path
     auto schematic = std::make_unique<Schematic>(path, m_library, m_options, *element);
     schematic->setByteOrderMark(byteOrderMarkLength(text) != 0);
     // Written back with the file, the block drawn in it must survive. A
-    // compiled caller's block is in the library already, made from that
-    // very definition, and is written from there; a second copy in the
-    // source would make the save fail.
-    if (m_library.findBlock(schematic->getName()) != nullptr) {
+    // compiled file's block is in the library already, made from that very
+    // definition, and is written from there. Another file's block of that
+    // name (this file's own was left out) is not the one to write.
+    if (m_library.findBlock(schematic->getName()) != nullptr &&
+        m_library.getBlockPath(schematic->getName()) == path) {
         return schematic;
     }
     const XmlElement* drawn = root->getChildElement("block");

@@ -269,4 +269,41 @@ TEST_F(MemberFilesTest, ARenameReachesAMemberWhoseOwnBlockWasLeftOut) {
     }
 }
 
+TEST_F(MemberFilesTest, ASheetOpenAloneKeepsItsOwnBlockWhenAnotherFileOfItsNameComesBack) {
+    // Copy.tvs, Mid's sheet saved with its block, is taken out of the project
+    // and opened alone; Mid.tvs, which Save As left behind, comes back and
+    // brings its block Mid into the library.
+    openWithMenu("p.tvp");
+    openWithMenu("Mid.tvs");
+    menu("Project", "Compile");
+    saveAsWithMenu("Copy.tvs");
+    ASSERT_NE(readTextFile(files.path("Copy.tvs")).find("<block"), std::string::npos);
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    menu("Project", "Remove File...");
+    menu("File", "Close");
+    openWithMenu("Copy.tvs");
+    addFilesWithMenu("Mid.tvs");
+    ASSERT_EQ(controller().getLibrary().getBlockPath("Mid"), files.path("Mid.tvs"));
+
+    // The sheet renamed: the callers and Mid.tvs follow, and the question
+    // to save the sheet saves it with its block under the new name.
+    renameInProperties("Copy.tvs", "", "Kern");
+    dialogs.clear();
+    dialogs.answerButton(IDYES);
+    dialogs.answerButton(IDYES);
+    menu("File", "Close All");
+    for (const auto& shown : dialogs.shown()) {
+        EXPECT_EQ(shown.text.find("error"), std::string::npos) << shown.text;
+    }
+    EXPECT_FALSE(controller().isFileOpen(files.path("Copy.tvs")));
+    const std::string copy = readTextFile(files.path("Copy.tvs"));
+    EXPECT_NE(copy.find("<schematic name=\"Kern\""), std::string::npos) << copy;
+    EXPECT_NE(copy.find("<block name=\"Kern\""), std::string::npos) << copy;
+    EXPECT_NE(readTextFile(files.path("Mid.tvs")).find("<schematic name=\"Kern\""), std::string::npos);
+    EXPECT_NE(readTextFile(files.path("Top.tvs")).find("block=\"Kern\""), std::string::npos);
+    EXPECT_EQ(disagreement(), "");
+    EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+}
+
 } // namespace
