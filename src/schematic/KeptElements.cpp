@@ -2,9 +2,11 @@
 
 #include "compiler/SchematicTranslator.h"
 #include "foundation/ApplicationException.h"
+#include "foundation/DisjointSets.h"
 #include "foundation/Xml.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -46,12 +48,12 @@ std::pair<std::string, std::string> splitEnd(const std::string& reference) {
     return parts;
 }
 
-const XmlElement& asElement(const std::unique_ptr<XmlNode>& node) {
-    return *node->asElement();
+template <typename Entry> const XmlElement& asElement(const Entry& entry) {
+    return *entry.node->asElement();
 }
 
-XmlElement& asMutableElement(const std::unique_ptr<XmlNode>& node) {
-    return *node->asElement();
+template <typename Entry> XmlElement& asMutableElement(const Entry& entry) {
+    return *entry.node->asElement();
 }
 
 } // namespace
@@ -62,8 +64,11 @@ void KeptElements::truncate(Mark mark) {
     if (mark.instances >= m_instances.size() && mark.connections >= m_connections.size()) {
         return;
     }
-    m_instances.resize(std::min(mark.instances, m_instances.size()));
-    m_connections.resize(std::min(mark.connections, m_connections.size()));
+    m_instances.erase(m_instances.begin() + std::ptrdiff_t(std::min(mark.instances, m_instances.size())),
+                      m_instances.end());
+    m_connections.erase(
+        m_connections.begin() + std::ptrdiff_t(std::min(mark.connections, m_connections.size())),
+        m_connections.end());
     reindex();
 }
 
@@ -86,14 +91,33 @@ std::unique_ptr<XmlNode> KeptElements::copyOf(const XmlElement& element) {
     }
 }
 
-void KeptElements::addInstance(const XmlElement& element) {
-    m_instances.push_back(copyOf(element));
+void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefore) {
+    m_instances.push_back({copyOf(element), shownBefore});
     indexInstance(asElement(m_instances.back()));
 }
 
-void KeptElements::addConnection(const XmlElement& element) {
-    m_connections.push_back(copyOf(element));
+void KeptElements::addConnection(const XmlElement& element, std::size_t shownBefore) {
+    m_connections.push_back({copyOf(element), shownBefore});
     indexConnection(asElement(m_connections.back()));
+}
+
+void KeptElements::shownRemoved(List& list, const std::vector<std::size_t>& positions) {
+    if (positions.empty()) {
+        return;
+    }
+    for (Kept& kept : list) {
+        // The shown elements before it that went no longer count.
+        kept.shownBefore -= std::size_t(std::lower_bound(positions.begin(), positions.end(), kept.shownBefore) -
+                                        positions.begin());
+    }
+}
+
+void KeptElements::shownInstancesRemoved(const std::vector<std::size_t>& positions) {
+    shownRemoved(m_instances, positions);
+}
+
+void KeptElements::shownConnectionsRemoved(const std::vector<std::size_t>& positions) {
+    shownRemoved(m_connections, positions);
 }
 
 // ---- Index ----
@@ -253,6 +277,50 @@ bool KeptElements::renameBlock(const std::string& oldName, const std::string& ne
     return changed;
 }
 
+bool KeptElements::nameConnections(const std::function<std::string(const std::string& end)>& netName) {
+    if (m_connections.empty()) {
+        return false;
+    }
+    // Kept wires that share an end are one net, whatever the shown ends say.
+    DisjointSets groups(m_connections.size());
+    std::unordered_map<std::string, std::size_t> firstAtEnd;
+    for (std::size_t i = 0; i < m_connections.size(); ++i) {
+        for (const WireEnd& end : wireEnds) {
+            const auto [found, added] = firstAtEnd.try_emplace(asElement(m_connections[i]).getValue(end.path), i);
+            if (!added) {
+                groups.join(i, found->second);
+            }
+        }
+    }
+    std::unordered_map<std::size_t, std::string> nameOfGroup;
+    for (std::size_t i = 0; i < m_connections.size(); ++i) {
+        const std::size_t group = groups.find(i);
+        if (nameOfGroup.count(group) != 0) {
+            continue;
+        }
+        for (const WireEnd& end : wireEnds) {
+            std::string name = netName(asElement(m_connections[i]).getValue(end.path));
+            if (!name.empty()) {
+                nameOfGroup.emplace(group, std::move(name));
+                break;
+            }
+        }
+    }
+    bool changed = false;
+    for (std::size_t i = 0; i < m_connections.size(); ++i) {
+        const auto named = nameOfGroup.find(groups.find(i));
+        XmlElement& element = asMutableElement(m_connections[i]);
+        if (named != nameOfGroup.end() && element.getValue("@name") != named->second) {
+            element.setAttribute("name", named->second);
+            changed = true;
+        }
+    }
+    if (changed) {
+        reindex();
+    }
+    return changed;
+}
+
 std::size_t KeptElements::removeConnectionsAt(const std::string& instance, const std::string& port) {
     const std::string reference = SchematicTranslator::portReference(instance, port);
     if (m_endReferences.count(reference) == 0) {
@@ -284,13 +352,22 @@ std::size_t KeptElements::removeConnectionsTouching(const std::set<std::string>&
 
 // ---- Writing ----
 
-void KeptElements::write(std::ostream& out, const std::string& indent) const {
-    for (const auto& instance : m_instances) {
-        writeElement(out, asElement(instance), indent);
+void KeptElements::writeBefore(const List& list, std::ostream& out, const std::string& indent,
+                               std::size_t position, bool last, std::size_t& next) {
+    while (next < list.size() && (last || list[next].shownBefore <= position)) {
+        writeElement(out, asElement(list[next]), indent);
+        ++next;
     }
-    for (const auto& connection : m_connections) {
-        writeElement(out, asElement(connection), indent);
-    }
+}
+
+void KeptElements::writeInstancesBefore(std::ostream& out, const std::string& indent, std::size_t position,
+                                        bool last, std::size_t& next) const {
+    writeBefore(m_instances, out, indent, position, last, next);
+}
+
+void KeptElements::writeConnectionsBefore(std::ostream& out, const std::string& indent, std::size_t position,
+                                          bool last, std::size_t& next) const {
+    writeBefore(m_connections, out, indent, position, last, next);
 }
 
 void KeptElements::writeElement(std::ostream& out, const XmlElement& element, const std::string& indent) {

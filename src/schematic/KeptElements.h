@@ -2,7 +2,8 @@
 /// What a schematic file held that the library cannot resolve: the instances
 /// of unknown blocks and the wires that touch them, each a copy of its
 /// element as read. The schematic owns one; it shows none of them and writes
-/// them back after the shown elements, in files, in the compiled text and in
+/// each back in its own place among the shown elements (before the shown
+/// element that followed it when read), in files, in the compiled text and in
 /// undo snapshots, never on the clipboard.
 ///
 /// Kept elements stay part of the sheet: their names are taken for every
@@ -49,9 +50,14 @@ public:
     void truncate(Mark mark);
     void clear();
 
-    /// Takes a copy of an instance (connection) element as read.
-    void addInstance(const XmlElement& element);
-    void addConnection(const XmlElement& element);
+    /// Takes a copy of an instance (connection) element as read, which
+    /// `shownBefore` shown instances (connections) preceded.
+    void addInstance(const XmlElement& element, std::size_t shownBefore);
+    void addConnection(const XmlElement& element, std::size_t shownBefore);
+    /// The shown instances (connections) at these positions, ascending, went:
+    /// each kept element keeps its place after the ones that stay.
+    void shownInstancesRemoved(const std::vector<std::size_t>& positions);
+    void shownConnectionsRemoved(const std::vector<std::size_t>& positions);
 
     /// Every name the kept elements bear or their wires' ends name.
     std::set<std::string> names() const;
@@ -74,26 +80,45 @@ public:
                     const std::string& oldName, const std::string& newName);
     /// Kept instances of block `oldName` name `newName`; whether any did.
     bool renameBlock(const std::string& oldName, const std::string& newName);
+    /// Each group of kept wires that share an end takes the first name that
+    /// `netName` gives for one of their ends ("" for none), as the wires of
+    /// one net share its name once shown; whether any name changed.
+    bool nameConnections(const std::function<std::string(const std::string& end)>& netName);
     /// Deletes the kept wires with an end on that port of the instance; their number.
     std::size_t removeConnectionsAt(const std::string& instance, const std::string& port);
     /// Deletes the kept wires with an end on one of the instances; their number.
     std::size_t removeConnectionsTouching(const std::set<std::string>& instances);
 
-    /// The instances, then the wires, each at `indent`.
-    void write(std::ostream& out, const std::string& indent) const;
+    /// The kept instances (wires) whose place is before the shown one at
+    /// `position` (after the last one for the count of shown ones), each at
+    /// `indent`; `next` counts those written so far and moves on.
+    void writeInstancesBefore(std::ostream& out, const std::string& indent, std::size_t position,
+                              bool last, std::size_t& next) const;
+    void writeConnectionsBefore(std::ostream& out, const std::string& indent, std::size_t position,
+                                bool last, std::size_t& next) const;
     /// An element as this program's writers lay it out: their attribute
     /// order (others after, by name), three more blanks per level, an element
     /// holding text on one line, one without children closed in its tag.
     static void writeElement(std::ostream& out, const XmlElement& element, const std::string& indent);
 
 private:
+    /// An element as read, and how many shown elements of its kind come before it.
+    struct Kept {
+        std::unique_ptr<XmlNode> node;
+        std::size_t shownBefore = 0;
+    };
+    using List = std::vector<Kept>;
+
     static std::unique_ptr<XmlNode> copyOf(const XmlElement& element);
+    static void shownRemoved(List& list, const std::vector<std::size_t>& positions);
+    static void writeBefore(const List& list, std::ostream& out, const std::string& indent,
+                            std::size_t position, bool last, std::size_t& next);
     void indexInstance(const XmlElement& element);
     void indexConnection(const XmlElement& element);
     void reindex();
 
-    std::vector<std::unique_ptr<XmlNode>> m_instances;
-    std::vector<std::unique_ptr<XmlNode>> m_connections;
+    List m_instances;
+    List m_connections;
     /// How many kept instances bear each name.
     std::unordered_map<std::string, std::size_t> m_instanceNames;
     /// How many wire ends name each instance (the text before the point),

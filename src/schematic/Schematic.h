@@ -399,6 +399,10 @@ private:
     /// Both `draw`s: everything when `area` is null.
     void drawElements(Canvas& canvas, const SchematicDrawParams& params, const Rect* area);
     void writeFrame(std::ostream& out, const std::string& indent, bool graphics) const;
+    /// The instances, then the connections, with the kept ones in their places when `kept` is set.
+    void writeElements(std::ostream& out, const std::string& indent, bool kept) const;
+    /// Kept wires take the names of the shown nets they end on.
+    void updateKeptConnectionNames();
     void readContent(const XmlElement& element, bool select, UnknownBlocks unknown,
                      const std::function<void(size_t first)>& dropWires);
     /// The name index learns the names the kept elements use.
@@ -434,9 +438,9 @@ private:
     std::vector<Point> m_junctions;
     FrameGraphicList m_frameGraphics;
     FrameTextList m_frameTexts;
-    /// What a file held that the library cannot resolve. Written back after
-    /// the shown elements in files, in the compiled text and in undo
-    /// snapshots (an edit may change them), never on the clipboard.
+    /// What a file held that the library cannot resolve. Written back in
+    /// their places among the shown elements in files, in the compiled text
+    /// and in undo snapshots (an edit may change them), never on the clipboard.
     KeptElements m_kept;
     /// While a text replaces the elements: the kept instances (name, block)
     /// before it, which a read keeps again without a note.

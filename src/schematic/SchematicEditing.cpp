@@ -20,33 +20,35 @@
 // ---- Lists ----
 
 size_t Schematic::removeConnectionsIf(const std::function<bool(const Connection&)>& predicate) {
-    size_t removed = 0;
-    for (auto& connection : m_connections) {
-        if (predicate(*connection)) {
-            m_names.removeConnection(connection.get());
-            connection.reset();
-            ++removed;
+    std::vector<size_t> removed;
+    for (size_t i = 0; i < m_connections.size(); ++i) {
+        if (predicate(*m_connections[i])) {
+            m_names.removeConnection(m_connections[i].get());
+            m_connections[i].reset();
+            removed.push_back(i);
         }
     }
-    if (removed > 0) {
+    if (!removed.empty()) {
         std::erase(m_connections, nullptr);
+        m_kept.shownConnectionsRemoved(removed);
     }
-    return removed;
+    return removed.size();
 }
 
 size_t Schematic::removeInstancesIf(const std::function<bool(const BlockInstance&)>& predicate) {
-    size_t removed = 0;
-    for (auto& instance : m_instances) {
-        if (predicate(*instance)) {
-            m_names.removeInstance(instance.get());
-            instance.reset();
-            ++removed;
+    std::vector<size_t> removed;
+    for (size_t i = 0; i < m_instances.size(); ++i) {
+        if (predicate(*m_instances[i])) {
+            m_names.removeInstance(m_instances[i].get());
+            m_instances[i].reset();
+            removed.push_back(i);
         }
     }
-    if (removed > 0) {
+    if (!removed.empty()) {
         std::erase(m_instances, nullptr);
+        m_kept.shownInstancesRemoved(removed);
     }
-    return removed;
+    return removed.size();
 }
 
 void Schematic::routeConnectionsTouching(const BlockInstance* instance) {
@@ -355,6 +357,8 @@ void Schematic::reorderInstances(const std::vector<std::string>& first,
             }
             const auto place = std::find_if(m_instances.begin(), m_instances.end(),
                                             [instance](const auto& i) { return i.get() == instance; });
+            // Kept instances stay beside the ones they were read between.
+            m_kept.shownInstancesRemoved({size_t(place - m_instances.begin())});
             std::rotate(place, place + 1, m_instances.end());
             m_names.moveInstanceToEnd(instance);
         }
@@ -397,12 +401,10 @@ void Schematic::reload() {
     // write them away unasked.
     SchematicCommit commit(*this, "", SchematicCommit::Kind::Outside);
     std::ostringstream out;
-    writeXml(out, "", SchematicPart::Elements);
-    std::string text = out.str();
-    std::ostringstream kept;
-    m_kept.write(kept, "   ");
-    text.insert(text.rfind("</schematic>"), kept.str());
-    const std::unique_ptr<XmlNode> root = parseText(text, "update");
+    out << "<schematic>\n";
+    writeElements(out, "   ", true);
+    out << "</schematic>\n";
+    const std::unique_ptr<XmlNode> root = parseText(out.str(), "update");
     replaceContent(*root->asElement(), false);
     commit.push();
 }

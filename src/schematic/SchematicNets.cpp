@@ -12,6 +12,7 @@
 // bears its name on every wire, and a clash renames only a wire of another
 // net. Junctions are found per port from its wires sorted by their routes.
 
+#include "compiler/SchematicTranslator.h"
 #include "foundation/DisjointSets.h"
 #include "schematic/Schematic.h"
 
@@ -98,6 +99,40 @@ void Schematic::update() {
     updateAutomation();
     updateConnectionNames();
     updateJunctions();
+}
+
+void Schematic::updateKeptConnectionNames() {
+    if (m_kept.empty()) {
+        return;
+    }
+    // Shown, a kept wire would be a wire of the net at its shown end and bear
+    // its name: it does so now, so that a rename of that net, of its input or
+    // output block or of that block's port reaches the file as it would
+    // reach the wire shown, and the file reads back as it was written.
+    std::unordered_map<const PortInstance*, const Connection*> wireAt;
+    for (const auto& connection : m_connections) {
+        wireAt.try_emplace(connection->getPort1(), connection.get());
+        wireAt.try_emplace(connection->getPort2(), connection.get());
+    }
+    const bool renamed = m_kept.nameConnections([&](const std::string& end) -> std::string {
+        std::string instanceName;
+        std::string portName;
+        if (!SchematicTranslator::splitPortReference(end, instanceName, portName)) {
+            return {};
+        }
+        const BlockInstance* instance = findBlockInstance(instanceName);
+        const PortInstance* port = instance != nullptr ? instance->findPort(portName) : nullptr;
+        if (port == nullptr) {
+            return {};
+        }
+        if (const auto wired = wireAt.find(port); wired != wireAt.end()) {
+            return wired->second->getName();
+        }
+        return instance->isInput() || instance->isOutput() ? instance->getName() : std::string();
+    });
+    if (renamed) {
+        keptChanged();
+    }
 }
 
 namespace {
@@ -299,6 +334,7 @@ void Schematic::updateConnectionNames() {
         }
         changed(i);
     }
+    updateKeptConnectionNames();
 }
 
 namespace {

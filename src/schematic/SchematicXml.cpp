@@ -5,9 +5,8 @@
 //
 //     I<schematic name="N" width="W" height="H">
 //     I   <editor gridsize="G" alignports="true" autovalue="false"/>
-//     I   <binstance .../>              instances, then connections (parts 1-3)
-//     I   <connection ...>...</connection>
-//     I   <binstance .../>              kept elements, then their wires (parts 2 and 3)
+//     I   <binstance .../>              instances, then connections (parts 1-3); the
+//     I   <connection ...>...</connection>  kept ones among them where they were read (parts 2 and 3)
 //     I   <frame source="S">            parts 0, 2 and 3, when the frame has texts or graphics
 //     I      <editable ...>text</editable>
 //     I      <graphic .../>             part 3 only
@@ -78,20 +77,39 @@ void Schematic::writeXml(std::ostream& out, const std::string& indent, Schematic
     out << inner << "<editor gridsize=\"" << m_gridSize << "\" alignports=\"" << xmlBool(m_alignPorts)
         << "\" autovalue=\"" << xmlBool(m_autoValue) << "\"/>\n";
     if (part != SchematicPart::Frame) {
-        for (const auto& instance : m_instances) {
-            instance->writeXml(out, inner);
-        }
-        for (const auto& connection : m_connections) {
-            connection->writeXml(out, inner);
-        }
-    }
-    if (part == SchematicPart::All || part == SchematicPart::Snapshot) {
-        m_kept.write(out, inner);
+        writeElements(out, inner, part == SchematicPart::All || part == SchematicPart::Snapshot);
     }
     if (part != SchematicPart::Elements) {
         writeFrame(out, inner, part == SchematicPart::All);
     }
     out << indent << "</schematic>\n";
+}
+
+void Schematic::writeElements(std::ostream& out, const std::string& indent, bool kept) const {
+    // Each kept element goes back where it was read, so that the file read
+    // again with its block known lists everything as before.
+    std::size_t nextKept = kept ? 0 : m_kept.size();
+    const std::size_t instanceCount = m_instances.size();
+    for (std::size_t i = 0; i < instanceCount; ++i) {
+        if (kept) {
+            m_kept.writeInstancesBefore(out, indent, i, false, nextKept);
+        }
+        m_instances[i]->writeXml(out, indent);
+    }
+    if (kept) {
+        m_kept.writeInstancesBefore(out, indent, instanceCount, true, nextKept);
+        nextKept = 0;
+    }
+    const std::size_t connectionCount = m_connections.size();
+    for (std::size_t i = 0; i < connectionCount; ++i) {
+        if (kept) {
+            m_kept.writeConnectionsBefore(out, indent, i, false, nextKept);
+        }
+        m_connections[i]->writeXml(out, indent);
+    }
+    if (kept) {
+        m_kept.writeConnectionsBefore(out, indent, connectionCount, true, nextKept);
+    }
 }
 
 void Schematic::writeFrame(std::ostream& out, const std::string& indent, bool graphics) const {
@@ -227,7 +245,7 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
                 Log::note(path + ": Instance \"" + readName + "\" of unknown block \"" + blockName +
                           "\" is not shown; it and its connections are kept and saved unchanged.");
             }
-            m_kept.addInstance(*child);
+            m_kept.addInstance(*child, m_instances.size());
             keptNames.insert(readName);
             continue;
         }
@@ -266,7 +284,7 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
         }
         if (!keptNames.empty() && (keptNames.count(instanceOfReference(child->getValue("@port1"))) != 0 ||
                                    keptNames.count(instanceOfReference(child->getValue("@port2"))) != 0)) {
-            m_kept.addConnection(*child);
+            m_kept.addConnection(*child, m_connections.size());
             continue;
         }
         const std::string droppedEnd = droppedEndOf(*child, droppedNames);

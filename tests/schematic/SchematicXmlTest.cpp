@@ -309,14 +309,15 @@ TEST(SchematicFile, WhatTheLibraryCannotResolveIsKeptAndWrittenBackUnchanged) {
                             "         </constant>\n"
                             "      </binstance>\n";
     const std::string bare = "      <binstance name=\"bare\" x=\"500\" y=\"100\"/>\n";
-    const std::string wires = "      <connection name=\"toExt\" port1=\"a.o\" port2=\"ext.in\"/>\n"
+    // A kept wire bears the name of the shown net it ends on, as written.
+    const std::string wires = "      <connection name=\"ab\" port1=\"a.o\" port2=\"ext.in\"/>\n"
                               "      <connection name=\"between\" port1=\"ext.out\" port2=\"bare.i0\">\n"
                               "         <point x=\"400\" y=\"108\"/>\n"
                               "      </connection>\n";
-    const std::string file = "<schematic name=\"Sheet\" width=\"600\" height=\"400\">\n"
-                             "   <binstance name=\"a\" block=\"Add\" x=\"100\" y=\"100\"/>\n"
-                             "   <binstance name=\"b\" block=\"Add\" x=\"100\" y=\"200\"/>\n" +
-                             ext + bare + "   <connection name=\"ab\" port1=\"a.o\" port2=\"b.i0\"/>\n" + wires +
+    const std::string a = "      <binstance name=\"a\" block=\"Add\" x=\"100\" y=\"100\"/>\n";
+    const std::string b = "      <binstance name=\"b\" block=\"Add\" x=\"100\" y=\"200\"/>\n";
+    const std::string file = "<schematic name=\"Sheet\" width=\"600\" height=\"400\">\n" + a + ext + b + bare +
+                             "   <connection name=\"ab\" port1=\"a.o\" port2=\"b.i0\"/>\n" + wires +
                              "</schematic>";
     LogCapture log;
     Document doc(file);
@@ -328,11 +329,14 @@ TEST(SchematicFile, WhatTheLibraryCannotResolveIsKeptAndWrittenBackUnchanged) {
     EXPECT_EQ(log.lines[0], "NTE /p/sheet.tvs: Instance \"ext\" of unknown block \"Mystery\" is not shown; it and "
                             "its connections are kept and saved unchanged.");
 
-    // Written after the shown elements, each byte as read, in a file and in
-    // the compiled text alike.
-    const std::string kept = ext + bare + wires;
-    EXPECT_TRUE(contains(asFile(*doc), kept + "   </schematic>\n")) << asFile(*doc);
-    EXPECT_TRUE(contains(doc->getCompileText(), kept));
+    // Written where they were read among the shown elements, each byte as
+    // read, in a file and in the compiled text alike.
+    const std::string instances = a + ext + b + bare;
+    EXPECT_TRUE(contains(asFile(*doc), instances + "      <connection name=\"ab\" port1=\"a.o\" port2=\"b.i0\">\n"))
+        << asFile(*doc);
+    EXPECT_TRUE(contains(asFile(*doc), "      </connection>\n" + wires + "   </schematic>\n")) << asFile(*doc);
+    EXPECT_TRUE(contains(doc->getCompileText(), instances));
+    EXPECT_TRUE(contains(doc->getCompileText(), wires));
 
     // Edits, undo and paste neither lose nor double them.
     doc->findBlockInstance("a")->setSelected(true);
@@ -346,8 +350,9 @@ TEST(SchematicFile, WhatTheLibraryCannotResolveIsKeptAndWrittenBackUnchanged) {
                  true);
     EXPECT_EQ(doc->getKeptElementCount(), 4u);
     const std::string saved = asFile(*doc);
-    EXPECT_TRUE(contains(saved, "<binstance name=\"a\" block=\"Add\" x=\"116\" y=\"100\"/>"));
-    EXPECT_TRUE(contains(saved, kept)) << saved;
+    EXPECT_TRUE(contains(saved, "<binstance name=\"a\" block=\"Add\" x=\"116\" y=\"100\"/>\n" + ext + b + bare))
+        << saved;
+    EXPECT_TRUE(contains(saved, wires)) << saved;
     EXPECT_EQ(saved.find(ext), saved.rfind(ext));
     EXPECT_FALSE(contains(saved, "name=\"c\""));
 }
