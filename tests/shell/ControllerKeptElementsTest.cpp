@@ -138,10 +138,11 @@ TEST_F(ControllerKeptElementsTest, ASheetOpenedAloneIsRenamedWithTheSheetsThatKe
                   caller);
     EXPECT_EQ(dialogs.shown()[1].caption, "Rename port");
 
-    // Both files took each rename; the caller's tab had no other edit.
+    // Both files took each rename; the caller's tab had no other edit. The
+    // kept wire bears the name of the output block it ends on, as shown.
     const std::string saved = readTextFile(caller);
     EXPECT_NE(saved.find(R"(<binstance name="U1" block="Enigma")"), std::string::npos) << saved;
-    EXPECT_NE(saved.find(R"(<connection name="b" port1="U1.out" port2="w.i0"/>)"), std::string::npos)
+    EXPECT_NE(saved.find(R"(<connection name="w" port1="U1.out" port2="w.i0"/>)"), std::string::npos)
         << saved;
     EXPECT_FALSE(controller->getDocument(controller->slotOfFile(caller)).source->isModified());
     const std::string own = readTextFile(mystery);
