@@ -96,6 +96,94 @@ namespace {
 
 using namespace nested;
 
+/// The nested project's sheets as this program writes them (wires routed,
+/// each net named after its input or output block): a sheet whose instance a
+/// removal hid keeps that instance's wires as they were written, so that the
+/// file reads back as saved once the block is back.
+const char* const laidOutInner = R"(<quentafile version="1.0">
+   <schematic name="Inner" width="320" height="200">
+      <editor gridsize="16" alignports="true" autovalue="false"/>
+      <binstance name="a" block="IntInput" x="32" y="56"/>
+      <binstance name="y" block="IntOutput" x="200" y="56"/>
+      <connection name="a" port1="a.o" port2="y.i0">
+         <point x="64" y="64"/>
+         <point x="200" y="64"/>
+      </connection>
+   </schematic>
+</quentafile>
+)";
+
+const char* const laidOutMid = R"(<quentafile version="1.0">
+   <schematic name="Mid" width="480" height="200">
+      <editor gridsize="16" alignports="true" autovalue="false"/>
+      <binstance name="u" block="IntInput" x="32" y="56"/>
+      <binstance name="i1" block="Inner" x="112" y="48"/>
+      <binstance name="i3" block="Inner" x="240" y="48"/>
+      <binstance name="v" block="IntOutput" x="384" y="56"/>
+      <connection name="u" port1="u.o" port2="i1.a">
+         <point x="64" y="64"/>
+         <point x="112" y="64"/>
+      </connection>
+      <connection name="g" port1="i1.y" port2="i3.a">
+         <point x="144" y="64"/>
+         <point x="240" y="64"/>
+      </connection>
+      <connection name="v" port1="i3.y" port2="v.i0">
+         <point x="272" y="64"/>
+         <point x="384" y="64"/>
+      </connection>
+   </schematic>
+</quentafile>
+)";
+
+const char* const laidOutTop = R"(<quentafile version="1.0">
+   <schematic name="Top" width="480" height="240">
+      <editor gridsize="16" alignports="true" autovalue="false"/>
+      <binstance name="speed" block="IntInput" x="32" y="56"/>
+      <binstance name="m1" block="Mid" x="144" y="48"/>
+      <binstance name="t1" block="Twice" x="144" y="136"/>
+      <binstance name="total" block="IntOutput" x="320" y="56"/>
+      <binstance name="double" block="IntOutput" x="320" y="144"/>
+      <connection name="speed" port1="speed.o" port2="m1.u">
+         <point x="64" y="64"/>
+         <point x="144" y="64"/>
+      </connection>
+      <connection name="speed" port1="speed.o" port2="t1.x">
+         <point x="64" y="64"/>
+         <point x="104" y="64"/>
+         <point x="104" y="152"/>
+         <point x="144" y="152"/>
+      </connection>
+      <connection name="total" port1="m1.v" port2="total.i0">
+         <point x="176" y="64"/>
+         <point x="320" y="64"/>
+      </connection>
+      <connection name="double" port1="t1.z" port2="double.i0">
+         <point x="176" y="152"/>
+         <point x="320" y="152"/>
+      </connection>
+   </schematic>
+</quentafile>
+)";
+
+const char* const laidOutExtra = R"(<quentafile version="1.0">
+   <schematic name="Extra" width="480" height="200">
+      <editor gridsize="16" alignports="true" autovalue="false"/>
+      <binstance name="e" block="IntInput" x="32" y="56"/>
+      <binstance name="j" block="Inner" x="144" y="48"/>
+      <binstance name="f" block="IntOutput" x="320" y="56"/>
+      <connection name="e" port1="e.o" port2="j.a">
+         <point x="64" y="64"/>
+         <point x="144" y="64"/>
+      </connection>
+      <connection name="f" port1="j.y" port2="f.i0">
+         <point x="176" y="64"/>
+         <point x="320" y="64"/>
+      </connection>
+   </schematic>
+</quentafile>
+)";
+
 /// Keeps an instance of Ghost, which nothing defines, with its wires: one of
 /// the input's own net, one into Add and one out of the Inner instance.
 const char* const keptSheet = R"(<quentafile version="1.0">
@@ -270,12 +358,12 @@ public:
         const std::string marked = pick(std::vector<std::string>{"Inner.tvs", "Mid.tvs", "Top.tvs", "one.lus",
                                                                  "K.tvs", "Extra.tvs", "s.tvp"});
         m_marked = path(marked);
-        write("Inner.tvs", innerSheet);
-        write("Mid.tvs", midSheet);
-        write("Top.tvs", topSheet);
+        write("Inner.tvs", laidOutInner);
+        write("Mid.tvs", laidOutMid);
+        write("Top.tvs", laidOutTop);
         write("one.lus", twiceLustre);
         write("K.tvs", keptSheet);
-        write("Extra.tvs", extraSheet);
+        write("Extra.tvs", laidOutExtra);
         write("s.tvp",
               std::string("<quentafile version=\"1.0\">\n   <project>\n"
                           "      <file filename=\"Inner.tvs\"/>\n      <file filename=\"Mid.tvs\"/>\n"
@@ -379,7 +467,6 @@ private:
     void write(const std::string& name, const std::string& text) {
         const std::string marked = (path(name) == m_marked ? byteOrderMark : "") + text;
         m_files.write(name, marked);
-        m_initialTexts[path(name)] = marked;
     }
     std::string paneText() { return m_form->messagePane()->toPlainText().toStdString(); }
     /// Triggers a menu command; false when the menu does not offer it now.
@@ -1270,11 +1357,11 @@ private:
         }
         for (const std::string& file : memberFiles()) {
             const std::string text = readBinaryFile(file);
-            const auto initial = m_initialTexts.find(file);
-            if (Project::getExtension(file) != "tvs" || (initial != m_initialTexts.end() && initial->second == text)) {
+            // The sheets start as this program writes them: each reads back as it is.
+            if (Project::getExtension(file) != "tvs") {
                 continue;
             }
-            // A sheet that calls an unknown block reads it as a kept instance, written after the shown ones.
+            // A sheet that calls an unknown block reads it as a kept instance, not laid out.
             const std::vector<std::string> calls = callsIn(file, text);
             if (std::any_of(calls.begin(), calls.end(), [this](const std::string& block) {
                     return controller().getLibrary().findBlock(block) == nullptr;
@@ -1581,7 +1668,6 @@ private:
     const ScratchFolder& m_files;
     SessionDialogs m_dialogs;
     std::unique_ptr<TMainForm> m_form;
-    std::map<std::string, std::string> m_initialTexts;
     std::set<std::pair<std::string, std::string>> m_unknownBefore;
     std::map<std::string, SheetNames> m_expectedNames;
     Rename m_lastRename;
