@@ -196,44 +196,46 @@ void Connection::route() {
     if (!m_needsRouting) {
         return;
     }
-    const Point start = wireEnd(*m_port1);
-    const Point end = wireEnd(*m_port2);
-    Points fresh{};
-    const int n =
-        routeWire(fresh, start.x, start.y, m_port1->getDir(), end.x, end.y, m_port2->getDir(), 16, 16);
-    // A route of two or three points has no segment the user could have
-    // slid; its corner follows from the ends alone.
-    if (n != m_count || n <= 3) {
-        m_points = fresh;
-        m_count = n;
-    } else {
-        const int last = m_count - 1;
-        m_points[0] = start;
-        if (isHorizontal(m_port1->getDir())) {
-            m_points[1].y = start.y;
-        } else {
-            m_points[1].x = start.x;
-        }
-        m_points[last] = end;
-        if (isHorizontal(m_port2->getDir())) {
-            m_points[last - 1].y = end.y;
-        } else {
-            m_points[last - 1].x = end.x;
-        }
-        pullStubs();
-    }
+    m_count = followEnds(m_points, m_count, wireEnd(*m_port1), m_port1->getDir(), wireEnd(*m_port2),
+                         m_port2->getDir());
     m_needsRouting = false;
 }
 
-void Connection::pullStubs() {
-    if (m_count < 4) {
+int Connection::followEnds(Points& points, int count, Point start, Position dir1, Point end, Position dir2) {
+    Points fresh{};
+    const int n = routeWire(fresh, start.x, start.y, dir1, end.x, end.y, dir2, 16, 16);
+    // A route of two or three points has no segment the user could have
+    // slid; its corner follows from the ends alone.
+    if (n != count || n <= 3) {
+        points = fresh;
+        return n;
+    }
+    const int last = count - 1;
+    points[0] = start;
+    if (isHorizontal(dir1)) {
+        points[1].y = start.y;
+    } else {
+        points[1].x = start.x;
+    }
+    points[last] = end;
+    if (isHorizontal(dir2)) {
+        points[last - 1].y = end.y;
+    } else {
+        points[last - 1].x = end.x;
+    }
+    pullStubs(points, count, dir1, dir2);
+    return count;
+}
+
+void Connection::pullStubs(Points& points, int count, Position dir1, Position dir2) {
+    if (count < 4) {
         return;
     }
-    const int last = m_count - 1;
-    keepStub(m_points[0], m_port1->getDir(), m_points[1]);
-    keepStub(m_points[0], m_port1->getDir(), m_points[2]);
-    keepStub(m_points[last], m_port2->getDir(), m_points[last - 1]);
-    keepStub(m_points[last], m_port2->getDir(), m_points[last - 2]);
+    const int last = count - 1;
+    keepStub(points[0], dir1, points[1]);
+    keepStub(points[0], dir1, points[2]);
+    keepStub(points[last], dir2, points[last - 1]);
+    keepStub(points[last], dir2, points[last - 2]);
 }
 
 void Connection::translate(int32_t dx, int32_t dy) {
@@ -261,7 +263,7 @@ void Connection::moveSegment(int index, int32_t x, int32_t y) {
     default:
         break;
     }
-    pullStubs();
+    pullStubs(m_points, m_count, m_port1->getDir(), m_port2->getDir());
 }
 
 int Connection::getSegmentOrientation(int index) const {

@@ -98,6 +98,11 @@ public:
     /// runs out of the start and into the target. Returns the point count (2 to 6).
     static int routeWire(Points& out, int32_t x1, int32_t y1, Position dir1, int32_t x2, int32_t y2,
                          Position dir2, int32_t stub1, int32_t stub2);
+    /// A route of `count` points made to follow its ends to `start` (leaving
+    /// in dir1) and `end` (entered from dir2), as a wire follows its moved
+    /// ports: routed afresh unless the user could have slid a segment of it,
+    /// whose inner points then stay. Returns the new point count.
+    static int followEnds(Points& points, int count, Point start, Position dir1, Point end, Position dir2);
 
     /// Editor previews while a wire is dragged, drawn black and thin.
     static void drawToPoint(const PortInstance& port, int32_t x, int32_t y, Canvas& canvas,
@@ -110,7 +115,7 @@ public:
 private:
     /// Pulls the inner points next to the ends out to the stub length, so a
     /// kept route still leaves and enters its ports straight.
-    void pullStubs();
+    static void pullStubs(Points& points, int count, Position dir1, Position dir2);
 
     Points m_points{};
     int32_t m_count = 0;

@@ -4,10 +4,12 @@
 #include "foundation/ApplicationException.h"
 #include "foundation/DisjointSets.h"
 #include "foundation/Xml.h"
+#include "schematic/Connection.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -319,6 +321,102 @@ bool KeptElements::nameConnections(const std::function<std::string(const std::st
         reindex();
     }
     return changed;
+}
+
+namespace {
+
+/// The route points a connection element holds, or none when it holds more
+/// than a wire can.
+std::optional<std::vector<Point>> routeOf(const XmlElement& connection) {
+    std::vector<Point> points;
+    for (const XmlElement* point : connection.getChildElements("point")) {
+        points.push_back({point->getInt("@x"), point->getInt("@y")});
+    }
+    if (points.size() > std::size_t(Connection::maxPoints)) {
+        return std::nullopt;
+    }
+    return points;
+}
+
+/// The side a route leaves its point `from` to, towards `towards`; free for
+/// a route that does not leave it.
+Position sideOf(Point from, Point towards) {
+    if (towards.x != from.x) {
+        return towards.x > from.x ? Position::Right : Position::Left;
+    }
+    if (towards.y != from.y) {
+        return towards.y > from.y ? Position::Down : Position::Up;
+    }
+    return Position::Free;
+}
+
+} // namespace
+
+bool KeptElements::followShownEnds(const std::function<std::optional<RouteEnd>(const std::string& end)>& shownEnd) {
+    bool changed = false;
+    for (Kept& kept : m_connections) {
+        const XmlElement& element = asElement(kept);
+        const std::optional<std::vector<Point>> route = routeOf(element);
+        if (!route || route->size() < 2) {
+            continue;
+        }
+        const std::vector<Point>& points = *route;
+        const RouteEnd written[2] = {{points.front(), sideOf(points.front(), points[1])},
+                                     {points.back(), sideOf(points.back(), points[points.size() - 2])}};
+        RouteEnd ends[2] = {written[0], written[1]};
+        bool moved = false;
+        for (int i = 0; i < 2; ++i) {
+            if (const std::optional<RouteEnd> shown = shownEnd(element.getValue(wireEnds[i].path))) {
+                moved = moved || !(shown->at == written[i].at);
+                ends[i] = *shown;
+            }
+        }
+        if (!moved || ends[0].dir == Position::Free || ends[1].dir == Position::Free) {
+            continue;
+        }
+        Connection::Points fresh{};
+        std::copy(points.begin(), points.end(), fresh.begin());
+        const int count = Connection::followEnds(fresh, int(points.size()), ends[0].at, ends[0].dir, ends[1].at,
+                                                 ends[1].dir);
+        // The element again with the new route, its other children as they were.
+        auto rerouted = std::make_unique<XmlElement>(element.getName());
+        for (const auto& [name, value] : element.attributes()) {
+            rerouted->setAttribute(name, value);
+        }
+        for (int i = 0; i < count; ++i) {
+            auto point = std::make_unique<XmlElement>("point");
+            point->setAttribute("x", std::to_string(fresh[std::size_t(i)].x));
+            point->setAttribute("y", std::to_string(fresh[std::size_t(i)].y));
+            rerouted->addChild(std::move(point));
+        }
+        for (const auto& child : element.children()) {
+            if (child->isElement() && child->getName() != "point") {
+                rerouted->addChild(copyOf(*child->asElement()));
+            }
+        }
+        kept.node = std::move(rerouted);
+        changed = true;
+    }
+    if (changed) {
+        reindex();
+    }
+    return changed;
+}
+
+std::vector<std::pair<std::string, KeptElements::RouteEnd>> KeptElements::routedEnds() const {
+    std::vector<std::pair<std::string, RouteEnd>> ends;
+    for (const Kept& kept : m_connections) {
+        const XmlElement& element = asElement(kept);
+        const std::optional<std::vector<Point>> route = routeOf(element);
+        if (!route || route->size() < 2) {
+            continue;
+        }
+        const std::vector<Point>& points = *route;
+        ends.emplace_back(element.getValue("@port1"),
+                          RouteEnd{points.back(), sideOf(points.back(), points[points.size() - 2])});
+        ends.emplace_back(element.getValue("@port2"), RouteEnd{points.front(), sideOf(points.front(), points[1])});
+    }
+    return ends;
 }
 
 std::size_t KeptElements::removeConnectionsAt(const std::string& instance, const std::string& port) {

@@ -23,10 +23,14 @@
 /// ports, so a pass per question would make each edit quadratic. Adding an
 /// element extends the hashes; an edit that moves wire ends builds them again.
 
+#include "library/Position.h"
+#include "platform/Geometry.h"
+
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -38,6 +42,12 @@ class XmlNode;
 
 class KeptElements {
 public:
+    /// Where a wire ends and the side it leaves that end to.
+    struct RouteEnd {
+        Point at;
+        Position dir = Position::Free;
+    };
+
     /// Positions in the two lists, to put them back after a failed read.
     struct Mark {
         std::size_t instances = 0;
@@ -84,6 +94,15 @@ public:
     /// `netName` gives for one of their ends ("" for none), as the wires of
     /// one net share its name once shown; whether any name changed.
     bool nameConnections(const std::function<std::string(const std::string& end)>& netName);
+    /// Kept wires follow a shown end that moved, as a shown wire follows its
+    /// port: `shownEnd` says where an end ("instance.port") lies now, for a
+    /// shown port; a kept end stays where the route was written, leaving it
+    /// the way the route does. A wire written without a route stays as it
+    /// is. Whether any route changed.
+    bool followShownEnds(const std::function<std::optional<RouteEnd>(const std::string& end)>& shownEnd);
+    /// For each end of a routed kept wire, the other end as the route has
+    /// it (where it lies, the side the wire leaves it to).
+    std::vector<std::pair<std::string, RouteEnd>> routedEnds() const;
     /// Deletes the kept wires with an end on that port of the instance; their number.
     std::size_t removeConnectionsAt(const std::string& instance, const std::string& port);
     /// Deletes the kept wires with an end on one of the instances; their number.

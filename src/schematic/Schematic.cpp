@@ -181,15 +181,19 @@ std::string Schematic::nameForRename(const SchematicElement& element, const std:
 bool Schematic::isKeptNameOfNet(const std::string& name,
                                 const std::function<bool(const PortInstance&)>& inNet) const {
     return m_kept.isNetNameAt(name, [&](const std::string& end) {
-        std::string instanceName;
-        std::string portName;
-        if (!SchematicTranslator::splitPortReference(end, instanceName, portName)) {
-            return false;
-        }
-        const BlockInstance* instance = findBlockInstance(instanceName);
-        const PortInstance* port = instance != nullptr ? instance->findPort(portName) : nullptr;
+        const PortInstance* port = shownPort(end);
         return port != nullptr && inNet(*port);
     });
+}
+
+const PortInstance* Schematic::shownPort(const std::string& reference) const {
+    std::string instanceName;
+    std::string portName;
+    if (!SchematicTranslator::splitPortReference(reference, instanceName, portName)) {
+        return nullptr;
+    }
+    const BlockInstance* instance = findBlockInstance(instanceName);
+    return instance != nullptr ? instance->findPort(portName) : nullptr;
 }
 
 std::vector<Connection*> Schematic::netConnections(const std::vector<const PortInstance*>& ports) const {

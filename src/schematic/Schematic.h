@@ -403,6 +403,10 @@ private:
     void writeElements(std::ostream& out, const std::string& indent, bool kept) const;
     /// Kept wires take the names of the shown nets they end on.
     void updateKeptConnectionNames();
+    /// Kept wires follow the shown ports they end on.
+    void followKeptRoutes();
+    /// The port of a shown instance that "instance.port" names, or null.
+    const PortInstance* shownPort(const std::string& reference) const;
     void readContent(const XmlElement& element, bool select, UnknownBlocks unknown,
                      const std::function<void(size_t first)>& dropWires);
     /// The name index learns the names the kept elements use.

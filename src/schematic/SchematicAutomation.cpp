@@ -15,6 +15,7 @@
 // block hides under it (`freePlace`). Value blocks without a wire are deleted
 // in the same run.
 
+#include "compiler/SchematicTranslator.h"
 #include "foundation/Log.h"
 #include "library/Library.h"
 #include "platform/Geometry.h"
@@ -39,6 +40,20 @@ void Schematic::updateAutomation() {
     if (m_alignPorts) {
         alignIoBlocks();
     }
+    followKeptRoutes();
+}
+
+void Schematic::followKeptRoutes() {
+    if (m_kept.empty()) {
+        return;
+    }
+    m_kept.followShownEnds([this](const std::string& end) -> std::optional<KeptElements::RouteEnd> {
+        const PortInstance* port = shownPort(end);
+        if (port == nullptr) {
+            return std::nullopt;
+        }
+        return KeptElements::RouteEnd{{port->getConnectionX(), port->getConnectionY()}, port->getDir()};
+    });
 }
 
 namespace {
@@ -118,6 +133,12 @@ bool Schematic::alignIoBlocks() {
     // out of its way, another run lets it follow: the sheet read back then
     // aligns nothing more. Each further run needs a block that stayed and
     // one that moved in the run before.
+    // A kept wire, shown, would align the block to its other end as well:
+    // where its route ends there, leaving sideways.
+    std::unordered_map<std::string, std::vector<KeptElements::RouteEnd>> keptAtPort;
+    for (auto& [end, other] : m_kept.routedEnds()) {
+        keptAtPort[end].push_back(other);
+    }
     std::optional<Bodies> bodies;
     size_t runs = 0;
     size_t stayed = 0;
@@ -131,21 +152,37 @@ bool Schematic::alignIoBlocks() {
                 continue;
             }
             const PortInstance* port = instance->getFirstPort();
+            if (port == nullptr) {
+                continue;
+            }
             const auto wires = atPort.find(port);
-            if (port == nullptr || wires == atPort.end()) {
+            const auto kept = keptAtPort.empty()
+                                  ? keptAtPort.end()
+                                  : keptAtPort.find(SchematicTranslator::portReference(instance->getName(),
+                                                                                       port->getName()));
+            if (wires == atPort.end() && kept == keptAtPort.end()) {
                 continue;
             }
             const int64_t none = m_height;
             int64_t best = none;
-            for (const Connection* connection : wires->second) {
-                const PortInstance* other =
-                    connection->getPort1() != port ? connection->getPort1() : connection->getPort2();
-                const Position dir = other->getDir();
+            const auto consider = [&](Position dir, int32_t y) {
                 if (dir != port->getDir() && (dir == Position::Left || dir == Position::Right)) {
-                    const int64_t d = int64_t{other->getConnectionY()} - port->getConnectionY();
+                    const int64_t d = int64_t{y} - port->getConnectionY();
                     if (std::llabs(d) < std::llabs(best)) {
                         best = d;
                     }
+                }
+            };
+            if (wires != atPort.end()) {
+                for (const Connection* connection : wires->second) {
+                    const PortInstance* other =
+                        connection->getPort1() != port ? connection->getPort1() : connection->getPort2();
+                    consider(other->getDir(), other->getConnectionY());
+                }
+            }
+            if (kept != keptAtPort.end()) {
+                for (const KeptElements::RouteEnd& other : kept->second) {
+                    consider(other.dir, other.at.y);
                 }
             }
             if (best == none || best == 0) {
@@ -168,9 +205,11 @@ bool Schematic::alignIoBlocks() {
                 bodies.reset();
             }
             moved = moved || dy != 0;
-            for (Connection* connection : wires->second) {
-                connection->setNeedsRouting();
-                connection->route();
+            if (wires != atPort.end()) {
+                for (Connection* connection : wires->second) {
+                    connection->setNeedsRouting();
+                    connection->route();
+                }
             }
         }
     }

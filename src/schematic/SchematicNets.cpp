@@ -12,7 +12,6 @@
 // bears its name on every wire, and a clash renames only a wire of another
 // net. Junctions are found per port from its wires sorted by their routes.
 
-#include "compiler/SchematicTranslator.h"
 #include "foundation/DisjointSets.h"
 #include "schematic/Schematic.h"
 
@@ -115,19 +114,14 @@ void Schematic::updateKeptConnectionNames() {
         wireAt.try_emplace(connection->getPort2(), connection.get());
     }
     const bool renamed = m_kept.nameConnections([&](const std::string& end) -> std::string {
-        std::string instanceName;
-        std::string portName;
-        if (!SchematicTranslator::splitPortReference(end, instanceName, portName)) {
-            return {};
-        }
-        const BlockInstance* instance = findBlockInstance(instanceName);
-        const PortInstance* port = instance != nullptr ? instance->findPort(portName) : nullptr;
+        const PortInstance* port = shownPort(end);
         if (port == nullptr) {
             return {};
         }
         if (const auto wired = wireAt.find(port); wired != wireAt.end()) {
             return wired->second->getName();
         }
+        const BlockInstance* instance = port->getInstance();
         return instance->isInput() || instance->isOutput() ? instance->getName() : std::string();
     });
     if (renamed) {

@@ -341,3 +341,68 @@ TEST(SchematicPaste, ADroppedInstanceTakesItsWiresWithIt) {
     };
     EXPECT_EQ(log.lines, expected);
 }
+
+TEST(KeptElements, AreSavedAsTheSheetWouldSaveThemShown) {
+    // U1 (block Mystery) sits between shown elements: Add1 feeds it and Gain2
+    // on one net, and it feeds the output. The sheet is laid out as the
+    // program writes it.
+    const char* const text = R"(<schematic name="Sheet" width="640" height="480">
+   <editor gridsize="16" alignports="true" autovalue="false"/>
+   <binstance name="in" block="Input" x="32" y="200"/>
+   <binstance name="Add1" block="Add" x="128" y="192"/>
+   <binstance name="Gain2" block="Gain" x="240" y="300"/>
+   <binstance name="U1" block="Mystery" x="240" y="192"/>
+   <binstance name="out" block="Output" x="384" y="200"/>
+   <connection name="in" port1="in.o" port2="Add1.i0"/>
+   <connection name="a" port1="Add1.o" port2="U1.i"/>
+   <connection name="a" port1="Add1.o" port2="Gain2.i"/>
+   <connection name="out" port1="U1.o" port2="out.i"/>
+</schematic>)";
+    const std::unique_ptr<Library> project = docfix::makeProjectLibrary();
+    const Options options = docfix::quietOptions();
+    const auto laidOut = [&](const std::string& xml, Library& library) {
+        return written(Schematic("/p/sheet.tvs", library, options, *parseXmlElement(xml)));
+    };
+    const std::string sheetText = laidOut(text, *project);
+    const auto select = [](Schematic& doc, const char* name) {
+        doc.clearSelection();
+        doc.findBlockInstance(name)->setSelected(true);
+    };
+    const auto move = [&](const char* name, int32_t dx, int32_t dy) {
+        return [=](Schematic& doc) {
+            select(doc, name);
+            doc.moveSelection(dx, dy);
+            doc.endGesture();
+            doc.clearSelection();
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Schematic&)> edit;
+    };
+    const Case cases[] = {
+        {"nothing", [](Schematic&) {}},
+        {"the block its wire starts at moved", move("Add1", 16, 48)},
+        {"the output its wire ends at moved off its port", move("out", 0, 64)},
+        {"the output renamed", [](Schematic& doc) { doc.rename(doc.findBlockInstance("out"), "res"); }},
+        {"the net it shares renamed", [](Schematic& doc) { doc.rename(doc.findConnection("a"), "b"); }},
+        {"a block before it deleted",
+         [&](Schematic& doc) {
+             select(doc, "Gain2");
+             doc.deleteSelection();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Schematic shown("/p/sheet.tvs", *project, options, *parseXmlElement(sheetText));
+        Document hidden(sheetText);
+        ASSERT_EQ(hidden->getKeptElementCount(), 3u);
+        c.edit(shown);
+        c.edit(*hidden);
+        // Saved with U1 hidden, the file is the one saved with U1 shown, and
+        // read with the project it stays so.
+        const std::string saved = written(*hidden);
+        EXPECT_EQ(saved, written(shown));
+        EXPECT_EQ(laidOut(saved, *project), saved);
+    }
+}
