@@ -11,6 +11,8 @@
 #include "foundation/Files.h"
 #include "foundation/Source.h"
 #include "schematic/BlockInstance.h"
+#include "schematic/Connection.h"
+#include "schematic/PortInstance.h"
 #include "schematic/Schematic.h"
 #include "shell/ui/TMessagePane.h"
 #include "simulation/Simulator.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -40,6 +43,20 @@ protected:
         menu("Project", "Add Files...");
     }
     bool libraryHas(const std::string& block) { return controller().getLibrary().findBlock(block) != nullptr; }
+    /// The file on disk as a sheet read from it with the library writes it
+    /// (from its `schematic` element on).
+    std::string readBack(const std::string& name) {
+        const std::string text = readTextFile(files.path(name));
+        const std::unique_ptr<XmlNode> root = XmlParser{std::string_view(text)}.parse();
+        const Schematic sheet(files.path(name), controller().getLibrary(), controller().getOptions(),
+                              *root->asElement()->getChildElement("schematic"));
+        return asSaved(sheet) + "</quentafile>\n";
+    }
+    static std::string asSaved(const Schematic& sheet) {
+        std::ostringstream out;
+        sheet.writeDocument(out, "   ");
+        return out.str();
+    }
     std::string unusedBlocks() {
         form.messagePane()->clear();
         menu("Project", "Find Unused Blocks");
@@ -118,11 +135,13 @@ TEST_F(MemberFilesTest, RemovingAMemberOthersCallLeavesTheirFilesAndTheirTabsAgr
         const char* caller;     ///< a sheet that calls it
         const char* instance;   ///< its instance there
         const char* block;      ///< the block it calls
+        std::size_t place;      ///< the instance's place in the caller's list
+        const char* input;      ///< the caller's input, which feeds the instance
     };
     const Case cases[] = {
-        {"Mid.tvs", "Top.tvs", "m1", "Mid"},
-        {"one.lus", "Top.tvs", "t1", "Twice"},
-        {"Inner.tvs", "Mid.tvs", "i1", "Inner"},
+        {"Mid.tvs", "Top.tvs", "m1", "Mid", 1, "speed"},
+        {"one.lus", "Top.tvs", "t1", "Twice", 2, "speed"},
+        {"Inner.tvs", "Mid.tvs", "i1", "Inner", 1, "u"},
     };
     const std::string question =
         " from project? Notice that the other files in the project keep their usages of its blocks, which "
@@ -161,18 +180,22 @@ TEST_F(MemberFilesTest, RemovingAMemberOthersCallLeavesTheirFilesAndTheirTabsAgr
                 EXPECT_NE(std::find(kept.begin(), kept.end(), std::make_pair(std::string(c.instance),
                                                                               std::string(c.block))),
                           kept.end());
-                // An edit and a save write it back.
+                // An edit and a save write it back: the input that feeds it
+                // moved and renamed (a port of the caller's block), its wire
+                // following as a shown one would.
                 openWithMenu(c.caller);
                 sheet.clearSelection();
-                sheet.getInstances()[0]->setSelected(true);
-                sheet.moveSelection(16, 0);
+                sheet.findBlockInstance(c.input)->setSelected(true);
+                sheet.moveSelection(16, 32);
                 sheet.endGesture();
                 sheet.clearSelection();
+                renameInProperties(c.caller, c.input, "feed");
                 menu("File", "Save");
                 const std::string saved = readTextFile(files.path(c.caller));
                 EXPECT_NE(saved.find("name=\"" + std::string(c.instance) + "\" block=\"" + c.block + "\""),
                           std::string::npos)
                     << saved;
+                EXPECT_EQ(saved.find("name=\"" + std::string(c.input) + "\""), std::string::npos) << saved;
             }
             // Simulate names the call that names nothing: as the compiled
             // caller has it, or as the sheet saved since says it.
@@ -192,9 +215,21 @@ TEST_F(MemberFilesTest, RemovingAMemberOthersCallLeavesTheirFilesAndTheirTabsAgr
             EXPECT_TRUE(libraryHas(c.block));
             members.insert(c.removed);
             if (callerOpen) {
+                // In its place, with its wires routed, and the tab is its
+                // file: read again from disk, the file is the one saved.
                 auto& sheet = dynamic_cast<Schematic&>(*openSource(c.caller));
-                EXPECT_NE(sheet.findBlockInstance(c.instance), nullptr);
+                ASSERT_NE(sheet.findBlockInstance(c.instance), nullptr);
+                EXPECT_EQ(sheet.getInstances()[c.place]->getName(), c.instance);
+                for (const auto& connection : sheet.getConnections()) {
+                    if (connection->getPort1()->getInstanceName() == c.instance ||
+                        connection->getPort2()->getInstanceName() == c.instance) {
+                        EXPECT_GE(connection->getCount(), 2) << connection->getName();
+                    }
+                }
                 EXPECT_FALSE(sheet.isModified());
+                const std::string saved = readTextFile(files.path(c.caller));
+                EXPECT_EQ(readBack(c.caller), saved.substr(saved.find("   <schematic")));
+                EXPECT_EQ(readBack(c.caller), asSaved(sheet) + "</quentafile>\n");
             }
             dialogs.clear();
             dialogs.answerButton(IDYES);
