@@ -16,7 +16,18 @@
 ///     renameInstance("Gain1", "G")       k: U1.o -> G.i
 ///     removeConnectionsTouching({"G"})   k is gone, U1 stays
 ///
-/// A wire whose end names no instance at all stays as it was read.
+/// A wire whose end names no instance at all stays as it was read. A kept
+/// wire takes the name and follows the route of the shown net and port it
+/// ends on, as it would shown (`nameConnections`, `followShownEnds`):
+///
+///     kept wire k "g": U1.o -> out.i (out an output block), route (160,208) (384,208)
+///     out renamed "res"                  k "res"
+///     res moved right by 16              k's route (160,208) (400,208)
+///
+/// so that a file saved while they are kept reads back as saved once their
+/// block is known. Where the place of a kept element was read
+/// (`shownBefore`), the shown elements that went before it are no longer
+/// counted (`shownInstancesRemoved`): it stays after the ones that stay.
 ///
 /// The names and wire ends are looked up through hashes, never by a pass
 /// over the lists: the shown sheet asks about every one of its wires and
