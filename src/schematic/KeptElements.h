@@ -20,9 +20,9 @@
 /// wire takes the name and follows the route of the shown net and port it
 /// ends on, as it would shown (`nameConnections`, `followShownEnds`):
 ///
-///     kept wire k "g": U1.o -> out.i (out an output block), route (160,208) (384,208)
-///     out renamed "res"                  k "res"
-///     res moved right by 16              k's route (160,208) (400,208)
+///     kept wire k "out": U1.o -> out.i (out an output block), route (160,208) (384,208)
+///     out renamed "res"                    k "res"
+///     res moved right by 16                k's route (160,208) (400,208)
 ///
 /// so that a file saved while they are kept reads back as saved once their
 /// block is known. Where the place of a kept element was read
