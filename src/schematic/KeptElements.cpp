@@ -103,23 +103,15 @@ void KeptElements::addConnection(const XmlElement& element, std::size_t shownBef
     indexConnection(asElement(m_connections.back()));
 }
 
-void KeptElements::shownRemoved(List& list, const std::vector<std::size_t>& positions) {
+void KeptElements::shownRemoved(Kind kind, const std::vector<std::size_t>& positions) {
     if (positions.empty()) {
         return;
     }
-    for (Kept& kept : list) {
+    for (Kept& kept : list(kind)) {
         // The shown elements before it that went no longer count.
         kept.shownBefore -= std::size_t(std::lower_bound(positions.begin(), positions.end(), kept.shownBefore) -
                                         positions.begin());
     }
-}
-
-void KeptElements::shownInstancesRemoved(const std::vector<std::size_t>& positions) {
-    shownRemoved(m_instances, positions);
-}
-
-void KeptElements::shownConnectionsRemoved(const std::vector<std::size_t>& positions) {
-    shownRemoved(m_connections, positions);
 }
 
 // ---- Index ----
@@ -450,22 +442,13 @@ std::size_t KeptElements::removeConnectionsTouching(const std::set<std::string>&
 
 // ---- Writing ----
 
-void KeptElements::writeBefore(const List& list, std::ostream& out, const std::string& indent,
-                               std::size_t position, bool last, std::size_t& next) {
-    while (next < list.size() && (last || list[next].shownBefore <= position)) {
-        writeElement(out, asElement(list[next]), indent);
+void KeptElements::writeBefore(Kind kind, std::ostream& out, const std::string& indent, std::size_t position,
+                               bool last, std::size_t& next) const {
+    const List& kept = list(kind);
+    while (next < kept.size() && (last || kept[next].shownBefore <= position)) {
+        writeElement(out, asElement(kept[next]), indent);
         ++next;
     }
-}
-
-void KeptElements::writeInstancesBefore(std::ostream& out, const std::string& indent, std::size_t position,
-                                        bool last, std::size_t& next) const {
-    writeBefore(m_instances, out, indent, position, last, next);
-}
-
-void KeptElements::writeConnectionsBefore(std::ostream& out, const std::string& indent, std::size_t position,
-                                          bool last, std::size_t& next) const {
-    writeBefore(m_connections, out, indent, position, last, next);
 }
 
 void KeptElements::writeElement(std::ostream& out, const XmlElement& element, const std::string& indent) {

@@ -27,7 +27,7 @@
 /// so that a file saved while they are kept reads back as saved once their
 /// block is known. Where the place of a kept element was read
 /// (`shownBefore`), the shown elements that went before it are no longer
-/// counted (`shownInstancesRemoved`): it stays after the ones that stay.
+/// counted (`shownRemoved`): it stays after the ones that stay.
 ///
 /// The names and wire ends are looked up through hashes, never by a pass
 /// over the lists: the shown sheet asks about every one of its wires and
@@ -75,10 +75,11 @@ public:
     /// `shownBefore` shown instances (connections) preceded.
     void addInstance(const XmlElement& element, std::size_t shownBefore);
     void addConnection(const XmlElement& element, std::size_t shownBefore);
+    /// The two lists, each placed among the shown elements of its kind.
+    enum class Kind { Instances, Connections };
     /// The shown instances (connections) at these positions, ascending, went:
     /// each kept element keeps its place after the ones that stay.
-    void shownInstancesRemoved(const std::vector<std::size_t>& positions);
-    void shownConnectionsRemoved(const std::vector<std::size_t>& positions);
+    void shownRemoved(Kind kind, const std::vector<std::size_t>& positions);
 
     /// Every name the kept elements bear or their wires' ends name.
     std::set<std::string> names() const;
@@ -120,12 +121,10 @@ public:
     std::size_t removeConnectionsTouching(const std::set<std::string>& instances);
 
     /// The kept instances (wires) whose place is before the shown one at
-    /// `position` (after the last one for the count of shown ones), each at
-    /// `indent`; `next` counts those written so far and moves on.
-    void writeInstancesBefore(std::ostream& out, const std::string& indent, std::size_t position,
-                              bool last, std::size_t& next) const;
-    void writeConnectionsBefore(std::ostream& out, const std::string& indent, std::size_t position,
-                                bool last, std::size_t& next) const;
+    /// `position`, or all that are left when `last`, each at `indent`;
+    /// `next` counts those written so far and moves on.
+    void writeBefore(Kind kind, std::ostream& out, const std::string& indent, std::size_t position, bool last,
+                     std::size_t& next) const;
     /// An element as this program's writers lay it out: their attribute
     /// order (others after, by name), three more blanks per level, an element
     /// holding text on one line, one without children closed in its tag.
@@ -140,9 +139,8 @@ private:
     using List = std::vector<Kept>;
 
     static std::unique_ptr<XmlNode> copyOf(const XmlElement& element);
-    static void shownRemoved(List& list, const std::vector<std::size_t>& positions);
-    static void writeBefore(const List& list, std::ostream& out, const std::string& indent,
-                            std::size_t position, bool last, std::size_t& next);
+    List& list(Kind kind) { return kind == Kind::Instances ? m_instances : m_connections; }
+    const List& list(Kind kind) const { return kind == Kind::Instances ? m_instances : m_connections; }
     void indexInstance(const XmlElement& element);
     void indexConnection(const XmlElement& element);
     void reindex();

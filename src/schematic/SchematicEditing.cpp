@@ -30,7 +30,7 @@ size_t Schematic::removeConnectionsIf(const std::function<bool(const Connection&
     }
     if (!removed.empty()) {
         std::erase(m_connections, nullptr);
-        m_kept.shownConnectionsRemoved(removed);
+        m_kept.shownRemoved(KeptElements::Kind::Connections, removed);
     }
     return removed.size();
 }
@@ -46,7 +46,7 @@ size_t Schematic::removeInstancesIf(const std::function<bool(const BlockInstance
     }
     if (!removed.empty()) {
         std::erase(m_instances, nullptr);
-        m_kept.shownInstancesRemoved(removed);
+        m_kept.shownRemoved(KeptElements::Kind::Instances, removed);
     }
     return removed.size();
 }
@@ -358,7 +358,7 @@ void Schematic::reorderInstances(const std::vector<std::string>& first,
             const auto place = std::find_if(m_instances.begin(), m_instances.end(),
                                             [instance](const auto& i) { return i.get() == instance; });
             // Kept instances stay beside the ones they were read between.
-            m_kept.shownInstancesRemoved({size_t(place - m_instances.begin())});
+            m_kept.shownRemoved(KeptElements::Kind::Instances, {size_t(place - m_instances.begin())});
             std::rotate(place, place + 1, m_instances.end());
             m_names.moveInstanceToEnd(instance);
         }

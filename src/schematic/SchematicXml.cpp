@@ -88,28 +88,20 @@ void Schematic::writeXml(std::ostream& out, const std::string& indent, Schematic
 void Schematic::writeElements(std::ostream& out, const std::string& indent, bool kept) const {
     // Each kept element goes back where it was read, so that the file read
     // again with its block known lists everything as before.
-    std::size_t nextKept = kept ? 0 : m_kept.size();
-    const std::size_t instanceCount = m_instances.size();
-    for (std::size_t i = 0; i < instanceCount; ++i) {
-        if (kept) {
-            m_kept.writeInstancesBefore(out, indent, i, false, nextKept);
+    const auto writeList = [&](const auto& shown, KeptElements::Kind kind) {
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (kept) {
+                m_kept.writeBefore(kind, out, indent, i, false, next);
+            }
+            shown[i]->writeXml(out, indent);
         }
-        m_instances[i]->writeXml(out, indent);
-    }
-    if (kept) {
-        m_kept.writeInstancesBefore(out, indent, instanceCount, true, nextKept);
-        nextKept = 0;
-    }
-    const std::size_t connectionCount = m_connections.size();
-    for (std::size_t i = 0; i < connectionCount; ++i) {
         if (kept) {
-            m_kept.writeConnectionsBefore(out, indent, i, false, nextKept);
+            m_kept.writeBefore(kind, out, indent, shown.size(), true, next);
         }
-        m_connections[i]->writeXml(out, indent);
-    }
-    if (kept) {
-        m_kept.writeConnectionsBefore(out, indent, connectionCount, true, nextKept);
-    }
+    };
+    writeList(m_instances, KeptElements::Kind::Instances);
+    writeList(m_connections, KeptElements::Kind::Connections);
 }
 
 void Schematic::writeFrame(std::ostream& out, const std::string& indent, bool graphics) const {
