@@ -19,35 +19,39 @@
 
 // ---- Lists ----
 
-size_t Schematic::removeConnectionsIf(const std::function<bool(const Connection&)>& predicate) {
+namespace {
+
+/// Deletes every element of the list the predicate picks, after `unindex`
+/// has seen it; the positions they had, ascending.
+template <typename List, typename Predicate, typename Unindex>
+std::vector<size_t> removeFromList(List& list, const Predicate& predicate, const Unindex& unindex) {
     std::vector<size_t> removed;
-    for (size_t i = 0; i < m_connections.size(); ++i) {
-        if (predicate(*m_connections[i])) {
-            m_names.removeConnection(m_connections[i].get());
-            m_connections[i].reset();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (predicate(*list[i])) {
+            unindex(list[i].get());
+            list[i].reset();
             removed.push_back(i);
         }
     }
     if (!removed.empty()) {
-        std::erase(m_connections, nullptr);
-        m_kept.shownRemoved(KeptElements::Kind::Connections, removed);
+        std::erase(list, nullptr);
     }
+    return removed;
+}
+
+} // namespace
+
+size_t Schematic::removeConnectionsIf(const std::function<bool(const Connection&)>& predicate) {
+    const std::vector<size_t> removed = removeFromList(
+        m_connections, predicate, [this](Connection* connection) { m_names.removeConnection(connection); });
+    m_kept.shownRemoved(KeptElements::Kind::Connections, removed);
     return removed.size();
 }
 
 size_t Schematic::removeInstancesIf(const std::function<bool(const BlockInstance&)>& predicate) {
-    std::vector<size_t> removed;
-    for (size_t i = 0; i < m_instances.size(); ++i) {
-        if (predicate(*m_instances[i])) {
-            m_names.removeInstance(m_instances[i].get());
-            m_instances[i].reset();
-            removed.push_back(i);
-        }
-    }
-    if (!removed.empty()) {
-        std::erase(m_instances, nullptr);
-        m_kept.shownRemoved(KeptElements::Kind::Instances, removed);
-    }
+    const std::vector<size_t> removed = removeFromList(
+        m_instances, predicate, [this](BlockInstance* instance) { m_names.removeInstance(instance); });
+    m_kept.shownRemoved(KeptElements::Kind::Instances, removed);
     return removed.size();
 }
 
