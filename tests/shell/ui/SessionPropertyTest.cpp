@@ -19,7 +19,9 @@
 //   - a command that renames nothing leaves every name in the open sheets as
 //     the user gave it, and a rename gives the element the typed name;
 //   - the project opened again holds exactly the texts that were saved, and
-//     the members its file lists;
+//     the members its file lists; every member sheet whose blocks are all
+//     known reads back as saved, also one saved while an instance of it was
+//     hidden (the sheets start as this program writes them);
 //   - the one file that began with a byte-order mark still begins with it;
 //   - after Simulate the Simulator tab lists the top-level node's signals,
 //     shown in front when the step started the simulation, when every
