@@ -128,17 +128,17 @@ bool Schematic::alignIoBlocks() {
             atPort[connection->getPort2()].push_back(connection.get());
         }
     }
-    // A block that aligning would put on top of another stays where it is,
-    // so that it can be dragged out. When a block later in the list moves
-    // out of its way, another run lets it follow: the sheet read back then
-    // aligns nothing more. Each further run needs a block that stayed and
-    // one that moved in the run before.
     // A kept wire, shown, would align the block to its other end as well:
     // where its route ends there, leaving sideways.
     std::unordered_map<std::string, std::vector<KeptElements::RouteEnd>> keptAtPort;
     for (auto& [end, other] : m_kept.routedEnds()) {
         keptAtPort[end].push_back(other);
     }
+    // A block that aligning would put on top of another stays where it is,
+    // so that it can be dragged out. When a block later in the list moves
+    // out of its way, another run lets it follow: the sheet read back then
+    // aligns nothing more. Each further run needs a block that stayed and
+    // one that moved in the run before.
     std::optional<Bodies> bodies;
     size_t runs = 0;
     size_t stayed = 0;
