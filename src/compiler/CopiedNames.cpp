@@ -90,8 +90,8 @@ std::shared_ptr<const Node::NotesByName> Node::notesByName() const {
     return notes;
 }
 
-void Node::addCopiedFrame(const Node& source, std::string prefix) {
-    m_copiedFrames.push_back({std::move(prefix), source.notesByName()});
+void Node::addCopiedFrame(const Node& source, NameScopeRef scope) {
+    m_copiedFrames.push_back({std::move(scope), source.notesByName(), {}});
     m_frameIndex.clear();
 }
 
@@ -111,9 +111,14 @@ const Node::CopiedFrame* Node::frameOf(std::string_view name) const {
         return nullptr;
     }
     if (m_frameIndex.empty()) {
+        // The paths are written out for messages alone, which are few.
         m_frameIndex.reserve(m_copiedFrames.size());
         for (std::size_t i = 0; i < m_copiedFrames.size(); ++i) {
-            m_frameIndex.emplace(m_copiedFrames[i].prefix, i);
+            const CopiedFrame& frame = m_copiedFrames[i];
+            if (frame.scope && frame.prefix.empty()) {
+                frame.prefix = frame.scope->text();
+            }
+            m_frameIndex.emplace(frame.prefix, i);
         }
     }
     const auto found = m_frameIndex.find(prefixOf(name));

@@ -14,7 +14,13 @@
 #include <ostream>
 
 Equation::Equation(Node* owner, Operation operation, std::string_view name)
-    : m_operation(operation), m_name(name), m_calleeName(&Node::internedText(owner, std::string())),
+    : Equation(owner, operation, CompactText(name)) {}
+
+Equation::Equation(Node* owner, const std::string& calleeName, std::string_view name)
+    : Equation(owner, calleeName, CompactText(name)) {}
+
+Equation::Equation(Node* owner, Operation operation, CompactText name)
+    : m_operation(operation), m_name(std::move(name)), m_calleeName(&Node::internedText(owner, std::string())),
       m_owner(owner) {
     if (operation == OP_NODE) {
         throw internalError("Equation::Equation()",
@@ -23,8 +29,8 @@ Equation::Equation(Node* owner, Operation operation, std::string_view name)
     }
 }
 
-Equation::Equation(Node* owner, const std::string& calleeName, std::string_view name)
-    : m_operation(operationFromName(calleeName)), m_name(name),
+Equation::Equation(Node* owner, const std::string& calleeName, CompactText name)
+    : m_operation(operationFromName(calleeName)), m_name(std::move(name)),
       m_calleeName(&Node::internedText(owner, calleeName)), m_owner(owner) {}
 
 void Equation::setCalleeName(const std::string& name) {
