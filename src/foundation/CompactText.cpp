@@ -49,14 +49,6 @@ CompactText CompactText::scoped(const NameScope* scope, std::string_view leaf) {
     return result;
 }
 
-NameKey CompactText::key() const {
-    if (isScoped()) {
-        ScopedBlock* block = scopedBlock();
-        return {block->scope.get(), std::string_view(block->leaf(), block->leafLength)};
-    }
-    return {nullptr, view()};
-}
-
 std::string_view CompactText::scopedText() const {
     ScopedBlock* block = scopedBlock();
     const std::size_t size = block->scope->size() + block->leafLength;

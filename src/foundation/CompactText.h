@@ -79,7 +79,13 @@ public:
     }
     /// The text as its scope and leaf, without writing it out; a text in no
     /// scope is all leaf.
-    NameKey key() const;
+    NameKey key() const {
+        if (isScoped()) {
+            ScopedBlock* block = scopedBlock();
+            return {block->scope.get(), std::string_view(block->leaf(), block->leafLength)};
+        }
+        return NameKey(view());
+    }
     bool isScoped() const { return m_bytes[stateByte] == scopedState; }
     operator std::string_view() const { return view(); }
     std::size_t size() const { return view().size(); }

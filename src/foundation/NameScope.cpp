@@ -91,10 +91,6 @@ uint64_t NameScope::hashWith(std::string_view leaf) const {
     return name_hash::hashRest(m_seed, text + (16 * steps - from), size - 16 * steps, size);
 }
 
-uint64_t NameKey::hash() const {
-    return scope ? scope->hashWith(leaf) : hashName(leaf);
-}
-
 std::string NameKey::text() const {
     std::string text = scope ? scope->text() : std::string();
     text.append(leaf);

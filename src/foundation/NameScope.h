@@ -18,6 +18,8 @@
 /// (`NameScopeRef`); each scope holds its parent. The counts are atomic, so
 /// that names that share scopes may be copied and freed on any thread.
 
+#include "foundation/NameHash.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -102,7 +104,8 @@ struct NameKey {
     std::string_view leaf;
 
     std::size_t size() const { return (scope ? scope->size() : 0) + leaf.size(); }
-    uint64_t hash() const;
+    /// `hashName` of the text.
+    uint64_t hash() const { return scope ? scope->hashWith(leaf) : hashName(leaf); }
     std::string text() const;
     /// Equal texts, whatever scopes and leaves make them.
     friend bool operator==(const NameKey& a, const NameKey& b);
