@@ -20,8 +20,8 @@ Equation::Equation(Node* owner, const std::string& calleeName, std::string_view 
     : Equation(owner, calleeName, CompactText(name)) {}
 
 Equation::Equation(Node* owner, Operation operation, CompactText name)
-    : m_operation(operation), m_name(std::move(name)), m_calleeName(&Node::internedText(owner, std::string())),
-      m_owner(owner) {
+    : m_operation(operation), m_name(std::move(name)),
+      m_calleeName(&Node::internedText(owner, std::string())), m_owner(owner) {
     if (operation == OP_NODE) {
         throw internalError("Equation::Equation()",
                             "OP_NODE not allowed in primitive constructor for equation " +

@@ -292,7 +292,8 @@ void addIdentityGlue(Node* flat, const CopiedActual& from, const CopiedActual& t
     flat->addEquation(std::move(glue));
 }
 
-template <typename Names> void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, const Names& names) {
+template <typename Names>
+void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, const Names& names) {
     const NameScope* scope = frame.scope.get();
     std::unique_ptr<Equation> copy;
     const bool native = equation.isNativeCall();

@@ -448,7 +448,7 @@ Variable* Node::addVariableIfNew(std::string_view name, VariableKind kind) {
     if (m_names.variableAt(place)) {
         return nullptr;
     }
-    Variable* variable = listVariable(std::string_view(name), kind);
+    Variable* variable = listVariable(name, kind);
     m_names.setVariable(place, variable);
     m_uniqueNames.claimed(variable->getName());
     return variable;
@@ -476,8 +476,8 @@ Variable* Node::addVariableNamedAfter(const std::string& name, VariableKind kind
 }
 
 Variable* Node::listVariable(const NameKey& name, VariableKind kind) {
-    return listCreated(
-        std::unique_ptr<Variable>(new Variable(this, CompactText::scoped(name.scope, name.leaf), kind, nullptr)));
+    CompactText text = CompactText::scoped(name.scope, name.leaf);
+    return listCreated(std::unique_ptr<Variable>(new Variable(this, std::move(text), kind, nullptr)));
 }
 
 

@@ -147,7 +147,9 @@ public:
     /// name: an `Input` or `Output` request turns an existing `Local` or
     /// `Hidden` signal into that kind; `Local` and `Hidden` requests return any
     /// existing signal; other clashes throw an internal error.
-    Variable* addVariable(std::string_view name, VariableKind kind) { return addVariable(NameKey(name), kind); }
+    Variable* addVariable(std::string_view name, VariableKind kind) {
+        return addVariable(NameKey(name), kind);
+    }
     /// The same for a name that may be scoped: a new signal keeps it so.
     Variable* addVariable(const NameKey& name, VariableKind kind);
     Variable* addInput(std::string_view name) { return addVariable(name, VariableKind::Input); }

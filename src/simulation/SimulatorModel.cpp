@@ -273,7 +273,8 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
     // The folder of the text before `rest` and the text of `rest` before its last "/".
     const auto descend = [&](uint32_t id, std::string_view rest) {
         for (std::size_t end = rest.find('/'); end != std::string_view::npos; end = rest.find('/')) {
-            const auto [at, added] = folderOf.try_emplace({id, rest.substr(0, end)}, uint32_t(m_folders.size()));
+            const auto [at, added] =
+                folderOf.try_emplace({id, rest.substr(0, end)}, uint32_t(m_folders.size()));
             if (added) {
                 m_folders.push_back({id, std::string(rest.substr(0, end))});
             }
@@ -307,7 +308,8 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
         const Variable& variable = *m_node->getVariable(v);
         SignalInfo& info = m_info[v];
         const NameKey key = variable.getNameKey();
-        const std::optional<uint32_t> scoped = key.scope ? folderOfScope(key.scope) : std::optional<uint32_t>(0);
+        const std::optional<uint32_t> scoped =
+            key.scope ? folderOfScope(key.scope) : std::optional<uint32_t>(0);
         const std::string_view name = scoped ? key.leaf : variable.getName();
         const std::size_t slash = name.rfind('/');
         info.leaf = name.substr(slash == std::string_view::npos ? 0 : slash + 1);

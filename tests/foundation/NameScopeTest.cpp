@@ -1,10 +1,10 @@
 #include "foundation/CompactText.h"
 #include "foundation/NameHash.h"
 #include "foundation/NameScope.h"
+#include "support/PropertyRuns.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -12,11 +12,6 @@
 #include <vector>
 
 namespace {
-
-unsigned environmentNumber(const char* name, unsigned otherwise) {
-    const char* text = std::getenv(name);
-    return text != nullptr && *text != '\0' ? unsigned(std::strtoul(text, nullptr, 10)) : otherwise;
-}
 
 /// Pieces of names as a user may write them: empty, slashes alone or
 /// doubled, and lengths around the hash's 16-character steps.
@@ -44,7 +39,8 @@ Chain randomChain(std::mt19937& random, std::size_t depth) {
     Chain chain;
     for (std::size_t k = 0; k < depth; ++k) {
         const std::string segment = randomPiece(random);
-        chain.scopes.push_back(NameScope::make(chain.scopes.empty() ? nullptr : chain.scopes.back().get(), segment));
+        chain.scopes.push_back(
+            NameScope::make(chain.scopes.empty() ? nullptr : chain.scopes.back().get(), segment));
         chain.text += segment;
     }
     return chain;
@@ -83,7 +79,8 @@ bool checkKeys(unsigned seed) {
     // The same text in other scopes, and a text one character off in each place.
     const std::size_t cut = text.empty() ? 0 : random() % text.size();
     const Chain other = recut(random, text.substr(0, cut));
-    const NameKey same(other.scopes.empty() ? nullptr : other.scopes.back().get(), std::string_view(text).substr(cut));
+    const NameKey same(other.scopes.empty() ? nullptr : other.scopes.back().get(),
+                       std::string_view(text).substr(cut));
     expect(same == key && key == same, "equality with another cut");
     expect(same.hash() == key.hash(), "the hash of another cut");
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -94,7 +91,8 @@ bool checkKeys(unsigned seed) {
             break;
         }
     }
-    expect(!(key == NameKey(text + "/")) && (text.empty() || !(key == NameKey(text.substr(0, text.size() - 1)))),
+    expect(!(key == NameKey(text + "/")) &&
+               (text.empty() || !(key == NameKey(text.substr(0, text.size() - 1)))),
            "another length");
     // A scoped text reads as the whole text, also when copied.
     const CompactText scoped = CompactText::scoped(key.scope, key.leaf);
@@ -107,8 +105,9 @@ bool checkKeys(unsigned seed) {
 // Keys must hash and compare exactly as the names they stand for: the name
 // index finds a signal by either, and a flattened model mixes both.
 TEST(NameScope, KeysHashAndCompareAsTheirTexts) {
-    const unsigned runs = environmentNumber("QUENTA_LONG_NAME_KEYS", 2000);
-    for (unsigned seed = 1; seed <= runs; ++seed) {
+    const uint32_t first = property_runs::firstSeed();
+    const int runs = property_runs::sequences(2000);
+    for (uint32_t seed = first; seed < first + uint32_t(runs); ++seed) {
         if (!checkKeys(seed)) {
             break;
         }

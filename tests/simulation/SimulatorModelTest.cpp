@@ -4,11 +4,11 @@
 #include "simulation/DatafileModel.h"
 #include "simulation/SimulationFixture.h"
 #include "simulation/WideChain.h"
+#include "support/PropertyRuns.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -409,11 +409,6 @@ TEST(SimulatorModel, NamesKeepTheirFoldersExactly) {
 
 namespace {
 
-unsigned environmentNumber(const char* name, unsigned otherwise) {
-    const char* text = std::getenv(name);
-    return text != nullptr && *text != '\0' ? unsigned(std::strtoul(text, nullptr, 10)) : otherwise;
-}
-
 /// A chain of nodes each calling the one before, every name drawn from
 /// names with "/"s anywhere, and the texts its flattened copy must give.
 struct OddChain {
@@ -440,13 +435,15 @@ struct OddChain {
             testing_nodes::declare(*level, own[k][0], VariableKind::Input, "int");
             testing_nodes::declare(*level, own[k][2], VariableKind::Output, "int");
             if (k == 0) {
-                testing_nodes::primitive(*level, OP_IDENTITY, equationNames[k], {{"o", own[k][2]}, {"i0", own[k][0]}});
+                testing_nodes::primitive(*level, OP_IDENTITY, equationNames[k],
+                                         {{"o", own[k][2]}, {"i0", own[k][0]}});
             } else {
                 testing_nodes::declare(*level, own[k][1], VariableKind::Local, "int");
                 const std::string call = calls[random() % calls.size()];
                 testing_passes::callNode(*level, *levels.back(), call, {{own[k - 1][0], own[k][0]}},
                                          {{own[k - 1][2], own[k][1]}});
-                testing_nodes::primitive(*level, OP_IDENTITY, equationNames[k], {{"o", own[k][2]}, {"i0", own[k][1]}});
+                testing_nodes::primitive(*level, OP_IDENTITY, equationNames[k],
+                                         {{"o", own[k][2]}, {"i0", own[k][1]}});
                 // The prefix of every level below grows by this call.
                 for (std::size_t j = 0; j < k; ++j) {
                     prefixes[j] = call + "/" + prefixes[j];
@@ -479,8 +476,9 @@ struct OddChain {
 // every reader sees the text of both together: the name index by that text,
 // the signals list split at its last "/", whatever "/"s the names hold.
 TEST(SimulatorModel, NamesDeepInCallsReadAsTheirWholeTexts) {
-    const unsigned runs = environmentNumber("QUENTA_LONG_DEEP_NAMES", 20);
-    for (unsigned seed = 1; seed <= runs; ++seed) {
+    const uint32_t first = property_runs::firstSeed();
+    const int runs = property_runs::sequences(20);
+    for (uint32_t seed = first; seed < first + uint32_t(runs); ++seed) {
         std::mt19937 random(seed);
         OddChain chain(random);
         if (chain.signals.empty()) {
