@@ -1025,9 +1025,15 @@ const std::string& Node::internedText(Node* owner, const std::string& text) {
 }
 
 void Node::nameFreed(const NameKey& name) const {
-    // Only a numbering that made names looks at what is freed: a scoped name is written out for it alone.
-    if (m_uniqueNames.madeAny()) {
-        m_uniqueNames.freed(name.scope ? std::string_view(name.text()) : name.leaf);
+    // Only a numbered name that a numbering made matters: a scoped one is
+    // written out for it alone, and not when its leaf ends in no digit.
+    if (!m_uniqueNames.madeAny()) {
+        return;
+    }
+    if (!name.scope) {
+        m_uniqueNames.freed(name.leaf);
+    } else if (name.leaf.empty() || (name.leaf.back() >= '0' && name.leaf.back() <= '9')) {
+        m_uniqueNames.freed(name.text());
     }
 }
 
