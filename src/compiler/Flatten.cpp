@@ -166,7 +166,7 @@ struct SearchedNames {
         return flat->addVariable(name, kind);
     }
     std::unique_ptr<Equation> newPrimitive(Operation operation, const NameKey& name) const {
-        return std::make_unique<Equation>(flat, operation, CompactText::scoped(name.scope, name.leaf));
+        return flat->createEquation(operation, CompactText::scoped(name.scope, name.leaf));
     }
     Equation* addEquation(std::unique_ptr<Equation> equation, const NameKey&) const {
         return flat->addEquation(std::move(equation));
@@ -286,7 +286,7 @@ void bindCopy(Equation& equation, const std::string& formal, const CopiedActual&
 
 /// A "BindingIdentity" that copies `from` into `to`.
 void addIdentityGlue(Node* flat, const CopiedActual& from, const CopiedActual& to) {
-    auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
+    auto glue = flat->createEquation(OP_IDENTITY, "BindingIdentity");
     bindCopy(*glue, "i0", from, BindingKind::Input);
     bindCopy(*glue, "o", to, BindingKind::Output);
     flat->addEquation(std::move(glue));
@@ -364,7 +364,7 @@ void addInputGlue(Equation& call, Node* flat, const CopyFrame& caller, const Cop
                             portOf(*callee.source, callee.signals, callee.scope.get(), binding.formal()));
             break;
         case BindingKind::Constant: {
-            auto glue = std::make_unique<Equation>(flat, OP_VALUE, "BindingConstant");
+            auto glue = flat->createEquation(OP_VALUE, "BindingConstant");
             glue->setConstant("value", binding.actual());
             bindCopy(*glue, "o", portOf(*callee.source, callee.signals, callee.scope.get(), binding.formal()),
                      BindingKind::Output);
@@ -425,6 +425,7 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
     }
     auto flat = std::make_unique<Node>(m_name);
     flat->reserve(size.equations, size.signals);
+    flat->m_equationRoom.reserve(size.equations, sizeof(Equation));
     if (size.calls) {
         addSubNodesRecursive(this, flat.get());
         return flat;
@@ -450,7 +451,6 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
         }
         void prefetch(const NameKey&) const {}
     };
-    flat->m_equationRoom.reserve(size.equations, sizeof(Equation));
     flat->m_inputs.reserve(m_inputs.size());
     flat->m_outputs.reserve(m_outputs.size());
     NameBatch batch(flat->m_names, size.equations + size.signals);

@@ -492,10 +492,14 @@ Equation* Node::addNewEquation(std::unique_ptr<Equation> equation, std::string_v
 }
 
 std::unique_ptr<Equation> Node::createEquation(Operation operation, std::string_view name) {
+    return createEquation(operation, CompactText(name));
+}
+
+std::unique_ptr<Equation> Node::createEquation(Operation operation, CompactText name) {
     if (void* room = m_equationRoom.take()) {
-        return std::unique_ptr<Equation>(new (room) Equation(this, operation, name));
+        return std::unique_ptr<Equation>(new (room) Equation(this, operation, std::move(name)));
     }
-    return std::make_unique<Equation>(this, operation, name);
+    return std::make_unique<Equation>(this, operation, std::move(name));
 }
 
 bool Node::renameVariable(Variable* variable, const std::string& name) {

@@ -80,6 +80,10 @@ public:
     void reserve(std::size_t equations, std::size_t signalCount);
 
     // ---- Equations ----
+    /// A primitive for this node, to be added: in the room for copies while
+    /// there is some left (a flattened copy reserves it), else on the heap.
+    std::unique_ptr<Equation> createEquation(Operation operation, std::string_view name);
+    std::unique_ptr<Equation> createEquation(Operation operation, CompactText name);
     /// Appends an equation built for this node; one of another node throws an internal error.
     Equation* addEquation(std::unique_ptr<Equation> equation);
     /// Appends a new equation of the operation named `makeUniqueName(base,
@@ -400,9 +404,6 @@ private:
     /// Lists a signal just created for this node.
     Variable* listCreated(std::unique_ptr<Variable>&& created);
     Equation* addNewEquation(std::unique_ptr<Equation> equation, std::string_view name, NameBatch& batch);
-    /// A primitive for this node, in the room for copies while there is
-    /// some left (`m_equationRoom`), else on the heap.
-    std::unique_ptr<Equation> createEquation(Operation operation, std::string_view name);
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
     /// Drops what `noteEquation` and `noteStart` noted of the equations
