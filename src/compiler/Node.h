@@ -546,14 +546,14 @@ private:
     std::shared_ptr<const NotesByName> notesByName() const;
     /// The nodes a flattened copy expanded, one per prefix (see `writtenNodeName`).
     struct CopiedFrame {
-        /// The path of calls to the node; none for the top node.
+        /// The path of calls to the node, the prefix of its copies' names; none for the top node.
         NameScopeRef scope;
         std::shared_ptr<const NotesByName> notes;
-        /// The scope's text, written when a message first asks (`frameOf`).
-        mutable std::string prefix;
+        std::size_t prefixSize() const { return scope ? scope->size() : 0; }
     };
     std::vector<CopiedFrame> m_copiedFrames;
-    mutable std::unordered_map<std::string_view, std::size_t> m_frameIndex;
+    /// The frames by their paths, searched for by text without writing the paths out.
+    mutable std::unordered_map<NameKey, std::size_t, NameKeyHash> m_frameIndex;
     /// Called by the flattening for each node it copies, the top one first.
     void addCopiedFrame(const Node& source, NameScopeRef scope);
     /// The frame of a copied name; null in a node that is no copy.

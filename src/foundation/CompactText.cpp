@@ -42,7 +42,9 @@ CompactText CompactText::scoped(const NameScope* scope, std::string_view leaf) {
     }
     void* room = ::operator new(sizeof(ScopedBlock) + leaf.size());
     auto* block = new (room) ScopedBlock{NameScopeRef::to(scope), {nullptr}, leaf.size()};
-    std::memcpy(block->leaf(), leaf.data(), leaf.size());
+    if (!leaf.empty()) {
+        std::memcpy(block->leaf(), leaf.data(), leaf.size());
+    }
     CompactText result;
     std::memcpy(result.m_bytes, &block, sizeof block);
     result.m_bytes[stateByte] = scopedState;

@@ -82,7 +82,10 @@ uint64_t NameScope::hashWith(std::string_view leaf) const {
         text = longer.data();
     }
     std::memcpy(text, m_tail, kept);
-    std::memcpy(text + kept, leaf.data(), leaf.size());
+    // An empty leaf may point nowhere, which memcpy must not be given.
+    if (!leaf.empty()) {
+        std::memcpy(text + kept, leaf.data(), leaf.size());
+    }
     if (size <= 16) {
         // The whole text is at hand (`from` is 0).
         return hashName(std::string_view(text, size));
