@@ -26,7 +26,8 @@ uint64_t NameIndex::makeSlot(uint64_t hash, const void* pointer, Kind kind) {
     return (hash >> tagShift) << tagShift | address | kind;
 }
 
-NameKey NameIndex::keyOf(uint64_t slot) {
+// In line: every probe that meets a likely name reads it.
+inline NameKey NameIndex::keyOf(uint64_t slot) {
     switch (kindOf(slot)) {
     case variableKind:
         return pointerOf<Variable>(slot)->getNameKey();

@@ -337,6 +337,15 @@ Equation* Node::addNumberedEquation(Operation operation, const std::string& base
     return added;
 }
 
+// In line: readers name signals and equations by the million.
+inline void Node::nameClaimed(const NameKey& name) {
+    if (name.scope && m_uniqueNames.awaitsClaim()) {
+        m_uniqueNames.claimed(name.text());
+    } else {
+        m_uniqueNames.claimed(name.leaf);
+    }
+}
+
 void Node::addEquationName(Equation* equation) {
     const NameKey name = equation->getNameKey();
     m_names.addEquation(m_names.locate(name), equation);
@@ -420,14 +429,6 @@ Variable* Node::addVariable(const NameKey& name, VariableKind kind) {
     return variable;
 }
 
-void Node::nameClaimed(const NameKey& name) {
-    if (name.scope && m_uniqueNames.awaitsClaim()) {
-        m_uniqueNames.claimed(name.text());
-    } else {
-        m_uniqueNames.claimed(name.leaf);
-    }
-}
-
 Variable* Node::addNewVariable(std::string_view name, VariableKind kind, const Variable* sameTypes,
                                NameBatch& batch) {
     // A million copies made one allocation each for the signal and another
@@ -476,6 +477,9 @@ Variable* Node::addVariableNamedAfter(const std::string& name, VariableKind kind
 }
 
 Variable* Node::listVariable(const NameKey& name, VariableKind kind) {
+    if (!name.scope) {
+        return listCreated(std::unique_ptr<Variable>(new Variable(this, name.leaf, kind)));
+    }
     CompactText text = CompactText::scoped(name.scope, name.leaf);
     return listCreated(std::unique_ptr<Variable>(new Variable(this, std::move(text), kind, nullptr)));
 }

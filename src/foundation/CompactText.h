@@ -80,11 +80,15 @@ public:
     /// The text as its scope and leaf, without writing it out; a text in no
     /// scope is all leaf.
     NameKey key() const {
+        if (outside()) {
+            const Block block = heapBlock();
+            return NameKey(std::string_view(block.text, block.length));
+        }
         if (isScoped()) {
             ScopedBlock* block = scopedBlock();
             return {block->scope.get(), std::string_view(block->leaf(), block->leafLength)};
         }
-        return NameKey(view());
+        return NameKey(std::string_view(m_bytes, static_cast<uint8_t>(m_bytes[stateByte])));
     }
     bool isScoped() const { return m_bytes[stateByte] == scopedState; }
     operator std::string_view() const { return view(); }

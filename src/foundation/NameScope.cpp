@@ -123,10 +123,7 @@ struct PiecesFromEnd {
 
 } // namespace
 
-bool operator==(const NameKey& a, const NameKey& b) {
-    if (a.scope == b.scope) {
-        return a.leaf == b.leaf;
-    }
+bool NameKey::sameText(const NameKey& a, const NameKey& b) {
     if (a.size() != b.size()) {
         return false;
     }

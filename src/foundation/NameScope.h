@@ -108,7 +108,14 @@ struct NameKey {
     uint64_t hash() const { return scope ? scope->hashWith(leaf) : hashName(leaf); }
     std::string text() const;
     /// Equal texts, whatever scopes and leaves make them.
-    friend bool operator==(const NameKey& a, const NameKey& b);
+    friend bool operator==(const NameKey& a, const NameKey& b) {
+        // In line for names in one scope (all of them in a node without calls).
+        return a.scope == b.scope ? a.leaf == b.leaf : sameText(a, b);
+    }
+
+private:
+    /// `==` for keys in different scopes.
+    static bool sameText(const NameKey& a, const NameKey& b);
 };
 
 struct NameKeyHash {
