@@ -10,7 +10,7 @@
 //   with N).
 // - BM_StartDeepCalls: a chain of D nodes, each calling the one before,
 //   started and run for 16 instants (aim: 3,200 deep within 6 times 800
-//   deep, in time and memory).
+//   deep, in time and memory, and 6,400 within 6 times 1,600).
 //
 // `peak_MiB` is the process's peak resident memory when the benchmark ends,
 // `setup_MiB` that peak less the resident memory before the first start
@@ -130,6 +130,7 @@ BENCHMARK(BM_StartDeepCalls)
     ->Arg(800)
     ->Arg(1600)
     ->Arg(3200)
+    ->Arg(6400)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -90,8 +90,8 @@ std::shared_ptr<const Node::NotesByName> Node::notesByName() const {
     return notes;
 }
 
-void Node::addCopiedFrame(const Node& source, std::string prefix) {
-    m_copiedFrames.push_back({std::move(prefix), source.notesByName()});
+void Node::addCopiedFrame(const Node& source, NameScopeRef scope) {
+    m_copiedFrames.push_back({std::move(scope), source.notesByName()});
     m_frameIndex.clear();
 }
 
@@ -113,10 +113,10 @@ const Node::CopiedFrame* Node::frameOf(std::string_view name) const {
     if (m_frameIndex.empty()) {
         m_frameIndex.reserve(m_copiedFrames.size());
         for (std::size_t i = 0; i < m_copiedFrames.size(); ++i) {
-            m_frameIndex.emplace(m_copiedFrames[i].prefix, i);
+            m_frameIndex.emplace(NameKey(m_copiedFrames[i].scope.get(), {}), i);
         }
     }
-    const auto found = m_frameIndex.find(prefixOf(name));
+    const auto found = m_frameIndex.find(NameKey(prefixOf(name)));
     // A name under no expanded call's prefix is the top node's.
     return &m_copiedFrames[found == m_frameIndex.end() ? 0 : found->second];
 }
@@ -128,7 +128,8 @@ const std::string& Node::writtenNodeName(std::string_view name) const {
 
 std::string_view Node::writtenName(std::string_view name) const {
     const CopiedFrame* frame = frameOf(name);
-    return frame && name.starts_with(frame->prefix) ? name.substr(frame->prefix.size()) : name;
+    // A frame is found by its prefix, and the top's is empty: the name begins with it.
+    return frame ? name.substr(frame->prefixSize()) : name;
 }
 
 std::string Node::describeCopied(std::string_view name, bool equation) const {
@@ -146,20 +147,23 @@ std::string Node::describeCopied(std::string_view name, bool equation) const {
 std::string Node::describeCalls(std::string_view name) const {
     const CopiedFrame* frame = frameOf(name);
     std::string calls;
-    std::string_view prefix = frame ? std::string_view(frame->prefix) : std::string_view();
+    // The path written out once: each caller's prefix, the beginning of the
+    // call's own path up to its last "/" (or the top's, empty), is a beginning of it.
+    const std::string path = frame && frame->scope ? frame->scope->text() : std::string();
+    std::string_view prefix = path;
     while (!prefix.empty()) {
-        const std::string_view callerPrefix = prefixOf(prefix.substr(0, prefix.size() - 1));
-        const std::string_view call = prefix.substr(callerPrefix.size(), prefix.size() - 1 - callerPrefix.size());
-        const std::string callPath = std::string(callerPrefix) + std::string(call);
+        const std::string_view callPath = prefix.substr(0, prefix.size() - 1);
+        const std::string_view callerPrefix = prefixOf(callPath);
+        const std::string_view call = callPath.substr(callerPrefix.size());
         const CopiedFrame* caller = frameOf(callPath);
         const NotesByName& notes = *caller->notes;
         const ExpressionNote* note = notes.find(notes.equations, call);
         calls += ", called in " + (note ? quoteNote(*notes.text, *note) : "equation " + std::string(call)) +
                  " of node " + notes.nodeName;
-        prefix = caller->prefix;
-        if (caller->prefix.size() >= callPath.size()) {
+        if (caller->prefixSize() >= callPath.size()) {
             break;
         }
+        prefix = std::string_view(path).substr(0, caller->prefixSize());
     }
     return calls;
 }

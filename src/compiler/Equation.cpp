@@ -13,18 +13,36 @@
 #include <algorithm>
 #include <ostream>
 
+namespace {
+
+void refuseNodeOperation(Operation operation, std::string_view name) {
+    if (operation == OP_NODE) {
+        throw internalError("Equation::Equation()",
+                            "OP_NODE not allowed in primitive constructor for equation " + std::string(name) + ".");
+    }
+}
+
+} // namespace
+
+// Each from its own text, not through the `CompactText` one: readers name equations by the million.
 Equation::Equation(Node* owner, Operation operation, std::string_view name)
     : m_operation(operation), m_name(name), m_calleeName(&Node::internedText(owner, std::string())),
       m_owner(owner) {
-    if (operation == OP_NODE) {
-        throw internalError("Equation::Equation()",
-                            "OP_NODE not allowed in primitive constructor for equation " +
-                                std::string(m_name.view()) + ".");
-    }
+    refuseNodeOperation(operation, m_name.view());
 }
 
 Equation::Equation(Node* owner, const std::string& calleeName, std::string_view name)
     : m_operation(operationFromName(calleeName)), m_name(name),
+      m_calleeName(&Node::internedText(owner, calleeName)), m_owner(owner) {}
+
+Equation::Equation(Node* owner, Operation operation, CompactText name)
+    : m_operation(operation), m_name(std::move(name)),
+      m_calleeName(&Node::internedText(owner, std::string())), m_owner(owner) {
+    refuseNodeOperation(operation, m_name.view());
+}
+
+Equation::Equation(Node* owner, const std::string& calleeName, CompactText name)
+    : m_operation(operationFromName(calleeName)), m_name(std::move(name)),
       m_calleeName(&Node::internedText(owner, calleeName)), m_owner(owner) {}
 
 void Equation::setCalleeName(const std::string& name) {

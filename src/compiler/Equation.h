@@ -187,6 +187,9 @@ public:
     /// A block or node name: a primitive name selects that primitive, any
     /// other name makes a call of the node of that name (`OP_NODE`).
     Equation(Node* owner, const std::string& calleeName, std::string_view name);
+    /// The two above, named by a name that may be scoped (`CompactText::scoped`).
+    Equation(Node* owner, Operation operation, CompactText name);
+    Equation(Node* owner, const std::string& calleeName, CompactText name);
     Equation(const Equation&) = delete;
     Equation& operator=(const Equation&) = delete;
 
@@ -200,6 +203,8 @@ public:
     bool isWrittenAsBool() const { return m_writtenAsBool; }
     void setWrittenAsBool(bool on) { m_writtenAsBool = on; }
     std::string_view getName() const { return m_name.view(); }
+    /// The name as the index hashes and compares it, without writing out a scoped one.
+    NameKey getNameKey() const { return m_name.key(); }
     /// The block or node name the equation was built from; empty when built from an operation.
     const std::string& getCalleeName() const { return *m_calleeName; }
     /// A call (`OP_NODE`) that is to call the node under another name, as

@@ -119,32 +119,23 @@ struct SignalCopies {
 /// One node of the hierarchy being copied: its equations are walked in order,
 /// and a call it stands for gets its output glue when the walk is done.
 ///
-/// The prefixes of the open frames are the beginnings of one path of calls,
-/// which they share: a frame of its own for each would hold the path again
-/// at every level, the square of the depth in all.
+/// The copies are named in the scope of their path of calls (the top
+/// node's in none): each name holds its own leaf and shares the path, which
+/// written out at every level would hold the square of the depth in all.
 struct CopyFrame {
     Node* source;
-    /// The path of calls that leads here, of which this frame's prefix is the beginning.
-    const std::string* path;
-    std::size_t prefixLength;
+    /// The path of calls that leads here; none for the top node.
+    NameScopeRef scope;
     SignalCopies signals;
     std::size_t next = 0;
     Equation* call = nullptr; ///< the call in the parent that this node stands for
-    std::size_t callerPrefixLength = 0;
+    const NameScope* callerScope = nullptr;
     const SignalCopies* callerSignals = nullptr;
-
-    std::string_view prefix() const { return std::string_view(*path).substr(0, prefixLength); }
-    std::string_view callerPrefix() const { return std::string_view(*path).substr(0, callerPrefixLength); }
 };
 
-/// The copy's name, `prefix` + `name`, in `buffer`; `name` itself without a prefix.
-std::string_view copyName(std::string& buffer, std::string_view prefix, std::string_view name) {
-    if (prefix.empty()) {
-        return name;
-    }
-    buffer.assign(prefix);
-    buffer.append(name);
-    return buffer;
+/// The text of a scope; empty for none.
+std::string textOf(const NameScope* scope) {
+    return scope ? scope->text() : std::string();
 }
 
 // The copying walks read each signal or equation of the source with what it
@@ -174,18 +165,18 @@ struct SearchedNames {
     Variable* addVariable(std::string_view name, VariableKind kind, const Variable*) const {
         return flat->addVariable(name, kind);
     }
-    std::unique_ptr<Equation> newPrimitive(Operation operation, std::string_view name) const {
-        return std::make_unique<Equation>(flat, operation, name);
+    std::unique_ptr<Equation> newPrimitive(Operation operation, const NameKey& name) const {
+        return flat->createEquation(operation, CompactText::scoped(name.scope, name.leaf));
     }
-    Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view) const {
+    Equation* addEquation(std::unique_ptr<Equation> equation, const NameKey&) const {
         return flat->addEquation(std::move(equation));
     }
     /// A search for the name is coming: its place is fetched meanwhile.
-    void prefetch(std::string_view name) const { flat->prefetchName(name); }
+    void prefetch(const NameKey& name) const { flat->prefetchName(name); }
 };
 
 template <typename Names>
-SignalCopies copySignals(Node* source, Node* flat, std::string_view prefix, const Names& names) {
+SignalCopies copySignals(Node* source, Node* flat, const NameScope* scope, const Names& names) {
     const std::size_t count = source->getVariableCount();
     SignalCopies copies;
     const bool inOrder = Names::allNew() && flat->getVariableCount() == 0;
@@ -194,8 +185,6 @@ SignalCopies copySignals(Node* source, Node* flat, std::string_view prefix, cons
     } else {
         copies.list.assign(count, nullptr);
     }
-    std::string ahead;
-    std::string name;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + far < count) {
             fetch_ahead::fetchWhole(source->getVariable(i + far));
@@ -204,7 +193,7 @@ SignalCopies copySignals(Node* source, Node* flat, std::string_view prefix, cons
             fetchText(source->getVariable(i + near)->getName());
         }
         if (!Names::allNew() && i + nearest < count) {
-            names.prefetch(copyName(ahead, prefix, source->getVariable(i + nearest)->getName()));
+            names.prefetch(NameKey(scope, source->getVariable(i + nearest)->getName()));
         }
         const Variable* variable = source->getVariable(i);
         // Signals come in runs of one type: a copy takes the texts of the one before when it can.
@@ -213,7 +202,7 @@ SignalCopies copySignals(Node* source, Node* flat, std::string_view prefix, cons
             before && &before->getType() == &variable->getType() ? copies[i - 1] : nullptr;
         Variable* copy = nullptr;
         bool typed = false;
-        if (prefix.empty()) {
+        if (!scope) {
             switch (variable->getKind()) {
             case VariableKind::Input:
             case VariableKind::Output:
@@ -228,7 +217,7 @@ SignalCopies copySignals(Node* source, Node* flat, std::string_view prefix, cons
                 throw internalError("Node::addSubNodesRecursive()", "Unknown variable kind.");
             }
         } else {
-            copy = flat->addLocal(copyName(name, prefix, variable->getName()));
+            copy = flat->addVariable(NameKey(scope, variable->getName()), VariableKind::Local);
             copy->setDeclaredKind(variable->getDeclaredKind());
         }
         if (sameTypes) {
@@ -264,10 +253,10 @@ Variable* copyOf(const Node& source, const SignalCopies& copies, const Binding& 
 
 /// What a binding of the flat node names: the copy of a signal, or without
 /// one (a name that is no signal, such as an array element) the name under
-/// its frame's prefix: a binding's actual, or a port's name.
+/// its frame's scope: a binding's actual, or a port's name.
 struct CopiedActual {
     Variable* copy;
-    std::string_view prefix;
+    const NameScope* scope;
     const Binding* binding;
     std::string_view port;
     bool named; ///< the copy's name is known not to be empty
@@ -275,19 +264,19 @@ struct CopiedActual {
     std::string_view name() const { return binding ? binding->actual() : port; }
 };
 
-CopiedActual actualOf(const Node& source, const SignalCopies& copies, std::string_view prefix,
+CopiedActual actualOf(const Node& source, const SignalCopies& copies, const NameScope* scope,
                       const Binding& binding) {
-    return {copyOf(source, copies, binding), prefix, &binding, {}, !copies.unnamed};
+    return {copyOf(source, copies, binding), scope, &binding, {}, !copies.unnamed};
 }
 
-CopiedActual portOf(const Node& source, const SignalCopies& copies, std::string_view prefix,
+CopiedActual portOf(const Node& source, const SignalCopies& copies, const NameScope* scope,
                     std::string_view port) {
-    return {copyOf(source, copies, port), prefix, nullptr, port, !copies.unnamed};
+    return {copyOf(source, copies, port), scope, nullptr, port, !copies.unnamed};
 }
 
 void bindCopy(Equation& equation, const std::string& formal, const CopiedActual& actual, BindingKind kind) {
     if (!actual.copy) {
-        equation.addBinding(formal, joined(actual.prefix, actual.name()), kind);
+        equation.addBinding(formal, joined(textOf(actual.scope), actual.name()), kind);
     } else if (actual.named) {
         equation.bindNamedSignal(formal, actual.copy, kind);
     } else {
@@ -297,27 +286,29 @@ void bindCopy(Equation& equation, const std::string& formal, const CopiedActual&
 
 /// A "BindingIdentity" that copies `from` into `to`.
 void addIdentityGlue(Node* flat, const CopiedActual& from, const CopiedActual& to) {
-    auto glue = std::make_unique<Equation>(flat, OP_IDENTITY, "BindingIdentity");
+    auto glue = flat->createEquation(OP_IDENTITY, "BindingIdentity");
     bindCopy(*glue, "i0", from, BindingKind::Input);
     bindCopy(*glue, "o", to, BindingKind::Output);
     flat->addEquation(std::move(glue));
 }
 
 template <typename Names>
-void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::string& buffer,
-                  const Names& names) {
-    const std::string_view prefix = frame.prefix();
+void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, const Names& names) {
+    const NameScope* scope = frame.scope.get();
     std::unique_ptr<Equation> copy;
     const bool native = equation.isNativeCall();
-    const std::string_view name = copyName(buffer, prefix, equation.getName());
+    const NameKey name(scope, equation.getName());
     if (native) {
-        copy = std::make_unique<Equation>(flat, equation.getCalledNode()->getName(), name);
+        copy = std::make_unique<Equation>(flat, equation.getCalledNode()->getName(),
+                                          CompactText::scoped(scope, name.leaf));
         copy->setCalledNode(equation.getCalledNode());
     } else {
         copy = names.newPrimitive(equation.getOperation(), name);
     }
     copy->reserveBindings(equation.getBindingCount());
     Equation* added = names.addEquation(std::move(copy), name);
+    // A native call's bindings name their signals by text under the path of calls.
+    const std::string prefix = native ? textOf(scope) : std::string();
     for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
         const Binding& binding = equation.getBinding(i);
         switch (binding.kind) {
@@ -331,7 +322,7 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::s
                 // The common case in line: a signal whose copy has a name.
                 added->bindNamedSignal(binding.formal(), copy, binding.kind);
             } else {
-                bindCopy(*added, binding.formal(), {copy, prefix, &binding, {}, !frame.signals.unnamed},
+                bindCopy(*added, binding.formal(), {copy, scope, &binding, {}, !frame.signals.unnamed},
                          binding.kind);
             }
             break;
@@ -346,8 +337,7 @@ void copyEquation(Equation& equation, Node* flat, const CopyFrame& frame, std::s
 }
 
 /// Asks for the equations ahead of the one the frame copies next, in the three steps above.
-template <typename Names>
-void fetchEquationsAhead(const CopyFrame& frame, std::string& buffer, const Names& names) {
+template <typename Names> void fetchEquationsAhead(const CopyFrame& frame, const Names& names) {
     const Node& source = *frame.source;
     const std::size_t count = source.getEquationCount();
     if (frame.next + far < count) {
@@ -359,7 +349,7 @@ void fetchEquationsAhead(const CopyFrame& frame, std::string& buffer, const Name
         fetchText(equation.getName());
     }
     if (!Names::allNew() && frame.next + nearest < count) {
-        names.prefetch(copyName(buffer, frame.prefix(), source.getEquation(frame.next + nearest)->getName()));
+        names.prefetch(NameKey(frame.scope.get(), source.getEquation(frame.next + nearest)->getName()));
     }
 }
 
@@ -370,13 +360,13 @@ void addInputGlue(Equation& call, Node* flat, const CopyFrame& caller, const Cop
         const Binding& binding = call.getBinding(i);
         switch (binding.kind) {
         case BindingKind::Input:
-            addIdentityGlue(flat, actualOf(*caller.source, caller.signals, caller.prefix(), binding),
-                            portOf(*callee.source, callee.signals, callee.prefix(), binding.formal()));
+            addIdentityGlue(flat, actualOf(*caller.source, caller.signals, caller.scope.get(), binding),
+                            portOf(*callee.source, callee.signals, callee.scope.get(), binding.formal()));
             break;
         case BindingKind::Constant: {
-            auto glue = std::make_unique<Equation>(flat, OP_VALUE, "BindingConstant");
+            auto glue = flat->createEquation(OP_VALUE, "BindingConstant");
             glue->setConstant("value", binding.actual());
-            bindCopy(*glue, "o", portOf(*callee.source, callee.signals, callee.prefix(), binding.formal()),
+            bindCopy(*glue, "o", portOf(*callee.source, callee.signals, callee.scope.get(), binding.formal()),
                      BindingKind::Output);
             flat->addEquation(std::move(glue));
             break;
@@ -397,8 +387,8 @@ void addOutputGlue(Node* flat, const CopyFrame& done) {
         const Binding& binding = call.getBinding(i);
         if (binding.kind == BindingKind::Output) {
             const Node& caller = *call.getOwner();
-            addIdentityGlue(flat, portOf(*done.source, done.signals, done.prefix(), binding.formal()),
-                            actualOf(caller, *done.callerSignals, done.callerPrefix(), binding));
+            addIdentityGlue(flat, portOf(*done.source, done.signals, done.scope.get(), binding.formal()),
+                            actualOf(caller, *done.callerSignals, done.callerScope, binding));
         }
     }
 }
@@ -406,14 +396,11 @@ void addOutputGlue(Node* flat, const CopyFrame& done) {
 /// Copies a node without calls to expand, as the walk over a hierarchy
 /// copies its top node.
 template <typename Names> void copyWithoutCalls(Node* source, Node* flat, const Names& names) {
-    const std::string noPath;
-    CopyFrame frame{source, &noPath, 0, {}, 0, nullptr, 0, nullptr};
-    frame.signals = copySignals(source, flat, frame.prefix(), names);
-    std::string ahead;
-    std::string name;
+    CopyFrame frame{source, {}, {}, 0, nullptr, nullptr, nullptr};
+    frame.signals = copySignals(source, flat, nullptr, names);
     while (frame.next < source->getEquationCount()) {
-        fetchEquationsAhead(frame, ahead, names);
-        copyEquation(*source->getEquation(frame.next++), flat, frame, name, names);
+        fetchEquationsAhead(frame, names);
+        copyEquation(*source->getEquation(frame.next++), flat, frame, names);
     }
 }
 
@@ -438,8 +425,9 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
     }
     auto flat = std::make_unique<Node>(m_name);
     flat->reserve(size.equations, size.signals);
+    flat->m_equationRoom.reserve(size.equations, sizeof(Equation));
     if (size.calls) {
-        addSubNodesRecursive(this, flat.get(), "");
+        addSubNodesRecursive(this, flat.get());
         return flat;
     }
     // The names of a node without calls are its own, all distinct already:
@@ -454,19 +442,19 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
         Variable* addVariable(std::string_view name, VariableKind kind, const Variable* sameTypes) const {
             return flat->addNewVariable(name, kind, sameTypes, *batch);
         }
-        std::unique_ptr<Equation> newPrimitive(Operation operation, std::string_view name) const {
-            return flat->createEquation(operation, name);
+        // The names of a node without calls are in no scope: all leaf.
+        std::unique_ptr<Equation> newPrimitive(Operation operation, const NameKey& name) const {
+            return flat->createEquation(operation, name.leaf);
         }
-        Equation* addEquation(std::unique_ptr<Equation> equation, std::string_view name) const {
-            return flat->addNewEquation(std::move(equation), name, *batch);
+        Equation* addEquation(std::unique_ptr<Equation> equation, const NameKey& name) const {
+            return flat->addNewEquation(std::move(equation), name.leaf, *batch);
         }
-        void prefetch(std::string_view) const {}
+        void prefetch(const NameKey&) const {}
     };
-    flat->m_equationRoom.reserve(size.equations, sizeof(Equation));
     flat->m_inputs.reserve(m_inputs.size());
     flat->m_outputs.reserve(m_outputs.size());
     NameBatch batch(flat->m_names, size.equations + size.signals);
-    flat->addCopiedFrame(*this, std::string());
+    flat->addCopiedFrame(*this, {});
     copyWithoutCalls(this, flat.get(), NotedNames{flat.get(), &batch});
     flat->m_names.add(batch);
     return flat;
@@ -475,19 +463,14 @@ std::unique_ptr<Node> Node::flatten(CompilerMessages& messages) {
 // Depth-first over the call tree with an explicit stack: each frame copies its
 // node's equations in order, descends into a call after that call's input
 // glue, and adds the call's output glue when the callee's frame is done.
-void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& prefix) {
+void Node::addSubNodesRecursive(Node* source, Node* flat) {
     // A deque: each frame points at its caller's signal copies, which must stay in place.
     std::deque<CopyFrame> stack;
     // The recursion check runs before; this only keeps a missed cycle from copying forever.
     std::unordered_set<const Node*> open{source};
     const SearchedNames names{flat};
-    // The prefix of the frame on top and, beyond it, what a closed frame left.
-    std::string path = prefix;
-    flat->addCopiedFrame(*source, path);
-    stack.push_back(
-        {source, &path, path.size(), copySignals(source, flat, path, names), 0, nullptr, 0, nullptr});
-    std::string ahead;
-    std::string name;
+    flat->addCopiedFrame(*source, {});
+    stack.push_back({source, {}, copySignals(source, flat, nullptr, names), 0, nullptr, nullptr, nullptr});
     while (!stack.empty()) {
         CopyFrame& frame = stack.back();
         if (frame.next == frame.source->getEquationCount()) {
@@ -499,10 +482,10 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
             }
             continue;
         }
-        fetchEquationsAhead(frame, ahead, names);
+        fetchEquationsAhead(frame, names);
         Equation& equation = *frame.source->getEquation(frame.next++);
         if (equation.getOperation() != OP_NODE || equation.isNativeCall()) {
-            copyEquation(equation, flat, frame, name, names);
+            copyEquation(equation, flat, frame, names);
             continue;
         }
         Node* callee = equation.getCalledNode();
@@ -513,12 +496,11 @@ void Node::addSubNodesRecursive(Node* source, Node* flat, const std::string& pre
             throw internalError("Node::addSubNodesRecursive()",
                                 "Recursive call of node " + callee->getName() + ".");
         }
-        path.resize(frame.prefixLength);
-        path.append(equation.getName()).append("/");
-        flat->addCopiedFrame(*callee, path);
-        SignalCopies signals = copySignals(callee, flat, path, names);
-        stack.push_back({callee, &path, path.size(), std::move(signals), 0, &equation, frame.prefixLength,
-                         &frame.signals});
+        NameScopeRef scope = NameScope::make(frame.scope.get(), joined(equation.getName(), "/"));
+        flat->addCopiedFrame(*callee, scope);
+        SignalCopies signals = copySignals(callee, flat, scope.get(), names);
+        stack.push_back(
+            {callee, std::move(scope), std::move(signals), 0, &equation, frame.scope.get(), &frame.signals});
         addInputGlue(equation, flat, *(stack.end() - 2), stack.back());
     }
 }

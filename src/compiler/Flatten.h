@@ -5,7 +5,10 @@
 /// the source node is not changed.
 ///
 /// Signals of called nodes become `Local` signals named by the path of calls
-/// that leads to them (their declared kind is kept); every call is replaced by
+/// that leads to them (their declared kind is kept); such a name is a leaf in
+/// the scope of its path, which the names in it share and which is written
+/// out only when the name is read as text (NameScope.h), so that a chain of
+/// calls D deep takes room and time in proportion to D. Every call is replaced by
 /// glue for its inputs, the callee's equations and glue for its outputs. With
 /// top node `t` calling `f` as `c1`:
 ///

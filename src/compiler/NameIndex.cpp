@@ -26,20 +26,21 @@ uint64_t NameIndex::makeSlot(uint64_t hash, const void* pointer, Kind kind) {
     return (hash >> tagShift) << tagShift | address | kind;
 }
 
-std::string_view NameIndex::keyOf(uint64_t slot) {
+// In line: every probe that meets a likely name reads it.
+inline NameKey NameIndex::keyOf(uint64_t slot) {
     switch (kindOf(slot)) {
     case variableKind:
-        return pointerOf<Variable>(slot)->getName();
+        return pointerOf<Variable>(slot)->getNameKey();
     case equationKind:
-        return pointerOf<Equation>(slot)->getName();
+        return pointerOf<Equation>(slot)->getNameKey();
     default: {
         const Record* record = pointerOf<Record>(slot);
-        return record->variable ? record->variable->getName() : record->equations.front()->getName();
+        return record->variable ? record->variable->getNameKey() : record->equations.front()->getNameKey();
     }
     }
 }
 
-std::size_t NameIndex::findSlot(std::string_view name, uint64_t hash) const {
+std::size_t NameIndex::findSlot(const NameKey& name, uint64_t hash) const {
     if (m_slots.empty()) {
         return npos;
     }
@@ -56,8 +57,8 @@ std::size_t NameIndex::findSlot(std::string_view name, uint64_t hash) const {
     }
 }
 
-Variable* NameIndex::findVariable(std::string_view name) const {
-    const uint64_t hash = hashName(name);
+Variable* NameIndex::findVariable(const NameKey& name) const {
+    const uint64_t hash = name.hash();
     const std::size_t slot = findSlot(name, hash);
     return slot == npos ? nullptr : variableAt(Place{slot, hash});
 }
@@ -136,11 +137,11 @@ bool NameIndex::placeNew(uint64_t hash, uintptr_t carrier) {
     }
 }
 
-NameIndex::Place NameIndex::locate(std::string_view name) {
-    return locateCarrier(0, hashName(name), name);
+NameIndex::Place NameIndex::locate(const NameKey& name) {
+    return locateCarrier(0, name.hash(), name);
 }
 
-NameIndex::Place NameIndex::locateCarrier(uint64_t carrier, uint64_t hash, std::string_view name) {
+NameIndex::Place NameIndex::locateCarrier(uint64_t carrier, uint64_t hash, const NameKey& name) {
     if (tooFull(m_used + 1, m_slots.size())) {
         // Doubled when over half full; otherwise the same size, without the removed names' marks.
         const std::size_t slotCount = m_slots.size();
@@ -248,7 +249,8 @@ bool NameIndex::settle(std::size_t slot, Record* record) {
 }
 
 bool NameIndex::removeVariable(const Variable* variable) {
-    const std::size_t slot = findSlot(variable->getName(), hashName(variable->getName()));
+    const NameKey name = variable->getNameKey();
+    const std::size_t slot = findSlot(name, name.hash());
     if (slot == npos) {
         return false;
     }
@@ -266,11 +268,11 @@ bool NameIndex::removeVariable(const Variable* variable) {
 }
 
 bool NameIndex::removeEquation(const Equation* equation) {
-    return removeEquations(equation->getName(), [equation](const Equation* e) { return e == equation; });
+    return removeEquations(equation->getNameKey(), [equation](const Equation* e) { return e == equation; });
 }
 
-bool NameIndex::removeEquations(std::string_view name, const std::function<bool(const Equation*)>& dropped) {
-    const std::size_t slot = findSlot(name, hashName(name));
+bool NameIndex::removeEquations(const NameKey& name, const std::function<bool(const Equation*)>& dropped) {
+    const std::size_t slot = findSlot(name, name.hash());
     if (slot == npos) {
         return false;
     }
@@ -293,7 +295,7 @@ bool NameIndex::removeEquations(std::string_view name, const std::function<bool(
 
 void NameIndex::sweep(const std::function<bool(const Variable*)>& droppedVariable,
                       const std::function<bool(const Equation*)>& droppedEquation,
-                      const std::function<void(std::string_view)>& freed) {
+                      const std::function<void(const NameKey&)>& freed) {
     auto drops = [&](const Variable* variable) { return droppedVariable && droppedVariable(variable); };
     auto dropsEquation = [&](const Equation* equation) {
         return droppedEquation && droppedEquation(equation);
@@ -318,7 +320,7 @@ void NameIndex::sweep(const std::function<bool(const Variable*)>& droppedVariabl
         case recordKind: {
             Record* record = pointerOf<Record>(slot);
             // The name is read while its carriers still live.
-            const std::string_view name = keyOf(slot);
+            const NameKey name = keyOf(slot);
             if (record->variable && drops(record->variable)) {
                 record->variable = nullptr;
             }
@@ -388,7 +390,7 @@ void NameIndex::rebuild(std::size_t slotCount) {
         if (slot == 0 || slot == tombstone) {
             continue;
         }
-        std::size_t i = hashName(keyOf(slot)) & mask;
+        std::size_t i = keyOf(slot).hash() & mask;
         while (m_slots[i] != 0) {
             i = (i + 1) & mask;
         }

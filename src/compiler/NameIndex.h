@@ -14,10 +14,14 @@
 /// A removed name leaves a mark that searches pass over, so that removing
 /// reads no other name; placing the slots again, when the table grows or
 /// fills up with marks, hashes the names once more.
+///
+/// Names are searched for as keys (`NameKey`): a name in a scope hashes and
+/// compares as its text, without that text being written out.
 
 #include <cstddef>
 #include <cstdint>
-#include "compiler/NameHash.h"
+#include "foundation/NameHash.h"
+#include "foundation/NameScope.h"
 
 #include <functional>
 #include <string_view>
@@ -97,11 +101,13 @@ public:
 
     /// The number of names.
     std::size_t size() const { return m_count; }
-    bool contains(std::string_view name) const { return findSlot(name, hashName(name)) != npos; }
-    Variable* findVariable(std::string_view name) const;
+    bool contains(const NameKey& name) const { return findSlot(name, name.hash()) != npos; }
+    bool contains(std::string_view name) const { return contains(NameKey(name)); }
+    Variable* findVariable(const NameKey& name) const;
+    Variable* findVariable(std::string_view name) const { return findVariable(NameKey(name)); }
     /// Calls `visit` with each equation of the name, in no particular order.
-    template <typename Visit> void forEachEquation(std::string_view name, Visit visit) const {
-        const std::size_t slot = findSlot(name, hashName(name));
+    template <typename Visit> void forEachEquation(const NameKey& name, Visit visit) const {
+        const std::size_t slot = findSlot(name, name.hash());
         if (slot == npos) {
             return;
         }
@@ -117,7 +123,8 @@ public:
 
     // ---- Adding: `locate`, then at once one of the calls that take its place ----
     /// The name's slot, or the free one where it belongs (the table grows first).
-    Place locate(std::string_view name);
+    Place locate(const NameKey& name);
+    Place locate(std::string_view name) { return locate(NameKey(name)); }
     /// The signal of the name at the place; null for a free place.
     Variable* variableAt(const Place& place) const;
     /// Whether a signal or an equation carries the name at the place.
@@ -134,19 +141,19 @@ public:
     bool removeVariable(const Variable* variable);
     bool removeEquation(const Equation* equation);
     /// Takes off every equation of the name that `dropped` selects.
-    bool removeEquations(std::string_view name, const std::function<bool(const Equation*)>& dropped);
+    bool removeEquations(const NameKey& name, const std::function<bool(const Equation*)>& dropped);
     /// Takes off every signal and equation selected, in one pass over the
     /// table, then places what is left again: for removing many at once,
     /// where removing each would search for it. `freed` gets each name that
     /// leaves, while its carriers still live. Either selection may be empty.
     void sweep(const std::function<bool(const Variable*)>& droppedVariable,
                const std::function<bool(const Equation*)>& droppedEquation,
-               const std::function<void(std::string_view)>& freed);
+               const std::function<void(const NameKey&)>& freed);
 
     /// Starts fetching the slot where a search for the name begins.
-    void prefetch(std::string_view name) const {
+    void prefetch(const NameKey& name) const {
         if (!m_slots.empty()) {
-            __builtin_prefetch(&m_slots[hashName(name) & (m_slots.size() - 1)]);
+            __builtin_prefetch(&m_slots[name.hash() & (m_slots.size() - 1)]);
             // Fetching is all this does: without a visible effect the compiler
             // takes a call of it for a pure one whose result is unused, and drops it.
             asm volatile("");
@@ -208,7 +215,7 @@ private:
         return reinterpret_cast<T*>(slot & pointerMask);
     }
     static uint64_t makeSlot(uint64_t hash, const void* pointer, Kind kind);
-    static std::string_view keyOf(uint64_t slot);
+    static NameKey keyOf(uint64_t slot);
     // Up to three quarters full: a probe then reads a few slots of 8 bytes,
     // one cache line.
     static bool tooFull(std::size_t names, std::size_t slotCount) { return names * 4 > slotCount * 3; }
@@ -221,7 +228,7 @@ private:
         return slotCount;
     }
 
-    std::size_t findSlot(std::string_view name, uint64_t hash) const;
+    std::size_t findSlot(const NameKey& name, uint64_t hash) const;
     /// Puts a carrier of a batch (an equation when its lowest bit is set) in
     /// the free slot that ends its probe, when that probe meets neither a
     /// mark nor a slot with the same bits of the hash (the common case when
@@ -230,7 +237,7 @@ private:
     /// `locate` with the name's hash, for `name` or, when `carrier` is not
     /// 0, for the name of what that slot value holds (read only when a slot
     /// on the way has the same bits of the hash).
-    Place locateCarrier(uint64_t carrier, uint64_t hash, std::string_view name);
+    Place locateCarrier(uint64_t carrier, uint64_t hash, const NameKey& name);
     /// The slot for what a record holds, with `hashBits` on top: the record
     /// for more than one thing; a bare pointer for one and 0 for none, the
     /// record then freed.

@@ -207,7 +207,7 @@ void Node::deleteEquationsAndVariables(const std::function<bool(Equation&)>& equ
     } handOver{droppedEquations, setAside};
     // The names leave the index while what carried them still lives. Many
     // at once leave in one sweep of the index, both kinds together.
-    auto freed = [this](std::string_view name) { nameFreed(name); };
+    auto freed = [this](const NameKey& name) { nameFreed(name); };
     if (isBulkRemoval(droppedEquations.size() + droppedVariables.size())) {
         auto unlistedVariable = [](const Variable* variable) { return variable->m_index == notListed; };
         auto unlistedEquation = [](const Equation* equation) { return equation->m_index == notListed; };
@@ -221,9 +221,9 @@ void Node::deleteEquationsAndVariables(const std::function<bool(Equation&)>& equ
         // Each name once: a million glue equations share one name, and a few
         // of them going must not search its list once each.
         auto unlisted = [](const Equation* equation) { return equation->m_index == notListed; };
-        std::unordered_set<std::string_view> names;
+        std::unordered_set<NameKey, NameKeyHash> names;
         for (const std::unique_ptr<Equation>& equation : droppedEquations) {
-            const std::string_view name = equation->getName();
+            const NameKey name = equation->getNameKey();
             if (names.insert(name).second && m_names.removeEquations(name, unlisted)) {
                 nameFreed(name);
             }
@@ -337,21 +337,30 @@ Equation* Node::addNumberedEquation(Operation operation, const std::string& base
     return added;
 }
 
+// In line: readers name signals and equations by the million.
+inline void Node::nameClaimed(const NameKey& name) {
+    if (name.scope && m_uniqueNames.awaitsClaim()) {
+        m_uniqueNames.claimed(name.text());
+    } else {
+        m_uniqueNames.claimed(name.leaf);
+    }
+}
+
 void Node::addEquationName(Equation* equation) {
-    const std::string_view name = equation->getName();
+    const NameKey name = equation->getNameKey();
     m_names.addEquation(m_names.locate(name), equation);
-    m_uniqueNames.claimed(name);
+    nameClaimed(name);
 }
 
 void Node::removeEquationName(Equation* equation) {
     if (m_names.removeEquation(equation)) {
-        nameFreed(equation->getName());
+        nameFreed(equation->getNameKey());
     }
 }
 
 void Node::removeVariableName(Variable* variable) {
     if (m_names.removeVariable(variable)) {
-        nameFreed(variable->getName());
+        nameFreed(variable->getNameKey());
     }
 }
 
@@ -379,7 +388,7 @@ inline Variable* Node::listCreated(std::unique_ptr<Variable>&& created) {
     return variable;
 }
 
-Variable* Node::addVariable(std::string_view name, VariableKind kind) {
+Variable* Node::addVariable(const NameKey& name, VariableKind kind) {
     if (static_cast<int>(kind) > 5) {
         throw internalError("Node::addVariable()",
                             "Unknown variable kind " + toString(static_cast<int>(kind)) + ".");
@@ -395,7 +404,7 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
                 return existing;
             }
             if (existing->m_kind != VariableKind::Local && existing->m_kind != VariableKind::Hidden) {
-                throw internalError("Node::addVariable()", "\"" + std::string(name) + "\" already exists.");
+                throw internalError("Node::addVariable()", "\"" + name.text() + "\" already exists.");
             }
             existing->m_kind = kind;
             existing->m_declaredKind = kind;
@@ -405,9 +414,9 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
             return existing;
         case VariableKind::Constant:
             throw internalError("Node::addVariable()",
-                                "\"" + std::string(name) + "\" is both constant and variable.");
+                                "\"" + name.text() + "\" is both constant and variable.");
         case VariableKind::Auxiliary:
-            throw internalError("Node::addVariable()", "Auxiliary " + std::string(name) + " already exists.");
+            throw internalError("Node::addVariable()", "Auxiliary " + name.text() + " already exists.");
         case VariableKind::Local:
         case VariableKind::Hidden:
             return existing;
@@ -416,7 +425,7 @@ Variable* Node::addVariable(std::string_view name, VariableKind kind) {
     // The index is left as it was until the signal is in the list.
     Variable* variable = listVariable(name, kind);
     m_names.setVariable(place, variable);
-    m_uniqueNames.claimed(variable->getName());
+    nameClaimed(name);
     return variable;
 }
 
@@ -451,7 +460,7 @@ Variable* Node::addVariableNamedAfter(const std::string& name, VariableKind kind
     // this one, which ends in no number and is made of an equation's own.
     if (m_holdingNames && (!m_searchHeldSignals || !m_names.contains(name))) {
         checkNameToHold(name);
-        Variable* variable = listVariable(name, kind);
+        Variable* variable = listVariable(std::string_view(name), kind);
         m_uniqueNames.claimed(name);
         checkNamesAfterChange();
         return variable;
@@ -461,14 +470,18 @@ Variable* Node::addVariableNamedAfter(const std::string& name, VariableKind kind
     if (m_names.isTaken(place)) {
         return addVariable(makeUniqueName(name, false), kind);
     }
-    Variable* variable = listVariable(name, kind);
+    Variable* variable = listVariable(std::string_view(name), kind);
     m_names.setVariable(place, variable);
     m_uniqueNames.claimed(variable->getName());
     return variable;
 }
 
-Variable* Node::listVariable(std::string_view name, VariableKind kind) {
-    return listCreated(std::unique_ptr<Variable>(new Variable(this, name, kind)));
+Variable* Node::listVariable(const NameKey& name, VariableKind kind) {
+    if (!name.scope) {
+        return listCreated(std::unique_ptr<Variable>(new Variable(this, name.leaf, kind)));
+    }
+    CompactText text = CompactText::scoped(name.scope, name.leaf);
+    return listCreated(std::unique_ptr<Variable>(new Variable(this, std::move(text), kind, nullptr)));
 }
 
 
@@ -483,10 +496,14 @@ Equation* Node::addNewEquation(std::unique_ptr<Equation> equation, std::string_v
 }
 
 std::unique_ptr<Equation> Node::createEquation(Operation operation, std::string_view name) {
+    return createEquation(operation, CompactText(name));
+}
+
+std::unique_ptr<Equation> Node::createEquation(Operation operation, CompactText name) {
     if (void* room = m_equationRoom.take()) {
-        return std::unique_ptr<Equation>(new (room) Equation(this, operation, name));
+        return std::unique_ptr<Equation>(new (room) Equation(this, operation, std::move(name)));
     }
-    return std::make_unique<Equation>(this, operation, name);
+    return std::make_unique<Equation>(this, operation, std::move(name));
 }
 
 bool Node::renameVariable(Variable* variable, const std::string& name) {
@@ -1015,8 +1032,17 @@ const std::string& Node::internedText(Node* owner, const std::string& text) {
     return *ownerless.insert(text).first;
 }
 
-void Node::nameFreed(std::string_view name) const {
-    m_uniqueNames.freed(name);
+void Node::nameFreed(const NameKey& name) const {
+    // Only a numbered name that a numbering made matters: a scoped one is
+    // written out for it alone, and not when its leaf ends in no digit.
+    if (!m_uniqueNames.madeAny()) {
+        return;
+    }
+    if (!name.scope) {
+        m_uniqueNames.freed(name.leaf);
+    } else if (name.leaf.empty() || (name.leaf.back() >= '0' && name.leaf.back() <= '9')) {
+        m_uniqueNames.freed(name.text());
+    }
 }
 
 // ---- Per-type table ----

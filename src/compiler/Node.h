@@ -80,6 +80,10 @@ public:
     void reserve(std::size_t equations, std::size_t signalCount);
 
     // ---- Equations ----
+    /// A primitive for this node, to be added: in the room for copies while
+    /// there is some left (a flattened copy reserves it), else on the heap.
+    std::unique_ptr<Equation> createEquation(Operation operation, std::string_view name);
+    std::unique_ptr<Equation> createEquation(Operation operation, CompactText name);
     /// Appends an equation built for this node; one of another node throws an internal error.
     Equation* addEquation(std::unique_ptr<Equation> equation);
     /// Appends a new equation of the operation named `makeUniqueName(base,
@@ -147,7 +151,11 @@ public:
     /// name: an `Input` or `Output` request turns an existing `Local` or
     /// `Hidden` signal into that kind; `Local` and `Hidden` requests return any
     /// existing signal; other clashes throw an internal error.
-    Variable* addVariable(std::string_view name, VariableKind kind);
+    Variable* addVariable(std::string_view name, VariableKind kind) {
+        return addVariable(NameKey(name), kind);
+    }
+    /// The same for a name that may be scoped: a new signal keeps it so.
+    Variable* addVariable(const NameKey& name, VariableKind kind);
     Variable* addInput(std::string_view name) { return addVariable(name, VariableKind::Input); }
     Variable* addOutput(std::string_view name) { return addVariable(name, VariableKind::Output); }
     Variable* addLocal(std::string_view name) { return addVariable(name, VariableKind::Local); }
@@ -167,7 +175,8 @@ public:
 
     /// A hint that the name is about to be searched for or added: its place
     /// in the index is fetched from memory meanwhile.
-    void prefetchName(std::string_view name) const { m_names.prefetch(name); }
+    void prefetchName(const NameKey& name) const { m_names.prefetch(name); }
+    void prefetchName(std::string_view name) const { m_names.prefetch(NameKey(name)); }
     /// The next step for a name whose place `prefetchName` fetched a while before.
     void prefetchNamed(std::string_view name) const { m_names.prefetchCarrier(name); }
 
@@ -349,7 +358,7 @@ public:
     /// A new node without calls holding the whole call hierarchy; null after
     /// an error (2006, or a hierarchy too large to copy).
     [[nodiscard]] std::unique_ptr<Node> flatten(CompilerMessages& messages);
-    static void addSubNodesRecursive(Node* source, Node* flat, const std::string& prefix);
+    static void addSubNodesRecursive(Node* source, Node* flat);
     /// True when it reported no error.
     [[nodiscard]] bool scalarize(CompilerMessages& messages);
     void removeUnusedEquations();
@@ -378,7 +387,10 @@ private:
     const std::string& internText(const std::string& text);
     /// The same for an owner that may be missing.
     static const std::string& internedText(Node* owner, const std::string& text);
-    void nameFreed(std::string_view name) const;
+    void nameFreed(const NameKey& name) const;
+    /// Tells the numbering that a name was given (`UniqueNames::claimed`),
+    /// writing out a scoped one only when the numbering waits for a claim.
+    void nameClaimed(const NameKey& name);
     /// `addVariable` and `addEquation` for names known to be new and
     /// distinct, as a node's own are when it is flattened: no search, the
     /// name noted in `batch` for the index to take in (`NameIndex::add`).
@@ -388,13 +400,10 @@ private:
     Variable* addNewVariable(std::string_view name, VariableKind kind, const Variable* sameTypes,
                              NameBatch& batch);
     /// A new signal in the lists, its name not yet in the index.
-    Variable* listVariable(std::string_view name, VariableKind kind);
+    Variable* listVariable(const NameKey& name, VariableKind kind);
     /// Lists a signal just created for this node.
     Variable* listCreated(std::unique_ptr<Variable>&& created);
     Equation* addNewEquation(std::unique_ptr<Equation> equation, std::string_view name, NameBatch& batch);
-    /// A primitive for this node, in the room for copies while there is
-    /// some left (`m_equationRoom`), else on the heap.
-    std::unique_ptr<Equation> createEquation(Operation operation, std::string_view name);
     void addEquationName(Equation* equation);
     void removeEquationName(Equation* equation);
     /// Drops what `noteEquation` and `noteStart` noted of the equations
@@ -537,13 +546,16 @@ private:
     std::shared_ptr<const NotesByName> notesByName() const;
     /// The nodes a flattened copy expanded, one per prefix (see `writtenNodeName`).
     struct CopiedFrame {
-        std::string prefix;
+        /// The path of calls to the node, the prefix of its copies' names; none for the top node.
+        NameScopeRef scope;
         std::shared_ptr<const NotesByName> notes;
+        std::size_t prefixSize() const { return scope ? scope->size() : 0; }
     };
     std::vector<CopiedFrame> m_copiedFrames;
-    mutable std::unordered_map<std::string_view, std::size_t> m_frameIndex;
+    /// The frames by their paths, searched for by text without writing the paths out.
+    mutable std::unordered_map<NameKey, std::size_t, NameKeyHash> m_frameIndex;
     /// Called by the flattening for each node it copies, the top one first.
-    void addCopiedFrame(const Node& source, std::string prefix);
+    void addCopiedFrame(const Node& source, NameScopeRef scope);
     /// The frame of a copied name; null in a node that is no copy.
     const CopiedFrame* frameOf(std::string_view name) const;
     MessagePlace placeOfCopy(const Equation& equation) const;

@@ -17,6 +17,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -179,6 +180,34 @@ private:
         }
     }
 
+    /// Whether the name of any of the first `count` signals holds `c`, each
+    /// path of calls read once, not once for every name in it.
+    bool anyNameHolds(std::size_t count, char c) const {
+        std::unordered_map<const NameScope*, bool> scopes{{nullptr, false}};
+        std::vector<const NameScope*> unread;
+        for (std::size_t k = 0; k < count; ++k) {
+            const NameKey name = m_node.getVariable(k)->getNameKey();
+            if (name.leaf.find(c) != std::string_view::npos) {
+                return true;
+            }
+            auto known = scopes.find(name.scope);
+            for (const NameScope* scope = name.scope; known == scopes.end(); known = scopes.find(scope)) {
+                unread.push_back(scope);
+                scope = scope->parent();
+            }
+            bool holds = known->second;
+            while (!unread.empty()) {
+                holds = holds || unread.back()->segment().find(c) != std::string_view::npos;
+                scopes.emplace(unread.back(), holds);
+                unread.pop_back();
+            }
+            if (holds) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void findArrays(std::size_t signalCount) {
         // Only a name with "[" can be an element's name; readers of Lustre
         // never make one. Looked for at the first array.
@@ -203,11 +232,12 @@ private:
             if (dimensions.empty()) {
                 continue;
             }
-            const std::string& nodeName = m_node.writtenNodeName(signal->getName());
+            // For messages alone: a name deep in calls is written out only then.
+            const auto nodeName = [&] { return m_node.writtenNodeName(signal->getName()); };
             if (dimensions.size() > 2) {
                 error(MessageId::TooManyDimensions,
                       "Too many dimensions '" + signal->getType() + "' of variable " +
-                          named(*signal) + " in node " + nodeName + ".",
+                          named(*signal) + " in node " + nodeName() + ".",
                       signal);
                 continue;
             }
@@ -220,7 +250,7 @@ private:
                 if (width < 1) {
                     error(MessageId::IllegalArrayWidth,
                           "Illegal width '" + dimensions[1] + "' of variable " +
-                              named(*signal) + " in node " + nodeName + ".",
+                              named(*signal) + " in node " + nodeName() + ".",
                           signal);
                     continue;
                 }
@@ -230,7 +260,7 @@ private:
             if (height < 1) {
                 error(MessageId::IllegalArrayHeight,
                       "Illegal height '" + dimensions[0] + "' of variable " + named(*signal) +
-                          " in node " + nodeName + ".",
+                          " in node " + nodeName() + ".",
                       signal);
                 continue;
             }
@@ -241,17 +271,14 @@ private:
                             : shape.count();
             if (elements > maxFlattenedSize) {
                 error(MessageId::ArrayNotSupported,
-                      "Array signal " + named(*signal) + " of node " + nodeName +
+                      "Array signal " + named(*signal) + " of node " + nodeName() +
                           " has too many elements: a node may hold at most " +
                           toString(static_cast<unsigned long>(maxFlattenedSize)) + ".",
                       signal);
                 return;
             }
             if (mayCollide < 0) {
-                mayCollide = 0;
-                for (std::size_t k = 0; k < signalCount && mayCollide == 0; ++k) {
-                    mayCollide = m_node.getVariable(k)->getName().find('[') != std::string::npos;
-                }
+                mayCollide = anyNameHolds(signalCount, '[');
             }
             if (mayCollide != 0 && !elementNamesFree(signal, shape)) {
                 continue;

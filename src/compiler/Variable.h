@@ -40,6 +40,8 @@ public:
     Variable& operator=(const Variable&) = delete;
 
     std::string_view getName() const { return m_name.view(); }
+    /// The name as the index hashes and compares it, without writing out a scoped one.
+    NameKey getNameKey() const { return m_name.key(); }
     Node* getOwner() const { return m_owner; }
     /// Position in the owner's list of signals.
     std::size_t getIndex() const { return m_index; }

@@ -9,7 +9,15 @@
 /// A text may also be lent (`lent`): it stays where its owner keeps it, a
 /// block that outlives this object, as a node keeps the long names of the
 /// signals it creates in bulk. A copy of a lent text owns its own.
+///
+/// Or it may be a name in a scope (`scoped`): the scope it shares and its
+/// own leaf, in a block of the leaf's size. `key` gives it as such, to hash
+/// and compare; `view` writes the whole text out the first time it is asked
+/// for and keeps it (safely when several threads ask at once).
 
+#include "foundation/NameScope.h"
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,15 +38,20 @@ public:
         }
         return result;
     }
+    /// The text of `scope` (none: the empty one) followed by `leaf`.
+    static CompactText scoped(const NameScope* scope, std::string_view leaf);
     /// True when the text is kept inside the object.
     static bool fitsInside(std::string_view text) { return text.size() <= inlineRoom; }
-    CompactText(const CompactText& other) { store(other.view()); }
+    CompactText(const CompactText& other) { copy(other); }
     CompactText(CompactText&& other) noexcept {
         std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
         other.m_bytes[stateByte] = 0;
     }
     CompactText& operator=(const CompactText& other) {
-        assign(other.view());
+        if (this != &other) {
+            CompactText replacement(other);
+            *this = std::move(replacement);
+        }
         return *this;
     }
     CompactText& operator=(CompactText&& other) noexcept {
@@ -59,8 +72,25 @@ public:
             const Block block = heapBlock();
             return {block.text, block.length};
         }
+        if (isScoped()) {
+            return scopedText();
+        }
         return {m_bytes, static_cast<uint8_t>(m_bytes[stateByte])};
     }
+    /// The text as its scope and leaf, without writing it out; a text in no
+    /// scope is all leaf.
+    NameKey key() const {
+        if (outside()) {
+            const Block block = heapBlock();
+            return NameKey(std::string_view(block.text, block.length));
+        }
+        if (isScoped()) {
+            ScopedBlock* block = scopedBlock();
+            return {block->scope.get(), std::string_view(block->leaf(), block->leafLength)};
+        }
+        return NameKey(std::string_view(m_bytes, static_cast<uint8_t>(m_bytes[stateByte])));
+    }
+    bool isScoped() const { return m_bytes[stateByte] == scopedState; }
     operator std::string_view() const { return view(); }
     std::size_t size() const { return view().size(); }
     bool empty() const { return size() == 0; }
@@ -73,6 +103,24 @@ private:
     // The state byte holds the length of an inline text, or one of these.
     static constexpr char heapState = static_cast<char>(0xff);
     static constexpr char lentState = static_cast<char>(0xfe);
+    static constexpr char scopedState = static_cast<char>(0xfd);
+
+    /// A scoped name's block: its scope, held, the whole text once written
+    /// out, and the leaf behind it.
+    struct ScopedBlock {
+        NameScopeRef scope;
+        std::atomic<char*> text{nullptr};
+        std::size_t leafLength;
+        char* leaf() { return reinterpret_cast<char*>(this + 1); }
+    };
+    ScopedBlock* scopedBlock() const {
+        ScopedBlock* block;
+        std::memcpy(&block, m_bytes, sizeof block);
+        return block;
+    }
+    std::string_view scopedText() const;
+    /// Stores a copy of `other`, the object holding no block; a scoped name stays scoped.
+    void copy(const CompactText& other);
 
     struct Block {
         char* text;
@@ -101,8 +149,11 @@ private:
         if (onHeap()) {
             delete[] heapBlock().text;
             m_bytes[stateByte] = 0;
+        } else if (isScoped()) {
+            releaseScoped();
         }
     }
+    void releaseScoped();
 
     char m_bytes[16];
 };

@@ -62,6 +62,10 @@ public:
         }
         m_handed = nullptr;
     }
+    /// Whether the name `make` gave last waits for `claimed`.
+    bool awaitsClaim() const { return m_handed != nullptr; }
+    /// Whether any name was made: `freed` does nothing before.
+    bool madeAny() const { return !m_firstFree.empty(); }
     /// A name was freed.
     void freed(std::string_view name);
     void clear();

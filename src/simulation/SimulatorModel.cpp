@@ -11,6 +11,7 @@
 #include "compiler/SimpleOperation.h"
 #include "compiler/Variable.h"
 #include "foundation/Log.h"
+#include "foundation/NameScope.h"
 #include "foundation/Options.h"
 #include "foundation/Numbers.h"
 #include "foundation/NumberText.h"
@@ -26,10 +27,19 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace {
+
+/// A folder below its parent, by the parent's number and its own text.
+struct FolderKeyHash {
+    std::size_t operator()(const std::pair<uint32_t, std::string_view>& key) const {
+        return std::hash<std::string_view>()(key.second) * 31 + key.first;
+    }
+};
 
 /// The flags whose rise is an arithmetic fault; underflow to denormals and
 /// inexact results are not.
@@ -253,36 +263,57 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
 
     const std::size_t count = m_node->getVariableCount();
     m_info.resize(count);
-    // The folders by their text up to and with the last "/", in the node's
-    // names, which live while this runs.
+    // A name's folders are its texts between "/"s, its leaf the text after
+    // the last: each folder is known by its parent and its own text, which
+    // lie in the node's names and scopes while this runs. A name deep in
+    // calls is read as its scope (its path of calls, one folder chain for
+    // all the names in it) and its leaf, never written out.
     m_folders.assign(1, Folder());
-    std::unordered_map<std::string_view, uint32_t> folderOf{{std::string_view(), 0}};
-    const auto folder = [&](std::string_view path) {
-        // The nearest folder known on the way up, then the ones below it down to the path.
-        std::size_t known = path.size();
-        auto found = folderOf.find(path);
-        while (found == folderOf.end()) {
-            const std::size_t slash = known >= 2 ? path.rfind('/', known - 2) : std::string_view::npos;
-            known = slash == std::string_view::npos ? 0 : slash + 1;
-            found = folderOf.find(path.substr(0, known));
+    std::unordered_map<std::pair<uint32_t, std::string_view>, uint32_t, FolderKeyHash> folderOf;
+    // The folder of the text before `rest` and the text of `rest` before its last "/".
+    const auto descend = [&](uint32_t id, std::string_view rest) {
+        for (std::size_t end = rest.find('/'); end != std::string_view::npos; end = rest.find('/')) {
+            const auto [at, added] =
+                folderOf.try_emplace({id, rest.substr(0, end)}, uint32_t(m_folders.size()));
+            if (added) {
+                m_folders.push_back({id, std::string(rest.substr(0, end))});
+            }
+            id = at->second;
+            rest.remove_prefix(end + 1);
         }
-        uint32_t id = found->second;
-        while (known < path.size()) {
-            const std::size_t end = path.find('/', known);
-            m_folders.push_back({id, std::string(path.substr(known, end - known))});
-            id = uint32_t(m_folders.size() - 1);
-            known = end + 1;
-            folderOf.emplace(path.substr(0, known), id);
+        return id;
+    };
+    // The folder of each scope whose text ends with "/"; a scope whose text
+    // ends otherwise leaves its names to be read as texts.
+    std::unordered_map<const NameScope*, uint32_t> scopeFolder;
+    std::vector<const NameScope*> above;
+    const auto folderOfScope = [&](const NameScope* scope) -> std::optional<uint32_t> {
+        above.clear();
+        const NameScope* known = scope;
+        auto found = scopeFolder.end();
+        for (; known && (found = scopeFolder.find(known)) == scopeFolder.end(); known = known->parent()) {
+            if (!known->segment().ends_with('/')) {
+                return std::nullopt;
+            }
+            above.push_back(known);
+        }
+        uint32_t id = known ? found->second : 0;
+        for (auto at = above.rbegin(); at != above.rend(); ++at) {
+            id = descend(id, (*at)->segment());
+            scopeFolder.emplace(*at, id);
         }
         return id;
     };
     for (std::size_t v = 0; v < count; ++v) {
         const Variable& variable = *m_node->getVariable(v);
         SignalInfo& info = m_info[v];
-        const std::string_view name = variable.getName();
+        const NameKey key = variable.getNameKey();
+        const std::optional<uint32_t> scoped =
+            key.scope ? folderOfScope(key.scope) : std::optional<uint32_t>(0);
+        const std::string_view name = scoped ? key.leaf : variable.getName();
         const std::size_t slash = name.rfind('/');
         info.leaf = name.substr(slash == std::string_view::npos ? 0 : slash + 1);
-        info.folder = slash == std::string_view::npos ? 0 : folder(name.substr(0, slash + 1));
+        info.folder = descend(scoped.value_or(0), name);
         info.type = scalarTypeOf(variable.getType());
         info.reg = variable.getTypeSlot();
         switch (variable.getDeclaredKind()) {

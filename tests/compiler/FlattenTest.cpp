@@ -290,7 +290,7 @@ TEST(Flatten, EveryCopyIsNamedByItsOwnPathOfCalls) {
 }
 
 TEST(Flatten, DeepHierarchyNeedsNoDeepStack) {
-    // Names grow with the depth (c/c/.../x), so the copy is quadratic in it by nature.
+    // Names grow with the depth (c/c/.../x): the copy shares their paths of calls.
     const int depth = 2000;
     std::vector<std::unique_ptr<Node>> levels;
     levels.push_back(std::make_unique<Node>("D0"));

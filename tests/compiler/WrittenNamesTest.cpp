@@ -99,6 +99,13 @@ TEST(WrittenNames, MessagesOfAFlattenedCopyNameTheCalleeAsWritten) {
          "node t(x : int) returns (y : int);\nlet\n  y = f(x) * 2;\ntel\n",
          {"2013 Signal m is read in expression 'm + a' at line 4, column 7 but never driven in node f, "
           "called in expression 'f(x)' at line 8, column 7 of node t. [f|Primitive1|m] /p/t.lus:4,7+5"}},
+        // Two calls deep: each call on the way, from the innermost out.
+        {"node f(a : int) returns (o : int);\nvar m : int;\nlet\n  o = m + a;\ntel\n"
+         "node g(b : int) returns (p : int);\nlet\n  p = f(b) + 1;\ntel\n"
+         "node t(x : int) returns (y : int);\nlet\n  y = g(x) * 2;\ntel\n",
+         {"2013 Signal m is read in expression 'm + a' at line 4, column 7 but never driven in node f, "
+          "called in expression 'f(b)' at line 8, column 7 of node g, called in expression 'g(x)' at line 12, "
+          "column 7 of node t. [f|Primitive1|m] /p/t.lus:4,7+5"}},
         // An element beyond its array, inside a call.
         {"node f(v : real^3) returns (o : real);\nlet\n  o = v[1] + v[5];\ntel\n"
          "node t(w : real^3) returns (y : real);\nlet\n  y = f(w);\ntel\n",

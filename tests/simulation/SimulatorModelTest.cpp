@@ -1,13 +1,20 @@
 #include "compiler/NodeBuilder.h"
+#include "compiler/PassFixtures.h"
 #include "foundation/Log.h"
 #include "simulation/DatafileModel.h"
 #include "simulation/SimulationFixture.h"
 #include "simulation/WideChain.h"
+#include "support/PropertyRuns.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -397,6 +404,133 @@ TEST(SimulatorModel, NamesKeepTheirFoldersExactly) {
         EXPECT_EQ(model.getFullName(i), c.fullName);
         EXPECT_EQ(model.getPath(i), c.path);
         EXPECT_EQ(model.getName(i), c.name);
+    }
+}
+
+namespace {
+
+/// A chain of nodes each calling the one before, every name drawn from
+/// names with "/"s anywhere, and the texts its flattened copy must give.
+struct OddChain {
+    std::vector<std::unique_ptr<Node>> levels;
+    std::set<std::string> signals;
+    std::set<std::string> primitives;
+    std::string input;
+    std::string output;
+
+    explicit OddChain(std::mt19937& random) {
+        const std::vector<std::string> names = {"x", "/x", "a//b", "c/d/", "e/", "c/d", "c", "y/", "/"};
+        const std::vector<std::string> calls = {"", "/", "c", "c/d", "a//b", "/x", "e/", "c1", "c/d/"};
+        const std::vector<std::string> equations = {"G", "G/", "/G", "a//G", "c/d"};
+        const std::size_t depth = 1 + random() % 40;
+        std::vector<std::string> prefixes(depth + 1);
+        std::vector<std::vector<std::string>> own(depth + 1);
+        std::vector<std::string> equationNames(depth + 1);
+        for (std::size_t k = 0; k <= depth; ++k) {
+            std::vector<std::string> picked = names;
+            std::shuffle(picked.begin(), picked.end(), random);
+            own[k] = {picked[0], picked[1], picked[2]};
+            equationNames[k] = equations[random() % equations.size()];
+            auto level = std::make_unique<Node>("L" + std::to_string(k));
+            testing_nodes::declare(*level, own[k][0], VariableKind::Input, "int");
+            testing_nodes::declare(*level, own[k][2], VariableKind::Output, "int");
+            if (k == 0) {
+                testing_nodes::primitive(*level, OP_IDENTITY, equationNames[k],
+                                         {{"o", own[k][2]}, {"i0", own[k][0]}});
+            } else {
+                testing_nodes::declare(*level, own[k][1], VariableKind::Local, "int");
+                const std::string call = calls[random() % calls.size()];
+                testing_passes::callNode(*level, *levels.back(), call, {{own[k - 1][0], own[k][0]}},
+                                         {{own[k - 1][2], own[k][1]}});
+                testing_nodes::primitive(*level, OP_IDENTITY, equationNames[k],
+                                         {{"o", own[k][2]}, {"i0", own[k][1]}});
+                // The prefix of every level below grows by this call.
+                for (std::size_t j = 0; j < k; ++j) {
+                    prefixes[j] = call + "/" + prefixes[j];
+                }
+            }
+            levels.push_back(std::move(level));
+        }
+        std::size_t count = 0;
+        for (std::size_t k = 0; k <= depth; ++k) {
+            // Level 0 has no local signal.
+            for (const std::string& name : k == 0 ? std::vector<std::string>{own[k][0], own[k][2]} : own[k]) {
+                signals.insert(prefixes[k] + name);
+                ++count;
+            }
+            primitives.insert(prefixes[k] + equationNames[k]);
+        }
+        // Texts that meet would be one signal: such a draw is left out.
+        if (signals.size() != count) {
+            signals.clear();
+        }
+        input = own[depth][0];
+        output = own[depth][2];
+    }
+    Node& top() { return *levels.back(); }
+};
+
+} // namespace
+
+// A copy's names keep their calls' path apart from their own name, and
+// every reader sees the text of both together: the name index by that text,
+// the signals list split at its last "/", whatever "/"s the names hold.
+TEST(SimulatorModel, NamesDeepInCallsReadAsTheirWholeTexts) {
+    const uint32_t first = property_runs::firstSeed();
+    const int runs = property_runs::sequences(20);
+    for (uint32_t seed = first; seed < first + uint32_t(runs); ++seed) {
+        std::mt19937 random(seed);
+        OddChain chain(random);
+        if (chain.signals.empty()) {
+            continue;
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        CompilerMessages messages;
+        std::unique_ptr<Node> flat = chain.top().flatten(messages);
+        ASSERT_TRUE(flat);
+        std::set<std::string> flatSignals;
+        for (std::size_t v = 0; v < flat->getVariableCount(); ++v) {
+            flatSignals.insert(std::string(flat->getVariable(v)->getName()));
+        }
+        ASSERT_EQ(flatSignals, chain.signals);
+        for (const std::string& name : chain.signals) {
+            const Variable* found = flat->findVariable(name);
+            ASSERT_TRUE(found) << name;
+            EXPECT_EQ(found->getName(), name);
+        }
+        for (const std::string& name : chain.primitives) {
+            const Equation* found = flat->findEquation(name);
+            ASSERT_TRUE(found) << name;
+            EXPECT_EQ(found->getName(), name);
+        }
+
+        Options options;
+        SimulatorModel model;
+        model.setOptions(&options);
+        ASSERT_TRUE(model.start(chain.top(), 0.001f, messages));
+        ASSERT_EQ(std::size_t(model.getSignalCount()), chain.signals.size());
+        std::map<std::string, int32_t> firstByName;
+        std::map<std::string, int32_t> byFullName;
+        for (int32_t i = 0; i < model.getSignalCount(); ++i) {
+            const std::string full = model.getFullName(i);
+            byFullName[full] = i;
+            ASSERT_EQ(chain.signals.count(full), 1u) << full;
+            const std::size_t slash = full.rfind('/');
+            const std::size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+            EXPECT_EQ(model.getPath(i), "/" + full.substr(0, leaf)) << full;
+            EXPECT_EQ(model.getName(i), full.substr(leaf)) << full;
+            firstByName.try_emplace(full.substr(leaf), i);
+        }
+        for (const auto& [name, first] : firstByName) {
+            EXPECT_EQ(model.findSignal(name), first) << name;
+        }
+        // The copy computes: the top's input reaches its output through every level.
+        EXPECT_TRUE(model.force(byFullName.at(chain.input), "7"));
+        model.run(1);
+        EXPECT_EQ(model.getValue(byFullName.at(chain.output)), "7");
+        if (HasFailure()) {
+            break;
+        }
     }
 }
 

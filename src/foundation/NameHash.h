@@ -42,32 +42,36 @@ inline uint64_t fold(uint64_t x, uint64_t y) {
     return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
 }
 
+/// The end of the hash of a name of `n` characters, more than 16: `seed`
+/// has taken in the name's 16-character steps before `p`, from which `left`
+/// characters remain. The last loads may reach up to 16 characters back
+/// before `p`, which must be the name's.
+inline uint64_t hashRest(uint64_t seed, const char* p, std::size_t left, std::size_t n) {
+    for (; left > 16; left -= 16, p += 16) {
+        seed = fold(load8(p) ^ seed1, load8(p + 8) ^ seed);
+    }
+    return fold(seed1 ^ n, fold(load8(p + left - 16) ^ seed1, load8(p + left - 8) ^ seed));
+}
+
 } // namespace name_hash
 
 inline uint64_t hashName(std::string_view name) {
     using namespace name_hash;
     const char* p = name.data();
     const std::size_t n = name.size();
-    uint64_t seed = seed0;
+    if (n > 16) {
+        return hashRest(seed0, p, n, n);
+    }
     uint64_t a = 0;
     uint64_t b = 0;
-    if (n <= 16) {
-        if (n >= 8) {
-            a = load8(p);
-            b = load8(p + n - 8);
-        } else if (n >= 4) {
-            a = load4(p);
-            b = load4(p + n - 4);
-        } else if (n > 0) {
-            a = uint64_t(uint8_t(p[0])) << 16 | uint64_t(uint8_t(p[n / 2])) << 8 | uint8_t(p[n - 1]);
-        }
-    } else {
-        std::size_t left = n;
-        for (; left > 16; left -= 16, p += 16) {
-            seed = fold(load8(p) ^ seed1, load8(p + 8) ^ seed);
-        }
-        a = load8(p + left - 16);
-        b = load8(p + left - 8);
+    if (n >= 8) {
+        a = load8(p);
+        b = load8(p + n - 8);
+    } else if (n >= 4) {
+        a = load4(p);
+        b = load4(p + n - 4);
+    } else if (n > 0) {
+        a = uint64_t(uint8_t(p[0])) << 16 | uint64_t(uint8_t(p[n / 2])) << 8 | uint8_t(p[n - 1]);
     }
-    return fold(seed1 ^ n, fold(a ^ seed1, b ^ seed));
+    return fold(seed1 ^ n, fold(a ^ seed1, b ^ seed0));
 }
