@@ -383,6 +383,10 @@ private:
     /// sheet of that name, preferring the active one) and its tab; empty
     /// when there is none.
     std::string definerOf(const std::string& block, Source*& open);
+    /// The open sheet named `block`, other than the file of the library's
+    /// block, that has the port `port` of its own (its node left out, or
+    /// opened alone); null when there is none or the library's file is in front.
+    Source* sheetOwningPort(const std::string& block, const std::string& port);
     /// The plan of a rename of `block`: its callers (`lustre`: Lustre ones
     /// too, else they are left out, as their calls bind ports by position),
     /// then its own schematic file. Shows "`what` can't be renamed: ..." and

@@ -159,6 +159,23 @@ std::string Controller::definerOf(const std::string& block, Source*& open) {
     return open != nullptr ? open->getFilename() : "";
 }
 
+Source* Controller::sheetOwningPort(const std::string& block, const std::string& port) {
+    const std::string libraryFile = m_library.getBlockPath(block);
+    // The library's own file in front: its port is one edited since its compile.
+    if (m_mainForm != nullptr && activeDocument().source != nullptr &&
+        activeDocument().source->getFilename() == libraryFile) {
+        return nullptr;
+    }
+    for (int i = 1; i < documentCount; ++i) {
+        auto* sheet = dynamic_cast<Schematic*>(m_documents[std::size_t(i)].source.get());
+        if (sheet != nullptr && sheet->getName() == block && sheet->getFilename() != libraryFile &&
+            portInstance(*sheet, port) != nullptr) {
+            return sheet;
+        }
+    }
+    return nullptr;
+}
+
 bool Controller::planRename(const std::string& what, const std::string& block, const std::string& newBlock,
                             const std::vector<std::string>& callers, bool lustre,
                             std::vector<RenameFile>& plan) {
@@ -477,9 +494,19 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
     if (block != nullptr) {
         port = block->findPort(oldName);
         if (port == nullptr) {
+            // A port of a sheet whose own block is not the library's (its node
+            // left out, as another file's block bears its name, or a sheet
+            // opened alone) is the sheet's alone: the calls bind to the
+            // library's block, which has no such port, and stay as they are.
+            if (const Source* own = sheetOwningPort(blockName, oldName)) {
+                // Its drawn symbol, which its save writes, follows.
+                renameOwnPort(*own, oldName, newName);
+                return true;
+            }
             if (callers.empty()) {
                 return true;
             }
+            // The block's own file holds the port, edited since its compile.
             showError("Can't rename port " + blockName + "." + oldName + " - please compile " +
                       fileNameOf(m_library.getBlockPath(blockName)) + " first.");
             return false;

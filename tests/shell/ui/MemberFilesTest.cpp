@@ -269,6 +269,60 @@ TEST_F(MemberFilesTest, ARenameReachesAMemberWhoseOwnBlockWasLeftOut) {
     }
 }
 
+TEST_F(MemberFilesTest, APortOfAMemberWhoseOwnBlockIsLeftOutIsItsOwn) {
+    // Inner saved onto Mid.tvs, Inner.tvs added back (its block left out),
+    // and the port a renamed to p12 in Mid.tvs, which Extra.tvs calls.
+    files.write("Extra.tvs", extraSheet);
+    openWithMenu("p.tvp");
+    addFilesWithMenu("Extra.tvs");
+    openWithMenu("Inner.tvs");
+    saveAsWithMenu("Mid.tvs");
+    menu("File", "Close");
+    addFilesWithMenu("Inner.tvs");
+    ASSERT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Mid.tvs"));
+    renameInProperties("Mid.tvs", "a", "p12");
+    ASSERT_NE(readTextFile(files.path("Extra.tvs")).find("j.p12"), std::string::npos);
+    dialogs.clear();
+    dialogs.answerButton(IDYES);
+    menu("File", "Close All");
+
+    // Opened again, the members compile in their order: Inner.tvs defines
+    // Inner now, and the node of Mid.tvs is the one left out.
+    form.messagePane()->clear();
+    openWithMenu("p.tvp");
+    ASSERT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Inner.tvs"));
+    EXPECT_NE(pane().find("Node Inner of " + files.path("Mid.tvs") + " is left out"), std::string::npos)
+        << pane();
+    const std::string innerText = readTextFile(files.path("Inner.tvs"));
+    const std::string extraText = readTextFile(files.path("Extra.tvs"));
+
+    // p12 is Mid.tvs's own port, which no call of the library's Inner
+    // binds: the sheet takes the rename as an edit of its own.
+    renameInProperties("Mid.tvs", "p12", "p18");
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown()[0].text;
+    auto& mid = dynamic_cast<Schematic&>(*openSource("Mid.tvs"));
+    EXPECT_NE(mid.findBlockInstance("p18"), nullptr);
+    EXPECT_TRUE(mid.isModified());
+    EXPECT_EQ(readTextFile(files.path("Inner.tvs")), innerText);
+    EXPECT_EQ(readTextFile(files.path("Extra.tvs")), extraText);
+    EXPECT_NE(controller().getLibrary().findBlock("Inner")->findPort("a"), nullptr);
+    menu("File", "Save");
+    const std::string saved = readTextFile(files.path("Mid.tvs"));
+    EXPECT_NE(saved.find("name=\"p18\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("p12"), std::string::npos) << saved;
+
+    // The library's own file in front, its port edited since its compile:
+    // the refusal stays, and says what to do.
+    dialogs.clear();
+    openWithMenu("Inner.tvs");
+    auto& inner = dynamic_cast<Schematic&>(*openSource("Inner.tvs"));
+    inner.rename(inner.findBlockInstance("a"), "q");
+    dialogs.clear();
+    EXPECT_FALSE(controller().renamePort("Inner", "q", "r"));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "Can't rename port Inner.q - please compile Inner.tvs first.");
+}
+
 TEST_F(MemberFilesTest, ASheetOpenAloneKeepsItsOwnBlockWhenAnotherFileOfItsNameComesBack) {
     // Copy.tvs, Mid's sheet saved with its block, is taken out of the project
     // and opened alone; Mid.tvs, which Save As left behind, comes back and
