@@ -512,7 +512,10 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
             return false;
         }
     } else if (callers.empty()) {
-        // A sheet opened alone whose block nothing calls.
+        // A sheet opened alone whose block nothing calls: its drawn symbol follows.
+        if (const Source* own = sheetOwningPort(blockName, oldName)) {
+            renameOwnPort(*own, oldName, newName);
+        }
         return true;
     }
     // The name is checked before anything changes: a clash or an illegal

@@ -323,6 +323,27 @@ TEST_F(MemberFilesTest, APortOfAMemberWhoseOwnBlockIsLeftOutIsItsOwn) {
     EXPECT_EQ(dialogs.shown()[0].text, "Can't rename port Inner.q - please compile Inner.tvs first.");
 }
 
+TEST_F(MemberFilesTest, APortRenamedInASheetOpenAloneThatNothingCallsRenamesItsDrawnSymbol) {
+    // Inner's sheet saved compiled, with its symbol, then opened without its project.
+    openWithMenu("p.tvp");
+    openWithMenu("Inner.tvs");
+    menu("Project", "Compile");
+    saveAsWithMenu("Copy.tvs");
+    ASSERT_NE(readTextFile(files.path("Copy.tvs")).find("<port name=\"a\""), std::string::npos);
+    dialogs.clear();
+    dialogs.answerButton(IDYES);
+    menu("File", "Close All");
+    ASSERT_TRUE(controller().closeProject());
+    openWithMenu("Copy.tvs");
+    ASSERT_FALSE(libraryHas("Inner"));
+
+    renameInProperties("Copy.tvs", "a", "q");
+    menu("File", "Save");
+    const std::string saved = readTextFile(files.path("Copy.tvs"));
+    EXPECT_NE(saved.find("<port name=\"q\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("name=\"a\""), std::string::npos) << saved;
+}
+
 TEST_F(MemberFilesTest, ASheetOpenAloneKeepsItsOwnBlockWhenAnotherFileOfItsNameComesBack) {
     // Copy.tvs, Mid's sheet saved with its block, is taken out of the project
     // and opened alone; Mid.tvs, which Save As left behind, comes back and
