@@ -385,7 +385,8 @@ private:
     std::string definerOf(const std::string& block, Source*& open);
     /// The open sheet named `block`, other than the file of the library's
     /// block, that has the port `port` of its own (its node left out, or
-    /// opened alone); null when there is none or the library's file is in front.
+    /// opened alone); null when there is none, or when the library's file
+    /// is in front with that port.
     Source* sheetOwningPort(const std::string& block, const std::string& port);
     /// The plan of a rename of `block`: its callers (`lustre`: Lustre ones
     /// too, else they are left out, as their calls bind ports by position),

@@ -161,16 +161,19 @@ std::string Controller::definerOf(const std::string& block, Source*& open) {
 
 Source* Controller::sheetOwningPort(const std::string& block, const std::string& port) {
     const std::string libraryFile = m_library.getBlockPath(block);
-    // The library's own file in front: its port is one edited since its compile.
+    const auto holds = [&](const Source* source) {
+        const auto* sheet = dynamic_cast<const Schematic*>(source);
+        return sheet != nullptr && sheet->getName() == block && portInstance(*sheet, port) != nullptr;
+    };
+    // The library's own file in front with that port: one edited since its compile.
     if (m_mainForm != nullptr && activeDocument().source != nullptr &&
-        activeDocument().source->getFilename() == libraryFile) {
+        activeDocument().source->getFilename() == libraryFile && holds(activeDocument().source.get())) {
         return nullptr;
     }
     for (int i = 1; i < documentCount; ++i) {
-        auto* sheet = dynamic_cast<Schematic*>(m_documents[std::size_t(i)].source.get());
-        if (sheet != nullptr && sheet->getName() == block && sheet->getFilename() != libraryFile &&
-            portInstance(*sheet, port) != nullptr) {
-            return sheet;
+        Source* source = m_documents[std::size_t(i)].source.get();
+        if (source != nullptr && source->getFilename() != libraryFile && holds(source)) {
+            return source;
         }
     }
     return nullptr;
