@@ -2,8 +2,9 @@
 // window with its menus, offscreen, over real files: a Save As onto another
 // member's name takes that member's blocks out at once, Remove File from
 // Project leaves the other members and their tabs as their files are, and a
-// file a Save As left behind, added back, is a caller a rename reaches. The
-// project file and the members are read from disk after each.
+// file a Save As left behind, added back, is a caller a rename reaches,
+// while a port that only a sheet left out of the library has is that
+// sheet's own. The project file and the members are read from disk after each.
 
 #include "ModalDialogs.h"
 #include "NestedProjectWindow.h"
