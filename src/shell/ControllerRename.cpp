@@ -179,20 +179,46 @@ Source* Controller::sheetOwningPort(const std::string& block, const std::string&
     return nullptr;
 }
 
+Controller::RenameFile Controller::renameFileOf(const std::string& path) {
+    RenameFile file;
+    file.path = path;
+    const int slot = slotOfSource(path);
+    file.open = slot != 0 ? m_documents[std::size_t(slot)].source.get() : nullptr;
+    file.openModified = file.open != nullptr && file.open->isModified();
+    // A closed caller is on disk (else reading it stops the rename); an
+    // open document may never have been saved.
+    file.onDisk = file.open == nullptr || (!file.open->isNew() && fileExists(path));
+    return file;
+}
+
+void Controller::planLeftOutDefiners(const std::string& block, std::vector<RenameFile>& plan) {
+    // Which of two files that define one name keeps it is decided again
+    // when the project opens (the one listed first): a port renamed in one
+    // alone would leave the callers' wires on a port the other lacks.
+    for (std::size_t u = 0; u < m_compiler.getUnitCount(); ++u) {
+        const CompilationUnit& unit = *m_compiler.getUnit(u);
+        if (Project::getExtension(unit.path) != "tvs" || !m_project.containsFile(unit.path) ||
+            std::none_of(unit.leftOut.begin(), unit.leftOut.end(),
+                         [&block](const std::unique_ptr<Node>& node) { return node->getName() == block; })) {
+            continue;
+        }
+        const auto found = std::find_if(plan.begin(), plan.end(),
+                                        [&unit](const RenameFile& file) { return file.path == unit.path; });
+        if (found != plan.end()) {
+            found->defines = true;
+            continue;
+        }
+        RenameFile file = renameFileOf(unit.path);
+        file.defines = true;
+        file.onDisk = file.onDisk && fileExists(unit.path);
+        plan.push_back(std::move(file));
+    }
+}
+
 bool Controller::planRename(const std::string& what, const std::string& block, const std::string& newBlock,
                             const std::vector<std::string>& callers, bool lustre,
                             std::vector<RenameFile>& plan) {
-    const auto entry = [this](const std::string& path) {
-        RenameFile file;
-        file.path = path;
-        const int slot = slotOfSource(path);
-        file.open = slot != 0 ? m_documents[std::size_t(slot)].source.get() : nullptr;
-        file.openModified = file.open != nullptr && file.open->isModified();
-        // A closed caller is on disk (else reading it stops the rename); an
-        // open document may never have been saved.
-        file.onDisk = file.open == nullptr || (!file.open->isNew() && fileExists(path));
-        return file;
-    };
+    const auto entry = [this](const std::string& path) { return renameFileOf(path); };
     for (const std::string& path : callers) {
         RenameFile file = entry(path);
         file.calls = true;
@@ -533,8 +559,13 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
     }
     const std::string what = "Port " + blockName + "." + oldName;
     std::vector<RenameFile> plan;
-    if (!planRename(what, blockName, blockName, callers, false, plan) || !checkRenameWritable(what, plan) ||
-        !confirmRename("port", blockName + "." + oldName, newName, callers)) {
+    if (!planRename(what, blockName, blockName, callers, false, plan)) {
+        return false;
+    }
+    if (port != nullptr) {
+        planLeftOutDefiners(blockName, plan);
+    }
+    if (!checkRenameWritable(what, plan) || !confirmRename("port", blockName + "." + oldName, newName, callers)) {
         return false;
     }
     readRenameCopies(plan);
@@ -586,7 +617,8 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
         if (file.open != nullptr && file.calls) {
             file.open->portRenamed(blockName, oldName, newName);
         }
-        if (file.open != nullptr && file.defines && block == nullptr) {
+        if (file.open != nullptr && file.defines) {
+            // The symbol drawn in the sheet, where it is the sheet's own.
             renameOwnPort(*file.open, oldName, newName);
         }
         // The tab takes the rename its file took, so that a tab without

@@ -271,18 +271,18 @@ TEST_F(MemberFilesTest, ARenameReachesAMemberWhoseOwnBlockWasLeftOut) {
 }
 
 TEST_F(MemberFilesTest, APortOfAMemberWhoseOwnBlockIsLeftOutIsItsOwn) {
-    // Inner saved onto Mid.tvs, Inner.tvs added back (its block left out),
-    // and the port a renamed to p12 in Mid.tvs, which Extra.tvs calls.
+    // Inner saved onto Mid.tvs, its port a renamed to p12 there (Extra.tvs
+    // calls it), and only then Inner.tvs, left behind with a, added back.
     files.write("Extra.tvs", extraSheet);
     openWithMenu("p.tvp");
     addFilesWithMenu("Extra.tvs");
     openWithMenu("Inner.tvs");
     saveAsWithMenu("Mid.tvs");
     menu("File", "Close");
-    addFilesWithMenu("Inner.tvs");
-    ASSERT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Mid.tvs"));
     renameInProperties("Mid.tvs", "a", "p12");
     ASSERT_NE(readTextFile(files.path("Extra.tvs")).find("j.p12"), std::string::npos);
+    addFilesWithMenu("Inner.tvs");
+    ASSERT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Mid.tvs"));
     dialogs.clear();
     dialogs.answerButton(IDYES);
     menu("File", "Close All");
@@ -322,6 +322,37 @@ TEST_F(MemberFilesTest, APortOfAMemberWhoseOwnBlockIsLeftOutIsItsOwn) {
     EXPECT_FALSE(controller().renamePort("Inner", "q", "r"));
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, "Can't rename port Inner.q - please compile Inner.tvs first.");
+}
+
+TEST_F(MemberFilesTest, APortRenameReachesTheMemberWhoseOwnNodeOfThatNameIsLeftOut) {
+    // Mid saved as Nid.tvs, Mid.tvs added back: its node Mid is left out.
+    openWithMenu("p.tvp");
+    openWithMenu("Mid.tvs");
+    saveAsWithMenu("Nid.tvs");
+    menu("File", "Close");
+    addFilesWithMenu("Mid.tvs");
+    ASSERT_EQ(controller().getLibrary().getBlockPath("Mid"), files.path("Nid.tvs"));
+
+    renameInProperties("Nid.tvs", "u", "w");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(listedFiles(dialogs.shown()[0].text), std::set<std::string>{"Top.tvs"});
+    for (const char* definer : {"Nid.tvs", "Mid.tvs"}) {
+        const std::string text = readTextFile(files.path(definer));
+        EXPECT_NE(text.find("<binstance name=\"w\""), std::string::npos) << definer << "\n" << text;
+        EXPECT_EQ(text.find("name=\"u\""), std::string::npos) << definer << "\n" << text;
+    }
+    dialogs.clear();
+    dialogs.answerButton(IDYES);
+    menu("File", "Close All");
+
+    // Opened again, Mid.tvs is listed first and keeps the name: Top's wire
+    // still ends on a port of Mid.
+    EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+    EXPECT_EQ(controller().getLibrary().getBlockPath("Mid"), files.path("Mid.tvs"));
+    openWithMenu("Top.tvs");
+    const auto& top = dynamic_cast<Schematic&>(*openSource("Top.tvs"));
+    EXPECT_EQ(top.getConnections().size(), 4u);
+    EXPECT_FALSE(top.isModified());
 }
 
 TEST_F(MemberFilesTest, APortRenamedInASheetOpenAloneThatNothingCallsRenamesItsDrawnSymbol) {
