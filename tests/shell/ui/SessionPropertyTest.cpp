@@ -34,7 +34,8 @@
 // or replaced by a Save As (the other files keep their calls). A file that
 // Save As left behind is not opened again, only added back to the project,
 // where its own block is left out (another file's block bears its name),
-// while every rename of a block it calls reaches it. The file that defines a
+// while every rename of a block it calls, and of a port of its own block's
+// name, reaches it. The file that defines a
 // top-level node is neither removed nor replaced.
 //
 // The test command runs a short set of seeds; QUENTA_LONG_PROPERTY=N runs N
