@@ -218,9 +218,8 @@ void Controller::planLeftOutDefiners(const std::string& block, std::vector<Renam
 bool Controller::planRename(const std::string& what, const std::string& block, const std::string& newBlock,
                             const std::vector<std::string>& callers, bool lustre,
                             std::vector<RenameFile>& plan) {
-    const auto entry = [this](const std::string& path) { return renameFileOf(path); };
     for (const std::string& path : callers) {
-        RenameFile file = entry(path);
+        RenameFile file = renameFileOf(path);
         file.calls = true;
         const std::string extension = Project::getExtension(path);
         if (extension != "tvs" && extension != "lus" && lustre) {
@@ -268,7 +267,7 @@ bool Controller::planRename(const std::string& what, const std::string& block, c
         found->defines = true;
         return true;
     }
-    RenameFile file = entry(path);
+    RenameFile file = renameFileOf(path);
     file.defines = true;
     file.onDisk = file.onDisk && fileExists(path);
     plan.push_back(std::move(file));
