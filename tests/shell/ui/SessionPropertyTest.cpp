@@ -607,7 +607,10 @@ private:
                 // answered Yes); a step of a running simulation leaves the tabs be.
                 const bool started =
                     reset || !wasRunning || notedBoxes().find("[Step: ") != std::string::npos;
-                found = expected ? checkSimulatorTab(started) : checkNotStarted();
+                // An open member whose block's name another file bears asks
+                // for a new name at its compile, which the session declines.
+                const bool declined = notedBoxes().find("[Name block: ") != std::string::npos;
+                found = expected && !declined ? checkSimulatorTab(started) : checkNotStarted();
             } else {
                 done += " (not offered)";
             }
