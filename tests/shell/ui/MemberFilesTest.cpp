@@ -90,6 +90,18 @@ TEST_F(MemberFilesTest, ASaveAsOntoAnotherMembersNameTakesItsBlocksOutAtOnce) {
     EXPECT_EQ(storedProject().topLevelNode, "") << "no member defines Top";
     EXPECT_EQ(controller().getProject().getSimulatorTopLevelNode(), "");
     EXPECT_TRUE(controller().closeProject());
+
+    // A file of no member saved onto Mid.tvs: Mid leaves, and the file saved is no member.
+    writeProject();
+    files.write("Extra.tvs", extraSheet);
+    openWithMenu("p.tvp");
+    openWithMenu("Extra.tvs");
+    saveAsWithMenu("Mid.tvs");
+    EXPECT_FALSE(libraryHas("Mid"));
+    EXPECT_FALSE(controller().getProject().containsFile(files.path("Mid.tvs")));
+    EXPECT_EQ(storedProject().members, (std::set<std::string>{"Inner.tvs", "Top.tvs", "one.lus"}));
+    EXPECT_EQ(findUsages("Inner.tvs"), "Found 2 usages of node Inner:");
+    EXPECT_TRUE(controller().closeProject());
 }
 
 TEST_F(MemberFilesTest, ASaveAsOntoAMemberNothingCallsLeavesNoBlockOfIt) {
