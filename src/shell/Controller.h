@@ -383,6 +383,17 @@ private:
     /// sheet of that name, preferring the active one) and its tab; empty
     /// when there is none.
     std::string definerOf(const std::string& block, Source*& open);
+    /// The open sheet named `block`, other than the file of the library's
+    /// block, that has the port `port` of its own (its node left out, or
+    /// opened alone); null when there is none, or when the library's file
+    /// is in front with that port.
+    Source* sheetOwningPort(const std::string& block, const std::string& port);
+    /// A file of the plan: its tab, if open, and whether it is on disk.
+    RenameFile renameFileOf(const std::string& path);
+    /// Adds to the plan of a port rename of `block` every member schematic
+    /// whose own node of that name was left out (another file defines it),
+    /// as a file that defines the block.
+    void planLeftOutDefiners(const std::string& block, std::vector<RenameFile>& plan);
     /// The plan of a rename of `block`: its callers (`lustre`: Lustre ones
     /// too, else they are left out, as their calls bind ports by position),
     /// then its own schematic file. Shows "`what` can't be renamed: ..." and

@@ -159,22 +159,67 @@ std::string Controller::definerOf(const std::string& block, Source*& open) {
     return open != nullptr ? open->getFilename() : "";
 }
 
+Source* Controller::sheetOwningPort(const std::string& block, const std::string& port) {
+    const std::string libraryFile = m_library.getBlockPath(block);
+    const auto holds = [&](const Source* source) {
+        const auto* sheet = dynamic_cast<const Schematic*>(source);
+        return sheet != nullptr && sheet->getName() == block && portInstance(*sheet, port) != nullptr;
+    };
+    // The library's own file in front with that port: one edited since its compile.
+    if (m_mainForm != nullptr && activeDocument().source != nullptr &&
+        activeDocument().source->getFilename() == libraryFile && holds(activeDocument().source.get())) {
+        return nullptr;
+    }
+    for (int i = 1; i < documentCount; ++i) {
+        Source* source = m_documents[std::size_t(i)].source.get();
+        if (source != nullptr && source->getFilename() != libraryFile && holds(source)) {
+            return source;
+        }
+    }
+    return nullptr;
+}
+
+Controller::RenameFile Controller::renameFileOf(const std::string& path) {
+    RenameFile file;
+    file.path = path;
+    const int slot = slotOfSource(path);
+    file.open = slot != 0 ? m_documents[std::size_t(slot)].source.get() : nullptr;
+    file.openModified = file.open != nullptr && file.open->isModified();
+    // A closed caller is on disk (else reading it stops the rename); an
+    // open document may never have been saved.
+    file.onDisk = file.open == nullptr || (!file.open->isNew() && fileExists(path));
+    return file;
+}
+
+void Controller::planLeftOutDefiners(const std::string& block, std::vector<RenameFile>& plan) {
+    // Which of two files that define one name keeps it is decided again
+    // when the project opens (the one listed first): a port renamed in one
+    // alone would leave the callers' wires on a port the other lacks.
+    for (std::size_t u = 0; u < m_compiler.getUnitCount(); ++u) {
+        const CompilationUnit& unit = *m_compiler.getUnit(u);
+        if (Project::getExtension(unit.path) != "tvs" || !m_project.containsFile(unit.path) ||
+            std::none_of(unit.leftOut.begin(), unit.leftOut.end(),
+                         [&block](const std::unique_ptr<Node>& node) { return node->getName() == block; })) {
+            continue;
+        }
+        const auto found = std::find_if(plan.begin(), plan.end(),
+                                        [&unit](const RenameFile& file) { return file.path == unit.path; });
+        if (found != plan.end()) {
+            found->defines = true;
+            continue;
+        }
+        RenameFile file = renameFileOf(unit.path);
+        file.defines = true;
+        file.onDisk = file.onDisk && fileExists(unit.path);
+        plan.push_back(std::move(file));
+    }
+}
+
 bool Controller::planRename(const std::string& what, const std::string& block, const std::string& newBlock,
                             const std::vector<std::string>& callers, bool lustre,
                             std::vector<RenameFile>& plan) {
-    const auto entry = [this](const std::string& path) {
-        RenameFile file;
-        file.path = path;
-        const int slot = slotOfSource(path);
-        file.open = slot != 0 ? m_documents[std::size_t(slot)].source.get() : nullptr;
-        file.openModified = file.open != nullptr && file.open->isModified();
-        // A closed caller is on disk (else reading it stops the rename); an
-        // open document may never have been saved.
-        file.onDisk = file.open == nullptr || (!file.open->isNew() && fileExists(path));
-        return file;
-    };
     for (const std::string& path : callers) {
-        RenameFile file = entry(path);
+        RenameFile file = renameFileOf(path);
         file.calls = true;
         const std::string extension = Project::getExtension(path);
         if (extension != "tvs" && extension != "lus" && lustre) {
@@ -222,7 +267,7 @@ bool Controller::planRename(const std::string& what, const std::string& block, c
         found->defines = true;
         return true;
     }
-    RenameFile file = entry(path);
+    RenameFile file = renameFileOf(path);
     file.defines = true;
     file.onDisk = file.onDisk && fileExists(path);
     plan.push_back(std::move(file));
@@ -477,15 +522,28 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
     if (block != nullptr) {
         port = block->findPort(oldName);
         if (port == nullptr) {
+            // A port of a sheet whose own block is not the library's (its node
+            // left out, as another file's block bears its name, or a sheet
+            // opened alone) is the sheet's alone: the calls bind to the
+            // library's block, which has no such port, and stay as they are.
+            if (const Source* own = sheetOwningPort(blockName, oldName)) {
+                // Its drawn symbol, which its save writes, follows.
+                renameOwnPort(*own, oldName, newName);
+                return true;
+            }
             if (callers.empty()) {
                 return true;
             }
+            // The block's own file holds the port, edited since its compile.
             showError("Can't rename port " + blockName + "." + oldName + " - please compile " +
                       fileNameOf(m_library.getBlockPath(blockName)) + " first.");
             return false;
         }
     } else if (callers.empty()) {
-        // A sheet opened alone whose block nothing calls.
+        // A sheet opened alone whose block nothing calls: its drawn symbol follows.
+        if (const Source* own = sheetOwningPort(blockName, oldName)) {
+            renameOwnPort(*own, oldName, newName);
+        }
         return true;
     }
     // The name is checked before anything changes: a clash or an illegal
@@ -500,8 +558,13 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
     }
     const std::string what = "Port " + blockName + "." + oldName;
     std::vector<RenameFile> plan;
-    if (!planRename(what, blockName, blockName, callers, false, plan) || !checkRenameWritable(what, plan) ||
-        !confirmRename("port", blockName + "." + oldName, newName, callers)) {
+    if (!planRename(what, blockName, blockName, callers, false, plan)) {
+        return false;
+    }
+    if (port != nullptr) {
+        planLeftOutDefiners(blockName, plan);
+    }
+    if (!checkRenameWritable(what, plan) || !confirmRename("port", blockName + "." + oldName, newName, callers)) {
         return false;
     }
     readRenameCopies(plan);
@@ -553,7 +616,8 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
         if (file.open != nullptr && file.calls) {
             file.open->portRenamed(blockName, oldName, newName);
         }
-        if (file.open != nullptr && file.defines && block == nullptr) {
+        if (file.open != nullptr && file.defines) {
+            // The symbol drawn in the sheet, where it is the sheet's own.
             renameOwnPort(*file.open, oldName, newName);
         }
         // The tab takes the rename its file took, so that a tab without

@@ -237,6 +237,10 @@ void Controller::updateFileNames(const std::string& oldName, const std::string& 
     m_compiler.renameUnit(oldName, newName);
     const bool member = m_project.containsFile(oldName);
     m_project.renameFile(oldName, newName);
+    if (replacedMember && !member) {
+        // The member replaced leaves; the file saved over it was no member.
+        m_project.removeFile(newName);
+    }
     view().updateProjectTree();
     const int slot = slotOfSource(oldName);
     if (slot != 0) {
@@ -252,6 +256,9 @@ void Controller::updateFileNames(const std::string& oldName, const std::string& 
         writeMembersToProjectFile(
             [&](Project& stored) {
                 stored.renameFile(oldName, newName);
+                if (!member) {
+                    stored.removeFile(newName);
+                }
                 for (const std::string& node : replacedNodes) {
                     stored.nodeRemoved(node);
                 }

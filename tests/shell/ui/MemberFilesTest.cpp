@@ -2,8 +2,9 @@
 // window with its menus, offscreen, over real files: a Save As onto another
 // member's name takes that member's blocks out at once, Remove File from
 // Project leaves the other members and their tabs as their files are, and a
-// file a Save As left behind, added back, is a caller a rename reaches. The
-// project file and the members are read from disk after each.
+// file a Save As left behind, added back, is a caller a rename reaches,
+// while a port that only a sheet left out of the library has is that
+// sheet's own. The project file and the members are read from disk after each.
 
 #include "ModalDialogs.h"
 #include "NestedProjectWindow.h"
@@ -105,6 +106,18 @@ TEST_F(MemberFilesTest, ASaveAsOntoAnotherMembersNameTakesItsBlocksOutAtOnce) {
     EXPECT_EQ(storedProject().members, (std::set<std::string>{"Mid.tvs", "one.lus"}));
     EXPECT_EQ(storedProject().topLevelNode, "") << "no member defines Top";
     EXPECT_EQ(controller().getProject().getSimulatorTopLevelNode(), "");
+    EXPECT_TRUE(controller().closeProject());
+
+    // A file of no member saved onto Mid.tvs: Mid leaves, and the file saved is no member.
+    writeProject();
+    files.write("Extra.tvs", extraSheet);
+    openWithMenu("p.tvp");
+    openWithMenu("Extra.tvs");
+    saveAsWithMenu("Mid.tvs");
+    EXPECT_FALSE(libraryHas("Mid"));
+    EXPECT_FALSE(controller().getProject().containsFile(files.path("Mid.tvs")));
+    EXPECT_EQ(storedProject().members, (std::set<std::string>{"Inner.tvs", "Top.tvs", "one.lus"}));
+    EXPECT_EQ(findUsages("Inner.tvs"), "Found 2 usages of node Inner:");
     EXPECT_TRUE(controller().closeProject());
 }
 
@@ -302,6 +315,112 @@ TEST_F(MemberFilesTest, ARenameReachesAMemberWhoseOwnBlockWasLeftOut) {
         EXPECT_EQ(storedProject().members, (std::set<std::string>{"Copy.tvs", "Inner.tvs", "Mid.tvs", "Top.tvs", "one.lus"}));
         EXPECT_EQ(disagreement(), "");
     }
+}
+
+TEST_F(MemberFilesTest, APortOfAMemberWhoseOwnBlockIsLeftOutIsItsOwn) {
+    // Inner saved onto Mid.tvs, its port a renamed to p12 there (Extra.tvs
+    // calls it), and only then Inner.tvs, left behind with a, added back.
+    files.write("Extra.tvs", extraSheet);
+    openWithMenu("p.tvp");
+    addFilesWithMenu("Extra.tvs");
+    openWithMenu("Inner.tvs");
+    saveAsWithMenu("Mid.tvs");
+    menu("File", "Close");
+    renameInProperties("Mid.tvs", "a", "p12");
+    ASSERT_NE(readTextFile(files.path("Extra.tvs")).find("j.p12"), std::string::npos);
+    addFilesWithMenu("Inner.tvs");
+    ASSERT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Mid.tvs"));
+    dialogs.clear();
+    dialogs.answerButton(IDYES);
+    menu("File", "Close All");
+
+    // Opened again, the members compile in their order: Inner.tvs defines
+    // Inner now, and the node of Mid.tvs is the one left out.
+    form.messagePane()->clear();
+    openWithMenu("p.tvp");
+    ASSERT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Inner.tvs"));
+    EXPECT_NE(pane().find("Node Inner of " + files.path("Mid.tvs") + " is left out"), std::string::npos)
+        << pane();
+    const std::string innerText = readTextFile(files.path("Inner.tvs"));
+    const std::string extraText = readTextFile(files.path("Extra.tvs"));
+
+    // p12 is Mid.tvs's own port, which no call of the library's Inner
+    // binds: the sheet takes the rename as an edit of its own.
+    renameInProperties("Mid.tvs", "p12", "p18");
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown()[0].text;
+    auto& mid = dynamic_cast<Schematic&>(*openSource("Mid.tvs"));
+    EXPECT_NE(mid.findBlockInstance("p18"), nullptr);
+    EXPECT_TRUE(mid.isModified());
+    EXPECT_EQ(readTextFile(files.path("Inner.tvs")), innerText);
+    EXPECT_EQ(readTextFile(files.path("Extra.tvs")), extraText);
+    EXPECT_NE(controller().getLibrary().findBlock("Inner")->findPort("a"), nullptr);
+    menu("File", "Save");
+    const std::string saved = readTextFile(files.path("Mid.tvs"));
+    EXPECT_NE(saved.find("name=\"p18\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("p12"), std::string::npos) << saved;
+
+    // The library's own file in front, its port edited since its compile:
+    // the refusal stays, and says what to do.
+    dialogs.clear();
+    openWithMenu("Inner.tvs");
+    auto& inner = dynamic_cast<Schematic&>(*openSource("Inner.tvs"));
+    inner.rename(inner.findBlockInstance("a"), "q");
+    dialogs.clear();
+    EXPECT_FALSE(controller().renamePort("Inner", "q", "r"));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "Can't rename port Inner.q - please compile Inner.tvs first.");
+}
+
+TEST_F(MemberFilesTest, APortRenameReachesTheMemberWhoseOwnNodeOfThatNameIsLeftOut) {
+    // Mid saved as Nid.tvs, Mid.tvs added back: its node Mid is left out.
+    openWithMenu("p.tvp");
+    openWithMenu("Mid.tvs");
+    saveAsWithMenu("Nid.tvs");
+    menu("File", "Close");
+    addFilesWithMenu("Mid.tvs");
+    ASSERT_EQ(controller().getLibrary().getBlockPath("Mid"), files.path("Nid.tvs"));
+
+    renameInProperties("Nid.tvs", "u", "w");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(listedFiles(dialogs.shown()[0].text), std::set<std::string>{"Top.tvs"});
+    for (const char* definer : {"Nid.tvs", "Mid.tvs"}) {
+        const std::string text = readTextFile(files.path(definer));
+        EXPECT_NE(text.find("<binstance name=\"w\""), std::string::npos) << definer << "\n" << text;
+        EXPECT_EQ(text.find("name=\"u\""), std::string::npos) << definer << "\n" << text;
+    }
+    dialogs.clear();
+    dialogs.answerButton(IDYES);
+    menu("File", "Close All");
+
+    // Opened again, Mid.tvs is listed first and keeps the name: Top's wire
+    // still ends on a port of Mid.
+    EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+    EXPECT_EQ(controller().getLibrary().getBlockPath("Mid"), files.path("Mid.tvs"));
+    openWithMenu("Top.tvs");
+    const auto& top = dynamic_cast<Schematic&>(*openSource("Top.tvs"));
+    EXPECT_EQ(top.getConnections().size(), 4u);
+    EXPECT_FALSE(top.isModified());
+}
+
+TEST_F(MemberFilesTest, APortRenamedInASheetOpenAloneThatNothingCallsRenamesItsDrawnSymbol) {
+    // Inner's sheet saved compiled, with its symbol, then opened without its project.
+    openWithMenu("p.tvp");
+    openWithMenu("Inner.tvs");
+    menu("Project", "Compile");
+    saveAsWithMenu("Copy.tvs");
+    ASSERT_NE(readTextFile(files.path("Copy.tvs")).find("<port name=\"a\""), std::string::npos);
+    dialogs.clear();
+    dialogs.answerButton(IDYES);
+    menu("File", "Close All");
+    ASSERT_TRUE(controller().closeProject());
+    openWithMenu("Copy.tvs");
+    ASSERT_FALSE(libraryHas("Inner"));
+
+    renameInProperties("Copy.tvs", "a", "q");
+    menu("File", "Save");
+    const std::string saved = readTextFile(files.path("Copy.tvs"));
+    EXPECT_NE(saved.find("<port name=\"q\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("name=\"a\""), std::string::npos) << saved;
 }
 
 TEST_F(MemberFilesTest, ASheetOpenAloneKeepsItsOwnBlockWhenAnotherFileOfItsNameComesBack) {

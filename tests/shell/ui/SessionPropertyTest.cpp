@@ -36,7 +36,8 @@
 // or replaced by a Save As (the other files keep their calls). A file that
 // Save As left behind is not opened again, only added back to the project,
 // where its own block is left out (another file's block bears its name),
-// while every rename of a block it calls reaches it. The file that defines a
+// while every rename of a block it calls, and of a port of its own block's
+// name, reaches it. The file that defines a
 // top-level node is neither removed nor replaced.
 //
 // The test command runs a short set of seeds; QUENTA_LONG_PROPERTY=N runs N
@@ -695,7 +696,10 @@ private:
                 // answered Yes); a step of a running simulation leaves the tabs be.
                 const bool started =
                     reset || !wasRunning || notedBoxes().find("[Step: ") != std::string::npos;
-                found = expected ? checkSimulatorTab(started) : checkNotStarted();
+                // An open member whose block's name another file bears asks
+                // for a new name at its compile, which the session declines.
+                const bool declined = notedBoxes().find("[Name block: ") != std::string::npos;
+                found = expected && !declined ? checkSimulatorTab(started) : checkNotStarted();
             } else {
                 done += " (not offered)";
             }
