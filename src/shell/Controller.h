@@ -394,6 +394,9 @@ private:
     /// whose own node of that name was left out (another file defines it),
     /// as a file that defines the block.
     void planLeftOutDefiners(const std::string& block, std::vector<RenameFile>& plan);
+    /// Marks the file at `path` in the plan as one that defines the block,
+    /// adding it when the plan does not hold it yet.
+    void planDefiner(const std::string& path, std::vector<RenameFile>& plan);
     /// The plan of a rename of `block`: its callers (`lustre`: Lustre ones
     /// too, else they are left out, as their calls bind ports by position),
     /// then its own schematic file. Shows "`what` can't be renamed: ..." and

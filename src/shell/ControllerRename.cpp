@@ -202,17 +202,21 @@ void Controller::planLeftOutDefiners(const std::string& block, std::vector<Renam
                          [&block](const std::unique_ptr<Node>& node) { return node->getName() == block; })) {
             continue;
         }
-        const auto found = std::find_if(plan.begin(), plan.end(),
-                                        [&unit](const RenameFile& file) { return file.path == unit.path; });
-        if (found != plan.end()) {
-            found->defines = true;
-            continue;
-        }
-        RenameFile file = renameFileOf(unit.path);
-        file.defines = true;
-        file.onDisk = file.onDisk && fileExists(unit.path);
-        plan.push_back(std::move(file));
+        planDefiner(unit.path, plan);
     }
+}
+
+void Controller::planDefiner(const std::string& path, std::vector<RenameFile>& plan) {
+    const auto found =
+        std::find_if(plan.begin(), plan.end(), [&path](const RenameFile& file) { return file.path == path; });
+    if (found != plan.end()) {
+        found->defines = true;
+        return;
+    }
+    RenameFile file = renameFileOf(path);
+    file.defines = true;
+    file.onDisk = file.onDisk && fileExists(path);
+    plan.push_back(std::move(file));
 }
 
 bool Controller::planRename(const std::string& what, const std::string& block, const std::string& newBlock,
@@ -258,19 +262,9 @@ bool Controller::planRename(const std::string& what, const std::string& block, c
     }
     Source* open = nullptr;
     const std::string path = definerOf(block, open);
-    if (path.empty()) {
-        return true;
+    if (!path.empty()) {
+        planDefiner(path, plan);
     }
-    const auto found =
-        std::find_if(plan.begin(), plan.end(), [&path](const RenameFile& file) { return file.path == path; });
-    if (found != plan.end()) {
-        found->defines = true;
-        return true;
-    }
-    RenameFile file = renameFileOf(path);
-    file.defines = true;
-    file.onDisk = file.onDisk && fileExists(path);
-    plan.push_back(std::move(file));
     return true;
 }
 
