@@ -7,6 +7,7 @@
 #include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/Geometry.h"
+#include "schematic/KeptElements.h"
 
 #include <algorithm>
 #include <charconv>
@@ -62,13 +63,14 @@ BlockInstance::BlockInstance(std::string name, std::shared_ptr<Block> block, int
     m_nameLabel = std::make_unique<EditableText>(this);
 }
 
-BlockInstance::BlockInstance(const XmlElement& element, std::string name, std::shared_ptr<Block> block)
+BlockInstance::BlockInstance(const XmlElement& element, std::string name, std::shared_ptr<Block> block,
+                             UnknownPorts unknownPorts)
     : SchematicElement(std::move(name)), m_block(std::move(block)) {
     if (m_block == nullptr) {
         throw internalError("BlockInstance::BlockInstance()", "No block.");
     }
     takeDisplayFromBlock();
-    readXml(element);
+    readXml(element, unknownPorts);
     if (m_block->getAllowResize()) {
         m_sizeBox = std::make_unique<SizeBox>(this);
     }
@@ -215,6 +217,65 @@ bool BlockInstance::updateInheritedPorts() {
         }
     }
     return changed;
+}
+
+std::vector<std::string> BlockInstance::getKeptPortNames() const {
+    std::vector<std::string> names;
+    for (const KeptPort& kept : m_keptPorts) {
+        names.push_back(kept.node->asElement()->getValue("@port"));
+    }
+    return names;
+}
+
+bool BlockInstance::hasKeptPortToShow() const {
+    return std::any_of(m_keptPorts.begin(), m_keptPorts.end(), [this](const KeptPort& kept) {
+        const std::string port = kept.node->asElement()->getValue("@port");
+        return m_block->findPort(port) != nullptr && findPort(port) == nullptr;
+    });
+}
+
+bool BlockInstance::renameKeptPorts(const std::string& oldName, const std::string& newName) {
+    bool changed = false;
+    for (const KeptPort& kept : m_keptPorts) {
+        XmlElement& element = *kept.node->asElement();
+        for (const char* attribute : {"name", "port"}) {
+            if (element.hasAttribute(attribute) && element.getValue(std::string("@") + attribute) == oldName) {
+                element.setAttribute(attribute, newName);
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+bool BlockInstance::takeKeptPort(PortInstance& port) {
+    const auto taken = std::find_if(m_keptPorts.begin(), m_keptPorts.end(), [&port](const KeptPort& kept) {
+        return kept.node->asElement()->getValue("@port") == port.getName();
+    });
+    const auto shown = std::find_if(m_ports.begin(), m_ports.end(),
+                                    [&port](const auto& owned) { return owned.get() == &port; });
+    if (taken == m_keptPorts.end() || shown == m_ports.end()) {
+        return false;
+    }
+    port.readStored(*taken->node->asElement());
+    // The port instance leaves its place, and the kept ones after that place
+    // move up by one; then it takes the kept one's place, before the kept
+    // ones that were written after it.
+    const std::size_t from = std::size_t(shown - m_ports.begin());
+    std::unique_ptr<PortInstance> moved = std::move(*shown);
+    m_ports.erase(shown);
+    for (KeptPort& kept : m_keptPorts) {
+        kept.shownBefore -= kept.shownBefore > from ? 1 : 0;
+    }
+    const std::size_t slot = std::min(taken->shownBefore, m_ports.size());
+    m_ports.insert(m_ports.begin() + std::ptrdiff_t(slot), std::move(moved));
+    for (auto kept = m_keptPorts.begin(); kept != m_keptPorts.end(); ++kept) {
+        if (kept->shownBefore > slot || (kept->shownBefore == slot && kept > taken)) {
+            ++kept->shownBefore;
+        }
+    }
+    m_keptPorts.erase(taken);
+    return true;
 }
 
 SchematicElement* BlockInstance::hitTest(int32_t x, int32_t y) {
@@ -399,9 +460,19 @@ void BlockInstance::writeXml(std::ostream& out, const std::string& indent) const
             << xmlBool(m_portNamesInside) << "\"/>\n";
     }
     if (!m_portsInherited) {
-        for (const auto& port : m_ports) {
-            port->writeXml(out, inner);
+        // Each kept one goes back where it was read among the others.
+        std::size_t next = 0;
+        const auto writeKept = [&](std::size_t position, bool last) {
+            while (next < m_keptPorts.size() && (last || m_keptPorts[next].shownBefore <= position)) {
+                KeptElements::writeElement(out, *m_keptPorts[next].node->asElement(), inner);
+                ++next;
+            }
+        };
+        for (std::size_t i = 0; i < m_ports.size(); ++i) {
+            writeKept(i, false);
+            m_ports[i]->writeXml(out, inner);
         }
+        writeKept(m_ports.size(), true);
     }
     for (const auto& constant : m_constants) {
         constant->writeXml(out, inner);
@@ -409,7 +480,7 @@ void BlockInstance::writeXml(std::ostream& out, const std::string& indent) const
     out << indent << "</binstance>\n";
 }
 
-void BlockInstance::readXml(const XmlElement& element) {
+void BlockInstance::readXml(const XmlElement& element, UnknownPorts unknownPorts) {
     m_x = element.getInt("@x");
     if (m_x == 0) {
         m_x = element.getInt("@x1");
@@ -459,6 +530,12 @@ void BlockInstance::readXml(const XmlElement& element) {
             }
             const std::string portName = child->getValue("@port");
             std::shared_ptr<Port> port = m_block->findPort(portName);
+            if (port == nullptr && unknownPorts == UnknownPorts::Keep) {
+                // The block lost the port since the file was written: the
+                // file's record of it waits for the port to return.
+                m_keptPorts.push_back({KeptElements::copyOf(*child), m_ports.size()});
+                continue;
+            }
             if (port == nullptr) {
                 Log::note("Removed unknown port \"" + portName + "\".");
                 continue;

@@ -18,6 +18,7 @@
 #include "schematic/PortInstance.h"
 #include "schematic/SchematicElement.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -26,6 +27,7 @@
 
 class BlockInstance;
 class XmlElement;
+class XmlNode;
 
 /// The handle at the lower right corner of a resizable instance. It draws
 /// nothing itself: the instance's highlight shows its state.
@@ -49,8 +51,18 @@ public:
     /// Scale 1, one port instance per port of the block, copies of its
     /// constants, the block's display settings.
     BlockInstance(std::string name, std::shared_ptr<Block> block, int32_t x, int32_t y);
+    /// What a read does with a `pinstance` of a port the block lacks.
+    enum class UnknownPorts {
+        /// Skipped with a log note (pasted text).
+        Drop,
+        /// Kept as read, not shown, and written back in its place among the
+        /// port instances (a file and undo snapshots), so that the instance
+        /// reads back as it was once its block has the port again.
+        Keep,
+    };
     /// Reads a `binstance` element (the caller has taken its name and found its block).
-    BlockInstance(const XmlElement& element, std::string name, std::shared_ptr<Block> block);
+    BlockInstance(const XmlElement& element, std::string name, std::shared_ptr<Block> block,
+                  UnknownPorts unknownPorts = UnknownPorts::Drop);
     ~BlockInstance() override;
 
     const Block& getBlock() const { return *m_block; }
@@ -118,6 +130,19 @@ public:
     /// Throws when the block no longer has one of the ports.
     bool updateInheritedPorts();
 
+    /// The ports of the kept `pinstance` elements, in the order read.
+    std::vector<std::string> getKeptPortNames() const;
+    /// A kept `pinstance` names a port the block has and no shown port
+    /// instance bears: a read shows it now.
+    bool hasKeptPortToShow() const;
+    /// Kept `pinstance` elements of port `oldName` name `newName`; whether any did.
+    bool renameKeptPorts(const std::string& oldName, const std::string& newName);
+    /// The port instance was just renamed: a kept `pinstance` of its new name
+    /// is what the file held for that port, so the port instance takes its
+    /// stored values and its place among the port instances, and it is kept
+    /// no longer. Whether one was.
+    bool takeKeptPort(PortInstance& port);
+
     /// Ports, size box, constant labels, body, name label: the first hit wins.
     SchematicElement* hitTest(int32_t x, int32_t y) override;
     /// Symbol, constants, ports, instance name and block name.
@@ -135,11 +160,18 @@ private:
     void takeDisplayFromBlock();
     void addPortsFromBlock();
     void addMissingConstants();
-    void readXml(const XmlElement& element);
+    void readXml(const XmlElement& element, UnknownPorts unknownPorts);
     void drawBlockName(Canvas& canvas, const SchematicDrawParams& params);
+
+    /// A `pinstance` element as read, and how many read port instances came before it.
+    struct KeptPort {
+        std::unique_ptr<XmlNode> node;
+        std::size_t shownBefore = 0;
+    };
 
     std::shared_ptr<Block> m_block;
     PortInstanceList m_ports;
+    std::vector<KeptPort> m_keptPorts;
     ConstantList m_constants;
     /// Value labels of the shown constants, in the order they were added.
     std::vector<std::unique_ptr<EditableText>> m_constantLabels;

@@ -192,6 +192,13 @@ bool KeptElements::touchesPort(const std::string& instance, const std::string& p
     return m_endReferences.count(SchematicTranslator::portReference(instance, port)) != 0;
 }
 
+bool KeptElements::anyWireBetween(const std::function<bool(const std::string& end)>& shown) const {
+    return std::any_of(m_connections.begin(), m_connections.end(), [&shown](const Kept& kept) {
+        return std::all_of(std::begin(wireEnds), std::end(wireEnds),
+                           [&](const WireEnd& end) { return shown(asElement(kept).getValue(end.path)); });
+    });
+}
+
 // ---- Following renames and deletions ----
 
 bool KeptElements::renameInstance(const std::string& oldName, const std::string& newName) {

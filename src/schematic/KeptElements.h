@@ -92,6 +92,8 @@ public:
     /// Some kept wire ends on the instance (on that port of it).
     bool touchesInstance(const std::string& instance) const;
     bool touchesPort(const std::string& instance, const std::string& port) const;
+    /// Some kept wire's two ends ("instance.port") are accepted by `shown`.
+    bool anyWireBetween(const std::function<bool(const std::string& end)>& shown) const;
 
     /// Wire ends on `oldName` name `newName`; whether any did.
     bool renameInstance(const std::string& oldName, const std::string& newName);
@@ -129,6 +131,8 @@ public:
     /// order (others after, by name), three more blanks per level, an element
     /// holding text on one line, one without children closed in its tag.
     static void writeElement(std::ostream& out, const XmlElement& element, const std::string& indent);
+    /// A copy of an element the caller's read tree holds.
+    static std::unique_ptr<XmlNode> copyOf(const XmlElement& element);
 
 private:
     /// An element as read, and how many shown elements of its kind come before it.
@@ -138,7 +142,6 @@ private:
     };
     using List = std::vector<Kept>;
 
-    static std::unique_ptr<XmlNode> copyOf(const XmlElement& element);
     List& list(Kind kind) { return kind == Kind::Instances ? m_instances : m_connections; }
     const List& list(Kind kind) const { return kind == Kind::Instances ? m_instances : m_connections; }
     void indexInstance(const XmlElement& element);

@@ -52,6 +52,10 @@ PortInstance::PortInstance(const XmlElement& element, std::string name, std::sha
     if (m_port == nullptr) {
         throw internalError("PortInstance::PortInstance(XmlNode*...)", "port is null.");
     }
+    readStored(element);
+}
+
+void PortInstance::readStored(const XmlElement& element) {
     m_x = element.getInt("@x");
     m_y = element.getInt("@y");
     // A wire end stored as 0 is a real 0, not a missing value.

@@ -36,6 +36,9 @@ public:
     PortInstance(const XmlElement& element, std::string name, std::shared_ptr<Port> port,
                  BlockInstance* owner);
 
+    /// Takes position, wire end, type, direction and kind from a `pinstance`
+    /// element, what it leaves out from the port; the name stays.
+    void readStored(const XmlElement& element);
     /// Moves the pin; the wire end moves along by the same amount.
     void setPosition(int32_t x, int32_t y);
     void setDir(Position dir) { m_dir = dir; }

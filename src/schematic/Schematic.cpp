@@ -83,8 +83,11 @@ void Schematic::portRenamed(const std::string& blockName, const std::string& old
             continue;
         }
         instancesOfBlock.insert(instance->getName());
+        changed = instance->renameKeptPorts(oldName, newName) || changed;
         if (PortInstance* port = instance->findPort(oldName)) {
             port->setName(newName);
+            // The file's record of a port of that name, kept while the block lacked it.
+            instance->takeKeptPort(*port);
             changed = true;
         }
     }
@@ -118,6 +121,23 @@ bool Schematic::isInstanceConnected(const BlockInstance* instance) const {
                m_connections.begin(), m_connections.end(),
                [instance](const auto& connection) { return connection->touchesInstance(instance); }) ||
            m_kept.touchesInstance(instance->getName());
+}
+
+bool Schematic::hasKeptToShow() const {
+    const auto instances = m_kept.instances();
+    return std::any_of(instances.begin(), instances.end(),
+                       [this](const auto& instance) { return m_library.findBlock(instance.second) != nullptr; }) ||
+           m_kept.anyWireBetween([this](const std::string& end) {
+               // The instance gains the port its block gained when it is read.
+               std::string instanceName;
+               std::string portName;
+               const BlockInstance* instance = SchematicTranslator::splitPortReference(end, instanceName, portName)
+                                                   ? findBlockInstance(instanceName)
+                                                   : nullptr;
+               return instance != nullptr && instance->getBlock().findPort(portName) != nullptr;
+           }) ||
+           std::any_of(m_instances.begin(), m_instances.end(),
+                       [](const auto& instance) { return instance->hasKeptPortToShow(); });
 }
 
 void Schematic::keptChanged() {

@@ -94,8 +94,11 @@ public:
     /// `portRenamed`, it ends the history (`endHistory`).
     void blockRenamed(const std::string& oldName, const std::string& newName) override;
     /// Port instances of the block's instances that bear the old name take
-    /// the new one, and kept wires that reach such a port follow; when any
-    /// did, the history ends.
+    /// the new one, and kept wires and `pinstance`s that reach such a port
+    /// follow; a port instance that takes the name of a kept `pinstance` of
+    /// its instance takes what it holds and its place. When any did, the
+    /// history ends. Kept wires that the new name reaches are shown by the
+    /// next read (`hasKeptToShow`).
     void portRenamed(const std::string& blockName, const std::string& oldName,
                      const std::string& newName) override;
 
@@ -197,6 +200,11 @@ public:
     /// when such an instance is deleted.
     std::size_t getKeptElementCount() const { return m_kept.size(); }
     const KeptElements& getKeptElements() const { return m_kept; }
+    /// Something kept would be shown by a read of the document's text now:
+    /// an instance whose block the library holds, a wire whose ends are all
+    /// shown ports, a `pinstance` of a port its block has again. A pass over
+    /// the kept elements, for the moments the library changes.
+    bool hasKeptToShow() const;
     /// The port instance that "Instance.port" names, or null with a log note.
     /// The rename map holds the instances of the read under the names the
     /// text gave them: a name it holds means that instance (none when it maps
@@ -409,6 +417,13 @@ private:
     const PortInstance* shownPort(const std::string& reference) const;
     void readContent(const XmlElement& element, bool select, UnknownBlocks unknown,
                      const std::function<void(size_t first)>& dropWires);
+    /// The instance that the instance part of a reference names (see
+    /// `resolvePortReference`), or null; the name becomes the one it bears.
+    const BlockInstance* readInstance(std::string& instanceName, const RenameMap& renameMap) const;
+    /// A connection of a read whose ends all name shown instances, some a
+    /// port its instance lacks, by the names the text gave them: the first
+    /// such end, else "".
+    std::string unknownPortEnd(const XmlElement& connection, const RenameMap& renameMap) const;
     /// The name index learns the names the kept elements use.
     void keptChanged();
     /// The wires of the nets through the given ports (wires that share a
@@ -446,9 +461,18 @@ private:
     /// their places among the shown elements in files, in the compiled text
     /// and in undo snapshots (an edit may change them), never on the clipboard.
     KeptElements m_kept;
-    /// While a text replaces the elements: the kept instances (name, block)
-    /// before it, which a read keeps again without a note.
-    const std::set<std::pair<std::string, std::string>>* m_keptBeforeRead = nullptr;
+    /// What was kept before a text replaces the elements, which a read of it
+    /// keeps again without a note.
+    struct KeptBefore {
+        /// The kept instances (name, block).
+        std::set<std::pair<std::string, std::string>> instances;
+        /// The kept `pinstance`s of shown instances (instance, port).
+        std::set<std::pair<std::string, std::string>> ports;
+        /// The kept elements, whose wires' ends say which wires were kept.
+        const KeptElements* elements = nullptr;
+    };
+    /// Set while a text replaces the elements.
+    const KeptBefore* m_keptBeforeRead = nullptr;
     bool m_alignPorts;
     bool m_autoValue;
     SchematicNames m_names;

@@ -182,7 +182,12 @@ void Schematic::replaceContent(const XmlElement& element, bool snapshot) {
     Detached old = detach(snapshot);
     // What was kept before and stays kept was said when it was first kept.
     const auto keptInstances = old.kept.instances();
-    const std::set<std::pair<std::string, std::string>> keptBefore(keptInstances.begin(), keptInstances.end());
+    KeptBefore keptBefore{{keptInstances.begin(), keptInstances.end()}, {}, &old.kept};
+    for (const auto& instance : old.instances) {
+        for (std::string& port : instance->getKeptPortNames()) {
+            keptBefore.ports.emplace(instance->getName(), std::move(port));
+        }
+    }
     m_keptBeforeRead = &keptBefore;
     try {
         readXml(element, false, UnknownBlocks::Keep);

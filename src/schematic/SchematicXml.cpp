@@ -233,7 +233,7 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
         if (block == nullptr && unknown == UnknownBlocks::Keep) {
             // A schematic opened without its project: what it cannot show
             // goes back into the file as it was.
-            if (m_keptBeforeRead == nullptr || m_keptBeforeRead->count({readName, blockName}) == 0) {
+            if (m_keptBeforeRead == nullptr || m_keptBeforeRead->instances.count({readName, blockName}) == 0) {
                 Log::note(path + ": Instance \"" + readName + "\" of unknown block \"" + blockName +
                           "\" is not shown; it and its connections are kept and saved unchanged.");
             }
@@ -257,7 +257,16 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
         if (instanceName != readName) {
             Log::note(path + ": Renamed instance \"" + readName + "\" to \"" + instanceName + "\".");
         }
-        auto instance = std::make_unique<BlockInstance>(*child, instanceName, std::move(block));
+        auto instance = std::make_unique<BlockInstance>(*child, instanceName, std::move(block),
+                                                        unknown == UnknownBlocks::Keep
+                                                            ? BlockInstance::UnknownPorts::Keep
+                                                            : BlockInstance::UnknownPorts::Drop);
+        for (const std::string& port : instance->getKeptPortNames()) {
+            if (m_keptBeforeRead == nullptr || m_keptBeforeRead->ports.count({readName, port}) == 0) {
+                Log::note(path + ": Port instance \"" + readName + "." + port +
+                          "\" of unknown port is not shown; it is kept and saved unchanged.");
+            }
+        }
         // Instances and wires share one name space: a pasted instance named
         // like a wire would otherwise become that wire's signal.
         if (m_names.contains(instanceName)) {
@@ -278,6 +287,22 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
                                    keptNames.count(instanceOfReference(child->getValue("@port2"))) != 0)) {
             m_kept.addConnection(*child, m_connections.size());
             continue;
+        }
+        if (unknown == UnknownBlocks::Keep) {
+            // A wire to a port the block lost since the file was written
+            // is the user's drawing: it waits for the port to return.
+            if (const std::string end = unknownPortEnd(*child, renameMap); !end.empty()) {
+                const KeptElements* before = m_keptBeforeRead != nullptr ? m_keptBeforeRead->elements : nullptr;
+                std::string instance;
+                std::string port;
+                SchematicTranslator::splitPortReference(end, instance, port);
+                if (before == nullptr || !before->touchesPort(instance, port)) {
+                    Log::note(path + ": Connection \"" + child->getValue("@name") + "\" to unknown port \"" + end +
+                              "\" is not shown; it is kept and saved unchanged.");
+                }
+                m_kept.addConnection(*child, m_connections.size());
+                continue;
+            }
         }
         const std::string droppedEnd = droppedEndOf(*child, droppedNames);
         if (!droppedEnd.empty()) {
@@ -409,13 +434,7 @@ PortInstance* Schematic::resolvePortReference(const std::string& reference,
                   "\".");
         return nullptr;
     }
-    const BlockInstance* instance = nullptr;
-    if (const auto renamed = renameMap.find(instanceName); renamed == renameMap.end()) {
-        instance = findBlockInstance(instanceName);
-    } else if (!renamed->second.empty()) {
-        instanceName = renamed->second;
-        instance = findBlockInstance(instanceName);
-    }
+    const BlockInstance* instance = readInstance(instanceName, renameMap);
     if (instance == nullptr) {
         Log::note(getFilename() + ": Removed connection to unknown block instance \"" + instanceName + "\".");
         return nullptr;
@@ -425,6 +444,46 @@ PortInstance* Schematic::resolvePortReference(const std::string& reference,
         Log::note(getFilename() + ": Removed connection to unknown port \"" + reference + "\".");
     }
     return port;
+}
+
+const BlockInstance* Schematic::readInstance(std::string& instanceName, const RenameMap& renameMap) const {
+    if (const auto renamed = renameMap.find(instanceName); renamed == renameMap.end()) {
+        return findBlockInstance(instanceName);
+    } else if (!renamed->second.empty()) {
+        instanceName = renamed->second;
+        return findBlockInstance(instanceName);
+    }
+    return nullptr;
+}
+
+std::string Schematic::unknownPortEnd(const XmlElement& connection, const RenameMap& renameMap) const {
+    std::string unknownEnd;
+    for (const char* end : {"@port1", "@port2"}) {
+        const std::string reference = connection.getValue(end);
+        std::string readName;
+        std::string portName;
+        if (!SchematicTranslator::splitPortReference(reference, readName, portName)) {
+            return {};
+        }
+        // Kept, an end goes back as written: an instance the read renamed
+        // would not be the one it names.
+        std::string instanceName = readName;
+        const BlockInstance* instance = readInstance(instanceName, renameMap);
+        if (instance == nullptr || instanceName != readName) {
+            return {};
+        }
+        if (instance->findPort(portName) != nullptr) {
+            continue;
+        }
+        // Only a port's name: any other text was never a port of the block.
+        if (!isIdentifier(portName)) {
+            return {};
+        }
+        if (unknownEnd.empty()) {
+            unknownEnd = reference;
+        }
+    }
+    return unknownEnd;
 }
 
 // ---- Frame ----

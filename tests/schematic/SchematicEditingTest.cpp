@@ -397,15 +397,31 @@ TEST(SchematicEdit, LibraryChanges) {
     EXPECT_FALSE(doc->canUndo());
 
     // Reload rebuilds the instances from their own text: a constant the
-    // block gained appears, and a wire to a port the block lost is dropped.
+    // block gained appears, and a wire to a port the block lost is kept, not
+    // shown, written back in its place, and shown again when the port returns.
     add.addConstant(std::make_unique<Constant>("bias", "0", "", true, 16, 24));
-    add.getPorts().erase(add.getPorts().begin()); // i0
-    docfix::LogCapture log;
     doc->reload();
     EXPECT_NE(doc->findBlockInstance("a")->findConstant("bias"), nullptr);
+    const std::shared_ptr<Port> i0 = add.getPorts().front();
+    add.getPorts().erase(add.getPorts().begin());
+    const std::string withWire = written(*doc);
+    docfix::LogCapture log;
+    doc->reload();
     EXPECT_EQ(doc->findConnection("g_o_"), nullptr);
-    EXPECT_EQ(log.lines, (Names{R"(NTE /p/sheet.tvs: Removed connection to unknown port "a.i0".)"}));
+    EXPECT_EQ(written(*doc), withWire);
+    EXPECT_FALSE(doc->hasKeptToShow());
+    EXPECT_EQ(log.lines, (Names{R"(NTE /p/sheet.tvs: Connection "g_o_" to unknown port "a.i0" is not )"
+                                R"(shown; it is kept and saved unchanged.)"}));
+    log.lines.clear();
+    doc->reload();
+    EXPECT_TRUE(log.lines.empty()) << "said once";
     EXPECT_FALSE(doc->canUndo());
+    add.getPorts().insert(add.getPorts().begin(), i0);
+    EXPECT_TRUE(doc->hasKeptToShow());
+    doc->reload();
+    EXPECT_NE(doc->findConnection("g_o_"), nullptr);
+    EXPECT_EQ(doc->getKeptElementCount(), 0u);
+    EXPECT_EQ(written(*doc), withWire);
 
     doc->blockRenamed("Add", "Plus");
     EXPECT_TRUE(doc->isModified());
@@ -419,7 +435,9 @@ TEST(SchematicEdit, LibraryChanges) {
     lost->updateInheritedPorts();
     EXPECT_EQ(lost->findBlockInstance("a")->findPort("i0"), nullptr);
     EXPECT_EQ(lost->findConnection("g_o_"), nullptr);
-    EXPECT_EQ(log.lines, (Names{R"(NTE /p/sheet.tvs: Removed connection to unknown port "a.i0".)"}));
+    EXPECT_EQ(lost->getKeptElementCount(), 1u);
+    EXPECT_EQ(log.lines, (Names{R"(NTE /p/sheet.tvs: Connection "g_o_" to unknown port "a.i0" is not )"
+                                R"(shown; it is kept and saved unchanged.)"}));
     EXPECT_FALSE(lost->canUndo());
     EXPECT_FALSE(lost->isModified());
 }
