@@ -7,11 +7,15 @@
 #include "SchematicFixtures.h"
 
 #include "platform/MemoryClipboard.h"
+#include "support/PropertyRuns.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <sstream>
 
 using docfix::Document;
 using docfix::LogCapture;
@@ -405,4 +409,147 @@ TEST(KeptElements, AreSavedAsTheSheetWouldSaveThemShown) {
         EXPECT_EQ(saved, written(shown));
         EXPECT_EQ(laidOut(saved, *project), saved);
     }
+}
+
+namespace {
+
+/// The project's library with block Mystery's input "i" as `inputLine`
+/// gives it: the block as another version of its file defines it.
+std::unique_ptr<Library> libraryWithMysteryInput(const std::string& inputLine) {
+    std::string text = docfix::libraryXml;
+    text.insert(text.rfind("</quentafile>"),
+                R"(<block name="Mystery" folder="Primitive\" width="32" height="32">
+   <resize constrainprop="false" allow="false"/>
+   <graphic class="rect" x1="0" y1="0" x2="32" y2="32"/>
+)" + inputLine + R"(   <port name="o" type="int" x="32" y="16" kind="output" dir="right"/>
+</block>
+)");
+    auto library = std::make_unique<Library>();
+    library->loadPrimitives(*parseXmlElement(text));
+    return library;
+}
+
+constexpr const char* mysteryInput = R"(   <port name="i" type="int" x="0" y="16" kind="input" dir="left"/>
+)";
+constexpr const char* mysteryInputRenamed = R"(   <port name="x" type="int" x="0" y="16" kind="input" dir="left"/>
+)";
+
+/// A random sheet of Mystery, Gain and Add instances, some with their port
+/// instances stored (moved off the block's places), wired output to input.
+std::string randomSheet(std::mt19937& random) {
+    const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    struct Kind {
+        const char* block;
+        std::vector<const char*> inputs;
+        std::vector<const char*> outputs;
+    };
+    const Kind kinds[] = {{"Mystery", {"i"}, {"o"}}, {"Gain", {"i"}, {"o"}}, {"Add", {"i0", "i1"}, {"o"}}};
+    std::ostringstream xml;
+    xml << R"(<schematic name="Sheet" width="2000" height="2000">)"
+        << R"(<editor gridsize="16" alignports="false" autovalue="false"/>)";
+    const size_t count = 2 + pick(5);
+    std::vector<std::pair<std::string, const Kind*>> placed;
+    for (size_t n = 0; n < count; ++n) {
+        const Kind& kind = kinds[n == 0 ? 0 : pick(std::size(kinds))];
+        const std::string name = "b" + std::to_string(n);
+        xml << "<binstance name=\"" << name << "\" block=\"" << kind.block << "\" x=\"" << 96 * n << "\" y=\""
+            << 64 * pick(8) << "\">";
+        if (pick(3) == 0) {
+            int y = 4;
+            for (const auto* ports : {&kind.inputs, &kind.outputs}) {
+                for (const char* port : *ports) {
+                    xml << "<pinstance name=\"" << port << "\" port=\"" << port << "\" x=\""
+                        << (ports == &kind.inputs ? 0 : 32) << "\" y=\"" << y << "\"/>";
+                    y += 12;
+                }
+            }
+        }
+        xml << "</binstance>";
+        placed.emplace_back(name, &kind);
+    }
+    std::vector<std::string> outputs;
+    std::vector<std::string> inputs;
+    for (const auto& [name, kind] : placed) {
+        for (const char* port : kind->outputs) {
+            outputs.push_back(name + "." + port);
+        }
+        for (const char* port : kind->inputs) {
+            inputs.push_back(name + "." + port);
+        }
+    }
+    std::shuffle(inputs.begin(), inputs.end(), random);
+    for (size_t w = 0; w < inputs.size() && pick(4) != 0; ++w) {
+        xml << "<connection name=\"c" << w << "\" port1=\"" << outputs[pick(outputs.size())] << "\" port2=\""
+            << inputs[w] << "\"/>";
+    }
+    xml << "</schematic>";
+    return xml.str();
+}
+
+} // namespace
+
+// A file read while its blocks lack a port (removed, or renamed in the
+// block's file) keeps what it holds of that port: read and written it is the
+// same text, edits treat the kept wires as the shown sheet treats its own,
+// and the port's return shows them. QUENTA_LONG_PROPERTY=N runs N sheets,
+// QUENTA_PROPERTY_SEED=S starts at S.
+TEST(KeptPorts, AreWrittenBackFollowEditsAndShowWhenThePortReturns) {
+    const Options options = docfix::quietOptions();
+    const std::unique_ptr<Library> project = libraryWithMysteryInput(mysteryInput);
+    const std::unique_ptr<Library> removed = libraryWithMysteryInput("");
+    const auto read = [&](const std::string& text, Library& library) {
+        return std::make_unique<Schematic>("/p/sheet.tvs", library, options, *parseXmlElement(text));
+    };
+    struct Edit {
+        const char* what;
+        std::function<void(Schematic&)> apply;
+    };
+    const Edit edits[] = {
+        {"nothing", [](Schematic&) {}},
+        {"the Mystery instance renamed", [](Schematic& doc) { doc.rename(doc.findBlockInstance("b0"), "r"); }},
+        {"the Mystery instance deleted",
+         [](Schematic& doc) {
+             doc.findBlockInstance("b0")->setSelected(true);
+             doc.deleteSelection();
+         }},
+        {"another instance renamed", [](Schematic& doc) { doc.rename(doc.findBlockInstance("b1"), "b0x"); }},
+    };
+    const int rounds = property_runs::sequences(60);
+    size_t keptSeen = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const uint32_t seed = property_runs::firstSeed() + static_cast<uint32_t>(round);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        // As this program writes it with the whole project.
+        const std::string text = written(*read(randomSheet(random), *project));
+        LogCapture log;
+
+        const std::unique_ptr<Schematic> lacking = read(text, *removed);
+        keptSeen += lacking->getKeptElementCount();
+        ASSERT_EQ(written(*lacking), text);
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.what);
+            const std::unique_ptr<Schematic> shown = read(text, *project);
+            const std::unique_ptr<Schematic> hidden = read(text, *removed);
+            edit.apply(*shown);
+            edit.apply(*hidden);
+            const std::string saved = written(*hidden);
+            ASSERT_EQ(saved, written(*shown));
+            ASSERT_EQ(written(*read(saved, *project)), saved);
+        }
+
+        // The block's file renamed the port; renamed back, the sheet is the
+        // sheet drawn with it.
+        const std::unique_ptr<Library> renamed = libraryWithMysteryInput(mysteryInputRenamed);
+        const std::unique_ptr<Schematic> doc = read(text, *renamed);
+        renamed->findBlock("Mystery")->findPort("x")->setName("i");
+        doc->portRenamed("Mystery", "x", "i");
+        if (doc->hasKeptToShow()) {
+            doc->reload();
+        }
+        EXPECT_FALSE(doc->hasKeptToShow());
+        EXPECT_EQ(doc->getKeptElementCount(), 0u);
+        ASSERT_EQ(written(*doc), text);
+    }
+    EXPECT_GT(keptSeen, 0u);
 }
