@@ -321,9 +321,10 @@ private:
     /// `path`; `storedBlocks` lets a schematic file's own block definition
     /// (its drawn symbol) become the block.
     void registerUnit(const CompilationUnit& unit, const std::string& path, bool storedBlocks);
-    /// Every open sheet that keeps an instance of one of `blocks`, which the
-    /// library holds now, reads itself again and shows it.
-    void showKeptInstancesOf(const std::unordered_set<std::string>& blocks);
+    /// Every open sheet that keeps what the library can show now (an
+    /// instance of a block it holds, a wire or a port record of a port the
+    /// block has again) reads itself again and shows it.
+    void showKeptElements();
     /// The file of the library block that bears `name` when it is not the
     /// block of the file `path` (the primitives file for a primitive);
     /// nothing when the name is free to `path`. A compiled node and a named

@@ -243,14 +243,12 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
 }
 
 void Controller::registerUnit(const CompilationUnit& unit, const std::string& path, bool storedBlocks) {
-    std::unordered_set<std::string> added;
     for (const Node* node : unit.nodes) {
         if (std::shared_ptr<Block> block = m_library.findBlock(node->getName())) {
             m_library.updateBlockFromNode(*node);
             blockChanged(block.get());
             continue;
         }
-        added.insert(node->getName());
         bool stored = false;
         if (storedBlocks && Project::getExtension(path) == "tvs") {
             // A schematic file keeps the symbol drawn for its block.
@@ -273,22 +271,19 @@ void Controller::registerUnit(const CompilationUnit& unit, const std::string& pa
         }
     }
     view().updateBlocksTree();
-    showKeptInstancesOf(added);
+    showKeptElements();
 }
 
-void Controller::showKeptInstancesOf(const std::unordered_set<std::string>& blocks) {
-    if (blocks.empty()) {
-        return;
-    }
+void Controller::showKeptElements() {
     // A sheet that kept instances of a block its project lacked (the file
-    // that defines it was removed, or never opened with it) shows them now.
+    // that defines it was removed, or never opened with it), or wires to a
+    // port its block lacked, shows them now.
     for (OpenDocument& document : m_documents) {
         auto* sheet = dynamic_cast<Schematic*>(document.source.get());
         if (sheet == nullptr || document.frameType != FrameType::Schematic) {
             continue;
         }
-        const auto kept = sheet->getKeptElements().instances();
-        if (std::any_of(kept.begin(), kept.end(), [&](const auto& instance) { return blocks.count(instance.second) != 0; })) {
+        if (sheet->hasKeptToShow()) {
             if (document.frame != nullptr) {
                 document.frame->blockChanged(nullptr);
                 document.frame->refresh();

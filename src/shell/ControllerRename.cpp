@@ -629,6 +629,8 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
         }
     }
     markRenamedTabsSaved(plan);
+    // A wire kept while the block lacked the new name reaches its port now.
+    showKeptElements();
     m_modifiedSinceSimulationStart = true;
     return true;
 }

@@ -461,3 +461,60 @@ TEST_F(MemberFilesTest, ASheetOpenAloneKeepsItsOwnBlockWhenAnotherFileOfItsNameC
 }
 
 } // namespace
+
+TEST_F(MemberFilesTest, AStaleCallerAddedBackKeepsItsWireToAPortItsBlockLostThroughARename) {
+    // Top.tvs, wired to Mid's port u, out of the project while Mid's u is
+    // renamed to w, then added back.
+    openWithMenu("p.tvp");
+    openWithMenu("Top.tvs");
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    menu("Project", "Remove File...");
+    menu("File", "Close");
+    renameInProperties("Mid.tvs", "u", "w");
+    ASSERT_NE(readTextFile(files.path("Top.tvs")).find("port2=\"m1.u\""), std::string::npos);
+    addFilesWithMenu("Top.tvs");
+    ASSERT_TRUE(controller().getProject().containsFile(files.path("Top.tvs")));
+
+    // A rename of Mid's other port rewrites the closed Top.tvs: its wire to
+    // u stays as drawn, the one to v follows.
+    renameInProperties("Mid.tvs", "v", "out");
+    menu("File", "Close");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(listedFiles(dialogs.shown()[0].text), std::set<std::string>{"Top.tvs"}) << dialogs.shown()[0].text;
+    const std::string top = readTextFile(files.path("Top.tvs"));
+    EXPECT_NE(top.find(R"(<connection name="speed" port1="speed.o" port2="m1.u")"), std::string::npos) << top;
+    EXPECT_NE(top.find(R"(port1="m1.out" port2="total.i0")"), std::string::npos) << top;
+    EXPECT_EQ(readBack("Top.tvs"), top.substr(top.find("   <schematic")));
+
+    // Opened, the tab shows the rest and stands as saved; Compile names the
+    // instance and the port the user drew, and Simulate refuses.
+    openWithMenu("Top.tvs");
+    auto* sheet = dynamic_cast<Schematic*>(openSource("Top.tvs"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->getConnections().size(), 3u);
+    EXPECT_EQ(sheet->getKeptElementCount(), 1u);
+    EXPECT_FALSE(sheet->isModified());
+    form.messagePane()->clear();
+    menu("Project", "Compile");
+    EXPECT_NE(pane().find("<Top:m1> [3014] No port with name u in equation m1 of node Mid."), std::string::npos)
+        << pane();
+    EXPECT_NE(simulate().find("] "), std::string::npos) << pane();
+    EXPECT_FALSE(controller().getSimulator().isRunning());
+
+    // u again: the open tab shows the wire, and is as its file.
+    renameInProperties("Mid.tvs", "w", "u");
+    ASSERT_EQ(sheet, openSource("Top.tvs"));
+    EXPECT_EQ(sheet->getKeptElementCount(), 0u);
+    ASSERT_EQ(sheet->getConnections().size(), 4u);
+    const Connection* speed = nullptr;
+    for (const auto& connection : sheet->getConnections()) {
+        if (connection->getPort2()->getInstanceName() == "m1") {
+            speed = connection.get();
+        }
+    }
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->getPort2()->getName(), "u");
+    EXPECT_FALSE(sheet->isModified());
+    EXPECT_EQ(asSaved(*sheet) + "</quentafile>\n", readBack("Top.tvs"));
+}
