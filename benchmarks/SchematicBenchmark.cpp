@@ -17,6 +17,11 @@
 // with own = 1 within twice its time with own = 0, and twice the Gains at
 // most about twice the time.
 //
+// BM_KeptPortOpen opens a chain of 1,000 or 4,000 Gains read after their
+// block lost a port: a wire from each Gain to that port, and every other
+// Gain's stored port instances, are kept. Aim: four times the Gains at most
+// about four times the time.
+//
 // The BM_Fan* figures are one Gain whose output feeds 1,000 or 4,000 Gains,
 // all wires of one net: opening it, renaming the driving Gain there and
 // back, moving one fed Gain, pasting every element and undoing a move. Aim:
@@ -268,6 +273,52 @@ void BM_KeptRename(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeptRename)->Apply(keptArguments);
+
+/// Gains g0 ... g<n-1> in a chain, each with a wire k<i> from its output to
+/// its port "gone", which Gain lacks, and every other one with its port
+/// instances stored, "gone" among them: a file read after the block lost
+/// that port, whose wires and port records are kept.
+std::string keptPortSchematic(int gains) {
+    constexpr int perRow = 50;
+    std::ostringstream out;
+    out << "<schematic name=\"KeptPort\" width=\"" << perRow * 96 + 96 << "\" height=\""
+        << (gains / perRow) * 192 + 192 << "\">\n";
+    out << "   <editor gridsize=\"16\" alignports=\"false\" autovalue=\"false\"/>\n";
+    for (int i = 0; i < gains; ++i) {
+        out << "   <binstance name=\"g" << i << "\" block=\"Gain\" x=\"" << 48 + (i % perRow) * 96
+            << "\" y=\"" << 48 + (i / perRow) * 192 << "\"";
+        if (i % 2 == 0) {
+            out << ">\n      <pinstance name=\"i\" port=\"i\" x=\"0\" y=\"16\"/>\n"
+                << "      <pinstance name=\"gone\" port=\"gone\" x=\"0\" y=\"24\"/>\n"
+                << "      <pinstance name=\"o\" port=\"o\" x=\"32\" y=\"16\"/>\n   </binstance>\n";
+        } else {
+            out << "/>\n";
+        }
+    }
+    for (int i = 1; i < gains; ++i) {
+        out << "   <connection name=\"n" << i << "\" port1=\"g" << i - 1 << ".o\" port2=\"g" << i
+            << ".i\"/>\n";
+    }
+    for (int i = 0; i < gains; ++i) {
+        out << "   <connection name=\"k" << i << "\" port1=\"g" << i << ".o\" port2=\"g" << i << ".gone\"/>\n";
+    }
+    out << "</schematic>\n";
+    return out.str();
+}
+
+/// The sheet of `keptPortSchematic` opened (Gains: 1,000 or 4,000).
+void BM_KeptPortOpen(benchmark::State& state) {
+    KeptFixture& f = keptFixture();
+    const std::string text = keptPortSchematic(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto schematic = std::make_unique<Schematic>("/bench/KeptPort.tvs", f.library, f.options, *parseText(text));
+        benchmark::DoNotOptimize(schematic->findConnection("n1"));
+        state.PauseTiming();
+        schematic.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeptPortOpen)->Arg(1000)->Arg(4000)->ArgName("gains")->Unit(benchmark::kMillisecond);
 
 /// Every element of the sheet copied and pasted, timed; each paste is
 /// undone untimed. A paste may drop `mayDrop` of the copied wires.

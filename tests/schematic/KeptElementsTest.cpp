@@ -536,6 +536,10 @@ TEST(KeptPorts, AreWrittenBackFollowEditsAndShowWhenThePortReturns) {
             const std::string saved = written(*hidden);
             ASSERT_EQ(saved, written(*shown));
             ASSERT_EQ(written(*read(saved, *project)), saved);
+            if (hidden->canUndo()) {
+                hidden->undo();
+                ASSERT_EQ(written(*hidden), text);
+            }
         }
 
         // The block's file renamed the port; renamed back, the sheet is the
