@@ -263,8 +263,8 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
                                                             : BlockInstance::UnknownPorts::Drop);
         for (const std::string& port : instance->getKeptPortNames()) {
             if (m_keptBeforeRead == nullptr || m_keptBeforeRead->ports.count({readName, port}) == 0) {
-                Log::note(path + ": Port instance \"" + readName + "." + port +
-                          "\" of unknown port is not shown; it is kept and saved unchanged.");
+                Log::note(path + ": Port instance \"" + readName + "." + port + "\" of a port block \"" +
+                          blockName + "\" lacks is not shown; it is kept and saved unchanged.");
             }
         }
         // Instances and wires share one name space: a pasted instance named

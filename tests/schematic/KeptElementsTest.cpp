@@ -557,3 +557,41 @@ TEST(KeptPorts, AreWrittenBackFollowEditsAndShowWhenThePortReturns) {
     }
     EXPECT_GT(keptSeen, 0u);
 }
+
+TEST(KeptPorts, AreNotedWhenFirstKeptAndAPasteStillDropsThem) {
+    // Gain1 stores a port instance of "gone" and has a wire to it.
+    const char* const text = R"(<schematic name="Sheet" width="640" height="480">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="Gain1" block="Gain" x="128" y="96">
+      <pinstance name="gone" port="gone" x="0" y="24"/>
+      <pinstance name="i" port="i" x="0" y="16"/>
+      <pinstance name="o" port="o" x="32" y="16"/>
+   </binstance>
+   <binstance name="Add1" block="Add" x="240" y="104"/>
+   <connection name="w" port1="Add1.o" port2="Gain1.gone"/>
+</schematic>)";
+    LogCapture log;
+    Document doc(text);
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{R"(NTE /p/sheet.tvs: Port instance "Gain1.gone" of a port block "Gain" lacks is not shown; )"
+                     R"(it is kept and saved unchanged.)",
+                     R"(NTE /p/sheet.tvs: Connection "w" to unknown port "Gain1.gone" is not shown; it is kept )"
+                     R"(and saved unchanged.)"}));
+    EXPECT_EQ(doc->getConnections().size(), 0u);
+    EXPECT_EQ(doc->getKeptElementCount(), 1u);
+    // Undo and reload read what they kept without a word.
+    log.lines.clear();
+    doc->reload();
+    doc->rename(doc->findBlockInstance("Add1"), "A");
+    doc->undo();
+    EXPECT_TRUE(log.lines.empty());
+
+    // Pasted, the same text drops both, as before.
+    Document target;
+    paste(*target, std::string(text).substr(std::string(text).find("   <binstance")));
+    EXPECT_EQ(target->getKeptElementCount(), 0u);
+    EXPECT_EQ(target->findBlockInstance("Gain1")->getKeptPortNames(), std::vector<std::string>{});
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
+                        R"(NTE /p/sheet.tvs: Removed connection to unknown port "Gain1.gone".)"),
+              log.lines.end());
+}
