@@ -6,6 +6,9 @@
 
 #include "SchematicFixtures.h"
 
+#include "compiler/CompilerMessages.h"
+#include "compiler/Node.h"
+#include "compiler/SchematicTranslator.h"
 #include "platform/MemoryClipboard.h"
 #include "support/PropertyRuns.h"
 #include "support/TestSupport.h"
@@ -579,6 +582,11 @@ TEST(KeptPorts, AreNotedWhenFirstKeptAndAPasteStillDropsThem) {
                      R"(and saved unchanged.)"}));
     EXPECT_EQ(doc->getConnections().size(), 0u);
     EXPECT_EQ(doc->getKeptElementCount(), 1u);
+    // Compiled, the wire is the error it is, named as drawn.
+    CompilerMessages messages;
+    SchematicTranslator(messages).translate(*parseXmlElement(doc->getCompileText()), "/p/sheet.tvs");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.get(0)->text, "Block Gain has no port gone for connection w of instance Gain1.");
     // Undo and reload read what they kept without a word.
     log.lines.clear();
     doc->reload();
