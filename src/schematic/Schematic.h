@@ -422,8 +422,11 @@ private:
     const BlockInstance* readInstance(std::string& instanceName, const RenameMap& renameMap) const;
     /// A connection of a read whose ends all name shown instances, some a
     /// port its instance lacks, by the names the text gave them: the first
-    /// such end, else "".
-    std::string unknownPortEnd(const XmlElement& connection, const RenameMap& renameMap) const;
+    /// such end, else "". `ends` gets the port instances that the ends name
+    /// as far as they resolve, so that a wire whose ends both do is not
+    /// resolved twice.
+    std::string unknownPortEnd(const XmlElement& connection, const RenameMap& renameMap,
+                               PortInstance* (&ends)[2]) const;
     /// The name index learns the names the kept elements use.
     void keptChanged();
     /// The wires of the nets through the given ports (wires that share a

@@ -288,10 +288,16 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
             m_kept.addConnection(*child, m_connections.size());
             continue;
         }
+        const std::string droppedEnd = droppedEndOf(*child, droppedNames);
+        if (!droppedEnd.empty()) {
+            Log::note(path + ": Removed connection to unknown block instance \"" + droppedEnd + "\".");
+            continue;
+        }
+        PortInstance* ends[2] = {nullptr, nullptr};
         if (unknown == UnknownBlocks::Keep) {
             // A wire to a port the block lost since the file was written
             // is the user's drawing: it waits for the port to return.
-            if (const std::string end = unknownPortEnd(*child, renameMap); !end.empty()) {
+            if (const std::string end = unknownPortEnd(*child, renameMap, ends); !end.empty()) {
                 const KeptElements* before = m_keptBeforeRead != nullptr ? m_keptBeforeRead->elements : nullptr;
                 std::string instance;
                 std::string port;
@@ -304,14 +310,13 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
                 continue;
             }
         }
-        const std::string droppedEnd = droppedEndOf(*child, droppedNames);
-        if (!droppedEnd.empty()) {
-            Log::note(path + ": Removed connection to unknown block instance \"" + droppedEnd + "\".");
-            continue;
-        }
         const std::string readName = child->getValue("@name");
-        PortInstance* port1 = resolvePortReference(child->getValue("@port1"), renameMap);
-        PortInstance* port2 = resolvePortReference(child->getValue("@port2"), renameMap);
+        PortInstance* port1 = ends[0] != nullptr && ends[1] != nullptr
+                                  ? ends[0]
+                                  : resolvePortReference(child->getValue("@port1"), renameMap);
+        PortInstance* port2 = ends[0] != nullptr && ends[1] != nullptr
+                                  ? ends[1]
+                                  : resolvePortReference(child->getValue("@port2"), renameMap);
         if (port1 == nullptr || port2 == nullptr) {
             continue;
         }
@@ -456,10 +461,11 @@ const BlockInstance* Schematic::readInstance(std::string& instanceName, const Re
     return nullptr;
 }
 
-std::string Schematic::unknownPortEnd(const XmlElement& connection, const RenameMap& renameMap) const {
+std::string Schematic::unknownPortEnd(const XmlElement& connection, const RenameMap& renameMap,
+                                      PortInstance* (&ends)[2]) const {
     std::string unknownEnd;
-    for (const char* end : {"@port1", "@port2"}) {
-        const std::string reference = connection.getValue(end);
+    for (int i = 0; i < 2; ++i) {
+        const std::string reference = connection.getValue(i == 0 ? "@port1" : "@port2");
         std::string readName;
         std::string portName;
         if (!SchematicTranslator::splitPortReference(reference, readName, portName)) {
@@ -469,14 +475,17 @@ std::string Schematic::unknownPortEnd(const XmlElement& connection, const Rename
         // would not be the one it names.
         std::string instanceName = readName;
         const BlockInstance* instance = readInstance(instanceName, renameMap);
-        if (instance == nullptr || instanceName != readName) {
+        if (instance == nullptr) {
             return {};
         }
-        if (instance->findPort(portName) != nullptr) {
+        if (PortInstance* port = instance->findPort(portName)) {
+            ends[i] = port;
             continue;
         }
-        // Only a port's name: any other text was never a port of the block.
-        if (!isIdentifier(portName)) {
+        // Only a port's name, of an instance under the name written: any
+        // other text was never a port of the block, and an instance the read
+        // renamed is not the one a kept end would name.
+        if (instanceName != readName || !isIdentifier(portName)) {
             return {};
         }
         if (unknownEnd.empty()) {
