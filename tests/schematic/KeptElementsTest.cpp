@@ -576,10 +576,10 @@ TEST(KeptPorts, AreNotedWhenFirstKeptAndAPasteStillDropsThem) {
     LogCapture log;
     Document doc(text);
     EXPECT_EQ(log.lines,
-              (std::vector<std::string>{R"(NTE /p/sheet.tvs: Port instance "Gain1.gone" of a port block "Gain" lacks is not shown; )"
-                     R"(it is kept and saved unchanged.)",
-                     R"(NTE /p/sheet.tvs: Connection "w" to unknown port "Gain1.gone" is not shown; it is kept )"
-                     R"(and saved unchanged.)"}));
+              (std::vector<std::string>{R"(NTE /p/sheet.tvs: Port instance "Gain1.gone" of a port block "Gain" )"
+                                        R"(lacks is not shown; it is kept and saved unchanged.)",
+                                        R"(NTE /p/sheet.tvs: Connection "w" to unknown port "Gain1.gone" is )"
+                                        R"(not shown; it is kept and saved unchanged.)"}));
     EXPECT_EQ(doc->getConnections().size(), 0u);
     EXPECT_EQ(doc->getKeptElementCount(), 1u);
     // Compiled, the wire is the error it is, named as drawn.
