@@ -1,7 +1,8 @@
 #pragma once
 /// What a schematic file held that the library cannot resolve: the instances
-/// of unknown blocks and the wires that touch them, each a copy of its
-/// element as read. The schematic owns one; it shows none of them and writes
+/// of unknown blocks and the wires that touch them, and the wires to a port
+/// that the block of a shown instance lacks, each a copy of its element as
+/// read. The schematic owns one; it shows none of them and writes
 /// each back in its own place among the shown elements (before the shown
 /// element that followed it when read), in files, in the compiled text and in
 /// undo snapshots, never on the clipboard.

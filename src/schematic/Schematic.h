@@ -175,7 +175,8 @@ public:
         Drop,
         /// Kept as read with its connections, not shown, and written back
         /// (a file, which may have been opened without its project, and undo
-        /// snapshots, which hold what the file kept).
+        /// snapshots, which hold what the file kept); so are the wires and
+        /// `pinstance`s of ports that the block of a shown instance lacks.
         Keep,
     };
     /// Merges a `schematic` element into the document; what it adds is
@@ -185,7 +186,8 @@ public:
     /// instance, judged once every wire is read. A reference means an
     /// instance of the read first, else one the document had before;
     /// instances of unknown blocks are skipped or kept (`unknown`), unknown
-    /// instances and ports are noted in the log and skipped. Names the
+    /// instances are noted in the log and skipped, and so are unknown ports
+    /// unless `unknown` keeps them. Names the
     /// document kept before the read are taken: a wire named like one of
     /// another net gets a number too. `dropWires`, when given, is called with
     /// the position of the read's first wire once every wire is read, to
