@@ -169,7 +169,6 @@ void KeptElements::reindex() {
     m_wiresNamed.clear();
     m_wires.clear();
     m_routes.clear();
-    m_nets.clear();
     m_netsKnown = false;
     for (const auto& instance : m_instances) {
         indexInstance(asElement(instance));
@@ -327,10 +326,11 @@ bool KeptElements::renameBlock(const std::string& oldName, const std::string& ne
 
 void KeptElements::findNets() {
     // Kept wires that share an end are one net, whatever the shown ends say.
-    DisjointSets groups(m_wires.size());
+    const std::size_t count = m_wires.size();
+    DisjointSets groups(count);
     std::unordered_map<std::string_view, std::size_t> firstAtEnd;
-    firstAtEnd.reserve(m_wires.size() * 2);
-    for (std::size_t i = 0; i < m_wires.size(); ++i) {
+    firstAtEnd.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
         for (const std::string& end : m_wires[i].ends) {
             const auto [found, added] = firstAtEnd.try_emplace(end, i);
             if (!added) {
@@ -338,21 +338,44 @@ void KeptElements::findNets() {
             }
         }
     }
-    m_nets.clear();
+    // Nets numbered in the order of their first wires; an end a wire before
+    // it in the net gave is left out, as it gives the same name again.
     constexpr std::size_t none = std::size_t(-1);
-    std::vector<std::size_t> netOfRoot(m_wires.size(), none);
-    for (std::size_t i = 0; i < m_wires.size(); ++i) {
-        std::size_t& found = netOfRoot[groups.find(i)];
-        if (found == none) {
-            found = m_nets.size();
+    std::vector<std::size_t> netOfRoot(count, none);
+    std::vector<std::size_t> netOf(count);
+    std::vector<bool> firstEnd(count * 2);
+    m_nets.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t& net = netOfRoot[groups.find(i)];
+        if (net == none) {
+            net = m_nets.size();
             m_nets.emplace_back();
         }
-        Net& net = m_nets[found];
-        net.wires.push_back(i);
+        netOf[i] = net;
+        ++m_nets[net].wires;
         for (std::size_t end = 0; end < 2; ++end) {
-            // An end the net gave before gives the same name again.
-            if (firstAtEnd.at(m_wires[i].ends[end]) == i) {
-                net.ends.push_back(i * 2 + end);
+            firstEnd[i * 2 + end] = firstAtEnd.at(m_wires[i].ends[end]) == i;
+            m_nets[net].ends += firstEnd[i * 2 + end] ? 1 : 0;
+        }
+    }
+    // Counts to starts, then each net's wires and ends in their places.
+    NetStart next;
+    for (NetStart& net : m_nets) {
+        const NetStart size = net;
+        net = next;
+        next.wires += size.wires;
+        next.ends += size.ends;
+    }
+    m_nets.push_back(next);
+    std::vector<NetStart> fill(m_nets.begin(), m_nets.end() - 1);
+    m_netWires.resize(next.wires);
+    m_netEnds.resize(next.ends);
+    for (std::size_t i = 0; i < count; ++i) {
+        NetStart& at = fill[netOf[i]];
+        m_netWires[at.wires++] = i;
+        for (std::size_t end = 0; end < 2; ++end) {
+            if (firstEnd[i * 2 + end]) {
+                m_netEnds[at.ends++] = i * 2 + end;
             }
         }
     }
@@ -368,18 +391,16 @@ bool KeptElements::nameConnections(const std::function<std::string(const std::st
         findNets();
     }
     std::vector<std::string> left;
-    for (const Net& net : m_nets) {
+    for (std::size_t net = 0; net + 1 < m_nets.size(); ++net) {
         std::string name;
-        for (const std::size_t end : net.ends) {
-            name = netName(m_wires[end / 2].ends[end % 2]);
-            if (!name.empty()) {
-                break;
-            }
+        for (std::size_t end = m_nets[net].ends; end < m_nets[net + 1].ends && name.empty(); ++end) {
+            name = netName(m_wires[m_netEnds[end] / 2].ends[m_netEnds[end] % 2]);
         }
         if (name.empty()) {
             continue;
         }
-        for (const std::size_t wire : net.wires) {
+        for (std::size_t k = m_nets[net].wires; k < m_nets[net + 1].wires; ++k) {
+            const std::size_t wire = m_netWires[k];
             if (m_wires[wire].name != name) {
                 left.push_back(m_wires[wire].name);
                 renameWire(wire, name);

@@ -182,15 +182,19 @@ private:
     };
     /// One per kept wire, in list order.
     std::vector<Wire> m_wires;
-    /// Kept wires that share an end, one net: their positions ascending,
-    /// and their ends, each once, in the order the wires give them (as
-    /// position * 2 + 0 for the first end, + 1 for the second).
-    struct Net {
-        std::vector<std::size_t> wires;
-        std::vector<std::size_t> ends;
+    /// Kept wires that share an end are one net. Net n holds the wires
+    /// `m_netWires[m_nets[n].wires .. m_nets[n + 1].wires)`, ascending, and
+    /// their ends, each once, in the order the wires give them, likewise in
+    /// `m_netEnds` (as position * 2 + 0 for the first end, + 1 for the
+    /// second); the last entry of `m_nets` only closes the ranges. Known
+    /// when `m_netsKnown`; an edit that moves wire ends forgets them.
+    struct NetStart {
+        std::size_t wires = 0;
+        std::size_t ends = 0;
     };
-    /// Known when `m_netsKnown`; an edit that moves wire ends forgets them.
-    std::vector<Net> m_nets;
+    std::vector<NetStart> m_nets;
+    std::vector<std::size_t> m_netWires;
+    std::vector<std::size_t> m_netEnds;
     bool m_netsKnown = false;
     /// The kept wires written with a route of two points or more (and no
     /// more than a wire holds), in list order, with that route.
