@@ -210,7 +210,8 @@ std::string keptSchematic(int gains, bool ownNames, bool routed = false) {
         const int x = 48 + (i % perRow) * 96;
         const int y = 48 + (i / perRow) * 192;
         out << ">\n";
-        for (const auto& [px, py] : {std::pair{x + 32, y + 16}, {x + 48, y + 16}, {x + 48, y + 112}, {x, y + 112}}) {
+        for (const auto& [px, py] :
+             {std::pair{x + 32, y + 16}, {x + 48, y + 16}, {x + 48, y + 112}, {x, y + 112}}) {
             out << "      <point x=\"" << px << "\" y=\"" << py << "\"/>\n";
         }
         out << "   </connection>\n";

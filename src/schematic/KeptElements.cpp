@@ -474,7 +474,8 @@ std::vector<std::pair<std::string, KeptElements::RouteEnd>> KeptElements::routed
     for (const Route& route : m_routes) {
         const std::vector<Point>& points = route.points;
         const Wire& wire = m_wires[route.wire];
-        ends.emplace_back(wire.ends[0], RouteEnd{points.back(), sideOf(points.back(), points[points.size() - 2])});
+        ends.emplace_back(wire.ends[0],
+                          RouteEnd{points.back(), sideOf(points.back(), points[points.size() - 2])});
         ends.emplace_back(wire.ends[1], RouteEnd{points.front(), sideOf(points.front(), points[1])});
     }
     return ends;

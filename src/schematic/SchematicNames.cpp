@@ -131,7 +131,8 @@ void SchematicNames::setKeptNames(std::set<std::string> names) {
     m_kept = std::move(names);
 }
 
-void SchematicNames::changeKeptNames(const std::vector<std::string>& taken, const std::vector<std::string>& left) {
+void SchematicNames::changeKeptNames(const std::vector<std::string>& taken,
+                                     const std::vector<std::string>& left) {
     for (const std::string& name : left) {
         if (m_kept.erase(name) != 0) {
             m_uniqueNames.freed(name);
