@@ -15,7 +15,10 @@
 // which makes every net's name a kept one that only its net may bear) and
 // with kept wires that bear names of their own (own = 0). Aim: each step
 // with own = 1 within twice its time with own = 0, and twice the Gains at
-// most about twice the time.
+// most about twice the time. BM_KeptRenameRouted renames as BM_KeptRename
+// (own = 1) with every kept wire routed, as a saved sheet has them: the
+// routes follow what they end on, and an edit should cost about what it
+// costs without them.
 //
 // BM_KeptPortOpen opens a chain of 1,000 or 4,000 Gains read after their
 // block lost a port: a wire from each Gain to that port, and every other
@@ -182,8 +185,9 @@ constexpr const char* gainLibraryXml = R"(<quentafile version="1.0">
 
 /// Gains g0 ... g<n-1> in a chain (wire n<i> into g<i>), and on the output
 /// of each an instance u<i> of the unknown block Mystery with its wire,
-/// named n<i+1> (its net's) when `ownNames`, else k<i>.
-std::string keptSchematic(int gains, bool ownNames) {
+/// named n<i+1> (its net's) when `ownNames`, else k<i>; with a route of
+/// four points from the Gain's output when `routed`.
+std::string keptSchematic(int gains, bool ownNames, bool routed = false) {
     constexpr int perRow = 50;
     std::ostringstream out;
     out << "<schematic name=\"Kept\" width=\"" << perRow * 96 + 96 << "\" height=\""
@@ -203,7 +207,19 @@ std::string keptSchematic(int gains, bool ownNames) {
     }
     for (int i = 0; i < gains; ++i) {
         out << "   <connection name=\"" << (ownNames ? "n" + std::to_string(i + 1) : "k" + std::to_string(i))
-            << "\" port1=\"g" << i << ".o\" port2=\"u" << i << ".i\"/>\n";
+            << "\" port1=\"g" << i << ".o\" port2=\"u" << i << ".i\"";
+        if (!routed) {
+            out << "/>\n";
+            continue;
+        }
+        const int x = 48 + (i % perRow) * 96;
+        const int y = 48 + (i / perRow) * 192;
+        out << ">\n";
+        for (const auto& [px, py] :
+             {std::pair{x + 32, y + 16}, {x + 48, y + 16}, {x + 48, y + 112}, {x, y + 112}}) {
+            out << "      <point x=\"" << px << "\" y=\"" << py << "\"/>\n";
+        }
+        out << "   </connection>\n";
     }
     out << "</schematic>\n";
     return out.str();
@@ -256,21 +272,25 @@ void BM_KeptOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_KeptOpen)->Apply(keptArguments);
 
-/// A net in the middle renamed to r and back, one rename a step.
-void BM_KeptRename(benchmark::State& state) {
-    const int gains = static_cast<int>(state.range(0));
-    std::unique_ptr<Schematic> schematic = openKept(state, keptSchematic(gains, state.range(1) != 0));
+/// Net n<gains/2> renamed to r and back, one rename a step.
+void renameMiddleNet(benchmark::State& state, Schematic& schematic, int gains) {
     const std::string name = "n" + std::to_string(gains / 2);
     bool away = true;
     for (auto _ : state) {
         const std::string& from = away ? name : std::string("r");
         const std::string& to = away ? std::string("r") : name;
-        schematic->rename(schematic->findConnection(from), to);
+        schematic.rename(schematic.findConnection(from), to);
         away = !away;
     }
-    if (schematic->findConnection(away ? name : "r") == nullptr) {
+    if (schematic.findConnection(away ? name : "r") == nullptr) {
         state.SkipWithError("the net did not take its name back");
     }
+}
+
+void BM_KeptRename(benchmark::State& state) {
+    const int gains = static_cast<int>(state.range(0));
+    std::unique_ptr<Schematic> schematic = openKept(state, keptSchematic(gains, state.range(1) != 0));
+    renameMiddleNet(state, *schematic, gains);
 }
 BENCHMARK(BM_KeptRename)->Apply(keptArguments);
 
@@ -319,6 +339,15 @@ void BM_KeptPortOpen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeptPortOpen)->Arg(1000)->Arg(4000)->ArgName("gains")->Unit(benchmark::kMillisecond);
+
+/// As BM_KeptRename (own = 1), with every kept wire routed: each edit asks
+/// where the shown end of every routed kept wire lies.
+void BM_KeptRenameRouted(benchmark::State& state) {
+    const int gains = static_cast<int>(state.range(0));
+    std::unique_ptr<Schematic> schematic = openKept(state, keptSchematic(gains, true, true));
+    renameMiddleNet(state, *schematic, gains);
+}
+BENCHMARK(BM_KeptRenameRouted)->ArgName("gains")->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 /// Every element of the sheet copied and pasted, timed; each paste is
 /// undone untimed. A paste may drop `mayDrop` of the copied wires.

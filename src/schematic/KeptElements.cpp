@@ -50,6 +50,31 @@ std::pair<std::string, std::string> splitEnd(const std::string& reference) {
     return parts;
 }
 
+/// The route points a connection element holds, or none when it holds more
+/// than a wire can.
+std::optional<std::vector<Point>> routeOf(const XmlElement& connection) {
+    std::vector<Point> points;
+    for (const XmlElement* point : connection.getChildElements("point")) {
+        points.push_back({point->getInt("@x"), point->getInt("@y")});
+    }
+    if (points.size() > std::size_t(Connection::maxPoints)) {
+        return std::nullopt;
+    }
+    return points;
+}
+
+/// The side a route leaves its point `from` to, towards `towards`; free for
+/// a route that does not leave it.
+Position sideOf(Point from, Point towards) {
+    if (towards.x != from.x) {
+        return towards.x > from.x ? Position::Right : Position::Left;
+    }
+    if (towards.y != from.y) {
+        return towards.y > from.y ? Position::Down : Position::Up;
+    }
+    return Position::Free;
+}
+
 template <typename Entry> const XmlElement& asElement(const Entry& entry) {
     return *entry.node->asElement();
 }
@@ -100,7 +125,7 @@ void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefor
 
 void KeptElements::addConnection(const XmlElement& element, std::size_t shownBefore) {
     m_connections.push_back({copyOf(element), shownBefore});
-    indexConnection(asElement(m_connections.back()));
+    indexConnection(m_connections.size() - 1);
 }
 
 void KeptElements::shownRemoved(Kind kind, const std::vector<std::size_t>& positions) {
@@ -120,13 +145,21 @@ void KeptElements::indexInstance(const XmlElement& element) {
     ++m_instanceNames[element.getValue("@name")];
 }
 
-void KeptElements::indexConnection(const XmlElement& element) {
-    m_wiresNamed[element.getValue("@name")].push_back(&element);
-    for (const WireEnd& end : wireEnds) {
-        std::string reference = element.getValue(end.path);
-        ++m_endInstances[splitEnd(reference).first];
-        ++m_endReferences[std::move(reference)];
+void KeptElements::indexConnection(std::size_t position) {
+    const XmlElement& element = asElement(m_connections[position]);
+    Wire& wire = m_wires.emplace_back();
+    wire.name = element.getValue("@name");
+    m_wiresNamed[wire.name].insert(position);
+    for (int i = 0; i < 2; ++i) {
+        wire.ends[i] = element.getValue(wireEnds[i].path);
+        ++m_endInstances[splitEnd(wire.ends[i]).first];
+        ++m_endReferences[wire.ends[i]];
     }
+    std::optional<std::vector<Point>> route = routeOf(element);
+    if (route && route->size() >= 2) {
+        m_routes.push_back({position, std::move(*route)});
+    }
+    m_netsKnown = false;
 }
 
 void KeptElements::reindex() {
@@ -134,12 +167,27 @@ void KeptElements::reindex() {
     m_endInstances.clear();
     m_endReferences.clear();
     m_wiresNamed.clear();
+    m_wires.clear();
+    m_routes.clear();
+    m_netsKnown = false;
     for (const auto& instance : m_instances) {
         indexInstance(asElement(instance));
     }
-    for (const auto& connection : m_connections) {
-        indexConnection(asElement(connection));
+    for (std::size_t i = 0; i < m_connections.size(); ++i) {
+        indexConnection(i);
     }
+}
+
+void KeptElements::renameWire(std::size_t position, const std::string& name) {
+    Wire& wire = m_wires[position];
+    const auto old = m_wiresNamed.find(wire.name);
+    old->second.erase(position);
+    if (old->second.empty()) {
+        m_wiresNamed.erase(old);
+    }
+    wire.name = name;
+    m_wiresNamed[name].insert(position);
+    asMutableElement(m_connections[position]).setAttribute("name", name);
 }
 
 // ---- Names ----
@@ -178,10 +226,15 @@ bool KeptElements::isNetNameAt(const std::string& name,
     if (named == m_wiresNamed.end()) {
         return false;
     }
-    return std::all_of(named->second.begin(), named->second.end(), [&ownEnd](const XmlElement* wire) {
-        return std::any_of(std::begin(wireEnds), std::end(wireEnds),
-                           [&](const WireEnd& end) { return ownEnd(wire->getValue(end.path)); });
+    return std::all_of(named->second.begin(), named->second.end(), [&](std::size_t wire) {
+        const std::string(&ends)[2] = m_wires[wire].ends;
+        return ownEnd(ends[0]) || ownEnd(ends[1]);
     });
+}
+
+bool KeptElements::usesName(const std::string& name) const {
+    return !name.empty() && (m_instanceNames.count(name) != 0 || m_wiresNamed.count(name) != 0 ||
+                             m_endInstances.count(name) != 0);
 }
 
 bool KeptElements::touchesInstance(const std::string& instance) const {
@@ -278,94 +331,112 @@ bool KeptElements::renameBlock(const std::string& oldName, const std::string& ne
     return changed;
 }
 
-bool KeptElements::nameConnections(const std::function<std::string(const std::string& end)>& netName) {
-    if (m_connections.empty()) {
-        return false;
-    }
+void KeptElements::findNets() {
     // Kept wires that share an end are one net, whatever the shown ends say.
-    DisjointSets groups(m_connections.size());
-    std::unordered_map<std::string, std::size_t> firstAtEnd;
-    for (std::size_t i = 0; i < m_connections.size(); ++i) {
-        for (const WireEnd& end : wireEnds) {
-            const auto [found, added] = firstAtEnd.try_emplace(asElement(m_connections[i]).getValue(end.path), i);
+    const std::size_t count = m_wires.size();
+    DisjointSets groups(count);
+    std::unordered_map<std::string_view, std::size_t> firstAtEnd;
+    firstAtEnd.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const std::string& end : m_wires[i].ends) {
+            const auto [found, added] = firstAtEnd.try_emplace(end, i);
             if (!added) {
                 groups.join(i, found->second);
             }
         }
     }
-    std::unordered_map<std::size_t, std::string> nameOfGroup;
-    for (std::size_t i = 0; i < m_connections.size(); ++i) {
-        const std::size_t group = groups.find(i);
-        if (nameOfGroup.count(group) != 0) {
-            continue;
+    // Nets numbered in the order of their first wires; an end a wire before
+    // it in the net gave is left out, as it gives the same name again.
+    constexpr std::size_t none = std::size_t(-1);
+    std::vector<std::size_t> netOfRoot(count, none);
+    std::vector<std::size_t> netOf(count);
+    std::vector<bool> firstEnd(count * 2);
+    m_nets.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t& net = netOfRoot[groups.find(i)];
+        if (net == none) {
+            net = m_nets.size();
+            m_nets.emplace_back();
         }
-        for (const WireEnd& end : wireEnds) {
-            std::string name = netName(asElement(m_connections[i]).getValue(end.path));
-            if (!name.empty()) {
-                nameOfGroup.emplace(group, std::move(name));
-                break;
+        netOf[i] = net;
+        ++m_nets[net].wires;
+        for (std::size_t end = 0; end < 2; ++end) {
+            firstEnd[i * 2 + end] = firstAtEnd.at(m_wires[i].ends[end]) == i;
+            m_nets[net].ends += firstEnd[i * 2 + end] ? 1 : 0;
+        }
+    }
+    // Counts to starts, then each net's wires and ends in their places.
+    NetStart next;
+    for (NetStart& net : m_nets) {
+        const NetStart size = net;
+        net = next;
+        next.wires += size.wires;
+        next.ends += size.ends;
+    }
+    m_nets.push_back(next);
+    std::vector<NetStart> fill(m_nets.begin(), m_nets.end() - 1);
+    m_netWires.resize(next.wires);
+    m_netEnds.resize(next.ends);
+    for (std::size_t i = 0; i < count; ++i) {
+        NetStart& at = fill[netOf[i]];
+        m_netWires[at.wires++] = i;
+        for (std::size_t end = 0; end < 2; ++end) {
+            if (firstEnd[i * 2 + end]) {
+                m_netEnds[at.ends++] = i * 2 + end;
             }
         }
     }
-    bool changed = false;
-    for (std::size_t i = 0; i < m_connections.size(); ++i) {
-        const auto named = nameOfGroup.find(groups.find(i));
-        XmlElement& element = asMutableElement(m_connections[i]);
-        if (named != nameOfGroup.end() && element.getValue("@name") != named->second) {
-            element.setAttribute("name", named->second);
-            changed = true;
+    m_netsKnown = true;
+}
+
+bool KeptElements::nameConnections(const std::function<std::string(const std::string& end)>& netName,
+                                   NameChanges* changes) {
+    if (m_connections.empty()) {
+        return false;
+    }
+    if (!m_netsKnown) {
+        findNets();
+    }
+    std::vector<std::string> left;
+    for (std::size_t net = 0; net + 1 < m_nets.size(); ++net) {
+        std::string name;
+        for (std::size_t end = m_nets[net].ends; end < m_nets[net + 1].ends && name.empty(); ++end) {
+            name = netName(m_wires[m_netEnds[end] / 2].ends[m_netEnds[end] % 2]);
+        }
+        if (name.empty()) {
+            continue;
+        }
+        for (std::size_t k = m_nets[net].wires; k < m_nets[net + 1].wires; ++k) {
+            const std::size_t wire = m_netWires[k];
+            if (m_wires[wire].name != name) {
+                left.push_back(m_wires[wire].name);
+                renameWire(wire, name);
+                if (changes != nullptr) {
+                    changes->taken.push_back(name);
+                }
+            }
         }
     }
-    if (changed) {
-        reindex();
+    if (changes != nullptr) {
+        for (std::string& name : left) {
+            if (!name.empty() && !usesName(name)) {
+                changes->left.push_back(std::move(name));
+            }
+        }
     }
-    return changed;
+    return !left.empty();
 }
-
-namespace {
-
-/// The route points a connection element holds, or none when it holds more
-/// than a wire can.
-std::optional<std::vector<Point>> routeOf(const XmlElement& connection) {
-    std::vector<Point> points;
-    for (const XmlElement* point : connection.getChildElements("point")) {
-        points.push_back({point->getInt("@x"), point->getInt("@y")});
-    }
-    if (points.size() > std::size_t(Connection::maxPoints)) {
-        return std::nullopt;
-    }
-    return points;
-}
-
-/// The side a route leaves its point `from` to, towards `towards`; free for
-/// a route that does not leave it.
-Position sideOf(Point from, Point towards) {
-    if (towards.x != from.x) {
-        return towards.x > from.x ? Position::Right : Position::Left;
-    }
-    if (towards.y != from.y) {
-        return towards.y > from.y ? Position::Down : Position::Up;
-    }
-    return Position::Free;
-}
-
-} // namespace
 
 bool KeptElements::followShownEnds(const std::function<std::optional<RouteEnd>(const std::string& end)>& shownEnd) {
     bool changed = false;
-    for (Kept& kept : m_connections) {
-        const XmlElement& element = asElement(kept);
-        const std::optional<std::vector<Point>> route = routeOf(element);
-        if (!route || route->size() < 2) {
-            continue;
-        }
-        const std::vector<Point>& points = *route;
+    for (Route& route : m_routes) {
+        const std::vector<Point>& points = route.points;
         const RouteEnd written[2] = {{points.front(), sideOf(points.front(), points[1])},
                                      {points.back(), sideOf(points.back(), points[points.size() - 2])}};
         RouteEnd ends[2] = {written[0], written[1]};
         bool moved = false;
         for (int i = 0; i < 2; ++i) {
-            if (const std::optional<RouteEnd> shown = shownEnd(element.getValue(wireEnds[i].path))) {
+            if (const std::optional<RouteEnd> shown = shownEnd(m_wires[route.wire].ends[i])) {
                 moved = moved || !(shown->at == written[i].at);
                 ends[i] = *shown;
             }
@@ -378,6 +449,8 @@ bool KeptElements::followShownEnds(const std::function<std::optional<RouteEnd>(c
         const int count = Connection::followEnds(fresh, int(points.size()), ends[0].at, ends[0].dir, ends[1].at,
                                                  ends[1].dir);
         // The element again with the new route, its other children as they were.
+        Kept& kept = m_connections[route.wire];
+        const XmlElement& element = asElement(kept);
         auto rerouted = std::make_unique<XmlElement>(element.getName());
         for (const auto& [name, value] : element.attributes()) {
             rerouted->setAttribute(name, value);
@@ -394,26 +467,23 @@ bool KeptElements::followShownEnds(const std::function<std::optional<RouteEnd>(c
             }
         }
         kept.node = std::move(rerouted);
+        route.points.assign(fresh.begin(), fresh.begin() + count);
         changed = true;
     }
-    if (changed) {
-        reindex();
-    }
+    // A route left with fewer than two points no longer follows anything.
+    std::erase_if(m_routes, [](const Route& route) { return route.points.size() < 2; });
     return changed;
 }
 
 std::vector<std::pair<std::string, KeptElements::RouteEnd>> KeptElements::routedEnds() const {
     std::vector<std::pair<std::string, RouteEnd>> ends;
-    for (const Kept& kept : m_connections) {
-        const XmlElement& element = asElement(kept);
-        const std::optional<std::vector<Point>> route = routeOf(element);
-        if (!route || route->size() < 2) {
-            continue;
-        }
-        const std::vector<Point>& points = *route;
-        ends.emplace_back(element.getValue("@port1"),
+    ends.reserve(m_routes.size() * 2);
+    for (const Route& route : m_routes) {
+        const std::vector<Point>& points = route.points;
+        const Wire& wire = m_wires[route.wire];
+        ends.emplace_back(wire.ends[0],
                           RouteEnd{points.back(), sideOf(points.back(), points[points.size() - 2])});
-        ends.emplace_back(element.getValue("@port2"), RouteEnd{points.front(), sideOf(points.front(), points[1])});
+        ends.emplace_back(wire.ends[1], RouteEnd{points.front(), sideOf(points.front(), points[1])});
     }
     return ends;
 }

@@ -34,6 +34,11 @@
 /// over the lists: the shown sheet asks about every one of its wires and
 /// ports, so a pass per question would make each edit quadratic. Adding an
 /// element extends the hashes; an edit that moves wire ends builds them again.
+/// Every update of the sheet names the kept wires and follows their routes:
+/// what that reads of each wire (its name, ends, route, the wires it shares
+/// an end with) is taken from the elements once and kept until an edit
+/// changes it, so that an update asks only the questions the shown sheet
+/// must answer (`nameConnections`, `followShownEnds`).
 
 #include "library/Position.h"
 #include "platform/Geometry.h"
@@ -105,10 +110,20 @@ public:
                     const std::string& oldName, const std::string& newName);
     /// Kept instances of block `oldName` name `newName`; whether any did.
     bool renameBlock(const std::string& oldName, const std::string& newName);
+    /// A kept element bears the name or a kept wire's end names it (one of `names()`).
+    bool usesName(const std::string& name) const;
+    /// The names an edit of the kept wires took into use and those no kept
+    /// element uses any more.
+    struct NameChanges {
+        std::vector<std::string> taken;
+        std::vector<std::string> left;
+    };
     /// Each group of kept wires that share an end takes the first name that
     /// `netName` gives for one of their ends ("" for none), as the wires of
-    /// one net share its name once shown; whether any name changed.
-    bool nameConnections(const std::function<std::string(const std::string& end)>& netName);
+    /// one net share its name once shown; whether any name changed (and
+    /// how `names()` changed, into `changes` when given).
+    bool nameConnections(const std::function<std::string(const std::string& end)>& netName,
+                         NameChanges* changes = nullptr);
     /// Kept wires follow a shown end that moved, as a shown wire follows its
     /// port: `shownEnd` says where an end ("instance.port") lies now, for a
     /// shown port; a kept end stays where the route was written, leaving it
@@ -146,8 +161,12 @@ private:
     List& list(Kind kind) { return kind == Kind::Instances ? m_instances : m_connections; }
     const List& list(Kind kind) const { return kind == Kind::Instances ? m_instances : m_connections; }
     void indexInstance(const XmlElement& element);
-    void indexConnection(const XmlElement& element);
+    void indexConnection(std::size_t position);
     void reindex();
+    /// The wire at `position` bears `name` from now on.
+    void renameWire(std::size_t position, const std::string& name);
+    /// The nets of the kept wires, found again after an edit that moved wire ends.
+    void findNets();
 
     List m_instances;
     List m_connections;
@@ -157,6 +176,35 @@ private:
     /// and each "instance.port" as written.
     std::unordered_map<std::string, std::size_t> m_endInstances;
     std::unordered_map<std::string, std::size_t> m_endReferences;
-    /// The wires of each name, in list order.
-    std::unordered_map<std::string, std::vector<const XmlElement*>> m_wiresNamed;
+    /// The positions of the wires of each name, ascending.
+    std::unordered_map<std::string, std::set<std::size_t>> m_wiresNamed;
+
+    /// What naming and route following read of a kept wire, as its element has it.
+    struct Wire {
+        std::string name;
+        std::string ends[2];
+    };
+    /// One per kept wire, in list order.
+    std::vector<Wire> m_wires;
+    /// Kept wires that share an end are one net. Net n holds the wires
+    /// `m_netWires[m_nets[n].wires .. m_nets[n + 1].wires)`, ascending, and
+    /// their ends, each once, in the order the wires give them, likewise in
+    /// `m_netEnds` (as position * 2 + 0 for the first end, + 1 for the
+    /// second); the last entry of `m_nets` only closes the ranges. Known
+    /// when `m_netsKnown`; an edit that moves wire ends forgets them.
+    struct NetStart {
+        std::size_t wires = 0;
+        std::size_t ends = 0;
+    };
+    std::vector<NetStart> m_nets;
+    std::vector<std::size_t> m_netWires;
+    std::vector<std::size_t> m_netEnds;
+    bool m_netsKnown = false;
+    /// The kept wires written with a route of two points or more (and no
+    /// more than a wire holds), in list order, with that route.
+    struct Route {
+        std::size_t wire = 0;
+        std::vector<Point> points;
+    };
+    std::vector<Route> m_routes;
 };

@@ -411,8 +411,9 @@ private:
     void writeFrame(std::ostream& out, const std::string& indent, bool graphics) const;
     /// The instances, then the connections, with the kept ones in their places when `kept` is set.
     void writeElements(std::ostream& out, const std::string& indent, bool kept) const;
-    /// Kept wires take the names of the shown nets they end on.
-    void updateKeptConnectionNames();
+    /// Kept wires take the names of the shown nets they end on;
+    /// `firstWireAt` gives the first connection in list order at a port, or null.
+    void updateKeptConnectionNames(const std::function<const Connection*(const PortInstance*)>& firstWireAt);
     /// Kept wires follow the shown ports they end on.
     void followKeptRoutes();
     /// The port of a shown instance that "instance.port" names, or null.

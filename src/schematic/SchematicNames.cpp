@@ -131,6 +131,16 @@ void SchematicNames::setKeptNames(std::set<std::string> names) {
     m_kept = std::move(names);
 }
 
+void SchematicNames::changeKeptNames(const std::vector<std::string>& taken,
+                                     const std::vector<std::string>& left) {
+    for (const std::string& name : left) {
+        if (m_kept.erase(name) != 0) {
+            m_uniqueNames.freed(name);
+        }
+    }
+    m_kept.insert(taken.begin(), taken.end());
+}
+
 void SchematicNames::clear() {
     m_entries.clear();
     m_order.clear();

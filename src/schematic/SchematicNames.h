@@ -46,6 +46,8 @@ public:
     void renameConnection(Connection* connection, const std::string& name);
     /// The names of the elements kept without being shown replace those given before.
     void setKeptNames(std::set<std::string> names);
+    /// The kept names `taken` came into use and those `left` went out of it.
+    void changeKeptNames(const std::vector<std::string>& taken, const std::vector<std::string>& left);
     /// A kept element bears the name or a kept wire's end names it.
     bool isKeptName(const std::string& name) const { return m_kept.count(name) != 0; }
     /// The instance went to the end of the schematic's list.

@@ -100,7 +100,8 @@ void Schematic::update() {
     updateJunctions();
 }
 
-void Schematic::updateKeptConnectionNames() {
+void Schematic::updateKeptConnectionNames(
+    const std::function<const Connection*(const PortInstance*)>& firstWireAt) {
     if (m_kept.empty()) {
         return;
     }
@@ -108,24 +109,22 @@ void Schematic::updateKeptConnectionNames() {
     // its name: it does so now, so that a rename of that net, of its input or
     // output block or of that block's port reaches the file as it would
     // reach the wire shown, and the file reads back as it was written.
-    std::unordered_map<const PortInstance*, const Connection*> wireAt;
-    for (const auto& connection : m_connections) {
-        wireAt.try_emplace(connection->getPort1(), connection.get());
-        wireAt.try_emplace(connection->getPort2(), connection.get());
-    }
-    const bool renamed = m_kept.nameConnections([&](const std::string& end) -> std::string {
-        const PortInstance* port = shownPort(end);
-        if (port == nullptr) {
-            return {};
-        }
-        if (const auto wired = wireAt.find(port); wired != wireAt.end()) {
-            return wired->second->getName();
-        }
-        const BlockInstance* instance = port->getInstance();
-        return instance->isInput() || instance->isOutput() ? instance->getName() : std::string();
-    });
+    KeptElements::NameChanges changes;
+    const bool renamed = m_kept.nameConnections(
+        [&](const std::string& end) -> std::string {
+            const PortInstance* port = shownPort(end);
+            if (port == nullptr) {
+                return {};
+            }
+            if (const Connection* wired = firstWireAt(port)) {
+                return wired->getName();
+            }
+            const BlockInstance* instance = port->getInstance();
+            return instance->isInput() || instance->isOutput() ? instance->getName() : std::string();
+        },
+        &changes);
     if (renamed) {
-        keptChanged();
+        m_names.changeKeptNames(changes.taken, changes.left);
     }
 }
 
@@ -328,7 +327,10 @@ void Schematic::updateConnectionNames() {
         }
         changed(i);
     }
-    updateKeptConnectionNames();
+    updateKeptConnectionNames([&](const PortInstance* port) -> const Connection* {
+        const auto wired = adjacency.atPort.find(port);
+        return wired == adjacency.atPort.end() ? nullptr : m_connections[wired->second.front()].get();
+    });
 }
 
 namespace {

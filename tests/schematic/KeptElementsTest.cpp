@@ -398,6 +398,24 @@ TEST(KeptElements, AreSavedAsTheSheetWouldSaveThemShown) {
              select(doc, "Gain2");
              doc.deleteSelection();
          }},
+        // Each edit below starts from what the one before left.
+        {"the block its wire starts at moved, and moved back",
+         [&](Schematic& doc) {
+             move("Add1", 16, 48)(doc);
+             move("Add1", -16, -48)(doc);
+         }},
+        {"the net it shares renamed, and renamed back",
+         [](Schematic& doc) {
+             doc.rename(doc.findConnection("a"), "b");
+             doc.rename(doc.findConnection("b"), "a");
+         }},
+        {"the block its wire starts at deleted, then the output renamed and moved",
+         [&](Schematic& doc) {
+             select(doc, "Add1");
+             doc.deleteSelection();
+             doc.rename(doc.findBlockInstance("out"), "res");
+             move("res", 0, 32)(doc);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
