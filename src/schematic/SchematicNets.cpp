@@ -122,6 +122,13 @@ void Schematic::updateKeptConnectionNames(
             const BlockInstance* instance = port->getInstance();
             return instance->isInput() || instance->isOutput() ? instance->getName() : std::string();
         },
+        [&](const std::string& name) { return m_names.findInstance(name) != nullptr; },
+        [&](const std::string& base) {
+            // Taken at once: the next net renamed from the same base needs another.
+            std::string fresh = makeUniqueName(base, false);
+            m_names.changeKeptNames({fresh}, {});
+            return fresh;
+        },
         &changes);
     if (renamed) {
         m_names.changeKeptNames(changes.taken, changes.left);

@@ -416,6 +416,18 @@ TEST(KeptElements, AreSavedAsTheSheetWouldSaveThemShown) {
              doc.rename(doc.findBlockInstance("out"), "res");
              move("res", 0, 32)(doc);
          }},
+        {"the net it shares joined to the input's and cut off again, alone",
+         [&](Schematic& doc) {
+             select(doc, "Gain2");
+             doc.deleteSelection();
+             auto joining = std::make_unique<Connection>("w", doc.findBlockInstance("in")->findPort("o"),
+                                                         doc.findBlockInstance("Add1")->findPort("o"));
+             Connection* joined = joining.get();
+             doc.addConnection(std::move(joining));
+             doc.clearSelection();
+             joined->setSelected(true);
+             doc.deleteSelection();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
