@@ -450,6 +450,15 @@ bool KeptElements::nameConnections(const std::function<std::string(const std::st
     return !left.empty();
 }
 
+void KeptElements::forEachWireBefore(
+    std::size_t shownLimit,
+    const std::function<void(std::size_t shownBefore, const std::string (&ends)[2])>& visit) const {
+    // The places only grow along the list.
+    for (std::size_t i = 0; i < m_connections.size() && m_connections[i].shownBefore < shownLimit; ++i) {
+        visit(m_connections[i].shownBefore, m_wires[i].ends);
+    }
+}
+
 bool KeptElements::followShownEnds(const std::function<std::optional<RouteEnd>(const std::string& end)>& shownEnd) {
     bool changed = false;
     for (Route& route : m_routes) {

@@ -129,6 +129,11 @@ public:
                          const std::function<bool(const std::string& name)>& shownTakes,
                          const std::function<std::string(const std::string& base)>& freshName,
                          NameChanges* changes = nullptr);
+    /// Each kept wire in list order that fewer than `shownLimit` shown wires
+    /// go before: their number, and its two ends. Those written after the
+    /// shown wires, as a file of this program has them, cost nothing.
+    void forEachWireBefore(std::size_t shownLimit,
+                           const std::function<void(std::size_t shownBefore, const std::string (&ends)[2])>& visit) const;
     /// Kept wires follow a shown end that moved, as a shown wire follows its
     /// port: `shownEnd` says where an end ("instance.port") lies now, for a
     /// shown port; a kept end stays where the route was written, leaving it
