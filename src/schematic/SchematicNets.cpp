@@ -276,6 +276,7 @@ void Schematic::updateConnectionNames() {
             }
         });
     }
+    std::vector<size_t> visit;
     std::unordered_map<std::string, std::string> passedAtEnd;
     size_t step = 0;
     size_t nextKept = 0;
@@ -294,15 +295,30 @@ void Schematic::updateConnectionNames() {
         ++step;
         for (size_t e = 0; e < at.count; ++e) {
             PortNaming& port = ports[at.ports[e]];
-            port.unsettled.clear();
-            for (const size_t k : *wiresAt[at.ports[e]]) {
-                if (k >= i) {
-                    rename(k, name);
-                    m_connections[k]->setNameHidden(true);
-                    m_connections[k]->setValueHidden(true);
-                } else {
-                    port.unsettled.insert(k);
+            // Where the port settled to this name, only the wires after it
+            // that changed since need it again, as for a shown wire.
+            const bool renamesAll = !port.named || port.name != name;
+            visit.clear();
+            if (renamesAll) {
+                const std::vector<size_t>& wires = *wiresAt[at.ports[e]];
+                visit.assign(std::lower_bound(wires.begin(), wires.end(), i), wires.end());
+            } else {
+                visit.assign(port.unsettled.lower_bound(i), port.unsettled.end());
+            }
+            for (const size_t k : visit) {
+                rename(k, name);
+                m_connections[k]->setNameHidden(true);
+                m_connections[k]->setValueHidden(true);
+            }
+            if (renamesAll) {
+                port.unsettled.clear();
+                for (const size_t k : *wiresAt[at.ports[e]]) {
+                    if (k < i) {
+                        port.unsettled.insert(k);
+                    }
                 }
+            } else {
+                port.unsettled.erase(port.unsettled.lower_bound(i), port.unsettled.end());
             }
             port.named = true;
             port.name = name;
@@ -311,7 +327,6 @@ void Schematic::updateConnectionNames() {
         }
     };
 
-    std::vector<size_t> visit;
     for (size_t i = 0; i < m_connections.size(); ++i) {
         for (; nextKept < kept.size() && kept[nextKept].shownBefore <= i; ++nextKept) {
             passKept(kept[nextKept], i);
