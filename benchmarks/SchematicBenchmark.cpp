@@ -29,6 +29,9 @@
 // all wires of one net: opening it, renaming the driving Gain there and
 // back, moving one fed Gain, pasting every element and undoing a move. Aim:
 // four times the wires at most about four times the time (within six).
+// BM_FanKeptBetweenRename renames that net with a kept wire (to an instance
+// of a block the library lacks) after each shown one, as a sheet saved with
+// them shown lists them: the same aim.
 
 #include "BigSchematic.h"
 #include "foundation/Options.h"
@@ -398,8 +401,9 @@ BENCHMARK(BM_KeptUndo)->Apply(keptArguments);
 // ---- One output feeding many inputs ----
 
 /// Gain d feeding Gains f0 ... f<n-1>, 100 to a column, one wire each, all
-/// bearing the net's name "fan".
-std::string fanSchematic(int fed) {
+/// bearing the net's name "fan"; with `keptBetween`, each wire followed by
+/// one from d to an instance u<i> of a block the library lacks.
+std::string fanSchematic(int fed, bool keptBetween = false) {
     constexpr int perColumn = 100;
     const int columns = (fed + perColumn - 1) / perColumn;
     std::ostringstream out;
@@ -411,8 +415,15 @@ std::string fanSchematic(int fed) {
         out << "   <binstance name=\"f" << i << "\" block=\"Gain\" x=\"" << 192 + (i / perColumn) * 96
             << "\" y=\"" << 48 + (i % perColumn) * 64 << "\"/>\n";
     }
+    for (int i = 0; keptBetween && i < fed; ++i) {
+        out << "   <binstance name=\"u" << i << "\" block=\"Mystery\" x=\"" << 192 + (i / perColumn) * 96 + 48
+            << "\" y=\"" << 48 + (i % perColumn) * 64 << "\"/>\n";
+    }
     for (int i = 0; i < fed; ++i) {
         out << "   <connection name=\"fan\" port1=\"d.o\" port2=\"f" << i << ".i\"/>\n";
+        if (keptBetween) {
+            out << "   <connection name=\"fan\" port1=\"d.o\" port2=\"u" << i << ".i\"/>\n";
+        }
     }
     out << "</schematic>\n";
     return out.str();
@@ -455,6 +466,25 @@ void BM_FanRenameDriver(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FanRenameDriver)->Apply(fanArguments);
+
+/// The net renamed to r and back, one rename a step, with a kept wire
+/// after each shown one: each passes the net's name on at d.o.
+void BM_FanKeptBetweenRename(benchmark::State& state) {
+    const int fed = static_cast<int>(state.range(0));
+    std::unique_ptr<Schematic> schematic = openFan(fanSchematic(fed, true));
+    if (schematic->getKeptElementCount() != 2 * static_cast<size_t>(fed)) {
+        state.SkipWithError("the kept elements were not kept");
+    }
+    bool away = true;
+    for (auto _ : state) {
+        schematic->rename(schematic->findConnection(away ? "fan" : "r"), away ? "r" : "fan");
+        away = !away;
+    }
+    if (schematic->findConnection(away ? "fan" : "r") == nullptr) {
+        state.SkipWithError("the net did not take its name");
+    }
+}
+BENCHMARK(BM_FanKeptBetweenRename)->Apply(fanArguments);
 
 /// A fed Gain in the middle moved down and back, each move its own step.
 void BM_FanMove(benchmark::State& state) {
