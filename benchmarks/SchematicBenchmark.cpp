@@ -275,9 +275,8 @@ void BM_KeptOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_KeptOpen)->Apply(keptArguments);
 
-/// Net n<gains/2> renamed to r and back, one rename a step.
-void renameMiddleNet(benchmark::State& state, Schematic& schematic, int gains) {
-    const std::string name = "n" + std::to_string(gains / 2);
+/// The net `name` renamed to r and back, one rename a step.
+void renameNetAndBack(benchmark::State& state, Schematic& schematic, const std::string& name) {
     bool away = true;
     for (auto _ : state) {
         const std::string& from = away ? name : std::string("r");
@@ -293,7 +292,7 @@ void renameMiddleNet(benchmark::State& state, Schematic& schematic, int gains) {
 void BM_KeptRename(benchmark::State& state) {
     const int gains = static_cast<int>(state.range(0));
     std::unique_ptr<Schematic> schematic = openKept(state, keptSchematic(gains, state.range(1) != 0));
-    renameMiddleNet(state, *schematic, gains);
+    renameNetAndBack(state, *schematic, "n" + std::to_string(gains / 2));
 }
 BENCHMARK(BM_KeptRename)->Apply(keptArguments);
 
@@ -348,7 +347,7 @@ BENCHMARK(BM_KeptPortOpen)->Arg(1000)->Arg(4000)->ArgName("gains")->Unit(benchma
 void BM_KeptRenameRouted(benchmark::State& state) {
     const int gains = static_cast<int>(state.range(0));
     std::unique_ptr<Schematic> schematic = openKept(state, keptSchematic(gains, true, true));
-    renameMiddleNet(state, *schematic, gains);
+    renameNetAndBack(state, *schematic, "n" + std::to_string(gains / 2));
 }
 BENCHMARK(BM_KeptRenameRouted)->ArgName("gains")->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
@@ -475,14 +474,7 @@ void BM_FanKeptBetweenRename(benchmark::State& state) {
     if (schematic->getKeptElementCount() != 2 * static_cast<size_t>(fed)) {
         state.SkipWithError("the kept elements were not kept");
     }
-    bool away = true;
-    for (auto _ : state) {
-        schematic->rename(schematic->findConnection(away ? "fan" : "r"), away ? "r" : "fan");
-        away = !away;
-    }
-    if (schematic->findConnection(away ? "fan" : "r") == nullptr) {
-        state.SkipWithError("the net did not take its name");
-    }
+    renameNetAndBack(state, *schematic, "fan");
 }
 BENCHMARK(BM_FanKeptBetweenRename)->Apply(fanArguments);
 
