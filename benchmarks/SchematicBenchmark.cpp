@@ -29,6 +29,9 @@
 // all wires of one net: opening it, renaming the driving Gain there and
 // back, moving one fed Gain, pasting every element and undoing a move. Aim:
 // four times the wires at most about four times the time (within six).
+// BM_FanKeptBetweenRename renames that net with a kept wire (to an instance
+// of a block the library lacks) after each shown one, as a sheet saved with
+// them shown lists them: the same aim.
 
 #include "BigSchematic.h"
 #include "foundation/Options.h"
@@ -272,9 +275,8 @@ void BM_KeptOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_KeptOpen)->Apply(keptArguments);
 
-/// Net n<gains/2> renamed to r and back, one rename a step.
-void renameMiddleNet(benchmark::State& state, Schematic& schematic, int gains) {
-    const std::string name = "n" + std::to_string(gains / 2);
+/// The net `name` renamed to r and back, one rename a step.
+void renameNetAndBack(benchmark::State& state, Schematic& schematic, const std::string& name) {
     bool away = true;
     for (auto _ : state) {
         const std::string& from = away ? name : std::string("r");
@@ -290,7 +292,7 @@ void renameMiddleNet(benchmark::State& state, Schematic& schematic, int gains) {
 void BM_KeptRename(benchmark::State& state) {
     const int gains = static_cast<int>(state.range(0));
     std::unique_ptr<Schematic> schematic = openKept(state, keptSchematic(gains, state.range(1) != 0));
-    renameMiddleNet(state, *schematic, gains);
+    renameNetAndBack(state, *schematic, "n" + std::to_string(gains / 2));
 }
 BENCHMARK(BM_KeptRename)->Apply(keptArguments);
 
@@ -345,7 +347,7 @@ BENCHMARK(BM_KeptPortOpen)->Arg(1000)->Arg(4000)->ArgName("gains")->Unit(benchma
 void BM_KeptRenameRouted(benchmark::State& state) {
     const int gains = static_cast<int>(state.range(0));
     std::unique_ptr<Schematic> schematic = openKept(state, keptSchematic(gains, true, true));
-    renameMiddleNet(state, *schematic, gains);
+    renameNetAndBack(state, *schematic, "n" + std::to_string(gains / 2));
 }
 BENCHMARK(BM_KeptRenameRouted)->ArgName("gains")->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
@@ -398,8 +400,9 @@ BENCHMARK(BM_KeptUndo)->Apply(keptArguments);
 // ---- One output feeding many inputs ----
 
 /// Gain d feeding Gains f0 ... f<n-1>, 100 to a column, one wire each, all
-/// bearing the net's name "fan".
-std::string fanSchematic(int fed) {
+/// bearing the net's name "fan"; with `keptBetween`, each wire followed by
+/// one from d to an instance u<i> of a block the library lacks.
+std::string fanSchematic(int fed, bool keptBetween = false) {
     constexpr int perColumn = 100;
     const int columns = (fed + perColumn - 1) / perColumn;
     std::ostringstream out;
@@ -411,8 +414,15 @@ std::string fanSchematic(int fed) {
         out << "   <binstance name=\"f" << i << "\" block=\"Gain\" x=\"" << 192 + (i / perColumn) * 96
             << "\" y=\"" << 48 + (i % perColumn) * 64 << "\"/>\n";
     }
+    for (int i = 0; keptBetween && i < fed; ++i) {
+        out << "   <binstance name=\"u" << i << "\" block=\"Mystery\" x=\"" << 192 + (i / perColumn) * 96 + 48
+            << "\" y=\"" << 48 + (i % perColumn) * 64 << "\"/>\n";
+    }
     for (int i = 0; i < fed; ++i) {
         out << "   <connection name=\"fan\" port1=\"d.o\" port2=\"f" << i << ".i\"/>\n";
+        if (keptBetween) {
+            out << "   <connection name=\"fan\" port1=\"d.o\" port2=\"u" << i << ".i\"/>\n";
+        }
     }
     out << "</schematic>\n";
     return out.str();
@@ -455,6 +465,18 @@ void BM_FanRenameDriver(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FanRenameDriver)->Apply(fanArguments);
+
+/// The net renamed to r and back, one rename a step, with a kept wire
+/// after each shown one: each passes the net's name on at d.o.
+void BM_FanKeptBetweenRename(benchmark::State& state) {
+    const int fed = static_cast<int>(state.range(0));
+    std::unique_ptr<Schematic> schematic = openFan(fanSchematic(fed, true));
+    if (schematic->getKeptElementCount() != 2 * static_cast<size_t>(fed)) {
+        state.SkipWithError("the kept elements were not kept");
+    }
+    renameNetAndBack(state, *schematic, "fan");
+}
+BENCHMARK(BM_FanKeptBetweenRename)->Apply(fanArguments);
 
 /// A fed Gain in the middle moved down and back, each move its own step.
 void BM_FanMove(benchmark::State& state) {

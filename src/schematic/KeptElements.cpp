@@ -390,6 +390,8 @@ void KeptElements::findNets() {
 }
 
 bool KeptElements::nameConnections(const std::function<std::string(const std::string& end)>& netName,
+                                   const std::function<bool(const std::string& name)>& shownTakes,
+                                   const std::function<std::string(const std::string& base)>& freshName,
                                    NameChanges* changes) {
     if (m_connections.empty()) {
         return false;
@@ -398,14 +400,7 @@ bool KeptElements::nameConnections(const std::function<std::string(const std::st
         findNets();
     }
     std::vector<std::string> left;
-    for (std::size_t net = 0; net + 1 < m_nets.size(); ++net) {
-        std::string name;
-        for (std::size_t end = m_nets[net].ends; end < m_nets[net + 1].ends && name.empty(); ++end) {
-            name = netName(m_wires[m_netEnds[end] / 2].ends[m_netEnds[end] % 2]);
-        }
-        if (name.empty()) {
-            continue;
-        }
+    const auto nameNet = [&](std::size_t net, const std::string& name) {
         for (std::size_t k = m_nets[net].wires; k < m_nets[net + 1].wires; ++k) {
             const std::size_t wire = m_netWires[k];
             if (m_wires[wire].name != name) {
@@ -416,6 +411,34 @@ bool KeptElements::nameConnections(const std::function<std::string(const std::st
                 }
             }
         }
+    };
+    std::vector<std::size_t> alone;
+    for (std::size_t net = 0; net + 1 < m_nets.size(); ++net) {
+        std::string name;
+        for (std::size_t end = m_nets[net].ends; end < m_nets[net + 1].ends && name.empty(); ++end) {
+            name = netName(m_wires[m_netEnds[end] / 2].ends[m_netEnds[end] % 2]);
+        }
+        if (name.empty()) {
+            alone.push_back(net);
+        } else {
+            nameNet(net, name);
+        }
+    }
+    // A net of kept wires alone keeps its own name, unless read with the
+    // project that name would be another's: an instance's (the block of a
+    // net it was cut off from, say) or that of kept wires of another net
+    // before it. Shown, it would take a number, as it does now, so that the
+    // file reads back as saved.
+    for (const std::size_t net : alone) {
+        const std::size_t first = m_netWires[m_nets[net].wires];
+        const std::string name = m_wires[first].name;
+        if (name.empty()) {
+            continue;
+        }
+        if (m_instanceNames.count(name) != 0 || m_endInstances.count(name) != 0 ||
+            *m_wiresNamed.at(name).begin() < first || shownTakes(name)) {
+            nameNet(net, freshName(name));
+        }
     }
     if (changes != nullptr) {
         for (std::string& name : left) {
@@ -425,6 +448,15 @@ bool KeptElements::nameConnections(const std::function<std::string(const std::st
         }
     }
     return !left.empty();
+}
+
+void KeptElements::forEachWireBefore(
+    std::size_t shownLimit,
+    const std::function<void(std::size_t shownBefore, const std::string (&ends)[2])>& visit) const {
+    // The places only grow along the list.
+    for (std::size_t i = 0; i < m_connections.size() && m_connections[i].shownBefore < shownLimit; ++i) {
+        visit(m_connections[i].shownBefore, m_wires[i].ends);
+    }
 }
 
 bool KeptElements::followShownEnds(const std::function<std::optional<RouteEnd>(const std::string& end)>& shownEnd) {

@@ -120,10 +120,20 @@ public:
     };
     /// Each group of kept wires that share an end takes the first name that
     /// `netName` gives for one of their ends ("" for none), as the wires of
-    /// one net share its name once shown; whether any name changed (and
-    /// how `names()` changed, into `changes` when given).
+    /// one net share its name once shown. A group given no name keeps its
+    /// own unless an instance bears it (a kept one, or one `shownTakes`
+    /// names) or an earlier group does: then it takes `freshName` of it, as
+    /// a net of that name would shown. Whether any name changed (and how
+    /// `names()` changed, into `changes` when given).
     bool nameConnections(const std::function<std::string(const std::string& end)>& netName,
+                         const std::function<bool(const std::string& name)>& shownTakes,
+                         const std::function<std::string(const std::string& base)>& freshName,
                          NameChanges* changes = nullptr);
+    /// Each kept wire in list order that fewer than `shownLimit` shown wires
+    /// go before: their number, and its two ends. Those written after the
+    /// shown wires, as a file of this program has them, cost nothing.
+    void forEachWireBefore(std::size_t shownLimit,
+                           const std::function<void(std::size_t shownBefore, const std::string (&ends)[2])>& visit) const;
     /// Kept wires follow a shown end that moved, as a shown wire follows its
     /// port: `shownEnd` says where an end ("instance.port") lies now, for a
     /// shown port; a kept end stays where the route was written, leaving it

@@ -45,6 +45,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Canvas;
@@ -413,7 +414,8 @@ private:
     void writeElements(std::ostream& out, const std::string& indent, bool kept) const;
     /// Kept wires take the names of the shown nets they end on;
     /// `firstWireAt` gives the first connection in list order at a port, or null.
-    void updateKeptConnectionNames(const std::function<const Connection*(const PortInstance*)>& firstWireAt);
+    void updateKeptConnectionNames(const std::function<const Connection*(const PortInstance*)>& firstWireAt,
+                                   const std::unordered_map<std::string, std::string>& passedAtEnd);
     /// Kept wires follow the shown ports they end on.
     void followKeptRoutes();
     /// The port of a shown instance that "instance.port" names, or null.

@@ -101,7 +101,8 @@ void Schematic::update() {
 }
 
 void Schematic::updateKeptConnectionNames(
-    const std::function<const Connection*(const PortInstance*)>& firstWireAt) {
+    const std::function<const Connection*(const PortInstance*)>& firstWireAt,
+    const std::unordered_map<std::string, std::string>& passedAtEnd) {
     if (m_kept.empty()) {
         return;
     }
@@ -112,6 +113,9 @@ void Schematic::updateKeptConnectionNames(
     KeptElements::NameChanges changes;
     const bool renamed = m_kept.nameConnections(
         [&](const std::string& end) -> std::string {
+            if (const auto passed = passedAtEnd.find(end); passed != passedAtEnd.end()) {
+                return passed->second;
+            }
             const PortInstance* port = shownPort(end);
             if (port == nullptr) {
                 return {};
@@ -121,6 +125,13 @@ void Schematic::updateKeptConnectionNames(
             }
             const BlockInstance* instance = port->getInstance();
             return instance->isInput() || instance->isOutput() ? instance->getName() : std::string();
+        },
+        [&](const std::string& name) { return m_names.findInstance(name) != nullptr; },
+        [&](const std::string& base) {
+            // Taken at once: the next net renamed from the same base needs another.
+            std::string fresh = makeUniqueName(base, false);
+            m_names.changeKeptNames({fresh}, {});
+            return fresh;
         },
         &changes);
     if (renamed) {
@@ -143,6 +154,17 @@ struct PortNaming {
     bool named = false;
     std::string name;
     std::set<size_t> unsettled;
+    /// When the name was passed on here last, in steps of the walk.
+    size_t step = 0;
+};
+
+/// A kept wire at shown ports that have wires: where it stands among the
+/// shown wires, and those ports (as indices of the walk) with its ends there.
+struct KeptAtPorts {
+    size_t shownBefore = 0;
+    size_t count = 0;
+    std::array<size_t, 2> ports{};
+    std::array<const std::string*, 2> ends{};
 };
 
 /// The connections of each name, by net, in list order: a name passes only
@@ -230,8 +252,85 @@ void Schematic::updateConnectionNames() {
         changed(k);
     };
 
+    // A kept wire stands between the shown ones, as it is written: read with
+    // the project, it takes the name passed on last at its ports and passes
+    // it on to the wires after it there, as a shown wire would. It passes a
+    // name only where one reached it, so that a rename of the net it bears
+    // the name of is never undone.
+    std::vector<KeptAtPorts> kept;
+    if (!m_kept.empty()) {
+        m_kept.forEachWireBefore(m_connections.size(), [&](size_t shownBefore, const std::string(&ends)[2]) {
+            KeptAtPorts at;
+            at.shownBefore = shownBefore;
+            for (const std::string& end : ends) {
+                const PortInstance* port = shownPort(end);
+                const auto found = port == nullptr ? portIndex.end() : portIndex.find(port);
+                if (found != portIndex.end() && (at.count == 0 || at.ports[0] != found->second)) {
+                    at.ports[at.count] = found->second;
+                    at.ends[at.count] = &end;
+                    ++at.count;
+                }
+            }
+            if (at.count != 0) {
+                kept.push_back(at);
+            }
+        });
+    }
     std::vector<size_t> visit;
+    std::unordered_map<std::string, std::string> passedAtEnd;
+    size_t step = 0;
+    size_t nextKept = 0;
+    const auto passKept = [&](const KeptAtPorts& at, size_t i) {
+        const PortNaming* from = nullptr;
+        for (size_t e = 0; e < at.count; ++e) {
+            const PortNaming& port = ports[at.ports[e]];
+            if (port.named && (from == nullptr || port.step > from->step)) {
+                from = &port;
+            }
+        }
+        if (from == nullptr) {
+            return;
+        }
+        const std::string name = from->name;
+        ++step;
+        for (size_t e = 0; e < at.count; ++e) {
+            PortNaming& port = ports[at.ports[e]];
+            // Where the port settled to this name, only the wires after it
+            // that changed since need it again, as for a shown wire.
+            const bool renamesAll = !port.named || port.name != name;
+            visit.clear();
+            if (renamesAll) {
+                const std::vector<size_t>& wires = *wiresAt[at.ports[e]];
+                visit.assign(std::lower_bound(wires.begin(), wires.end(), i), wires.end());
+            } else {
+                visit.assign(port.unsettled.lower_bound(i), port.unsettled.end());
+            }
+            for (const size_t k : visit) {
+                rename(k, name);
+                m_connections[k]->setNameHidden(true);
+                m_connections[k]->setValueHidden(true);
+            }
+            if (renamesAll) {
+                port.unsettled.clear();
+                for (const size_t k : *wiresAt[at.ports[e]]) {
+                    if (k < i) {
+                        port.unsettled.insert(k);
+                    }
+                }
+            } else {
+                port.unsettled.erase(port.unsettled.lower_bound(i), port.unsettled.end());
+            }
+            port.named = true;
+            port.name = name;
+            port.step = step;
+            passedAtEnd[*at.ends[e]] = name;
+        }
+    };
+
     for (size_t i = 0; i < m_connections.size(); ++i) {
+        for (; nextKept < kept.size() && kept[nextKept].shownBefore <= i; ++nextKept) {
+            passKept(kept[nextKept], i);
+        }
         Connection* current = m_connections[i].get();
         const std::string ioName = ioNameOf(*current);
         const bool reachesIoBlock = !nets.ioNameOfNet[nets.netOf[i]].empty();
@@ -306,8 +405,10 @@ void Schematic::updateConnectionNames() {
             current->setValueHidden(false);
         }
         // Every wire this connection reaches at its ports now bears its name, hidden.
+        ++step;
         for (size_t end = 0; end < portCount; ++end) {
             PortNaming& port = ports[portsOf[i][end]];
+            port.step = step;
             if (renamesAll[end]) {
                 port.named = true;
                 port.name = name;
@@ -330,7 +431,7 @@ void Schematic::updateConnectionNames() {
     updateKeptConnectionNames([&](const PortInstance* port) -> const Connection* {
         const auto wired = adjacency.atPort.find(port);
         return wired == adjacency.atPort.end() ? nullptr : m_connections[wired->second.front()].get();
-    });
+    }, passedAtEnd);
 }
 
 namespace {

@@ -416,6 +416,18 @@ TEST(KeptElements, AreSavedAsTheSheetWouldSaveThemShown) {
              doc.rename(doc.findBlockInstance("out"), "res");
              move("res", 0, 32)(doc);
          }},
+        {"the net it shares joined to the input's and cut off again, alone",
+         [&](Schematic& doc) {
+             select(doc, "Gain2");
+             doc.deleteSelection();
+             auto joining = std::make_unique<Connection>("w", doc.findBlockInstance("in")->findPort("o"),
+                                                         doc.findBlockInstance("Add1")->findPort("o"));
+             Connection* joined = joining.get();
+             doc.addConnection(std::move(joining));
+             doc.clearSelection();
+             joined->setSelected(true);
+             doc.deleteSelection();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,6 +442,38 @@ TEST(KeptElements, AreSavedAsTheSheetWouldSaveThemShown) {
         EXPECT_EQ(saved, written(shown));
         EXPECT_EQ(laidOut(saved, *project), saved);
     }
+}
+
+TEST(KeptElements, PassTheNameTheyBearOnAsTheyWouldShown) {
+    // The kept wire g (Gain1.o -> U1.i) stands between the bus wires and the
+    // wire b1.io -> Gain1.o. Shown, each wire passes its name on to the
+    // wires after it at its ports: the bus to the last wire, and then the
+    // kept wire, which took g at Gain1.o, passes g on to it.
+    const char* const text = R"(<schematic name="Sheet" width="640" height="480">
+   <editor gridsize="16" alignports="true" autovalue="false"/>
+   <binstance name="Gain1" block="Gain" x="128" y="96"/>
+   <binstance name="Add1" block="Add" x="240" y="96"/>
+   <binstance name="b1" block="Bus" x="400" y="200"/>
+   <binstance name="b2" block="Bus" x="320" y="300"/>
+   <binstance name="U1" block="Mystery" x="300" y="400"/>
+   <connection name="g" port1="Gain1.o" port2="Add1.i0"/>
+   <connection name="bus" port1="b1.io" port2="b2.io"/>
+   <connection name="g" port1="Gain1.o" port2="U1.i"/>
+   <connection name="bus" port1="b1.io" port2="Gain1.o"/>
+</schematic>)";
+    const std::unique_ptr<Library> project = docfix::makeProjectLibrary();
+    const Options options = docfix::quietOptions();
+    const std::string shown = written(Schematic("/p/sheet.tvs", *project, options, *parseXmlElement(text)));
+    ASSERT_NE(shown.find(R"(<connection name="g" port1="b1.io" port2="Gain1.o")"), std::string::npos) << shown;
+    Document hidden(shown);
+    ASSERT_EQ(hidden->getKeptElementCount(), 2u);
+    EXPECT_EQ(written(*hidden), shown);
+    // A rename of the net reaches the wire after the kept one as well.
+    hidden->rename(hidden->findConnection("g"), "h");
+    const std::string renamed = written(*hidden);
+    EXPECT_EQ(written(Schematic("/p/sheet.tvs", *project, options, *parseXmlElement(renamed))), renamed);
+    EXPECT_NE(renamed.find(R"(<connection name="h" port1="b1.io" port2="Gain1.o")"), std::string::npos)
+        << renamed;
 }
 
 namespace {
