@@ -311,12 +311,9 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
             }
         }
         const std::string readName = child->getValue("@name");
-        PortInstance* port1 = ends[0] != nullptr && ends[1] != nullptr
-                                  ? ends[0]
-                                  : resolvePortReference(child->getValue("@port1"), renameMap);
-        PortInstance* port2 = ends[0] != nullptr && ends[1] != nullptr
-                                  ? ends[1]
-                                  : resolvePortReference(child->getValue("@port2"), renameMap);
+        const bool resolved = ends[0] != nullptr && ends[1] != nullptr;
+        PortInstance* port1 = resolved ? ends[0] : resolvePortReference(child->getValue("@port1"), renameMap);
+        PortInstance* port2 = resolved ? ends[1] : resolvePortReference(child->getValue("@port2"), renameMap);
         if (port1 == nullptr || port2 == nullptr) {
             continue;
         }
