@@ -12,11 +12,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -31,6 +33,8 @@ constexpr uint64_t maxJournalBytes = uint64_t(4) << 30;
 constexpr uint64_t maxGroupJournals = 4096;
 constexpr uint64_t maxJournalFiles = 100000;
 constexpr uint64_t maxPathBytes = 4096;
+/// A journal's path: any folder the system names, then the journal's name.
+constexpr uint64_t maxJournalPathBytes = maxPathBytes + journalStem.size() + journalRandomLength;
 constexpr uint64_t maxNameBytes = 255;
 
 // ---- Checksum ----
@@ -189,13 +193,6 @@ std::string randomId() {
                 uint64_t(::clock()) * prime3;
     }
     return hex16(value);
-}
-
-/// The folder open for the calls that name files in it, and for its sync
-/// (a folder that may not be listed is still entered).
-int openFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd >= 0 ? fd : ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 /// The folder and name of the file a save of `path` replaces, links followed.
@@ -376,7 +373,7 @@ bool parseJournal(int fd, ParsedJournal& journal, std::string& reason) {
     }
     for (uint64_t i = 0; i < count; ++i) {
         std::string path;
-        if (!reader.counted(maxPathBytes, path) || !path.starts_with('/') ||
+        if (!reader.counted(maxJournalPathBytes, path) || !path.starts_with('/') ||
             path.find('\0') != std::string::npos || !RenameJournal::isJournalName(fileNameOf(path))) {
             return damaged();
         }
@@ -411,18 +408,55 @@ bool parseJournal(int fd, ParsedJournal& journal, std::string& reason) {
 
 enum class Opened { Yes, Missing, Busy, NotAJournal, Unresolved, Failed };
 
-/// Whether `folderFd`, opened from `folder` (ending in "/"), is that folder
-/// reached through no link, "." or "..": the path a journal records.
-bool isResolvedFolder(int folderFd, const std::string& folder) {
-    const std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
-    char* resolved = ::realpath(named.c_str(), nullptr);
-    const bool same = resolved != nullptr && named == resolved;
-    std::free(resolved);
-    // The folder named now is the one opened: no link was put in its place since.
-    struct stat now {};
-    struct stat opened {};
-    return same && ::stat(named.c_str(), &now) == 0 && ::fstat(folderFd, &opened) == 0 &&
-           now.st_dev == opened.st_dev && now.st_ino == opened.st_ino;
+/// Opens `folder` (absolute, ending in "/") one name at a time from the
+/// root, following no link and taking no "." or "..": the descriptor is the
+/// folder the path names as written, whatever is swapped in meanwhile, and
+/// what is done in it goes through the descriptor alone.
+Opened openResolvedFolder(const std::string& folder, int& fd, std::string& reason) {
+    fd = -1;
+    if (!folder.starts_with('/') || !folder.ends_with('/')) {
+        return Opened::Unresolved;
+    }
+    int at = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) {
+        reason = std::strerror(errno);
+        return Opened::Failed;
+    }
+    for (std::size_t start = 1; start < folder.size();) {
+        const std::size_t end = folder.find('/', start);
+        const std::string name = folder.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == "." || name == "..") {
+            ::close(at);
+            return Opened::Unresolved;
+        }
+        // A folder that may not be listed is still entered.
+        int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (next < 0 && errno == EACCES) {
+            next = ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0) {
+            const int error = errno;
+            struct stat named {};
+            const bool link =
+                ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode);
+            ::close(at);
+            reason = std::strerror(error);
+            errno = error;
+            return link                                  ? Opened::Unresolved
+                   : error == ENOENT || error == ENOTDIR ? Opened::Missing
+                                                         : Opened::Failed;
+        }
+        ::close(at);
+        at = next;
+    }
+    fd = at;
+    return Opened::Yes;
+}
+
+std::function<void(const std::string&)>& folderOpenedHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
 }
 
 /// A journal of a group, open and locked by this process.
@@ -454,20 +488,16 @@ struct GroupJournal {
     void remove() const { ::unlinkat(folderFd, name.c_str(), 0); }
 };
 
-/// Opens and locks the journal `name` of `folder` without waiting and
-/// without following a link: a rename in progress holds its lock.
-Opened openJournal(const std::string& folder, const std::string& name, GroupJournal& journal,
-                   std::string& reason) {
+/// Opens `folder` for its journals, through no link.
+Opened openJournalFolder(const std::string& folder, GroupJournal& journal, std::string& reason) {
     journal.folder = folder;
+    return openResolvedFolder(folder, journal.folderFd, reason);
+}
+
+/// Opens and locks the journal `name` of the folder open in `journal`
+/// without waiting and without following a link: a rename in progress holds its lock.
+Opened openJournalIn(const std::string& name, GroupJournal& journal, std::string& reason) {
     journal.name = name;
-    journal.folderFd = openFolder(folder);
-    if (journal.folderFd < 0) {
-        reason = std::strerror(errno);
-        return errno == ENOENT || errno == ENOTDIR ? Opened::Missing : Opened::Failed;
-    }
-    if (!isResolvedFolder(journal.folderFd, folder)) {
-        return Opened::Unresolved;
-    }
     // What is plainly no regular file is not even opened: opening some devices acts on them.
     if (struct stat named{}; ::fstatat(journal.folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                              !S_ISREG(named.st_mode)) {
@@ -614,7 +644,11 @@ bool finishGroup(std::vector<GroupJournal>& group) {
 void recoverGroup(const std::string& folder, const std::string& name) {
     GroupJournal found;
     std::string reason;
-    switch (openJournal(folder, name, found, reason)) {
+    Opened opened = openJournalFolder(folder, found, reason);
+    if (opened == Opened::Yes) {
+        opened = openJournalIn(name, found, reason);
+    }
+    switch (opened) {
     case Opened::Yes:
         break;
     case Opened::Failed:
@@ -645,25 +679,20 @@ void recoverGroup(const std::string& folder, const std::string& name) {
         // Journals are recorded by their resolved paths: one named through a
         // folder link could lead the rename's files out of their folders.
         const std::string unresolved = "it names " + path + ", a path that does not resolve to itself";
-        // The journal found is locked already: a second lock of it would wait for the first.
-        if (struct stat st{}; ::stat(folderOf(path).c_str(), &st) == 0) {
-            const int folderFd = openFolder(folderOf(path));
-            const bool resolved = folderFd >= 0 && isResolvedFolder(folderFd, folderOf(path));
-            const bool same = resolved && isNamedBy(folderFd, fileNameOf(path), found.fd);
-            if (folderFd >= 0) {
-                ::close(folderFd);
+        GroupJournal other;
+        Opened opened = openJournalFolder(folderOf(path), other, reason);
+        if (opened == Opened::Yes) {
+            if (folderOpenedHook()) {
+                folderOpenedHook()(other.folder);
             }
-            if (folderFd >= 0 && !resolved) {
-                damaged(unresolved);
-                return;
-            }
-            if (same) {
+            // The journal found is locked already: a second lock of it would wait for the first.
+            if (isNamedBy(other.folderFd, fileNameOf(path), found.fd)) {
                 listed = true;
                 continue;
             }
+            opened = openJournalIn(fileNameOf(path), other, reason);
         }
-        GroupJournal other;
-        switch (openJournal(folderOf(path), fileNameOf(path), other, reason)) {
+        switch (opened) {
         case Opened::Yes:
             break;
         case Opened::Unresolved:
@@ -766,25 +795,60 @@ bool RenameJournal::write(const std::vector<File>& files, std::string& error) {
     // Every file's checksum first: the journals are made only then, so that
     // one cut short lies in the folder for as short a time as can be.
     std::vector<std::string> folders;
+    std::unordered_map<std::string, std::size_t> folderIndex;
     std::vector<std::vector<EntryText>> entries;
     for (const File& file : files) {
         auto [folder, name] = savedFile(file.path);
-        const auto found = std::find(folders.begin(), folders.end(), folder);
-        const std::size_t index = std::size_t(found - folders.begin());
-        if (found == folders.end()) {
+        const auto [found, added] = folderIndex.try_emplace(folder, folders.size());
+        if (added) {
             folders.push_back(folder);
             entries.emplace_back();
         }
-        entries[index].push_back({name, checksumOf(*file.before), *file.after});
+        entries[found->second].push_back({name, checksumOf(*file.before), *file.after});
+    }
+    // What the next open could not read back would be dropped there as a
+    // rename that changed no file: such a rename is refused before it starts.
+    const std::size_t journalNameBytes = journalStem.size() + journalRandomLength;
+    if (folders.size() > maxGroupJournals) {
+        error = "it would change files in " + std::to_string(folders.size()) + " folders, more than the " +
+                std::to_string(maxGroupJournals) + " its journals can name";
+        return false;
+    }
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (folders[i].size() + journalNameBytes > maxJournalPathBytes) {
+            error = "the path of its journal in " + folders[i] + " would be longer than " +
+                    std::to_string(maxJournalPathBytes) + " bytes";
+        } else if (entries[i].size() > maxJournalFiles) {
+            error = "it would change " + std::to_string(entries[i].size()) + " files in " + folders[i] +
+                    ", more than the " + std::to_string(maxJournalFiles) + " its journal can name";
+        }
+        for (const EntryText& entry : entries[i]) {
+            if (!error.empty()) {
+                break;
+            }
+            if (entry.name.size() > maxNameBytes || !isPlainName(entry.name) ||
+                entry.after.size() > FileLimit::document) {
+                error = "its journal could not name " + folders[i] + entry.name + " and its new text";
+            }
+        }
+        if (!error.empty()) {
+            return false;
+        }
     }
     for (const std::string& folder : folders) {
         Journal journal;
         journal.folder = folder;
-        journal.folderFd = openFolder(folder);
-        if (journal.folderFd < 0 ||
-            (journal.fd = createLockedFile(journal.folderFd, std::string(journalStem), journal.name)) < 0) {
-            error =
-                "Failed to create a file in " + folder + " for the rename's journal: " + std::strerror(errno);
+        std::string reason;
+        const Opened opened = openResolvedFolder(folder, journal.folderFd, reason);
+        if (opened == Opened::Unresolved) {
+            reason = "the folder is reached through a link";
+        } else if (opened == Opened::Yes &&
+                   (journal.fd = createLockedFile(journal.folderFd, std::string(journalStem), journal.name)) <
+                       0) {
+            reason = std::strerror(errno);
+        }
+        if (journal.fd < 0) {
+            error = "Failed to create a file in " + folder + " for the rename's journal: " + reason;
             if (journal.folderFd >= 0) {
                 ::close(journal.folderFd);
             }
@@ -869,4 +933,8 @@ void recoverRenames(const std::vector<std::string>& paths) {
             recoverGroup(folder, name);
         }
     }
+}
+
+void setRenameFolderOpenedHook(std::function<void(const std::string& folder)> hook) {
+    folderOpenedHook() = std::move(hook);
 }

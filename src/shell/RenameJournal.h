@@ -11,6 +11,7 @@
 /// and every fault is said, never followed.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,3 +71,8 @@ private:
 /// journal names files of its own folder alone. Journals locked by a rename
 /// in progress are left to it.
 void recoverRenames(const std::vector<std::string>& paths);
+
+/// For tests: `hook` is called with the folder of each journal that a
+/// journal names, once that folder is open and before it is used, so that a
+/// test can put a link in its place at that moment. Empty: no call.
+void setRenameFolderOpenedHook(std::function<void(const std::string& folder)> hook);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <poll.h>
 #include <random>
@@ -587,6 +588,118 @@ TEST_F(RenameJournalTest, AJournalListedByAPathThatDoesNotResolveToItselfIsRefus
     EXPECT_EQ(readBinaryFile(files.path("p/p.lus")), "new p");
     EXPECT_EQ(leftovers(files.path("out2")), std::vector<std::string>{});
     EXPECT_TRUE(said("A rename that was cut short was finished: "));
+}
+
+// ---- Within the reader's limits ----
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST_F(RenameJournalTest, ARenameCutShortInAFolderNearThePathLimitIsFinishedAtTheNextOpen) {
+    // A folder of 4,080 bytes (mkdir -p): its files' paths are within the
+    // system's limit, its journal's own path is not.
+    std::string deep = files.dir().string();
+    while (deep.size() + 1 < 4080) {
+        deep += "/" + std::string(std::min<std::size_t>(200, 4080 - deep.size() - 1), 'd');
+    }
+    ASSERT_GE(deep.size(), 4075u);
+    std::filesystem::create_directories(deep);
+    const std::string first = deep + "/a.lus";
+    const std::string second = deep + "/b.lus";
+    ASSERT_LT(second.size(), 4096u);
+    const std::string oldText = "old";
+    const std::string newText = "new";
+    const std::vector<RenameJournal::File> planned = {{first, &oldText, &newText},
+                                                      {second, &oldText, &newText}};
+    for (const bool firstReplaced : {false, true}) {
+        SCOPED_TRACE(firstReplaced ? "one file replaced" : "no file replaced");
+        writeText(first, firstReplaced ? newText : oldText);
+        writeText(second, oldText);
+        {
+            RenameJournal journal;
+            std::string error;
+            ASSERT_TRUE(journal.write(planned, error)) << error;
+            ASSERT_EQ(leftovers(deep).size(), 1u);
+            // Cut short: neither finished nor dropped.
+        }
+        recover(second);
+        EXPECT_EQ(readBinaryFile(first), newText);
+        EXPECT_EQ(readBinaryFile(second), newText);
+        EXPECT_EQ(leftovers(deep), std::vector<std::string>{});
+        EXPECT_TRUE(said("A rename that was cut short was finished: "));
+    }
+}
+
+TEST_F(RenameJournalTest, ARenameItsJournalsCouldNotNameIsRefusedBeforeAnyFileChanges) {
+    const std::string oldText = "old";
+    const std::string newText = "new";
+    // One file in each of 4,097 folders: one folder more than a journal
+    // names. The count alone refuses it, before a folder is looked at.
+    std::vector<RenameJournal::File> spread;
+    for (int i = 0; i < 4097; ++i) {
+        spread.push_back({files.path("many/f" + std::to_string(i) + "/x.lus"), &oldText, &newText});
+    }
+    files.write("one.lus", oldText);
+    files.write(".quenta-rename.Ab12Cd", oldText);
+    struct Case {
+        const char* what;
+        std::vector<RenameJournal::File> files;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"too many folders", spread,
+         "it would change files in 4097 folders, more than the 4096 its journals can name"},
+        {"a file named as a journal",
+         {{files.path("one.lus"), &oldText, &newText},
+          {files.path(".quenta-rename.Ab12Cd"), &oldText, &newText}},
+         "its journal could not name " + files.path(".quenta-rename.Ab12Cd") + " and its new text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenameJournal journal;
+        std::string error;
+        EXPECT_FALSE(journal.write(c.files, error));
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{".quenta-rename.Ab12Cd"});
+    EXPECT_FALSE(std::filesystem::exists(files.path("many")));
+}
+
+TEST_F(RenameJournalTest, AFolderLinkSwappedInAfterTheCheckIsNeverFollowed) {
+    // p's journal names q's; out, outside the project, holds the same files
+    // and journal, so that a folder link from q to it would be taken for q.
+    for (const char* folder : {"p", "q", "out"}) {
+        std::filesystem::create_directory(files.path(folder));
+    }
+    const std::string own = files.path("p/.quenta-rename.Top123");
+    const std::string other = files.path("q/.quenta-rename.Oth456");
+    const std::string id = "0123456789abcdef";
+    files.write("p/p.lus", "old p");
+    files.write("p/.quenta-rename.Top123",
+                RenameJournal::text(id, {own, other}, {{"p.lus", "old p", "new p"}}));
+    for (const char* folder : {"q", "out"}) {
+        files.write(std::string(folder) + "/q.lus", "old q");
+        files.write(std::string(folder) + "/.quenta-rename.Oth456",
+                    RenameJournal::text(id, {own, other}, {{"q.lus", "old q", "new q"}}));
+    }
+    // Once q is open and found to be q, a link to out takes its place.
+    int swaps = 0;
+    setRenameFolderOpenedHook([&](const std::string& folder) {
+        if (folder == files.path("q") + "/" && swaps++ == 0) {
+            std::filesystem::rename(files.path("q"), files.path("q.moved"));
+            std::filesystem::create_directory_symlink("out", files.path("q"));
+        }
+    });
+    recover(files.path("p/p.lus"));
+    setRenameFolderOpenedHook({});
+    EXPECT_EQ(swaps, 1);
+    EXPECT_EQ(readBinaryFile(files.path("out/q.lus")), "old q");
+    EXPECT_EQ(leftovers(files.path("out")), std::vector<std::string>{".quenta-rename.Oth456"});
+    // The folder checked is the one written: q, under the name it moved to.
+    EXPECT_EQ(readBinaryFile(files.path("q.moved/q.lus")), "new q");
+    EXPECT_EQ(readBinaryFile(files.path("p/p.lus")), "new p");
+    EXPECT_EQ(leftovers(files.path("q.moved")), std::vector<std::string>{});
 }
 
 } // namespace
