@@ -2,8 +2,8 @@
 
 #include "simulation/SignalsView.h"
 
-#include "foundation/Log.h"
 #include "foundation/Files.h"
+#include "foundation/Log.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 #include "simulation/SignalsModel.h"
@@ -89,7 +89,8 @@ std::string distinctText(double v, double resolution) {
     }
     const int precision = std::min(17, std::max(digits, lead + 1));
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, precision);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, precision);
     return std::string(buffer, result.ptr);
 }
 
@@ -571,6 +572,38 @@ void SignalsView::setGraphSize(int32_t boxWidth, int32_t scrollBoxHeight) {
 
 int32_t SignalsView::contentHeight() const {
     return m_joint ? m_scrollBoxHeight : int32_t(m_rows.size()) * m_rowHeight;
+}
+
+PlotStrip SignalsView::keptStrip(int32_t scrollTop, PlotStrip kept) const {
+    const int32_t content = contentHeight();
+    if (m_joint) {
+        return {0, content};
+    }
+    // The visible bands, a partial one at either end included, and the margins.
+    const int32_t visibleBands = (m_scrollBoxHeight + m_rowHeight - 1) / m_rowHeight + 1;
+    const int32_t height =
+        int32_t(std::min<int64_t>(content, int64_t(visibleBands + 2 * keptMarginBands) * m_rowHeight));
+    scrollTop = std::clamp(scrollTop, 0, std::max(0, content - m_scrollBoxHeight));
+    const int32_t visibleBottom = std::min(content, scrollTop + m_scrollBoxHeight);
+    if (kept.height == height && kept.top >= 0 && kept.top + height <= content && kept.top <= scrollTop &&
+        visibleBottom <= kept.top + height) {
+        return kept;
+    }
+    const int32_t top = (scrollTop / m_rowHeight - keptMarginBands) * m_rowHeight;
+    return {std::clamp(top, 0, content - height), height};
+}
+
+RowRange SignalsView::rowsBetween(int32_t top, int32_t bottom) const {
+    const int32_t count = int32_t(m_rows.size());
+    if (m_joint) {
+        return {0, count};
+    }
+    if (bottom <= top) {
+        return {0, 0};
+    }
+    const int32_t first = std::clamp(top / m_rowHeight, 0, count);
+    const int32_t end = std::clamp((bottom + m_rowHeight - 1) / m_rowHeight, first, count);
+    return {first, end};
 }
 
 int32_t SignalsView::graphBoxHeight() const {
@@ -1198,7 +1231,8 @@ std::string SignalsView::formatTime(double v, double resolution) const {
             }
         }
         // Milliseconds, or finer when the neighbouring label is closer than that.
-        const int decimals = resolution > 0 && resolution < 0.001 ? std::min(9, -leadingPower(resolution)) : 3;
+        const int decimals =
+            resolution > 0 && resolution < 0.001 ? std::min(9, -leadingPower(resolution)) : 3;
         const double unit = std::pow(10.0, -decimals);
         const double rest = double(truncToInt(v / unit + 0.5)) * unit;
         text += decimals > 3 ? distinctText(rest, unit) : toString(rest);
@@ -1233,8 +1267,8 @@ double decade(float m) {
 void setTickRange(TickSet& ticks, int64_t first, int64_t last) {
     constexpr int64_t limit = std::numeric_limits<int32_t>::max() - 1;
     constexpr int64_t mostTicks = 1 << 20;
-    if (!(ticks.step > 0) || !std::isfinite(ticks.step) || !std::isfinite(ticks.tickSpacing) || first < -limit ||
-        last > limit || last - first > mostTicks) {
+    if (!(ticks.step > 0) || !std::isfinite(ticks.step) || !std::isfinite(ticks.tickSpacing) ||
+        first < -limit || last > limit || last - first > mostTicks) {
         ticks.firstTick = 0;
         ticks.lastTick = -1;
         return;
@@ -1280,10 +1314,11 @@ TickSet SignalsView::computeValueTicks(const PaintTarget& target) const {
     // A tick stands for a single: none beyond the largest one (a range that
     // reaches it shows its margin without ticks).
     const double lastSingle = std::floor(double(largestFloat) / ticks.step);
-    setTickRange(ticks,
-                 std::max(truncToInt(std::ceil((double(target.height) - m_jointOffset) / m_jointScale / ticks.step)),
-                          truncToInt(-lastSingle)),
-                 std::min(truncToInt(-double(m_jointOffset) / m_jointScale / ticks.step), truncToInt(lastSingle)));
+    setTickRange(
+        ticks,
+        std::max(truncToInt(std::ceil((double(target.height) - m_jointOffset) / m_jointScale / ticks.step)),
+                 truncToInt(-lastSingle)),
+        std::min(truncToInt(-double(m_jointOffset) / m_jointScale / ticks.step), truncToInt(lastSingle)));
     ticks.majorEvery = 10;
     return ticks;
 }

@@ -118,6 +118,18 @@ struct ValueMapping {
     int32_t row(float v, double extra = 0) const;
 };
 
+/// Pixel rows top to top + height - 1 of the drawn plot.
+struct PlotStrip {
+    int32_t top = 0;
+    int32_t height = 0;
+};
+
+/// Rows first to end - 1 of the list.
+struct RowRange {
+    int32_t first = 0;
+    int32_t end = 0;
+};
+
 struct ScrollBarState {
     bool enabled = false;
     int32_t pageSize = 1;
@@ -275,6 +287,19 @@ public:
     int32_t graphBoxHeight() const;
     /// Height of the drawn plot: the rows' bands, or the scroll box in the joint view.
     int32_t contentHeight() const;
+    /// Bands kept drawn above and below the visible ones, so that a short
+    /// scroll finds them ready.
+    static constexpr int32_t keptMarginBands = 4;
+    /// The part of the plot the tab keeps drawn while the scroll box shows
+    /// pixel rows from `scrollTop`: `kept` while it still holds every
+    /// visible row, else the visible bands with `keptMarginBands` on either
+    /// side (the whole box in the joint view). Its height depends on the
+    /// layout alone, never on the number of rows beyond what the box shows,
+    /// so that the tab holds the same memory for any list.
+    PlotStrip keptStrip(int32_t scrollTop, PlotStrip kept) const;
+    /// The rows whose split-view bands meet pixel rows top to bottom - 1;
+    /// every row in the joint view.
+    RowRange rowsBetween(int32_t top, int32_t bottom) const;
 
     /// The model's instant count, 0 after showing its error.
     int32_t getInstantCount() const;

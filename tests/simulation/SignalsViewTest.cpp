@@ -294,9 +294,9 @@ TEST(SignalsViewRanges, FlatAndNarrowRangesMapInsideThePlotAtAnyMagnitude) {
         float second;
     };
     const Case cases[] = {
-        {5, 5},         {1e8f, 1e8f},       {1e20f, 1e20f},      {-3e38f, -3e38f}, {largest, largest},
-        {0, 1e-40f},    {0, 1.4e-45f},      {1e-38f, 1e-38f},    {1e8f, 1e8f + 8}, {-largest, largest},
-        {0, inf},       {-inf, -inf},
+        {5, 5},      {1e8f, 1e8f},  {1e20f, 1e20f},   {-3e38f, -3e38f}, {largest, largest},
+        {0, 1e-40f}, {0, 1.4e-45f}, {1e-38f, 1e-38f}, {1e8f, 1e8f + 8}, {-largest, largest},
+        {0, inf},    {-inf, -inf},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << " .. " << c.second);
@@ -469,6 +469,79 @@ TEST(SignalsViewScroll, MovesThePlotAndRedrawsOnlyTheUncoveredStrip) {
     EXPECT_EQ(bar.position, 600);
     view.zoomOutHorizontally();
     EXPECT_FALSE(view.scrollBar().enabled);
+}
+
+TEST(SignalsViewScroll, KeepsTheVisibleBandsAndAMarginWhateverTheLengthOfTheList) {
+    // A box of 300 pixels shows 19 bands of 16 at most (20 where a band is cut
+    // at either end); 4 more above and below make 28.
+    constexpr int32_t h = SignalsView::defaultRowHeight;
+    constexpr int32_t kept = (300 / h + 2 + 2 * SignalsView::keptMarginBands) * h;
+    for (int32_t count : {10, 100, 100'000}) {
+        SCOPED_TRACE(count);
+        FakeSignalsModel model;
+        for (int32_t i = 0; i < count; ++i) {
+            model.add("s" + std::to_string(i), "real", 2);
+        }
+        ViewFixture f(model);
+        const SignalsView& view = f.view;
+        const int32_t content = view.contentHeight();
+        ASSERT_EQ(content, count * h);
+        const int32_t lastTop = std::max(0, content - 300);
+        PlotStrip strip = view.keptStrip(0, {});
+        EXPECT_EQ(strip.height, std::min(content, kept));
+        // Scrolled anywhere, by a pixel or to the end and back, the strip holds
+        // what the box shows, starts on a band and keeps its height.
+        for (int32_t top : {0, 1, 17, 5 * h, 9 * h + 3, lastTop / 2, lastTop - 1, lastTop, lastTop / 3, 0}) {
+            SCOPED_TRACE(top);
+            const PlotStrip next = view.keptStrip(top, strip);
+            const int32_t shown = std::clamp(top, 0, lastTop);
+            EXPECT_LE(next.top, shown);
+            EXPECT_GE(next.top + next.height, std::min(content, shown + 300));
+            EXPECT_GE(next.top, 0);
+            EXPECT_LE(next.top + next.height, content);
+            EXPECT_EQ(next.top % h, 0);
+            EXPECT_EQ(next.height, strip.height);
+            strip = next;
+        }
+    }
+
+    // A short scroll within the margin keeps the strip; one beyond it moves
+    // it to the visible bands with the margin on either side.
+    FakeSignalsModel model;
+    for (int32_t i = 0; i < 1000; ++i) {
+        model.add("s" + std::to_string(i), "real", 2);
+    }
+    ViewFixture f(model);
+    const PlotStrip at = f.view.keptStrip(100 * h, {});
+    EXPECT_EQ(at.top, 96 * h);
+    EXPECT_EQ(f.view.keptStrip(100 * h + 3 * h, at).top, at.top);
+    EXPECT_EQ(f.view.keptStrip(96 * h, at).top, at.top);
+    EXPECT_EQ(f.view.keptStrip(96 * h - 1, at).top, 91 * h);
+    EXPECT_EQ(f.view.keptStrip(110 * h, at).top, 106 * h);
+
+    // Bands met by pixel rows, cut ones included; the joint view draws every row.
+    struct Case {
+        int32_t top, bottom, first, end;
+    };
+    const Case cases[] = {{0, 0, 0, 0},
+                          {0, 1, 0, 1},
+                          {0, h, 0, 1},
+                          {h - 1, h + 1, 0, 2},
+                          {5 * h, 7 * h, 5, 7},
+                          {-40, 3, 0, 1},
+                          {999 * h, 2000 * h, 999, 1000},
+                          {2000 * h, 3000 * h, 1000, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.top) + " " + std::to_string(c.bottom));
+        const RowRange rows = f.view.rowsBetween(c.top, c.bottom);
+        EXPECT_EQ(rows.first, c.first);
+        EXPECT_EQ(rows.end, c.end);
+    }
+    f.view.selectJointView();
+    EXPECT_EQ(f.view.rowsBetween(5 * h, 6 * h).end, 1000);
+    const PlotStrip joint = f.view.keptStrip(500 * h, {});
+    EXPECT_EQ(joint.top, 0);
+    EXPECT_EQ(joint.height, 300);
 }
 
 TEST(SignalsViewCursor, ClampsStepsAndFollowsTheSimulation) {
@@ -653,7 +726,8 @@ TEST(SignalsViewScales, TimeLabelsStayDistinctAtEveryZoomUpToTheBufferLimit) {
         {true, 1e-6f, 16777216, SignalsView::maxZoom, "16.77722s", "16.777216s"},
         {true, 1e-6f, 100000005, SignalsView::maxZoom, "01:40.00001", "01:40.000005"},
         {true, 1e-6f, 500000, SignalsView::maxZoom, "500ms", "500ms"},
-        {true, 0.001f, 16777216, SignalsView::maxZoom, "4:39:37.22", "4:39:37.217"}, // 0.001 as a float: .2168
+        {true, 0.001f, 16777216, SignalsView::maxZoom, "4:39:37.22",
+         "4:39:37.217"}, // 0.001 as a float: .2168
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.instant) + (c.showTime ? " with a time axis" : ""));

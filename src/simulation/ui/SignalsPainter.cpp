@@ -73,8 +73,8 @@ QColor colour(uint32_t value) {
     return QtCanvas::toQColor(value);
 }
 
-void paintRows(QPainter& painter, const SignalsView& view, const PaintTarget& target, int a, int b,
-               bool grid) {
+void paintRows(QPainter& painter, const SignalsView& view, const PaintTarget& target, int a, int b, bool grid,
+               RowRange shown) {
     if (!view.getModel()) {
         return;
     }
@@ -86,7 +86,8 @@ void paintRows(QPainter& painter, const SignalsView& view, const PaintTarget& ta
     std::vector<QLine> lines;
     const std::vector<SignalLine>& rows = view.getRows();
     if (!view.isJointView()) {
-        for (int i = 0; i < int(rows.size()); ++i) {
+        const int end = std::min(int(rows.size()), shown.end);
+        for (int i = std::max(0, shown.first); i < end; ++i) {
             if (!rows[std::size_t(i)].isFolder) {
                 drawWaveform(painter, view, target, rows[std::size_t(i)], view.splitMapping(i, target), a, b,
                              spans, lines);

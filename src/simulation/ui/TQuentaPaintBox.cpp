@@ -1,6 +1,7 @@
 #include "simulation/ui/TQuentaPaintBox.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 TQuentaPaintBox::TQuentaPaintBox(QWidget* parent) : QWidget(parent) {}
@@ -9,7 +10,8 @@ void TQuentaPaintBox::setOpaque(bool opaque) {
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
 }
 
-void TQuentaPaintBox::paintEvent(QPaintEvent*) {
+void TQuentaPaintBox::paintEvent(QPaintEvent* event) {
+    m_paintRect = event->rect();
     QPainter painter(this);
     Q_EMIT painted(painter);
 }

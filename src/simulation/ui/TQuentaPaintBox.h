@@ -15,6 +15,8 @@ public:
     explicit TQuentaPaintBox(QWidget* parent = nullptr);
 
     void setOpaque(bool opaque);
+    /// The part of the box being painted, while `painted` runs.
+    const QRect& paintRect() const { return m_paintRect; }
 
 Q_SIGNALS:
     /// Paint the box with `painter`, which is active on it.
@@ -37,4 +39,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QRect m_paintRect;
 };

@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -678,10 +679,12 @@ void TSignalsFrame::applyChanges() {
         if (m_graphBox->width() != m_view.graphBoxWidth() || m_graphBox->height() != boxHeight) {
             m_graphBox->resize(m_view.graphBoxWidth(), boxHeight);
         }
-        const QSize bitmap(m_view.plotWidth(), m_view.contentHeight());
+        const PlotStrip strip = m_view.keptStrip(m_graphScrollBox->verticalScrollBar()->value(), m_keptStrip);
+        const QSize bitmap(m_view.plotWidth(), strip.height);
         if (m_graphBitmap.size() != bitmap) {
             m_graphBitmap = QImage(bitmap, QImage::Format_RGB32);
             m_graphBitmap.fill(Qt::white);
+            m_keptStrip = strip;
             m_view.invalidateRange(0, bitmap.width() - 1);
         }
     }
@@ -868,21 +871,71 @@ void TSignalsFrame::redrawPlot() {
         }
     }
     const std::optional<std::pair<int32_t, int32_t>> dirty = m_view.takeDirty();
-    if (!dirty) {
+    const int height = m_graphBitmap.height();
+    const PlotStrip strip = m_view.keptStrip(m_graphScrollBox->verticalScrollBar()->value(), m_keptStrip);
+    const int down = strip.top - m_keptStrip.top;
+    if (dirty && std::abs(down) < height) {
+        paintKept(dirty->first, dirty->second, m_keptStrip.top, m_keptStrip.top + height);
+    }
+    if (down == 0) {
+        return;
+    }
+    // The list scrolled out of the kept bands: keep the ones still in sight
+    // and draw those that came into it.
+    int from = strip.top;
+    int to = strip.top + height;
+    if (std::abs(down) < height) {
+        const qsizetype line = m_graphBitmap.bytesPerLine();
+        uchar* bits = m_graphBitmap.bits();
+        if (down > 0) {
+            std::memmove(bits, bits + down * line, std::size_t((height - down) * line));
+            from = to - down;
+        } else {
+            std::memmove(bits - down * line, bits, std::size_t((height + down) * line));
+            to = from - down;
+        }
+    }
+    m_keptStrip = strip;
+    paintKept(0, width - 1, from, to);
+}
+
+void TSignalsFrame::paintKept(int a, int b, int top, int bottom) {
+    if (bottom <= top || b < a) {
         return;
     }
     QPainter painter(&m_graphBitmap);
-    PaintTarget target = m_view.screenTarget();
-    SignalsPainter::paintRows(painter, m_view, target, dirty->first, dirty->second, m_view.showGrid);
+    painter.translate(0, -m_keptStrip.top);
+    painter.setClipRect(QRect(a, top, b - a + 1, bottom - top));
+    SignalsPainter::paintRows(painter, m_view, m_view.screenTarget(), a, b, m_view.showGrid,
+                              m_view.rowsBetween(top, bottom));
 }
 
 void TSignalsFrame::paintGraphBox(QPainter& painter) {
     redrawPlot();
     const int left = m_view.plotLeft();
-    painter.drawImage(left, 0, m_graphBitmap);
-    if (m_graphBitmap.height() < m_graphBox->height()) {
-        painter.fillRect(left, m_graphBitmap.height(), m_graphBox->width() - left,
-                         m_graphBox->height() - m_graphBitmap.height(), palette().color(QPalette::Base));
+    const int keptTop = m_keptStrip.top;
+    const int keptBottom = keptTop + m_graphBitmap.height();
+    painter.drawImage(left, keptTop, m_graphBitmap);
+    const int content = m_view.contentHeight();
+    const QRect asked = m_graphBox->paintRect();
+    // Bands outside the kept ones are asked for only by a grab of the whole
+    // box: they are drawn for it and not kept.
+    auto paintAside = [&](int top, int bottom) {
+        if (bottom <= top || m_view.plotWidth() == 0) {
+            return;
+        }
+        painter.save();
+        painter.setClipRect(QRect(left, top, m_view.plotWidth(), bottom - top));
+        painter.translate(left, 0);
+        SignalsPainter::paintRows(painter, m_view, m_view.screenTarget(), 0, m_view.plotWidth() - 1,
+                                  m_view.showGrid, m_view.rowsBetween(top, bottom));
+        painter.restore();
+    };
+    paintAside(std::max(0, asked.top()), std::min({keptTop, content, asked.bottom() + 1}));
+    paintAside(std::max(keptBottom, asked.top()), std::min(content, asked.bottom() + 1));
+    if (content < m_graphBox->height()) {
+        painter.fillRect(left, content, m_graphBox->width() - left, m_graphBox->height() - content,
+                         palette().color(QPalette::Base));
     }
     if (m_view.isJointView() && m_view.getModel()) {
         PaintTarget target = m_view.screenTarget();
@@ -1086,7 +1139,10 @@ void TSignalsFrame::print(QPrinter& printer) {
     painter.setClipRect(QRect(QPoint(clip.left, clip.top), QPoint(clip.right - 1, clip.bottom - 1)));
     const PaintTarget& target = layout.target;
     painter.translate(layout.valueScaleWidth, layout.timeScaleHeight);
-    SignalsPainter::paintRows(painter, m_view, target, 0, target.width, m_view.showGrid);
+    // The page holds the bands of its height, from the top of the list.
+    const int pageRows = int(std::ceil(double(target.height) / target.verticalFactor)) + 1;
+    SignalsPainter::paintRows(painter, m_view, target, 0, target.width, m_view.showGrid,
+                              m_view.rowsBetween(0, pageRows));
     painter.translate(-layout.valueScaleWidth, 0);
     if (m_view.isJointView()) {
         SignalsPainter::paintVerticalScale(painter, m_view, target);

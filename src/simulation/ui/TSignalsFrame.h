@@ -8,9 +8,10 @@
 /// The tab keeps nothing but widgets: rows, settings, ranges, zoom, scrolling,
 /// cursor, ticks and labels live in its `SignalsView`, which every event is
 /// forwarded to; after each call the tab repaints what the view reports as
-/// changed. The plot is kept in an off-screen image of exactly the visible
-/// plot area, into which only dirty pixel columns are redrawn (scrolling moves
-/// the image and redraws the uncovered strip).
+/// changed. The plot is kept in an off-screen image of the visible plot area
+/// (in the split view, the visible bands and a few on either side, however
+/// long the list), into which only dirty pixel columns are redrawn: scrolling
+/// moves the image and redraws the uncovered strip, across or down.
 ///
 /// The model is lent to the tab (`setModel`) and must outlive it or be
 /// replaced first. Model errors are shown in the error box after the event
@@ -119,6 +120,9 @@ public:
     QMenu* graphMenu() const { return m_graphMenu; }
     QMenu* signalsMenu() const { return m_signalsMenu; }
     QLineEdit* forceEdit() const { return m_forceEdit; }
+    /// The drawn part of the plot the tab keeps, and where it lies in the plot.
+    const QImage& keptPlot() const { return m_graphBitmap; }
+    PlotStrip keptStrip() const { return m_keptStrip; }
     QAction* action(const char* name) const;
 
 Q_SIGNALS:
@@ -148,6 +152,8 @@ private:
     void paintGraphBox(QPainter& painter);
     void paintScaleBox(QPainter& painter);
     void redrawPlot();
+    /// Draws plot columns a to b of content rows top to bottom - 1 into the kept image.
+    void paintKept(int a, int b, int top, int bottom);
 
     void SignalsBoxMouseDown(QMouseEvent* event);
     void SignalsBoxClick(QMouseEvent* event);
@@ -217,6 +223,7 @@ private:
     QPrinter* m_printer = nullptr;
     std::unique_ptr<QPrinter> m_ownPrinter;
     std::vector<QPixmap> m_signalsImages;
-    /// The visible plot area, `plotWidth` by `contentHeight` of the view.
+    /// The kept part of the plot: `plotWidth` wide, the rows of `m_keptStrip`.
     QImage m_graphBitmap;
+    PlotStrip m_keptStrip;
 };

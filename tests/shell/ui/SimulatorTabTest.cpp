@@ -11,12 +11,17 @@
 
 #include "foundation/Files.h"
 #include "platform/qt/QtCanvas.h"
+#include "simulation/WideChain.h"
+#include "simulation/ui/SignalsPainter.h"
 #include "simulation/ui/TQuentaPaintBox.h"
+#include "simulation/ui/TQuentaScrollBox.h"
 #include "simulation/ui/TSignalsFrame.h"
 #include "simulation/ui/TSignalsTab.h"
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -199,3 +204,70 @@ TEST(SimulatorTab, AProjectNamedOnTheCommandLineSimulatesIntoAWholeTabAlsoAfterI
 }
 
 } // namespace
+
+// A wide model's signals in the split view, one band each: the tab keeps the
+// bands in sight drawn, not a picture of the whole list, and those at the end
+// of the list are its last signals.
+TEST(SimulatorTab, AWideModelScrolledToItsEndShowsItsLastBandsFromAPictureOfTheBoxsSize) {
+    constexpr int equations = 3'000;
+    SimulatorTabSession user;
+    user.files().write("chain.lus", wideChain(equations));
+    user.files().write("chain.tvp", R"(<quentafile version="1.0">
+   <project>
+      <file filename="chain.lus"/>
+      <simulator toplevelnode="chain" sampletime="0.01"/>
+   </project>
+</quentafile>
+)");
+    user.openWithMenu(user.files().path("chain.tvp"));
+    user.key(Qt::Key_F9);
+    user.form().stepsEdit()->setText("40");
+    user.key(Qt::Key_F9);
+    user.expectWholeTab({"x", "y", "s1", "s" + std::to_string(equations - 1)});
+    TSignalsFrame* frame = user.signalsFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->view().isJointView());
+    const SignalsView& view = frame->view();
+    ASSERT_GE(int(view.getRows().size()), equations + 1);
+
+    frame->signalsScrollBox()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QApplication::processEvents();
+    QWidget* viewport = frame->graphScrollBox()->viewport();
+    const int h = view.getRowHeight();
+    const int top = frame->graphScrollBox()->verticalScrollBar()->value();
+    EXPECT_EQ(top, frame->signalsScrollBox()->verticalScrollBar()->value());
+    EXPECT_GT(top + viewport->height(), view.contentHeight() - h) << "scrolled to the last band";
+
+    // What the box shows is what a drawing of the whole plot has there.
+    const QImage shown = viewport->grab().toImage();
+    QImage expected(view.plotWidth(), viewport->height(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.translate(0, -top);
+        SignalsPainter::paintRows(painter, view, view.screenTarget(), 0, view.plotWidth() - 1, view.showGrid,
+                                  view.rowsBetween(top, top + viewport->height()));
+    }
+    int wrong = 0;
+    int inked = 0;
+    for (int y = 0; y < viewport->height(); ++y) {
+        for (int x = 0; x < view.plotWidth(); ++x) {
+            if (x != view.cursorX()) {
+                wrong += shown.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+                inked += shown.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(inked, 0);
+
+    // The kept picture: the box's bands and a margin, not the list's 3,000.
+    EXPECT_EQ(frame->keptPlot().width(), view.plotWidth());
+    EXPECT_LE(frame->keptPlot().height(), viewport->height() + (2 + 2 * SignalsView::keptMarginBands) * h);
+    EXPECT_LE(frame->keptStrip().top, top);
+    EXPECT_GE(frame->keptStrip().top + frame->keptStrip().height, top + viewport->height());
+
+    const std::string folder = std::string(QUENTA_BUILD_DIR) + "/screenshots/";
+    std::filesystem::create_directories(folder);
+    saveImage(user.form().grab().toImage(), folder + "simulator-tab-wide-chain-end.png", ImageFormat::Png);
+}

@@ -1,10 +1,10 @@
 #include "simulation/ui/TSignalsFrame.h"
 #include "foundation/CommandAction.h"
+#include "platform/ScriptedDialogs.h"
 #include "simulation/FakeSignalsModel.h"
 #include "simulation/ui/SignalsPainter.h"
 #include "simulation/ui/TQuentaPaintBox.h"
 #include "simulation/ui/TQuentaScrollBox.h"
-#include "platform/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -80,7 +82,147 @@ int countPages(const QString& pdf) {
     return pages;
 }
 
+/// Where signal i of `fillSteps` steps from 0 to 1: an instant of its own
+/// among neighbouring signals, so that a band shows which signal it draws.
+int stepAt(int signal) {
+    return 20 + signal * 37 % 280;
+}
+
+/// `count` real signals s0, s1, ... over 320 instants, each a step at `stepAt`.
+void fillSteps(FakeSignalsModel& model, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::vector<float> values(320, 0.0f);
+        std::fill(values.begin() + stepAt(i), values.end(), 1.0f);
+        model.add("s" + std::to_string(i), "real", 2, std::move(values));
+    }
+}
+
+/// What the plot's scroll box shows, at the scroll position it has.
+QImage shownPlot(TSignalsFrame& frame) {
+    return frame.graphScrollBox()->viewport()->grab().toImage();
+}
+
+/// Whether the shown band of `row` is the step of signal `row`: at its high
+/// value (one pixel below the band's top) from its step on, and not before.
+::testing::AssertionResult showsStepOf(TSignalsFrame& frame, const QImage& shown, int row) {
+    const int top =
+        row * SignalsView::defaultRowHeight - frame.graphScrollBox()->verticalScrollBar()->value();
+    const int step = stepAt(row);
+    const QRgb black = qRgb(0, 0, 0);
+    if (shown.pixel(step + 3, top + 1) != black || shown.pixel(step - 3, top + 1) == black) {
+        return ::testing::AssertionFailure()
+               << "row " << row << " at pixel row " << top << " is not s" << row;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
+
+TEST(TSignalsFrame, ALongSplitViewShowsTheWholePlotsBandsWhereverItIsScrolled) {
+    FakeSignalsModel model;
+    fillSteps(model, 300);
+    TSignalsFrame frame;
+    frame.resize(900, 420);
+    frame.show();
+    frame.setModel(&model);
+    frame.reloadPath();
+    QApplication::processEvents();
+    const SignalsView& view = frame.view();
+    // The plot as one image as tall as all bands: what every scroll position must show a part of.
+    QImage whole(view.plotWidth(), view.contentHeight(), QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter painter(&whole);
+        SignalsPainter::paintRows(painter, view, view.screenTarget(), 0, view.plotWidth() - 1, view.showGrid);
+    }
+    QScrollBar* list = frame.signalsScrollBox()->verticalScrollBar();
+    QScrollBar* plot = frame.graphScrollBox()->verticalScrollBar();
+    QWidget* viewport = frame.graphScrollBox()->viewport();
+    auto wheel = [viewport](int notches) {
+        QWheelEvent event(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> scroll;
+    };
+    const Step steps[] = {
+        {"a line down the list", [&] { list->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"a wheel notch down the plot", [&] { wheel(1); }},
+        {"a page down the list", [&] { list->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"three pages down the plot",
+         [&] {
+             for (int page = 0; page < 3; ++page) {
+                 plot->triggerAction(QAbstractSlider::SliderPageStepAdd);
+             }
+         }},
+        {"to the end", [&] { list->triggerAction(QAbstractSlider::SliderToMaximum); }},
+        {"a wheel notch up", [&] { wheel(-1); }},
+        {"a line up", [&] { plot->triggerAction(QAbstractSlider::SliderSingleStepSub); }},
+        {"five wheel notches up", [&] { wheel(-5); }},
+        {"to the top", [&] { plot->triggerAction(QAbstractSlider::SliderToMinimum); }},
+        {"two lines down",
+         [&] {
+             list->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+             list->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.scroll();
+        QApplication::processEvents();
+        const int top = plot->value();
+        ASSERT_EQ(list->value(), top) << "the list and the plot scroll together";
+        const QImage shown = shownPlot(frame);
+        const int rows = std::min(shown.height(), view.contentHeight() - top);
+        int wrong = 0;
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < view.plotWidth(); ++x) {
+                // The cursor is drawn over the plot, inverted.
+                if (x != view.cursorX() && shown.pixel(x, y) != whole.pixel(x, top + y)) {
+                    ++wrong;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "scrolled to " << top;
+        EXPECT_TRUE(showsStepOf(frame, shown, top / SignalsView::defaultRowHeight + 1));
+    }
+}
+
+TEST(TSignalsFrame, KeepsAPlotImageOfOneSizeForAnyNumberOfSignals) {
+    qsizetype bytes = 0;
+    for (int count : {60, 3'000, 30'000}) {
+        SCOPED_TRACE(count);
+        FakeSignalsModel model;
+        fillSteps(model, count);
+        TSignalsFrame frame;
+        frame.resize(900, 420);
+        frame.show();
+        frame.setModel(&model);
+        frame.reloadPath();
+        QApplication::processEvents();
+        frame.signalsScrollBox()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        QApplication::processEvents();
+        const QImage shown = shownPlot(frame);
+        // The last bands drawn are the last signals.
+        for (int row = count - 1; row >= count - 15; --row) {
+            EXPECT_TRUE(showsStepOf(frame, shown, row));
+        }
+        const SignalsView& view = frame.view();
+        const int viewportHeight = frame.graphScrollBox()->viewport()->height();
+        const int h = SignalsView::defaultRowHeight;
+        const int bandsKept = (viewportHeight + h - 1) / h + 1 + 2 * SignalsView::keptMarginBands;
+        EXPECT_EQ(frame.keptPlot().size(), QSize(view.plotWidth(), bandsKept * h));
+        if (bytes == 0) {
+            bytes = frame.keptPlot().sizeInBytes();
+        }
+        EXPECT_EQ(frame.keptPlot().sizeInBytes(), bytes);
+        if (count == 30'000) {
+            frame.grab().save(QString(QUENTA_BUILD_DIR) + "/signals-split-end-of-30000.png");
+        }
+    }
+}
 
 TEST(TSignalsFrame, ListClicksSelectToggleDisplayAndChangeFolder) {
     FrameFixture f;
@@ -252,8 +394,8 @@ TEST(TSignalsFrame, PaintsAnyRealWithoutAnErrorBox) {
     const float nan = std::nanf("");
     const float largest = std::numeric_limits<float>::max();
     const std::vector<std::vector<float>> cases = {
-        {inf, -inf, 1, inf},           {1e20f, 1e20f, 1e20f, 1e20f}, {0, 1e-40f, 0, 1e-40f},
-        {-largest, largest, 0, nan},   {nan, 1e30f, nan, -1e30f},    {5, 5, 5, 5},
+        {inf, -inf, 1, inf},         {1e20f, 1e20f, 1e20f, 1e20f}, {0, 1e-40f, 0, 1e-40f},
+        {-largest, largest, 0, nan}, {nan, 1e30f, nan, -1e30f},    {5, 5, 5, 5},
     };
     ScratchFolder folder("signals-any-real");
     for (const std::vector<float>& values : cases) {
