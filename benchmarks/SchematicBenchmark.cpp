@@ -32,6 +32,11 @@
 // BM_FanKeptBetweenRename renames that net with a kept wire (to an instance
 // of a block the library lacks) after each shown one, as a sheet saved with
 // them shown lists them: the same aim.
+//
+// BM_AutoValueColumns switches Auto Value on over 1,000 or 4,000 Adds in
+// four tall columns, every input unwired: two Value blocks an Add, each
+// placed where no block lies. Aim: four times the Adds at most about four
+// times the time.
 
 #include "BigSchematic.h"
 #include "foundation/Options.h"
@@ -504,5 +509,62 @@ void BM_FanUndo(benchmark::State& state) {
     undoMoveOf(state, *schematic, "d");
 }
 BENCHMARK(BM_FanUndo)->Apply(fanArguments);
+
+// ---- Auto Value over tall columns ----
+
+constexpr const char* valueLibraryXml = R"(<quentafile version="1.0">
+<block name="Add" folder="Primitive\" width="32" height="32">
+   <resize constrainprop="false" allow="false"/>
+   <graphic class="rect" x1="0" y1="0" x2="32" y2="32"/>
+   <port name="i0" type="int" x="0" y="8" kind="input" dir="left"/>
+   <port name="i1" type="int" x="0" y="24" kind="input" dir="left"/>
+   <port name="o" type="int" x="32" y="16" kind="output" dir="right"/>
+</block>
+<block name="Value" folder="Primitive\" width="32" height="16">
+   <resize constrainprop="false" allow="false"/>
+   <graphic class="rect" x1="0" y1="0" x2="32" y2="16"/>
+   <port name="o" type="any" x="32" y="8" kind="output" dir="right"/>
+   <constant name="value" value="0" show="true" x="16" y="8"/>
+</block>
+</quentafile>)";
+
+/// Adds a0 ... a<n-1> in four columns, edge to edge, no wire, Auto Value off.
+std::string addColumns(int adds) {
+    constexpr int columns = 4;
+    const int perColumn = (adds + columns - 1) / columns;
+    std::ostringstream out;
+    out << "<schematic name=\"Columns\" width=\"" << columns * 128 + 64 << "\" height=\""
+        << perColumn * 32 + 64 << "\">\n";
+    out << "   <editor gridsize=\"16\" alignports=\"false\" autovalue=\"false\"/>\n";
+    for (int i = 0; i < adds; ++i) {
+        out << "   <binstance name=\"a" << i << "\" block=\"Add\" x=\"" << 64 + (i / perColumn) * 128
+            << "\" y=\"" << 32 + (i % perColumn) * 32 << "\"/>\n";
+    }
+    out << "</schematic>\n";
+    return out.str();
+}
+
+/// "Auto Value Blocks" switched on, undone between the runs.
+void BM_AutoValueColumns(benchmark::State& state) {
+    static const std::unique_ptr<Library> library = [] {
+        auto made = std::make_unique<Library>();
+        made->loadPrimitives(*parseText(valueLibraryXml));
+        return made;
+    }();
+    Options options;
+    options.maxundostacksize = 1 << 30;
+    const int adds = static_cast<int>(state.range(0));
+    Schematic schematic("/bench/Columns.tvs", *library, options, *parseText(addColumns(adds)));
+    for (auto _ : state) {
+        schematic.setAutoValue(true);
+        state.PauseTiming();
+        if (schematic.getInstances().size() != 3 * static_cast<size_t>(adds)) {
+            state.SkipWithError("not every input took its Value block");
+        }
+        schematic.undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AutoValueColumns)->Arg(1000)->Arg(4000)->ArgName("adds")->Unit(benchmark::kMillisecond);
 
 } // namespace

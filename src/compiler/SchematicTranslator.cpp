@@ -68,7 +68,7 @@ std::string SchematicTranslator::blockNameOf(const XmlElement& instance) {
 
 bool SchematicTranslator::splitPortReference(const std::string& reference, std::string& instance,
                                              std::string& port) {
-    const std::size_t dot = reference.find('.');
+    const std::size_t dot = reference.rfind('.');
     if (dot == std::string::npos) {
         return false;
     }

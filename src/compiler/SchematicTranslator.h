@@ -49,8 +49,9 @@ public:
     static bool isElementTag(const std::string& tag);
     /// The block an instance element names: "block", or the older "component".
     static std::string blockNameOf(const XmlElement& instance);
-    /// Splits a connection end "instance.port" at its first "."; false when
-    /// there is none.
+    /// Splits a connection end "instance.port" at its last "."; false when
+    /// there is none. A port's name is an identifier, which holds no ".",
+    /// while an instance read from a file may: "a.b.i" is port i of a.b.
     static bool splitPortReference(const std::string& reference, std::string& instance, std::string& port);
     /// The connection end form of a port of an instance: "instance.port".
     static std::string portReference(const std::string& instance, const std::string& port);

@@ -216,6 +216,30 @@ std::vector<std::pair<std::string, std::string>> KeptElements::instances() const
     return list;
 }
 
+std::vector<Rect> KeptElements::instanceBodies() const {
+    std::vector<Rect> bodies;
+    bodies.reserve(m_instances.size());
+    for (const auto& instance : m_instances) {
+        const XmlElement& element = asElement(instance);
+        // Read as the instance reads its element (BlockInstance::readXml).
+        const int32_t x = element.getInt("@x") != 0 ? element.getInt("@x") : element.getInt("@x1");
+        const int32_t y = element.getInt("@y") != 0 ? element.getInt("@y") : element.getInt("@y1");
+        const auto scale = [&](const char* path) {
+            const auto value = static_cast<float>(element.getDouble(path));
+            return value == 0.0f ? 1.0 : static_cast<double>(value);
+        };
+        int32_t width = 32;
+        int32_t height = 32;
+        for (const XmlElement* port : element.getChildElements("pinstance")) {
+            width = std::max(width, port->getInt("@x"));
+            height = std::max(height, port->getInt("@y"));
+        }
+        bodies.push_back({x, y, truncateToInt(width * scale("@scalex") + x + 0.5),
+                          truncateToInt(height * scale("@scaley") + y + 0.5)});
+    }
+    return bodies;
+}
+
 bool KeptElements::isNetNameAt(const std::string& name,
                                const std::function<bool(const std::string&)>& ownEnd) const {
     // An end that names an instance of that name would reach it when read with the project.

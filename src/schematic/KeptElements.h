@@ -91,6 +91,11 @@ public:
     std::set<std::string> names() const;
     /// Name and block of each kept instance, in the order read.
     std::vector<std::pair<std::string, std::string>> instances() const;
+    /// Where each kept instance would lie shown, as far as its element
+    /// tells: from its position, as wide and high as its stored ports reach
+    /// and at least 32 × 32 (what a block made for a node with an input and
+    /// an output measures), scaled as the element says.
+    std::vector<Rect> instanceBodies() const;
     /// Whether the kept elements use `name` only as the name of wires that
     /// each have an end ("instance.port") that `ownEnd` accepts: the name of
     /// the net those ends lie on, which is free for that net alone.

@@ -392,6 +392,9 @@ private:
     /// when that lies beyond it, at most to the largest size `setSize` gives;
     /// never narrows it. Not a step of its own.
     void growSheet(int64_t right, int64_t bottom, int32_t margin);
+    /// The size `growSheet` gives, without marking or updating anything;
+    /// whether it changed.
+    bool widenSheet(int64_t right, int64_t bottom, int32_t margin);
     /// Deletes every connection (instance) the predicate picks; their number.
     size_t removeConnectionsIf(const std::function<bool(const Connection&)>& predicate);
     size_t removeInstancesIf(const std::function<bool(const BlockInstance&)>& predicate);
@@ -418,6 +421,9 @@ private:
                                    const std::unordered_map<std::string, std::string>& passedAtEnd);
     /// Kept wires follow the shown ports they end on.
     void followKeptRoutes();
+    /// Where the instances the sheet keeps without showing them lie: blocks
+    /// that the automation places nothing on, as it would not shown.
+    std::vector<Rect> hiddenBodies() const { return m_kept.instanceBodies(); }
     /// The port of a shown instance that "instance.port" names, or null.
     const PortInstance* shownPort(const std::string& reference) const;
     void readContent(const XmlElement& element, bool select, UnknownBlocks unknown,
@@ -493,6 +499,7 @@ private:
     /// `SchematicCommit`s alive: an edit inside another one is part of it.
     int m_openCommits = 0;
     bool m_valueWarningLogged = false;
+    bool m_valueRoomWarningLogged = false;
     bool m_byteOrderMark = false;
     uint64_t m_elementGeneration = 0;
 

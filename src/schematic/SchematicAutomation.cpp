@@ -5,18 +5,23 @@
 // left-facing input 20 units lower moves down by 20, and its wires are
 // routed again; of several wired ports the nearest in y wins (the earlier
 // wire on a tie); ports facing up or down, or the same way, do not count.
-// Where the block would come to lie on another block it stays.
+// Where the block would come to lie on another block it stays. Blocks the
+// sheet keeps without showing them count as blocks here, as they would
+// shown.
 //
 // Value blocks: for an unwired left-facing input at (200, 100), grid 16, and
 // port "o" of the Value block at (32, 8) in its symbol, the new Value1 stands
 // at x = (200 − 16 − 32) rounded down to the grid = 144, y = 100 − 8 = 92,
 // wired by Value1_o_1 (never at a negative coordinate). A block standing
 // there, say from x 130 to 162, moves it on to x = 130 − 32 → 96, so that no
-// block hides under it (`freePlace`). Value blocks without a wire are deleted
-// in the same run.
+// block hides under it (`freePlace`), hidden ones included. A Value block
+// placed beyond the sheet's right or bottom edge grows the sheet to hold it
+// with a grid step of room, as a paste does. Value blocks without a wire
+// are deleted in the same run.
 
 #include "compiler/SchematicTranslator.h"
 #include "foundation/Log.h"
+#include "foundation/Options.h"
 #include "library/Library.h"
 #include "platform/Geometry.h"
 #include "schematic/Schematic.h"
@@ -58,63 +63,188 @@ void Schematic::followKeptRoutes() {
 
 namespace {
 
-/// The instances' bodies in the order of their left edges, to ask what a
-/// block moved up or down would lie on without looking at every block.
-/// Alignment moves blocks only up and down, so the order holds while it
-/// runs (a block left of the sheet that moves comes back to x 0: the caller
-/// then builds it again).
+/// The bodies of the blocks on the sheet, shown and hidden, filed in a grid
+/// of square cells, to ask what a box would lie on without looking at every
+/// block: a question costs the cells the box spans and the bodies filed
+/// there, so that a pass asking once per input is linear however tall the
+/// columns of blocks stand. A body wider than a few cells costs its cells
+/// once, when filed; one that spans more than `largeCells` is asked about
+/// in every question instead (a box that large is answered by looking at
+/// every body). Built once per pass; the Value blocks a pass places are
+/// added, and a block alignment moves is filed again.
 class Bodies {
 public:
-    /// The bodies of the instances, but those that `goes` says go before the edit ends.
-    explicit Bodies(const std::vector<std::unique_ptr<BlockInstance>>& instances,
-                    const std::function<bool(const BlockInstance&)>& goes = {}) {
-        m_byLeft.reserve(instances.size());
+    struct Box {
+        int64_t left = 0;
+        int64_t top = 0;
+        int64_t right = 0;
+        int64_t bottom = 0;
+    };
+
+    /// The bodies of the instances, but those that `goes` says go before
+    /// the edit ends, and the hidden ones.
+    Bodies(const std::vector<std::unique_ptr<BlockInstance>>& instances, const std::vector<Rect>& hidden,
+           const std::function<bool(const BlockInstance&)>& goes = {}) {
+        m_bodies.reserve(instances.size() + hidden.size());
         for (const auto& instance : instances) {
-            if (goes && goes(*instance)) {
-                continue;
+            if (!goes || !goes(*instance)) {
+                add(*instance);
             }
-            m_byLeft.push_back(instance.get());
-            m_widest = std::max<int64_t>(m_widest, int64_t{instance->getRight()} - instance->getX());
         }
-        std::sort(m_byLeft.begin(), m_byLeft.end(),
-                  [](const BlockInstance* a, const BlockInstance* b) { return a->getX() < b->getX(); });
+        for (const Rect& body : hidden) {
+            file({body.left, body.top, body.right, body.bottom}, nullptr);
+        }
     }
 
     /// The body of `instance`, moved down by dy, would share more than an
-    /// edge with the body of another instance.
+    /// edge with the body of another block.
     bool wouldCover(const BlockInstance& instance, int64_t dy) const {
         return !covered(instance.getX(), int64_t{instance.getY()} + dy, instance.getRight(),
                         int64_t{instance.getBottom()} + dy, &instance)
                     .empty();
     }
 
-    /// The bodies other than `except` that share more than an edge with the box.
-    std::vector<const BlockInstance*> covered(int64_t left, int64_t top, int64_t right, int64_t bottom,
-                                              const BlockInstance* except = nullptr) const {
-        std::vector<const BlockInstance*> found;
-        auto it = std::lower_bound(m_byLeft.begin(), m_byLeft.end(), left - m_widest,
-                                   [](const BlockInstance* a, int64_t x) { return a->getX() < x; });
-        for (; it != m_byLeft.end() && (*it)->getX() < right; ++it) {
-            const BlockInstance& other = **it;
-            if (&other != except &&
-                std::min<int64_t>(right, other.getRight()) > std::max<int64_t>(left, other.getX()) &&
-                std::min<int64_t>(bottom, other.getBottom()) > std::max<int64_t>(top, other.getY())) {
-                found.push_back(&other);
+    /// The bodies other than that of `except` that share more than an edge with the box.
+    std::vector<Box> covered(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                             const BlockInstance* except = nullptr) const {
+        std::vector<Box> found;
+        const Box box{left, top, right, bottom};
+        ++m_question;
+        const auto consider = [&](uint32_t index) {
+            if (m_asked[index] == m_question) {
+                return;
             }
+            m_asked[index] = m_question;
+            const Body& body = m_bodies[index];
+            if (body.filed && (except == nullptr || body.instance != except) && overlap(box, body.box)) {
+                found.push_back(body.box);
+            }
+        };
+        const std::optional<Cells> cells = cellsOf(box);
+        if (!cells) {
+            return found;
         }
+        if (cells->count() > largeCells) {
+            for (uint32_t index = 0; index < m_bodies.size(); ++index) {
+                consider(index);
+            }
+            return found;
+        }
+        for (const uint32_t index : m_large) {
+            consider(index);
+        }
+        cells->forEach([&](uint64_t key) {
+            if (const auto cell = m_cells.find(key); cell != m_cells.end()) {
+                for (const uint32_t index : cell->second) {
+                    consider(index);
+                }
+            }
+        });
         return found;
     }
 
     void add(const BlockInstance& instance) {
-        m_byLeft.insert(std::upper_bound(m_byLeft.begin(), m_byLeft.end(), instance.getX(),
-                                         [](int64_t x, const BlockInstance* a) { return x < a->getX(); }),
-                        &instance);
-        m_widest = std::max<int64_t>(m_widest, int64_t{instance.getRight()} - instance.getX());
+        m_indexOf[&instance] = m_bodies.size();
+        file(boxOf(instance), &instance);
+    }
+
+    /// The instance, filed before, moved.
+    void moved(const BlockInstance& instance) {
+        const auto known = m_indexOf.find(&instance);
+        if (known == m_indexOf.end()) {
+            return;
+        }
+        const auto index = static_cast<uint32_t>(known->second);
+        Body& body = m_bodies[index];
+        if (const std::optional<Cells> cells = cellsOf(body.box); cells && body.filed) {
+            const auto unfile = [index](std::vector<uint32_t>& list) {
+                list.erase(std::find(list.begin(), list.end(), index));
+            };
+            if (cells->count() > largeCells) {
+                unfile(m_large);
+            } else {
+                cells->forEach([&](uint64_t key) { unfile(m_cells[key]); });
+            }
+        }
+        body.filed = false;
+        body.box = boxOf(instance);
+        fileAt(index);
     }
 
 private:
-    std::vector<const BlockInstance*> m_byLeft;
-    int64_t m_widest = 0;
+    static constexpr int64_t cellSize = 64;
+    static constexpr int64_t largeCells = 1024;
+
+    struct Body {
+        Box box;
+        /// Null for a hidden block.
+        const BlockInstance* instance = nullptr;
+        /// In the grid: a body with no area is not, as it covers nothing.
+        bool filed = false;
+    };
+
+    /// The cells a box with an area spans, the last ones included.
+    struct Cells {
+        int64_t left = 0;
+        int64_t top = 0;
+        int64_t right = 0;
+        int64_t bottom = 0;
+        int64_t count() const { return (right - left + 1) * (bottom - top + 1); }
+        template <typename Visit> void forEach(Visit visit) const {
+            for (int64_t x = left; x <= right; ++x) {
+                for (int64_t y = top; y <= bottom; ++y) {
+                    visit((uint64_t(uint32_t(int32_t(x))) << 32) | uint32_t(int32_t(y)));
+                }
+            }
+        }
+    };
+
+    static Box boxOf(const BlockInstance& instance) {
+        return {instance.getX(), instance.getY(), instance.getRight(), instance.getBottom()};
+    }
+    static bool overlap(const Box& a, const Box& b) {
+        return std::min(a.right, b.right) > std::max(a.left, b.left) &&
+               std::min(a.bottom, b.bottom) > std::max(a.top, b.top);
+    }
+    static int64_t cellOf(int64_t at) {
+        // Rounded down, also left of and above 0.
+        const int64_t cell = at / cellSize;
+        return at % cellSize < 0 ? cell - 1 : cell;
+    }
+    static std::optional<Cells> cellsOf(const Box& box) {
+        if (box.right <= box.left || box.bottom <= box.top) {
+            return std::nullopt;
+        }
+        return Cells{cellOf(box.left), cellOf(box.top), cellOf(box.right - 1), cellOf(box.bottom - 1)};
+    }
+
+    void file(const Box& box, const BlockInstance* instance) {
+        m_bodies.push_back({box, instance, false});
+        m_asked.push_back(0);
+        fileAt(static_cast<uint32_t>(m_bodies.size() - 1));
+    }
+    void fileAt(uint32_t index) {
+        Body& body = m_bodies[index];
+        const std::optional<Cells> cells = cellsOf(body.box);
+        if (!cells) {
+            return;
+        }
+        body.filed = true;
+        if (cells->count() > largeCells) {
+            m_large.push_back(index);
+            return;
+        }
+        cells->forEach([&](uint64_t key) { m_cells[key].push_back(index); });
+    }
+
+    std::vector<Body> m_bodies;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> m_cells;
+    std::vector<uint32_t> m_large;
+    std::unordered_map<const BlockInstance*, size_t> m_indexOf;
+    /// The question that last looked at each body, so that a body filed in
+    /// several cells is looked at once per question.
+    mutable std::vector<uint64_t> m_asked;
+    mutable uint64_t m_question = 0;
 };
 
 } // namespace
@@ -192,17 +322,16 @@ bool Schematic::alignIoBlocks() {
             const int64_t dy = std::max<int64_t>(best, -int64_t{instance->getY()});
             if (dy != 0) {
                 if (!bodies) {
-                    bodies.emplace(m_instances);
+                    bodies.emplace(m_instances, hiddenBodies());
                 }
                 if (bodies->wouldCover(*instance, dy)) {
                     ++stayed;
                     continue;
                 }
             }
-            const int32_t x = instance->getX();
             instance->move(0, saturateToInt(best));
-            if (instance->getX() != x) {
-                bodies.reset();
+            if (bodies) {
+                bodies->moved(*instance);
             }
             moved = moved || dy != 0;
             if (wires != atPort.end()) {
@@ -221,35 +350,41 @@ namespace {
 /// Where a new Value block lies on no other block: its own place when that
 /// is free, else as near to it as it gets the way it stands off its input
 /// (left, up or down; each step just past the blocks it would lie on, x
-/// kept on the grid), else, where the sheet's edge comes first, below.
-Point freePlace(const Bodies& bodies, const BlockInstance& value, Position inputDir, int32_t gridSize) {
+/// kept on the grid), else, where the sheet's edge comes first, below, and
+/// where even that passes `lowest` (the bottom of the largest sheet), above.
+/// None when all of them leave the sheet.
+std::optional<Point> freePlace(const Bodies& bodies, const BlockInstance& value, Position inputDir,
+                               int32_t gridSize, int64_t lowest) {
     const int64_t width = int64_t{value.getRight()} - value.getX();
     const int64_t height = int64_t{value.getBottom()} - value.getY();
     enum class Way { Left, Up, Down };
     const auto search = [&](Way way, int64_t x, int64_t y) -> std::optional<Point> {
+        if (way == Way::Up) {
+            y = std::min(y, lowest - height);
+        }
         for (;;) {
-            const std::vector<const BlockInstance*> under = bodies.covered(x, y, x + width, y + height);
+            if (x < 0 || y < 0 || y + height > lowest) {
+                return std::nullopt;
+            }
+            const std::vector<Bodies::Box> under = bodies.covered(x, y, x + width, y + height);
             if (under.empty()) {
                 return Point{static_cast<int32_t>(x), static_cast<int32_t>(y)};
             }
             // Each step passes a block the box lay on, so the search ends.
-            for (const BlockInstance* other : under) {
+            for (const Bodies::Box& other : under) {
                 switch (way) {
                 case Way::Left:
-                    x = std::min<int64_t>(x, int64_t{other->getX()} - width);
+                    x = std::min(x, other.left - width);
                     break;
                 case Way::Up:
-                    y = std::min<int64_t>(y, int64_t{other->getY()} - height);
+                    y = std::min(y, other.top - height);
                     break;
                 case Way::Down:
-                    y = std::max<int64_t>(y, other->getBottom());
+                    y = std::max(y, other.bottom);
                     break;
                 }
             }
-            if (x < 0 || y < 0 || y > INT32_MAX - height) {
-                return std::nullopt;
-            }
-            if (way == Way::Left && gridSize > 0) {
+            if (way == Way::Left && gridSize > 0 && x >= 0) {
                 x = (x / gridSize) * gridSize;
             }
         }
@@ -258,10 +393,14 @@ Point freePlace(const Bodies& bodies, const BlockInstance& value, Position input
                      : inputDir == Position::Down                            ? Way::Down
                                                                              : Way::Left;
     const Point own{value.getX(), value.getY()};
-    if (const std::optional<Point> place = search(away, own.x, own.y)) {
-        return *place;
+    std::optional<Point> place = search(away, own.x, own.y);
+    if (!place && away != Way::Down) {
+        place = search(Way::Down, own.x, own.y);
     }
-    return search(Way::Down, own.x, own.y).value_or(own);
+    if (!place && away != Way::Up) {
+        place = search(Way::Up, own.x, own.y);
+    }
+    return place;
 }
 
 } // namespace
@@ -307,6 +446,12 @@ bool Schematic::addValueBlocks() {
     };
     const int64_t vx = valuePort->getX();
     const int64_t vy = valuePort->getY();
+    // A Value block lies inside the sheet, which grows to hold it as it
+    // grows for a paste, up to its largest size.
+    const int64_t widest = std::max<int64_t>(m_width, Options::maxSheetSize);
+    const int64_t lowest = std::max<int64_t>(m_height, Options::maxSheetSize);
+    int64_t reachRight = 0;
+    int64_t reachBottom = 0;
     std::optional<Bodies> bodies;
     for (PortInstance* input : unwired) {
         const int64_t cx = input->getConnectionX();
@@ -334,6 +479,9 @@ bool Schematic::addValueBlocks() {
         y = std::clamp<int64_t>(y, 0, INT32_MAX);
         auto made = std::make_unique<BlockInstance>(makeUniqueName(valueBlock->getName(), true), valueBlock,
                                                     static_cast<int32_t>(x), static_cast<int32_t>(y));
+        if (const int64_t over = int64_t{made->getRight()} - widest; over > 0) {
+            made->move(-saturateToInt(std::min<int64_t>(over, made->getX())), 0);
+        }
         if (!bodies) {
             // The new Value block of an input whose Value wire went may
             // take the place of the old one, which goes.
@@ -342,18 +490,36 @@ bool Schematic::addValueBlocks() {
                 wiredInstances.insert(connection->getPort1()->getInstance());
                 wiredInstances.insert(connection->getPort2()->getInstance());
             }
-            bodies.emplace(m_instances, [&](const BlockInstance& instance) {
+            bodies.emplace(m_instances, hiddenBodies(), [&](const BlockInstance& instance) {
                 return isUnwiredValueBlock(instance, wiredInstances);
             });
         }
-        const Point place = freePlace(*bodies, *made, input->getDir(), m_gridSize);
-        made->move(place.x - made->getX(), place.y - made->getY());
+        const std::optional<Point> place = freePlace(*bodies, *made, input->getDir(), m_gridSize, lowest);
+        if (!place) {
+            if (!m_valueRoomWarningLogged) {
+                m_valueRoomWarningLogged = true;
+                Log::warning(getFilename() + ": No room for a Value block at input \"" +
+                             SchematicTranslator::portReference(input->getInstanceName(), input->getName()) +
+                             "\": the largest sheet holds none below or above it.");
+            }
+            continue;
+        }
+        made->move(place->x - made->getX(), place->y - made->getY());
         BlockInstance* value = appendInstance(std::move(made));
         bodies->add(*value);
         PortInstance* output = value->getFirstPort();
-        appendConnection(std::make_unique<Connection>(
+        Connection* wire = appendConnection(std::make_unique<Connection>(
             makeUniqueName(output->getDefaultConnectionName(), true), output, input));
+        reachRight = std::max<int64_t>({reachRight, value->getRight(), output->getConnectionX()});
+        reachBottom = std::max<int64_t>({reachBottom, value->getBottom(), output->getConnectionY()});
+        for (int i = 0; i < wire->getCount(); ++i) {
+            reachRight = std::max<int64_t>(reachRight, wire->getPointX(i));
+            reachBottom = std::max<int64_t>(reachBottom, wire->getPointY(i));
+        }
     }
+    // With a grid step of room, as a paste gets. Alignment, which runs next,
+    // looks as far as the grown sheet's height, as it would read back.
+    widenSheet(reachRight, reachBottom, std::max(m_gridSize, 0));
 
     std::unordered_set<const BlockInstance*> touched;
     for (const auto& connection : m_connections) {

@@ -78,6 +78,15 @@ void Schematic::setSize(int32_t width, int32_t height) {
 }
 
 void Schematic::growSheet(int64_t right, int64_t bottom, int32_t margin) {
+    if (!widenSheet(right, bottom, margin)) {
+        return;
+    }
+    setModified();
+    // As for `setSize`: port alignment looks no farther than the sheet's height.
+    update();
+}
+
+bool Schematic::widenSheet(int64_t right, int64_t bottom, int32_t margin) {
     const auto grown = [margin](int32_t size, int64_t reach) {
         if (reach <= size) {
             return size;
@@ -88,13 +97,11 @@ void Schematic::growSheet(int64_t right, int64_t bottom, int32_t margin) {
     const int32_t width = grown(m_width, right);
     const int32_t height = grown(m_height, bottom);
     if (width == m_width && height == m_height) {
-        return;
+        return false;
     }
     m_width = width;
     m_height = height;
-    setModified();
-    // As for `setSize`: port alignment looks no farther than the sheet's height.
-    update();
+    return true;
 }
 
 void Schematic::setGridSize(int32_t size) {

@@ -43,7 +43,9 @@ std::string withoutSlashes(std::string name) {
 
 /// The instance part of "instance.port"; the whole text without a ".".
 std::string instanceOfReference(const std::string& reference) {
-    return reference.substr(0, reference.find('.'));
+    std::string instance;
+    std::string port;
+    return SchematicTranslator::splitPortReference(reference, instance, port) ? instance : reference;
 }
 
 /// The instance part of the first end of a connection element that names a

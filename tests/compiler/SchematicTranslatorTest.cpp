@@ -120,6 +120,16 @@ TEST(SchematicTranslation, NodeListings) {
          "Node Wires\n"
          "   Local a : any\n"
          "   Local b : any\n"},
+        {"an instance named with a point binds its ports: the port's name follows the last point",
+         R"(<schematic name="Dotted">
+              <binstance name="n.1" block="Not" x="0" y="0"/>
+              <binstance name="n2" block="Not" x="0" y="0"/>
+              <connection name="a" port1="n.1.o" port2="n2.i0"/>
+            </schematic>)",
+         "Node Dotted\n"
+         "   Local a : any\n"
+         "   Equation n.1: a = not ;\n"
+         "   Equation n2:  = not a;\n"},
         {"a malformed port attribute binds nothing and is reported once",
          R"(<schematic name="Syntax">
               <binstance name="n1" block="Not" x="0" y="0"/>

@@ -1,8 +1,10 @@
 #include "SchematicFixtures.h"
+#include "support/PropertyRuns.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <random>
 
 using docfix::Document;
@@ -260,6 +262,105 @@ TEST(SchematicValueBlocks, NeverPlacedOnAnotherBlock) {
     }
 }
 
+TEST(SchematicValueBlocks, StayOffHiddenBlocksAndInsideTheSheet) {
+    // Mystery, unknown without the project, is 32 × 32 with it. Each sheet
+    // is opened hidden with Auto Value off and switched on; what it saves,
+    // opened with the project, has no Value block on another block.
+    const std::unique_ptr<Library> project = docfix::makeProjectLibrary();
+    struct Case {
+        const char* what;
+        const char* sheet;
+        Names expected;
+        int32_t width;
+        int32_t height;
+    };
+    const Case cases[] = {
+        // Add1's inputs at (240, 112) and (240, 128) take (192, 104) and
+        // (192, 120), where U1 lies: left of it, on the grid.
+        {"a hidden block where they would go",
+         R"(<schematic name="Auto" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="U1" block="Mystery" x="192" y="96"/>
+   <binstance name="Add1" block="Add" x="240" y="104"/>
+</schematic>)",
+         {"Value1@160,104", "Value2@160,120"},
+         600,
+         400},
+        {"a hidden block with its port records, stretched",
+         R"(<schematic name="Auto" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="U1" block="Mystery" x="192" y="96" scalex="2">
+      <pinstance name="i" port="i" x="0" y="16"/>
+      <pinstance name="o" port="o" x="32" y="16"/>
+   </binstance>
+   <binstance name="Add1" block="Add" x="272" y="104"/>
+</schematic>)",
+         {"Value1@160,104", "Value2@160,120"},
+         600,
+         400},
+        // No room left of x 0, none on the Add: below it, past the sheet's
+        // bottom at 96, which grows to hold them with a grid step of room.
+        {"below the sheet's edge: the sheet grows",
+         R"(<schematic name="Auto" width="160" height="96">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="Add" block="Add" x="0" y="64"/>
+</schematic>)",
+         {"Value1@0,96", "Value2@0,112"},
+         160,
+         144},
+        {"a hidden block in the way below the sheet's edge",
+         R"(<schematic name="Auto" width="160" height="96">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="Add" block="Add" x="0" y="64"/>
+   <binstance name="U1" block="Mystery" x="0" y="96"/>
+</schematic>)",
+         {"Value1@0,128", "Value2@0,144"},
+         160,
+         176},
+        // The largest sheet leaves no room below: above the input instead.
+        {"at the foot of the largest sheet",
+         R"(<schematic name="Auto" width="160" height="8191">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="Add" block="Add" x="0" y="8160"/>
+</schematic>)",
+         {"Value1@0,8144", "Value2@0,8128"},
+         160,
+         8191},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document hidden(c.sheet);
+        hidden->setAutoValue(true);
+        EXPECT_EQ(valueInstances(*hidden), c.expected);
+        EXPECT_EQ(hidden->getWidth(), c.width);
+        EXPECT_EQ(hidden->getHeight(), c.height);
+        std::string saved = written(*hidden);
+        EXPECT_EQ(docfix::reopened(*hidden, hidden.options), saved);
+        saved.replace(saved.find(R"(autovalue="true")"), 16, R"(autovalue="false")");
+        const Schematic shown("/p/sheet.tvs", *project, hidden.options, *parseXmlElement(saved));
+        EXPECT_EQ(valueBlocksOnOthers(shown), Names{});
+        hidden->undo();
+        EXPECT_EQ(hidden->getHeight(), Document(c.sheet)->getHeight()) << "the sheet grew in the same step";
+    }
+}
+
+TEST(SchematicValueBlocks, ANameWithAPointKeepsItsValueBlockAcrossSaves) {
+    // "a.b.i" names port i of a.b: the instance keeps its wires, and its
+    // Value block its name, however often the sheet is saved and opened.
+    const std::string sheet = sheetWith(valuing, R"(<binstance name="a.b" block="Gain" x="200" y="84"/>
+   <binstance name="c" block="Gain" x="300" y="84"/>
+   <connection name="w" port1="a.b.o" port2="c.i"/>)");
+    Document first(sheet);
+    EXPECT_EQ(valueInstances(*first), (Names{"Value1@144,92"}));
+    ASSERT_EQ(first->getConnections().size(), 2u);
+    const std::string saved = written(*first);
+    EXPECT_NE(saved.find(R"(port2="a.b.i")"), std::string::npos);
+    Document second(saved);
+    EXPECT_EQ(written(*second), saved);
+    Document third(written(*second));
+    EXPECT_EQ(written(*third), saved);
+}
+
 TEST(SchematicValueBlocks, NoneLiesOnAnotherBlockOnRandomSheets) {
     const char* blocks[] = {"Add", "Gain", "Sink", "IntInput", "Output", "Value"};
     for (uint32_t seed = 1; seed <= 40; ++seed) {
@@ -275,6 +376,67 @@ TEST(SchematicValueBlocks, NoneLiesOnAnotherBlockOnRandomSheets) {
         Document doc(sheetWith(valuing, content));
         EXPECT_EQ(valueBlocksOnOthers(*doc), Names{});
     }
+}
+
+TEST(SchematicValueBlocks, NeverOnABlockNorOffTheSheetOnCrowdedSheets) {
+    // Small sheets crowded with blocks, some hidden (Mystery, 32 × 32 with
+    // the project), some named with a point; Auto Value switched on. No
+    // Value block lies on a block, shown or hidden, or beyond the sheet; the
+    // step undoes to the text it had, and a second save writes the first.
+    const std::unique_ptr<Library> project = docfix::makeProjectLibrary();
+    const char* blocks[] = {"Add", "Gain", "Sink", "IntInput", "Output", "Mystery", "Mystery"};
+    const int rounds = property_runs::sequences(60);
+    const uint32_t first = property_runs::firstSeed();
+    size_t placed = 0;
+    size_t grown = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const uint32_t seed = first + static_cast<uint32_t>(round);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        const int width = 64 + 16 * pick(16);
+        const int height = 64 + 16 * pick(12);
+        std::string content;
+        const int count = 3 + pick(14);
+        for (int i = 0; i < count; ++i) {
+            content += "<binstance name=\"" + std::string(pick(4) == 0 ? "a." : "") + "b" +
+                       std::to_string(i) + "\" block=\"" + blocks[pick(7)] + "\" x=\"" +
+                       std::to_string(8 * pick(width / 8)) + "\" y=\"" +
+                       std::to_string(8 * pick(height / 8)) + "\"/>\n";
+        }
+        const std::string sheet = "<schematic name=\"Auto\" width=\"" + std::to_string(width) +
+                                  "\" height=\"" + std::to_string(height) + "\">\n" +
+                                  R"(<editor gridsize="16" alignports="false" autovalue="false"/>)" + "\n" +
+                                  content + "</schematic>";
+        Document hidden(sheet);
+        const std::string before = written(*hidden);
+        hidden->setAutoValue(true);
+        const std::string saved = written(*hidden);
+        grown += hidden->getWidth() != width || hidden->getHeight() != height ? 1 : 0;
+        for (const auto& value : hidden->getInstances()) {
+            if (value->getBlock().getName() == "Value") {
+                ++placed;
+                EXPECT_TRUE(value->getX() >= 0 && value->getY() >= 0 &&
+                            value->getRight() <= hidden->getWidth() &&
+                            value->getBottom() <= hidden->getHeight())
+                    << value->getName() << " off the sheet";
+            }
+        }
+        std::string off = saved;
+        off.replace(off.find(R"(autovalue="true")"), 16, R"(autovalue="false")");
+        const Schematic shown("/p/sheet.tvs", *project, hidden.options, *parseXmlElement(off));
+        EXPECT_EQ(valueBlocksOnOthers(shown), Names{});
+        EXPECT_EQ(Document(saved)->getConnections().size(), hidden->getConnections().size())
+            << "every Value block's wire reads back";
+        EXPECT_EQ(written(*Document(written(*Document(saved)))), saved) << "saved twice";
+        hidden->undo();
+        EXPECT_EQ(written(*hidden), before);
+        if (HasFailure()) {
+            break;
+        }
+    }
+    std::cout << "[ crowded  ] " << rounds << " sheets from seed " << first << ", " << placed
+              << " Value blocks, " << grown << " sheets grown\n";
 }
 
 TEST(SchematicValueBlocks, FollowTheWiresOfTheirInputs) {

@@ -240,7 +240,9 @@ TEST(SchematicMerge, PortReferences) {
     const Case cases[] = {
         {"other.i0", "i0", nullptr},
         {"renamed.o", "o", nullptr},
-        {"other.a.b", nullptr, "NTE /p/sheet.tvs: Removed connection to unknown port \"other.a.b\"."},
+        // A port's name holds no point: the instance's name is all before the last.
+        {"other.a.b", nullptr, "NTE /p/sheet.tvs: Removed connection to unknown block instance \"other.a\"."},
+        {"other.x", nullptr, "NTE /p/sheet.tvs: Removed connection to unknown port \"other.x\"."},
         {"nobody.o", nullptr, "NTE /p/sheet.tvs: Removed connection to unknown block instance \"nobody\"."},
         {"nodot", nullptr,
          "NTE /p/sheet.tvs: Removed connection with port instance name syntax error \"nodot\"."},
