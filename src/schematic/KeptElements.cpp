@@ -76,6 +76,22 @@ Position sideOf(Point from, Point towards) {
     return Position::Free;
 }
 
+/// The side facing `side`; free for any other than the four sides.
+Position opposite(Position side) {
+    switch (side) {
+    case Position::Left:
+        return Position::Right;
+    case Position::Right:
+        return Position::Left;
+    case Position::Up:
+        return Position::Down;
+    case Position::Down:
+        return Position::Up;
+    default:
+        return Position::Free;
+    }
+}
+
 template <typename Entry> const XmlElement& asElement(const Entry& entry) {
     return *entry.node->asElement();
 }
@@ -467,8 +483,8 @@ void KeptElements::forEachWireBefore(
     }
 }
 
-bool KeptElements::renameNetsAt(const std::function<bool(const std::string& end)>& inNet, const std::string& name,
-                                NameChanges& changes) {
+bool KeptElements::renameNetsAt(const std::function<bool(const std::string& end)>& inNet,
+                                const std::string& name, NameChanges& changes) {
     if (m_connections.empty()) {
         return false;
     }
@@ -514,7 +530,7 @@ bool KeptElements::followShownEnds(const std::function<EndPlace(const std::strin
             EndAnchor& anchor = kept.anchors[std::size_t(i)];
             // The side as first seen: a route that a move bent leaves its
             // end the way it did, as a port would.
-            if (!anchor.known) {
+            if (!anchor.known || anchor.side == Position::Free) {
                 anchor.known = true;
                 anchor.side = written[i].dir;
             }
@@ -539,6 +555,14 @@ bool KeptElements::followShownEnds(const std::function<EndPlace(const std::strin
                 break;
             }
             moved = moved || !(ends[i].at == written[i].at);
+        }
+        // A route written on one point leaves its kept end no way: it
+        // faces the port it met there, as an output faces an input.
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i].dir == Position::Free && written[0].at == written[1].at) {
+                ends[i].dir = opposite(ends[1 - i].dir);
+                kept.anchors[std::size_t(i)].side = ends[i].dir;
+            }
         }
         if (!moved || ends[0].dir == Position::Free || ends[1].dir == Position::Free) {
             continue;

@@ -356,7 +356,11 @@ void Schematic::updateConnectionNames() {
             port.named = true;
             port.name = name;
             port.step = step;
-            passedAtEnd[*at.ends[e]] = name;
+            // A net through an interface block bears its name on every
+            // wire, the kept ones too, whatever passed before.
+            if (nets.ioNameOfNet[nets.netOf[wiresAt[at.ports[e]]->front()]].empty()) {
+                passedAtEnd[*at.ends[e]] = name;
+            }
         }
     };
 

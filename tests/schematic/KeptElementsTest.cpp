@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <iostream>
 
 using docfix::Document;
 using docfix::LogCapture;
@@ -846,4 +847,245 @@ TEST(KeptElements, EditAndOpenAsTheSheetShown) {
     // like a shown one: saved twice, it is the same file.
     const std::string once = written(*read(namedAlike, *unknownMystery));
     EXPECT_EQ(written(*read(once, *unknownMystery)), once);
+}
+
+namespace {
+
+/// A random sheet of Mystery, Gain, Add, Input and Output instances, some
+/// with their port instances stored, wired output to input (some wires
+/// sharing a name), with Align Ports on or off.
+std::string randomEditSheet(std::mt19937& random) {
+    const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    struct Kind {
+        const char* block;
+        std::vector<const char*> inputs;
+        std::vector<const char*> outputs;
+    };
+    const Kind kinds[] = {{"Mystery", {"i"}, {"o"}}, {"Gain", {"i"}, {"o"}}, {"Add", {"i0", "i1"}, {"o"}},
+                          {"Input", {}, {"o"}},      {"Output", {"i"}, {}}};
+    std::ostringstream xml;
+    xml << R"(<schematic name="Sheet" width="1200" height="800">)"
+        << R"(<editor gridsize="16" alignports=")" << (pick(2) == 0 ? "true" : "false")
+        << R"(" autovalue="false"/>)";
+    const size_t count = 2 + pick(6);
+    std::vector<std::pair<std::string, const Kind*>> placed;
+    for (size_t n = 0; n < count; ++n) {
+        const Kind& kind = kinds[n == 0 ? 0 : pick(std::size(kinds))];
+        const std::string name = "b" + std::to_string(n);
+        xml << "<binstance name=\"" << name << "\" block=\"" << kind.block << "\" x=\"" << 16 * pick(40)
+            << "\" y=\"" << 16 * pick(30) << "\">";
+        if (pick(4) == 0 && (kind.block == std::string("Mystery") || kind.block == std::string("Add"))) {
+            int y = 4;
+            for (const auto* ports : {&kind.inputs, &kind.outputs}) {
+                for (const char* port : *ports) {
+                    xml << "<pinstance name=\"" << port << "\" port=\"" << port << "\" x=\""
+                        << (ports == &kind.inputs ? 0 : 32) << "\" y=\"" << y << "\"/>";
+                    y += 12;
+                }
+            }
+        }
+        xml << "</binstance>";
+        placed.emplace_back(name, &kind);
+    }
+    std::vector<std::string> outputs;
+    std::vector<std::string> inputs;
+    for (const auto& [name, kind] : placed) {
+        for (const char* port : kind->outputs) {
+            outputs.push_back(name + "." + port);
+        }
+        for (const char* port : kind->inputs) {
+            inputs.push_back(name + "." + port);
+        }
+    }
+    std::shuffle(inputs.begin(), inputs.end(), random);
+    for (size_t w = 0; w < inputs.size() && !outputs.empty() && pick(5) != 0; ++w) {
+        xml << "<connection name=\"" << (pick(3) == 0 ? "speed" : "c" + std::to_string(w)) << "\" port1=\""
+            << outputs[pick(outputs.size())] << "\" port2=\"" << inputs[w] << "\"/>";
+    }
+    xml << "</schematic>";
+    return xml.str();
+}
+
+/// "instance.port" of a port instance.
+std::string referenceOf(const PortInstance& port) {
+    return port.getInstanceName() + "." + port.getName();
+}
+
+/// The first line where two texts differ, for a short failure message.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    std::istringstream first(a);
+    std::istringstream second(b);
+    std::string lineA;
+    std::string lineB;
+    while (true) {
+        const bool moreA = static_cast<bool>(std::getline(first, lineA));
+        const bool moreB = static_cast<bool>(std::getline(second, lineB));
+        if (!moreA && !moreB) {
+            return "(same)";
+        }
+        if (!moreA || !moreB || lineA != lineB) {
+            return (moreA ? lineA : "(end)") + " | " + (moreB ? lineB : "(end)");
+        }
+    }
+}
+
+} // namespace
+
+// Random edits of the shown part of random sheets whose block Mystery is
+// unknown, or Mystery or Add lacks an input, made alike on the same sheet
+// with every block known: after each, the file saved hidden is the one saved
+// shown, and at the end it reads back as saved, hidden and shown. Moves of
+// every shown instance (those whose wires are kept too), new wires (on the
+// nets of kept wires, into inputs they drive), renames, deletes, Align Ports
+// on and off, undo and redo. QUENTA_LONG_PROPERTY=N runs N sequences,
+// QUENTA_PROPERTY_SEED=S starts at S.
+TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
+    const Options options = docfix::quietOptions();
+    const std::unique_ptr<Library> project = projectLibraryWithout("");
+    const std::unique_ptr<Library> hiddenLibraries[] = {docfix::makeLibrary(),
+                                                        projectLibraryWithout(mysteryInputLine),
+                                                        projectLibraryWithout(addInputLine)};
+    const auto read = [&](const std::string& text, Library& library) {
+        return std::make_unique<Schematic>("/p/sheet.tvs", library, options, *parseXmlElement(text));
+    };
+    const int rounds = property_runs::sequences(150);
+    int failures = 0;
+    size_t keptSeen = 0;
+    for (int round = 0; round < rounds && failures < 20; ++round) {
+        const uint32_t seed = property_runs::firstSeed() + static_cast<uint32_t>(round);
+        std::mt19937 random(seed);
+        const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+        LogCapture log;
+        Library& hiddenLibrary = *hiddenLibraries[pick(std::size(hiddenLibraries))];
+        const std::string text = written(*read(randomEditSheet(random), *project));
+        const std::unique_ptr<Schematic> shown = read(text, *project);
+        const std::unique_ptr<Schematic> hidden = read(text, hiddenLibrary);
+        keptSeen += hidden->getKeptElementCount();
+        std::string steps = "opened";
+        const auto differs = [&](const std::string& what, const std::string& a, const std::string& b) {
+            if (a == b) {
+                return false;
+            }
+            ++failures;
+            if (std::getenv("HID_DEBUG")) { std::cerr << text << "\nHIDDEN\n" << a << "\nSHOWN\n" << b; }
+            ADD_FAILURE() << "seed " << seed << " after " << steps << ": " << what << ": "
+                          << firstDifference(a, b);
+            return true;
+        };
+        if (differs("hidden and shown", written(*hidden), written(*shown))) {
+            continue;
+        }
+        bool failed = false;
+        for (int step = 0; step < 8 && !failed; ++step) {
+            const auto& instances = hidden->getInstances();
+            const auto& connections = hidden->getConnections();
+            std::vector<std::string> outputs;
+            std::vector<std::string> inputs;
+            for (const auto& instance : instances) {
+                for (const auto& port : instance->getPorts()) {
+                    (port->getKind() == PortKind::Input ? inputs : outputs).push_back(referenceOf(*port));
+                }
+            }
+            std::function<void(Schematic&)> edit;
+            std::string what;
+            switch (pick(8)) {
+            case 0:
+            case 1: {
+                if (instances.empty()) {
+                    continue;
+                }
+                const std::string name = instances[pick(instances.size())]->getName();
+                const int32_t dx = 16 * (int32_t(pick(9)) - 4);
+                const int32_t dy = 16 * (int32_t(pick(9)) - 4);
+                what = "move " + name + " " + std::to_string(dx) + "," + std::to_string(dy);
+                edit = [=](Schematic& doc) { edits::move(doc, name, dx, dy); };
+                break;
+            }
+            case 2:
+            case 3: {
+                if (outputs.empty() || inputs.empty()) {
+                    continue;
+                }
+                const std::string from = outputs[pick(outputs.size())];
+                const std::string to = inputs[pick(inputs.size())];
+                what = "wire " + from + " " + to;
+                edit = [=](Schematic& doc) { edits::wire(doc, from, to); };
+                break;
+            }
+            case 4: {
+                const char* names[] = {"speed", "a", "b1", "c0"};
+                const std::string to = names[pick(std::size(names))];
+                if (!connections.empty() && pick(2) == 0) {
+                    const std::string name = connections[pick(connections.size())]->getName();
+                    what = "rename wire " + name + " " + to;
+                    edit = [=](Schematic& doc) { doc.rename(doc.findConnection(name), to); };
+                } else if (!instances.empty()) {
+                    const std::string name = instances[pick(instances.size())]->getName();
+                    what = "rename " + name + " " + to;
+                    edit = [=](Schematic& doc) { doc.rename(doc.findBlockInstance(name), to); };
+                } else {
+                    continue;
+                }
+                break;
+            }
+            case 5: {
+                if (!connections.empty() && pick(2) == 0) {
+                    const size_t at = pick(connections.size());
+                    const std::string from = referenceOf(*connections[at]->getPort1());
+                    const std::string to = referenceOf(*connections[at]->getPort2());
+                    what = "delete wire " + from + " " + to;
+                    edit = [=](Schematic& doc) {
+                        doc.clearSelection();
+                        for (const auto& connection : doc.getConnections()) {
+                            if (referenceOf(*connection->getPort1()) == from &&
+                                referenceOf(*connection->getPort2()) == to) {
+                                connection->setSelected(true);
+                                break;
+                            }
+                        }
+                        doc.deleteSelection();
+                    };
+                } else if (!instances.empty()) {
+                    const std::string name = instances[pick(instances.size())]->getName();
+                    what = "delete " + name;
+                    edit = [=](Schematic& doc) {
+                        doc.clearSelection();
+                        doc.findBlockInstance(name)->setSelected(true);
+                        doc.deleteSelection();
+                    };
+                } else {
+                    continue;
+                }
+                break;
+            }
+            case 6:
+                what = "Align Ports";
+                edit = [](Schematic& doc) { doc.setAlignPorts(!doc.getAlignPorts()); };
+                break;
+            default:
+                if (pick(3) != 0) {
+                    what = "undo";
+                    edit = [](Schematic& doc) { doc.undo(); };
+                } else {
+                    what = "redo";
+                    edit = [](Schematic& doc) { doc.redo(); };
+                }
+                break;
+            }
+            steps += ", " + what;
+            edit(*shown);
+            edit(*hidden);
+            failed = differs("hidden and shown", written(*hidden), written(*shown));
+        }
+        if (failed) {
+            continue;
+        }
+        // Saved again unchanged, hidden or shown, it is the same file.
+        const std::string saved = written(*hidden);
+        if (!differs("saved again hidden", written(*read(saved, hiddenLibrary)), saved)) {
+            differs("read with the project", written(*read(saved, *project)), saved);
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << rounds << " sequences";
+    EXPECT_GT(keptSeen, 0u);
 }
