@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -73,6 +74,22 @@ Position sideOf(Point from, Point towards) {
         return towards.y > from.y ? Position::Down : Position::Up;
     }
     return Position::Free;
+}
+
+/// The side facing `side`; free for any other than the four sides.
+Position opposite(Position side) {
+    switch (side) {
+    case Position::Left:
+        return Position::Right;
+    case Position::Right:
+        return Position::Left;
+    case Position::Up:
+        return Position::Down;
+    case Position::Down:
+        return Position::Up;
+    default:
+        return Position::Free;
+    }
 }
 
 template <typename Entry> const XmlElement& asElement(const Entry& entry) {
@@ -414,6 +431,7 @@ void KeptElements::findNets() {
 }
 
 bool KeptElements::nameConnections(const std::function<std::string(const std::string& end)>& netName,
+                                   const std::function<std::string(const std::string (&ends)[2])>& ioName,
                                    const std::function<bool(const std::string& name)>& shownTakes,
                                    const std::function<std::string(const std::string& base)>& freshName,
                                    NameChanges* changes) {
@@ -439,6 +457,11 @@ bool KeptElements::nameConnections(const std::function<std::string(const std::st
     std::vector<std::size_t> alone;
     for (std::size_t net = 0; net + 1 < m_nets.size(); ++net) {
         std::string name;
+        for (std::size_t k = m_nets[net].wires; k < m_nets[net + 1].wires; ++k) {
+            if (std::string io = ioName(m_wires[m_netWires[k]].ends); !io.empty()) {
+                name = std::move(io);
+            }
+        }
         for (std::size_t end = m_nets[net].ends; end < m_nets[net + 1].ends && name.empty(); ++end) {
             name = netName(m_wires[m_netEnds[end] / 2].ends[m_netEnds[end] % 2]);
         }
@@ -476,25 +499,93 @@ bool KeptElements::nameConnections(const std::function<std::string(const std::st
 
 void KeptElements::forEachWireBefore(
     std::size_t shownLimit,
-    const std::function<void(std::size_t shownBefore, const std::string (&ends)[2])>& visit) const {
+    const std::function<void(std::size_t shownBefore, const std::string& name, const std::string (&ends)[2])>&
+        visit) const {
     // The places only grow along the list.
     for (std::size_t i = 0; i < m_connections.size() && m_connections[i].shownBefore < shownLimit; ++i) {
-        visit(m_connections[i].shownBefore, m_wires[i].ends);
+        visit(m_connections[i].shownBefore, m_wires[i].name, m_wires[i].ends);
     }
 }
 
-bool KeptElements::followShownEnds(const std::function<std::optional<RouteEnd>(const std::string& end)>& shownEnd) {
+bool KeptElements::renameNetsAt(const std::function<bool(const std::string& end)>& inNet,
+                                const std::string& name, NameChanges& changes) {
+    if (m_connections.empty()) {
+        return false;
+    }
+    if (!m_netsKnown) {
+        findNets();
+    }
+    std::vector<std::string> left;
+    for (std::size_t net = 0; net + 1 < m_nets.size(); ++net) {
+        bool reached = false;
+        for (std::size_t end = m_nets[net].ends; end < m_nets[net + 1].ends && !reached; ++end) {
+            reached = inNet(m_wires[m_netEnds[end] / 2].ends[m_netEnds[end] % 2]);
+        }
+        if (!reached) {
+            continue;
+        }
+        for (std::size_t k = m_nets[net].wires; k < m_nets[net + 1].wires; ++k) {
+            const std::size_t wire = m_netWires[k];
+            if (m_wires[wire].name != name) {
+                left.push_back(m_wires[wire].name);
+                renameWire(wire, name);
+                changes.taken.push_back(name);
+            }
+        }
+    }
+    for (std::string& old : left) {
+        if (!old.empty() && !usesName(old)) {
+            changes.left.push_back(std::move(old));
+        }
+    }
+    return !left.empty();
+}
+
+bool KeptElements::followShownEnds(const std::function<EndPlace(const std::string& end)>& placeOf) {
     bool changed = false;
     for (Route& route : m_routes) {
         const std::vector<Point>& points = route.points;
         const RouteEnd written[2] = {{points.front(), sideOf(points.front(), points[1])},
                                      {points.back(), sideOf(points.back(), points[points.size() - 2])}};
+        Kept& kept = m_connections[route.wire];
         RouteEnd ends[2] = {written[0], written[1]};
         bool moved = false;
         for (int i = 0; i < 2; ++i) {
-            if (const std::optional<RouteEnd> shown = shownEnd(m_wires[route.wire].ends[i])) {
-                moved = moved || !(shown->at == written[i].at);
-                ends[i] = *shown;
+            EndAnchor& anchor = kept.anchors[std::size_t(i)];
+            // The side as first seen: a route that a move bent leaves its
+            // end the way it did, as a port would.
+            if (!anchor.known || anchor.side == Position::Free) {
+                anchor.known = true;
+                anchor.side = written[i].dir;
+            }
+            const EndPlace place = placeOf(m_wires[route.wire].ends[i]);
+            switch (place.on) {
+            case EndPlace::On::Port:
+                ends[i] = place.port;
+                break;
+            case EndPlace::On::Instance:
+                if (!anchor.onInstance) {
+                    anchor.onInstance = true;
+                    anchor.offset = {saturateToInt(int64_t{written[i].at.x} - place.origin.x),
+                                     saturateToInt(int64_t{written[i].at.y} - place.origin.y)};
+                }
+                ends[i] = {{saturateToInt(int64_t{place.origin.x} + anchor.offset.x),
+                            saturateToInt(int64_t{place.origin.y} + anchor.offset.y)},
+                           anchor.side};
+                break;
+            case EndPlace::On::Nothing:
+                anchor.onInstance = false;
+                ends[i] = {written[i].at, anchor.side};
+                break;
+            }
+            moved = moved || !(ends[i].at == written[i].at);
+        }
+        // A route written on one point leaves its kept end no way: it
+        // faces the port it met there, as an output faces an input.
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i].dir == Position::Free && written[0].at == written[1].at) {
+                ends[i].dir = opposite(ends[1 - i].dir);
+                kept.anchors[std::size_t(i)].side = ends[i].dir;
             }
         }
         if (!moved || ends[0].dir == Position::Free || ends[1].dir == Position::Free) {
@@ -505,7 +596,6 @@ bool KeptElements::followShownEnds(const std::function<std::optional<RouteEnd>(c
         const int count = Connection::followEnds(fresh, int(points.size()), ends[0].at, ends[0].dir, ends[1].at,
                                                  ends[1].dir);
         // The element again with the new route, its other children as they were.
-        Kept& kept = m_connections[route.wire];
         const XmlElement& element = asElement(kept);
         auto rerouted = std::make_unique<XmlElement>(element.getName());
         for (const auto& [name, value] : element.attributes()) {
@@ -537,11 +627,45 @@ std::vector<std::pair<std::string, KeptElements::RouteEnd>> KeptElements::routed
     for (const Route& route : m_routes) {
         const std::vector<Point>& points = route.points;
         const Wire& wire = m_wires[route.wire];
-        ends.emplace_back(wire.ends[0],
-                          RouteEnd{points.back(), sideOf(points.back(), points[points.size() - 2])});
-        ends.emplace_back(wire.ends[1], RouteEnd{points.front(), sideOf(points.front(), points[1])});
+        const auto& anchors = m_connections[route.wire].anchors;
+        const auto side = [&](std::size_t end, Point at, Point next) {
+            return anchors[end].known ? anchors[end].side : sideOf(at, next);
+        };
+        ends.emplace_back(wire.ends[0], RouteEnd{points.back(), side(1, points.back(), points[points.size() - 2])});
+        ends.emplace_back(wire.ends[1], RouteEnd{points.front(), side(0, points.front(), points[1])});
     }
     return ends;
+}
+
+std::vector<Rect> KeptElements::instanceBodies() const {
+    constexpr int32_t least = 16;
+    std::vector<Rect> bodies;
+    std::unordered_map<std::string, std::size_t> named;
+    bodies.reserve(m_instances.size());
+    for (const Kept& kept : m_instances) {
+        const XmlElement& element = asElement(kept);
+        const int32_t x = element.getInt("@x");
+        const int32_t y = element.getInt("@y");
+        Rect body{x, y, saturateToInt(int64_t{x} + least), saturateToInt(int64_t{y} + least)};
+        for (const XmlElement* port : element.getChildElements("pinstance")) {
+            body.right = std::max(body.right, saturateToInt(int64_t{x} + port->getInt("@x")));
+            body.bottom = std::max(body.bottom, saturateToInt(int64_t{y} + port->getInt("@y")));
+        }
+        named.try_emplace(element.getValue("@name"), bodies.size());
+        bodies.push_back(body);
+    }
+    for (const Route& route : m_routes) {
+        const Point at[2] = {route.points.front(), route.points.back()};
+        for (int i = 0; i < 2; ++i) {
+            const auto found = named.find(splitEnd(m_wires[route.wire].ends[i]).first);
+            if (found != named.end()) {
+                Rect& body = bodies[found->second];
+                body.right = std::max(body.right, at[i].x);
+                body.bottom = std::max(body.bottom, at[i].y);
+            }
+        }
+    }
+    return bodies;
 }
 
 std::size_t KeptElements::removeConnectionsAt(const std::string& instance, const std::string& port) {

@@ -43,6 +43,7 @@
 #include "library/Position.h"
 #include "platform/Geometry.h"
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
@@ -130,7 +131,11 @@ public:
     /// names) or an earlier group does: then it takes `freshName` of it, as
     /// a net of that name would shown. Whether any name changed (and how
     /// `names()` changed, into `changes` when given).
+    /// A group with a wire that `ioName` names (its input or output block,
+    /// the input first) bears the name of the last such wire, as a net
+    /// through the block does shown.
     bool nameConnections(const std::function<std::string(const std::string& end)>& netName,
+                         const std::function<std::string(const std::string (&ends)[2])>& ioName,
                          const std::function<bool(const std::string& name)>& shownTakes,
                          const std::function<std::string(const std::string& base)>& freshName,
                          NameChanges* changes = nullptr);
@@ -138,16 +143,38 @@ public:
     /// go before: their number, and its two ends. Those written after the
     /// shown wires, as a file of this program has them, cost nothing.
     void forEachWireBefore(std::size_t shownLimit,
-                           const std::function<void(std::size_t shownBefore, const std::string (&ends)[2])>& visit) const;
+                           const std::function<void(std::size_t shownBefore, const std::string& name,
+                                                    const std::string (&ends)[2])>& visit) const;
+    /// Every kept wire of a group of kept wires that share an end (a net)
+    /// with an end that `inNet` accepts takes `name`, as the wires of the
+    /// shown net renamed; whether any did (how `names()` changed, into
+    /// `changes`).
+    bool renameNetsAt(const std::function<bool(const std::string& end)>& inNet, const std::string& name,
+                      NameChanges& changes);
+    /// Where a wire end ("instance.port") lies on the shown sheet: on a
+    /// shown port (`port`), on a port that a shown instance lacks (the
+    /// instance's place `origin`), or on nothing shown (a kept instance).
+    struct EndPlace {
+        enum class On { Nothing, Port, Instance };
+        On on = On::Nothing;
+        RouteEnd port;
+        Point origin;
+    };
     /// Kept wires follow a shown end that moved, as a shown wire follows its
-    /// port: `shownEnd` says where an end ("instance.port") lies now, for a
-    /// shown port; a kept end stays where the route was written, leaving it
-    /// the way the route does. A wire written without a route stays as it
-    /// is. Whether any route changed.
-    bool followShownEnds(const std::function<std::optional<RouteEnd>(const std::string& end)>& shownEnd);
+    /// port: `placeOf` says where each end lies now. An end on a port its
+    /// shown instance lacks moves with that instance, as the port would
+    /// shown; an end on a kept instance stays where the route was written.
+    /// Either leaves its end the way the route did when first followed. A
+    /// wire written without a route stays as it is. Whether any route changed.
+    bool followShownEnds(const std::function<EndPlace(const std::string& end)>& placeOf);
     /// For each end of a routed kept wire, the other end as the route has
     /// it (where it lies, the side the wire leaves it to).
     std::vector<std::pair<std::string, RouteEnd>> routedEnds() const;
+    /// The bodies of the kept instances as far as what they hold shows
+    /// them: from the place written to the farthest of their stored port
+    /// records and of the route ends on them, at least 16 units each way
+    /// (the block's size is in the block's file, which is not there).
+    std::vector<Rect> instanceBodies() const;
     /// Deletes the kept wires with an end on that port of the instance; their number.
     std::size_t removeConnectionsAt(const std::string& instance, const std::string& port);
     /// Deletes the kept wires with an end on one of the instances; their number.
@@ -166,10 +193,22 @@ public:
     static std::unique_ptr<XmlNode> copyOf(const XmlElement& element);
 
 private:
+    /// What route following learnt of a wire end when it first saw it: the
+    /// side the route leaves it to, and for an end on a port that a shown
+    /// instance lacks, where it lies from that instance's place. Kept with
+    /// the element, so that an edit that indexes the wires again (a rename)
+    /// leaves it.
+    struct EndAnchor {
+        bool known = false;
+        Position side = Position::Free;
+        bool onInstance = false;
+        Point offset;
+    };
     /// An element as read, and how many shown elements of its kind come before it.
     struct Kept {
         std::unique_ptr<XmlNode> node;
         std::size_t shownBefore = 0;
+        std::array<EndAnchor, 2> anchors{};
     };
     using List = std::vector<Kept>;
 

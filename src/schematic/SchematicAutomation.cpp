@@ -43,6 +43,9 @@ void Schematic::updateAutomation() {
         addValueBlocks();
     }
     if (m_alignPorts) {
+        // Aligned to where a kept wire's other end lies now, as to a shown
+        // port, and the kept wires then follow the blocks aligned.
+        followKeptRoutes();
         alignIoBlocks();
     }
     followKeptRoutes();
@@ -52,12 +55,26 @@ void Schematic::followKeptRoutes() {
     if (m_kept.empty()) {
         return;
     }
-    m_kept.followShownEnds([this](const std::string& end) -> std::optional<KeptElements::RouteEnd> {
-        const PortInstance* port = shownPort(end);
-        if (port == nullptr) {
-            return std::nullopt;
+    using EndPlace = KeptElements::EndPlace;
+    m_kept.followShownEnds([this](const std::string& end) {
+        EndPlace place;
+        std::string instanceName;
+        std::string portName;
+        const BlockInstance* instance = SchematicTranslator::splitPortReference(end, instanceName, portName)
+                                            ? findBlockInstance(instanceName)
+                                            : nullptr;
+        if (instance == nullptr) {
+            return place;
         }
-        return KeptElements::RouteEnd{{port->getConnectionX(), port->getConnectionY()}, port->getDir()};
+        if (const PortInstance* port = instance->findPort(portName)) {
+            place.on = EndPlace::On::Port;
+            place.port = {{port->getConnectionX(), port->getConnectionY()}, port->getDir()};
+        } else {
+            // A port the block lacks moves with its instance, as it would shown.
+            place.on = EndPlace::On::Instance;
+            place.origin = {instance->getX(), instance->getY()};
+        }
+        return place;
     });
 }
 
@@ -270,6 +287,32 @@ bool Schematic::alignIoBlocks() {
     // aligns nothing more. Each further run needs a block that stayed and
     // one that moved in the run before.
     std::optional<Bodies> bodies;
+    // Nor on a kept instance, which would lie under it once shown.
+    std::optional<std::vector<Rect>> keptBodies;
+    int64_t keptWidest = 0;
+    const auto onKept = [&](const BlockInstance& instance, int64_t dy) {
+        if (!keptBodies) {
+            keptBodies = m_kept.instanceBodies();
+            std::sort(keptBodies->begin(), keptBodies->end(),
+                      [](const Rect& a, const Rect& b) { return a.left < b.left; });
+            for (const Rect& body : *keptBodies) {
+                keptWidest = std::max<int64_t>(keptWidest, int64_t{body.right} - body.left);
+            }
+        }
+        const int64_t left = instance.getX();
+        const int64_t right = instance.getRight();
+        const int64_t top = int64_t{instance.getY()} + dy;
+        const int64_t bottom = int64_t{instance.getBottom()} + dy;
+        auto it = std::lower_bound(keptBodies->begin(), keptBodies->end(), left - keptWidest,
+                                   [](const Rect& a, int64_t x) { return a.left < x; });
+        for (; it != keptBodies->end() && it->left < right; ++it) {
+            if (std::min<int64_t>(right, it->right) > std::max<int64_t>(left, it->left) &&
+                std::min<int64_t>(bottom, it->bottom) > std::max<int64_t>(top, it->top)) {
+                return true;
+            }
+        }
+        return false;
+    };
     size_t runs = 0;
     size_t stayed = 0;
     bool moved = true;
@@ -324,7 +367,7 @@ bool Schematic::alignIoBlocks() {
                 if (!bodies) {
                     bodies.emplace(m_instances, hiddenBodies());
                 }
-                if (bodies->wouldCover(*instance, dy)) {
+                if (bodies->wouldCover(*instance, dy) || (!m_kept.empty() && onKept(*instance, dy))) {
                     ++stayed;
                     continue;
                 }

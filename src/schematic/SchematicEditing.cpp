@@ -328,8 +328,18 @@ void Schematic::rename(SchematicElement* element, const std::string& text) {
         // others: the naming that follows passes a name on one neighbour at
         // a time, and a wire left with the old name would give it back to
         // the wires after it.
+        std::unordered_set<const PortInstance*> net{connection->getPort1(), connection->getPort2()};
         for (Connection* wire : netConnections({connection->getPort1(), connection->getPort2()})) {
             m_names.renameConnection(wire, newName);
+            net.insert(wire->getPort1());
+            net.insert(wire->getPort2());
+        }
+        // So do the kept wires of the net, which pass their name on to the
+        // shown wires after them as they would shown.
+        KeptElements::NameChanges changes;
+        if (m_kept.renameNetsAt([&](const std::string& end) { return net.count(shownPort(end)) != 0; },
+                                newName, changes)) {
+            m_names.changeKeptNames(changes.taken, changes.left);
         }
     }
     updateConnectionNames();

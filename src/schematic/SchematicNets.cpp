@@ -126,6 +126,23 @@ void Schematic::updateKeptConnectionNames(
             const BlockInstance* instance = port->getInstance();
             return instance->isInput() || instance->isOutput() ? instance->getName() : std::string();
         },
+        [&](const std::string(&ends)[2]) {
+            // As `ioNameOf` gives it for a shown wire.
+            const BlockInstance* blocks[2] = {nullptr, nullptr};
+            for (int i = 0; i < 2; ++i) {
+                if (const PortInstance* port = shownPort(ends[i])) {
+                    blocks[i] = port->getInstance();
+                }
+            }
+            for (const auto isIo : {&BlockInstance::isInput, &BlockInstance::isOutput}) {
+                for (const BlockInstance* block : blocks) {
+                    if (block != nullptr && (block->*isIo)()) {
+                        return block->getName();
+                    }
+                }
+            }
+            return std::string();
+        },
         [&](const std::string& name) { return m_names.findInstance(name) != nullptr; },
         [&](const std::string& base) {
             // Taken at once: the next net renamed from the same base needs another.
@@ -162,6 +179,7 @@ struct PortNaming {
 /// shown wires, and those ports (as indices of the walk) with its ends there.
 struct KeptAtPorts {
     size_t shownBefore = 0;
+    const std::string* name = nullptr;
     size_t count = 0;
     std::array<size_t, 2> ports{};
     std::array<const std::string*, 2> ends{};
@@ -259,9 +277,11 @@ void Schematic::updateConnectionNames() {
     // the name of is never undone.
     std::vector<KeptAtPorts> kept;
     if (!m_kept.empty()) {
-        m_kept.forEachWireBefore(m_connections.size(), [&](size_t shownBefore, const std::string(&ends)[2]) {
+        m_kept.forEachWireBefore(m_connections.size(), [&](size_t shownBefore, const std::string& name,
+                                                           const std::string(&ends)[2]) {
             KeptAtPorts at;
             at.shownBefore = shownBefore;
+            at.name = &name;
             for (const std::string& end : ends) {
                 const PortInstance* port = shownPort(end);
                 const auto found = port == nullptr ? portIndex.end() : portIndex.find(port);
@@ -288,10 +308,23 @@ void Schematic::updateConnectionNames() {
                 from = &port;
             }
         }
-        if (from == nullptr) {
-            return;
+        // Where no name reached it, it passes its own, as a shown wire
+        // does: its net's interface block's name, else the one it bears
+        // (a rename of the net renamed it with the shown wires).
+        std::string name;
+        if (from != nullptr) {
+            name = from->name;
+        } else {
+            for (size_t e = 0; e < at.count && name.empty(); ++e) {
+                name = nets.ioNameOfNet[nets.netOf[wiresAt[at.ports[e]]->front()]];
+            }
+            if (name.empty() && m_names.findInstance(*at.name) == nullptr) {
+                name = *at.name;
+            }
+            if (name.empty()) {
+                return;
+            }
         }
-        const std::string name = from->name;
         ++step;
         for (size_t e = 0; e < at.count; ++e) {
             PortNaming& port = ports[at.ports[e]];
@@ -323,7 +356,11 @@ void Schematic::updateConnectionNames() {
             port.named = true;
             port.name = name;
             port.step = step;
-            passedAtEnd[*at.ends[e]] = name;
+            // A net through an interface block bears its name on every
+            // wire, the kept ones too, whatever passed before.
+            if (nets.ioNameOfNet[nets.netOf[wiresAt[at.ports[e]]->front()]].empty()) {
+                passedAtEnd[*at.ends[e]] = name;
+            }
         }
     };
 

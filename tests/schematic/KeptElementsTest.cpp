@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <iostream>
 
 using docfix::Document;
 using docfix::LogCapture;
@@ -80,13 +81,15 @@ TEST(KeptNames, AreTakenForEveryRenamePasteAndNewElement) {
                                                           doc.getLibrary().findBlock("Add"), 400, 300));
          },
          "U2"},
+        // A wire that leaves Add1.o, where the kept wire m starts, is a wire
+        // of m's net: it bears m, as it would shown.
         {"new wire",
          [](Schematic& doc) {
              doc.addConnection(std::make_unique<Connection>(doc.makeUniqueName("k", false),
                                                             doc.findBlockInstance("Add1")->findPort("o"),
                                                             doc.findBlockInstance("Add1")->findPort("i1")));
          },
-         "k1"},
+         "m"},
         {"pasted instance and its wire",
          [](Schematic& doc) {
              paste(doc, R"(<binstance name="U1" block="Add" x="400" y="300"/>
@@ -100,7 +103,7 @@ TEST(KeptNames, AreTakenForEveryRenamePasteAndNewElement) {
              paste(doc, R"(<connection name="k" port1="Add1.o" port2="Add1.i1"/>
 )");
          },
-         "Add1_o_1"},
+         "m"},
         // The second wire joins the first one's net to Gain1.i, where the
         // kept wire k ends, until it is dropped: Gain1.i has a driver.
         {"pasted wire named like the kept wire of a net a dropped pasted wire joined",
@@ -110,7 +113,7 @@ TEST(KeptNames, AreTakenForEveryRenamePasteAndNewElement) {
 )");
              ASSERT_EQ(doc.getConnections().size(), 2u);
          },
-         "Add1_o_1"},
+         "m"},
         {"wire of the kept wire's net cut off from it",
          [](Schematic& doc) {
              paste(doc, R"(<binstance name="b1" block="Bus" x="400" y="100"/>
@@ -133,7 +136,9 @@ TEST(KeptNames, AreTakenForEveryRenamePasteAndNewElement) {
         EXPECT_TRUE(doc->hasElementNamed(c.name));
         for (const char* kept : {"U1", "k", "m"}) {
             EXPECT_EQ(doc->findBlockInstance(kept), nullptr) << kept;
-            EXPECT_EQ(doc->findConnection(kept), nullptr) << kept;
+            if (std::string(kept) != c.name) {
+                EXPECT_EQ(doc->findConnection(kept), nullptr) << kept;
+            }
         }
         EXPECT_EQ(doc->getKeptElementCount(), 3u);
         // Saved and opened again, without the project and with it.
@@ -664,4 +669,423 @@ TEST(KeptPorts, AreNotedWhenFirstKeptAndAPasteStillDropsThem) {
     EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
                         R"(NTE /p/sheet.tvs: Removed connection to unknown port "Gain1.gone".)"),
               log.lines.end());
+}
+
+namespace {
+
+/// The project's library (`docfix::makeProjectLibrary`) with one line of its
+/// text left out: a block that lacks a port, as another version of its file
+/// defines it.
+std::unique_ptr<Library> projectLibraryWithout(const std::string& line) {
+    std::string text = docfix::libraryXml;
+    text.insert(text.rfind("</quentafile>"), R"(<block name="Mystery" folder="Primitive\" width="32" height="32">
+   <resize constrainprop="false" allow="false"/>
+   <graphic class="rect" x1="0" y1="0" x2="32" y2="32"/>
+   <port name="i" type="int" x="0" y="16" kind="input" dir="left"/>
+   <port name="o" type="int" x="32" y="16" kind="output" dir="right"/>
+</block>
+)");
+    if (!line.empty()) {
+        const size_t at = text.find(line);
+        if (at == std::string::npos) {
+            throw std::logic_error("no such line: " + line);
+        }
+        text.erase(at, line.size());
+    }
+    auto library = std::make_unique<Library>();
+    library->loadPrimitives(*parseXmlElement(text));
+    return library;
+}
+
+constexpr const char* mysteryBlock = R"(<block name="Mystery")";
+constexpr const char* mysteryInputLine = R"(   <port name="i" type="int" x="0" y="16" kind="input" dir="left"/>
+)";
+constexpr const char* addInputLine = R"(   <port name="i1" type="int" x="0" y="24" kind="input" dir="left"/>
+)";
+
+/// The edits a user makes on the shown part of a sheet, by the names of what they touch.
+namespace edits {
+
+void move(Schematic& doc, const std::string& name, int32_t dx, int32_t dy) {
+    doc.clearSelection();
+    doc.findBlockInstance(name)->setSelected(true);
+    doc.moveSelection(dx, dy);
+    doc.endGesture();
+    doc.clearSelection();
+}
+
+/// A wire drawn from "instance.port" to "instance.port", named as the editor names it.
+void wire(Schematic& doc, const std::string& from, const std::string& to) {
+    const auto port = [&doc](const std::string& reference) {
+        const size_t dot = reference.find('.');
+        return doc.findBlockInstance(reference.substr(0, dot))->findPort(reference.substr(dot + 1));
+    };
+    PortInstance* start = port(from);
+    const std::string name = doc.makeUniqueName(start->getDefaultConnectionName(), false);
+    doc.addConnection(std::make_unique<Connection>(name, start, port(to)));
+}
+
+} // namespace edits
+
+} // namespace
+
+// Each case is a sheet as the program writes it with the whole project, read
+// again while a block is unknown or lacks a port, and edited: the file saved
+// is the one the same edits give the sheet shown, and undoing them gives the
+// file back.
+TEST(KeptElements, EditAndOpenAsTheSheetShown) {
+    const Options options = docfix::quietOptions();
+    const std::unique_ptr<Library> project = projectLibraryWithout("");
+    const std::unique_ptr<Library> unknownMystery = docfix::makeLibrary();
+    const std::unique_ptr<Library> mysteryLacksInput = projectLibraryWithout(mysteryInputLine);
+    const std::unique_ptr<Library> addLacksInput = projectLibraryWithout(addInputLine);
+    const auto read = [&](const std::string& text, Library& library) {
+        return std::make_unique<Schematic>("/p/sheet.tvs", library, options, *parseXmlElement(text));
+    };
+    const auto sheetOf = [](bool align, const std::string& elements) {
+        return std::string(R"(<schematic name="Sheet" width="640" height="480"><editor gridsize="16" alignports=")") +
+               (align ? "true" : "false") + R"(" autovalue="false"/>)" + elements + "</schematic>";
+    };
+    // Gains g and h, U1 fed by g through the wire speed.
+    const std::string speed = sheetOf(false, R"(
+        <binstance name="g" block="Gain" x="96" y="96"/>
+        <binstance name="h" block="Gain" x="224" y="160"/>
+        <binstance name="U1" block="Mystery" x="256" y="200"/>
+        <connection name="speed" port1="g.o" port2="U1.i"/>)");
+    const std::string speedShown = sheetOf(false, R"(
+        <binstance name="g" block="Gain" x="96" y="96"/>
+        <binstance name="h" block="Gain" x="224" y="160"/>
+        <binstance name="U1" block="Mystery" x="256" y="200"/>
+        <connection name="speed" port1="g.o" port2="U1.i"/>
+        <connection name="speed" port1="g.o" port2="h.i"/>)");
+    const std::string speedStored = sheetOf(false, R"(
+        <binstance name="g" block="Gain" x="96" y="96"/>
+        <binstance name="U1" block="Mystery" x="256" y="200">
+           <pinstance name="i" port="i" x="0" y="16"/>
+           <pinstance name="o" port="o" x="32" y="16"/>
+        </binstance>
+        <connection name="speed" port1="g.o" port2="U1.i"/>)");
+    const auto inputInto = [&](bool align) {
+        return sheetOf(align, R"(
+        <binstance name="in" block="Input" x="32" y="208"/>
+        <binstance name="U1" block="Mystery" x="256" y="200"/>
+        <connection name="in" port1="in.o" port2="U1.i"/>)");
+    };
+    const auto inputIntoAdd = [&](bool align) {
+        return sheetOf(align, R"(
+        <binstance name="b1" block="Input" x="32" y="224"/>
+        <binstance name="Add1" block="Add" x="256" y="200"/>
+        <connection name="b1" port1="b1.o" port2="Add1.i1"/>)");
+    };
+    const std::string outputBelow = sheetOf(true, R"(
+        <binstance name="U1" block="Mystery" x="48" y="64"/>
+        <binstance name="out" block="Output" x="48" y="192"/>
+        <connection name="out" port1="U1.o" port2="out.i"/>)");
+    const std::string twoOutputs = sheetOf(false, R"(
+        <binstance name="U1" block="Mystery" x="48" y="64"/>
+        <binstance name="b1" block="Output" x="240" y="64"/>
+        <binstance name="b2" block="Output" x="240" y="160"/>
+        <connection name="x" port1="U1.o" port2="b1.i"/>
+        <connection name="x" port1="U1.o" port2="b2.i"/>)");
+    const std::string namedAlike = sheetOf(true, R"(
+        <binstance name="in" block="Input" x="32" y="104"/>
+        <binstance name="U1" block="Mystery" x="240" y="200"/>
+        <binstance name="U1" block="Gain" x="240" y="96"/>
+        <connection name="in" port1="in.o" port2="U1.i"/>)");
+    const auto moves = [](const char* name, std::vector<std::pair<int32_t, int32_t>> steps) {
+        return [=](Schematic& doc) {
+            for (const auto& [dx, dy] : steps) {
+                edits::move(doc, name, dx, dy);
+            }
+        };
+    };
+    struct Case {
+        const char* what;
+        const std::string& text;
+        Library& hidden;
+        std::function<void(Schematic&)> edit;
+    };
+    const auto nothing = [](Schematic&) {};
+    const Case cases[] = {
+        {"a new wire on the net of a kept wire to an unknown block", speed, *unknownMystery,
+         [](Schematic& doc) { edits::wire(doc, "g.o", "h.i"); }},
+        {"a new wire on the net of a kept wire to a lost port", speed, *mysteryLacksInput,
+         [](Schematic& doc) { edits::wire(doc, "g.o", "h.i"); }},
+        {"a new wire replacing the net's last shown wire", speedShown, *unknownMystery,
+         [](Schematic& doc) { edits::wire(doc, "g.o", "h.i"); }},
+        {"the instance of a kept wire to a lost port moved", speed, *mysteryLacksInput, moves("U1", {{32, 0}})},
+        {"the instance of a kept wire to a stored lost port moved", speedStored, *mysteryLacksInput,
+         moves("U1", {{32, 0}})},
+        {"an aligned input's kept wire's instance moved", inputInto(true), *mysteryLacksInput,
+         moves("U1", {{32, 48}})},
+        {"an input on a kept wire moved again and again", inputIntoAdd(false), *addLacksInput,
+         moves("b1", {{16, -48}, {64, 32}, {-64, 64}})},
+        {"an aligned input on a kept wire moved again and again", inputIntoAdd(true), *addLacksInput,
+         moves("b1", {{16, -48}, {64, 32}, {-64, 64}})},
+        {"an output aligned to an unknown block's port", outputBelow, *unknownMystery, nothing},
+        {"an unknown block feeding two outputs", twoOutputs, *unknownMystery, nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = written(*read(c.text, *project));
+        const std::unique_ptr<Schematic> shown = read(text, *project);
+        const std::unique_ptr<Schematic> hidden = read(text, c.hidden);
+        ASSERT_GT(hidden->getKeptElementCount(), 0u);
+        c.edit(*shown);
+        c.edit(*hidden);
+        const std::string saved = written(*hidden);
+        EXPECT_EQ(saved, written(*shown));
+        // Saved again unchanged, and read with the project, it stays the same file.
+        EXPECT_EQ(written(*read(saved, c.hidden)), saved);
+        EXPECT_EQ(written(*read(saved, *project)), saved);
+        while (hidden->canUndo()) {
+            hidden->undo();
+        }
+        EXPECT_EQ(written(*hidden), text);
+    }
+    // A file another program wrote, whose unknown block's instance is named
+    // like a shown one: saved twice, it is the same file.
+    const std::string once = written(*read(namedAlike, *unknownMystery));
+    EXPECT_EQ(written(*read(once, *unknownMystery)), once);
+}
+
+namespace {
+
+/// A random sheet of Mystery, Gain, Add, Input and Output instances, some
+/// with their port instances stored, wired output to input (some wires
+/// sharing a name), with Align Ports on or off.
+std::string randomEditSheet(std::mt19937& random) {
+    const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    struct Kind {
+        const char* block;
+        std::vector<const char*> inputs;
+        std::vector<const char*> outputs;
+    };
+    const Kind kinds[] = {{"Mystery", {"i"}, {"o"}}, {"Gain", {"i"}, {"o"}}, {"Add", {"i0", "i1"}, {"o"}},
+                          {"Input", {}, {"o"}},      {"Output", {"i"}, {}}};
+    std::ostringstream xml;
+    xml << R"(<schematic name="Sheet" width="1200" height="800">)"
+        << R"(<editor gridsize="16" alignports=")" << (pick(2) == 0 ? "true" : "false")
+        << R"(" autovalue="false"/>)";
+    const size_t count = 2 + pick(6);
+    std::vector<std::pair<std::string, const Kind*>> placed;
+    for (size_t n = 0; n < count; ++n) {
+        const Kind& kind = kinds[n == 0 ? 0 : pick(std::size(kinds))];
+        const std::string name = "b" + std::to_string(n);
+        xml << "<binstance name=\"" << name << "\" block=\"" << kind.block << "\" x=\"" << 16 * pick(40)
+            << "\" y=\"" << 16 * pick(30) << "\">";
+        if (pick(4) == 0 && (kind.block == std::string("Mystery") || kind.block == std::string("Add"))) {
+            int y = 4;
+            for (const auto* ports : {&kind.inputs, &kind.outputs}) {
+                for (const char* port : *ports) {
+                    xml << "<pinstance name=\"" << port << "\" port=\"" << port << "\" x=\""
+                        << (ports == &kind.inputs ? 0 : 32) << "\" y=\"" << y << "\"/>";
+                    y += 12;
+                }
+            }
+        }
+        xml << "</binstance>";
+        placed.emplace_back(name, &kind);
+    }
+    std::vector<std::string> outputs;
+    std::vector<std::string> inputs;
+    for (const auto& [name, kind] : placed) {
+        for (const char* port : kind->outputs) {
+            outputs.push_back(name + "." + port);
+        }
+        for (const char* port : kind->inputs) {
+            inputs.push_back(name + "." + port);
+        }
+    }
+    std::shuffle(inputs.begin(), inputs.end(), random);
+    for (size_t w = 0; w < inputs.size() && !outputs.empty() && pick(5) != 0; ++w) {
+        xml << "<connection name=\"" << (pick(3) == 0 ? "speed" : "c" + std::to_string(w)) << "\" port1=\""
+            << outputs[pick(outputs.size())] << "\" port2=\"" << inputs[w] << "\"/>";
+    }
+    xml << "</schematic>";
+    return xml.str();
+}
+
+/// "instance.port" of a port instance.
+std::string referenceOf(const PortInstance& port) {
+    return port.getInstanceName() + "." + port.getName();
+}
+
+/// The first line where two texts differ, for a short failure message.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    std::istringstream first(a);
+    std::istringstream second(b);
+    std::string lineA;
+    std::string lineB;
+    while (true) {
+        const bool moreA = static_cast<bool>(std::getline(first, lineA));
+        const bool moreB = static_cast<bool>(std::getline(second, lineB));
+        if (!moreA && !moreB) {
+            return "(same)";
+        }
+        if (!moreA || !moreB || lineA != lineB) {
+            return (moreA ? lineA : "(end)") + " | " + (moreB ? lineB : "(end)");
+        }
+    }
+}
+
+} // namespace
+
+// Random edits of the shown part of random sheets whose block Mystery is
+// unknown, or Mystery or Add lacks an input, made alike on the same sheet
+// with every block known: after each, the file saved hidden is the one saved
+// shown, and at the end it reads back as saved, hidden and shown. Moves of
+// every shown instance (those whose wires are kept too), new wires (on the
+// nets of kept wires, into inputs they drive), renames, deletes, Align Ports
+// on and off, undo and redo. QUENTA_LONG_PROPERTY=N runs N sequences,
+// QUENTA_PROPERTY_SEED=S starts at S.
+TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
+    const Options options = docfix::quietOptions();
+    const std::unique_ptr<Library> project = projectLibraryWithout("");
+    const std::unique_ptr<Library> hiddenLibraries[] = {docfix::makeLibrary(),
+                                                        projectLibraryWithout(mysteryInputLine),
+                                                        projectLibraryWithout(addInputLine)};
+    const auto read = [&](const std::string& text, Library& library) {
+        return std::make_unique<Schematic>("/p/sheet.tvs", library, options, *parseXmlElement(text));
+    };
+    const int rounds = property_runs::sequences(150);
+    int failures = 0;
+    size_t keptSeen = 0;
+    for (int round = 0; round < rounds && failures < 20; ++round) {
+        const uint32_t seed = property_runs::firstSeed() + static_cast<uint32_t>(round);
+        std::mt19937 random(seed);
+        const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+        LogCapture log;
+        Library& hiddenLibrary = *hiddenLibraries[pick(std::size(hiddenLibraries))];
+        const std::string text = written(*read(randomEditSheet(random), *project));
+        const std::unique_ptr<Schematic> shown = read(text, *project);
+        const std::unique_ptr<Schematic> hidden = read(text, hiddenLibrary);
+        keptSeen += hidden->getKeptElementCount();
+        std::string steps = "opened";
+        const auto differs = [&](const std::string& what, const std::string& a, const std::string& b) {
+            if (a == b) {
+                return false;
+            }
+            ++failures;
+            if (std::getenv("HID_DEBUG")) { std::cerr << text << "\nHIDDEN\n" << a << "\nSHOWN\n" << b; }
+            ADD_FAILURE() << "seed " << seed << " after " << steps << ": " << what << ": "
+                          << firstDifference(a, b);
+            return true;
+        };
+        if (differs("hidden and shown", written(*hidden), written(*shown))) {
+            continue;
+        }
+        bool failed = false;
+        for (int step = 0; step < 8 && !failed; ++step) {
+            const auto& instances = hidden->getInstances();
+            const auto& connections = hidden->getConnections();
+            std::vector<std::string> outputs;
+            std::vector<std::string> inputs;
+            for (const auto& instance : instances) {
+                for (const auto& port : instance->getPorts()) {
+                    (port->getKind() == PortKind::Input ? inputs : outputs).push_back(referenceOf(*port));
+                }
+            }
+            std::function<void(Schematic&)> edit;
+            std::string what;
+            switch (pick(8)) {
+            case 0:
+            case 1: {
+                if (instances.empty()) {
+                    continue;
+                }
+                const std::string name = instances[pick(instances.size())]->getName();
+                const int32_t dx = 16 * (int32_t(pick(9)) - 4);
+                const int32_t dy = 16 * (int32_t(pick(9)) - 4);
+                what = "move " + name + " " + std::to_string(dx) + "," + std::to_string(dy);
+                edit = [=](Schematic& doc) { edits::move(doc, name, dx, dy); };
+                break;
+            }
+            case 2:
+            case 3: {
+                if (outputs.empty() || inputs.empty()) {
+                    continue;
+                }
+                const std::string from = outputs[pick(outputs.size())];
+                const std::string to = inputs[pick(inputs.size())];
+                what = "wire " + from + " " + to;
+                edit = [=](Schematic& doc) { edits::wire(doc, from, to); };
+                break;
+            }
+            case 4: {
+                const char* names[] = {"speed", "a", "b1", "c0"};
+                const std::string to = names[pick(std::size(names))];
+                if (!connections.empty() && pick(2) == 0) {
+                    const std::string name = connections[pick(connections.size())]->getName();
+                    what = "rename wire " + name + " " + to;
+                    edit = [=](Schematic& doc) { doc.rename(doc.findConnection(name), to); };
+                } else if (!instances.empty()) {
+                    const std::string name = instances[pick(instances.size())]->getName();
+                    what = "rename " + name + " " + to;
+                    edit = [=](Schematic& doc) { doc.rename(doc.findBlockInstance(name), to); };
+                } else {
+                    continue;
+                }
+                break;
+            }
+            case 5: {
+                if (!connections.empty() && pick(2) == 0) {
+                    const size_t at = pick(connections.size());
+                    const std::string from = referenceOf(*connections[at]->getPort1());
+                    const std::string to = referenceOf(*connections[at]->getPort2());
+                    what = "delete wire " + from + " " + to;
+                    edit = [=](Schematic& doc) {
+                        doc.clearSelection();
+                        for (const auto& connection : doc.getConnections()) {
+                            if (referenceOf(*connection->getPort1()) == from &&
+                                referenceOf(*connection->getPort2()) == to) {
+                                connection->setSelected(true);
+                                break;
+                            }
+                        }
+                        doc.deleteSelection();
+                    };
+                } else if (!instances.empty()) {
+                    const std::string name = instances[pick(instances.size())]->getName();
+                    what = "delete " + name;
+                    edit = [=](Schematic& doc) {
+                        doc.clearSelection();
+                        doc.findBlockInstance(name)->setSelected(true);
+                        doc.deleteSelection();
+                    };
+                } else {
+                    continue;
+                }
+                break;
+            }
+            case 6:
+                what = "Align Ports";
+                edit = [](Schematic& doc) { doc.setAlignPorts(!doc.getAlignPorts()); };
+                break;
+            default:
+                if (pick(3) != 0) {
+                    what = "undo";
+                    edit = [](Schematic& doc) { doc.undo(); };
+                } else {
+                    what = "redo";
+                    edit = [](Schematic& doc) { doc.redo(); };
+                }
+                break;
+            }
+            steps += ", " + what;
+            edit(*shown);
+            edit(*hidden);
+            failed = differs("hidden and shown", written(*hidden), written(*shown));
+        }
+        if (failed) {
+            continue;
+        }
+        // Saved again unchanged, hidden or shown, it is the same file.
+        const std::string saved = written(*hidden);
+        if (!differs("saved again hidden", written(*read(saved, hiddenLibrary)), saved)) {
+            differs("read with the project", written(*read(saved, *project)), saved);
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << rounds << " sequences";
+    EXPECT_GT(keptSeen, 0u);
 }
