@@ -235,6 +235,7 @@ std::vector<std::pair<std::string, std::string>> KeptElements::instances() const
 
 std::vector<Rect> KeptElements::instanceBodies() const {
     std::vector<Rect> bodies;
+    std::unordered_map<std::string, std::size_t> named;
     bodies.reserve(m_instances.size());
     for (const auto& instance : m_instances) {
         const XmlElement& element = asElement(instance);
@@ -251,8 +252,21 @@ std::vector<Rect> KeptElements::instanceBodies() const {
             width = std::max(width, port->getInt("@x"));
             height = std::max(height, port->getInt("@y"));
         }
+        named.try_emplace(element.getValue("@name"), bodies.size());
         bodies.push_back({x, y, truncateToInt(width * scale("@scalex") + x + 0.5),
                           truncateToInt(height * scale("@scaley") + y + 0.5)});
+    }
+    // A routed wire's end lies on its instance's port, so the body reaches it too.
+    for (const Route& route : m_routes) {
+        const Point at[2] = {route.points.front(), route.points.back()};
+        for (int i = 0; i < 2; ++i) {
+            const auto found = named.find(splitEnd(m_wires[route.wire].ends[i]).first);
+            if (found != named.end()) {
+                Rect& body = bodies[found->second];
+                body.right = std::max(body.right, at[i].x);
+                body.bottom = std::max(body.bottom, at[i].y);
+            }
+        }
     }
     return bodies;
 }
@@ -635,37 +649,6 @@ std::vector<std::pair<std::string, KeptElements::RouteEnd>> KeptElements::routed
         ends.emplace_back(wire.ends[1], RouteEnd{points.front(), side(0, points.front(), points[1])});
     }
     return ends;
-}
-
-std::vector<Rect> KeptElements::instanceBodies() const {
-    constexpr int32_t least = 16;
-    std::vector<Rect> bodies;
-    std::unordered_map<std::string, std::size_t> named;
-    bodies.reserve(m_instances.size());
-    for (const Kept& kept : m_instances) {
-        const XmlElement& element = asElement(kept);
-        const int32_t x = element.getInt("@x");
-        const int32_t y = element.getInt("@y");
-        Rect body{x, y, saturateToInt(int64_t{x} + least), saturateToInt(int64_t{y} + least)};
-        for (const XmlElement* port : element.getChildElements("pinstance")) {
-            body.right = std::max(body.right, saturateToInt(int64_t{x} + port->getInt("@x")));
-            body.bottom = std::max(body.bottom, saturateToInt(int64_t{y} + port->getInt("@y")));
-        }
-        named.try_emplace(element.getValue("@name"), bodies.size());
-        bodies.push_back(body);
-    }
-    for (const Route& route : m_routes) {
-        const Point at[2] = {route.points.front(), route.points.back()};
-        for (int i = 0; i < 2; ++i) {
-            const auto found = named.find(splitEnd(m_wires[route.wire].ends[i]).first);
-            if (found != named.end()) {
-                Rect& body = bodies[found->second];
-                body.right = std::max(body.right, at[i].x);
-                body.bottom = std::max(body.bottom, at[i].y);
-            }
-        }
-    }
-    return bodies;
 }
 
 std::size_t KeptElements::removeConnectionsAt(const std::string& instance, const std::string& port) {

@@ -94,8 +94,9 @@ public:
     std::vector<std::pair<std::string, std::string>> instances() const;
     /// Where each kept instance would lie shown, as far as its element
     /// tells: from its position, as wide and high as its stored ports reach
-    /// and at least 32 × 32 (what a block made for a node with an input and
-    /// an output measures), scaled as the element says.
+    /// and the route ends on them, and at least 32 × 32 (what a block made
+    /// for a node with an input and an output measures), scaled as the
+    /// element says. The block's own size is in its file, which is not there.
     std::vector<Rect> instanceBodies() const;
     /// Whether the kept elements use `name` only as the name of wires that
     /// each have an end ("instance.port") that `ownEnd` accepts: the name of
@@ -170,11 +171,6 @@ public:
     /// For each end of a routed kept wire, the other end as the route has
     /// it (where it lies, the side the wire leaves it to).
     std::vector<std::pair<std::string, RouteEnd>> routedEnds() const;
-    /// The bodies of the kept instances as far as what they hold shows
-    /// them: from the place written to the farthest of their stored port
-    /// records and of the route ends on them, at least 16 units each way
-    /// (the block's size is in the block's file, which is not there).
-    std::vector<Rect> instanceBodies() const;
     /// Deletes the kept wires with an end on that port of the instance; their number.
     std::size_t removeConnectionsAt(const std::string& instance, const std::string& port);
     /// Deletes the kept wires with an end on one of the instances; their number.
