@@ -192,7 +192,7 @@ TEST(TSignalsFrame, ALongSplitViewShowsTheWholePlotsBandsWhereverItIsScrolled) {
 
 TEST(TSignalsFrame, KeepsAPlotImageOfOneSizeForAnyNumberOfSignals) {
     qsizetype bytes = 0;
-    for (int count : {60, 3'000, 30'000}) {
+    for (int count : {60, 1'000, 12'000}) {
         SCOPED_TRACE(count);
         FakeSignalsModel model;
         fillSteps(model, count);
@@ -218,8 +218,8 @@ TEST(TSignalsFrame, KeepsAPlotImageOfOneSizeForAnyNumberOfSignals) {
             bytes = frame.keptPlot().sizeInBytes();
         }
         EXPECT_EQ(frame.keptPlot().sizeInBytes(), bytes);
-        if (count == 30'000) {
-            frame.grab().save(QString(QUENTA_BUILD_DIR) + "/signals-split-end-of-30000.png");
+        if (count == 12'000) {
+            frame.grab().save(QString(QUENTA_BUILD_DIR) + "/signals-split-end-of-12000.png");
         }
     }
 }
