@@ -1,10 +1,10 @@
 #include "simulation/ui/TSignalsFrame.h"
 #include "foundation/CommandAction.h"
-#include "platform/ScriptedDialogs.h"
 #include "simulation/FakeSignalsModel.h"
 #include "simulation/ui/SignalsPainter.h"
 #include "simulation/ui/TQuentaPaintBox.h"
 #include "simulation/ui/TQuentaScrollBox.h"
+#include "platform/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -394,8 +394,8 @@ TEST(TSignalsFrame, PaintsAnyRealWithoutAnErrorBox) {
     const float nan = std::nanf("");
     const float largest = std::numeric_limits<float>::max();
     const std::vector<std::vector<float>> cases = {
-        {inf, -inf, 1, inf},         {1e20f, 1e20f, 1e20f, 1e20f}, {0, 1e-40f, 0, 1e-40f},
-        {-largest, largest, 0, nan}, {nan, 1e30f, nan, -1e30f},    {5, 5, 5, 5},
+        {inf, -inf, 1, inf},           {1e20f, 1e20f, 1e20f, 1e20f}, {0, 1e-40f, 0, 1e-40f},
+        {-largest, largest, 0, nan},   {nan, 1e30f, nan, -1e30f},    {5, 5, 5, 5},
     };
     ScratchFolder folder("signals-any-real");
     for (const std::vector<float>& values : cases) {
