@@ -128,13 +128,6 @@ TEST(TSignalsFrame, ALongSplitViewShowsTheWholePlotsBandsWhereverItIsScrolled) {
     frame.reloadPath();
     QApplication::processEvents();
     const SignalsView& view = frame.view();
-    // The plot as one image as tall as all bands: what every scroll position must show a part of.
-    QImage whole(view.plotWidth(), view.contentHeight(), QImage::Format_RGB32);
-    whole.fill(Qt::white);
-    {
-        QPainter painter(&whole);
-        SignalsPainter::paintRows(painter, view, view.screenTarget(), 0, view.plotWidth() - 1, view.showGrid);
-    }
     QScrollBar* list = frame.signalsScrollBox()->verticalScrollBar();
     QScrollBar* plot = frame.graphScrollBox()->verticalScrollBar();
     QWidget* viewport = frame.graphScrollBox()->viewport();
@@ -162,6 +155,14 @@ TEST(TSignalsFrame, ALongSplitViewShowsTheWholePlotsBandsWhereverItIsScrolled) {
         {"a line up", [&] { plot->triggerAction(QAbstractSlider::SliderSingleStepSub); }},
         {"five wheel notches up", [&] { wheel(-5); }},
         {"to the top", [&] { plot->triggerAction(QAbstractSlider::SliderToMinimum); }},
+        {"zoomed in twice",
+         [&] {
+             frame.action("ZoomInButton")->trigger();
+             frame.action("ZoomInButton")->trigger();
+         }},
+        {"a page right", [&] { frame.horzScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"a page down", [&] { list->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"a line left", [&] { frame.horzScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); }},
         {"two lines down",
          [&] {
              list->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -174,6 +175,14 @@ TEST(TSignalsFrame, ALongSplitViewShowsTheWholePlotsBandsWhereverItIsScrolled) {
         QApplication::processEvents();
         const int top = plot->value();
         ASSERT_EQ(list->value(), top) << "the list and the plot scroll together";
+        // The plot as one image as tall as all bands, of which the box must show a part.
+        QImage whole(view.plotWidth(), view.contentHeight(), QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            SignalsPainter::paintRows(painter, view, view.screenTarget(), 0, view.plotWidth() - 1,
+                                      view.showGrid);
+        }
         const QImage shown = shownPlot(frame);
         const int rows = std::min(shown.height(), view.contentHeight() - top);
         int wrong = 0;
@@ -186,8 +195,11 @@ TEST(TSignalsFrame, ALongSplitViewShowsTheWholePlotsBandsWhereverItIsScrolled) {
             }
         }
         EXPECT_EQ(wrong, 0) << "scrolled to " << top;
-        EXPECT_TRUE(showsStepOf(frame, shown, top / SignalsView::defaultRowHeight + 1));
+        if (view.getZoom() == 1 && view.getScrollOffset() == 0) {
+            EXPECT_TRUE(showsStepOf(frame, shown, top / SignalsView::defaultRowHeight + 1));
+        }
     }
+    EXPECT_GT(view.getScrollOffset(), 0u) << "the plot went right";
 }
 
 TEST(TSignalsFrame, KeepsAPlotImageOfOneSizeForAnyNumberOfSignals) {
