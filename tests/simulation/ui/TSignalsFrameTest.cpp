@@ -200,6 +200,25 @@ TEST(TSignalsFrame, ALongSplitViewShowsTheWholePlotsBandsWhereverItIsScrolled) {
         }
     }
     EXPECT_GT(view.getScrollOffset(), 0u) << "the plot went right";
+
+    // A grab of the whole box draws the bands beyond the kept ones for it.
+    ASSERT_GT(frame.keptStrip().top, 0);
+    ASSERT_LT(frame.keptStrip().top + frame.keptStrip().height, view.contentHeight());
+    QImage whole(view.plotWidth(), view.contentHeight(), QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter painter(&whole);
+        SignalsPainter::paintRows(painter, view, view.screenTarget(), 0, view.plotWidth() - 1, view.showGrid);
+    }
+    const QImage grabbed = frame.graphBox()->grab().toImage();
+    ASSERT_EQ(grabbed.height(), view.contentHeight());
+    int wrong = 0;
+    for (int y = 0; y < grabbed.height(); ++y) {
+        for (int x = 0; x < view.plotWidth(); ++x) {
+            wrong += x != view.cursorX() && grabbed.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(TSignalsFrame, KeepsAPlotImageOfOneSizeForAnyNumberOfSignals) {
