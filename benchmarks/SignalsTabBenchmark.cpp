@@ -1,7 +1,8 @@
 // The signals tab over many signals, as the first Simulate of a wide chain
-// shows them: N real signals at one path with 16 instants each, on a tab of
-// the main window's size, shown in the split view (a band per signal) or the
-// joint view, at 25,000 and 100,000 signals:
+// shows them: N real signals at one path with 16 instants each (and with as
+// many as the default buffer budget holds), on a tab of the main window's
+// size, shown in the split view (a band per signal) or the joint view, at
+// 25,000 and 100,000 signals:
 //
 // - `tab_MiB`: the heap the tab took from before it was made until it was
 //   shown, filled and scrolled to its last band (its rows, the signals'
@@ -31,12 +32,10 @@
 
 namespace {
 
-constexpr int32_t instantCount = 16;
-
 /// N real signals at "/", each a short ramp of its own.
 class ComputedModel : public SignalsModel {
 public:
-    explicit ComputedModel(int32_t signals) : m_signals(signals) {}
+    ComputedModel(int32_t signals, int32_t instants) : m_signals(signals), m_instants(instants) {}
 
     bool isDynamic() const override { return true; }
     bool hasInstants() const override { return true; }
@@ -46,11 +45,11 @@ public:
     std::string getName(int32_t i) const override { return "s" + std::to_string(i + 1); }
     std::string getFullName(int32_t i) const override { return getName(i); }
     ScalarType getType(int32_t) const override { return ScalarType::Real; }
-    std::string getValue(int32_t i) const override { return getValueAt(i, instantCount - 1); }
+    std::string getValue(int32_t i) const override { return getValueAt(i, m_instants - 1); }
     std::string getValueAt(int32_t i, int32_t n) const override {
         return std::to_string(getFloatValueAt(i, n));
     }
-    int32_t getInstantCount() const override { return instantCount; }
+    int32_t getInstantCount() const override { return m_instants; }
     bool isForced(int32_t) const override { return false; }
     float getFloatValueAt(int32_t i, int32_t n) const override { return float(i % 7 + 1) * float(n); }
     void getFloatValues(int32_t i, int32_t first, std::span<float> out) const override {
@@ -61,6 +60,7 @@ public:
 
 private:
     int32_t m_signals;
+    int32_t m_instants;
 };
 
 std::size_t heapInUse() {
@@ -92,7 +92,7 @@ enum class View { Split, Joint };
 void scrollStep(benchmark::State& state, View view) {
     application();
     const int32_t signals = int32_t(state.range(0));
-    ComputedModel model(signals);
+    ComputedModel model(signals, int32_t(state.range(1)));
     const std::size_t before = heapInUse();
     const auto start = std::chrono::steady_clock::now();
     auto frame = std::make_unique<TSignalsFrame>();
@@ -119,16 +119,23 @@ void scrollStep(benchmark::State& state, View view) {
     state.counters["tab_MiB"] = double(held) / (1024.0 * 1024.0);
     state.counters["first_ms"] = firstMs;
     state.counters["signals"] = signals;
+    state.counters["instants"] = double(state.range(1));
+}
+
+/// Signals and instants: a first Simulate's 16, and as many as the default
+/// budget holds for a wide chain of that many signals.
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({25'000, 16})->Args({100'000, 16})->Args({25'000, 1'004})->Args({100'000, 249});
 }
 
 void BM_SplitViewScroll(benchmark::State& state) {
     scrollStep(state, View::Split);
 }
-BENCHMARK(BM_SplitViewScroll)->Arg(25'000)->Arg(100'000)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SplitViewScroll)->Apply(sizes)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 void BM_JointViewScroll(benchmark::State& state) {
     scrollStep(state, View::Joint);
 }
-BENCHMARK(BM_JointViewScroll)->Arg(25'000)->Arg(100'000)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JointViewScroll)->Apply(sizes)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -22,6 +22,13 @@ void growTo(std::vector<ValueRange>& entries, std::size_t size) {
     entries.resize(size);
 }
 
+/// The samples of one chunk, shared by every summary of the thread: a buffer
+/// of each summary's own would keep up to a chunk for every shown signal.
+std::vector<float>& scratch() {
+    thread_local std::vector<float> samples;
+    return samples;
+}
+
 } // namespace
 
 ValueRange ValueRange::empty() {
@@ -39,9 +46,10 @@ ValueRange SignalSummary::scanSamples(const SignalsModel& model, int32_t signal,
     ValueRange r = ValueRange::empty();
     while (first < end) {
         const int32_t n = std::min(end - first, chunkSize);
-        m_scratch.resize(std::size_t(n));
-        model.getFloatValues(signal, first, std::span<float>(m_scratch.data(), std::size_t(n)));
-        for (float v : m_scratch) {
+        std::vector<float>& samples = scratch();
+        samples.resize(std::size_t(n));
+        model.getFloatValues(signal, first, std::span<float>(samples.data(), std::size_t(n)));
+        for (float v : samples) {
             r.add(v);
         }
         first += n;
@@ -64,13 +72,14 @@ void SignalSummary::update(const SignalsModel& model, int32_t signal, int32_t fr
     growTo(base, std::size_t(blocks));
     for (int32_t start = firstBlock * blockSize; start < count; start += chunkSize) {
         const int32_t n = std::min(count - start, chunkSize);
-        m_scratch.resize(std::size_t(n));
-        model.getFloatValues(signal, start, std::span<float>(m_scratch.data(), std::size_t(n)));
+        std::vector<float>& samples = scratch();
+        samples.resize(std::size_t(n));
+        model.getFloatValues(signal, start, std::span<float>(samples.data(), std::size_t(n)));
         for (int32_t k = 0; k < n; k += blockSize) {
             ValueRange r = ValueRange::empty();
             const int32_t end = std::min(n, k + blockSize);
             for (int32_t j = k; j < end; ++j) {
-                r.add(m_scratch[std::size_t(j)]);
+                r.add(samples[std::size_t(j)]);
             }
             base[std::size_t((start + k) / blockSize)] = r;
         }

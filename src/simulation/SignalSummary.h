@@ -74,5 +74,4 @@ private:
 
     std::vector<std::vector<ValueRange>> m_levels;
     int32_t m_count = 0;
-    mutable std::vector<float> m_scratch;
 };

@@ -2,8 +2,8 @@
 
 #include "simulation/SignalsView.h"
 
-#include "foundation/Files.h"
 #include "foundation/Log.h"
+#include "foundation/Files.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 #include "simulation/SignalsModel.h"
@@ -89,8 +89,7 @@ std::string distinctText(double v, double resolution) {
     }
     const int precision = std::min(17, std::max(digits, lead + 1));
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, precision);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, precision);
     return std::string(buffer, result.ptr);
 }
 
@@ -1231,8 +1230,7 @@ std::string SignalsView::formatTime(double v, double resolution) const {
             }
         }
         // Milliseconds, or finer when the neighbouring label is closer than that.
-        const int decimals =
-            resolution > 0 && resolution < 0.001 ? std::min(9, -leadingPower(resolution)) : 3;
+        const int decimals = resolution > 0 && resolution < 0.001 ? std::min(9, -leadingPower(resolution)) : 3;
         const double unit = std::pow(10.0, -decimals);
         const double rest = double(truncToInt(v / unit + 0.5)) * unit;
         text += decimals > 3 ? distinctText(rest, unit) : toString(rest);
@@ -1267,8 +1265,8 @@ double decade(float m) {
 void setTickRange(TickSet& ticks, int64_t first, int64_t last) {
     constexpr int64_t limit = std::numeric_limits<int32_t>::max() - 1;
     constexpr int64_t mostTicks = 1 << 20;
-    if (!(ticks.step > 0) || !std::isfinite(ticks.step) || !std::isfinite(ticks.tickSpacing) ||
-        first < -limit || last > limit || last - first > mostTicks) {
+    if (!(ticks.step > 0) || !std::isfinite(ticks.step) || !std::isfinite(ticks.tickSpacing) || first < -limit ||
+        last > limit || last - first > mostTicks) {
         ticks.firstTick = 0;
         ticks.lastTick = -1;
         return;
@@ -1314,11 +1312,10 @@ TickSet SignalsView::computeValueTicks(const PaintTarget& target) const {
     // A tick stands for a single: none beyond the largest one (a range that
     // reaches it shows its margin without ticks).
     const double lastSingle = std::floor(double(largestFloat) / ticks.step);
-    setTickRange(
-        ticks,
-        std::max(truncToInt(std::ceil((double(target.height) - m_jointOffset) / m_jointScale / ticks.step)),
-                 truncToInt(-lastSingle)),
-        std::min(truncToInt(-double(m_jointOffset) / m_jointScale / ticks.step), truncToInt(lastSingle)));
+    setTickRange(ticks,
+                 std::max(truncToInt(std::ceil((double(target.height) - m_jointOffset) / m_jointScale / ticks.step)),
+                          truncToInt(-lastSingle)),
+                 std::min(truncToInt(-double(m_jointOffset) / m_jointScale / ticks.step), truncToInt(lastSingle)));
     ticks.majorEvery = 10;
     return ticks;
 }

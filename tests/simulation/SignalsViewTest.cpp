@@ -294,9 +294,9 @@ TEST(SignalsViewRanges, FlatAndNarrowRangesMapInsideThePlotAtAnyMagnitude) {
         float second;
     };
     const Case cases[] = {
-        {5, 5},      {1e8f, 1e8f},  {1e20f, 1e20f},   {-3e38f, -3e38f}, {largest, largest},
-        {0, 1e-40f}, {0, 1.4e-45f}, {1e-38f, 1e-38f}, {1e8f, 1e8f + 8}, {-largest, largest},
-        {0, inf},    {-inf, -inf},
+        {5, 5},         {1e8f, 1e8f},       {1e20f, 1e20f},      {-3e38f, -3e38f}, {largest, largest},
+        {0, 1e-40f},    {0, 1.4e-45f},      {1e-38f, 1e-38f},    {1e8f, 1e8f + 8}, {-largest, largest},
+        {0, inf},       {-inf, -inf},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << " .. " << c.second);
@@ -726,8 +726,7 @@ TEST(SignalsViewScales, TimeLabelsStayDistinctAtEveryZoomUpToTheBufferLimit) {
         {true, 1e-6f, 16777216, SignalsView::maxZoom, "16.77722s", "16.777216s"},
         {true, 1e-6f, 100000005, SignalsView::maxZoom, "01:40.00001", "01:40.000005"},
         {true, 1e-6f, 500000, SignalsView::maxZoom, "500ms", "500ms"},
-        {true, 0.001f, 16777216, SignalsView::maxZoom, "4:39:37.22",
-         "4:39:37.217"}, // 0.001 as a float: .2168
+        {true, 0.001f, 16777216, SignalsView::maxZoom, "4:39:37.22", "4:39:37.217"}, // 0.001 as a float: .2168
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.instant) + (c.showTime ? " with a time axis" : ""));

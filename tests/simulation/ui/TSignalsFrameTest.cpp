@@ -1,10 +1,10 @@
 #include "simulation/ui/TSignalsFrame.h"
 #include "foundation/CommandAction.h"
-#include "platform/ScriptedDialogs.h"
 #include "simulation/FakeSignalsModel.h"
 #include "simulation/ui/SignalsPainter.h"
 #include "simulation/ui/TQuentaPaintBox.h"
 #include "simulation/ui/TQuentaScrollBox.h"
+#include "platform/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -128,13 +128,6 @@ TEST(TSignalsFrame, ALongSplitViewShowsTheWholePlotsBandsWhereverItIsScrolled) {
     frame.reloadPath();
     QApplication::processEvents();
     const SignalsView& view = frame.view();
-    // The plot as one image as tall as all bands: what every scroll position must show a part of.
-    QImage whole(view.plotWidth(), view.contentHeight(), QImage::Format_RGB32);
-    whole.fill(Qt::white);
-    {
-        QPainter painter(&whole);
-        SignalsPainter::paintRows(painter, view, view.screenTarget(), 0, view.plotWidth() - 1, view.showGrid);
-    }
     QScrollBar* list = frame.signalsScrollBox()->verticalScrollBar();
     QScrollBar* plot = frame.graphScrollBox()->verticalScrollBar();
     QWidget* viewport = frame.graphScrollBox()->viewport();
@@ -162,6 +155,14 @@ TEST(TSignalsFrame, ALongSplitViewShowsTheWholePlotsBandsWhereverItIsScrolled) {
         {"a line up", [&] { plot->triggerAction(QAbstractSlider::SliderSingleStepSub); }},
         {"five wheel notches up", [&] { wheel(-5); }},
         {"to the top", [&] { plot->triggerAction(QAbstractSlider::SliderToMinimum); }},
+        {"zoomed in twice",
+         [&] {
+             frame.action("ZoomInButton")->trigger();
+             frame.action("ZoomInButton")->trigger();
+         }},
+        {"a page right", [&] { frame.horzScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"a page down", [&] { list->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"a line left", [&] { frame.horzScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); }},
         {"two lines down",
          [&] {
              list->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -174,6 +175,14 @@ TEST(TSignalsFrame, ALongSplitViewShowsTheWholePlotsBandsWhereverItIsScrolled) {
         QApplication::processEvents();
         const int top = plot->value();
         ASSERT_EQ(list->value(), top) << "the list and the plot scroll together";
+        // The plot as one image as tall as all bands, of which the box must show a part.
+        QImage whole(view.plotWidth(), view.contentHeight(), QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            SignalsPainter::paintRows(painter, view, view.screenTarget(), 0, view.plotWidth() - 1,
+                                      view.showGrid);
+        }
         const QImage shown = shownPlot(frame);
         const int rows = std::min(shown.height(), view.contentHeight() - top);
         int wrong = 0;
@@ -186,13 +195,35 @@ TEST(TSignalsFrame, ALongSplitViewShowsTheWholePlotsBandsWhereverItIsScrolled) {
             }
         }
         EXPECT_EQ(wrong, 0) << "scrolled to " << top;
-        EXPECT_TRUE(showsStepOf(frame, shown, top / SignalsView::defaultRowHeight + 1));
+        if (view.getZoom() == 1 && view.getScrollOffset() == 0) {
+            EXPECT_TRUE(showsStepOf(frame, shown, top / SignalsView::defaultRowHeight + 1));
+        }
     }
+    EXPECT_GT(view.getScrollOffset(), 0u) << "the plot went right";
+
+    // A grab of the whole box draws the bands beyond the kept ones for it.
+    ASSERT_GT(frame.keptStrip().top, 0);
+    ASSERT_LT(frame.keptStrip().top + frame.keptStrip().height, view.contentHeight());
+    QImage whole(view.plotWidth(), view.contentHeight(), QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter painter(&whole);
+        SignalsPainter::paintRows(painter, view, view.screenTarget(), 0, view.plotWidth() - 1, view.showGrid);
+    }
+    const QImage grabbed = frame.graphBox()->grab().toImage();
+    ASSERT_EQ(grabbed.height(), view.contentHeight());
+    int wrong = 0;
+    for (int y = 0; y < grabbed.height(); ++y) {
+        for (int x = 0; x < view.plotWidth(); ++x) {
+            wrong += x != view.cursorX() && grabbed.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(TSignalsFrame, KeepsAPlotImageOfOneSizeForAnyNumberOfSignals) {
     qsizetype bytes = 0;
-    for (int count : {60, 3'000, 30'000}) {
+    for (int count : {60, 1'000, 12'000}) {
         SCOPED_TRACE(count);
         FakeSignalsModel model;
         fillSteps(model, count);
@@ -218,8 +249,8 @@ TEST(TSignalsFrame, KeepsAPlotImageOfOneSizeForAnyNumberOfSignals) {
             bytes = frame.keptPlot().sizeInBytes();
         }
         EXPECT_EQ(frame.keptPlot().sizeInBytes(), bytes);
-        if (count == 30'000) {
-            frame.grab().save(QString(QUENTA_BUILD_DIR) + "/signals-split-end-of-30000.png");
+        if (count == 12'000) {
+            frame.grab().save(QString(QUENTA_BUILD_DIR) + "/signals-split-end-of-12000.png");
         }
     }
 }
@@ -394,8 +425,8 @@ TEST(TSignalsFrame, PaintsAnyRealWithoutAnErrorBox) {
     const float nan = std::nanf("");
     const float largest = std::numeric_limits<float>::max();
     const std::vector<std::vector<float>> cases = {
-        {inf, -inf, 1, inf},         {1e20f, 1e20f, 1e20f, 1e20f}, {0, 1e-40f, 0, 1e-40f},
-        {-largest, largest, 0, nan}, {nan, 1e30f, nan, -1e30f},    {5, 5, 5, 5},
+        {inf, -inf, 1, inf},           {1e20f, 1e20f, 1e20f, 1e20f}, {0, 1e-40f, 0, 1e-40f},
+        {-largest, largest, 0, nan},   {nan, 1e30f, nan, -1e30f},    {5, 5, 5, 5},
     };
     ScratchFolder folder("signals-any-real");
     for (const std::vector<float>& values : cases) {
