@@ -34,9 +34,10 @@
 // them shown lists them: the same aim.
 //
 // BM_AutoValueColumns switches Auto Value on over 1,000 or 4,000 Adds in
-// four tall columns, every input unwired: two Value blocks an Add, each
-// placed where no block lies. Aim: four times the Adds at most about four
-// times the time.
+// two tall columns, every input unwired: two Value blocks an Add, each
+// placed where no block lies; BM_AutoValueColumnsOpen opens the same sheet
+// with Auto Value on, the pass without the undo step's record of the lines
+// it changed. Aim: four times the Adds at most about four times the time.
 
 #include "BigSchematic.h"
 #include "foundation/Options.h"
@@ -528,14 +529,16 @@ constexpr const char* valueLibraryXml = R"(<quentafile version="1.0">
 </block>
 </quentafile>)";
 
-/// Adds a0 ... a<n-1> in four columns, edge to edge, no wire, Auto Value off.
-std::string addColumns(int adds) {
-    constexpr int columns = 4;
+/// Adds a0 ... a<n-1> in two columns, edge to edge, no wire, Auto Value
+/// off (on when `autoValue`).
+std::string addColumns(int adds, bool autoValue = false) {
+    constexpr int columns = 2;
     const int perColumn = (adds + columns - 1) / columns;
     std::ostringstream out;
     out << "<schematic name=\"Columns\" width=\"" << columns * 128 + 64 << "\" height=\""
         << perColumn * 32 + 64 << "\">\n";
-    out << "   <editor gridsize=\"16\" alignports=\"false\" autovalue=\"false\"/>\n";
+    out << "   <editor gridsize=\"16\" alignports=\"false\" autovalue=\"" << (autoValue ? "true" : "false")
+        << "\"/>\n";
     for (int i = 0; i < adds; ++i) {
         out << "   <binstance name=\"a" << i << "\" block=\"Add\" x=\"" << 64 + (i / perColumn) * 128
             << "\" y=\"" << 32 + (i % perColumn) * 32 << "\"/>\n";
@@ -544,13 +547,18 @@ std::string addColumns(int adds) {
     return out.str();
 }
 
-/// "Auto Value Blocks" switched on, undone between the runs.
-void BM_AutoValueColumns(benchmark::State& state) {
+Library& valueLibrary() {
     static const std::unique_ptr<Library> library = [] {
         auto made = std::make_unique<Library>();
         made->loadPrimitives(*parseText(valueLibraryXml));
         return made;
     }();
+    return *library;
+}
+
+/// "Auto Value Blocks" switched on, undone between the runs.
+void BM_AutoValueColumns(benchmark::State& state) {
+    Library* library = &valueLibrary();
     Options options;
     options.maxundostacksize = 1 << 30;
     const int adds = static_cast<int>(state.range(0));
@@ -566,5 +574,23 @@ void BM_AutoValueColumns(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AutoValueColumns)->Arg(1000)->Arg(4000)->ArgName("adds")->Unit(benchmark::kMillisecond);
+
+/// The same sheet opened with Auto Value on: the pass without the undo
+/// step's record of the lines it changed.
+void BM_AutoValueColumnsOpen(benchmark::State& state) {
+    Options options;
+    const int adds = static_cast<int>(state.range(0));
+    const std::unique_ptr<XmlElement> root = parseText(addColumns(adds, true));
+    for (auto _ : state) {
+        auto schematic = std::make_unique<Schematic>("/bench/Columns.tvs", valueLibrary(), options, *root);
+        state.PauseTiming();
+        if (schematic->getInstances().size() != 3 * static_cast<size_t>(adds)) {
+            state.SkipWithError("not every input took its Value block");
+        }
+        schematic.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AutoValueColumnsOpen)->Arg(1000)->Arg(4000)->ArgName("adds")->Unit(benchmark::kMillisecond);
 
 } // namespace

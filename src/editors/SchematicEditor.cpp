@@ -602,6 +602,8 @@ void SchematicEditor::addBlock(const std::shared_ptr<Block>& block) {
     m_schematic->findFreePosition(w + extra, h, x, y);
     m_schematic->addBlock(std::make_unique<BlockInstance>(
         m_schematic->makeUniqueName(block->getName(), false), block, x + g + extra, y + g));
+    // Its Value blocks may have grown the sheet.
+    updateCanvasSize();
     m_ui.invalidate();
     m_ui.refreshProperties(m_schematic->getFirstSelected());
 }

@@ -833,11 +833,10 @@ bool SchematicProperties::applySchematic() {
     const bool widthEdited = m_values.width != m_read.width;
     const bool heightEdited = m_values.height != m_read.height;
     if (widthEdited || heightEdited) {
-        m_source->setSize(widthEdited ? sizeInPixels(m_values.width, m_values.widthUnit, ppi) : oldWidth,
-                          heightEdited ? sizeInPixels(m_values.height, m_values.heightUnit, ppi) : oldHeight);
-        if (m_frame != nullptr) {
-            m_frame->updateCanvasSize();
-        }
+        // The side not edited keeps what Auto Value may have grown it to just now.
+        m_source->setSize(
+            widthEdited ? sizeInPixels(m_values.width, m_values.widthUnit, ppi) : m_source->getWidth(),
+            heightEdited ? sizeInPixels(m_values.height, m_values.heightUnit, ppi) : m_source->getHeight());
     }
     if (m_values.alignPorts != m_read.alignPorts) {
         m_source->setAlignPorts(m_values.alignPorts);
@@ -851,12 +850,20 @@ bool SchematicProperties::applySchematic() {
         reordered = instanceOrderOf(*m_source) != oldOrder;
         m_source->update();
     }
-    edit.note(m_source->getWidth() != oldWidth || m_source->getHeight() != oldHeight, "Size");
+    // A sheet grown only for the Value blocks Auto Value placed is named for that, as a paste is.
+    edit.note((widthEdited || heightEdited) &&
+                  (m_source->getWidth() != oldWidth || m_source->getHeight() != oldHeight),
+              "Size");
     edit.note(m_source->getGridSize() != oldGrid, "Grid Size");
     edit.note(m_source->getAlignPorts() != oldAlign, "Align Ports");
     edit.note(m_source->getAutoValue() != oldAutoValue, "Auto Value Blocks");
     edit.note(reordered, "Port Order");
     edit.push();
+    // Besides a new size, a Value block that Auto Value places beyond the
+    // sheet's edge grows it.
+    if (m_frame != nullptr && (m_source->getWidth() != oldWidth || m_source->getHeight() != oldHeight)) {
+        m_frame->updateCanvasSize();
+    }
     // The automation may have deleted what a port or label pointer showed.
     m_element = nullptr;
     return true;

@@ -15,6 +15,7 @@
 #include "platform/Canvas.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -258,26 +259,35 @@ bool Schematic::findFreePosition(int32_t w, int32_t h, int32_t& x, int32_t& y) c
     const int64_t grid = m_gridSize > 0 ? m_gridSize : 1;
     const int64_t margin = (48 / grid) * grid;
     const int64_t step = w > 0 ? w : grid;
+    // A block the sheet keeps without showing it takes its room as well.
+    const std::vector<Rect> hidden = hiddenBodies();
     int64_t px = margin;
     int64_t py = margin;
     for (; px < int64_t{m_width} - margin - w; px += step) {
         py = margin;
         while (py < int64_t{m_height} - margin - h) {
             const int64_t y0 = py;
-            const BlockInstance* overlapping = nullptr;
+            std::optional<int64_t> below;
             for (const auto& instance : m_instances) {
                 if (instance->intersects(saturateToInt(px), saturateToInt(py), saturateToInt(px + w),
                                          saturateToInt(py + h))) {
-                    overlapping = instance.get();
+                    below = instance->getBottom();
                     break;
                 }
             }
-            if (overlapping == nullptr) {
+            for (auto it = hidden.begin(); !below && it != hidden.end(); ++it) {
+                // Touching edges count, as for `BlockInstance::intersects`.
+                if (std::min<int64_t>(it->right, px + w) >= std::max<int64_t>(it->left, px) &&
+                    std::min<int64_t>(it->bottom, py + h) >= std::max<int64_t>(it->top, py)) {
+                    below = it->bottom;
+                }
+            }
+            if (!below) {
                 x = saturateToInt(px);
                 y = saturateToInt(py);
                 return true;
             }
-            py = overlapping->getBottom();
+            py = *below;
             if (py <= y0) {
                 py = y0 + grid;
             }

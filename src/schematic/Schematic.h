@@ -138,9 +138,9 @@ public:
     /// wires of its net are free: they belong to it.
     std::string nameForRename(const SchematicElement& element, const std::string& text) const;
 
-    /// A place for a w × h block that overlaps no instance, searched column by
-    /// column (columns w apart) from a margin of 48 units rounded down to the
-    /// grid. False when none fits; x and y then hold the last place tried. A
+    /// A place for a w × h block that overlaps no instance, hidden ones
+    /// included, searched column by column (columns w apart) from a margin of
+    /// 48 units rounded down to the grid. False when none fits; x and y then hold the last place tried. A
     /// grid of 0 or less counts as 1, a width of 0 or less steps by the grid.
     bool findFreePosition(int32_t w, int32_t h, int32_t& x, int32_t& y) const;
 

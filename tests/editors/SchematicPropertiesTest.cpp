@@ -19,14 +19,14 @@ using propfix::FakeFrame;
 using propfix::FakeHost;
 
 struct Fixture {
-    Document doc{propfix::sheet};
+    Document doc;
     FakeHost host;
     FakeFrame frame;
     ScriptedDialogs dialogs;
     SchematicProperties properties;
     std::vector<std::string> window;
 
-    Fixture() {
+    explicit Fixture(const char* sheet = propfix::sheet) : doc(sheet) {
         Dialogs::install(&dialogs);
         ScreenDpi::setFixed(96);
         properties.showWindow = [this](bool shown) { window.push_back(shown ? "show" : "hide"); };
@@ -238,6 +238,21 @@ TEST(SchematicProperties, AppliesTheSchematicOnlyAfterTheControllerAcceptsItsNam
     EXPECT_TRUE(f.properties.apply());
     EXPECT_EQ(f.doc->getWidth(), 32);
     EXPECT_EQ(f.doc->getGridSize(), 1024);
+}
+
+TEST(SchematicProperties, AnOkWhoseValueBlocksGrowTheSheetResizesTheCanvas) {
+    // No room left of the Add at x 0, none on it: its Value blocks go below
+    // the sheet's bottom at 96, which grows to hold them.
+    Fixture f(R"(<schematic name="Small" width="160" height="96">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="a" block="Add" x="0" y="64"/>
+</schematic>)");
+    f.show(nullptr);
+    f.properties.setAutoValue(true);
+    ASSERT_TRUE(f.properties.apply());
+    EXPECT_EQ(f.doc->getHeight(), 144);
+    EXPECT_EQ(f.frame.calls.front(), "canvas");
+    EXPECT_EQ(f.doc->getUndoText(), "Auto Value Blocks") << "named for what the user changed, as a paste is";
 }
 
 TEST(SchematicProperties, EveryOkThatChangesTheSheetIsOneStepNamedForWhatChanged) {

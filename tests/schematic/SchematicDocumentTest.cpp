@@ -211,6 +211,17 @@ TEST(SchematicPlacement, FindFreePositionSkipsInstancesAndFullSheets) {
     // holds the column after the last one tried.
     EXPECT_FALSE(doc->findFreePosition(32, 120, x, y));
     EXPECT_EQ(x, 144);
+
+    // Hidden, U1 (block Mystery, unknown here) takes the room it takes shown:
+    // the first row clear of it and of its bottom edge.
+    Document hidden(R"(<schematic width="200" height="200">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="U1" block="Mystery" x="48" y="48"/>
+</schematic>)");
+    ASSERT_EQ(hidden->getKeptElementCount(), 1u);
+    ASSERT_TRUE(hidden->findFreePosition(32, 16, x, y));
+    EXPECT_EQ(x, 48);
+    EXPECT_EQ(y, 96);
 }
 
 TEST(SchematicHitTest, ConnectionsFirstThenTopmostInstanceThenFrameTexts) {

@@ -773,7 +773,10 @@ private:
             wrong = unchanged("Port Type", now.portType == was.portType);
         }
         if (wrong.empty()) {
-            wrong = unchanged("Size", now.width == was.width && now.height == was.height);
+            // With Auto Value on, the sheet grows for the Value blocks the OK placed, as for a paste.
+            wrong =
+                unchanged("Size", (now.width == was.width && now.height == was.height) ||
+                                      (now.autoValue && now.width >= was.width && now.height >= was.height));
         }
         if (wrong.empty()) {
             wrong = unchanged("Grid Size", now.grid == was.grid);
