@@ -1,9 +1,10 @@
 // The edits that reach an open sheet behind its editor, on the real main
 // window: the menu's Undo, Redo and Paste, the properties window's OK (Auto
-// Value switched on), a rename across the project and a compile that show
-// kept elements again, a library reload. Each comes while a wire is being
-// drawn and the pointer rests over the element it changes: the hover the
-// editor held goes, and the wire is drawn on to its end.
+// Value switched on, a new frame), a rename across the project and a
+// compile that show kept elements again, a library reload. Each comes while
+// a wire is being drawn and the pointer rests over the element it changes
+// (Paste: the block it copies): the hover the editor held goes, and the
+// wire is drawn on to its end.
 
 #include "MainWindowSession.h"
 
