@@ -46,6 +46,7 @@ SchematicEditor::SchematicEditor(SchematicEditorView& view, SchematicEditorHost&
 void SchematicEditor::setup(Schematic& schematic, Clipboard& clipboard) {
     m_schematic = &schematic;
     m_clipboard = &clipboard;
+    m_heldGeneration = schematic.getElementGeneration();
     setZoom(1.0f, -1, -1);
     updateCanvasSize();
 }
@@ -102,6 +103,98 @@ void SchematicEditor::setViewSwitch(ViewSwitch which, bool on) {
     m_ui.invalidate();
 }
 
+// ---- Held elements ----
+
+SchematicEditor::ElementName SchematicEditor::nameOf(const SchematicElement* element) const {
+    using Kind = ElementName::Kind;
+    ElementName name;
+    if (const auto* instance = dynamic_cast<const BlockInstance*>(element)) {
+        name = {Kind::Instance, instance->getName(), "", 0};
+    } else if (const auto* port = dynamic_cast<const PortInstance*>(element)) {
+        name = {Kind::Port, port->getInstanceName(), port->getName(), 0};
+    } else if (const auto* text = dynamic_cast<const EditableText*>(element)) {
+        if (const auto* owner = dynamic_cast<const BlockInstance*>(text->getOwner())) {
+            name = {Kind::NameLabel, owner->getName(), "", 0};
+            for (const auto& constant : owner->getConstants()) {
+                if (constant->getLabel() == text) {
+                    name = {Kind::ConstantLabel, owner->getName(), constant->getName(), 0};
+                }
+            }
+        } else if (const auto* wire = dynamic_cast<const Connection*>(text->getOwner())) {
+            // Its label renames the whole net, which any wire of the net's name holds.
+            name = {Kind::WireLabel, wire->getName(), "", 0};
+        } else {
+            const auto& texts = m_schematic->getFrameTexts();
+            const auto found = std::find_if(texts.begin(), texts.end(), [text](const auto& frameText) {
+                return frameText.get() == text;
+            });
+            if (found != texts.end()) {
+                name = {Kind::FrameText, "", "", std::size_t(found - texts.begin())};
+            }
+        }
+    }
+    return name;
+}
+
+SchematicElement* SchematicEditor::find(const ElementName& name) const {
+    using Kind = ElementName::Kind;
+    if (name.kind == Kind::WireLabel) {
+        Connection* wire = m_schematic->findConnection(name.owner);
+        return wire != nullptr ? &wire->getLabel() : nullptr;
+    }
+    if (name.kind == Kind::FrameText) {
+        const auto& texts = m_schematic->getFrameTexts();
+        return name.index < texts.size() ? texts[name.index].get() : nullptr;
+    }
+    BlockInstance* instance = name.kind == Kind::None ? nullptr : m_schematic->findBlockInstance(name.owner);
+    if (instance == nullptr || name.kind == Kind::Instance) {
+        return instance;
+    }
+    if (name.kind == Kind::Port) {
+        return instance->findPort(name.part);
+    }
+    if (name.kind == Kind::NameLabel) {
+        return &instance->getNameLabel();
+    }
+    const Constant* constant = instance->findConstant(name.part);
+    return constant != nullptr ? constant->getLabel() : nullptr;
+}
+
+bool SchematicEditor::isHeldCurrent() const {
+    return m_schematic == nullptr || m_schematic->getElementGeneration() == m_heldGeneration;
+}
+
+void SchematicEditor::forgetGoneElements() {
+    if (isHeldCurrent()) {
+        return;
+    }
+    m_heldGeneration = m_schematic->getElementGeneration();
+    if (m_hoverElement != nullptr) {
+        // It may be gone, or still there and lit: whichever it is, nothing stays lit.
+        m_hoverElement = nullptr;
+        m_schematic->clearHighlights();
+    }
+    m_targetConnection = nullptr;
+    m_targetInstance = dynamic_cast<BlockInstance*>(find(m_targetInstanceName));
+    m_wireStartPort = dynamic_cast<PortInstance*>(find(m_wireStartName));
+    m_editedText = dynamic_cast<EditableText*>(find(m_editedTextName));
+}
+
+void SchematicEditor::holdInstance(BlockInstance* instance) {
+    m_targetInstance = instance;
+    m_targetInstanceName = nameOf(instance);
+}
+
+void SchematicEditor::holdWireStart(PortInstance* port) {
+    m_wireStartPort = port;
+    m_wireStartName = nameOf(port);
+}
+
+void SchematicEditor::holdText(EditableText* text) {
+    m_editedText = text;
+    m_editedTextName = nameOf(text);
+}
+
 // ---- Mouse ----
 
 void SchematicEditor::setPointer(int32_t x, int32_t y, bool ctrl) {
@@ -115,6 +208,7 @@ void SchematicEditor::mouseDown(int32_t x, int32_t y, bool ctrl) {
         m_ignoreNextMouseDown = false;
         return;
     }
+    forgetGoneElements();
     m_ui.takeFocus();
     setPointer(x, y, ctrl);
     m_buttonDown = true;
@@ -144,7 +238,7 @@ void SchematicEditor::pressSelect() {
     }
     if (auto* instance = dynamic_cast<BlockInstance*>(e)) {
         m_mode = SchematicEditMode::MoveSelection;
-        m_targetInstance = instance;
+        holdInstance(instance);
         e->setHighlighted(false);
         m_hoverElement = nullptr;
         m_lastMoveX = snap(m_pointerX, false);
@@ -157,17 +251,17 @@ void SchematicEditor::pressSelect() {
         m_hoverElement = nullptr;
     } else if (auto* text = dynamic_cast<EditableText*>(e)) {
         m_mode = SchematicEditMode::TextPressed;
-        m_editedText = text;
+        holdText(text);
         m_anchorX = m_pointerX;
         m_anchorY = m_pointerY;
     } else if (auto* sizeBox = dynamic_cast<SizeBox*>(e)) {
         m_mode = SchematicEditMode::ResizeBlock;
-        m_targetInstance = sizeBox->getInstance();
+        holdInstance(sizeBox->getInstance());
         e->setHighlighted(false);
         m_hoverElement = nullptr;
     } else if (auto* port = dynamic_cast<PortInstance*>(e)) {
         m_mode = SchematicEditMode::Wiring;
-        m_wireStartPort = port;
+        holdWireStart(port);
     } else {
         m_mode = SchematicEditMode::RubberBand;
         m_anchorX = m_pointerX;
@@ -180,6 +274,7 @@ void SchematicEditor::mouseMove(int32_t x, int32_t y, bool ctrl) {
     if (m_schematic == nullptr) {
         return;
     }
+    forgetGoneElements();
     if (!m_buttonDown && !m_wiringPending) {
         if (m_tool == SchematicTool::Select) {
             hoverIdle();
@@ -211,7 +306,7 @@ void SchematicEditor::mouseMove(int32_t x, int32_t y, bool ctrl) {
                 owner->setSelected(true);
             }
             m_mode = SchematicEditMode::MoveSelection;
-            m_targetInstance = owner;
+            holdInstance(owner);
             m_editedText->setHighlighted(false);
             m_hoverElement = nullptr;
             m_lastMoveX = snap(m_anchorX, false);
@@ -296,6 +391,7 @@ void SchematicEditor::mouseUp(int32_t x, int32_t y, bool ctrl) {
     if (m_schematic == nullptr) {
         return;
     }
+    forgetGoneElements();
     m_schematic->endGesture();
     if (m_mode != SchematicEditMode::MoveSelection && m_mode != SchematicEditMode::MoveSegment && !m_ctrl) {
         m_schematic->clearSelection();
@@ -382,6 +478,7 @@ void SchematicEditor::doubleClick() {
 }
 
 void SchematicEditor::mouseLeave() {
+    forgetGoneElements();
     unhighlightHover();
     m_hoverElement = nullptr;
     m_ui.setCursor(EditorCursor::Default);
@@ -434,7 +531,11 @@ void SchematicEditor::drop(int32_t x, int32_t y) {
 }
 
 void SchematicEditor::textEntered(const std::string& typed) {
-    if (m_editedText == nullptr || m_schematic == nullptr) {
+    if (m_schematic == nullptr) {
+        return;
+    }
+    forgetGoneElements();
+    if (m_editedText == nullptr) {
         return;
     }
     if (typed != m_editedText->getName() && !typed.empty()) {
@@ -453,7 +554,14 @@ void SchematicEditor::renameFromText(EditableText& text, const std::string& type
         }
         const std::string name = m_schematic->nameForRename(*instance, typed);
         if (name != instance->getName() && (instance->isInput() || instance->isOutput())) {
-            if (!m_host.renamePort(m_schematic->getName(), instance->getName(), name)) {
+            const std::string oldName = instance->getName();
+            const uint64_t generation = m_schematic->getElementGeneration();
+            if (!m_host.renamePort(m_schematic->getName(), oldName, name)) {
+                return;
+            }
+            // The rename across the project may have read this sheet anew.
+            if (m_schematic->getElementGeneration() != generation &&
+                (instance = m_schematic->findBlockInstance(oldName)) == nullptr) {
                 return;
             }
             // The callers now use the new port name: undoing the rename here
@@ -508,31 +616,26 @@ void SchematicEditor::executeCommand(int id) {
     if (m_schematic == nullptr) {
         return;
     }
+    forgetGoneElements();
     switch (id) {
     case CA_UNDO:
-        cancelInteraction();
         m_schematic->undo();
         m_ui.schematicReloaded();
         // The wires are made anew, without the values a running simulation gave them.
         m_host.showSimulationValues(*m_schematic, m_contextPath);
         break;
     case CA_REDO:
-        cancelInteraction();
         m_schematic->redo();
         m_ui.schematicReloaded();
         m_host.showSimulationValues(*m_schematic, m_contextPath);
         break;
     case CA_CUT:
-        cancelInteraction();
         m_schematic->cut(*m_clipboard);
         break;
     case CA_COPY:
         m_schematic->copy(*m_clipboard);
         break;
     case CA_PASTE:
-        // Paste may make the document's elements anew: no pointer survives
-        // it, nor a refused paste, which puts the sheet back as it was.
-        cancelInteraction();
         try {
             m_schematic->paste(*m_clipboard);
         } catch (...) {
@@ -545,7 +648,6 @@ void SchematicEditor::executeCommand(int id) {
         m_schematic->selectAll();
         break;
     case CA_DELETE:
-        cancelInteraction();
         m_schematic->deleteSelection();
         break;
     case CA_EDITSYMBOL:
@@ -567,17 +669,7 @@ void SchematicEditor::commandDone() {
     m_ui.invalidate();
 }
 
-void SchematicEditor::cancelInteraction() {
-    m_hoverElement = nullptr;
-    m_draggedBlock.reset();
-    m_targetInstance = nullptr;
-    m_wireStartPort = nullptr;
-    m_targetConnection = nullptr;
-    m_editedText = nullptr;
-}
-
 void SchematicEditor::blockChanged() {
-    cancelInteraction();
     if (m_schematic != nullptr) {
         m_schematic->reload();
         m_ui.schematicReloaded();
@@ -730,6 +822,7 @@ void SchematicEditor::paint(Canvas& canvas, const Rect& clip, Color background) 
     if (m_schematic == nullptr) {
         return;
     }
+    forgetGoneElements();
     const int32_t clipWidth = clip.right - clip.left;
     const int32_t clipHeight = clip.bottom - clip.top;
     m_view.offsetX = static_cast<float>(-clip.left);

@@ -17,15 +17,23 @@
 ///     any --release--> None;  a drag from the blocks tree: DragLibraryBlock
 ///
 /// Every change goes through `Schematic`, and each release ends the
-/// document's gesture, so that a drag is one undo step. The element pointers
-/// held during a gesture are dropped (`cancelInteraction`) before every
-/// command that rebuilds the document's elements.
+/// document's gesture, so that a drag is one undo step.
+///
+/// The sheet changes behind the editor too (Undo from the menu, a rename
+/// across the project, the properties window, a reload, a compile, Auto
+/// Value), and any change may delete what the editor points at. So no
+/// element pointer is used across events unchecked: each event first
+/// compares the sheet's element generation with the one the pointers were
+/// taken at, and when elements went since, the hover is dropped (with every
+/// highlight) and the wire's start, the resized instance and the pressed or
+/// edited text are found again by their names; the slid wire is dropped.
 ///
 /// Owns nothing: the schematic, view and host outlive it.
 
 #include "schematic/SchematicElement.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -117,8 +125,6 @@ public:
     /// After every command, the tab's own included: the properties window
     /// shows the first selected element and the canvas repaints.
     void commandDone();
-    /// Drops every element pointer of the gesture in progress.
-    void cancelInteraction();
     /// A block definition changed: the document is rebuilt against the library.
     void blockChanged();
     /// Places an instance of a library block at a free place.
@@ -157,11 +163,31 @@ public:
     SchematicEditMode getMode() const { return m_mode; }
     bool isWiringPending() const { return m_wiringPending; }
     bool isButtonDown() const { return m_buttonDown; }
-    SchematicElement* getHoverElement() const { return m_hoverElement; }
-    EditableText* getEditedText() const { return m_editedText; }
+    SchematicElement* getHoverElement() const { return isHeldCurrent() ? m_hoverElement : nullptr; }
+    EditableText* getEditedText() const { return isHeldCurrent() ? m_editedText : nullptr; }
     const SchematicDrawParams& getView() const { return m_view; }
 
 private:
+    /// An element held across events by what finds it again once the sheet
+    /// deleted elements: the name of its instance or wire, and the port or
+    /// constant (a frame text: its place among them).
+    struct ElementName {
+        enum class Kind { None, Instance, Port, NameLabel, ConstantLabel, WireLabel, FrameText };
+        Kind kind = Kind::None;
+        std::string owner;
+        std::string part;
+        std::size_t index = 0;
+    };
+    ElementName nameOf(const SchematicElement* element) const;
+    SchematicElement* find(const ElementName& name) const;
+    /// No element went since the held pointers were taken.
+    bool isHeldCurrent() const;
+    /// Called first by every event: see the class comment.
+    void forgetGoneElements();
+    void holdInstance(BlockInstance* instance);
+    void holdWireStart(PortInstance* port);
+    void holdText(EditableText* text);
+
     void setPointer(int32_t x, int32_t y, bool ctrl);
     void pressSelect();
     void hoverWhileWiring();
@@ -192,6 +218,8 @@ private:
     int32_t m_pointerY = 0;
     bool m_ctrl = false;
     bool m_buttonDown = false;
+    /// The sheet's element generation the pointers below were taken at.
+    uint64_t m_heldGeneration = 0;
     SchematicElement* m_hoverElement = nullptr;
     int32_t m_anchorX = 0;
     int32_t m_anchorY = 0;
@@ -202,6 +230,9 @@ private:
     PortInstance* m_wireStartPort = nullptr;
     Connection* m_targetConnection = nullptr;
     EditableText* m_editedText = nullptr;
+    ElementName m_targetInstanceName;
+    ElementName m_wireStartName;
+    ElementName m_editedTextName;
     int m_segmentIndex = 0;
     bool m_wiringPending = false;
     bool m_ignoreNextMouseDown = false;

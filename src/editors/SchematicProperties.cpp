@@ -685,31 +685,41 @@ bool SchematicProperties::typeEdited() const {
            m_values.matrixColumns != m_read.matrixColumns;
 }
 
-bool SchematicProperties::applyPort(BlockInstance& instance) {
-    const std::string oldName = instance.getName();
+bool SchematicProperties::applyPort(BlockInstance& shown) {
+    BlockInstance* instance = &shown;
+    const std::string oldName = instance->getName();
     if (m_values.name != m_read.name && m_values.name != oldName) {
         // The controller is asked before the instance changes, so that a
         // refused rename leaves the block's port and the instance alike.
-        const std::string newName = m_source->nameForRename(instance, m_values.name);
+        const std::string newName = m_source->nameForRename(*instance, m_values.name);
         if (newName != oldName) {
             const std::string blockName = m_source->getName();
+            const uint64_t generation = m_source->getElementGeneration();
             if (!askController([&] { return m_controller->renamePort(blockName, oldName, newName); })) {
                 m_values.name = oldName;
                 return false;
             }
-            m_source->rename(&instance, newName);
+            // The rename across the project may have read this sheet anew.
+            if (m_source->getElementGeneration() != generation &&
+                (instance = m_source->findBlockInstance(oldName)) == nullptr) {
+                m_element = nullptr;
+                return true;
+            }
+            m_element = instance;
+            m_generation = m_source->getElementGeneration();
+            m_source->rename(instance, newName);
             // As for the callers the rename rewrote: no undo back past it.
             m_source->endHistory();
             noteSavedByRename();
         }
     }
-    m_values.name = instance.getName();
+    m_values.name = instance->getName();
     if (m_values.typeControlsShown && typeEdited()) {
         const std::string type = portTypeText();
         SheetEdit edit(*m_source);
-        const std::string oldType = instance.getPortType();
-        instance.setPortType(type);
-        edit.note(instance.getPortType() != oldType, "Port Type");
+        const std::string oldType = instance->getPortType();
+        instance->setPortType(type);
+        edit.note(instance->getPortType() != oldType, "Port Type");
         edit.push();
     }
     return true;

@@ -7,11 +7,11 @@
 ///
 /// The window shows one element of one schematic of one tab at a time
 /// (`setup`). It owns nothing: the schematic, the element, the tab and the
-/// controller are borrowed. Element pointers die with undo, redo, paste and
-/// reload, and the tab with its close, so the tab reports both
-/// (`schematicReloaded`, `frameClosed`) and the window forgets what it held;
-/// `refresh` and `apply` also check that the element still belongs to the
-/// schematic.
+/// controller are borrowed. Element pointers die with undo, redo, paste,
+/// reload and any edit that deletes elements, and the tab with its close, so
+/// the tab reports both (`schematicReloaded`, `frameClosed`) and the window
+/// forgets what it held; `refresh` and `apply` also check the sheet's
+/// element generation and that the element still belongs to the schematic.
 ///
 /// The window keeps what it last read from the document beside what it
 /// shows: a value the user changed is one that differs from what was read.
@@ -219,7 +219,7 @@ private:
     BlockInstance* shownInstance() const;
     Connection* shownConnection() const;
     void applyFrame();
-    bool applyPort(BlockInstance& instance);
+    bool applyPort(BlockInstance& shown);
     void applyInstance(BlockInstance& instance);
     bool applySchematic();
     std::string portTypeText() const;

@@ -341,6 +341,7 @@ Connection* Schematic::appendConnection(std::unique_ptr<Connection> connection) 
 }
 
 void Schematic::truncateInstances(size_t first) {
+    m_elementGeneration += m_instances.size() > first ? 1 : 0;
     while (m_instances.size() > first) {
         m_names.removeInstance(m_instances.back().get());
         m_instances.pop_back();
@@ -348,6 +349,7 @@ void Schematic::truncateInstances(size_t first) {
 }
 
 void Schematic::truncateConnections(size_t first) {
+    m_elementGeneration += m_connections.size() > first ? 1 : 0;
     while (m_connections.size() > first) {
         m_names.removeConnection(m_connections.back().get());
         m_connections.pop_back();
@@ -355,6 +357,7 @@ void Schematic::truncateConnections(size_t first) {
 }
 
 void Schematic::clear(SchematicPart part) {
+    ++m_elementGeneration;
     if (part != SchematicPart::Frame) {
         // Connections end on port instances of the instances: they go first.
         m_connections.clear();
@@ -374,6 +377,36 @@ void Schematic::clear(SchematicPart part) {
 }
 
 // ---- Drawing ----
+
+void Schematic::clearHighlights() {
+    // Every element `elementAt` can return.
+    const auto clearText = [](EditableText* text) {
+        if (text != nullptr) {
+            text->setHighlighted(false);
+        }
+    };
+    for (const auto& instance : m_instances) {
+        instance->setHighlighted(false);
+        clearText(&instance->getNameLabel());
+        if (SizeBox* box = instance->getSizeBox()) {
+            box->setHighlighted(false);
+        }
+        for (const auto& port : instance->getPorts()) {
+            port->setHighlighted(false);
+            port->setHint(false, "", 0);
+        }
+        for (const auto& constant : instance->getConstants()) {
+            clearText(constant->getLabel());
+        }
+    }
+    for (const auto& connection : m_connections) {
+        connection->setHighlighted(false);
+        clearText(&connection->getLabel());
+    }
+    for (const auto& text : m_frameTexts) {
+        clearText(text.get());
+    }
+}
 
 void Schematic::draw(Canvas& canvas, const SchematicDrawParams& params) {
     drawElements(canvas, params, nullptr);

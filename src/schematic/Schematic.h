@@ -26,8 +26,9 @@
 /// ports they feed, Value blocks on unconnected inputs), net names (the wires of one net carry one name; a
 /// net that reaches an input or output block carries the block's name) and junction dots.
 ///
-/// Undo, redo, reload and paste make instances and connections anew: element
-/// pointers held across them are no longer valid.
+/// Undo, redo, reload and paste make instances and connections anew, and
+/// many edits delete some: an element pointer is valid only while
+/// `getElementGeneration` stays what it was when the pointer was taken.
 
 #include "foundation/Source.h"
 #include "schematic/BlockInstance.h"
@@ -308,10 +309,15 @@ public:
     /// files: no step before it can be undone or redone, so that undo never
     /// leaves the project's files disagreeing.
     void endHistory() { clearUndo(); }
-    /// Counts the times the instances and connections were made anew (undo,
-    /// redo, reload): an element pointer taken at one count may name another
+    /// Counts the changes that deleted elements: instances (with their
+    /// ports, labels and size boxes), connections or frame texts, whichever
+    /// path made them (an edit, its automation, undo, redo, reload, a new
+    /// frame). An element pointer taken at one count may name another
     /// element, or none, at the next.
     uint64_t getElementGeneration() const { return m_elementGeneration; }
+    /// No element shows the hover highlight, nor a port its hint: for the
+    /// editor that lost track of what it highlighted.
+    void clearHighlights();
     /// The mouse button was released: the next drag step records an entry.
     void endGesture();
     size_t getUndoCount() const { return m_history.size(); }

@@ -45,6 +45,7 @@ size_t Schematic::removeConnectionsIf(const std::function<bool(const Connection&
     const std::vector<size_t> removed = removeFromList(
         m_connections, predicate, [this](Connection* connection) { m_names.removeConnection(connection); });
     m_kept.shownRemoved(KeptElements::Kind::Connections, removed);
+    m_elementGeneration += removed.empty() ? 0 : 1;
     return removed.size();
 }
 
@@ -52,6 +53,7 @@ size_t Schematic::removeInstancesIf(const std::function<bool(const BlockInstance
     const std::vector<size_t> removed = removeFromList(
         m_instances, predicate, [this](BlockInstance* instance) { m_names.removeInstance(instance); });
     m_kept.shownRemoved(KeptElements::Kind::Instances, removed);
+    m_elementGeneration += removed.empty() ? 0 : 1;
     return removed.size();
 }
 

@@ -176,6 +176,7 @@ void Schematic::readXml(const XmlElement& element, bool select, UnknownBlocks un
         truncateConnections(connectionCount);
         truncateInstances(instanceCount);
         m_frameGraphics.resize(graphicCount);
+        m_elementGeneration += m_frameTexts.size() > textCount ? 1 : 0;
         m_frameTexts.resize(textCount);
         replaceName(name);
         m_width = width;
@@ -536,6 +537,7 @@ void Schematic::setFrame(const std::string& path, const XmlElement& element) {
         throw;
     }
     m_frameSource = path;
+    ++m_elementGeneration;
     setModified();
     // Snapshots hold the frame texts but not the drawing: undoing across a
     // new frame would mix the old texts with the new drawing.

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 using docfix::Document;
 using docfix::written;
@@ -533,5 +535,97 @@ TEST(SchematicEdit, StretchesAndBlankTextsComeBackExactly) {
         const Schematic copy(doc->getFilename(), *doc.library, doc.options, *parseXmlElement(after));
         EXPECT_EQ(written(copy), after);
         EXPECT_EQ(c.probe(copy), shown);
+    }
+}
+
+namespace {
+
+/// Every element `elementAt` can return, by address.
+std::set<const SchematicElement*> elementsOf(const Schematic& doc) {
+    std::set<const SchematicElement*> elements;
+    for (const auto& instance : doc.getInstances()) {
+        elements.insert({instance.get(), &instance->getNameLabel(), instance->getSizeBox()});
+        for (const auto& port : instance->getPorts()) {
+            elements.insert(port.get());
+        }
+        for (const auto& constant : instance->getConstants()) {
+            elements.insert(constant->getLabel());
+        }
+    }
+    for (const auto& connection : doc.getConnections()) {
+        elements.insert({connection.get(), &connection->getLabel()});
+    }
+    for (const auto& text : doc.getFrameTexts()) {
+        elements.insert(text.get());
+    }
+    elements.erase(nullptr);
+    return elements;
+}
+
+} // namespace
+
+TEST(SchematicEdit, TheElementGenerationMovesWithEveryEditThatDeletesAnElement) {
+    // The editor checks it before it uses what it points at, and finds its
+    // gesture's elements again when it moved: an edit that deletes nothing
+    // leaves it, so that a drag or a wire in progress keeps its elements.
+    struct Case {
+        const char* what;
+        bool deletes;
+        std::function<void(Schematic&)> edit;
+    };
+    const Case cases[] = {
+        {"a move", false,
+         [](Schematic& doc) {
+             doc.selectLocation("Base:g");
+             doc.moveSelection(16, 0);
+         }},
+        {"a rename", false, [](Schematic& doc) { doc.rename(&instance(doc, "g"), "amp"); }},
+        {"a wire into a free input", false,
+         [](Schematic& doc) {
+             doc.addConnection(std::make_unique<Connection>("w", port(doc, "in", "o"), port(doc, "h", "i0")));
+         }},
+        {"Auto Value with no unwired Value block", false, [](Schematic& doc) { doc.setAutoValue(true); }},
+        {"a wire that replaces another", true,
+         [](Schematic& doc) {
+             doc.addConnection(std::make_unique<Connection>("w", port(doc, "h", "o"), port(doc, "g", "i")));
+         }},
+        {"a delete", true,
+         [](Schematic& doc) {
+             doc.selectLocation("Base:b2");
+             doc.deleteSelection();
+         }},
+        {"Auto Value deleting an unwired Value block", true,
+         [](Schematic& doc) {
+             doc.addBlock(std::make_unique<BlockInstance>("v", doc.getLibrary().findBlock("Value"), 480, 32));
+             doc.setAutoValue(true);
+         }},
+        {"an undo", true,
+         [](Schematic& doc) {
+             doc.rename(&instance(doc, "g"), "amp");
+             doc.undo();
+         }},
+        {"a redo", true,
+         [](Schematic& doc) {
+             doc.rename(&instance(doc, "g"), "amp");
+             doc.undo();
+             doc.redo();
+         }},
+        {"a reload", true, [](Schematic& doc) { doc.reload(); }},
+        {"a new frame", true,
+         [](Schematic& doc) {
+             doc.setFrame("Other.tvf",
+                          *parseXmlElement(R"(<frame><editable x="10" y="-20">New</editable></frame>)"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc(baseSheet);
+        const std::set<const SchematicElement*> before = elementsOf(*doc);
+        const uint64_t generation = doc->getElementGeneration();
+        c.edit(*doc);
+        const std::set<const SchematicElement*> after = elementsOf(*doc);
+        const bool allStay = std::includes(after.begin(), after.end(), before.begin(), before.end());
+        EXPECT_EQ(doc->getElementGeneration() != generation, c.deletes);
+        EXPECT_TRUE(c.deletes || allStay) << "an edit said to delete nothing deleted something";
     }
 }
