@@ -521,8 +521,8 @@ void KeptElements::forEachWireBefore(
     }
 }
 
-bool KeptElements::renameNetsAt(const std::function<bool(const std::string& end)>& inNet,
-                                const std::string& name, NameChanges& changes) {
+bool KeptElements::renameNets(const std::function<std::string(const std::string& end)>& nameAt,
+                              NameChanges& changes) {
     if (m_connections.empty()) {
         return false;
     }
@@ -531,11 +531,11 @@ bool KeptElements::renameNetsAt(const std::function<bool(const std::string& end)
     }
     std::vector<std::string> left;
     for (std::size_t net = 0; net + 1 < m_nets.size(); ++net) {
-        bool reached = false;
-        for (std::size_t end = m_nets[net].ends; end < m_nets[net + 1].ends && !reached; ++end) {
-            reached = inNet(m_wires[m_netEnds[end] / 2].ends[m_netEnds[end] % 2]);
+        std::string name;
+        for (std::size_t end = m_nets[net].ends; end < m_nets[net + 1].ends && name.empty(); ++end) {
+            name = nameAt(m_wires[m_netEnds[end] / 2].ends[m_netEnds[end] % 2]);
         }
-        if (!reached) {
+        if (name.empty()) {
             continue;
         }
         for (std::size_t k = m_nets[net].wires; k < m_nets[net + 1].wires; ++k) {
@@ -635,8 +635,8 @@ bool KeptElements::followShownEnds(const std::function<EndPlace(const std::strin
     return changed;
 }
 
-std::vector<std::pair<std::string, KeptElements::RouteEnd>> KeptElements::routedEnds() const {
-    std::vector<std::pair<std::string, RouteEnd>> ends;
+std::vector<KeptElements::RoutedEnd> KeptElements::routedEnds() const {
+    std::vector<RoutedEnd> ends;
     ends.reserve(m_routes.size() * 2);
     for (const Route& route : m_routes) {
         const std::vector<Point>& points = route.points;
@@ -645,8 +645,10 @@ std::vector<std::pair<std::string, KeptElements::RouteEnd>> KeptElements::routed
         const auto side = [&](std::size_t end, Point at, Point next) {
             return anchors[end].known ? anchors[end].side : sideOf(at, next);
         };
-        ends.emplace_back(wire.ends[0], RouteEnd{points.back(), side(1, points.back(), points[points.size() - 2])});
-        ends.emplace_back(wire.ends[1], RouteEnd{points.front(), side(0, points.front(), points[1])});
+        const std::size_t shownBefore = m_connections[route.wire].shownBefore;
+        ends.push_back(
+            {wire.ends[0], RouteEnd{points.back(), side(1, points.back(), points[points.size() - 2])}, shownBefore});
+        ends.push_back({wire.ends[1], RouteEnd{points.front(), side(0, points.front(), points[1])}, shownBefore});
     }
     return ends;
 }

@@ -147,11 +147,10 @@ public:
                            const std::function<void(std::size_t shownBefore, const std::string& name,
                                                     const std::string (&ends)[2])>& visit) const;
     /// Every kept wire of a group of kept wires that share an end (a net)
-    /// with an end that `inNet` accepts takes `name`, as the wires of the
-    /// shown net renamed; whether any did (how `names()` changed, into
-    /// `changes`).
-    bool renameNetsAt(const std::function<bool(const std::string& end)>& inNet, const std::string& name,
-                      NameChanges& changes);
+    /// takes the first name that `nameAt` gives for one of the group's ends,
+    /// as the wires of a shown net renamed; a group given none stays as it
+    /// is. Whether any name changed (how `names()` changed, into `changes`).
+    bool renameNets(const std::function<std::string(const std::string& end)>& nameAt, NameChanges& changes);
     /// Where a wire end ("instance.port") lies on the shown sheet: on a
     /// shown port (`port`), on a port that a shown instance lacks (the
     /// instance's place `origin`), or on nothing shown (a kept instance).
@@ -168,9 +167,15 @@ public:
     /// Either leaves its end the way the route did when first followed. A
     /// wire written without a route stays as it is. Whether any route changed.
     bool followShownEnds(const std::function<EndPlace(const std::string& end)>& placeOf);
-    /// For each end of a routed kept wire, the other end as the route has
-    /// it (where it lies, the side the wire leaves it to).
-    std::vector<std::pair<std::string, RouteEnd>> routedEnds() const;
+    /// For each end of a routed kept wire, in list order, the other end as
+    /// the route has it (where it lies, the side the wire leaves it to) and
+    /// how many shown wires go before the wire.
+    struct RoutedEnd {
+        std::string end;
+        RouteEnd other;
+        std::size_t shownBefore = 0;
+    };
+    std::vector<RoutedEnd> routedEnds() const;
     /// Deletes the kept wires with an end on that port of the instance; their number.
     std::size_t removeConnectionsAt(const std::string& instance, const std::string& port);
     /// Deletes the kept wires with an end on one of the instances; their number.

@@ -269,6 +269,7 @@ private:
 bool Schematic::alignIoBlocks() {
     // The wires at each port, in list order; the wires do not change here.
     std::unordered_map<const PortInstance*, std::vector<Connection*>> atPort;
+    std::unordered_map<const Connection*, size_t> positionOf;
     for (const auto& connection : m_connections) {
         atPort[connection->getPort1()].push_back(connection.get());
         if (connection->getPort2() != connection->getPort1()) {
@@ -276,10 +277,17 @@ bool Schematic::alignIoBlocks() {
         }
     }
     // A kept wire, shown, would align the block to its other end as well:
-    // where its route ends there, leaving sideways.
-    std::unordered_map<std::string, std::vector<KeptElements::RouteEnd>> keptAtPort;
-    for (auto& [end, other] : m_kept.routedEnds()) {
-        keptAtPort[end].push_back(other);
+    // where its route ends there, leaving sideways. It stands among the
+    // shown wires as listed, which decides a tie.
+    std::unordered_map<std::string, std::vector<KeptElements::RoutedEnd>> keptAtPort;
+    for (KeptElements::RoutedEnd& end : m_kept.routedEnds()) {
+        keptAtPort[end.end].push_back(std::move(end));
+    }
+    if (!keptAtPort.empty()) {
+        positionOf.reserve(m_connections.size());
+        for (size_t i = 0; i < m_connections.size(); ++i) {
+            positionOf.emplace(m_connections[i].get(), i);
+        }
     }
     // A block that aligning would put on top of another stays where it is,
     // so that it can be dragged out. When a block later in the list moves
@@ -346,18 +354,25 @@ bool Schematic::alignIoBlocks() {
                     }
                 }
             };
+            size_t nextKept = 0;
+            const auto considerKeptBefore = [&](size_t position) {
+                for (; kept != keptAtPort.end() && nextKept < kept->second.size() &&
+                       kept->second[nextKept].shownBefore <= position;
+                     ++nextKept) {
+                    consider(kept->second[nextKept].other.dir, kept->second[nextKept].other.at.y);
+                }
+            };
             if (wires != atPort.end()) {
                 for (const Connection* connection : wires->second) {
+                    if (kept != keptAtPort.end()) {
+                        considerKeptBefore(positionOf.at(connection));
+                    }
                     const PortInstance* other =
                         connection->getPort1() != port ? connection->getPort1() : connection->getPort2();
                     consider(other->getDir(), other->getConnectionY());
                 }
             }
-            if (kept != keptAtPort.end()) {
-                for (const KeptElements::RouteEnd& other : kept->second) {
-                    consider(other.dir, other.at.y);
-                }
-            }
+            considerKeptBefore(m_connections.size());
             if (best == none || best == 0) {
                 continue;
             }

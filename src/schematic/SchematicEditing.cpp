@@ -339,8 +339,9 @@ void Schematic::rename(SchematicElement* element, const std::string& text) {
         // So do the kept wires of the net, which pass their name on to the
         // shown wires after them as they would shown.
         KeptElements::NameChanges changes;
-        if (m_kept.renameNetsAt([&](const std::string& end) { return net.count(shownPort(end)) != 0; },
-                                newName, changes)) {
+        if (m_kept.renameNets(
+                [&](const std::string& end) { return net.count(shownPort(end)) != 0 ? newName : std::string(); },
+                changes)) {
             m_names.changeKeptNames(changes.taken, changes.left);
         }
     }

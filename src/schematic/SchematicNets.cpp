@@ -209,6 +209,22 @@ void Schematic::updateConnectionNames() {
             m_names.renameConnection(m_connections[i].get(), netName);
         }
     }
+    // So do the kept wires of such a net, before any name is judged taken:
+    // shown, they would give up their own names as the shown wires do.
+    if (!m_kept.empty()) {
+        KeptElements::NameChanges changes;
+        const bool renamed = m_kept.renameNets(
+            [&](const std::string& end) -> std::string {
+                const PortInstance* port = shownPort(end);
+                const auto wired = port == nullptr ? adjacency.atPort.end() : adjacency.atPort.find(port);
+                return wired == adjacency.atPort.end() ? std::string()
+                                                        : nets.ioNameOfNet[nets.netOf[wired->second.front()]];
+            },
+            changes);
+        if (renamed) {
+            m_names.changeKeptNames(changes.taken, changes.left);
+        }
+    }
     // Asked once per net and name: a net's wires share its name, and so may
     // many kept wires, so that a question per wire would cost their product.
     std::map<std::pair<size_t, std::string>, bool> keptNameOfNet;
