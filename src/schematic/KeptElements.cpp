@@ -106,16 +106,21 @@ void KeptElements::clear() {
 }
 
 std::unique_ptr<XmlNode> KeptElements::copyOf(const XmlElement& element) {
-    // The read tree is the caller's: the copy is the element's own text read again.
-    std::ostringstream text;
-    writeElement(text, element, "");
-    const std::string copied = text.str();
-    try {
-        XmlParser parser(copied);
-        return parser.parse();
-    } catch (const XmlException& e) {
-        throw ApplicationException("XML Parse error in schematic: " + e.message + ".");
+    // The read tree is the caller's: the copy is its own, node for node (a
+    // sheet may keep an element for each of thousands of instances, so no
+    // text is written and read again). The reader bounded the depth.
+    auto copy = std::make_unique<XmlElement>(element.getName());
+    for (const auto& [name, value] : element.attributes()) {
+        copy->setAttribute(name, value);
     }
+    for (const auto& child : element.children()) {
+        if (const XmlElement* inner = child->asElement()) {
+            copy->addChild(copyOf(*inner));
+        } else {
+            copy->addChild(std::make_unique<XmlTextNode>(child->getName()));
+        }
+    }
+    return copy;
 }
 
 void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefore) {

@@ -1610,8 +1610,35 @@ private:
                     return false;
                 }
             }
+            if (givesAValueToNoInput(file)) {
+                return false;
+            }
         }
         return true;
+    }
+    /// A sheet that keeps a value for a constant its block lacks binds the
+    /// input of that name, which Compile reports when the block has none.
+    bool givesAValueToNoInput(const std::string& file) {
+        if (Project::getExtension(file) != "tvs") {
+            return false;
+        }
+        const std::unique_ptr<XmlNode> root = parseXml(currentText(file));
+        const XmlElement* sheet = root->asElement()->getChildElement("schematic");
+        if (sheet == nullptr) {
+            return false;
+        }
+        for (const XmlElement* instance : sheet->getChildElements("binstance")) {
+            const std::shared_ptr<Block> block =
+                controller().getLibrary().findBlock(instance->getValue("@block"));
+            for (const XmlElement* constant : instance->getChildElements("constant")) {
+                const std::string name = constant->getValue("@name");
+                if (block != nullptr && block->findConstant(name) == nullptr &&
+                    block->findPort(name) == nullptr) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     /// `started`: the step started the simulation, so its tab is in front.
