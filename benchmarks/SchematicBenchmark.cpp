@@ -23,7 +23,10 @@
 // BM_KeptPortOpen opens a chain of 1,000 or 4,000 Gains read after their
 // block lost a port: a wire from each Gain to that port, and every other
 // Gain's stored port instances, are kept. Aim: four times the Gains at most
-// about four times the time.
+// about four times the time. BM_KeptConstantOpen opens a chain of 1,000 or
+// 4,000 Gains that each give a value to a constant Gain lacks, kept (kept =
+// 1), and the same sheet without those values (kept = 0). Aim: with them
+// at most 1.5 times the time without.
 //
 // The BM_Fan* figures are one Gain whose output feeds 1,000 or 4,000 Gains,
 // all wires of one net: opening it, renaming the driving Gain there and
@@ -347,6 +350,53 @@ void BM_KeptPortOpen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeptPortOpen)->Arg(1000)->Arg(4000)->ArgName("gains")->Unit(benchmark::kMillisecond);
+
+/// The chain of `keptPortSchematic` without the port "gone": Gains wired in
+/// a chain, each with its own value for its constant k and, with `kept`, a
+/// value for "gone", a constant Gain lacks, which the read keeps.
+std::string keptConstantSchematic(int gains, bool kept) {
+    constexpr int perRow = 50;
+    std::ostringstream out;
+    out << "<schematic name=\"KeptConstant\" width=\"" << perRow * 96 + 96 << "\" height=\""
+        << (gains / perRow) * 192 + 192 << "\">\n";
+    out << "   <editor gridsize=\"16\" alignports=\"false\" autovalue=\"false\"/>\n";
+    for (int i = 0; i < gains; ++i) {
+        out << "   <binstance name=\"g" << i << "\" block=\"Gain\" x=\"" << 48 + (i % perRow) * 96
+            << "\" y=\"" << 48 + (i / perRow) * 192 << "\">\n";
+        if (kept) {
+            out << "      <constant name=\"gone\" value=\"" << i << "\" show=\"true\" x=\"16\" y=\"8\"/>\n";
+        }
+        out << "      <constant name=\"k\" value=\"" << i % 7 << "\" show=\"true\" x=\"16\" y=\"16\"/>\n";
+        out << "   </binstance>\n";
+    }
+    for (int i = 1; i < gains; ++i) {
+        out << "   <connection name=\"n" << i << "\" port1=\"g" << i - 1 << ".o\" port2=\"g" << i
+            << ".i\"/>\n";
+    }
+    out << "</schematic>\n";
+    return out.str();
+}
+
+/// The sheet of `keptConstantSchematic` opened (Gains: 1,000 or 4,000; kept: 0 or 1).
+void BM_KeptConstantOpen(benchmark::State& state) {
+    KeptFixture& f = keptFixture();
+    const std::string text = keptConstantSchematic(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        auto schematic =
+            std::make_unique<Schematic>("/bench/KeptConstant.tvs", f.library, f.options, *parseText(text));
+        benchmark::DoNotOptimize(schematic->findConnection("n1"));
+        state.PauseTiming();
+        schematic.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeptConstantOpen)
+    ->ArgNames({"gains", "kept"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({4000, 0})
+    ->Args({4000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 /// As BM_KeptRename (own = 1), with every kept wire routed: each edit asks
 /// where the shown end of every routed kept wire lies.

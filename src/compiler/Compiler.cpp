@@ -75,7 +75,8 @@ CompilationUnit* Compiler::compileXmlStream(std::istream& stream, const std::str
 }
 
 std::unique_ptr<Node> Compiler::schematicToNode(const XmlElement& root, const std::string& path) {
-    return SchematicTranslator(m_messages).translate(root, path);
+    return SchematicTranslator(m_messages, m_constantDefaults ? &m_constantDefaults : nullptr)
+        .translate(root, path);
 }
 
 std::string Compiler::ioBlockType(const XmlElement& instance) {

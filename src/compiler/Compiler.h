@@ -70,6 +70,14 @@ public:
     /// compile as usual. Without it a node replaces the node of its name
     /// wherever that came from.
     void setNameHolder(NameHolder holder) { m_nameHolder = std::move(holder); }
+    /// The constants (name, value) that a placed block of the named block
+    /// takes when its instance element holds no value of its own.
+    using ConstantDefaults =
+        std::function<std::vector<std::pair<std::string, std::string>>(const std::string& block)>;
+    /// Once set, a schematic instance that lacks a constant of its block
+    /// (written before the block had it) binds the block's value, which the
+    /// open sheet shows for it: its file, its tab and Compile agree.
+    void setConstantDefaults(ConstantDefaults defaults) { m_constantDefaults = std::move(defaults); }
 
     // ---- Compiling: each returns the unit it registered (owned by the compiler) ----
     /// By the lower-cased extension: "tvs" schematic, "lus" Lustre, "vhd" VHDL;
@@ -211,6 +219,7 @@ private:
     std::vector<std::unique_ptr<CodeGenerator>> m_generators;
     CompilerMessages m_messages;
     NameHolder m_nameHolder;
+    ConstantDefaults m_constantDefaults;
     LustreParser m_lustreParser;
     VhdlParser m_vhdlParser;
 };

@@ -247,6 +247,13 @@ std::unique_ptr<Node> SchematicTranslator::translate(const XmlElement& root, con
                 equation->setConstant(child->getValue("@name"), child->getValue("@value"));
             }
         }
+        if (m_defaults != nullptr) {
+            for (const auto& [formal, value] : (*m_defaults)(block)) {
+                if (equation->findFormal(formal) == equation->getBindingCount()) {
+                    equation->setConstant(formal, value);
+                }
+            }
+        }
         owner->addEquation(std::move(equation));
     }
     return node;

@@ -9,7 +9,9 @@
 /// outputs. For example an IntInput "x" wired by connection "c" to Gain1.i0,
 /// and Gain1.o wired by "y" to Output "y", give Local c, Input x : int,
 /// Output y, the equation Gain1 (i0 <- c, o <- y, gain <- its constant) and
-/// InputIdentity c = x.
+/// InputIdentity c = x. An instance element without a value for a constant
+/// of its block binds the block's value (`ConstantDefaults`), as the sheet
+/// shows it; a constant the block lacks binds what the element says.
 ///
 /// A document without schematic, or a schematic without name, throws
 /// "PATH: No schematic found." or "PATH: Schematic has no name.". Every other
@@ -25,8 +27,10 @@
 /// names, so a schematic of n instances and m connections translates in
 /// O(n + m).
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CompilerMessages;
@@ -35,8 +39,15 @@ class XmlElement;
 
 class SchematicTranslator {
 public:
-    /// Reports to `messages`, which must outlive the translator.
-    explicit SchematicTranslator(CompilerMessages& messages) : m_messages(messages) {}
+    /// The constants (name, value) of a block, for the instances whose
+    /// element holds no value of one of them.
+    using ConstantDefaults =
+        std::function<std::vector<std::pair<std::string, std::string>>(const std::string& block)>;
+
+    /// Reports to `messages`, which must outlive the translator, as must
+    /// `defaults` when given.
+    explicit SchematicTranslator(CompilerMessages& messages, const ConstantDefaults* defaults = nullptr)
+        : m_messages(messages), m_defaults(defaults) {}
 
     /// The node of the document's `schematic` element, owned by the caller.
     std::unique_ptr<Node> translate(const XmlElement& root, const std::string& path);
@@ -62,4 +73,5 @@ public:
 
 private:
     CompilerMessages& m_messages;
+    const ConstantDefaults* m_defaults;
 };

@@ -28,8 +28,16 @@ public:
     int32_t getX() const { return m_x; }
     int32_t getY() const { return m_y; }
     EditableText* getLabel() const { return m_label; }
+    /// A placed block's constant that its element did not hold (written
+    /// before the block had it): it shows the block's value, which Compile
+    /// takes too, and is not written until the user gives it a value.
+    bool isDefaulted() const { return m_defaulted; }
 
-    void setValue(const std::string& value) { m_value = value; }
+    void setValue(const std::string& value) {
+        m_value = value;
+        m_defaulted = false;
+    }
+    void setDefaulted(bool defaulted) { m_defaulted = defaulted; }
     void setDoc(const std::string& doc) { m_doc = doc; }
     void setShow(bool show) { m_show = show; }
     void setX(int32_t x) { m_x = x; }
@@ -46,5 +54,6 @@ private:
     bool m_show = false;
     int32_t m_x = 0;
     int32_t m_y = 0;
+    bool m_defaulted = false;
     EditableText* m_label = nullptr;
 };

@@ -54,7 +54,7 @@ BlockInstance::BlockInstance(std::string name, std::shared_ptr<Block> block, int
         throw internalError("BlockInstance::BlockInstance()", "No block.");
     }
     addPortsFromBlock();
-    addMissingConstants();
+    addMissingConstants(false);
     takeDisplayFromBlock();
     m_portsInherited = !(m_block->isInput() || m_block->isOutput());
     if (m_block->getAllowResize()) {
@@ -95,14 +95,16 @@ void BlockInstance::addPortsFromBlock() {
     }
 }
 
-void BlockInstance::addMissingConstants() {
+void BlockInstance::addMissingConstants(bool defaulted) {
     std::unordered_set<std::string> present;
     for (const auto& constant : m_constants) {
         present.insert(constant->getName());
     }
     for (const auto& constant : m_block->getConstants()) {
         if (present.insert(constant->getName()).second) {
-            addConstant(std::make_unique<Constant>(*constant));
+            auto copy = std::make_unique<Constant>(*constant);
+            copy->setDefaulted(defaulted);
+            addConstant(std::move(copy));
         }
     }
 }
@@ -278,6 +280,20 @@ bool BlockInstance::takeKeptPort(PortInstance& port) {
     return true;
 }
 
+std::vector<std::string> BlockInstance::getKeptConstantNames() const {
+    std::vector<std::string> names;
+    for (const KeptPort& kept : m_keptConstants) {
+        names.push_back(kept.node->asElement()->getValue("@name"));
+    }
+    return names;
+}
+
+bool BlockInstance::hasKeptConstantToShow() const {
+    return std::any_of(m_keptConstants.begin(), m_keptConstants.end(), [this](const KeptPort& kept) {
+        return m_block->findConstant(kept.node->asElement()->getValue("@name")) != nullptr;
+    });
+}
+
 SchematicElement* BlockInstance::hitTest(int32_t x, int32_t y) {
     for (const auto& port : m_ports) {
         if (SchematicElement* hit = port->hitTest(x, y)) {
@@ -436,7 +452,9 @@ void BlockInstance::drawBlockName(Canvas& canvas, const SchematicDrawParams& par
 }
 
 void BlockInstance::writeXml(std::ostream& out, const std::string& indent) const {
-    const bool empty = m_useBlockDisplay && m_portsInherited && m_constants.empty();
+    const bool empty = m_useBlockDisplay && m_portsInherited && m_keptConstants.empty() &&
+                       std::all_of(m_constants.begin(), m_constants.end(),
+                                   [](const auto& constant) { return constant->isDefaulted(); });
     out << indent << "<binstance name=\"" << xmlEscape(m_name) << "\" block=\""
         << xmlEscape(m_block->getName()) << "\" x=\"" << m_x << "\" y=\"" << m_y << '"';
     if (m_scaleX != 1.0f) {
@@ -474,9 +492,23 @@ void BlockInstance::writeXml(std::ostream& out, const std::string& indent) const
         }
         writeKept(m_ports.size(), true);
     }
-    for (const auto& constant : m_constants) {
-        constant->writeXml(out, inner);
+    // A kept constant goes back where it was read among the others; a
+    // defaulted one stays unwritten, as the element had it.
+    std::size_t nextKept = 0;
+    const auto writeKeptConstants = [&](std::size_t position, bool last) {
+        while (nextKept < m_keptConstants.size() &&
+               (last || m_keptConstants[nextKept].shownBefore <= position)) {
+            KeptElements::writeElement(out, *m_keptConstants[nextKept].node->asElement(), inner);
+            ++nextKept;
+        }
+    };
+    for (std::size_t i = 0; i < m_constants.size(); ++i) {
+        writeKeptConstants(i, false);
+        if (!m_constants[i]->isDefaulted()) {
+            m_constants[i]->writeXml(out, inner);
+        }
     }
+    writeKeptConstants(m_constants.size(), true);
     out << indent << "</binstance>\n";
 }
 
@@ -556,6 +588,13 @@ void BlockInstance::readXml(const XmlElement& element, UnknownPorts unknownPorts
             continue;
         }
         const std::string constantName = child->getValue("@name");
+        if (m_block->findConstant(constantName) == nullptr && !constantName.empty() &&
+            unknownPorts == UnknownPorts::Keep) {
+            // The block lost the constant since the file was written: the
+            // value the user gave it waits for the constant to return.
+            m_keptConstants.push_back({KeptElements::copyOf(*child), m_constants.size()});
+            continue;
+        }
         if (m_block->findConstant(constantName) == nullptr) {
             Log::note("Removed unknown constant \"" + constantName + "\".");
             continue;
@@ -567,5 +606,5 @@ void BlockInstance::readXml(const XmlElement& element, UnknownPorts unknownPorts
         }
         addConstant(std::move(constant));
     }
-    addMissingConstants();
+    addMissingConstants(true);
 }

@@ -51,13 +51,15 @@ public:
     /// Scale 1, one port instance per port of the block, copies of its
     /// constants, the block's display settings.
     BlockInstance(std::string name, std::shared_ptr<Block> block, int32_t x, int32_t y);
-    /// What a read does with a `pinstance` of a port the block lacks.
+    /// What a read does with a `pinstance` of a port the block lacks, and
+    /// with a `constant` the block lacks.
     enum class UnknownPorts {
         /// Skipped with a log note (pasted text).
         Drop,
         /// Kept as read, not shown, and written back in its place among the
-        /// port instances (a file and undo snapshots), so that the instance
-        /// reads back as it was once its block has the port again.
+        /// port instances (the constants), in a file and undo snapshots, so
+        /// that the instance reads back as it was once its block has the
+        /// port (the constant) again.
         Keep,
     };
     /// Reads a `binstance` element (the caller has taken its name and found its block).
@@ -142,6 +144,11 @@ public:
     /// stored values and its place among the port instances, and it is kept
     /// no longer. Whether one was.
     bool takeKeptPort(PortInstance& port);
+    /// The names of the kept `constant` elements, in the order read.
+    std::vector<std::string> getKeptConstantNames() const;
+    /// A kept `constant` names a constant the block has now: a read shows it
+    /// with the value it was kept with.
+    bool hasKeptConstantToShow() const;
 
     /// Ports, size box, constant labels, body, name label: the first hit wins.
     SchematicElement* hitTest(int32_t x, int32_t y) override;
@@ -159,7 +166,9 @@ public:
 private:
     void takeDisplayFromBlock();
     void addPortsFromBlock();
-    void addMissingConstants();
+    /// Copies of the block's constants that the instance lacks; `defaulted`
+    /// when the instance's element did not hold them.
+    void addMissingConstants(bool defaulted);
     void readXml(const XmlElement& element, UnknownPorts unknownPorts);
     void drawBlockName(Canvas& canvas, const SchematicDrawParams& params);
 
@@ -173,6 +182,8 @@ private:
     PortInstanceList m_ports;
     std::vector<KeptPort> m_keptPorts;
     ConstantList m_constants;
+    /// `constant` elements as read, each with how many read constants came before it.
+    std::vector<KeptPort> m_keptConstants;
     /// Value labels of the shown constants, in the order they were added.
     std::vector<std::unique_ptr<EditableText>> m_constantLabels;
     std::unique_ptr<SizeBox> m_sizeBox;

@@ -123,16 +123,21 @@ void KeptElements::clear() {
 }
 
 std::unique_ptr<XmlNode> KeptElements::copyOf(const XmlElement& element) {
-    // The read tree is the caller's: the copy is the element's own text read again.
-    std::ostringstream text;
-    writeElement(text, element, "");
-    const std::string copied = text.str();
-    try {
-        XmlParser parser(copied);
-        return parser.parse();
-    } catch (const XmlException& e) {
-        throw ApplicationException("XML Parse error in schematic: " + e.message + ".");
+    // The read tree is the caller's: the copy is its own, node for node (a
+    // sheet may keep an element for each of thousands of instances, so no
+    // text is written and read again). The reader bounded the depth.
+    auto copy = std::make_unique<XmlElement>(element.getName());
+    for (const auto& [name, value] : element.attributes()) {
+        copy->setAttribute(name, value);
     }
+    for (const auto& child : element.children()) {
+        if (const XmlElement* inner = child->asElement()) {
+            copy->addChild(copyOf(*inner));
+        } else {
+            copy->addChild(std::make_unique<XmlTextNode>(child->getName()));
+        }
+    }
+    return copy;
 }
 
 void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefore) {
@@ -693,8 +698,21 @@ void KeptElements::writeBefore(Kind kind, std::ostream& out, const std::string& 
     }
 }
 
-void KeptElements::writeElement(std::ostream& out, const XmlElement& element, const std::string& indent) {
-    out << indent << '<' << element.getName();
+namespace {
+
+/// Levels of a kept element laid out one a line, each three blanks further
+/// in: deeper ones follow on the line of the last of them, without blanks,
+/// so that a deep element takes the bytes it was read from and no more
+/// (three blanks a level made a sheet of 990 nested elements 400 times its size).
+constexpr std::size_t indentedLevels = 16;
+
+void writeLaidOut(std::ostream& out, const XmlElement& element, const std::string& indent,
+                  std::size_t depth) {
+    const bool ownLine = depth < indentedLevels;
+    if (ownLine) {
+        out << indent;
+    }
+    out << '<' << element.getName();
     std::vector<std::pair<std::string, std::string>> attributes = element.attributes();
     const std::vector<std::string_view> order = writtenAttributeOrder(element.getName());
     const auto rank = [&](const std::string& name) {
@@ -706,7 +724,7 @@ void KeptElements::writeElement(std::ostream& out, const XmlElement& element, co
         out << ' ' << name << "=\"" << xmlEscape(value) << '"';
     }
     if (element.children().empty()) {
-        out << "/>\n";
+        out << "/>" << (ownLine ? "\n" : "");
         return;
     }
     const bool inlineText = std::any_of(element.children().begin(), element.children().end(),
@@ -716,12 +734,23 @@ void KeptElements::writeElement(std::ostream& out, const XmlElement& element, co
         for (const auto& child : element.children()) {
             child->write(out, "", false);
         }
-    } else {
+    } else if (depth + 1 < indentedLevels) {
         out << '\n';
+        const std::string inner = indent + "   ";
         for (const auto& child : element.children()) {
-            writeElement(out, *child->asElement(), indent + "   ");
+            writeLaidOut(out, *child->asElement(), inner, depth + 1);
         }
         out << indent;
+    } else {
+        for (const auto& child : element.children()) {
+            writeLaidOut(out, *child->asElement(), indent, depth + 1);
+        }
     }
-    out << "</" << element.getName() << ">\n";
+    out << "</" << element.getName() << '>' << (ownLine ? "\n" : "");
+}
+
+} // namespace
+
+void KeptElements::writeElement(std::ostream& out, const XmlElement& element, const std::string& indent) {
+    writeLaidOut(out, element, indent, 0);
 }

@@ -187,7 +187,9 @@ public:
     void writeBefore(Kind kind, std::ostream& out, const std::string& indent, std::size_t position, bool last,
                      std::size_t& next) const;
     /// An element as this program's writers lay it out: their attribute
-    /// order (others after, by name), three more blanks per level, an element
+    /// order (others after, by name), three more blanks per level for 16
+    /// levels and the deeper ones on one line without blanks (so that the
+    /// text grows with the elements, not with their depth), an element
     /// holding text on one line, one without children closed in its tag.
     static void writeElement(std::ostream& out, const XmlElement& element, const std::string& indent);
     /// A copy of an element the caller's read tree holds.

@@ -137,8 +137,9 @@ bool Schematic::hasKeptToShow() const {
                                                    : nullptr;
                return instance != nullptr && instance->getBlock().findPort(portName) != nullptr;
            }) ||
-           std::any_of(m_instances.begin(), m_instances.end(),
-                       [](const auto& instance) { return instance->hasKeptPortToShow(); });
+           std::any_of(m_instances.begin(), m_instances.end(), [](const auto& instance) {
+               return instance->hasKeptPortToShow() || instance->hasKeptConstantToShow();
+           });
 }
 
 void Schematic::keptChanged() {

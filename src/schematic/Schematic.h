@@ -206,8 +206,9 @@ public:
     const KeptElements& getKeptElements() const { return m_kept; }
     /// Something kept would be shown by a read of the document's text now:
     /// an instance whose block the library holds, a wire whose ends are all
-    /// shown ports, a `pinstance` of a port its block has again. A pass over
-    /// the kept elements, for the moments the library changes.
+    /// shown ports, a `pinstance` of a port (a `constant` of a constant) its
+    /// block has again. A pass over the kept elements, for the moments the
+    /// library changes.
     bool hasKeptToShow() const;
     /// The port instance that "Instance.port" names, or null with a log note.
     /// The rename map holds the instances of the read under the names the
@@ -488,6 +489,8 @@ private:
         std::set<std::pair<std::string, std::string>> instances;
         /// The kept `pinstance`s of shown instances (instance, port).
         std::set<std::pair<std::string, std::string>> ports;
+        /// The kept `constant`s of shown instances (instance, constant).
+        std::set<std::pair<std::string, std::string>> constants;
         /// The kept elements, whose wires' ends say which wires were kept.
         const KeptElements* elements = nullptr;
     };

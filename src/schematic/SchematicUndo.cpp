@@ -182,10 +182,13 @@ void Schematic::replaceContent(const XmlElement& element, bool snapshot) {
     Detached old = detach(snapshot);
     // What was kept before and stays kept was said when it was first kept.
     const auto keptInstances = old.kept.instances();
-    KeptBefore keptBefore{{keptInstances.begin(), keptInstances.end()}, {}, &old.kept};
+    KeptBefore keptBefore{{keptInstances.begin(), keptInstances.end()}, {}, {}, &old.kept};
     for (const auto& instance : old.instances) {
         for (std::string& port : instance->getKeptPortNames()) {
             keptBefore.ports.emplace(instance->getName(), std::move(port));
+        }
+        for (std::string& constant : instance->getKeptConstantNames()) {
+            keptBefore.constants.emplace(instance->getName(), std::move(constant));
         }
     }
     m_keptBeforeRead = &keptBefore;

@@ -270,6 +270,13 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
                           blockName + "\" lacks is not shown; it is kept and saved unchanged.");
             }
         }
+        for (const std::string& constant : instance->getKeptConstantNames()) {
+            if (m_keptBeforeRead == nullptr || m_keptBeforeRead->constants.count({readName, constant}) == 0) {
+                Log::note(path + ": Constant \"" + constant + "\" of instance \"" + readName +
+                          "\", which block \"" + blockName +
+                          "\" lacks, is not shown; it is kept with its value and saved unchanged.");
+            }
+        }
         // Instances and wires share one name space: a pasted instance named
         // like a wire would otherwise become that wire's signal.
         if (m_names.contains(instanceName)) {

@@ -5,14 +5,16 @@
 
 #include "compiler/CodeGenerator.h"
 #include "foundation/DocumentFrame.h"
-#include "foundation/Source.h"
 #include "foundation/Files.h"
+#include "foundation/Source.h"
 #include "foundation/Text.h"
+#include "library/Block.h"
+#include "library/Constant.h"
 #include "platform/Dialogs.h"
+#include "shell/CodeGenerators.h"
 #include "shell/FileWriter.h"
 #include "shell/FrameFactory.h"
 #include "shell/MainView.h"
-#include "shell/CodeGenerators.h"
 #include "simulation/SignalsTab.h"
 
 Controller::Controller(ControllerSetup setup)
@@ -31,6 +33,17 @@ Controller::Controller(ControllerSetup setup)
     // block and every call of it.
     m_compiler.setNameHolder(
         [this](const std::string& name, const std::string& path) { return otherDefinitionOf(name, path); });
+    // A placed block whose file holds no value for a constant shows the
+    // block's value: Compile takes that value, not an unbound input.
+    m_compiler.setConstantDefaults([this](const std::string& name) {
+        std::vector<std::pair<std::string, std::string>> defaults;
+        if (const std::shared_ptr<Block> block = m_library.findBlock(name)) {
+            for (const auto& constant : block->getConstants()) {
+                defaults.emplace_back(constant->getName(), constant->getValue());
+            }
+        }
+        return defaults;
+    });
     FileDialogFolders::install(&m_dialogFolders);
 }
 

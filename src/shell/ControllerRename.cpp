@@ -303,10 +303,20 @@ bool Controller::writeRenamedFiles(const std::string& what, std::vector<RenameFi
         }
     }
     std::vector<RenameJournal::File> changing;
+    std::string refused;
     for (const RenameFile& file : plan) {
         if (file.onDisk && !file.after.empty()) {
             changing.push_back({file.path, &file.before, &file.after});
+            if (const std::string reason = sizeBeyondReader(file.path, file.after.size()); !reason.empty()) {
+                refused += "\n" + file.path + ": " + reason;
+            }
         }
+    }
+    // A file the next open would refuse is no rename: nothing is written.
+    if (!refused.empty()) {
+        showError(what +
+                  " was not renamed: these files would not open again, and nothing was changed:" + refused);
+        return false;
     }
     // Each file is replaced whole, one after the other: the journal of
     // every new text lets the next open finish a rename cut short between

@@ -61,7 +61,19 @@ void Controller::newLustreFile() {
     view().updateProjectTree();
 }
 
+namespace {
+
+/// A file the next open would refuse is never written: the older one stays.
+void refuseBeyondReader(const std::string& path, const std::string& content) {
+    if (const std::string reason = sizeBeyondReader(path, content.size()); !reason.empty()) {
+        throw ApplicationException(path + " was not saved: " + reason + ".");
+    }
+}
+
+} // namespace
+
 void Controller::writeDocument(const std::string& path, const std::string& content) {
+    refuseBeyondReader(path, content);
     if (m_writer->isReadOnly(path)) {
         throw ApplicationException("File " + path + " is read-only.");
     }
@@ -74,6 +86,7 @@ void Controller::writeDocument(const std::string& path, const std::string& conte
 }
 
 void Controller::writeNewlyNamedDocument(const std::string& path, const std::string& content) {
+    refuseBeyondReader(path, content);
     if (m_writer->isReadOnly(path)) {
         throw ApplicationException("File " + path + " is read-only.");
     }

@@ -1,6 +1,7 @@
 #include "shell/FileWriter.h"
 
 #include "foundation/Files.h"
+#include "foundation/Project.h"
 #include "foundation/Text.h"
 
 #include <cerrno>
@@ -53,4 +54,15 @@ bool FileWriter::canWrite(const std::string& path, std::string& reason) {
 FileWriter& systemFileWriter() {
     static SystemFileWriter writer;
     return writer;
+}
+
+std::string sizeBeyondReader(const std::string& path, std::size_t size) {
+    const std::string extension = Project::getExtension(path);
+    const std::size_t limit =
+        extension == "lus" || extension == "vhd" ? FileLimit::source : FileLimit::document;
+    if (size <= limit) {
+        return "";
+    }
+    return "its text would be " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+           " bytes the program opens of such a file";
 }

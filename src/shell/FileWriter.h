@@ -7,6 +7,7 @@
 
 #include "foundation/Files.h"
 
+#include <cstddef>
 #include <string>
 
 class FileWriter {
@@ -39,3 +40,10 @@ public:
 
 /// The writer on the real file system.
 FileWriter& systemFileWriter();
+
+/// Why a text of `size` bytes saved at `path` would not open again: "its
+/// text would be N bytes, more than the M bytes the program opens of such a
+/// file" beyond the reader's limit for the file's kind (`FileLimit`: a Lustre
+/// or VHDL source, else an XML document); "" when it opens. Saves and renames
+/// ask before they replace anything.
+std::string sizeBeyondReader(const std::string& path, std::size_t size);

@@ -7,6 +7,7 @@
 #include "SchematicFixtures.h"
 
 #include "compiler/CompilerMessages.h"
+#include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "compiler/SchematicTranslator.h"
 #include "platform/MemoryClipboard.h"
@@ -483,16 +484,18 @@ TEST(KeptElements, PassTheNameTheyBearOnAsTheyWouldShown) {
 
 namespace {
 
-/// The project's library with block Mystery's input "i" as `inputLine`
-/// gives it: the block as another version of its file defines it.
-std::unique_ptr<Library> libraryWithMysteryInput(const std::string& inputLine) {
+/// The project's library with block Mystery's input "i" and its constant
+/// "c" as `inputLine` and `constantLine` give them: the block as another
+/// version of its file defines it.
+std::unique_ptr<Library> libraryWithMysteryInput(const std::string& inputLine,
+                                                 const std::string& constantLine = "") {
     std::string text = docfix::libraryXml;
     text.insert(text.rfind("</quentafile>"),
                 R"(<block name="Mystery" folder="Primitive\" width="32" height="32">
    <resize constrainprop="false" allow="false"/>
    <graphic class="rect" x1="0" y1="0" x2="32" y2="32"/>
 )" + inputLine + R"(   <port name="o" type="int" x="32" y="16" kind="output" dir="right"/>
-</block>
+)" + constantLine + R"(</block>
 )");
     auto library = std::make_unique<Library>();
     library->loadPrimitives(*parseXmlElement(text));
@@ -503,9 +506,15 @@ constexpr const char* mysteryInput = R"(   <port name="i" type="int" x="0" y="16
 )";
 constexpr const char* mysteryInputRenamed = R"(   <port name="x" type="int" x="0" y="16" kind="input" dir="left"/>
 )";
+constexpr const char* mysteryConstant = R"(   <constant name="c" value="1" show="true" x="16" y="8"/>
+)";
+constexpr const char* mysteryConstantRenamed = R"(   <constant name="d" value="1" show="true" x="16" y="8"/>
+)";
 
 /// A random sheet of Mystery, Gain and Add instances, some with their port
-/// instances stored (moved off the block's places), wired output to input.
+/// instances stored (moved off the block's places) and their constants
+/// given values (Mystery's "c", Gain's "k", and one no block has), wired
+/// output to input.
 std::string randomSheet(std::mt19937& random) {
     const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     struct Kind {
@@ -534,6 +543,20 @@ std::string randomSheet(std::mt19937& random) {
                 }
             }
         }
+        // Constants in either order around one that no version of the block has.
+        std::vector<std::string> constants;
+        if (pick(2) == 0) {
+            constants.push_back(std::string("<constant name=\"") +
+                                (kind.block == kinds[1].block ? "k" : "c") + "\" value=\"" +
+                                std::to_string(pick(100)) + "\" show=\"true\" x=\"4\" y=\"4\"/>");
+        }
+        if (pick(4) == 0) {
+            constants.push_back("<constant name=\"z\" value=\"" + std::to_string(pick(100)) + "\"/>");
+        }
+        std::shuffle(constants.begin(), constants.end(), random);
+        for (const std::string& constant : constants) {
+            xml << constant;
+        }
         xml << "</binstance>";
         placed.emplace_back(name, &kind);
     }
@@ -558,14 +581,15 @@ std::string randomSheet(std::mt19937& random) {
 
 } // namespace
 
-// A file read while its blocks lack a port (removed, or renamed in the
-// block's file) keeps what it holds of that port: read and written it is the
-// same text, edits treat the kept wires as the shown sheet treats its own,
-// and the port's return shows them. QUENTA_LONG_PROPERTY=N runs N sheets,
+// A file read while its blocks lack a port or a constant (removed, or
+// renamed in the block's file) keeps what it holds of that port and the
+// constant's value: read and written it is the same text, edits treat the
+// kept wires as the shown sheet treats its own, and the port's and the
+// constant's return shows them. QUENTA_LONG_PROPERTY=N runs N sheets,
 // QUENTA_PROPERTY_SEED=S starts at S.
 TEST(KeptPorts, AreWrittenBackFollowEditsAndShowWhenThePortReturns) {
     const Options options = docfix::quietOptions();
-    const std::unique_ptr<Library> project = libraryWithMysteryInput(mysteryInput);
+    const std::unique_ptr<Library> project = libraryWithMysteryInput(mysteryInput, mysteryConstant);
     const std::unique_ptr<Library> removed = libraryWithMysteryInput("");
     const auto read = [&](const std::string& text, Library& library) {
         return std::make_unique<Schematic>("/p/sheet.tvs", library, options, *parseXmlElement(text));
@@ -586,6 +610,14 @@ TEST(KeptPorts, AreWrittenBackFollowEditsAndShowWhenThePortReturns) {
     };
     const int rounds = property_runs::sequences(60);
     size_t keptSeen = 0;
+    size_t keptConstantsSeen = 0;
+    const auto keptConstants = [](const Schematic& doc) {
+        size_t count = 0;
+        for (const auto& instance : doc.getInstances()) {
+            count += instance->getKeptConstantNames().size();
+        }
+        return count;
+    };
     for (int round = 0; round < rounds; ++round) {
         const uint32_t seed = property_runs::firstSeed() + static_cast<uint32_t>(round);
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -612,20 +644,38 @@ TEST(KeptPorts, AreWrittenBackFollowEditsAndShowWhenThePortReturns) {
             }
         }
 
-        // The block's file renamed the port; renamed back, the sheet is the
-        // sheet drawn with it.
-        const std::unique_ptr<Library> renamed = libraryWithMysteryInput(mysteryInputRenamed);
+        // The block's file renamed the port and the constant; renamed back,
+        // the sheet is the sheet drawn with them, and no value was lost.
+        const std::unique_ptr<Library> renamed =
+            libraryWithMysteryInput(mysteryInputRenamed, mysteryConstantRenamed);
         const std::unique_ptr<Schematic> doc = read(text, *renamed);
-        renamed->findBlock("Mystery")->findPort("x")->setName("i");
+        keptConstantsSeen += keptConstants(*doc);
+        std::shared_ptr<Block> mystery = renamed->findBlock("Mystery");
+        mystery->findPort("x")->setName("i");
         doc->portRenamed("Mystery", "x", "i");
+        mystery->getConstants().front() = std::make_unique<Constant>("c", "1", "", true, 16, 8);
         if (doc->hasKeptToShow()) {
             doc->reload();
         }
         EXPECT_FALSE(doc->hasKeptToShow());
         EXPECT_EQ(doc->getKeptElementCount(), 0u);
         ASSERT_EQ(written(*doc), text);
+        // Each value the file gave is the one shown, once the tab follows
+        // the changed block as an open tab does.
+        doc->reload();
+        ASSERT_EQ(written(*doc), text);
+        const std::unique_ptr<Schematic> whole = read(text, *project);
+        for (const auto& instance : whole->getInstances()) {
+            for (const auto& constant : instance->getConstants()) {
+                ASSERT_EQ(doc->findBlockInstance(instance->getName())
+                              ->findConstant(constant->getName())
+                              ->getValue(),
+                          constant->getValue());
+            }
+        }
     }
     EXPECT_GT(keptSeen, 0u);
+    EXPECT_GT(keptConstantsSeen, 0u);
 }
 
 TEST(KeptPorts, AreNotedWhenFirstKeptAndAPasteStillDropsThem) {
@@ -1088,4 +1138,98 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
     }
     EXPECT_EQ(failures, 0) << "of " << rounds << " sequences";
     EXPECT_GT(keptSeen, 0u);
+}
+
+TEST(KeptConstants, AreNotedOnceCompiledAsWrittenAndAPasteDropsThem) {
+    // Gain1 gives a value to "gone", a constant block Gain lacks, before its
+    // own "k"; Gain2 was saved before Gain had "k".
+    const char* const text = R"(<schematic name="Sheet" width="640" height="480">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="Gain1" block="Gain" x="128" y="96">
+      <constant name="gone" value="5" show="true" x="4" y="4"/>
+      <constant name="k" value="3" show="true" x="10" y="16"/>
+   </binstance>
+   <binstance name="Gain2" block="Gain" x="240" y="96"/>
+</schematic>)";
+    LogCapture log;
+    Document doc(text);
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{R"(NTE /p/sheet.tvs: Constant "gone" of instance "Gain1", )"
+                                       R"(which block "Gain" lacks, is not shown; it is kept with its )"
+                                       R"(value and saved unchanged.)"});
+    BlockInstance* gain1 = doc->findBlockInstance("Gain1");
+    BlockInstance* gain2 = doc->findBlockInstance("Gain2");
+    EXPECT_EQ(gain1->getConstants().size(), 1u);
+    EXPECT_EQ(gain1->findConstant("k")->getValue(), "3");
+    EXPECT_EQ(gain1->getKeptConstantNames(), std::vector<std::string>{"gone"});
+    // Gain2 shows the block's value and writes none: its file holds none.
+    EXPECT_EQ(gain2->findConstant("k")->getValue(), "2");
+    const std::string saved = written(*doc);
+    EXPECT_TRUE(contains(saved, "      <constant name=\"gone\" value=\"5\" show=\"true\" x=\"4\" y=\"4\"/>\n"
+                                "      <constant name=\"k\" value=\"3\""))
+        << saved;
+    EXPECT_TRUE(contains(saved, "<binstance name=\"Gain2\" block=\"Gain\" x=\"240\" y=\"96\"/>")) << saved;
+
+    // Compiled, the kept value is what the file says; the value Gain2 shows
+    // is the one it binds.
+    CompilerMessages messages;
+    const SchematicTranslator::ConstantDefaults defaults = [&](const std::string& block) {
+        std::vector<std::pair<std::string, std::string>> values;
+        for (const auto& constant : doc.library->findBlock(block)->getConstants()) {
+            values.emplace_back(constant->getName(), constant->getValue());
+        }
+        return values;
+    };
+    const std::unique_ptr<Node> node =
+        SchematicTranslator(messages, &defaults)
+            .translate(*parseXmlElement(doc->getCompileText()), "/p/sheet.tvs");
+    EXPECT_EQ(node->findEquation("Gain1")->getActualName("gone"), "5");
+    EXPECT_EQ(node->findEquation("Gain1")->getActualName("k"), "3");
+    EXPECT_EQ(node->findEquation("Gain2")->getActualName("k"), "2");
+
+    // Undo and reload read what they kept without a word; a value typed
+    // into Gain2 is its own from then on.
+    log.lines.clear();
+    doc->reload();
+    doc->rename(doc->findBlockInstance("Gain2"), "G");
+    doc->undo();
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(written(*doc), saved);
+    doc->findBlockInstance("Gain2")->findConstant("k")->setValue("2");
+    EXPECT_TRUE(contains(written(*doc), "<binstance name=\"Gain2\" block=\"Gain\" x=\"240\" y=\"96\">\n"
+                                        "      <constant name=\"k\" value=\"2\""));
+
+    // Pasted, the kept one is dropped, as a kept port instance is.
+    Document target;
+    paste(*target, std::string(text).substr(std::string(text).find("   <binstance")));
+    EXPECT_EQ(target->findBlockInstance("Gain1")->getKeptConstantNames(), std::vector<std::string>{});
+    EXPECT_EQ(target->findBlockInstance("Gain1")->findConstant("k")->getValue(), "3");
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), R"(NTE Removed unknown constant "gone".)"),
+              log.lines.end());
+}
+
+TEST(KeptElements, TakeTheBytesTheyWereReadFromWhateverTheirDepth) {
+    // An instance of an unknown block whose element nests 990 deep, as read
+    // and as written: three blanks a level made it 400 times its size.
+    std::string nested;
+    for (int level = 0; level < 990; ++level) {
+        nested += "<n a=\"" + std::to_string(level) + "\">";
+    }
+    nested += "deepest";
+    for (int level = 0; level < 990; ++level) {
+        nested += "</n>";
+    }
+    const std::string text = R"(<schematic name="Sheet" width="640" height="480">
+   <binstance name="U1" block="Mystery" x="32" y="32">)" +
+                             nested + R"(</binstance>
+   <binstance name="Gain1" block="Gain" x="128" y="96"/>
+</schematic>)";
+    Document doc(text);
+    ASSERT_EQ(doc->getKeptElementCount(), 1u);
+    const std::string saved = written(*doc);
+    EXPECT_LT(saved.size(), text.size() * 11 / 10 + 2000);
+    // Read again, it is the same text and the same tree.
+    Document again(saved);
+    EXPECT_EQ(written(*again), saved);
+    EXPECT_TRUE(contains(saved, "<n a=\"989\">deepest</n>"));
 }

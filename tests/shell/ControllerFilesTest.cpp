@@ -1175,6 +1175,65 @@ TEST_F(RenameOverFilesTest, AWriteThatFailsAfterTheCheckPutsBackTheCallersWritte
     }
 }
 
+TEST_F(RenameOverFilesTest, ARenameThatWouldMakeACallerTooLargeToOpenChangesNothing) {
+    // two.lus at the most the Lustre reader takes: one more byte of a longer
+    // name and the next open would refuse it.
+    const std::string call = "node Ntwo(x : int) returns (y : int); let y = Alpha(x); tel\n";
+    file("two.lus", call + "--" + std::string(FileLimit::source - call.size() - 3, 'x') + "\n");
+    before["two.lus"] = readBinaryFile(files.path("two.lus"));
+    ASSERT_EQ(before["two.lus"].size(), FileLimit::source);
+    dialogs.answerButton(IDOK);
+    EXPECT_FALSE(controller->renameBlock("Alpha", "Alphas"));
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(
+        dialogs.shown()[1].text,
+        "Block Alpha was not renamed: these files would not open again, and nothing was changed:\n" +
+            files.path("two.lus") +
+            ": its text would be 67108865 bytes, more than the 67108864 bytes the program opens of such a "
+            "file");
+    expectNothingChanged();
+    // A name of the same length fits.
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    EXPECT_TRUE(controller->renameBlock("Alpha", "Gamma"));
+    EXPECT_EQ(readBinaryFile(files.path("two.lus")).size(), FileLimit::source);
+}
+
+TEST_F(ControllerFilesTest, NoSaveWritesAFileTheProgramWouldNotOpen) {
+    controller->newLustreFile();
+    auto* text = dynamic_cast<TextSource*>(source(program.path("Unnamed1.lus")).get());
+    ASSERT_NE(text, nullptr);
+    const std::string node = "node n() returns (y : int);\nlet y = 1; tel\n";
+    text->setText(node);
+    const std::string path = files.path("n.lus");
+    ASSERT_TRUE(controller->saveSource(*text, path));
+    // One byte beyond what the reader takes: refused, the older file stays.
+    text->setText(node + "--" + std::string(FileLimit::source + 1 - node.size() - 2, 'x'));
+    EXPECT_EQ(
+        thrownText([&] { controller->saveSource(*text, ""); }),
+        path + " was not saved: its text would be 67108865 bytes, more than the 67108864 bytes the program "
+               "opens of such a file.");
+    EXPECT_EQ(readBinaryFile(path), node);
+    // At the limit, it is saved and opens.
+    text->setText(node + "--" + std::string(FileLimit::source - node.size() - 2, 'x'));
+    ASSERT_TRUE(controller->saveSource(*text, ""));
+    EXPECT_EQ(readUtf8TextFile(path).size(), FileLimit::source);
+
+    // Each kind of file has its reader's limit.
+    struct Case {
+        const char* name;
+        std::size_t limit;
+    };
+    for (const Case& c : {Case{"a.tvs", FileLimit::document}, Case{"p.tvp", FileLimit::document},
+                          Case{"n.lus", FileLimit::source}, Case{"e.vhd", FileLimit::source}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sizeBeyondReader(c.name, c.limit), "");
+        EXPECT_EQ(sizeBeyondReader(c.name, c.limit + 1),
+                  "its text would be " + std::to_string(c.limit + 1) + " bytes, more than the " +
+                      std::to_string(c.limit) + " bytes the program opens of such a file");
+    }
+}
+
 TEST_F(ControllerFilesTest, ThePrimitivesFileIsSavedOnlyAfterAWarning) {
     DefaultSource primitives(files.path("Primitive.xml"));
     primitives.setModified();

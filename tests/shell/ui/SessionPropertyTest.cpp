@@ -58,6 +58,7 @@
 #include "foundation/TextSource.h"
 #include "foundation/Xml.h"
 #include "library/Block.h"
+#include "library/Constant.h"
 #include "library/Port.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
@@ -617,7 +618,7 @@ private:
         // Any step that brings a block back (a compile, a rename, an added
         // file) shows the instances of it that open sheets kept.
         const auto keptBeforeStep = keptInstancesOfOpenSheets();
-        switch (m_random() % 23) {
+        switch (m_random() % 24) {
         case 0:
         case 1:
         case 2:
@@ -729,6 +730,9 @@ private:
             break;
         case 22:
             found = findUsages(done);
+            break;
+        case 23:
+            found = changeConstant(done);
             break;
         default: {
             const auto kept = keptInstancesOfOpenSheets();
@@ -1162,6 +1166,156 @@ private:
     /// behind among them), or removes a member, also one that others call,
     /// with its tab in front (Project > Remove File) or closed (as the
     /// project tree removes it).
+    // ---- A constant changed in its block's file ----
+
+    /// Block Cst (C.tvs): y = x + its constant, which the file names
+    /// `constant` (the symbol's constant and the input it binds), or has no
+    /// constant at all ("").
+    static std::string constantSheet(const std::string& constant) {
+        const std::string name = constant.empty() ? "k" : constant;
+        std::string text = R"(<quentafile version="1.0">
+   <block name="Cst" width="48" height="48">
+      <graphic class="rect" x1="0" y1="0" x2="48" y2="48"/>
+      <port name="x" type="int" x="0" y="16" kind="input" dir="left"/>
+      <port name="@" type="int" x="0" y="32" kind="input" dir="left"/>
+      <port name="y" type="int" x="48" y="16" kind="output" dir="right"/>
+)" + std::string(constant.empty() ? "" : R"(      <constant name="@" value="1" show="true" x="24" y="8"/>
+)") + R"(   </block>
+   <schematic name="Cst" width="480" height="240">
+      <binstance name="x" block="IntInput" x="32" y="56"/>
+      <binstance name="@" block="IntInput" x="32" y="136"/>
+      <binstance name="s" block="Add" x="144" y="56"/>
+      <binstance name="y" block="IntOutput" x="320" y="64"/>
+      <connection name="x" port1="x.o" port2="s.i0"/>
+      <connection name="@" port1="@.o" port2="s.i1"/>
+      <connection name="y" port1="s.o" port2="y.i0"/>
+   </schematic>
+</quentafile>
+)";
+        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+            text.replace(at, 1, name);
+        }
+        return text;
+    }
+    /// The text as this program writes it (the block's symbol as written).
+    std::string laidOut(const std::string& text) {
+        const std::unique_ptr<XmlNode> root = parseXml(text);
+        const Schematic sheet("laid-out.tvs", controller().getLibrary(), controller().getOptions(),
+                              *root->asElement()->getChildElement("schematic"));
+        return text.substr(0, text.find("   <schematic ")) + written(sheet) + "</quentafile>\n";
+    }
+    /// The value the user gave c1's constant "k" in CU.tvs: a file that no
+    /// command of the session changes, and that every command must keep.
+    static constexpr const char* userValue = R"(<constant name="k" value="5")";
+
+    /// Block Cst's constant, renamed or removed by hand in its file C.tvs
+    /// (its tab closed), which is then taken out of the project and added
+    /// back, as a user has the program read it again; its caller CU.tvs
+    /// closed, left out or open. Then Compile and Simulate. The value CU's
+    /// user gave stays in its file and its tab, shown while Cst has it.
+    std::string changeConstant(std::string& done) {
+        const std::string cst = path("C.tvs");
+        const std::string caller = path("CU.tvs");
+        if (!fileExists(cst)) {
+            m_constant = "k";
+            m_files.write("C.tvs", laidOut(constantSheet(m_constant)));
+            controller().addFileToProject(cst, true);
+            m_files.write("CU.tvs", laidOut(R"(<quentafile version="1.0">
+   <schematic name="CU" width="480" height="200">
+      <editor gridsize="16" alignports="true" autovalue="false"/>
+      <binstance name="a" block="IntInput" x="32" y="56"/>
+      <binstance name="c1" block="Cst" x="144" y="48">
+         <constant name="k" value="5" show="true" x="24" y="8"/>
+      </binstance>
+      <binstance name="c2" block="Cst" x="144" y="128"/>
+      <binstance name="b" block="IntOutput" x="320" y="56"/>
+      <connection name="a" port1="a.o" port2="c1.x"/>
+      <connection name="a" port1="a.o" port2="c2.x"/>
+      <connection name="b" port1="c1.y" port2="b.i0"/>
+   </schematic>
+</quentafile>
+)"));
+            done = "C.tvs and CU.tvs written, ";
+        }
+        // C.tvs changes by hand: it is closed and out of the project meanwhile.
+        if (openSource(cst) != nullptr) {
+            m_saveAnswer = IDNO;
+            controller().openFile(cst);
+            trigger("FileClose1");
+        }
+        if (isMember(cst)) {
+            const std::set<std::string> removed = blocksOf(cst);
+            controller().removeFileFromProject(cst);
+            callsOfGoneBlocksAllowed(removed);
+        }
+        // CU.tvs: a closed member, left out, or open.
+        const int where = int(m_random() % 3);
+        if (where == 1 && isMember(caller)) {
+            if (openSource(caller) != nullptr) {
+                m_saveAnswer = coin(2) ? IDYES : IDNO;
+                controller().openFile(caller);
+                trigger("FileClose1");
+            }
+            controller().removeFileFromProject(caller);
+        } else if (where != 1 && !isMember(caller)) {
+            controller().addFileToProject(caller, true);
+        }
+        if (where == 0 && openSource(caller) != nullptr) {
+            m_saveAnswer = coin(2) ? IDYES : IDNO;
+            controller().openFile(caller);
+            trigger("FileClose1");
+        } else if (where == 2) {
+            controller().openFile(caller);
+        }
+        const std::string before = m_constant;
+        m_constant = m_constant != "k" ? (coin(4) ? "" : "k") : coin(2) ? "" : fresh("k");
+        m_files.write("C.tvs", laidOut(constantSheet(m_constant)));
+        controller().addFileToProject(cst, true);
+        cameIntoView(cst);
+        QApplication::processEvents();
+        done += "Cst's constant " + (before.empty() ? "(none)" : before) + " made " +
+                (m_constant.empty() ? "(none)" : m_constant) +
+                " by hand, C.tvs removed and added back, CU.tvs " +
+                (where == 0   ? "closed"
+                 : where == 1 ? "left out"
+                              : "open");
+
+        done += trigger("ProjectCompile1") ? ", Compile" : ", (no Compile)";
+        const bool wasRunning = controller().getSimulator().isRunning();
+        if (trigger("ProjectRunStep1")) {
+            done += ", Simulate";
+            const bool started = !wasRunning || notedBoxes().find("[Step: ") != std::string::npos;
+            if (std::string found =
+                    controller().getSimulator().isRunning() ? checkSimulatorTab(started) : checkNotStarted();
+                !found.empty()) {
+                return found;
+            }
+        }
+        // The value is the user's, whatever the block has.
+        if (currentText(caller).find(userValue) == std::string::npos) {
+            return "CU.tvs lost c1's k = 5:\n" + currentText(caller);
+        }
+        if (Schematic* sheet = openSheet(caller)) {
+            const BlockInstance* c1 = sheet->findBlockInstance("c1");
+            if (c1 == nullptr) {
+                return "CU.tvs's tab lost c1";
+            }
+            // Shown while the block has the constant, kept while it lacks it.
+            const Constant* k = c1->findConstant("k");
+            const std::vector<std::string> kept = c1->getKeptConstantNames();
+            const bool keptK = std::find(kept.begin(), kept.end(), "k") != kept.end();
+            if (c1->getBlock().findConstant("k") != nullptr ? k == nullptr || k->getValue() != "5" : !keptK) {
+                return "CU.tvs's tab shows c1's k as " +
+                       std::string(k == nullptr ? "(none)" : k->getValue()) + (keptK ? ", kept" : "");
+            }
+            if (!sheet->isModified() && schematicPart(readBinaryFile(caller)) != written(*sheet)) {
+                return "CU.tvs's tab, unmodified, is not its file:\n" + written(*sheet) + "\nfile:\n" +
+                       readBinaryFile(caller);
+            }
+        }
+        return "";
+    }
+
     std::string addOrRemoveMember() {
         std::vector<std::string> candidates;
         for (const char* name : {"K.tvs", "Extra.tvs"}) {
@@ -1456,8 +1610,35 @@ private:
                     return false;
                 }
             }
+            if (givesAValueToNoInput(file)) {
+                return false;
+            }
         }
         return true;
+    }
+    /// A sheet that keeps a value for a constant its block lacks binds the
+    /// input of that name, which Compile reports when the block has none.
+    bool givesAValueToNoInput(const std::string& file) {
+        if (Project::getExtension(file) != "tvs") {
+            return false;
+        }
+        const std::unique_ptr<XmlNode> root = parseXml(currentText(file));
+        const XmlElement* sheet = root->asElement()->getChildElement("schematic");
+        if (sheet == nullptr) {
+            return false;
+        }
+        for (const XmlElement* instance : sheet->getChildElements("binstance")) {
+            const std::shared_ptr<Block> block =
+                controller().getLibrary().findBlock(instance->getValue("@block"));
+            for (const XmlElement* constant : instance->getChildElements("constant")) {
+                const std::string name = constant->getValue("@name");
+                if (block != nullptr && block->findConstant(name) == nullptr &&
+                    block->findPort(name) == nullptr) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     /// `started`: the step started the simulation, so its tab is in front.
@@ -1677,6 +1858,8 @@ private:
     std::set<std::pair<std::string, std::string>> m_unknownBefore;
     std::map<std::string, SheetNames> m_expectedNames;
     Rename m_lastRename;
+    /// The name of block Cst's constant in C.tvs ("" for none).
+    std::string m_constant;
     int m_saveAnswer = 0;
     int m_names = 0;
     /// The file that began with a byte-order mark.
