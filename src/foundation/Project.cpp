@@ -169,8 +169,8 @@ void Project::renameFile(const std::string& oldPath, const std::string& newPath)
         if (target == m_files.end() || *target != newPath) {
             m_files.insert(target, newPath);
         }
-        // The file moved holds the same nodes: a member it replaced was
-        // compiled before it, and is gone now.
+        // The note goes with the file's nodes; a member the file was saved
+        // over is gone, and its note with it.
         m_leftOut.erase(newPath);
         if (m_leftOut.erase(oldPath) != 0) {
             m_leftOut.insert(newPath);
