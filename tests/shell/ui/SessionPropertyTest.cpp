@@ -60,6 +60,7 @@
 #include "foundation/TextSource.h"
 #include "foundation/Xml.h"
 #include "library/Block.h"
+#include "library/Graphic.h"
 #include "library/Port.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
@@ -1240,9 +1241,20 @@ private:
         QApplication::processEvents();
         const Source* source = openSource(file);
         const bool compiled = source != nullptr && !source->needsCompile();
+        done = "tab " + fileNameOf(file);
+        if (const Schematic* sheet = openSheet(file); sheet != nullptr && compiled && coin(2)) {
+            // A text drawn into the sheet's symbol, as Edit Symbol draws one.
+            const std::shared_ptr<Block> block = controller().getLibrary().findBlock(sheet->getName());
+            if (block != nullptr && controller().getLibrary().getBlockPath(block->getName()) == file) {
+                const std::unique_ptr<XmlNode> text =
+                    parseXml(R"(<graphic class="text" x="4" y="4" height="10" s="drawn"/>)");
+                block->addGraphic(Graphic::fromXml(*text->asElement()));
+                done += ", draw a text into its symbol";
+            }
+        }
         const std::map<std::string, std::string> before = blockTexts(file);
         const std::set<std::string> removed = blocksOf(file);
-        done = "tab " + fileNameOf(file) + ", Remove File";
+        done += ", Remove File";
         if (!trigger("ProjectRemoveFile1")) {
             done += " (not offered)";
             return "";
