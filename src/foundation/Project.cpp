@@ -87,6 +87,7 @@ void Project::clear() {
     m_byteOrderMark = false;
     m_filename.clear();
     m_files.clear();
+    m_leftOut.clear();
     m_simulatorTopLevelNode.clear();
     m_codegenTopLevelNode.clear();
     m_codeGenerator.clear();
@@ -156,6 +157,7 @@ void Project::removeFile(const std::string& path) {
         return;
     }
     m_files.erase(place);
+    m_leftOut.erase(path);
     setModified();
 }
 
@@ -166,6 +168,12 @@ void Project::renameFile(const std::string& oldPath, const std::string& newPath)
         auto target = std::lower_bound(m_files.begin(), m_files.end(), newPath);
         if (target == m_files.end() || *target != newPath) {
             m_files.insert(target, newPath);
+        }
+        // The note goes with the file's nodes; a member the file was saved
+        // over is gone, and its note with it.
+        m_leftOut.erase(newPath);
+        if (m_leftOut.erase(oldPath) != 0) {
+            m_leftOut.insert(newPath);
         }
     }
     setModified();
@@ -180,6 +188,18 @@ void Project::nodeRemoved(const std::string& name) {
         m_codegenTopLevelNode.clear();
         setModified();
     }
+}
+
+void Project::setLeftOut(const std::string& path, bool leftOut) {
+    if (!leftOut) {
+        m_leftOut.erase(path);
+    } else if (containsFile(path)) {
+        m_leftOut.insert(path);
+    }
+}
+
+bool Project::isLeftOut(const std::string& path) const {
+    return m_leftOut.count(path) != 0;
 }
 
 const std::string& Project::getFile(int i) const {
@@ -236,6 +256,9 @@ void Project::read(const XmlElement& element, const std::string& path) {
             // An empty name would make the project folder itself a member.
             const std::string name = file->getValue("@filename");
             if (std::string member = name.empty() ? name : memberPath(name, m_directory); !member.empty()) {
+                if (file->getValue("@leftout") == "true") {
+                    m_leftOut.insert(member);
+                }
                 m_files.push_back(std::move(member));
             }
         }
@@ -274,7 +297,8 @@ void Project::write(std::ostream& out, const std::string& indent, const std::str
     const std::string inner = indent + "   ";
     out << indent << "<project>\n";
     for (const std::string& file : m_files) {
-        out << inner << "<file" << attribute("filename", storedPath(file, folder)) << "/>\n";
+        out << inner << "<file" << attribute("filename", storedPath(file, folder))
+            << (isLeftOut(file) ? " leftout=\"true\"" : "") << "/>\n";
     }
     out << inner << "<simulator" << attribute("toplevelnode", m_simulatorTopLevelNode)
         << attribute("sampletime", toString(m_sampleTime)) << "/>\n";

@@ -18,6 +18,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,13 @@ public:
     void renameFile(const std::string& oldPath, const std::string& newPath);
     /// Forgets a removed node where it was a top-level node.
     void nodeRemoved(const std::string& name);
+    /// Notes whether a member's node was left out as another member's block
+    /// bears its name (a file a Save As left behind, added back): such a
+    /// member is compiled after the others when the project opens, so that the
+    /// block stays with the file the renames since then reached. Stored with
+    /// the member (`leftout="true"`); no mark, as the member's addition made one.
+    void setLeftOut(const std::string& path, bool leftOut);
+    bool isLeftOut(const std::string& path) const;
 
     const std::string& getFilename() const { return m_filename; }
     const std::string& getDirectory() const { return m_directory; }
@@ -122,6 +130,8 @@ private:
     std::string m_directory;
     /// Sorted by byte order, no duplicates.
     std::vector<std::string> m_files;
+    /// The members of `m_files` noted by `setLeftOut`.
+    std::set<std::string> m_leftOut;
     std::string m_simulatorTopLevelNode;
     float m_sampleTime = defaultSampleTime;
     std::string m_codeGenerator;

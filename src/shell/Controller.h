@@ -314,7 +314,11 @@ private:
     /// The blocks the file defines leave the library, the compiler (their
     /// callers' calls name nothing then) and the project's top-level nodes;
     /// so does its compiled unit. Their names are appended to `removedNodes`.
+    /// An open sheet of the file takes its own block back (its drawn symbol).
     void dropBlocksOfFile(const std::string& path, std::vector<std::string>& removedNodes);
+    /// After a member's compile: notes in the project whether the compile
+    /// left a node of it out (`Project::setLeftOut`).
+    void noteLeftOutNodes(const std::string& path, const CompilationUnit* unit);
     /// loadOptionsFile; a file it refuses is set aside before the error leaves.
     bool loadOptions();
     /// Registers the nodes of a compiled unit as user blocks defined in

@@ -209,6 +209,8 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
         if (!askBlockName("Block " + name + " already exists in the library: it is defined in " + *holder +
                               ".|Enter a new name for the block defined in " + path,
                           name)) {
+            // The name stays with the other file, also once the project opens again.
+            m_project.setLeftOut(path, true);
             return CompileOutcome::Cancelled;
         }
     }
@@ -224,6 +226,7 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
     Log::note("Compiling " + fileNameOf(path));
     const uint32_t errorsBefore = m_compiler.getMessages().errorCount();
     CompilationUnit* unit = m_compiler.compileSource(source);
+    noteLeftOutNodes(path, unit);
     reportUnknownBlocks(*source, m_library, unit, m_compiler.getMessages());
     const bool clean = m_compiler.getMessages().errorCount() == errorsBefore;
     showCompilerMessages();

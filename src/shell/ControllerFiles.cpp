@@ -115,13 +115,16 @@ bool Controller::openProject(const std::string& path) {
     }
     recoverRenames(members);
     reloadLibrary();
-    for (int i = 0; i < m_project.getFileCount();) {
-        const std::string file = m_project.getFile(i);
+    // A member whose node was left out, as another member's block bore its
+    // name, comes last: the block stays with the file that defined it, which
+    // every rename since reached, not with the file that sorts first.
+    std::stable_partition(members.begin(), members.end(),
+                          [this](const std::string& file) { return !m_project.isLeftOut(file); });
+    for (const std::string& file : members) {
         if (isSpecialFile(file)) {
             // A FIFO or device is never read (it could block or never end); the
             // member stays, so that saving the project keeps what the user listed.
             Log::error(file + " is not a regular file and was not read.");
-            ++i;
             continue;
         }
         if (!fileExists(file)) {
@@ -138,7 +141,6 @@ bool Controller::openProject(const std::string& path) {
         } else if (Project::getExtension(file) == "csv") {
             m_simulator.addModelFile(file);
         }
-        ++i;
     }
     view().updateProjectTree();
     view().updateBlocksTree();
@@ -163,6 +165,7 @@ bool Controller::compileFile(const std::string& path) {
     CompilationUnit* unit = m_compiler.compileFile(path);
     const bool clean = m_compiler.getMessages().errorCount() == errorsBefore;
     showCompilerMessages();
+    noteLeftOutNodes(path, unit);
     if (unit == nullptr || unit->nodes.empty()) {
         return false;
     }

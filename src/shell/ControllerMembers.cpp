@@ -5,6 +5,7 @@
 #include "foundation/Text.h"
 #include "foundation/Xml.h"
 #include "platform/Dialogs.h"
+#include "schematic/Schematic.h"
 #include "shell/Controller.h"
 #include "shell/MainView.h"
 
@@ -64,8 +65,20 @@ bool Controller::removeFileFromProject(const std::string& name) {
 void Controller::dropBlocksOfFile(const std::string& path, std::vector<std::string>& removedNodes) {
     Library::BlockList blocks;
     m_library.getBlocksOfFile(path, blocks);
+    // An open tab of the file keeps the block drawn in it, as a sheet read
+    // while its block is out of the library does: saved, the file keeps its
+    // symbol, and added back, the file's block is that drawing again, not
+    // one made from its compiled node.
+    Source* open = nullptr;
+    if (const int slot = slotOfSource(path); slot != 0) {
+        open = m_documents[std::size_t(slot)].source.get();
+    }
     for (const std::shared_ptr<Block>& block : blocks) {
         const std::string blockName = block->getName();
+        if (open != nullptr && !open->getBlock() && open->getName() == blockName &&
+            dynamic_cast<Schematic*>(open) != nullptr) {
+            open->setBlock(block);
+        }
         m_library.remove(blockName);
         view().updateBlocksTree();
         blockChanged(nullptr);
@@ -76,6 +89,12 @@ void Controller::dropBlocksOfFile(const std::string& path, std::vector<std::stri
         }
     }
     m_compiler.removeUnit(path);
+}
+
+void Controller::noteLeftOutNodes(const std::string& path, const CompilationUnit* unit) {
+    if (unit != nullptr) {
+        m_project.setLeftOut(path, !unit->leftOut.empty());
+    }
 }
 
 void Controller::writeMembersToProjectFile(const std::function<void(Project&)>& change,

@@ -233,6 +233,44 @@ TEST(Project, FileListStaysSortedWithoutDuplicates) {
     EXPECT_TRUE(project.isModified());
 }
 
+TEST(Project, AMemberWhoseNodeWasLeftOutIsNotedWithItThroughRenamesAndFiles) {
+    Project project;
+    readProject(project,
+                R"(<project><file filename="a.tvs" leftout="true"/><file filename="b.tvs"/>)"
+                R"(<file filename="c.tvs" leftout="false"/></project>)",
+                "/p/demo.tvp");
+    EXPECT_TRUE(project.isLeftOut("/p/a.tvs"));
+    EXPECT_FALSE(project.isLeftOut("/p/b.tvs"));
+    EXPECT_FALSE(project.isLeftOut("/p/c.tvs"));
+    // Noting marks nothing; a file that is no member is never noted.
+    project.setLeftOut("/p/b.tvs", true);
+    project.setLeftOut("/p/other.tvs", true);
+    EXPECT_FALSE(project.isModified());
+    EXPECT_FALSE(project.isLeftOut("/p/other.tvs"));
+    EXPECT_EQ(written(project), "   <project>\n"
+                                "      <file filename=\"a.tvs\" leftout=\"true\"/>\n"
+                                "      <file filename=\"b.tvs\" leftout=\"true\"/>\n"
+                                "      <file filename=\"c.tvs\"/>\n"
+                                "      <simulator toplevelnode=\"\" sampletime=\"0.001\"/>\n"
+                                "      <codegen generator=\"\" toplevelnode=\"\" postgeneratecommand=\"\">\n"
+                                "      </codegen>\n"
+                                "   </project>\n");
+    // The note follows a member's new name; one saved onto a noted member
+    // replaced it, and its note with it; a member removed and added again
+    // is noted anew.
+    project.renameFile("/p/a.tvs", "/p/d.tvs");
+    EXPECT_TRUE(project.isLeftOut("/p/d.tvs"));
+    EXPECT_FALSE(project.isLeftOut("/p/a.tvs"));
+    project.renameFile("/p/c.tvs", "/p/b.tvs");
+    EXPECT_FALSE(project.isLeftOut("/p/b.tvs"));
+    project.removeFile("/p/d.tvs");
+    project.addFile("/p/d.tvs");
+    EXPECT_FALSE(project.isLeftOut("/p/d.tvs"));
+    project.setLeftOut("/p/d.tvs", true);
+    project.setLeftOut("/p/d.tvs", false);
+    EXPECT_FALSE(project.isLeftOut("/p/d.tvs"));
+}
+
 TEST(Project, SettersMarkOnlyOnChange) {
     Project project;
     project.setFilename("/p/demo.tvp");

@@ -11,6 +11,7 @@
 
 #include "foundation/Files.h"
 #include "foundation/Source.h"
+#include "library/Block.h"
 #include "schematic/BlockInstance.h"
 #include "schematic/Connection.h"
 #include "schematic/PortInstance.h"
@@ -57,6 +58,17 @@ protected:
         std::ostringstream out;
         sheet.writeDocument(out, "   ");
         return out.str();
+    }
+    /// The project file as one written before it noted the members whose
+    /// node was left out: the member listed first keeps a shared name.
+    void forgetLeftOutNotes() {
+        std::string text = readTextFile(files.path("p.tvp"));
+        const std::string note = " leftout=\"true\"";
+        ASSERT_NE(text.find(note), std::string::npos) << text;
+        for (std::size_t at = text.find(note); at != std::string::npos; at = text.find(note)) {
+            text.erase(at, note.size());
+        }
+        files.write("p.tvp", text);
     }
     std::string unusedBlocks() {
         form.messagePane()->clear();
@@ -334,8 +346,15 @@ TEST_F(MemberFilesTest, APortOfAMemberWhoseOwnBlockIsLeftOutIsItsOwn) {
     dialogs.answerButton(IDYES);
     menu("File", "Close All");
 
-    // Opened again, the members compile in their order: Inner.tvs defines
-    // Inner now, and the node of Mid.tvs is the one left out.
+    // Opened again, Mid.tvs, which the rename reached, keeps Inner.
+    openWithMenu("p.tvp");
+    ASSERT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Mid.tvs"));
+    menu("File", "Close All");
+
+    // Listed by a project file that does not say which node was left out,
+    // the members compile in their order: Inner.tvs defines Inner now, and
+    // the node of Mid.tvs is the one left out.
+    forgetLeftOutNotes();
     form.messagePane()->clear();
     openWithMenu("p.tvp");
     ASSERT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Inner.tvs"));
@@ -392,14 +411,22 @@ TEST_F(MemberFilesTest, APortRenameReachesTheMemberWhoseOwnNodeOfThatNameIsLeftO
     dialogs.answerButton(IDYES);
     menu("File", "Close All");
 
-    // Opened again, Mid.tvs is listed first and keeps the name: Top's wire
-    // still ends on a port of Mid.
-    EXPECT_EQ(simulatesWhenOpenedAgain(), "");
-    EXPECT_EQ(controller().getLibrary().getBlockPath("Mid"), files.path("Mid.tvs"));
-    openWithMenu("Top.tvs");
-    const auto& top = dynamic_cast<Schematic&>(*openSource("Top.tvs"));
-    EXPECT_EQ(top.getConnections().size(), 4u);
-    EXPECT_FALSE(top.isModified());
+    // Opened again, Nid.tvs keeps the name, as its node was not the one left
+    // out; from a project file that does not say so, Mid.tvs, listed first,
+    // keeps it. Either way Top's wire still ends on a port of Mid.
+    for (const bool noted : {true, false}) {
+        SCOPED_TRACE(noted ? "the node left out noted" : "listed first");
+        if (!noted) {
+            menu("File", "Close All");
+            forgetLeftOutNotes();
+        }
+        EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+        EXPECT_EQ(controller().getLibrary().getBlockPath("Mid"), files.path(noted ? "Nid.tvs" : "Mid.tvs"));
+        openWithMenu("Top.tvs");
+        const auto& top = dynamic_cast<Schematic&>(*openSource("Top.tvs"));
+        EXPECT_EQ(top.getConnections().size(), 4u);
+        EXPECT_FALSE(top.isModified());
+    }
 }
 
 TEST_F(MemberFilesTest, APortRenamedInASheetOpenAloneThatNothingCallsRenamesItsDrawnSymbol) {
@@ -517,4 +544,137 @@ TEST_F(MemberFilesTest, AStaleCallerAddedBackKeepsItsWireToAPortItsBlockLostThro
     EXPECT_EQ(speed->getPort2()->getName(), "u");
     EXPECT_FALSE(sheet->isModified());
     EXPECT_EQ(asSaved(*sheet) + "</quentafile>\n", readBack("Top.tvs"));
+}
+
+namespace {
+
+/// A block with a constant and a drawn symbol, and a caller that gives the
+/// constant a value of its own: what a removal and an addition must keep.
+const char* const gainSheet = R"(<quentafile version="1.0">
+   <block name="Gk" width="32" height="32">
+      <resize constrainprop="false" allow="true"/>
+      <instancename show="true" position="up"/>
+      <blockname show="false" position="down"/>
+      <portnames show="false" inside="false"/>
+      <graphic class="text" x="8" y="8" height="10" s="k*x" showalways="true"/>
+      <port name="x" type="int" x="0" y="16" kind="input" dir="left"/>
+      <port name="y" type="int" x="32" y="16" kind="output" dir="right"/>
+      <constant name="k" value="1" show="true" x="0" y="-12"/>
+   </block>
+   <schematic name="Gk" width="320" height="200">
+      <binstance name="x" block="IntInput" x="32" y="56"/>
+      <binstance name="g" block="Gain" x="112" y="48">
+         <constant name="gain" value="k" show="true" x="11" y="16"/>
+      </binstance>
+      <binstance name="y" block="IntOutput" x="200" y="56"/>
+      <connection name="x" port1="x.o" port2="g.i0"/>
+      <connection name="y" port1="g.o" port2="y.i0"/>
+   </schematic>
+</quentafile>
+)";
+
+const char* const gainCaller = R"(<quentafile version="1.0">
+   <schematic name="Top" width="480" height="240">
+      <binstance name="speed" block="IntInput" x="32" y="56"/>
+      <binstance name="g1" block="Gk" x="144" y="48">
+         <constant name="k" value="5" show="true" x="0" y="-12"/>
+      </binstance>
+      <binstance name="i1" block="Inner" x="144" y="136"/>
+      <binstance name="total" block="IntOutput" x="320" y="56"/>
+      <binstance name="double" block="IntOutput" x="320" y="144"/>
+      <connection name="speed" port1="speed.o" port2="g1.x"/>
+      <connection name="speed" port1="speed.o" port2="i1.a"/>
+      <connection name="total" port1="g1.y" port2="total.i0"/>
+      <connection name="dbl" port1="i1.y" port2="double.i0"/>
+   </schematic>
+</quentafile>
+)";
+
+const char* const gainProject = R"(<quentafile version="1.0">
+   <project>
+      <file filename="Gk.tvs"/>
+      <file filename="Inner.tvs"/>
+      <file filename="Top.tvs"/>
+      <simulator toplevelnode="Top" sampletime="0.01"/>
+   </project>
+</quentafile>
+)";
+
+} // namespace
+
+TEST_F(MemberFilesTest, AMemberRemovedWithItsTabOpenAndAddedBackKeepsItsDrawnBlock) {
+    enum class Then { RenameAPort, CompileIt };
+    struct Case {
+        const char* what;
+        bool tabOpenAtAdd;
+        Then then;
+    };
+    const Case cases[] = {
+        {"tab closed, a port renamed", false, Then::RenameAPort},
+        {"tab open, a port renamed", true, Then::RenameAPort},
+        {"tab open, compiled", true, Then::CompileIt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.write("Gk.tvs", gainSheet);
+        files.write("Top.tvs", gainCaller);
+        files.write("Inner.tvs", innerSheet);
+        files.write("g.tvp", gainProject);
+        openWithMenu("g.tvp");
+        openWithMenu("Gk.tvs");
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        menu("Project", "Remove File...");
+        ASSERT_FALSE(libraryHas("Gk"));
+        // Out of the project, the tab saves its drawing with it.
+        auto& sheet = dynamic_cast<Schematic&>(*openSource("Gk.tvs"));
+        sheet.findBlockInstance("g")->setSelected(true);
+        sheet.moveSelection(16, 0);
+        sheet.endGesture();
+        sheet.clearSelection();
+        menu("File", "Save");
+        EXPECT_NE(readTextFile(files.path("Gk.tvs")).find(R"(s="k*x")"), std::string::npos)
+            << readTextFile(files.path("Gk.tvs"));
+        if (!c.tabOpenAtAdd) {
+            menu("File", "Close");
+        }
+        addFilesWithMenu("Gk.tvs");
+        ASSERT_TRUE(libraryHas("Gk"));
+        if (c.then == Then::RenameAPort) {
+            renameInProperties("Inner.tvs", "a", "q");
+            ASSERT_NE(readTextFile(files.path("Top.tvs")).find("i1.q"), std::string::npos)
+                << "Top.tvs rewritten";
+        } else {
+            openWithMenu("Gk.tvs");
+            menu("Project", "Compile");
+        }
+        const std::shared_ptr<Block> block = controller().getLibrary().findBlock("Gk");
+        ASSERT_NE(block, nullptr);
+        EXPECT_NE(block->findConstant("k"), nullptr);
+        // The block's own file and its caller keep what the user gave them.
+        openWithMenu("Gk.tvs");
+        auto& again = dynamic_cast<Schematic&>(*openSource("Gk.tvs"));
+        again.findBlockInstance("g")->setSelected(true);
+        again.moveSelection(-16, 0);
+        again.endGesture();
+        again.clearSelection();
+        menu("File", "Save");
+        const std::string gk = readTextFile(files.path("Gk.tvs"));
+        EXPECT_NE(gk.find(R"(s="k*x")"), std::string::npos) << gk;
+        EXPECT_NE(gk.find(R"(<constant name="k" value="1")"), std::string::npos) << gk;
+        openWithMenu("Top.tvs");
+        auto& top = dynamic_cast<Schematic&>(*openSource("Top.tvs"));
+        EXPECT_FALSE(top.isModified());
+        top.findBlockInstance("total")->setSelected(true);
+        top.moveSelection(0, 16);
+        top.endGesture();
+        top.clearSelection();
+        menu("File", "Save");
+        const std::string caller = readTextFile(files.path("Top.tvs"));
+        EXPECT_NE(caller.find(R"(<constant name="k" value="5")"), std::string::npos) << caller;
+        dialogs.clear();
+        dialogs.answerButton(IDYES);
+        menu("File", "Close All");
+        ASSERT_TRUE(controller().closeProject());
+    }
 }

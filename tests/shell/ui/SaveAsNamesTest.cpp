@@ -4,9 +4,11 @@
 // the save questions are answered, the files on disk agree. A project saved
 // under a new name is listed in Open Recent.
 
+#include "ModalDialogs.h"
 #include "NestedProjectWindow.h"
 
 #include "foundation/Files.h"
+#include "foundation/Source.h"
 #include "schematic/Schematic.h"
 #include "shell/ui/TMessagePane.h"
 
@@ -35,6 +37,10 @@ TEST_F(SaveAsNamesTest, ARenameAfterASaveAsChangesTheCopyAndNeverTheFileLeftBehi
         const char* copyHolds;       ///< what the copy on disk holds after the rename
         const char* usagesOf;        ///< the file whose Find Usages is counted
         const char* usages;          ///< its count line
+        /// The file left behind is added back after the rename: the copy,
+        /// which the rename reached, keeps the block when the project opens
+        /// again, also where the file left behind is listed first.
+        bool addedBack = false;
     };
     const Case cases[] = {
         {"Mid.tvs", "Copy.tvs", false, "Inner.tvs", "", "Kern", {"Copy.tvs", "one.lus"}, "block=\"Kern\"",
@@ -51,10 +57,13 @@ TEST_F(SaveAsNamesTest, ARenameAfterASaveAsChangesTheCopyAndNeverTheFileLeftBehi
          "Inner.tvs", "Found 4 usages of node Kern:"},
         {"Top.tvs", "Copy.tvs", true, "Mid.tvs", "", "Kern", {"Copy.tvs"}, "block=\"Kern\"", "Mid.tvs",
          "Found 1 usages of node Kern:"},
+        {"Inner.tvs", "Later.tvs", false, "Later.tvs", "a", "b", {"Mid.tvs", "one.lus"},
+         "<binstance name=\"b\"", "Later.tvs", "Found 4 usages of node Inner:", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.saved) + " saved as " + c.copy + (c.keptOpen ? ", kept open" : ", closed") +
-                     ", rename in " + c.sheet + " " + (*c.element != 0 ? c.element : "(block)"));
+                     ", rename in " + c.sheet + " " + (*c.element != 0 ? c.element : "(block)") +
+                     (c.addedBack ? ", added back" : ""));
         writeProject();
         openWithMenu("p.tvp");
         openWithMenu(c.saved);
@@ -90,11 +99,20 @@ TEST_F(SaveAsNamesTest, ARenameAfterASaveAsChangesTheCopyAndNeverTheFileLeftBehi
         const std::string compiled = form.messagePane()->toPlainText().toStdString();
         EXPECT_EQ(compiled.find("] "), std::string::npos) << compiled;
 
+        if (c.addedBack) {
+            whenFileDialogOpensChoose(c.saved);
+            menu("Project", "Add Files...");
+            ASSERT_TRUE(controller().getProject().containsFile(files.path(c.saved)));
+        }
         if (offered("FileSaveAll1")) {
             menu("File", "Save All");
         }
         EXPECT_EQ(disagreement(), "");
         EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+        if (c.addedBack) {
+            EXPECT_EQ(controller().getLibrary().getBlockPath(Source::nameFromPath(c.saved)),
+                      files.path(c.copy));
+        }
         EXPECT_TRUE(controller().closeProject());
     }
 }

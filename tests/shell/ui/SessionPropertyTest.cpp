@@ -7,7 +7,9 @@
 // opened again; a sheet opened alone; Compile, compiling the project,
 // Simulate, Reset, Generate; Find Usages; Undo and Redo; members added and
 // removed, members that others call among them, with their tab open or
-// closed, and files a Save As left behind added back). After every step:
+// closed, and files a Save As left behind added back; a member removed with
+// its tab open and added back at once, then compiled and simulated, which
+// gets its blocks back as they were). After every step:
 //   - every call in every member that the project file on disk lists names a
 //     block that such a member or the library defines, and every wire end
 //     names an instance of its file and, where the block is known, a port of
@@ -59,6 +61,7 @@
 #include "foundation/Xml.h"
 #include "library/Block.h"
 #include "library/Constant.h"
+#include "library/Graphic.h"
 #include "library/Port.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
@@ -687,25 +690,9 @@ private:
             }
             break;
         case 16:
-        case 17: {
-            const bool reset = coin(3);
-            done = reset ? "Reset Simulator" : "Simulate";
-            const bool expected = everyMemberCompiles();
-            const bool wasRunning = controller().getSimulator().isRunning();
-            if (trigger(reset ? "ProjectResetSimulator1" : "ProjectRunStep1")) {
-                // A start brings the tab to the front (the restart question is
-                // answered Yes); a step of a running simulation leaves the tabs be.
-                const bool started =
-                    reset || !wasRunning || notedBoxes().find("[Step: ") != std::string::npos;
-                // An open member whose block's name another file bears asks
-                // for a new name at its compile, which the session declines.
-                const bool declined = notedBoxes().find("[Name block: ") != std::string::npos;
-                found = expected && !declined ? checkSimulatorTab(started) : checkNotStarted();
-            } else {
-                done += " (not offered)";
-            }
+        case 17:
+            found = simulateFromMenu(coin(3), done);
             break;
-        }
         case 18:
             if (coin(2)) {
                 done = closeSimulatorTab();
@@ -736,7 +723,11 @@ private:
             break;
         default: {
             const auto kept = keptInstancesOfOpenSheets();
-            done = addOrRemoveMember();
+            if (coin(3)) {
+                found = removeWithTabOpenAndAddBack(done);
+            } else {
+                done = addOrRemoveMember();
+            }
             followKeptInstances(kept);
             break;
         }
@@ -745,6 +736,24 @@ private:
         followKeptInstances(keptBeforeStep, true);
         m_log.push_back(done + notedBoxes());
         return found;
+    }
+
+    /// Simulate (or Reset Simulator, `reset`) from the menu, appended to `done`.
+    std::string simulateFromMenu(bool reset, std::string& done) {
+        done += std::string(done.empty() ? "" : ", ") + (reset ? "Reset Simulator" : "Simulate");
+        const bool expected = everyMemberCompiles();
+        const bool wasRunning = controller().getSimulator().isRunning();
+        if (!trigger(reset ? "ProjectResetSimulator1" : "ProjectRunStep1")) {
+            done += " (not offered)";
+            return "";
+        }
+        // A start brings the tab to the front (the restart question is
+        // answered Yes); a step of a running simulation leaves the tabs be.
+        const bool started = reset || !wasRunning || notedBoxes().find("[Step: ") != std::string::npos;
+        // An open member whose block's name another file bears asks
+        // for a new name at its compile, which the session declines.
+        const bool declined = notedBoxes().find("[Name block: ") != std::string::npos;
+        return expected && !declined ? checkSimulatorTab(started) : checkNotStarted();
     }
 
     /// Brings a random open tab to the front; its description.
@@ -1362,6 +1371,80 @@ private:
         cameIntoView(file);
         return "add " + fileNameOf(file) + " to the project" +
                (m_leftBehind.count(fileNameOf(file)) != 0 ? " (a file Save As left behind)" : "");
+    }
+    /// Project > Remove File with a member's tab in front, the tab left
+    /// open, and the file added back at once; then Compile in its tab and
+    /// Simulate. Its blocks come back as they were (a sheet's drawn symbol
+    /// and constants), when its tab had nothing left to compile.
+    std::string removeWithTabOpenAndAddBack(std::string& done) {
+        std::vector<std::string> candidates;
+        for (const std::vector<std::string>* names : {&m_sheetFiles, &m_lustreFiles}) {
+            for (const std::string& name : *names) {
+                if (isMember(path(name)) && m_leftBehind.count(name) == 0 &&
+                    !definesATopLevelNode(path(name))) {
+                    candidates.push_back(name);
+                }
+            }
+        }
+        if (candidates.empty()) {
+            done = "(no member to remove and add back)";
+            return "";
+        }
+        const std::string file = path(pick(candidates));
+        controller().openFile(file);
+        QApplication::processEvents();
+        const Source* source = openSource(file);
+        const bool compiled = source != nullptr && !source->needsCompile();
+        done = "tab " + fileNameOf(file);
+        if (const Schematic* sheet = openSheet(file); sheet != nullptr && compiled && coin(2)) {
+            // A text drawn into the sheet's symbol, as Edit Symbol draws one.
+            const std::shared_ptr<Block> block = controller().getLibrary().findBlock(sheet->getName());
+            if (block != nullptr && controller().getLibrary().getBlockPath(block->getName()) == file) {
+                const std::unique_ptr<XmlNode> text =
+                    parseXml(R"(<graphic class="text" x="4" y="4" height="10" s="drawn"/>)");
+                block->addGraphic(Graphic::fromXml(*text->asElement()));
+                done += ", draw a text into its symbol";
+            }
+        }
+        const std::map<std::string, std::string> before = blockTexts(file);
+        const std::set<std::string> removed = blocksOf(file);
+        done += ", Remove File";
+        if (!trigger("ProjectRemoveFile1")) {
+            done += " (not offered)";
+            return "";
+        }
+        callsOfGoneBlocksAllowed(removed);
+        controller().addFileToProject(file, true);
+        QApplication::processEvents();
+        cameIntoView(file);
+        done += ", add it back with its tab open, Compile";
+        controller().openFile(file);
+        if (!trigger("ProjectCompile1")) {
+            done += " (not offered)";
+        }
+        const bool declined = notedBoxes().find("[Name block: ") != std::string::npos;
+        if (const std::map<std::string, std::string> after = blockTexts(file);
+            compiled && !declined && after != before) {
+            std::string text;
+            for (const auto& [name, xml] : before) {
+                text +=
+                    "\nbefore:\n" + xml + "after:\n" + (after.count(name) != 0 ? after.at(name) : "(none)\n");
+            }
+            return "the blocks of " + fileNameOf(file) + " came back changed:" + text;
+        }
+        return simulateFromMenu(false, done);
+    }
+    /// The library's blocks from `file`, each as its XML.
+    std::map<std::string, std::string> blockTexts(const std::string& file) {
+        Library::BlockList blocks;
+        controller().getLibrary().getBlocksOfFile(file, blocks);
+        std::map<std::string, std::string> texts;
+        for (const std::shared_ptr<Block>& block : blocks) {
+            std::ostringstream out;
+            block->writeXml(out, "");
+            texts[block->getName()] = out.str();
+        }
+        return texts;
     }
     /// The names of each open sheet's kept instances.
     std::map<std::string, std::set<std::string>> keptInstancesOfOpenSheets() {
