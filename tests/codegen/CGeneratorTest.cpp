@@ -571,6 +571,78 @@ TEST(CGenerator, LongJavaBlocksAreWrittenAsPartClasses) {
     EXPECT_EQ(text.substr(text.size() - calls.size()), calls);
 }
 
+// Each name is a constant of the class that holds it, and a class holds at
+// most 65,535: a template that asks for it gets the names of a large node in
+// classes of their own, and every other template gets them at its keys.
+TEST(CGenerator, JavaNamesGoIntoClassesOfTheirOwnWhereTheTemplateAsks) {
+    const std::string declarations = "%JAVA_DECLARATIONS%\n";
+    const std::string names = "@N({\n"
+                              "    \"%BOOL_NAMES%\",\n"
+                              "    \"%INT_NAMES%\",\n"
+                              "    \"%REAL_NAMES%\",\n"
+                              "})\n"
+                              "%IF_JAVA_NAMES_IN_ONE_CLASS%one class\n";
+    const std::string inParts = "%IF_JAVA_NAMES_IN_PARTS%in parts\n";
+    const std::string allNames =
+        "@N({\n    \"c\",\n    \"n\",\n    \"x\",\n    \"y\",\n    \"Value1_o\",\n})\n"
+        "one class\n";
+    const std::string nameClasses =
+        "// The signals' names in parts: a class holds at most 65,535 constants.\n"
+        "@java.lang.annotation.Retention(java.lang.annotation.RetentionPolicy.RUNTIME)\n"
+        "@interface QuentaNamePart {\n"
+        "    String[] value();\n"
+        "}\n"
+        "@QuentaNamePart({\n"
+        "    \"c\",\n"
+        "    \"n\",\n"
+        "    \"x\",\n"
+        "})\n"
+        "static final class QuentaNames1 {\n"
+        "}\n"
+        "@QuentaNamePart({\n"
+        "    \"y\",\n"
+        "    \"Value1_o\",\n"
+        "})\n"
+        "static final class QuentaNames2 {\n"
+        "}\n"
+        "static final class QuentaNames {\n"
+        "    static String[] all() {\n"
+        "        java.util.ArrayList<String> names = new java.util.ArrayList<>();\n"
+        "        for (Class<?> part : new Class<?>[] {QuentaNames1.class, QuentaNames2.class}) {\n"
+        "            java.util.Collections.addAll(names, part.getAnnotation(QuentaNamePart.class).value());\n"
+        "        }\n"
+        "        return names.toArray(new String[0]);\n"
+        "    }\n"
+        "}\n"
+        "@N({\n"
+        "})\n"
+        "in parts\n";
+    struct Case {
+        const char* label;
+        std::size_t namesPerClass;
+        bool java;
+        std::string templateText;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"three a class", 3, true, declarations + names + inParts, nameClasses},
+        {"all five fit", 5, true, declarations + names + inParts, "\n" + allNames},
+        {"C syntax", 3, false, declarations + names + inParts, "\n" + allNames},
+        {"no declarations", 3, true, names + inParts, allNames},
+        {"not asked", 3, true, declarations + names, "\n" + allNames},
+    };
+    GeneratorRun run("node t(c : bool, n : int, x : real) returns (y : real); let y = x + 1.0; tel\n");
+    ASSERT_EQ(run.compileMessages(), Lines{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CGenerator::PartLimits limits;
+        limits.javaNamesPerClass = c.namesPerClass;
+        run.generator().setPartLimits(limits);
+        run.settings({{"javasyntax", c.java ? "true" : "false"}, {"generatecomments", "false"}});
+        EXPECT_EQ(run.run("t", c.templateText), c.expected);
+    }
+}
+
 TEST(CGenerator, AnOrderingErrorStillNamesAMissingTemplateButARecursionDoesNot) {
     GeneratorRun run(R"(
 node loop(x : int) returns (y : int); var a : int; let a = y + x; y = a; tel

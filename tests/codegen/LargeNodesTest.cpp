@@ -5,6 +5,8 @@
 
 #include "BackToBack.h"
 #include "CodegenFixture.h"
+#include "MixedProgram.h"
+#include "simulation/WideChain.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +60,38 @@ struct LargeProgram {
     std::string name;
     std::string lustre;
     Ranges ranges;
+    CGenerator::PartLimits limits = {};
 };
 
+/// Limits that split a node of a few hundred equations as a large one is
+/// split: statements into parts and classes, names into classes.
+CGenerator::PartLimits lowLimits() {
+    CGenerator::PartLimits limits;
+    limits.javaPartThreshold = 40;
+    limits.javaPartStatements = 10;
+    limits.javaPartsPerClass = 3;
+    limits.javaNamesPerClass = 100;
+    return limits;
+}
+
+/// With QUENTA_LARGE_NODES set, also the models users reach that take the
+/// compilers minutes: a mixed node of 25,000 equations (190,000 signals)
+/// and a chain of 100,000 (200,000 signals, a constant each).
 const std::vector<LargeProgram>& largePrograms() {
-    static const std::vector<LargeProgram> programs = {
-        {"chain1400", chainProgram("chain1400", 1400), {{"n", {-20, 20}}, {"x", {-10, 10}}}},
-        {"chain10000", chainProgram("chain10000", 10000), {{"n", {-20, 20}}, {"x", {-10, 10}}}},
-        {"branches5000", branchChainProgram("branches5000", 5000), {{"n", {-5, 5005}}}},
-    };
+    static const std::vector<LargeProgram> programs = [] {
+        std::vector<LargeProgram> list = {
+            {"chain1400", chainProgram("chain1400", 1400), {{"n", {-20, 20}}, {"x", {-10, 10}}}},
+            {"chain10000", chainProgram("chain10000", 10000), {{"n", {-20, 20}}, {"x", {-10, 10}}}},
+            {"branches5000", branchChainProgram("branches5000", 5000), {{"n", {-5, 5005}}}},
+            {"mixed300", mixedProgram("mixed300", 300), {{"n", {-20, 20}}, {"x", {-10, 10}}}, lowLimits()},
+        };
+        if (std::getenv("QUENTA_LARGE_NODES")) {
+            list.push_back(
+                {"mixed25000", mixedProgram("mixed25000", 25000), {{"n", {-20, 20}}, {"x", {-10, 10}}}});
+            list.push_back({"chain", wideChain(100000), {{"x", {-10, 10}}}});
+        }
+        return list;
+    }();
     return programs;
 }
 
@@ -118,8 +144,8 @@ protected:
             }
             ASSERT_EQ(prepared.expected.size(), std::size_t(instants));
             CompilerMessages messages;
-            sources.push_back(
-                generateSource(language, *prepared.top, folder + largePrograms()[n].name + "/", messages));
+            sources.push_back(generateSource(language, *prepared.top, folder + program.name + "/", messages,
+                                             program.limits));
             ASSERT_FALSE(sources.back().empty()) << ::testing::PrintToString(messageLines(messages));
             inputs.push_back(prepared.inputs);
         }
@@ -153,7 +179,8 @@ protected:
 std::unique_ptr<SuiteFolder> LargeNodes::s_folder;
 std::vector<LargeNodes::Prepared> LargeNodes::s_prepared;
 
-// A Java method holds at most 64 KB of code: the statements go into parts.
+// A Java method holds at most 64 KB of code and a class 65,535 constants:
+// statements and names go into parts.
 TEST_F(LargeNodes, GeneratedJavaBuildsAndComputesWhatTheSimulatorComputes) {
     compare(javaLanguage);
 }
