@@ -24,6 +24,8 @@ constexpr TemplateMessageIds cMessageIds{MessageId::TemplateOpenFailed, MessageI
 
 constexpr const char* javaDeclarationsKey = "%JAVA_DECLARATIONS%";
 constexpr const char* javaNamesInPartsKey = "%IF_JAVA_NAMES_IN_PARTS%";
+constexpr const char* cDeclarationsKey = "%C_DECLARATIONS%";
+constexpr const char* cppDeclarationsKey = "%CPLUSPLUS_DECLARATIONS%";
 
 /// Statements shorter than this are padded so that their comments line up.
 constexpr std::size_t commentColumn = 25;
@@ -155,7 +157,10 @@ bool CGenerator::generate(Node& top, CompilerMessages& messages) {
         return false;
     }
     m_partForm =
-        m_settings.javaSyntax && run.holdsKey(javaDeclarationsKey) ? PartForm::JavaClasses : PartForm::None;
+        m_settings.javaSyntax && run.holdsKey(javaDeclarationsKey) ? PartForm::JavaClasses
+        : !m_settings.javaSyntax && (run.holdsKey(cDeclarationsKey) || run.holdsKey(cppDeclarationsKey))
+            ? PartForm::CFunctions
+            : PartForm::None;
     m_javaNameParts = m_partForm == PartForm::JavaClasses && run.holdsKey(javaNamesInPartsKey) &&
                       flat->getVariableCount() > m_limits.javaNamesPerClass;
     m_partsWritten = false;
@@ -246,10 +251,19 @@ TemplateKeyTable CGenerator::buildKeys(Node& flat) {
     // The state update has as many statements as the initial block.
     if (m_javaNameParts || partMethodCount(flat, StatementBlock::Initial) > 0 ||
         partMethodCount(flat, StatementBlock::OutputUpdate) > 0) {
-        keys[javaDeclarationsKey] = TemplateKey::blockOf(
-            [this, &flat](std::string& output, const std::string& line, std::size_t position) {
-                writeJavaParts(flat, output, line, position);
-            });
+        if (m_partForm == PartForm::JavaClasses) {
+            keys[javaDeclarationsKey] = TemplateKey::blockOf(
+                [this, &flat](std::string& output, const std::string& line, std::size_t position) {
+                    writeJavaParts(flat, output, line, position);
+                });
+        } else {
+            for (const char* key : {cDeclarationsKey, cppDeclarationsKey}) {
+                keys[key] = TemplateKey::blockOf(
+                    [this, &flat](std::string& output, const std::string& line, std::size_t position) {
+                        writeCParts(flat, output, line, position);
+                    });
+            }
+        }
     }
     return keys;
 }
@@ -386,6 +400,9 @@ std::size_t CGenerator::partMethodCount(Node& flat, StatementBlock block) const 
     if (m_partForm == PartForm::JavaClasses && statements > m_limits.javaPartThreshold) {
         return (statements + m_limits.javaPartStatements - 1) / m_limits.javaPartStatements;
     }
+    if (m_partForm == PartForm::CFunctions && statements > m_limits.cPartThreshold) {
+        return (statements + m_limits.cPartStatements - 1) / m_limits.cPartStatements;
+    }
     return 0;
 }
 
@@ -394,6 +411,12 @@ namespace {
 /// The part classes' names by block, before their number.
 std::string partClassName(int block, std::size_t number) {
     static const char* const names[] = {"QuentaInitial", "QuentaOutputUpdate", "QuentaStateUpdate"};
+    return names[block] + std::to_string(number);
+}
+
+/// The C part functions' names by block, before their number.
+std::string partFunctionName(int block, std::size_t number) {
+    static const char* const names[] = {"quentaInitial", "quentaOutputUpdate", "quentaStateUpdate"};
     return names[block] + std::to_string(number);
 }
 
@@ -406,6 +429,13 @@ void CGenerator::writeStatementBlock(Node& flat, StatementBlock block, std::stri
     const std::size_t methods = partMethodCount(flat, block);
     if (methods == 0) {
         forEachItem(flat, block, [&](const std::string& item) { writeBlockLine(output, line, position, item); });
+        return;
+    }
+    if (m_partForm == PartForm::CFunctions) {
+        const std::string arguments = "(" + cArrays(flat, false) + ");";
+        for (std::size_t n = 1; n <= methods; ++n) {
+            writeBlockLine(output, line, position, partFunctionName(int(block), n) + arguments);
+        }
         return;
     }
     for (std::size_t n = 0; n * m_limits.javaPartsPerClass < methods; ++n) {
@@ -468,6 +498,68 @@ void CGenerator::writeJavaParts(Node& flat, std::string& output, const std::stri
     }
     if (m_javaNameParts) {
         writeJavaNameParts(flat, write);
+    }
+}
+
+std::string CGenerator::cArrays(Node& flat, bool declared) const {
+    std::string arrays;
+    for (const TypeColumn& column : typeColumns) {
+        if (flat.countVariables(std::string(scalarTypeName(column.type)), allVariableKinds) == 0) {
+            continue; // the template declares no array for it
+        }
+        static const char* const declarations[] = {"bool* ", "int32_t* ", "float* "};
+        arrays += (arrays.empty() ? "" : ", ") +
+                  std::string(declared ? declarations[int(&column - typeColumns)] : "") + column.letter;
+    }
+    return arrays;
+}
+
+void CGenerator::writeCParts(Node& flat, std::string& output, const std::string& line, std::size_t position) {
+    if (m_partsWritten) {
+        return; // the functions are declared once, where the template first asks
+    }
+    m_partsWritten = true;
+    auto write = [&](const std::string& text) { writeBlockLine(output, line, position, text); };
+    const std::string parameters = "(" + cArrays(flat, true) + ") {";
+    // A part need not use every array.
+    std::string unused;
+    for (const TypeColumn& column : typeColumns) {
+        if (flat.countVariables(std::string(scalarTypeName(column.type)), allVariableKinds) > 0) {
+            unused += (unused.empty() ? "(void)" : " (void)") + std::string(column.letter) + ";";
+        }
+    }
+    for (StatementBlock block :
+         {StatementBlock::Initial, StatementBlock::OutputUpdate, StatementBlock::StateUpdate}) {
+        const std::size_t functions = partMethodCount(flat, block);
+        if (functions == 0) {
+            continue;
+        }
+        write("/* The " + std::string(blockNames[int(block)]) +
+              " statements in parts: a compiler's time grows faster than a function's size. */");
+        std::size_t written = 0;
+        auto open = [&](std::size_t function) {
+            write("static void " + partFunctionName(int(block), function + 1) + parameters);
+            write("    " + unused);
+        };
+        forEachItem(flat, block, [&](const std::string& item) {
+            if (written % m_limits.cPartStatements == 0) {
+                if (written > 0) {
+                    write("}");
+                }
+                open(written / m_limits.cPartStatements);
+            }
+            write("    " + item);
+            ++written;
+        });
+        // Functions that no statement filled (after an error, which keeps the file from being written).
+        std::size_t function = (written + m_limits.cPartStatements - 1) / m_limits.cPartStatements;
+        if (written > 0) {
+            write("}");
+        }
+        for (; function < functions; ++function) {
+            open(function);
+            write("}");
+        }
     }
 }
 

@@ -79,6 +79,25 @@
 /// With fewer names, and in every other template, the name keys write every
 /// name and "%IF_JAVA_NAMES_IN_PARTS%" drops its line.
 ///
+/// A C or C++ compiler's time at -O2 grows faster than the size of a
+/// function. So without Java syntax, in a template that holds
+/// "%C_DECLARATIONS%" or "%CPLUSPLUS_DECLARATIONS%" (after the headers, as
+/// in the shipped templates), a statement block of more than
+/// `cPartThreshold` statements is written as functions of `cPartStatements`
+/// statements in place of the first of those keys, which take the arrays the
+/// node has (declared later in the template) as parameters, and in place of
+/// the block one call of each:
+///
+///     static void quentaOutputUpdate1(bool* b, int32_t* i, float* r) {
+///         (void)b; (void)i; (void)r;                (at %C_DECLARATIONS%)
+///         r[2] = r[0] + r[1];      /* y = a + b; */
+///         ...
+///     }
+///     quentaOutputUpdate1(b, i, r);                 (at %OUTPUT_UPDATE_EQUATIONS%)
+///
+/// Smaller blocks, and every block of a template without those keys, stay
+/// one statement a line.
+///
 /// Messages (errors; attached to the top-level node unless an equation is
 /// named): 4001 template, 4002 output open, 4003 signal type, 4004 output
 /// write, 4007 operation without a C form, 4008 formal not bound, 4010 unknown
@@ -130,6 +149,10 @@ public:
     /// 65,535 with its own few (name, annotation, attributes).
     static constexpr std::size_t javaNamesPerClass = 50000;
 
+    static constexpr std::size_t cPartThreshold = 500;
+    /// Statements of one C function: the compiler's time per statement no longer grows at that size.
+    static constexpr std::size_t cPartStatements = 200;
+
     /// Where the generator splits what it writes. No setting changes them:
     /// lower limits let a test cross them with a small node.
     struct PartLimits {
@@ -137,6 +160,8 @@ public:
         std::size_t javaPartStatements = CGenerator::javaPartStatements;
         std::size_t javaPartsPerClass = CGenerator::javaPartsPerClass;
         std::size_t javaNamesPerClass = CGenerator::javaNamesPerClass;
+        std::size_t cPartThreshold = CGenerator::cPartThreshold;
+        std::size_t cPartStatements = CGenerator::cPartStatements;
     };
     void setPartLimits(const PartLimits& limits) { m_limits = limits; }
 
@@ -157,10 +182,14 @@ private:
                              std::size_t position);
     /// The block items (statement, fill, comment) of a statement block, in order.
     void forEachItem(Node& flat, StatementBlock block, const ItemSink& sink);
-    /// The number of part methods of a block; 0 when it is written one statement a line.
+    /// The number of part methods (or C functions) of a block; 0 when it is written one statement a line.
     std::size_t partMethodCount(Node& flat, StatementBlock block) const;
     /// The part classes of every block written in parts ("%JAVA_DECLARATIONS%").
     void writeJavaParts(Node& flat, std::string& output, const std::string& line, std::size_t position);
+    /// The part functions of every C block written in parts ("%C_DECLARATIONS%", "%CPLUSPLUS_DECLARATIONS%").
+    void writeCParts(Node& flat, std::string& output, const std::string& line, std::size_t position);
+    /// The arrays the node has, as parameters ("bool* b, float* r") or as arguments ("b, r").
+    std::string cArrays(Node& flat, bool declared) const;
     /// The name classes and their gathering class, when the names are written in parts.
     void writeJavaNameParts(Node& flat, const std::function<void(const std::string&)>& write) const;
     /// The signals of one type in cell order; an internal error when their count is not `expected`.
@@ -181,7 +210,7 @@ private:
     std::vector<const std::string*> m_cellOfSignal;
     CompilerMessages* m_messages = nullptr;
     /// During a run: how long blocks are written, and the number of Pre equations.
-    enum class PartForm { None, JavaClasses };
+    enum class PartForm { None, JavaClasses, CFunctions };
     PartForm m_partForm = PartForm::None;
     bool m_javaNameParts = false;
     bool m_partsWritten = false;
