@@ -6,27 +6,37 @@
 // The node is the engine benchmark's: a counter, then equations cycling
 // through int, real and bool arithmetic, comparisons, selections and
 // previous values.
+//
+// BM_BuildGeneratedC: the time gcc -O2 takes to build the C that the shipped
+// template gets for a Lustre node of arrays, previous values, selections and
+// calls (tests/codegen/MixedProgram.h), which should grow linearly with the
+// node; the second argument 0 builds the same statements in one function per
+// block, as a template without "%C_DECLARATIONS%" has them.
 
 #include "MixedNode.h"
 #include "codegen/CGenerator.h"
+#include "codegen/MixedProgram.h"
 #include "codegen/VhdlGenerator.h"
 #include "compiler/BackEnd.h"
+#include "compiler/Compiler.h"
 #include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "compiler/NodeBuilder.h"
-#include "foundation/Log.h"
 #include "foundation/Files.h"
+#include "foundation/Log.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -177,5 +187,53 @@ void BM_GeneratedCPerOperation(benchmark::State& state) {
     state.counters["ns_per_operation"] = nsPerOperation;
 }
 BENCHMARK(BM_GeneratedCPerOperation)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_BuildGeneratedC(benchmark::State& state) {
+    const int equations = int(state.range(0));
+    const bool parts = state.range(1) != 0;
+    Compiler compiler;
+    BenchFolder folder;
+    compiler.compileLustre(mixedProgram("mixed", equations), folder.path("mixed.lus"));
+    Node* top = compiler.findNode("mixed");
+    std::string text = readBinaryFile(std::string(QUENTA_SOURCE_DIR) + "/resources/templates/model.c");
+    if (!parts) {
+        text.replace(text.find("%C_DECLARATIONS%"), 16, "");
+    }
+    CGenerator generator;
+    if (!top || !generate(generator, *top, folder, text)) {
+        state.SkipWithError("generation failed");
+        return;
+    }
+    const std::string build = "gcc -std=c11 -O2 -ffp-contract=off -o '" + folder.path("bench") + "' '" +
+                              folder.path("bench.c") + "' -lm";
+    // gcc's processor time as well, which a machine busy with other work changes less.
+    auto childSeconds = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    };
+    double seconds = 0;
+    double processorSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double processorStart = childSeconds();
+        if (std::system(build.c_str()) != 0) {
+            state.SkipWithError("gcc failed");
+            break;
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        processorSeconds = childSeconds() - processorStart;
+    }
+    state.counters["equations"] = equations;
+    state.counters["gcc_s"] = seconds;
+    state.counters["gcc_processor_s"] = processorSeconds;
+}
+BENCHMARK(BM_BuildGeneratedC)
+    ->Args({5000, 1})
+    ->Args({20000, 1})
+    ->Args({5000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -43,7 +43,8 @@ public class Model {
     static final class Names {
     }
 
-    static final String[] names = Names.class.getAnnotation(SignalNames.class).value();
+    %IF_JAVA_NAMES_IN_ONE_CLASS%static final String[] names = Names.class.getAnnotation(SignalNames.class).value();
+    %IF_JAVA_NAMES_IN_PARTS%static final String[] names = QuentaNames.all();
 
     static void initialize() {
         %INITIAL_EQUATIONS%

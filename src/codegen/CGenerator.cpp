@@ -23,6 +23,9 @@ constexpr TemplateMessageIds cMessageIds{MessageId::TemplateOpenFailed, MessageI
                                          MessageId::EmptyOutput};
 
 constexpr const char* javaDeclarationsKey = "%JAVA_DECLARATIONS%";
+constexpr const char* javaNamesInPartsKey = "%IF_JAVA_NAMES_IN_PARTS%";
+constexpr const char* cDeclarationsKey = "%C_DECLARATIONS%";
+constexpr const char* cppDeclarationsKey = "%CPLUSPLUS_DECLARATIONS%";
 
 /// Statements shorter than this are padded so that their comments line up.
 constexpr std::size_t commentColumn = 25;
@@ -153,8 +156,14 @@ bool CGenerator::generate(Node& top, CompilerMessages& messages) {
     if (messages.errorCount() > 0) {
         return false;
     }
-    m_javaParts = m_settings.javaSyntax && run.holdsKey(javaDeclarationsKey);
-    m_javaPartsWritten = false;
+    m_partForm =
+        m_settings.javaSyntax && run.holdsKey(javaDeclarationsKey) ? PartForm::JavaClasses
+        : !m_settings.javaSyntax && (run.holdsKey(cDeclarationsKey) || run.holdsKey(cppDeclarationsKey))
+            ? PartForm::CFunctions
+            : PartForm::None;
+    m_javaNameParts = m_partForm == PartForm::JavaClasses && run.holdsKey(javaNamesInPartsKey) &&
+                      flat->getVariableCount() > m_limits.javaNamesPerClass;
+    m_partsWritten = false;
     // About a line per equation with its comment: the output text grows once.
     run.reserve(flat->getEquationCount() * 96);
     run.expand(buildKeys(*flat));
@@ -220,6 +229,8 @@ TemplateKeyTable CGenerator::buildKeys(Node& flat) {
                 writeNames(flat, scalar, count, output, line, position);
             });
     }
+    keys["%IF_JAVA_NAMES_IN_ONE_CLASS%"] = TemplateKey::conditional(!m_javaNameParts);
+    keys[javaNamesInPartsKey] = TemplateKey::conditional(m_javaNameParts);
     std::string sampleTime = formatSampleTime(m_settings.sampleTime) + (m_settings.javaSyntax ? "f" : "");
     keys["%SAMPLE_TIME%"] = TemplateKey::inlineText(sampleTime);
     keys["%INITIAL_EQUATIONS%"] = TemplateKey::blockOf(
@@ -238,18 +249,27 @@ TemplateKeyTable CGenerator::buildKeys(Node& flat) {
         keys["%" + std::string(language) + "_DECLARATIONS%"] = TemplateKey::empty();
     }
     // The state update has as many statements as the initial block.
-    if (partMethodCount(flat, StatementBlock::Initial) > 0 ||
+    if (m_javaNameParts || partMethodCount(flat, StatementBlock::Initial) > 0 ||
         partMethodCount(flat, StatementBlock::OutputUpdate) > 0) {
-        keys[javaDeclarationsKey] = TemplateKey::blockOf(
-            [this, &flat](std::string& output, const std::string& line, std::size_t position) {
-                writeJavaParts(flat, output, line, position);
-            });
+        if (m_partForm == PartForm::JavaClasses) {
+            keys[javaDeclarationsKey] = TemplateKey::blockOf(
+                [this, &flat](std::string& output, const std::string& line, std::size_t position) {
+                    writeJavaParts(flat, output, line, position);
+                });
+        } else {
+            for (const char* key : {cDeclarationsKey, cppDeclarationsKey}) {
+                keys[key] = TemplateKey::blockOf(
+                    [this, &flat](std::string& output, const std::string& line, std::size_t position) {
+                        writeCParts(flat, output, line, position);
+                    });
+            }
+        }
     }
     return keys;
 }
 
-void CGenerator::writeNames(Node& flat, ScalarType type, int32_t expected, std::string& output,
-                            const std::string& line, std::size_t position) const {
+std::vector<const Variable*> CGenerator::signalsInCellOrder(Node& flat, ScalarType type,
+                                                            int32_t expected) const {
     std::vector<const Variable*> names(flat.getVariableCount(), nullptr);
     int32_t count = 0;
     // The slot orders a type's signals by kind, then by place: one pass puts each name in its cell's row.
@@ -268,10 +288,65 @@ void CGenerator::writeNames(Node& flat, ScalarType type, int32_t expected, std::
                                                             ", type " + std::string(scalarTypeName(type)) +
                                                             ".");
     }
-    for (int32_t slot = 0; slot < count; ++slot) {
-        writeBlockLine(output, line, position,
-                       stringLiteralText(std::string(names[std::size_t(slot)]->getName()), m_settings.javaSyntax));
+    names.resize(std::size_t(count));
+    return names;
+}
+
+void CGenerator::writeNames(Node& flat, ScalarType type, int32_t expected, std::string& output,
+                            const std::string& line, std::size_t position) const {
+    const std::vector<const Variable*> names = signalsInCellOrder(flat, type, expected);
+    if (m_javaNameParts) {
+        return; // the name classes hold them
     }
+    for (const Variable* name : names) {
+        writeBlockLine(output, line, position,
+                       stringLiteralText(std::string(name->getName()), m_settings.javaSyntax));
+    }
+}
+
+void CGenerator::writeJavaNameParts(Node& flat, const std::function<void(const std::string&)>& write) const {
+    write("// The signals' names in parts: a class holds at most 65,535 constants.");
+    write("@java.lang.annotation.Retention(java.lang.annotation.RetentionPolicy.RUNTIME)");
+    write("@interface QuentaNamePart {");
+    write("    String[] value();");
+    write("}");
+    std::size_t written = 0;
+    for (const TypeColumn& column : typeColumns) {
+        const int32_t count = flat.countVariables(std::string(scalarTypeName(column.type)), allVariableKinds);
+        for (const Variable* name : signalsInCellOrder(flat, column.type, count)) {
+            if (written % m_limits.javaNamesPerClass == 0) {
+                if (written > 0) {
+                    write("})");
+                    write("static final class QuentaNames" +
+                          std::to_string(written / m_limits.javaNamesPerClass) + " {");
+                    write("}");
+                }
+                write("@QuentaNamePart({");
+            }
+            write("    \"" + stringLiteralText(std::string(name->getName()), true) + "\",");
+            ++written;
+        }
+    }
+    const std::size_t classes = (written + m_limits.javaNamesPerClass - 1) / m_limits.javaNamesPerClass;
+    if (written > 0) {
+        write("})");
+        write("static final class QuentaNames" + std::to_string(classes) + " {");
+        write("}");
+    }
+    std::string parts;
+    for (std::size_t n = 1; n <= classes; ++n) {
+        parts += (n > 1 ? ", QuentaNames" : "QuentaNames") + std::to_string(n) + ".class";
+    }
+    write("static final class QuentaNames {");
+    write("    static String[] all() {");
+    write("        java.util.ArrayList<String> names = new java.util.ArrayList<>();");
+    write("        for (Class<?> part : new Class<?>[] {" + parts + "}) {");
+    write(
+        "            java.util.Collections.addAll(names, part.getAnnotation(QuentaNamePart.class).value());");
+    write("        }");
+    write("        return names.toArray(new String[0]);");
+    write("    }");
+    write("}");
 }
 
 std::string CGenerator::blockItem(const std::string& statement, const std::string& comment) const {
@@ -322,10 +397,13 @@ std::size_t CGenerator::partMethodCount(Node& flat, StatementBlock block) const 
     // other equation at most one output statement (none only with an error,
     // which keeps the file from being written).
     const std::size_t statements = block == StatementBlock::OutputUpdate ? flat.getEquationCount() : m_preCount;
-    if (!m_javaParts || statements <= javaPartThreshold) {
-        return 0;
+    if (m_partForm == PartForm::JavaClasses && statements > m_limits.javaPartThreshold) {
+        return (statements + m_limits.javaPartStatements - 1) / m_limits.javaPartStatements;
     }
-    return (statements + javaPartStatements - 1) / javaPartStatements;
+    if (m_partForm == PartForm::CFunctions && statements > m_limits.cPartThreshold) {
+        return (statements + m_limits.cPartStatements - 1) / m_limits.cPartStatements;
+    }
+    return 0;
 }
 
 namespace {
@@ -336,6 +414,14 @@ std::string partClassName(int block, std::size_t number) {
     return names[block] + std::to_string(number);
 }
 
+/// The C part functions' names by block, before their number.
+std::string partFunctionName(int block, std::size_t number) {
+    static const char* const names[] = {"quentaInitial", "quentaOutputUpdate", "quentaStateUpdate"};
+    return names[block] + std::to_string(number);
+}
+
+constexpr const char* blockNames[] = {"initial", "output update", "state update"};
+
 } // namespace
 
 void CGenerator::writeStatementBlock(Node& flat, StatementBlock block, std::string& output,
@@ -345,18 +431,24 @@ void CGenerator::writeStatementBlock(Node& flat, StatementBlock block, std::stri
         forEachItem(flat, block, [&](const std::string& item) { writeBlockLine(output, line, position, item); });
         return;
     }
-    for (std::size_t n = 0; n * javaPartsPerClass < methods; ++n) {
+    if (m_partForm == PartForm::CFunctions) {
+        const std::string arguments = "(" + cArrays(flat, false) + ");";
+        for (std::size_t n = 1; n <= methods; ++n) {
+            writeBlockLine(output, line, position, partFunctionName(int(block), n) + arguments);
+        }
+        return;
+    }
+    for (std::size_t n = 0; n * m_limits.javaPartsPerClass < methods; ++n) {
         writeBlockLine(output, line, position, partClassName(int(block), n + 1) + ".run();");
     }
 }
 
 void CGenerator::writeJavaParts(Node& flat, std::string& output, const std::string& line,
                                 std::size_t position) {
-    if (m_javaPartsWritten) {
+    if (m_partsWritten) {
         return; // the classes are declared once, where the template first asks
     }
-    m_javaPartsWritten = true;
-    static const char* const blockNames[] = {"initial", "output update", "state update"};
+    m_partsWritten = true;
     auto write = [&](const std::string& text) { writeBlockLine(output, line, position, text); };
     for (StatementBlock block :
          {StatementBlock::Initial, StatementBlock::OutputUpdate, StatementBlock::StateUpdate}) {
@@ -368,32 +460,33 @@ void CGenerator::writeJavaParts(Node& flat, std::string& output, const std::stri
               " statements in parts: a Java method holds at most 64 KB of code.");
         // Opens method `method`, and its class before its first method.
         auto open = [&](std::size_t method) {
-            if (method % javaPartsPerClass == 0) {
+            if (method % m_limits.javaPartsPerClass == 0) {
                 if (method > 0) {
                     write("}");
                 }
-                write("static final class " + partClassName(int(block), method / javaPartsPerClass + 1) + " {");
+                write("static final class " +
+                      partClassName(int(block), method / m_limits.javaPartsPerClass + 1) + " {");
                 std::string calls;
-                for (std::size_t m = method; m < methods && m < method + javaPartsPerClass; ++m) {
-                    calls += " part" + std::to_string(m % javaPartsPerClass + 1) + "();";
+                for (std::size_t m = method; m < methods && m < method + m_limits.javaPartsPerClass; ++m) {
+                    calls += " part" + std::to_string(m % m_limits.javaPartsPerClass + 1) + "();";
                 }
                 write("    static void run() {" + calls + " }");
             }
-            write("    static void part" + std::to_string(method % javaPartsPerClass + 1) + "() {");
+            write("    static void part" + std::to_string(method % m_limits.javaPartsPerClass + 1) + "() {");
         };
         std::size_t written = 0;
         forEachItem(flat, block, [&](const std::string& item) {
-            if (written % javaPartStatements == 0) {
+            if (written % m_limits.javaPartStatements == 0) {
                 if (written > 0) {
                     write("    }");
                 }
-                open(written / javaPartStatements);
+                open(written / m_limits.javaPartStatements);
             }
             write("        " + item);
             ++written;
         });
         // Methods that no statement filled (after an error, which keeps the file from being written).
-        std::size_t method = (written + javaPartStatements - 1) / javaPartStatements;
+        std::size_t method = (written + m_limits.javaPartStatements - 1) / m_limits.javaPartStatements;
         if (written > 0) {
             write("    }");
         }
@@ -402,6 +495,71 @@ void CGenerator::writeJavaParts(Node& flat, std::string& output, const std::stri
             write("    }");
         }
         write("}");
+    }
+    if (m_javaNameParts) {
+        writeJavaNameParts(flat, write);
+    }
+}
+
+std::string CGenerator::cArrays(Node& flat, bool declared) const {
+    std::string arrays;
+    for (const TypeColumn& column : typeColumns) {
+        if (flat.countVariables(std::string(scalarTypeName(column.type)), allVariableKinds) == 0) {
+            continue; // the template declares no array for it
+        }
+        static const char* const declarations[] = {"bool* ", "int32_t* ", "float* "};
+        arrays += (arrays.empty() ? "" : ", ") +
+                  std::string(declared ? declarations[int(&column - typeColumns)] : "") + column.letter;
+    }
+    return arrays;
+}
+
+void CGenerator::writeCParts(Node& flat, std::string& output, const std::string& line, std::size_t position) {
+    if (m_partsWritten) {
+        return; // the functions are declared once, where the template first asks
+    }
+    m_partsWritten = true;
+    auto write = [&](const std::string& text) { writeBlockLine(output, line, position, text); };
+    const std::string parameters = "(" + cArrays(flat, true) + ") {";
+    // A part need not use every array.
+    std::string unused;
+    for (const TypeColumn& column : typeColumns) {
+        if (flat.countVariables(std::string(scalarTypeName(column.type)), allVariableKinds) > 0) {
+            unused += (unused.empty() ? "(void)" : " (void)") + std::string(column.letter) + ";";
+        }
+    }
+    for (StatementBlock block :
+         {StatementBlock::Initial, StatementBlock::OutputUpdate, StatementBlock::StateUpdate}) {
+        const std::size_t functions = partMethodCount(flat, block);
+        if (functions == 0) {
+            continue;
+        }
+        write("/* The " + std::string(blockNames[int(block)]) +
+              " statements in parts: a compiler's time grows faster than a function's size. */");
+        std::size_t written = 0;
+        auto open = [&](std::size_t function) {
+            write("static void " + partFunctionName(int(block), function + 1) + parameters);
+            write("    " + unused);
+        };
+        forEachItem(flat, block, [&](const std::string& item) {
+            if (written % m_limits.cPartStatements == 0) {
+                if (written > 0) {
+                    write("}");
+                }
+                open(written / m_limits.cPartStatements);
+            }
+            write("    " + item);
+            ++written;
+        });
+        // Functions that no statement filled (after an error, which keeps the file from being written).
+        std::size_t function = (written + m_limits.cPartStatements - 1) / m_limits.cPartStatements;
+        if (written > 0) {
+            write("}");
+        }
+        for (; function < functions; ++function) {
+            open(function);
+            write("}");
+        }
     }
 }
 

@@ -56,6 +56,48 @@
 /// reaches the 65,535 entries of one class. Smaller blocks, and every block
 /// of a template without that key, stay one statement a line.
 ///
+/// The names of the signals are one constant each in the class that holds
+/// them. A template with Java syntax that holds both "%JAVA_DECLARATIONS%"
+/// and the conditional "%IF_JAVA_NAMES_IN_PARTS%" gets, for more than
+/// `javaNamesPerClass` signals, the names in nested classes of that many
+/// each, as values of an annotation the generator declares, and a class
+/// that gathers them in array order; the name keys then write no lines,
+/// "%IF_JAVA_NAMES_IN_PARTS%" keeps its line and
+/// "%IF_JAVA_NAMES_IN_ONE_CLASS%" drops its own:
+///
+///     @QuentaNamePart({                             (at %JAVA_DECLARATIONS%)
+///         "cnt",
+///         ...
+///     })
+///     static final class QuentaNames1 {
+///     }
+///     ...
+///     static final class QuentaNames {
+///         static String[] all() { ... QuentaNames1, QuentaNames2, ... }
+///     }
+///
+/// With fewer names, and in every other template, the name keys write every
+/// name and "%IF_JAVA_NAMES_IN_PARTS%" drops its line.
+///
+/// A C or C++ compiler's time at -O2 grows faster than the size of a
+/// function. So without Java syntax, in a template that holds
+/// "%C_DECLARATIONS%" or "%CPLUSPLUS_DECLARATIONS%" (after the headers, as
+/// in the shipped templates), a statement block of more than
+/// `cPartThreshold` statements is written as functions of `cPartStatements`
+/// statements in place of the first of those keys, which take the arrays the
+/// node has (declared later in the template) as parameters, and in place of
+/// the block one call of each:
+///
+///     static void quentaOutputUpdate1(bool* b, int32_t* i, float* r) {
+///         (void)b; (void)i; (void)r;                (at %C_DECLARATIONS%)
+///         r[2] = r[0] + r[1];      /* y = a + b; */
+///         ...
+///     }
+///     quentaOutputUpdate1(b, i, r);                 (at %OUTPUT_UPDATE_EQUATIONS%)
+///
+/// Smaller blocks, and every block of a template without those keys, stay
+/// one statement a line.
+///
 /// Messages (errors; attached to the top-level node unless an equation is
 /// named): 4001 template, 4002 output open, 4003 signal type, 4004 output
 /// write, 4007 operation without a C form, 4008 formal not bound, 4010 unknown
@@ -76,6 +118,7 @@
 
 class Equation;
 class Node;
+class Variable;
 
 class CGenerator : public SettingsPageGenerator<CGeneratorSettings> {
 public:
@@ -102,6 +145,25 @@ public:
     static constexpr std::size_t javaPartStatements = 100;
     /// Part methods of one part class.
     static constexpr std::size_t javaPartsPerClass = 20;
+    /// Names of one class: each is a constant, and a class holds at most
+    /// 65,535 with its own few (name, annotation, attributes).
+    static constexpr std::size_t javaNamesPerClass = 50000;
+
+    static constexpr std::size_t cPartThreshold = 500;
+    /// Statements of one C function: the compiler's time per statement no longer grows at that size.
+    static constexpr std::size_t cPartStatements = 200;
+
+    /// Where the generator splits what it writes. No setting changes them:
+    /// lower limits let a test cross them with a small node.
+    struct PartLimits {
+        std::size_t javaPartThreshold = CGenerator::javaPartThreshold;
+        std::size_t javaPartStatements = CGenerator::javaPartStatements;
+        std::size_t javaPartsPerClass = CGenerator::javaPartsPerClass;
+        std::size_t javaNamesPerClass = CGenerator::javaNamesPerClass;
+        std::size_t cPartThreshold = CGenerator::cPartThreshold;
+        std::size_t cPartStatements = CGenerator::cPartStatements;
+    };
+    void setPartLimits(const PartLimits& limits) { m_limits = limits; }
 
 private:
     /// The three statement blocks of the template.
@@ -120,10 +182,18 @@ private:
                              std::size_t position);
     /// The block items (statement, fill, comment) of a statement block, in order.
     void forEachItem(Node& flat, StatementBlock block, const ItemSink& sink);
-    /// The number of part methods of a block; 0 when it is written one statement a line.
+    /// The number of part methods (or C functions) of a block; 0 when it is written one statement a line.
     std::size_t partMethodCount(Node& flat, StatementBlock block) const;
     /// The part classes of every block written in parts ("%JAVA_DECLARATIONS%").
     void writeJavaParts(Node& flat, std::string& output, const std::string& line, std::size_t position);
+    /// The part functions of every C block written in parts ("%C_DECLARATIONS%", "%CPLUSPLUS_DECLARATIONS%").
+    void writeCParts(Node& flat, std::string& output, const std::string& line, std::size_t position);
+    /// The arrays the node has, as parameters ("bool* b, float* r") or as arguments ("b, r").
+    std::string cArrays(Node& flat, bool declared) const;
+    /// The name classes and their gathering class, when the names are written in parts.
+    void writeJavaNameParts(Node& flat, const std::function<void(const std::string&)>& write) const;
+    /// The signals of one type in cell order; an internal error when their count is not `expected`.
+    std::vector<const Variable*> signalsInCellOrder(Node& flat, ScalarType type, int32_t expected) const;
     void writeOutputUpdateEquations(Node& flat, std::string& output, const std::string& line,
                                     std::size_t position);
     void writeStateUpdateEquations(Node& flat, std::string& output, const std::string& line,
@@ -139,8 +209,11 @@ private:
     /// During a run: the cell of each signal of the flattened node, by position (none for an illegal type).
     std::vector<const std::string*> m_cellOfSignal;
     CompilerMessages* m_messages = nullptr;
-    /// During a run: whether long blocks are written in parts, and the number of Pre equations.
-    bool m_javaParts = false;
-    bool m_javaPartsWritten = false;
+    /// During a run: how long blocks are written, and the number of Pre equations.
+    enum class PartForm { None, JavaClasses, CFunctions };
+    PartForm m_partForm = PartForm::None;
+    bool m_javaNameParts = false;
+    bool m_partsWritten = false;
+    PartLimits m_limits;
     std::size_t m_preCount = 0;
 };

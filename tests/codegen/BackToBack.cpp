@@ -190,9 +190,10 @@ Traces simulateUntilFault(const std::string& lustre, const std::string& top, flo
 }
 
 std::string generateSource(const Language& language, Node& top, const std::string& programFolder,
-                           CompilerMessages& messages) {
+                           CompilerMessages& messages, const CGenerator::PartLimits& limits) {
     createFolder(programFolder);
     CGenerator generator;
+    generator.setPartLimits(limits);
     generator.getSettingsFrame(PanelOwner{});
     generator.loadSettings({{"templatefile", getProgramFolder() + "templates/" + language.templateFile},
                             {"outputfile", programFolder + language.sourceFile},

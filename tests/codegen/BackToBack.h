@@ -9,6 +9,8 @@
 /// input line per instant (the input cells in array order), one output line
 /// per instant (every cell in array order).
 
+#include "codegen/CGenerator.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -170,9 +172,10 @@ struct Language {
 
 /// Node `top` generated in `language` with a sample time of 0.01 into
 /// `programFolder`, which is made here; the source file's path, or empty
-/// with the generator's complaints in `messages`.
+/// with the generator's complaints in `messages`. Lowered `limits` split
+/// a small node as a large one is split.
 std::string generateSource(const Language& language, Node& top, const std::string& programFolder,
-                           CompilerMessages& messages);
+                           CompilerMessages& messages, const CGenerator::PartLimits& limits = {});
 
 /// C and C++ built without -fwrapv, every undefined operation (conversions
 /// of reals out of an int's range included) stopping the program; Java; C#.

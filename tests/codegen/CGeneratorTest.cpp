@@ -571,6 +571,139 @@ TEST(CGenerator, LongJavaBlocksAreWrittenAsPartClasses) {
     EXPECT_EQ(text.substr(text.size() - calls.size()), calls);
 }
 
+// A compiler's time at -O2 grows faster than a function's size: without
+// Java syntax, a block of more than 500 statements goes into functions of
+// 200 where the template declares its C or C++ members, with the node's
+// arrays as parameters, and the block calls them.
+TEST(CGenerator, LongCBlocksAreWrittenAsPartFunctions) {
+    const std::string body = "static int32_t i[%NUMBER_INT%];\n"
+                             "void initialize(void) {\n"
+                             "    %INITIAL_EQUATIONS%\n"
+                             "}\n"
+                             "void updateOutputs(void) {\n"
+                             "    %OUTPUT_UPDATE_EQUATIONS%\n"
+                             "}\n"
+                             "void updateState(void) {\n"
+                             "    %STATE_UPDATE_EQUATIONS%\n"
+                             "}\n";
+    struct Case {
+        int sums;
+        int delays;
+        const char* declarations; ///< the template's first line
+        bool java;
+        std::size_t outputFunctions; ///< 0: one statement a line
+        std::size_t stateFunctions;
+    };
+    // The output update has a statement per sum and per delay, and y = x.
+    const Case cases[] = {
+        {499, 0, "%C_DECLARATIONS%", false, 0, 0},         {500, 0, "%C_DECLARATIONS%", false, 3, 0},
+        {0, 501, "%CPLUSPLUS_DECLARATIONS%", false, 3, 3}, {2500, 0, "", false, 0, 0},
+        {2500, 0, "%JAVA_DECLARATIONS%", false, 0, 0},     {2500, 0, "%C_DECLARATIONS%", true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sums) + " sums, " + std::to_string(c.delays) + " delays, " +
+                     c.declarations + (c.java ? ", java" : ""));
+        GeneratorRun run(longNode(c.sums, c.delays));
+        ASSERT_EQ(run.compileMessages(), Lines{});
+        run.settings({{"javasyntax", c.java ? "true" : "false"}, {"generatecomments", "false"}});
+        const std::string text = run.run("long", c.declarations + ("\n" + body));
+        ASSERT_NE(text, "(no file)") << ::testing::PrintToString(run.messages());
+        EXPECT_EQ(countOf(text, "static void quentaOutputUpdate"), c.outputFunctions);
+        EXPECT_EQ(countOf(text, "    quentaOutputUpdate"), c.outputFunctions);
+        EXPECT_EQ(countOf(text, "static void quentaInitial"), c.stateFunctions);
+        EXPECT_EQ(countOf(text, "static void quentaStateUpdate"), c.stateFunctions);
+        const std::size_t statements = std::size_t(c.sums + c.delays + 1) + 2 * std::size_t(c.delays);
+        EXPECT_EQ(countOf(text, "    i["), statements);
+    }
+    // The parts in order, each with the arrays the node has.
+    GeneratorRun run(longNode(500, 0));
+    run.settings({{"generatecomments", "false"}});
+    const std::string text = run.run("long", "%C_DECLARATIONS%\n%OUTPUT_UPDATE_EQUATIONS%\n");
+    const std::size_t second = text.find("static void quentaOutputUpdate2(");
+    ASSERT_NE(second, std::string::npos);
+    const std::string secondFunction = "    i[201] = (int32_t)((uint32_t)i[200] + (uint32_t)i[0]);\n"
+                                       "}\n"
+                                       "static void quentaOutputUpdate2(int32_t* i) {\n"
+                                       "    (void)i;\n"
+                                       "    i[202] = (int32_t)((uint32_t)i[201] + (uint32_t)i[0]);\n";
+    EXPECT_EQ(text.substr(second - 61, secondFunction.size()), secondFunction);
+    const std::string calls =
+        "}\nquentaOutputUpdate1(i);\nquentaOutputUpdate2(i);\nquentaOutputUpdate3(i);\n";
+    EXPECT_EQ(text.substr(text.size() - calls.size()), calls);
+}
+
+// Each name is a constant of the class that holds it, and a class holds at
+// most 65,535: a template that asks for it gets the names of a large node in
+// classes of their own, and every other template gets them at its keys.
+TEST(CGenerator, JavaNamesGoIntoClassesOfTheirOwnWhereTheTemplateAsks) {
+    const std::string declarations = "%JAVA_DECLARATIONS%\n";
+    const std::string names = "@N({\n"
+                              "    \"%BOOL_NAMES%\",\n"
+                              "    \"%INT_NAMES%\",\n"
+                              "    \"%REAL_NAMES%\",\n"
+                              "})\n"
+                              "%IF_JAVA_NAMES_IN_ONE_CLASS%one class\n";
+    const std::string inParts = "%IF_JAVA_NAMES_IN_PARTS%in parts\n";
+    const std::string allNames =
+        "@N({\n    \"c\",\n    \"n\",\n    \"x\",\n    \"y\",\n    \"Value1_o\",\n})\n"
+        "one class\n";
+    const std::string nameClasses =
+        "// The signals' names in parts: a class holds at most 65,535 constants.\n"
+        "@java.lang.annotation.Retention(java.lang.annotation.RetentionPolicy.RUNTIME)\n"
+        "@interface QuentaNamePart {\n"
+        "    String[] value();\n"
+        "}\n"
+        "@QuentaNamePart({\n"
+        "    \"c\",\n"
+        "    \"n\",\n"
+        "    \"x\",\n"
+        "})\n"
+        "static final class QuentaNames1 {\n"
+        "}\n"
+        "@QuentaNamePart({\n"
+        "    \"y\",\n"
+        "    \"Value1_o\",\n"
+        "})\n"
+        "static final class QuentaNames2 {\n"
+        "}\n"
+        "static final class QuentaNames {\n"
+        "    static String[] all() {\n"
+        "        java.util.ArrayList<String> names = new java.util.ArrayList<>();\n"
+        "        for (Class<?> part : new Class<?>[] {QuentaNames1.class, QuentaNames2.class}) {\n"
+        "            java.util.Collections.addAll(names, part.getAnnotation(QuentaNamePart.class).value());\n"
+        "        }\n"
+        "        return names.toArray(new String[0]);\n"
+        "    }\n"
+        "}\n"
+        "@N({\n"
+        "})\n"
+        "in parts\n";
+    struct Case {
+        const char* label;
+        std::size_t namesPerClass;
+        bool java;
+        std::string templateText;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"three a class", 3, true, declarations + names + inParts, nameClasses},
+        {"all five fit", 5, true, declarations + names + inParts, "\n" + allNames},
+        {"C syntax", 3, false, declarations + names + inParts, "\n" + allNames},
+        {"no declarations", 3, true, names + inParts, allNames},
+        {"not asked", 3, true, declarations + names, "\n" + allNames},
+    };
+    GeneratorRun run("node t(c : bool, n : int, x : real) returns (y : real); let y = x + 1.0; tel\n");
+    ASSERT_EQ(run.compileMessages(), Lines{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CGenerator::PartLimits limits;
+        limits.javaNamesPerClass = c.namesPerClass;
+        run.generator().setPartLimits(limits);
+        run.settings({{"javasyntax", c.java ? "true" : "false"}, {"generatecomments", "false"}});
+        EXPECT_EQ(run.run("t", c.templateText), c.expected);
+    }
+}
+
 TEST(CGenerator, AnOrderingErrorStillNamesAMissingTemplateButARecursionDoesNot) {
     GeneratorRun run(R"(
 node loop(x : int) returns (y : int); var a : int; let a = y + x; y = a; tel

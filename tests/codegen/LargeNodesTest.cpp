@@ -5,6 +5,8 @@
 
 #include "BackToBack.h"
 #include "CodegenFixture.h"
+#include "MixedProgram.h"
+#include "simulation/WideChain.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +60,46 @@ struct LargeProgram {
     std::string name;
     std::string lustre;
     Ranges ranges;
+    CGenerator::PartLimits limits = {};
+    /// Whether C and C++ build it within seconds, so that the default run builds it.
+    bool quickInC = false;
 };
 
+/// Limits that split a node of a few hundred equations as a large one is
+/// split: statements into parts and classes, names into classes.
+CGenerator::PartLimits lowLimits() {
+    CGenerator::PartLimits limits;
+    limits.javaPartThreshold = 40;
+    limits.javaPartStatements = 10;
+    limits.javaPartsPerClass = 3;
+    limits.javaNamesPerClass = 100;
+    limits.cPartThreshold = 40;
+    limits.cPartStatements = 10;
+    return limits;
+}
+
+/// With QUENTA_LARGE_NODES set, also the models users reach that take the
+/// compilers minutes: a mixed node of 25,000 equations (190,000 signals)
+/// and a chain of 100,000 (200,000 signals, a constant each).
 const std::vector<LargeProgram>& largePrograms() {
-    static const std::vector<LargeProgram> programs = {
-        {"chain1400", chainProgram("chain1400", 1400), {{"n", {-20, 20}}, {"x", {-10, 10}}}},
-        {"chain10000", chainProgram("chain10000", 10000), {{"n", {-20, 20}}, {"x", {-10, 10}}}},
-        {"branches5000", branchChainProgram("branches5000", 5000), {{"n", {-5, 5005}}}},
-    };
+    static const std::vector<LargeProgram> programs = [] {
+        std::vector<LargeProgram> list = {
+            {"chain1400", chainProgram("chain1400", 1400), {{"n", {-20, 20}}, {"x", {-10, 10}}}},
+            {"chain10000", chainProgram("chain10000", 10000), {{"n", {-20, 20}}, {"x", {-10, 10}}}},
+            {"branches5000", branchChainProgram("branches5000", 5000), {{"n", {-5, 5005}}}},
+            {"mixed300",
+             mixedProgram("mixed300", 300),
+             {{"n", {-20, 20}}, {"x", {-10, 10}}},
+             lowLimits(),
+             true},
+        };
+        if (std::getenv("QUENTA_LARGE_NODES")) {
+            list.push_back(
+                {"mixed25000", mixedProgram("mixed25000", 25000), {{"n", {-20, 20}}, {"x", {-10, 10}}}});
+            list.push_back({"chain", wideChain(100000), {{"x", {-10, 10}}}});
+        }
+        return list;
+    }();
     return programs;
 }
 
@@ -99,16 +133,22 @@ protected:
         s_folder.reset();
     }
 
-    /// Every program generated, built and run in `language`, and compared with the simulator.
-    static void compare(const Language& language) {
+    /// Every program generated, built and run in `language` (or only those
+    /// quick in C), and compared with the simulator.
+    static void compare(const Language& language, bool onlyQuickInC = false) {
         const auto start = std::chrono::steady_clock::now();
         const std::string folder = s_folder->folder() + language.name + "/";
         createFolder(folder);
         std::vector<std::string> sources;
         std::vector<std::string> inputs;
+        std::vector<std::size_t> compared;
         for (std::size_t n = 0; n < s_prepared.size(); ++n) {
             Prepared& prepared = s_prepared[n];
             const LargeProgram& program = largePrograms()[n];
+            if (onlyQuickInC && !program.quickInC) {
+                continue;
+            }
+            compared.push_back(n);
             SCOPED_TRACE(program.name);
             ASSERT_EQ(prepared.messages, std::vector<std::string>{});
             ASSERT_TRUE(prepared.top);
@@ -118,18 +158,20 @@ protected:
             }
             ASSERT_EQ(prepared.expected.size(), std::size_t(instants));
             CompilerMessages messages;
-            sources.push_back(
-                generateSource(language, *prepared.top, folder + largePrograms()[n].name + "/", messages));
+            sources.push_back(generateSource(language, *prepared.top, folder + program.name + "/", messages,
+                                             program.limits));
             ASSERT_FALSE(sources.back().empty()) << ::testing::PrintToString(messageLines(messages));
             inputs.push_back(prepared.inputs);
         }
         std::string log;
         const std::vector<std::string> outputs = language.buildAndRun(sources, inputs, folder, log);
         ASSERT_EQ(outputs.size(), sources.size()) << log.substr(0, 4000);
-        for (std::size_t n = 0; n < outputs.size(); ++n) {
+        for (std::size_t k = 0; k < outputs.size(); ++k) {
+            const std::size_t n = compared[k];
             SCOPED_TRACE(largePrograms()[n].name);
             const Layout& layout = s_prepared[n].layout;
-            EXPECT_EQ(compareSamples(layout, s_prepared[n].expected, withoutStates(layout, parseSamples(outputs[n]))),
+            EXPECT_EQ(compareSamples(layout, s_prepared[n].expected,
+                                     withoutStates(layout, parseSamples(outputs[k]))),
                       std::vector<std::string>{});
         }
         std::cout << language.name << ": the large nodes generated, built and run in "
@@ -153,7 +195,8 @@ protected:
 std::unique_ptr<SuiteFolder> LargeNodes::s_folder;
 std::vector<LargeNodes::Prepared> LargeNodes::s_prepared;
 
-// A Java method holds at most 64 KB of code: the statements go into parts.
+// A Java method holds at most 64 KB of code and a class 65,535 constants:
+// statements and names go into parts.
 TEST_F(LargeNodes, GeneratedJavaBuildsAndComputesWhatTheSimulatorComputes) {
     compare(javaLanguage);
 }
@@ -162,13 +205,13 @@ TEST_F(LargeNodes, GeneratedCSharpBuildsAndComputesWhatTheSimulatorComputes) {
     compare(csharpLanguage);
 }
 
-// gcc takes a minute or more to optimise a function of this size.
+// The statements of a large block go into functions; gcc still takes
+// minutes for the large nodes, so the default run builds only the small
+// node split by lowered limits.
 TEST_F(LargeNodes, GeneratedCAndCppBuildAndComputeWhatTheSimulatorComputes) {
-    if (!std::getenv("QUENTA_LARGE_NODES")) {
-        GTEST_SKIP() << "QUENTA_LARGE_NODES=1 builds the large nodes in C and C++ (some minutes)";
-    }
-    compare(cLanguage);
-    compare(cppLanguage);
+    const bool all = std::getenv("QUENTA_LARGE_NODES") != nullptr;
+    compare(cLanguage, !all);
+    compare(cppLanguage, !all);
 }
 
 } // namespace
