@@ -19,7 +19,6 @@
 #include <functional>
 #include <random>
 #include <sstream>
-#include <iostream>
 
 using docfix::Document;
 using docfix::LogCapture;
@@ -967,7 +966,6 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
                 return false;
             }
             ++failures;
-            if (std::getenv("HID_DEBUG")) { std::cerr << text << "\nHIDDEN\n" << a << "\nSHOWN\n" << b; }
             ADD_FAILURE() << "seed " << seed << " after " << steps << ": " << what << ": "
                           << firstDifference(a, b);
             return true;
