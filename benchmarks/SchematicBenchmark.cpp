@@ -20,6 +20,11 @@
 // routes follow what they end on, and an edit should cost about what it
 // costs without them.
 //
+// BM_KeptHidden* open the routed sheet (own = 1) with 1,000 or 4,000 Gains
+// and Align Ports on, move a Gain whose kept wire follows it, rename a net
+// there and back, and undo a move. Aim: four times the hidden instances at
+// most five times the time.
+//
 // BM_KeptPortOpen opens a chain of 1,000 or 4,000 Gains read after their
 // block lost a port: a wire from each Gain to that port, and every other
 // Gain's stored port instances, are kept. Aim: four times the Gains at most
@@ -452,6 +457,59 @@ void BM_KeptUndo(benchmark::State& state) {
     undoMoveOf(state, *schematic, "g" + std::to_string(gains / 2));
 }
 BENCHMARK(BM_KeptUndo)->Apply(keptArguments);
+
+// ---- Hidden instances with routed kept wires, Align Ports on ----
+
+/// The routed sheet of `keptSchematic` (own names) with Align Ports on and
+/// Auto Value off: its
+/// 1,000 or 4,000 hidden instances and their kept wires answer every edit.
+std::unique_ptr<Schematic> openHidden(const benchmark::State& state) {
+    std::string text = keptSchematic(static_cast<int>(state.range(0)), true, true);
+    // Auto Value off: its search for room is measured elsewhere.
+    const std::string editor = "alignports=\"false\" autovalue=\"true\"";
+    text.replace(text.find(editor), editor.size(), "alignports=\"true\" autovalue=\"false\"");
+    return openKept(state, text);
+}
+
+void hiddenArguments(benchmark::internal::Benchmark* b) {
+    b->ArgName("hidden")->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+}
+
+void BM_KeptHiddenOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        std::unique_ptr<Schematic> schematic = openHidden(state);
+        benchmark::DoNotOptimize(schematic->findConnection("n1"));
+        state.PauseTiming();
+        schematic.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeptHiddenOpen)->Apply(hiddenArguments);
+
+/// A Gain whose output's kept wire follows it moved down and back, one move a step.
+void BM_KeptHiddenMove(benchmark::State& state) {
+    std::unique_ptr<Schematic> schematic = openHidden(state);
+    schematic->findBlockInstance("g" + std::to_string(state.range(0) / 2))->setSelected(true);
+    int32_t dy = 16;
+    for (auto _ : state) {
+        schematic->moveSelection(0, dy);
+        schematic->endGesture();
+        dy = -dy;
+    }
+}
+BENCHMARK(BM_KeptHiddenMove)->Apply(hiddenArguments);
+
+void BM_KeptHiddenRename(benchmark::State& state) {
+    std::unique_ptr<Schematic> schematic = openHidden(state);
+    renameNetAndBack(state, *schematic, "n" + std::to_string(state.range(0) / 2));
+}
+BENCHMARK(BM_KeptHiddenRename)->Apply(hiddenArguments);
+
+void BM_KeptHiddenUndo(benchmark::State& state) {
+    std::unique_ptr<Schematic> schematic = openHidden(state);
+    undoMoveOf(state, *schematic, "g" + std::to_string(state.range(0) / 2));
+}
+BENCHMARK(BM_KeptHiddenUndo)->Apply(hiddenArguments);
 
 // ---- One output feeding many inputs ----
 

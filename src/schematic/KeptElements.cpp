@@ -145,6 +145,12 @@ void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefor
     indexInstance(asElement(m_instances.back()));
 }
 
+void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefore, const std::string& name) {
+    m_instances.push_back({copyOf(element), shownBefore});
+    asMutableElement(m_instances.back()).setAttribute("name", name);
+    indexInstance(asElement(m_instances.back()));
+}
+
 void KeptElements::addConnection(const XmlElement& element, std::size_t shownBefore) {
     m_connections.push_back({copyOf(element), shownBefore});
     indexConnection(m_connections.size() - 1);

@@ -81,6 +81,8 @@ public:
     /// Takes a copy of an instance (connection) element as read, which
     /// `shownBefore` shown instances (connections) preceded.
     void addInstance(const XmlElement& element, std::size_t shownBefore);
+    /// The same under another name, which it is written with.
+    void addInstance(const XmlElement& element, std::size_t shownBefore, const std::string& name);
     void addConnection(const XmlElement& element, std::size_t shownBefore);
     /// The two lists, each placed among the shown elements of its kind.
     enum class Kind { Instances, Connections };

@@ -287,10 +287,11 @@ void Schematic::updateConnectionNames() {
     };
 
     // A kept wire stands between the shown ones, as it is written: read with
-    // the project, it takes the name passed on last at its ports and passes
-    // it on to the wires after it there, as a shown wire would. It passes a
-    // name only where one reached it, so that a rename of the net it bears
-    // the name of is never undone.
+    // the project, it takes the name passed on last at its ports, or keeps
+    // its own where none reached it, and passes it on to the wires after it
+    // there, as a shown wire would (a new wire on its net takes its name). A
+    // rename of its net renamed it with the shown wires, so its own name is
+    // the net's.
     std::vector<KeptAtPorts> kept;
     if (!m_kept.empty()) {
         m_kept.forEachWireBefore(m_connections.size(), [&](size_t shownBefore, const std::string& name,

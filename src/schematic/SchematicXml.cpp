@@ -240,7 +240,19 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
                 Log::note(path + ": Instance \"" + readName + "\" of unknown block \"" + blockName +
                           "\" is not shown; it and its connections are kept and saved unchanged.");
             }
+            // Named like an instance before it, it would take a number
+            // read with the project, and the text's references would mean
+            // that other instance: so it does now. Its name is taken at
+            // once, so that an instance after it named alike takes a number
+            // as well.
+            if (m_names.contains(readName)) {
+                const std::string name = makeUniqueName(readName, true);
+                m_kept.addInstance(*child, m_instances.size(), name);
+                m_names.changeKeptNames({name}, {});
+                continue;
+            }
             m_kept.addInstance(*child, m_instances.size());
+            m_names.changeKeptNames({readName}, {});
             keptNames.insert(readName);
             continue;
         }

@@ -20,7 +20,6 @@
 #include <functional>
 #include <random>
 #include <sstream>
-#include <iostream>
 
 using docfix::Document;
 using docfix::LogCapture;
@@ -837,11 +836,16 @@ TEST(KeptElements, EditAndOpenAsTheSheetShown) {
         <binstance name="b2" block="Output" x="240" y="160"/>
         <connection name="x" port1="U1.o" port2="b1.i"/>
         <connection name="x" port1="U1.o" port2="b2.i"/>)");
+    // The wire's route ends at the unknown block's input; its end names the
+    // Gain as well.
     const std::string namedAlike = sheetOf(true, R"(
-        <binstance name="in" block="Input" x="32" y="104"/>
+        <binstance name="in" block="Input" x="32" y="208"/>
         <binstance name="U1" block="Mystery" x="240" y="200"/>
-        <binstance name="U1" block="Gain" x="240" y="96"/>
-        <connection name="in" port1="in.o" port2="U1.i"/>)");
+        <binstance name="U1" block="Gain" x="240" y="0"/>
+        <connection name="in" port1="in.o" port2="U1.i">
+           <point x="64" y="216"/>
+           <point x="240" y="216"/>
+        </connection>)");
     const auto moves = [](const char* name, std::vector<std::pair<int32_t, int32_t>> steps) {
         return [=](Schematic& doc) {
             for (const auto& [dx, dy] : steps) {
@@ -894,9 +898,19 @@ TEST(KeptElements, EditAndOpenAsTheSheetShown) {
         EXPECT_EQ(written(*hidden), text);
     }
     // A file another program wrote, whose unknown block's instance is named
-    // like a shown one: saved twice, it is the same file.
-    const std::string once = written(*read(namedAlike, *unknownMystery));
-    EXPECT_EQ(written(*read(once, *unknownMystery)), once);
+    // like a shown one, before or after it: saved twice, it is the same
+    // file, the one it is saved as with the project (the later one takes a
+    // number, and the wire's end means the earlier one).
+    std::string shownFirst = namedAlike;
+    const std::string gain = R"(<binstance name="U1" block="Gain" x="240" y="0"/>)";
+    shownFirst.erase(shownFirst.find(gain), gain.size());
+    shownFirst.insert(shownFirst.find(R"(<binstance name="U1" block="Mystery")"), gain);
+    for (const std::string& alike : {namedAlike, shownFirst}) {
+        SCOPED_TRACE(alike);
+        const std::string once = written(*read(alike, *unknownMystery));
+        EXPECT_EQ(written(*read(once, *unknownMystery)), once);
+        EXPECT_EQ(once, written(*read(alike, *project)));
+    }
 }
 
 namespace {
@@ -1017,7 +1031,6 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
                 return false;
             }
             ++failures;
-            if (std::getenv("HID_DEBUG")) { std::cerr << text << "\nHIDDEN\n" << a << "\nSHOWN\n" << b; }
             ADD_FAILURE() << "seed " << seed << " after " << steps << ": " << what << ": "
                           << firstDifference(a, b);
             return true;
