@@ -759,10 +759,9 @@ std::string CGenerator::writeExpression(Equation& equation, bool commentForm) {
         } else if (const char* name = cFunction(operation)) {
             value = primitiveInputCount(operation) == 2 ? function2(name) : function(name);
         } else {
-            m_messages->addError(MessageId::IllegalOperation,
-                                 "Illegal operation " + std::to_string(int(operation)) + " for equation " +
-                                     std::string(equation.getName()) + ".",
-                                 nullptr, &equation, nullptr);
+            reportNotTaken(*m_messages, MessageId::IllegalOperation, "Code generation",
+                           std::string("the operation ") + operationName(operation), *equation.getOwner(),
+                           equation);
         }
         break;
     }

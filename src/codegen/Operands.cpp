@@ -2,7 +2,9 @@
 
 #include "codegen/Operands.h"
 
+#include "compiler/CompilerMessages.h"
 #include "compiler/Equation.h"
+#include "compiler/Node.h"
 #include "compiler/Variable.h"
 
 #include "foundation/Numbers.h"
@@ -153,4 +155,19 @@ std::string lineCommentText(const std::string& text) {
         }
     }
     return safe;
+}
+
+void reportNotTaken(CompilerMessages& messages, int32_t id, const std::string& generation,
+                    const std::string& what, const Node& flat, const Equation& equation) {
+    const std::string described = flat.describeEquation(equation);
+    if (described.starts_with("expression ")) {
+        messages.addError(id,
+                          generation + " does not take " + what + ": " + described + " of node " +
+                              flat.writtenNodeName(equation.getName()) +
+                              flat.describeCalls(equation.getName()) + ".",
+                          nullptr, &equation, nullptr, flat.placeOf(equation));
+    } else {
+        messages.addError(id, generation + " does not take " + what + ": " + described + ".", nullptr,
+                          &equation, nullptr);
+    }
 }

@@ -9,6 +9,7 @@
 
 class CompilerMessages;
 class Equation;
+class Node;
 
 /// The type of the signal bound to `formal`; empty for a constant or nothing.
 /// An unknown signal is reported to `messages` when given.
@@ -17,6 +18,13 @@ std::string operandType(Equation& equation, const std::string& formal, CompilerM
 /// The scalar type of the signal bound to `formal`; None for a constant,
 /// nothing, or a signal of another type (an array).
 ScalarType operandScalarType(Equation& equation, const std::string& formal, CompilerMessages* messages);
+
+/// Says that a generator (`generation`, "VHDL generation") does not take
+/// `what`, at `equation` of the flattened node `flat` as the user wrote it:
+/// the expression with its place and the calls that lead to it, or the
+/// equation's name where no text was noted (a schematic's block).
+void reportNotTaken(CompilerMessages& messages, int32_t id, const std::string& generation,
+                    const std::string& what, const Node& flat, const Equation& equation);
 
 /// The value of a constant operand written as a plain decimal int; false for
 /// a signal, a real text or a number beyond the int range.

@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 namespace {
 
@@ -206,6 +207,10 @@ const std::string& VhdlGenerator::getMappedNodeName(const std::string& node) con
     return found->second;
 }
 
+namespace {
+constexpr const char* arraysNotTaken = "array literals, concatenations, elements or ranges of arrays";
+}
+
 bool VhdlGenerator::generate(Node& top, CompilerMessages& messages) {
     m_messages = &messages;
     RunScope scope(m_messages);
@@ -221,6 +226,11 @@ bool VhdlGenerator::generate(Node& top, CompilerMessages& messages) {
     if (!flat) {
         return false;
     }
+    // Arrays are kept whole here, and no statement builds or takes one
+    // apart: said once, at the first such expression as written.
+    if (reportArrayOperation(top, *flat)) {
+        return false;
+    }
     addRegisters(*flat);
     flat->computeTypeInfo();
     nameEverything(*flat);
@@ -231,6 +241,101 @@ bool VhdlGenerator::generate(Node& top, CompilerMessages& messages) {
     }
     run.expand(buildKeys(*flat));
     return run.finish(m_settings.outputFile, m_protectedFiles);
+}
+
+namespace {
+
+/// Whether `equation` builds an array or takes one apart: an array
+/// operation, or in a node as read, a reference to an element or a range.
+bool handlesArrays(const Equation& equation) {
+    const Operation operation = equation.getOperation();
+    if (operation == OP_ARRAY || operation == OP_CONCAT || operation == OP_SLICE) {
+        return true;
+    }
+    for (std::size_t b = 0; b < equation.getBindingCount(); ++b) {
+        const Binding& binding = equation.getBinding(b);
+        if (binding.kind == BindingKind::Input && !binding.variable() &&
+            binding.actual().find('[') != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The equation of `node` to quote for its arrays: the first whole one as
+/// written (an array literal, not its elements), or null when none handles arrays.
+const Equation* arraysToQuote(const Node& node) {
+    std::unordered_set<const Variable*> parts;
+    for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
+        const Equation& equation = *node.getEquation(i);
+        if (!handlesArrays(equation)) {
+            continue;
+        }
+        for (std::size_t b = 0; b < equation.getBindingCount(); ++b) {
+            if (equation.getBinding(b).kind == BindingKind::Input && equation.getBinding(b).variable()) {
+                parts.insert(equation.getBinding(b).variable());
+            }
+        }
+    }
+    const Equation* best = nullptr;
+    int bestRank = -1;
+    for (std::size_t i = 0; i < node.getEquationCount() && bestRank < 3; ++i) {
+        const Equation& equation = *node.getEquation(i);
+        if (!handlesArrays(equation)) {
+            continue;
+        }
+        bool whole = true;
+        for (std::size_t b = 0; b < equation.getBindingCount(); ++b) {
+            const Binding& binding = equation.getBinding(b);
+            whole = whole && !(binding.kind == BindingKind::Output && parts.count(binding.variable()) != 0);
+        }
+        const int rank =
+            (node.describeEquation(equation).starts_with("expression ") ? 2 : 0) + (whole ? 1 : 0);
+        if (rank > bestRank) {
+            best = &equation;
+            bestRank = rank;
+        }
+    }
+    if (best && bestRank < 2) {
+        // A reference alone on its right side (`y = v[1]`) is quoted by the copy that reads it.
+        for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
+            const Equation& equation = *node.getEquation(i);
+            if (equation.getOperation() != OP_IDENTITY ||
+                !node.describeEquation(equation).starts_with("expression ")) {
+                continue;
+            }
+            for (std::size_t b = 0; b < best->getBindingCount(); ++b) {
+                const Binding& output = best->getBinding(b);
+                if (output.kind == BindingKind::Output && output.variable() &&
+                    equation.getBindingCount() > 0 &&
+                    equation.getBinding(0).variable() == output.variable()) {
+                    return &equation;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+bool VhdlGenerator::reportArrayOperation(Node& top, Node& flat) {
+    const Equation* found = arraysToQuote(flat);
+    if (!found) {
+        return false;
+    }
+    // The node as read quotes its own text best: the copy merges a reference
+    // alone on its right side (`y = v[1]`) into the signal it drives, and
+    // its text with it. A callee's arrays are quoted in the copy.
+    const Equation* read = arraysToQuote(top);
+    if (read && top.describeEquation(*read).starts_with("expression ")) {
+        reportNotTaken(*m_messages, MessageId::VhdlIllegalOperation, "VHDL generation", arraysNotTaken, top,
+                       *read);
+    } else {
+        reportNotTaken(*m_messages, MessageId::VhdlIllegalOperation, "VHDL generation", arraysNotTaken, flat,
+                       *found);
+    }
+    return true;
 }
 
 void VhdlGenerator::addRegisters(Node& flat) {
@@ -729,10 +834,9 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         } else if (const char* name = vhdlFunction(operation)) {
             value = primitiveInputCount(operation) == 2 ? function2(name) : function(name);
         } else {
-            m_messages->addError(MessageId::VhdlIllegalOperation,
-                                 "Illegal operation " + std::to_string(int(operation)) + " for equation " +
-                                     std::string(equation.getName()) + ".",
-                                 nullptr, &equation, nullptr);
+            reportNotTaken(*m_messages, MessageId::VhdlIllegalOperation, "VHDL generation",
+                           std::string("the operation ") + operationName(operation), *equation.getOwner(),
+                           equation);
         }
         break;
     }

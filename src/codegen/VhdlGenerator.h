@@ -108,6 +108,8 @@ public:
     std::string writeBinding(Equation& equation, const std::string& formal, bool commentForm);
 
 private:
+    /// Says the first array literal, concatenation, element or range; true when there is one.
+    bool reportArrayOperation(Node& top, Node& flat);
     void addRegisters(Node& flat);
     void nameEverything(Node& flat);
     /// `name` made legal and free, and taken.

@@ -194,8 +194,14 @@ void lowerElementReferences(Node& node) {
     std::unordered_map<std::string, std::string> lowered;
     // A hidden signal and the equation that drives it from the inputs given
     // (a slice also takes the index of its element).
-    auto derive = [&node](Operation operation, const char* base, const std::string& first,
-                          const std::string* second, const std::string* index = nullptr) {
+    // The equation that computes each result, for the note of what it reads.
+    std::unordered_map<std::string, const Equation*> drivers;
+    auto driverOf = [&drivers](std::string_view result) -> const Equation* {
+        const auto found = drivers.find(std::string(result));
+        return found == drivers.end() ? nullptr : found->second;
+    };
+    auto derive = [&node, &drivers](Operation operation, const char* base, const std::string& first,
+                                    const std::string* second, const std::string* index = nullptr) {
         const std::string equationName = node.makeUniqueName(base, true);
         Variable* result =
             node.addVariable(node.makeUniqueName(equationName + "_o", false), VariableKind::Hidden);
@@ -208,6 +214,7 @@ void lowerElementReferences(Node& node) {
             equation->setConstant("index", *index);
         }
         equation->addBinding("o", result->getName(), BindingKind::Output);
+        drivers[std::string(result->getName())] = equation.get();
         node.addEquation(std::move(equation));
         return std::string(result->getName());
     };
@@ -264,8 +271,9 @@ void lowerElementReferences(Node& node) {
                 if (node.findVariable(name)) {
                     const std::string text(binding.actual());
                     binding.setActual(sliceOf(name, indices));
-                    node.noteReadAs(
-                        binding.variable() ? binding.variable() : node.findVariable(binding.actual()), text);
+                    node.noteReadAs(binding.variable() ? binding.variable()
+                                                       : node.findVariable(binding.actual()),
+                                    text, driverOf(binding.actual()));
                 }
             } else if (parseRangeReference(binding.actual(), name, indices, first, last) && first <= last &&
                        last - first < maxFlattenedSize) {
@@ -286,7 +294,7 @@ void lowerElementReferences(Node& node) {
                 }
                 const std::string text(binding.actual());
                 binding.setActual(rangeOf(text, name, indices, first, last));
-                node.noteReadAs(node.findVariable(binding.actual()), text);
+                node.noteReadAs(node.findVariable(binding.actual()), text, driverOf(binding.actual()));
             }
         }
     }

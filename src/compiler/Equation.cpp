@@ -295,10 +295,27 @@ Variable* Equation::lookUpVariable(std::size_t i, CompilerMessages* messages) {
                                m_owner, this);
         }
     } else if (messages) {
-        messages->addError(MessageId::UnknownSignal,
-                           "Unknown signal " + std::string(m_owner->writtenName(binding.actual())) +
-                               " in node " + ownerName() + ".",
-                           m_owner, this);
+        const std::string written(m_owner->writtenName(binding.actual()));
+        // A name read in an expression is said with that expression and its
+        // place; the copy that holds it names nothing else the user wrote.
+        const std::string described = binding.kind == BindingKind::Output ? std::string() : describedHere();
+        const MessagePlace target = binding.kind == BindingKind::Output
+                                        ? m_owner->placeOfTarget(*this, binding.actual())
+                                        : MessagePlace();
+        if (described.starts_with("expression ")) {
+            messages->addError(MessageId::UnknownSignal,
+                               "Unknown signal " + written + " in " + described + " of node " + ownerName() +
+                                   ".",
+                               m_owner, this, nullptr, m_owner->placeOf(*this));
+        } else if (!target.fileName.empty()) {
+            messages->addError(MessageId::UnknownSignal,
+                               "Unknown signal " + written + " at line " + toString(target.line) +
+                                   ", column " + toString(target.column) + " of node " + ownerName() + ".",
+                               m_owner, this, nullptr, target);
+        } else {
+            messages->addError(MessageId::UnknownSignal,
+                               "Unknown signal " + written + " in node " + ownerName() + ".", m_owner, this);
+        }
     }
     return variable;
 }

@@ -38,8 +38,11 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
             continue;
         }
         bound = false;
-        // The look-up said why the reference names no signal.
-        if (i < m_bindings.size() && m_owner && m_owner->refusalOf(m_bindings[i].actual())) {
+        // The look-up said why the reference names no signal, or that the
+        // name read in an expression is no signal: the input is bound to it.
+        if (i < m_bindings.size() && m_owner &&
+            (m_owner->refusalOf(m_bindings[i].actual()) ||
+             (m_bindings[i].kind == BindingKind::Input && describedHere().starts_with("expression ")))) {
             continue;
         }
         messages.addError(MessageId::UnboundInput,

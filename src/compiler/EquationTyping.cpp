@@ -283,10 +283,30 @@ int Equation::unifyVariableType(Variable* variable, const std::string& type) {
         const Node* holder = variable->getOwner();
         const std::string named =
             holder ? holder->describeSignal(*variable) : "signal " + std::string(variable->getName());
-        messages->addError(MessageId::SignalTypeMismatch,
-                           "Type mismatch for " + named + " (" + current + " / " + type + ") in node " +
-                               ownerName() + ".",
-                           m_owner, nullptr, variable);
+        // A signal the user declared is said with the expression that gives
+        // it the other type, where the reader noted one.
+        const std::string described = named.starts_with("signal ") ? describedHere() : std::string();
+        if (described.starts_with("expression ")) {
+            messages->addError(MessageId::SignalTypeMismatch,
+                               "Type mismatch for " + named + " in " + described + " (" + current + " / " +
+                                   type + ") in node " + ownerName() + ".",
+                               m_owner, nullptr, variable, m_owner->placeOf(*this));
+        } else if (const MessagePlace place = holder && named.starts_with("expression ")
+                                                  ? holder->placeOfSignal(*variable)
+                                                  : MessagePlace();
+                   !place.fileName.empty()) {
+            // The part of an expression is named by its text and place, not
+            // by the name the compiler gave its result.
+            messages->addError(MessageId::SignalTypeMismatch,
+                               "Type mismatch for " + named + " (" + current + " / " + type + ") in node " +
+                                   ownerName() + ".",
+                               m_owner, nullptr, nullptr, place);
+        } else {
+            messages->addError(MessageId::SignalTypeMismatch,
+                               "Type mismatch for " + named + " (" + current + " / " + type + ") in node " +
+                                   ownerName() + ".",
+                               m_owner, nullptr, variable);
+        }
     }
     return 0;
 }

@@ -589,11 +589,13 @@ void LustreParser::parseIndexSuffixes(std::string& text) {
 
 std::string LustreParser::parseTarget() {
     const ScannedToken& name = take();
+    const SourcePlace start{name.line, name.column};
     if (!isVariableName(name)) {
         syntaxError(MessageId::LustreSyntax, "Expected variable name.", name, W_NONE);
     }
     std::string text = name.text;
     parseIndexSuffixes(text);
+    m_targetPlaces.emplace_back(start, m_takenEnd);
     return text;
 }
 
@@ -632,6 +634,7 @@ void LustreParser::parseEquation() {
     // Equations do not nest: one list of targets serves them all.
     std::vector<std::string>& targets = m_targets;
     targets.clear();
+    m_targetPlaces.clear();
     m_readingEquation = true;
     m_equationRefused = false;
     struct EndOfEquation {
@@ -688,10 +691,18 @@ void LustreParser::parseEquation() {
     // Also a bare signal's copy (`o = b;`): a message about it quotes the `b`.
     m_node->noteEquation(top, expression.start.line, expression.start.column, expression.end.line,
                          expression.end.column);
+    // A target that names no declared signal is said where it is written.
+    const auto noteUnknown = [this, top](std::size_t i) {
+        const auto& [start, end] = m_targetPlaces[i];
+        m_node->noteTarget(top, m_targets[i], start.line, start.column, end.line, end.column);
+    };
     if (top->getOperation() == OP_NODE) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             if (!targets[i].empty()) {
                 top->addBinding(static_cast<uint32_t>(i), targets[i], BindingKind::Output);
+                if (!m_node->findVariable(targets[i])) {
+                    noteUnknown(i);
+                }
             }
         }
     } else {
@@ -703,8 +714,8 @@ void LustreParser::parseEquation() {
         for (std::size_t i = 1; i < targets.size(); ++i) {
             m_node->noteRefusedTarget(targets[i]);
         }
-        if (!targets.front().empty()) {
-            bindReference(top, "o", targets.front(), BindingKind::Output);
+        if (!targets.front().empty() && !bindReference(top, "o", targets.front(), BindingKind::Output)) {
+            noteUnknown(0);
         }
     }
     take(); // ";"
@@ -729,15 +740,16 @@ Equation* LustreParser::addEquation(Operation operation, const std::string& name
     return equation;
 }
 
-void LustreParser::bindReference(Equation* equation, const std::string& formal, const std::string& text,
+bool LustreParser::bindReference(Equation* equation, const std::string& formal, const std::string& text,
                                  BindingKind kind) {
     // Every later step looks the signal up; found once here, the binding
     // keeps it. An element (x[2]) or an undeclared name stays a text.
     if (Variable* signal = m_node->findVariable(text)) {
         equation->bindSignal(formal, signal, kind);
-    } else {
-        equation->addBinding(formal, text, kind);
+        return true;
     }
+    equation->addBinding(formal, text, kind);
+    return false;
 }
 
 Equation* LustreParser::addCall(const std::string& calleeName) {

@@ -178,8 +178,9 @@ private:
     /// The signal that carries the operand: a signal itself, or the
     /// equation's output bound to a new hidden signal.
     Variable* makeTemporary(Operand operand);
-    /// Binds `formal` to the signal that `text` names, or to the text when no signal has that name.
-    void bindReference(Equation* equation, const std::string& formal, const std::string& text,
+    /// Binds `formal` to the signal that `text` names, or to the text when
+    /// no signal has that name; false then.
+    bool bindReference(Equation* equation, const std::string& formal, const std::string& text,
                        BindingKind kind);
     /// Skips the rest of the current equation up to (not including) its ";".
     void skipToEndOfEquation();
@@ -200,6 +201,8 @@ private:
     std::vector<ChainLink> m_chain;
     /// The targets of the equation being read (kept for their storage).
     std::vector<std::string> m_targets;
+    /// Where each of them is written: its first token, and just after its last.
+    std::vector<std::pair<SourcePlace, SourcePlace>> m_targetPlaces;
     /// Room for the names made at every operator, which are mostly longer
     /// than a string holds without a block of its own.
     std::string m_nameAhead;

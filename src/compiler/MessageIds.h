@@ -135,7 +135,9 @@ constexpr int32_t UnknownTemplateKey = 4002;
 constexpr int32_t IllegalSignalType = 4003;
 /// "Error writing O: REASON."
 constexpr int32_t OutputWriteFailed = 4004;
-/// "Illegal operation O for equation E."
+/// "Code generation does not take the operation O: E." (E the expression as
+/// written, or the equation); for VHDL also "... does not take array literals,
+/// concatenations, elements or ranges of arrays: E."
 constexpr int32_t IllegalOperation = 4007;
 /// "P not bound in equation E."
 constexpr int32_t PortNotBound = 4008;

@@ -137,6 +137,8 @@ void Node::dropBuiltSince(const BuildMark& mark) {
     }
     while (m_equations.size() > mark.equations) {
         std::unique_ptr<Equation> removed = std::move(m_equations.back());
+        std::erase_if(m_targetNotes,
+                      [&removed](const TargetNote& note) { return note.equation == removed.get(); });
         m_equations.pop_back();
         countKind(*removed, -1);
         removeEquationName(removed.get());
@@ -812,16 +814,30 @@ void Node::noteReference(std::string_view text, int line, int column, int endLin
     }
 }
 
-void Node::noteReadAs(const Variable* hidden, std::string_view text) {
+void Node::noteReadAs(const Variable* hidden, std::string_view text, const Equation* driver) {
     if (!hidden) {
         return;
     }
     for (const auto& [reference, note] : m_referenceNotes) {
         if (reference == text) {
             noteExpression(hidden, note.line, note.column, note.endLine, note.endColumn);
+            if (driver) {
+                noteEquation(driver, note.line, note.column, note.endLine, note.endColumn);
+            }
             return;
         }
     }
+}
+
+MessagePlace Node::placeOfSignal(const Variable& variable) const {
+    if (m_copiedFrames.empty()) {
+        for (const ExpressionNote& note : m_expressionNotes) {
+            if (note.variable == &variable) {
+                return placeOfNote(m_sourceFile, note);
+            }
+        }
+    }
+    return {};
 }
 
 std::string Node::describeSignal(const Variable& variable) const {
@@ -861,6 +877,7 @@ void Node::noteStart(const Equation* pre, int line, int column, int endLine, int
 
 void Node::forgetNotes(const std::function<bool(const Equation*)>& going) {
     std::erase_if(m_equationNotes, [&going](const EquationNote& note) { return going(note.equation); });
+    std::erase_if(m_targetNotes, [&going](const TargetNote& note) { return going(note.equation); });
     m_noteIndexValid = false;
     notesChanged();
 }
@@ -931,6 +948,23 @@ MessagePlace Node::placeOf(const Equation& equation) const {
     }
     if (const ExpressionNote* note = findNote(equation, false)) {
         return placeOfNote(m_sourceFile, *note);
+    }
+    return {};
+}
+
+void Node::noteTarget(const Equation* equation, std::string_view name, int line, int column, int endLine,
+                      int endColumn) {
+    if (m_sourceText && line > 0 && column > 0) {
+        m_targetNotes.push_back(
+            {equation, std::string(name), ExpressionNote{nullptr, line, column, endLine, endColumn}});
+    }
+}
+
+MessagePlace Node::placeOfTarget(const Equation& equation, std::string_view name) const {
+    for (const TargetNote& note : m_targetNotes) {
+        if (note.equation == &equation && note.name == name) {
+            return placeOfNote(m_sourceFile, note.place);
+        }
     }
     return {};
 }

@@ -293,8 +293,13 @@ public:
     /// Notes where a reference kept as its text (an element or a range) is
     /// written, for the hidden signal that later reads it (`noteReadAs`).
     void noteReference(std::string_view text, int line, int column, int endLine, int endColumn);
-    /// Notes `hidden` as carrying the reference `text` noted before, if it was.
-    void noteReadAs(const Variable* hidden, std::string_view text);
+    /// Notes `hidden` as carrying the reference `text` noted before, if it
+    /// was, and `driver` (the equation that computes it, when given) as
+    /// computing it: the note outlives `hidden` when a copy merges it away.
+    void noteReadAs(const Variable* hidden, std::string_view text, const Equation* driver = nullptr);
+    /// Where the expression that the hidden signal `variable` carries is
+    /// written; an empty file name when it was not noted (or in a copy).
+    MessagePlace placeOfSignal(const Variable& variable) const;
     /// How messages name a signal: "signal y", or for a hidden signal whose
     /// expression is noted, that expression as written with where it
     /// begins: "expression 'a + 1' at line 3, column 7" (long ones shortened).
@@ -302,6 +307,13 @@ public:
     /// Notes where the whole right side that `equation` computes is
     /// written, for an equation whose result no hidden signal carries.
     void noteEquation(const Equation* equation, int line, int column, int endLine, int endColumn);
+    /// Notes where the target `name` of `equation` is written (the `y` of
+    /// `y = x + 1;`); the reader notes only the targets that name no
+    /// declared signal, for the message that says so.
+    void noteTarget(const Equation* equation, std::string_view name, int line, int column, int endLine,
+                    int endColumn);
+    /// Where the target `name` of `equation` is written; an empty file name when it was not noted.
+    MessagePlace placeOfTarget(const Equation& equation, std::string_view name) const;
     /// Notes where the constant that a previous value `pre` starts from is
     /// written (0 in 0 -> pre(x)), which the reader folded into it.
     void noteStart(const Equation* pre, int line, int column, int endLine, int endColumn);
@@ -574,6 +586,13 @@ private:
         ExpressionNote place;
     };
     std::vector<EquationNote> m_equationNotes;
+    /// See `noteTarget`; few.
+    struct TargetNote {
+        const Equation* equation;
+        std::string name;
+        ExpressionNote place;
+    };
+    std::vector<TargetNote> m_targetNotes;
     mutable std::unordered_map<const Equation*, std::pair<int64_t, int64_t>> m_noteIndex;
     mutable bool m_noteIndexValid = false;
     /// The note of `equation`'s expression or start, or null.

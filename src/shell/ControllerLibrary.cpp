@@ -106,7 +106,9 @@ std::string Controller::formatCompilerMessage(const CompilerMessage& message) co
     std::string text;
     if (!node.empty()) {
         text += "<" + node;
-        if (!equation.empty()) {
+        // A place in the file names the equation as written; the name the
+        // compiler gave a part of an expression stands nowhere in the text.
+        if (!equation.empty() && message.fileName.empty()) {
             text += ":" + equation;
         }
         if (!variable.empty()) {

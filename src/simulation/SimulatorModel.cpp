@@ -114,18 +114,28 @@ bool truncateToInt(float value, int32_t& result) {
     return true;
 }
 
-bool powFails(double base, double exponent, double result) {
+/// What went wrong in a power, or null when it is none: an invalid or
+/// out-of-range power, among them zero raised to zero or to a negative power.
+const char* powFault(double base, double exponent, double result) {
     if (std::isnan(base) || std::isnan(exponent)) {
-        return false;
+        return nullptr;
     }
-    if (base == 0.0 && exponent <= 0.0) {
-        return true;
+    if (base == 0.0 && exponent < 0.0) {
+        return "Zero raised to a negative power";
+    }
+    if (base == 0.0 && exponent == 0.0) {
+        return "Zero raised to the power zero";
     }
     if (std::isnan(result)) {
-        return true;
+        return "Negative number raised to a power that is no integer";
     }
-    const bool finiteArguments = std::isfinite(base) && std::isfinite(exponent);
-    return finiteArguments && (std::isinf(result) || (result == 0.0 && base != 0.0));
+    if (!std::isfinite(base) || !std::isfinite(exponent)) {
+        return nullptr;
+    }
+    if (std::isinf(result)) {
+        return "Power overflow";
+    }
+    return result == 0.0 && base != 0.0 ? "Power underflow" : nullptr;
 }
 
 const char* flagFault(int flags) {
@@ -918,7 +928,7 @@ dispatch:
     CASE(Sqrt) {
         const float x = r[pc->a];
         if (x < 0.0f) {
-            return "sqrt";
+            return "Square root of a negative number";
         }
         r[pc->d] = std::sqrt(x);
         NEXT();
@@ -1064,7 +1074,7 @@ dispatch:
     CASE(Sin) {
         const double x = r[pc->a];
         if (std::fabs(x) >= trigLimit) {
-            return "sin";
+            return "Sine of a number of magnitude 2^53 or more";
         }
         r[pc->d] = static_cast<float>(std::sin(x));
         NEXT();
@@ -1072,7 +1082,7 @@ dispatch:
     CASE(Cos) {
         const double x = r[pc->a];
         if (std::fabs(x) >= trigLimit) {
-            return "cos";
+            return "Cosine of a number of magnitude 2^53 or more";
         }
         r[pc->d] = static_cast<float>(std::cos(x));
         NEXT();
@@ -1080,7 +1090,7 @@ dispatch:
     CASE(Tan) {
         const double x = r[pc->a];
         if (std::fabs(x) >= trigLimit) {
-            return "tan";
+            return "Tangent of a number of magnitude 2^53 or more";
         }
         r[pc->d] = static_cast<float>(std::tan(x));
         NEXT();
@@ -1096,7 +1106,7 @@ dispatch:
     CASE(Ln) {
         const double x = r[pc->a];
         if (x <= 0.0) {
-            return "log";
+            return x == 0.0 ? "Logarithm of zero" : "Logarithm of a negative number";
         }
         r[pc->d] = static_cast<float>(std::log(x));
         NEXT();
@@ -1104,7 +1114,7 @@ dispatch:
     CASE(Exp) {
         const double x = r[pc->a];
         if (x >= 709.78 || x <= -708.40) {
-            return "exp";
+            return x > 0.0 ? "Exponential overflow" : "Exponential underflow";
         }
         r[pc->d] = static_cast<float>(std::exp(x));
         NEXT();
@@ -1113,8 +1123,8 @@ dispatch:
         const double x = r[pc->a];
         const double y = r[pc->s];
         const double result = std::pow(x, y);
-        if (powFails(x, y, result)) {
-            return "pow";
+        if (const char* fault = powFault(x, y, result)) {
+            return fault;
         }
         r[pc->d] = static_cast<float>(result);
         NEXT();

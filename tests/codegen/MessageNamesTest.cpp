@@ -233,6 +233,69 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
     EXPECT_GT(refusals, 0u);
 }
 
+TEST(MessageNames, ANameThatIsNoSignalInARandomProgramIsOneMessageAtItsPlace) {
+    // QUENTA_MESSAGE_NAMES_SEEDS sets how many programs a long run tries.
+    const char* count = std::getenv("QUENTA_MESSAGE_NAMES_SEEDS");
+    const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 30;
+    uint32_t planted = 0;
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
+        random_programs::Options options;
+        const random_programs::Program program = random_programs::generate(seed, options);
+        const std::vector<Target> targets = equationsOfTop(program.lustre);
+        if (targets.empty()) {
+            continue;
+        }
+        std::mt19937 random(seed);
+        const Target& t = targets[random() % targets.size()];
+        // Read in an expression, as a condition, or written as a target.
+        std::string equation;
+        switch (seed % 3) {
+        case 0:
+            equation = t.name + " = if true then (" + t.expression + ") else zork;";
+            break;
+        case 1:
+            equation = t.name + " = if zork then (" + t.expression + ") else (" + t.expression + ");";
+            break;
+        default:
+            equation = t.name + " = " + t.expression + ";\n  zork = if true then (" + t.expression +
+                       ") else (" + t.expression + ");";
+            break;
+        }
+        const std::string text =
+            program.lustre.substr(0, t.begin) + "  " + equation + program.lustre.substr(t.end);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + text);
+        Compiler compiler;
+        compiler.compileLustre(text, "/p/random.lus");
+        std::vector<const CompilerMessage*> unknown;
+        for (std::size_t i = 0; i < compiler.getMessages().size(); ++i) {
+            const CompilerMessage* message = compiler.getMessages().get(i);
+            EXPECT_NE(message->id, 3004) << message->text;
+            if (message->id == 3003) {
+                unknown.push_back(message);
+            }
+        }
+        std::string said;
+        for (std::size_t i = 0; i < compiler.getMessages().size(); ++i) {
+            said += std::to_string(compiler.getMessages().get(i)->id) + " " +
+                    compiler.getMessages().get(i)->text + "\n";
+        }
+        ASSERT_EQ(unknown.size(), 1u) << said;
+        ++planted;
+        const CompilerMessage& message = *unknown[0];
+        EXPECT_TRUE(message.text.starts_with("Unknown signal zork ")) << message.text;
+        EXPECT_TRUE(message.text.ends_with(" of node " + program.top + ".")) << message.text;
+        // Its place is the name as written.
+        ASSERT_GT(message.line, 0) << message.text;
+        std::size_t at = 0;
+        for (int32_t l = 1; l < message.line; ++l) {
+            at = text.find('\n', at) + 1;
+        }
+        EXPECT_EQ(text.substr(at + std::size_t(message.column) - 1, 4), "zork") << message.text;
+        EXPECT_EQ(message.length, 4) << message.text;
+    }
+    EXPECT_GT(planted, seeds / 2);
+}
+
 /// The declared outputs of the top-level node with their types ("int",
 /// "real", "bool"), arrays left out.
 std::vector<std::pair<std::string, std::string>> scalarOutputsOfTop(const std::string& text) {

@@ -645,4 +645,42 @@ TEST(VhdlGenerator, SettingsSurviveAProjectFile) {
     EXPECT_FALSE(reader.getSettings().optimizeVariables);
 }
 
+// What VHDL generation does not take is said once, quoting the expression
+// as written with its place, never the names of the parts the compiler made
+// of it (Array1, Primitive2, Slice1), and no file is written.
+TEST(VhdlGenerator, AnArrayOperationIsOneMessageQuotingItsExpression) {
+    const std::string refused =
+        "4107 VHDL generation does not take array literals, concatenations, elements or "
+        "ranges of arrays: ";
+    struct Case {
+        const char* text;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"node n(a, b : int) returns (y : int^2); let y = [a, b]; tel",
+         "expression '[a, b]' at line 1, column 49 of node n. [n|Primitive1]"},
+        {"node n(a : int) returns (y : int^3); let y = [a + 1, a] | [a]; tel",
+         "expression '[a + 1, a] | [a]' at line 1, column 46 of node n. [n|Primitive3]"},
+        {"node n(v : int^3) returns (y : int^2); let y = v[0..1]; tel",
+         "expression 'v[0..1]' at line 1, column 48 of node n. [n|Concat1]"},
+        {"node n(v : int^3) returns (y : int); let y = v[1]; tel",
+         "expression 'v[1]' at line 1, column 46 of node n. [n|Slice1]"},
+        {"node n(v : int^3) returns (y : int); let y = v[1] * 2; tel",
+         "expression 'v[1]' at line 1, column 46 of node n. [n|Slice1]"},
+        // In a called node: there, and the call that leads to it.
+        {"node f(v : int^3) returns (y : int); let y = v[2] + 1; tel\n"
+         "node n(w : int^3) returns (y : int); let y = f(w); tel",
+         "expression 'v[2]' at line 1, column 46 of node f, called in expression 'f(w)' at line 2, column 46 "
+         "of "
+         "node n. [n|f1/Slice1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        VhdlRun run(c.text);
+        ASSERT_EQ(run.compileMessages(), Lines{});
+        EXPECT_EQ(run.run("n", "%OUTPUT_UPDATE_EQUATIONS%"), "(no file)");
+        EXPECT_EQ(run.messages(), Lines{refused + c.said});
+    }
+}
+
 } // namespace

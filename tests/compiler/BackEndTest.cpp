@@ -113,13 +113,16 @@ TEST(BackEnd, StopsWithTheMessagesOfTheFirstStepThatFails) {
         const char* expected;
     };
     const Case cases[] = {
+        // An element alone on its right side is quoted, though its signal merged into t.
         {"node f(v : real^3) returns (t : real); let t = v[5]; tel",
-         "2014 Unsupported use of arrays in equation Slice1 of node f: the index 5 lies outside v. "
-         "[f|Slice1|]"},
+         "2014 Unsupported use of arrays in expression 'v[5]' at line 1, column 48 of node f: the index 5 "
+         "lies "
+         "outside v. [f|Slice1|]"},
         // The row that an element of a matrix is taken from is named as written.
         {"node f(m : int^2^3) returns (t : int); let t = m[1][3]; tel",
-         "2014 Unsupported use of arrays in equation Slice2 of node f: the index 3 lies outside m[1]. "
-         "[f|Slice2|]"},
+         "2014 Unsupported use of arrays in expression 'm[1][3]' at line 1, column 48 of node f: the index 3 "
+         "lies "
+         "outside m[1]. [f|Slice2|]"},
         {"node f(x : int) returns (y : int); var m : int; let y = m + x; tel",
          "2013 Signal m is read in expression 'm + x' at line 1, column 57 but never driven in node f. "
          "[f|Primitive1|m]"},
@@ -251,8 +254,12 @@ tel
         const char* prepared;
     };
     const Case cases[] = {
-        {"v[2..1]", "3003 Unknown signal v[2..1] in node g. [g|Identity1|]", ""},
-        {"v[k..1]", "3003 Unknown signal v[k..1] in node g. [g|Identity1|]", ""},
+        {"v[2..1]",
+         "3003 Unknown signal v[2..1] in expression 'v[2..1]' at line 1, column 57 of node g. [g|Identity1|]",
+         ""},
+        {"v[k..1]",
+         "3003 Unknown signal v[k..1] in expression 'v[k..1]' at line 1, column 57 of node g. [g|Identity1|]",
+         ""},
         {"v[2..4]",
          "2014 Unsupported use of arrays in expression 'v[2..4]' at line 1, column 57 of node g: the range "
          "v[2..4] lies outside v. "

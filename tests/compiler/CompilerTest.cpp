@@ -672,8 +672,7 @@ TEST(Compiler, TheFirstChecksReportInTheirOrderWhateverEquationFindsFirst) {
                            "/p/f.lus");
     EXPECT_EQ(messageLines(compiler.getMessages()),
               "[3015] Too many parameters in expression 'g(a, w)' at line 4, column 41 of node f.\n"
-              "[3003] Unknown signal u in node f.\n"
-              "[3004] Unbound input i0 in expression 'u' at line 4, column 34 of node f.\n"
+              "[3003] Unknown signal u in expression 'u' at line 4, column 34 of node f.\n"
               "[2002] Output z has no source in node f.\n");
 }
 
@@ -820,17 +819,18 @@ TEST(Compiler, ATypeMismatchOfAnOperandNamesTheSignalTheUserWrote) {
         const char* messages;
     };
     const Case cases[] = {
-        {"y = not a;",
-         "[3017] Type mismatch for signal a (int / bool) in node f.\n"
-         "[3017] Type mismatch for signal y (int / bool) in node f.\n"},
-        {"y = if a then r else a;",
-         "[3017] Type mismatch for signal r (real / int) in node f.\n"
-         "[3017] Type mismatch for signal a (int / bool) in node f.\n"},
-        // An undeclared name is still reported on the identity that holds
-        // it, which is named as written.
-        {"y = a + u;",
-         "[3003] Unknown signal u in node f.\n"
-         "[3004] Unbound input i0 in expression 'u' at line 1, column 58 of node f.\n"},
+        {"y = not a;", "[3017] Type mismatch for signal a in expression 'not a' at line 1, column 54 (int / "
+                       "bool) in node f.\n"
+                       "[3017] Type mismatch for signal y in expression 'not a' at line 1, column 54 (int / "
+                       "bool) in node f.\n"},
+        {"y = if a then r else a;", "[3017] Type mismatch for signal r in expression 'if a then r else a' at "
+                                    "line 1, column 54 (real / int) "
+                                    "in node f.\n"
+                                    "[3017] Type mismatch for signal a in expression 'if a then r else a' at "
+                                    "line 1, column 54 (int / bool) "
+                                    "in node f.\n"},
+        // An undeclared name is one message, with the place where it is read.
+        {"y = a + u;", "[3003] Unknown signal u in expression 'u' at line 1, column 58 of node f.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -906,24 +906,30 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
     };
     const Case cases[] = {
         {"y : bool); var a : int; var w : bool;", "w = 1 < 2; y = a; a = x;",
-         "[3017] Type mismatch for signal y (bool / int) in node f.\n"},
+         "[3017] Type mismatch for signal y in expression 'a' at line 3, column 20 (bool / int) in node "
+         "f.\n"},
         {"y : int", "y = x + not 1;",
          "[3017] Type mismatch for expression 'not 1' at line 3, column 13 (bool / int) in node f.\n"
-         "[3023] Operation Add in expression 'x + not 1' at line 3, column 9 of node f needs numeric operands, "
+         "[3023] Operation Add in expression 'x + not 1' at line 3, column 9 of node f needs numeric "
+         "operands, "
          "not bool.\n"},
         {"y : bool", "y = (x + 1)\n  and true;",
          "[3017] Type mismatch for expression '(x + 1)' at line 3, column 9 (int / bool) in node f.\n"},
         // A range or an element is named as written too; once the compile
-        // merged the range's result into y, the checks name y.
+        // merged the range's result into y, the checks name y, and the range still.
         {"y : bool); var v : int^2;", "v = [x, x]; y = v[0..1];",
          "[3017] Type mismatch for expression 'v[0..1]' at line 3, column 21 (bool / int) in node f.\n",
-         "[3017] Type mismatch for signal y (bool / int) in node f.\n"},
+         "[3017] Type mismatch for signal y in expression 'v[0..1]' at line 3, column 21 (bool / int) in "
+         "node f.\n"},
         {"y : bool); var v : int^2;", "v = [x, x]; y = v[1] and true;",
          "[3017] Type mismatch for expression 'v[1]' at line 3, column 21 (bool / int) in node f.\n",
          "[3017] Type mismatch for expression 'v[1]' at line 3, column 21 (int / bool) in node f.\n"},
         {"y : int); var k : int;", "k = (not x) * 2; y = 0;",
-         "[3017] Type mismatch for signal x (int / bool) in node f.\n"
-         "[3017] Type mismatch for signal k (int / bool) in node f.\n"
+         "[3017] Type mismatch for signal x in expression '(not x)' at line 3, column 9 (int / bool) in node "
+         "f.\n"
+         "[3017] Type mismatch for signal k in expression '(not x) * 2' at line 3, column 9 (int / bool) in "
+         "node "
+         "f.\n"
          "[3023] Operation Mult in expression '(not x) * 2' at line 3, column 9 of node f needs numeric "
          "operands, not bool.\n"},
         // A constant that clashes with a signal is named, on either side.
@@ -934,7 +940,8 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
         // true and false are bools wherever they stand, as a bool signal is.
         {"y : int", "y = x + true;",
          "[3017] Type mismatch for expression 'true' at line 3, column 13 (bool / int) in node f.\n"
-         "[3023] Operation Add in expression 'x + true' at line 3, column 9 of node f needs numeric operands, "
+         "[3023] Operation Add in expression 'x + true' at line 3, column 9 of node f needs numeric "
+         "operands, "
          "not bool.\n"},
         {"y : int", "y = false * x;",
          "[3017] Type mismatch for expression 'false' at line 3, column 9 (bool / int) in node f.\n"

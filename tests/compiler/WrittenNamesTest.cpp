@@ -123,3 +123,68 @@ TEST(WrittenNames, MessagesOfAFlattenedCopyNameTheCalleeAsWritten) {
         EXPECT_EQ(lines(messages), c.expected);
     }
 }
+
+// A name that is no signal is one message at the place it is written, and
+// names nothing else: not the input of the copy that holds it (i0), nor
+// that copy (Identity1) in its text. So at compile and before a Simulate.
+TEST(WrittenNames, ANameThatIsNoSignalIsOneMessageAtItsPlace) {
+    struct Case {
+        const char* equations;
+        std::vector<std::string> compiled;
+        bool prepared; ///< the copy a Simulate makes says the same
+    };
+    const Case cases[] = {
+        {"  y = x + zork;",
+         {"3003 Unknown signal zork in expression 'zork' at line 5, column 11 of node t. [t|Identity1|] "
+          "/p/t.lus:5,11+4"},
+         true},
+        {"  y = if zork then x else 0;",
+         {"3003 Unknown signal zork in expression 'zork' at line 5, column 10 of node t. [t|Identity1|] "
+          "/p/t.lus:5,10+4"},
+         true},
+        {"  y = 0 -> pre(zork) + zork;",
+         {"3003 Unknown signal zork in expression 'zork' at line 5, column 16 of node t. [t|Identity1|] "
+          "/p/t.lus:5,16+4",
+          "3003 Unknown signal zork in expression 'zork' at line 5, column 24 of node t. [t|Identity2|] "
+          "/p/t.lus:5,24+4"},
+         true},
+        {"  y = g(zork[1]);",
+         {"3003 Unknown signal zork[1] in expression 'zork[1]' at line 5, column 9 of node t. [t|Identity1|] "
+          "/p/t.lus:5,9+7"},
+         false},
+        // A target: where it is written on the left.
+        {"  y = x;\n  zork = x;",
+         {"3003 Unknown signal zork at line 6, column 3 of node t. [t|Identity2|] /p/t.lus:6,3+4"},
+         false},
+        {"  (y, zork) = h(x);",
+         {"3003 Unknown signal zork at line 5, column 7 of node t. [t|h1|] /p/t.lus:5,7+4"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equations);
+        Compiler compiler;
+        compiler.compileLustre(std::string("node g(a : int) returns (b : int); let b = a; tel\n"
+                                           "node h(a : int) returns (b, c : int); let b = a; c = a; tel\n"
+                                           "node t(x : int) returns (y : int);\nlet\n") +
+                                   c.equations + "\ntel\n",
+                               "/p/t.lus");
+        EXPECT_EQ(lines(compiler.getMessages()), c.compiled);
+        if (c.prepared) {
+            CompilerMessages messages;
+            EXPECT_FALSE(prepareFlatNode(*compiler.findNode("t"), messages, IdentityRemoval::Remove,
+                                         StartFolding::Keep, Scalarization::Split));
+            EXPECT_EQ(lines(messages), c.compiled);
+        }
+    }
+}
+
+// A type clash of a signal the user declared points at the expression that
+// gives it the other type, where the reader noted one.
+TEST(WrittenNames, ATypeClashOfADeclaredSignalIsSaidAtItsExpression) {
+    Compiler compiler;
+    compiler.compileLustre("node t(x : int) returns (y : bool);\nlet\n  y = not x;\ntel\n", "/p/t.lus");
+    EXPECT_EQ(
+        lines(compiler.getMessages()),
+        (std::vector<std::string>{"3017 Type mismatch for signal x in expression 'not x' at line 3, column 7 "
+                                  "(int / bool) in node t. [t||x] /p/t.lus:3,7+5"}));
+}

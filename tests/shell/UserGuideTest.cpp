@@ -152,10 +152,15 @@ TEST_F(UserGuideTest, AMessageNamesItsPlaceAsThePageShows) {
                                         "let\n  n = if reset then 0 else (0 -> pre(n)) + inc;\ntel\n");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "<" + files.path("Count.lus") + ":1,21> [1101] Expected ')' or ','.");
-    EXPECT_EQ(lines[1], "<Count:Identity1> [3003] Unknown signal reset in node Count.");
+    // The place in the file names the part of the expression as written:
+    // no name the compiler made up for it (Identity1) joins the node's link.
+    EXPECT_EQ(lines[1],
+              "<Count> <" + files.path("Count.lus") +
+                  ":3,10> [3003] Unknown signal reset in expression 'reset' at line 3, column 10 of "
+                  "node Count.");
     const std::string page = shownText(readTextFile(helpFolder + "lustre.html"), true);
     EXPECT_NE(page.find("/Count.lus:1,21>"), std::string::npos);
-    EXPECT_NE(page.find("(<tt><Count:Identity1></tt>,"), std::string::npos);
+    EXPECT_NE(page.find("(<tt><Count></tt>)"), std::string::npos);
 }
 
 TEST_F(UserGuideTest, TheFirstExampleCountsAsThePageSays) {

@@ -57,7 +57,7 @@ TEST(SimulatorModel, MathFaultsNameTheExpressionAsWritten) {
          "Floating point overflow"},
         {"node t(x : real) returns (y : real);\nlet\n  y = sqrt(0.0 - x) + 1.0;\ntel\n",
          "Math error at instant 0 for variable y in expression 'sqrt(0.0 - x)' at line 3, column 7 of "
-         "node t: sqrt"},
+         "node t: Square root of a negative number"},
         {"node f(a : real) returns (b : real);\nlet\n  b = a * a - 1.0;\ntel\n"
          "node t(x : real) returns (y : real);\nlet\n  y = f(x) + f(1.0);\ntel\n",
          "Math error at instant 0 for variable b in expression 'a * a' at line 3, column 7 of node f, "
@@ -94,15 +94,20 @@ TEST(SimulatorModel, MathFaultsStopTheRunNamingInstantSignalAndFault) {
         {"q = (real(n) - 1.0) / (real(n) - 1.0); r = 0;", 1, "q", "Invalid floating point operation"},
         {"q = 3.0e38 * real(n); r = 0;", 2, "q", "Floating point overflow"},
         {"q = exp(real(n) * 100.0); r = 0;", 1, "q", "Floating point overflow"},
-        {"q = exp(real(n) * 710.0); r = 0;", 1, "q", "exp"},
-        {"q = exp(real(n) * -710.0); r = 0;", 1, "q", "exp"},
-        {"q = sqrt(1.0 - real(n)); r = 0;", 2, "q", "sqrt"},
-        {"q = ln(2.0 - real(n)); r = 0;", 2, "q", "log"},
-        {"q = pow(0.0, 1.0 - real(n)); r = 0;", 1, "q", "pow"},
-        {"q = pow(-8.0, 0.5 * real(n)); r = 0;", 1, "q", "pow"},
-        {"q = sin(real(n) * 1.0e16); r = 0;", 1, "q", "sin"},
-        {"q = cos(real(n) * 1.0e16); r = 0;", 1, "q", "cos"},
-        {"q = tan(real(n) * 1.0e16); r = 0;", 1, "q", "tan"},
+        {"q = exp(real(n) * 710.0); r = 0;", 1, "q", "Exponential overflow"},
+        {"q = exp(real(n) * -710.0); r = 0;", 1, "q", "Exponential underflow"},
+        {"q = sqrt(1.0 - real(n)); r = 0;", 2, "q", "Square root of a negative number"},
+        {"q = ln(2.0 - real(n)); r = 0;", 2, "q", "Logarithm of zero"},
+        {"q = ln(0.5 - real(n)); r = 0;", 1, "q", "Logarithm of a negative number"},
+        {"q = pow(0.0, 1.0 - real(n)); r = 0;", 1, "q", "Zero raised to the power zero"},
+        {"q = pow(0.0, 0.5 - real(n)); r = 0;", 1, "q", "Zero raised to a negative power"},
+        {"q = pow(-8.0, 0.5 * real(n)); r = 0;", 1, "q",
+         "Negative number raised to a power that is no integer"},
+        {"q = pow(10.0, 400.0 * real(n)); r = 0;", 1, "q", "Power overflow"},
+        {"q = pow(10.0, -400.0 * real(n)); r = 0;", 1, "q", "Power underflow"},
+        {"q = sin(real(n) * 1.0e16); r = 0;", 1, "q", "Sine of a number of magnitude 2^53 or more"},
+        {"q = cos(real(n) * 1.0e16); r = 0;", 1, "q", "Cosine of a number of magnitude 2^53 or more"},
+        {"q = tan(real(n) * 1.0e16); r = 0;", 1, "q", "Tangent of a number of magnitude 2^53 or more"},
         {"r = int(real(n) * 1.0e19); q = 0.0;", 1, "r", "Invalid floating point operation"},
     };
     for (const Case& c : cases) {

@@ -81,4 +81,42 @@ TEST(RunMessages, AFaultInACalledNodeNamesItsExpressionAndTheCall) {
     EXPECT_TRUE(listed);
 }
 
+TEST(RunMessages, ANameThatIsNoSignalStopsSimulateWithOneMessageAtItsPlace) {
+    MainWindowSession session("shell-run-unknown");
+    const ScratchFolder& files = session.files();
+    files.write("t.lus", "node t(x : real) returns (y : real);\nlet\n  y = x + zork;\ntel\n");
+    files.write("t.tvp", project);
+    Controller& controller = session.controller();
+    ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
+    session.form().updateActions();
+    session.form().action("ProjectRunStep1")->trigger();
+    EXPECT_FALSE(controller.getSimulator().isRunning());
+    const std::string pane = paneText(session.form());
+    EXPECT_NE(
+        pane.find("<t> <" + files.path("t.lus") +
+                  ":3,11> [3003] Unknown signal zork in expression 'zork' at line 3, column 11 of node t."),
+        std::string::npos)
+        << pane;
+    // One message, naming neither the copy that holds the name nor its input.
+    EXPECT_EQ(pane.find("[3004]"), std::string::npos) << pane;
+    EXPECT_EQ(pane.find("Identity"), std::string::npos) << pane;
+    EXPECT_EQ(pane.find("i0"), std::string::npos) << pane;
+}
+
+TEST(RunMessages, AMathFunctionOutsideItsDomainSaysWhatWentWrong) {
+    MainWindowSession session("shell-run-sqrt");
+    const ScratchFolder& files = session.files();
+    files.write("t.lus", "node t(x : real) returns (y : real);\nlet\n  y = sqrt(x - 1.0);\ntel\n");
+    files.write("t.tvp", project);
+    Controller& controller = session.controller();
+    ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
+    session.form().updateActions();
+    session.form().action("ProjectRunStep1")->trigger();
+    ASSERT_EQ(session.dialogs().shown().size(), 1u) << paneText(session.form());
+    EXPECT_EQ(
+        session.dialogs().shown()[0].text,
+        "Math error at instant 0 for variable y in expression 'sqrt(x - 1.0)' at line 3, column 7 of node t: "
+        "Square root of a negative number");
+}
+
 } // namespace
