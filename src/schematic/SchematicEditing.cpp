@@ -2,6 +2,7 @@
 // moving and resizing, names and values, the order of interface blocks, the
 // reactions to changed library blocks and the display of simulated values.
 
+#include "compiler/SchematicTranslator.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Options.h"
@@ -330,18 +331,24 @@ void Schematic::rename(SchematicElement* element, const std::string& text) {
         // others: the naming that follows passes a name on one neighbour at
         // a time, and a wire left with the old name would give it back to
         // the wires after it.
-        std::unordered_set<const PortInstance*> net{connection->getPort1(), connection->getPort2()};
+        // The net's ports as kept wire ends name them ("instance.port").
+        std::unordered_set<std::string> net;
+        const auto addEnd = [&net](const PortInstance* port) {
+            net.insert(SchematicTranslator::portReference(port->getInstanceName(), port->getName()));
+        };
+        addEnd(connection->getPort1());
+        addEnd(connection->getPort2());
         for (Connection* wire : netConnections({connection->getPort1(), connection->getPort2()})) {
             m_names.renameConnection(wire, newName);
-            net.insert(wire->getPort1());
-            net.insert(wire->getPort2());
+            addEnd(wire->getPort1());
+            addEnd(wire->getPort2());
         }
         // So do the kept wires of the net, which pass their name on to the
         // shown wires after them as they would shown.
         KeptElements::NameChanges changes;
-        if (m_kept.renameNets(
-                [&](const std::string& end) { return net.count(shownPort(end)) != 0 ? newName : std::string(); },
-                changes)) {
+        if (!m_kept.empty() &&
+            m_kept.renameNets([&](const std::string& end) { return net.count(end) != 0 ? newName : std::string(); },
+                              changes)) {
             m_names.changeKeptNames(changes.taken, changes.left);
         }
     }

@@ -110,6 +110,9 @@ void Schematic::updateKeptConnectionNames(
     // its name: it does so now, so that a rename of that net, of its input or
     // output block or of that block's port reaches the file as it would
     // reach the wire shown, and the file reads back as it was written.
+    const bool anyIo = std::any_of(m_instances.begin(), m_instances.end(), [](const auto& instance) {
+        return instance->isInput() || instance->isOutput();
+    });
     KeptElements::NameChanges changes;
     const bool renamed = m_kept.nameConnections(
         [&](const std::string& end) -> std::string {
@@ -128,6 +131,9 @@ void Schematic::updateKeptConnectionNames(
         },
         [&](const std::string(&ends)[2]) {
             // As `ioNameOf` gives it for a shown wire.
+            if (!anyIo) {
+                return std::string();
+            }
             const BlockInstance* blocks[2] = {nullptr, nullptr};
             for (int i = 0; i < 2; ++i) {
                 if (const PortInstance* port = shownPort(ends[i])) {
@@ -211,7 +217,9 @@ void Schematic::updateConnectionNames() {
     }
     // So do the kept wires of such a net, before any name is judged taken:
     // shown, they would give up their own names as the shown wires do.
-    if (!m_kept.empty()) {
+    const bool anyIoNet = std::any_of(nets.ioNameOfNet.begin(), nets.ioNameOfNet.end(),
+                                      [](const std::string& name) { return !name.empty(); });
+    if (!m_kept.empty() && anyIoNet) {
         KeptElements::NameChanges changes;
         const bool renamed = m_kept.renameNets(
             [&](const std::string& end) -> std::string {
