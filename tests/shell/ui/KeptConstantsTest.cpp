@@ -6,6 +6,7 @@
 // saved before the block had the constant: the tab shows the block's value
 // and Simulate uses it.
 
+#include "ConstantBlockSheet.h"
 #include "ModalDialogs.h"
 #include "NestedProjectWindow.h"
 
@@ -27,31 +28,7 @@ using namespace nested;
 
 /// Block Gk: y = x + its constant, which the file names `constant` (both
 /// the symbol's constant and the input it binds).
-std::string gkSheet(const std::string& constant) {
-    std::string text = R"(<quentafile version="1.0">
-   <block name="Gk" width="48" height="48">
-      <graphic class="rect" x1="0" y1="0" x2="48" y2="48"/>
-      <port name="x" type="int" x="0" y="16" kind="input" dir="left"/>
-      <port name="@" type="int" x="0" y="32" kind="input" dir="left"/>
-      <port name="y" type="int" x="48" y="16" kind="output" dir="right"/>
-      <constant name="@" value="1" show="true" x="24" y="8"/>
-   </block>
-   <schematic name="Gk" width="480" height="240">
-      <binstance name="x" block="IntInput" x="32" y="56"/>
-      <binstance name="@" block="IntInput" x="32" y="136"/>
-      <binstance name="s" block="Add" x="144" y="56"/>
-      <binstance name="y" block="IntOutput" x="320" y="64"/>
-      <connection name="x" port1="x.o" port2="s.i0"/>
-      <connection name="@" port1="@.o" port2="s.i1"/>
-      <connection name="y" port1="s.o" port2="y.i0"/>
-   </schematic>
-</quentafile>
-)";
-    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
-        text.replace(at, 1, constant);
-    }
-    return text;
-}
+std::string gkSheet(const std::string& constant) { return constantBlockSheet("Gk", constant); }
 
 /// Top calls Gk as g1, whose element holds `constants`.
 std::string topSheet(const std::string& constants) {

@@ -49,6 +49,7 @@
 #include "support/PropertyRuns.h"
 #include "support/TestSupport.h"
 
+#include "ConstantBlockSheet.h"
 #include "NestedProject.h"
 #include "SignalsTabChecks.h"
 
@@ -1171,40 +1172,14 @@ private:
         return "";
     }
 
-    /// Adds a file of the folder to the project (one that Save As left
-    /// behind among them), or removes a member, also one that others call,
-    /// with its tab in front (Project > Remove File) or closed (as the
-    /// project tree removes it).
     // ---- A constant changed in its block's file ----
 
     /// Block Cst (C.tvs): y = x + its constant, which the file names
     /// `constant` (the symbol's constant and the input it binds), or has no
     /// constant at all ("").
     static std::string constantSheet(const std::string& constant) {
-        const std::string name = constant.empty() ? "k" : constant;
-        std::string text = R"(<quentafile version="1.0">
-   <block name="Cst" width="48" height="48">
-      <graphic class="rect" x1="0" y1="0" x2="48" y2="48"/>
-      <port name="x" type="int" x="0" y="16" kind="input" dir="left"/>
-      <port name="@" type="int" x="0" y="32" kind="input" dir="left"/>
-      <port name="y" type="int" x="48" y="16" kind="output" dir="right"/>
-)" + std::string(constant.empty() ? "" : R"(      <constant name="@" value="1" show="true" x="24" y="8"/>
-)") + R"(   </block>
-   <schematic name="Cst" width="480" height="240">
-      <binstance name="x" block="IntInput" x="32" y="56"/>
-      <binstance name="@" block="IntInput" x="32" y="136"/>
-      <binstance name="s" block="Add" x="144" y="56"/>
-      <binstance name="y" block="IntOutput" x="320" y="64"/>
-      <connection name="x" port1="x.o" port2="s.i0"/>
-      <connection name="@" port1="@.o" port2="s.i1"/>
-      <connection name="y" port1="s.o" port2="y.i0"/>
-   </schematic>
-</quentafile>
-)";
-        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
-            text.replace(at, 1, name);
-        }
-        return text;
+        return constant.empty() ? constantBlockSheet("Cst", "k", SymbolConstant::Absent)
+                                : constantBlockSheet("Cst", constant);
     }
     /// The text as this program writes it (the block's symbol as written).
     std::string laidOut(const std::string& text) {
@@ -1325,6 +1300,10 @@ private:
         return "";
     }
 
+    /// Adds a file of the folder to the project (one that Save As left
+    /// behind among them), or removes a member, also one that others call,
+    /// with its tab in front (Project > Remove File) or closed (as the
+    /// project tree removes it).
     std::string addOrRemoveMember() {
         std::vector<std::string> candidates;
         for (const char* name : {"K.tvs", "Extra.tvs"}) {
