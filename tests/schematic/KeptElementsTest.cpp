@@ -510,17 +510,33 @@ constexpr const char* mysteryConstant = R"(   <constant name="c" value="1" show=
 constexpr const char* mysteryConstantRenamed = R"(   <constant name="d" value="1" show="true" x="16" y="8"/>
 )";
 
+/// A block of the random sheets, with its ports.
+struct SheetKind {
+    const char* block;
+    std::vector<const char*> inputs;
+    std::vector<const char*> outputs;
+};
+
+/// Every "instance.port" of the placed instances, outputs and inputs apart.
+void collectEnds(const std::vector<std::pair<std::string, const SheetKind*>>& placed,
+                 std::vector<std::string>& outputs, std::vector<std::string>& inputs) {
+    for (const auto& [name, kind] : placed) {
+        for (const char* port : kind->outputs) {
+            outputs.push_back(name + "." + port);
+        }
+        for (const char* port : kind->inputs) {
+            inputs.push_back(name + "." + port);
+        }
+    }
+}
+
 /// A random sheet of Mystery, Gain and Add instances, some with their port
 /// instances stored (moved off the block's places) and their constants
 /// given values (Mystery's "c", Gain's "k", and one no block has), wired
 /// output to input.
 std::string randomSheet(std::mt19937& random) {
     const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
-    struct Kind {
-        const char* block;
-        std::vector<const char*> inputs;
-        std::vector<const char*> outputs;
-    };
+    using Kind = SheetKind;
     const Kind kinds[] = {{"Mystery", {"i"}, {"o"}}, {"Gain", {"i"}, {"o"}}, {"Add", {"i0", "i1"}, {"o"}}};
     std::ostringstream xml;
     xml << R"(<schematic name="Sheet" width="2000" height="2000">)"
@@ -561,14 +577,7 @@ std::string randomSheet(std::mt19937& random) {
     }
     std::vector<std::string> outputs;
     std::vector<std::string> inputs;
-    for (const auto& [name, kind] : placed) {
-        for (const char* port : kind->outputs) {
-            outputs.push_back(name + "." + port);
-        }
-        for (const char* port : kind->inputs) {
-            inputs.push_back(name + "." + port);
-        }
-    }
+    collectEnds(placed, outputs, inputs);
     std::shuffle(inputs.begin(), inputs.end(), random);
     for (size_t w = 0; w < inputs.size() && pick(4) != 0; ++w) {
         xml << "<connection name=\"c" << w << "\" port1=\"" << outputs[pick(outputs.size())] << "\" port2=\""
@@ -920,11 +929,7 @@ namespace {
 /// sharing a name), with Align Ports on or off.
 std::string randomEditSheet(std::mt19937& random) {
     const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
-    struct Kind {
-        const char* block;
-        std::vector<const char*> inputs;
-        std::vector<const char*> outputs;
-    };
+    using Kind = SheetKind;
     const Kind kinds[] = {{"Mystery", {"i"}, {"o"}}, {"Gain", {"i"}, {"o"}}, {"Add", {"i0", "i1"}, {"o"}},
                           {"Input", {}, {"o"}},      {"Output", {"i"}, {}}};
     std::ostringstream xml;
@@ -953,14 +958,7 @@ std::string randomEditSheet(std::mt19937& random) {
     }
     std::vector<std::string> outputs;
     std::vector<std::string> inputs;
-    for (const auto& [name, kind] : placed) {
-        for (const char* port : kind->outputs) {
-            outputs.push_back(name + "." + port);
-        }
-        for (const char* port : kind->inputs) {
-            inputs.push_back(name + "." + port);
-        }
-    }
+    collectEnds(placed, outputs, inputs);
     std::shuffle(inputs.begin(), inputs.end(), random);
     for (size_t w = 0; w < inputs.size() && !outputs.empty() && pick(5) != 0; ++w) {
         xml << "<connection name=\"" << (pick(3) == 0 ? "speed" : "c" + std::to_string(w)) << "\" port1=\""
