@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <random>
+#include <set>
 #include <sstream>
 
 using docfix::Document;
@@ -926,7 +928,7 @@ namespace {
 
 /// A random sheet of Mystery, Gain, Add, Input and Output instances, some
 /// with their port instances stored, wired output to input (some wires
-/// sharing a name), with Align Ports on or off.
+/// sharing a name), with Align Ports on or off and Auto Value mostly off.
 std::string randomEditSheet(std::mt19937& random) {
     const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     using Kind = SheetKind;
@@ -935,7 +937,7 @@ std::string randomEditSheet(std::mt19937& random) {
     std::ostringstream xml;
     xml << R"(<schematic name="Sheet" width="1200" height="800">)"
         << R"(<editor gridsize="16" alignports=")" << (pick(2) == 0 ? "true" : "false")
-        << R"(" autovalue="false"/>)";
+        << R"(" autovalue=")" << (pick(4) == 0 ? "true" : "false") << R"("/>)";
     const size_t count = 2 + pick(6);
     std::vector<std::pair<std::string, const Kind*>> placed;
     for (size_t n = 0; n < count; ++n) {
@@ -997,9 +999,10 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 // unknown, or Mystery or Add lacks an input, made alike on the same sheet
 // with every block known: after each, the file saved hidden is the one saved
 // shown, and at the end it reads back as saved, hidden and shown. Moves of
-// every shown instance (those whose wires are kept too), new wires (on the
-// nets of kept wires, into inputs they drive), renames, deletes, Align Ports
-// on and off, undo and redo. QUENTA_LONG_PROPERTY=N runs N sequences,
+// every shown instance (those whose wires are kept too), alone or several at
+// once, new wires (on the nets of kept wires, into inputs they drive),
+// renames, deletes, Align Ports and Auto Value on and off, a copy of shown
+// elements pasted, undo and redo. QUENTA_LONG_PROPERTY=N runs N sequences,
 // QUENTA_PROPERTY_SEED=S starts at S.
 TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
     const Options options = docfix::quietOptions();
@@ -1013,6 +1016,7 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
     const int rounds = property_runs::sequences(150);
     int failures = 0;
     size_t keptSeen = 0;
+    int unknownInputs = 0;
     for (int round = 0; round < rounds && failures < 20; ++round) {
         const uint32_t seed = property_runs::firstSeed() + static_cast<uint32_t>(round);
         std::mt19937 random(seed);
@@ -1036,6 +1040,30 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
         if (differs("hidden and shown", written(*hidden), written(*shown))) {
             continue;
         }
+        // Auto Value gave the shown sheet a Value block on an input that the
+        // hidden sheet cannot know of (of a hidden instance, or one its block
+        // lacks, that no kept wire names): from here on the two sheets differ
+        // as they must.
+        const auto valueOnUnknownInput = [&] {
+            std::string hiddenText;
+            for (const auto& connection : shown->getConnections()) {
+                const PortInstance& input = *connection->getPort2();
+                if (connection->getPort1()->getInstance()->getBlock().getName() != "Value") {
+                    continue;
+                }
+                const BlockInstance* instance = hidden->findBlockInstance(input.getInstanceName());
+                if (instance != nullptr && instance->findPort(input.getName()) != nullptr) {
+                    continue;
+                }
+                if (hiddenText.empty()) {
+                    hiddenText = written(*hidden);
+                }
+                if (!contains(hiddenText, "port2=\"" + referenceOf(input) + "\"")) {
+                    return true;
+                }
+            }
+            return false;
+        };
         bool failed = false;
         for (int step = 0; step < 8 && !failed; ++step) {
             const auto& instances = hidden->getInstances();
@@ -1049,7 +1077,7 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
             }
             std::function<void(Schematic&)> edit;
             std::string what;
-            switch (pick(8)) {
+            switch (pick(11)) {
             case 0:
             case 1: {
                 if (instances.empty()) {
@@ -1123,6 +1151,110 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
                 what = "Align Ports";
                 edit = [](Schematic& doc) { doc.setAlignPorts(!doc.getAlignPorts()); };
                 break;
+            case 8: {
+                // As the sheet's properties switch it. Switched on only when
+                // every input the hidden sheet cannot know of is wired: it
+                // would take a Value block shown alone.
+                if (!shown->getAutoValue()) {
+                    std::set<const PortInstance*> wired;
+                    for (const auto& connection : shown->getConnections()) {
+                        wired.insert(connection->getPort2());
+                    }
+                    bool unknown = false;
+                    for (const auto& instance : shown->getInstances()) {
+                        const BlockInstance* seen = hidden->findBlockInstance(instance->getName());
+                        for (const auto& port : instance->getPorts()) {
+                            const bool hiddenPort =
+                                seen == nullptr || seen->findPort(port->getName()) == nullptr;
+                            unknown = unknown || (port->getKind() == PortKind::Input &&
+                                                  wired.count(port.get()) == 0 && hiddenPort);
+                        }
+                    }
+                    if (unknown) {
+                        continue;
+                    }
+                }
+                what = "Auto Value";
+                edit = [](Schematic& doc) { doc.setAutoValue(!doc.getAutoValue()); };
+                break;
+            }
+            case 9: {
+                // Some elements shown on both sheets copied and pasted. An
+                // instance with a kept port record or constant is left out:
+                // a paste drops those by design, so the copy hidden is not
+                // the copy shown.
+                std::vector<std::string> names;
+                for (const auto& instance : instances) {
+                    if (pick(3) == 0 && instance->getKeptPortNames().empty() &&
+                        instance->getKeptConstantNames().empty()) {
+                        names.push_back(instance->getName());
+                    }
+                }
+                std::vector<std::pair<std::string, std::string>> wires;
+                for (const auto& connection : connections) {
+                    if (pick(3) == 0) {
+                        wires.emplace_back(referenceOf(*connection->getPort1()),
+                                           referenceOf(*connection->getPort2()));
+                    }
+                }
+                if (names.empty() && wires.empty()) {
+                    continue;
+                }
+                what = "paste";
+                for (const std::string& name : names) {
+                    what += " " + name;
+                }
+                for (const auto& [from, to] : wires) {
+                    what += " " + from + "-" + to;
+                }
+                edit = [=](Schematic& doc) {
+                    doc.clearSelection();
+                    for (const std::string& name : names) {
+                        doc.findBlockInstance(name)->setSelected(true);
+                    }
+                    for (const auto& connection : doc.getConnections()) {
+                        const auto ends = std::make_pair(referenceOf(*connection->getPort1()),
+                                                         referenceOf(*connection->getPort2()));
+                        if (std::find(wires.begin(), wires.end(), ends) != wires.end()) {
+                            connection->setSelected(true);
+                        }
+                    }
+                    Clipboard clipboard(std::make_unique<MemoryClipboardStore>());
+                    doc.copy(clipboard);
+                    doc.paste(clipboard);
+                    doc.clearSelection();
+                };
+                break;
+            }
+            case 10: {
+                // Several shown instances moved at once.
+                std::vector<std::string> names;
+                for (const auto& instance : instances) {
+                    if (pick(2) == 0) {
+                        names.push_back(instance->getName());
+                    }
+                }
+                if (names.size() < 2) {
+                    continue;
+                }
+                const int32_t dx = 16 * (int32_t(pick(9)) - 4);
+                const int32_t dy = 16 * (int32_t(pick(9)) - 4);
+                what = "move";
+                for (const std::string& name : names) {
+                    what += " " + name;
+                }
+                what += " " + std::to_string(dx) + "," + std::to_string(dy);
+                edit = [=](Schematic& doc) {
+                    doc.clearSelection();
+                    for (const std::string& name : names) {
+                        doc.findBlockInstance(name)->setSelected(true);
+                    }
+                    doc.moveSelection(dx, dy);
+                    doc.endGesture();
+                    doc.clearSelection();
+                };
+                break;
+            }
             default:
                 if (pick(3) != 0) {
                     what = "undo";
@@ -1136,9 +1268,13 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
             steps += ", " + what;
             edit(*shown);
             edit(*hidden);
+            if (valueOnUnknownInput()) {
+                ++unknownInputs;
+                break;
+            }
             failed = differs("hidden and shown", written(*hidden), written(*shown));
         }
-        if (failed) {
+        if (failed || valueOnUnknownInput()) {
             continue;
         }
         // Saved again unchanged, hidden or shown, it is the same file.
@@ -1149,6 +1285,10 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
     }
     EXPECT_EQ(failures, 0) << "of " << rounds << " sequences";
     EXPECT_GT(keptSeen, 0u);
+    if (property_runs::isLong()) {
+        std::cout << rounds << " sequences, " << unknownInputs
+                  << " ended early at a Value block on an input the hidden sheet cannot know of\n";
+    }
 }
 
 TEST(KeptConstants, AreNotedOnceCompiledAsWrittenAndAPasteDropsThem) {
