@@ -999,8 +999,8 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 // unknown, or Mystery or Add lacks an input, made alike on the same sheet
 // with every block known: after each, the file saved hidden is the one saved
 // shown, and at the end it reads back as saved, hidden and shown. Moves of
-// every shown instance (those whose wires are kept too), alone or several at
-// once, new wires (on the nets of kept wires, into inputs they drive),
+// every shown instance (those whose wires are kept too), alone, several at
+// once or to just beside a hidden one, new wires (on the nets of kept wires, into inputs they drive),
 // renames, deletes, Align Ports and Auto Value on and off, a copy of shown
 // elements pasted, undo and redo. QUENTA_LONG_PROPERTY=N runs N sequences,
 // QUENTA_PROPERTY_SEED=S starts at S.
@@ -1077,7 +1077,7 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
             }
             std::function<void(Schematic&)> edit;
             std::string what;
-            switch (pick(11)) {
+            switch (pick(12)) {
             case 0:
             case 1: {
                 if (instances.empty()) {
@@ -1253,6 +1253,29 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
                     doc.endGesture();
                     doc.clearSelection();
                 };
+                break;
+            }
+            case 11: {
+                // A shown instance moved just right of a hidden one, where
+                // the Value block of its input, or an aligned block, would
+                // come to lie on it.
+                std::vector<const BlockInstance*> unseen;
+                for (const auto& instance : shown->getInstances()) {
+                    if (hidden->findBlockInstance(instance->getName()) == nullptr) {
+                        unseen.push_back(instance.get());
+                    }
+                }
+                if (unseen.empty() || instances.empty()) {
+                    continue;
+                }
+                const BlockInstance& beside = *unseen[pick(unseen.size())];
+                const BlockInstance& moved = *instances[pick(instances.size())];
+                const std::string name = moved.getName();
+                const int32_t dx = beside.getRight() + 16 * int32_t(pick(4)) - moved.getX();
+                const int32_t dy = beside.getY() + 16 * (int32_t(pick(5)) - 2) - moved.getY();
+                what = "move " + name + " " + std::to_string(dx) + "," + std::to_string(dy) + " beside " +
+                       beside.getName();
+                edit = [=](Schematic& doc) { edits::move(doc, name, dx, dy); };
                 break;
             }
             default:
