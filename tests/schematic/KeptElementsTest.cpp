@@ -1000,10 +1000,10 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 // with every block known: after each, the file saved hidden is the one saved
 // shown, and at the end it reads back as saved, hidden and shown. Moves of
 // every shown instance (those whose wires are kept too), alone, several at
-// once or to just beside a hidden one, new wires (on the nets of kept wires, into inputs they drive),
-// renames, deletes, Align Ports and Auto Value on and off, a copy of shown
-// elements pasted, undo and redo. QUENTA_LONG_PROPERTY=N runs N sequences,
-// QUENTA_PROPERTY_SEED=S starts at S.
+// once or to just beside a hidden one, new wires (on the nets of kept wires,
+// into inputs they drive), renames, deletes, Align Ports and Auto Value on
+// and off, a copy of shown elements pasted, undo and redo.
+// QUENTA_LONG_PROPERTY=N runs N sequences, QUENTA_PROPERTY_SEED=S starts at S.
 TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
     const Options options = docfix::quietOptions();
     const std::unique_ptr<Library> project = projectLibraryWithout("");
