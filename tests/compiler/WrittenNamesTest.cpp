@@ -181,8 +181,8 @@ TEST(WrittenNames, ANameThatIsNoSignalIsOneMessageAtItsPlace) {
 // A target that names no signal of the node is one message at its place,
 // whatever its right side: a constant (which types nothing), an expression,
 // an element of an array, the second target of a call. The node keeps the
-// fault, so that the check before each simulation or generation says it
-// again, also the second time.
+// fault, so that the check before each simulation or generation of it or
+// of a caller says it again, also the second time.
 TEST(WrittenNames, ATargetThatIsNoSignalIsOneMessageAtItsPlaceEveryTime) {
     struct Case {
         const char* equations;
@@ -210,14 +210,16 @@ TEST(WrittenNames, ATargetThatIsNoSignalIsOneMessageAtItsPlaceEveryTime) {
                                            "node t(x : int) returns (y : int);\n"
                                            "var w : int; var v : int^2;\n"
                                            "let\n  y = x;\n") +
-                                   c.equations + "\n  w = x;\n  v = [x, x];\ntel\n",
+                                   c.equations + "\n  v = [x, x];\ntel\n" +
+                                   "node u(p : int) returns (q : int); let q = t(p) + 1; tel\n",
                                "/p/t.lus");
         EXPECT_EQ(lines(compiler.getMessages()), c.expected);
-        Node* t = compiler.findNode("t");
-        ASSERT_TRUE(t);
-        for (int time = 0; time < 2; ++time) {
+        // The node, or a node that calls it, about to be simulated or generated.
+        for (const char* top : {"t", "t", "u"}) {
+            Node* node = compiler.findNode(top);
+            ASSERT_TRUE(node);
             CompilerMessages messages;
-            EXPECT_FALSE(t->checkRecursive(messages));
+            EXPECT_FALSE(node->checkRecursive(messages));
             EXPECT_EQ(lines(messages), c.expected);
         }
     }
