@@ -297,9 +297,9 @@ void TSignalsFrame::buildPanels() {
     m_horzScrollBar->setFocusPolicy(Qt::NoFocus);
     connect(m_horzScrollBar, &QAbstractSlider::actionTriggered, this, &TSignalsFrame::HorzScrollBarScroll);
     right->addWidget(m_horzScrollBar);
-    // Without it the plot's rows end a bar higher than the list's: the list
-    // reached its end with the last band partly under the bar, and the plot
-    // scrolled to its own end left the list a bar behind.
+    // The plot's rows end above the horizontal bar, so the list's must end
+    // as high: else the list's end leaves the last band under the bar, and
+    // the plot's end leaves the list a bar behind.
     m_barSpacer = new QWidget(m_signalsPanel);
     m_barSpacer->setObjectName("BarSpacer");
     m_barSpacer->setFixedHeight(m_horzScrollBar->sizeHint().height());
