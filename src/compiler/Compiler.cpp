@@ -114,12 +114,13 @@ bool Compiler::checkNode(Node& node) {
     bool passed = node.passesFirstChecks(
         [this](Equation& equation, CompilerMessages& findings) { return bindCall(equation, findings); }, &unused);
     if (!passed) {
-        // All four run, whatever the others find, and report in this order.
+        // All five run, whatever the others find, and report in this order.
         const bool bound = bindCalls(node);
         const bool inputs = node.checkInputsBound(m_messages);
         const bool constants = node.checkConstants(m_messages);
+        const bool targets = node.checkTargetsDeclared(m_messages);
         const bool outputs = node.checkOutputs(m_messages, true);
-        passed = bound && inputs && constants && outputs;
+        passed = bound && inputs && constants && targets && outputs;
     }
     // An output that the node reads and never writes: said of this node, at
     // its compile (a caller's simulation would only meet it flattened).

@@ -350,6 +350,10 @@ public:
     bool checkInputsBound(CompilerMessages& messages);
     /// Every constant binding holds a number (3001).
     bool checkConstants(CompilerMessages& messages);
+    /// Every target (an output binding) names a signal of the node (3003, or
+    /// 2014 for an element reference the node refuses). An unbound call's
+    /// targets are not known yet and pass.
+    bool checkTargetsDeclared(CompilerMessages& messages);
     /// Every signal bound to a port of the called node has exactly the port's type (3018).
     bool checkPortTypes(CompilerMessages& messages);
     /// A primitive's bindings all found a formal port (3014, 3015, 3016).

@@ -66,6 +66,16 @@ bool Equation::checkConstants(CompilerMessages& messages) {
     return valid;
 }
 
+bool Equation::checkTargetsDeclared(CompilerMessages& messages) {
+    bool declared = true;
+    for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+        if (m_bindings[i].kind == BindingKind::Output && !getVariable(i, &messages)) {
+            declared = false;
+        }
+    }
+    return declared;
+}
+
 bool Equation::checkPortTypes(CompilerMessages& messages) {
     if (m_operation != OP_NODE) {
         return true;

@@ -223,6 +223,7 @@ public:
     // ---- Node checks: each reports to `messages` and returns true when it found nothing ----
     bool checkInputsBound(CompilerMessages& messages);
     bool checkConstants(CompilerMessages& messages);
+    bool checkTargetsDeclared(CompilerMessages& messages);
     bool checkPortTypes(CompilerMessages& messages);
     /// The first output that no equation mentions (2002). With
     /// `refusedAreSourced`, the targets of the equations a reader refused
@@ -232,7 +233,8 @@ public:
     /// A target of an equation whose right side the reader refused.
     void noteRefusedTarget(std::string_view target) { m_refusedTargets.emplace_back(target); }
     /// For each equation `bind` (the caller's binding, which reports to the
-    /// list given), then its part of `checkInputsBound` and `checkConstants`,
+    /// list given), then its part of `checkInputsBound`, `checkConstants` and
+    /// `checkTargetsDeclared`,
     /// and at the end `checkOutputs` (with the refused targets as sourced),
     /// all in one walk over the equations:
     /// true when they all passed and nothing was reported. False at the
@@ -240,7 +242,7 @@ public:
     /// the other over the whole node, which reports in their order. What the
     /// walk did before it stopped, they do again to the same effect.
     /// With `unused`, when the walk went over every equation: whether it met
-    /// one whose output drives no signal (`removeUnusedEquations`), so that
+    /// one whose output is not wired (`removeUnusedEquations`), so that
     /// the removal need not walk the equations again.
     bool passesFirstChecks(const std::function<bool(Equation&, CompilerMessages&)>& bind,
                            bool* unused = nullptr);
@@ -373,6 +375,9 @@ public:
     static void addSubNodesRecursive(Node* source, Node* flat);
     /// True when it reported no error.
     [[nodiscard]] bool scalarize(CompilerMessages& messages);
+    /// Takes out the equations other than calls whose output is not wired
+    /// (a schematic block's unconnected output); one whose target names no
+    /// signal stays, as the fault that the checks report.
     void removeUnusedEquations();
     void removeIdentities();
     void foldStartValues();
@@ -437,7 +442,7 @@ private:
     /// Appends an equation, numbered and counted by its kind.
     Equation* listEquation(std::unique_ptr<Equation> equation);
     void countKind(const Equation& equation, int step);
-    /// An equation other than a call whose output drives no signal.
+    /// An equation other than a call without a binding of its output.
     static bool drivesNothing(Equation& equation);
     /// Takes out of `unmentioned` the outputs the equation's bindings name:
     /// the one test of `checkOutputs` and of the walk of `passesFirstChecks`.

@@ -28,6 +28,14 @@ bool Node::checkConstants(CompilerMessages& messages) {
     return passed;
 }
 
+bool Node::checkTargetsDeclared(CompilerMessages& messages) {
+    bool passed = true;
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        passed = equation->checkTargetsDeclared(messages) && passed;
+    }
+    return passed;
+}
+
 bool Node::checkPortTypes(CompilerMessages& messages) {
     bool passed = true;
     for (const std::unique_ptr<Equation>& equation : m_equations) {
@@ -108,7 +116,8 @@ bool Node::passesFirstChecks(const std::function<bool(Equation&, CompilerMessage
     bool metUnused = false;
     for (const std::unique_ptr<Equation>& equation : m_equations) {
         if (!bind(*equation, findings) || !equation->checkInputsBound(findings) ||
-            !equation->checkConstants(findings) || findings.size() > 0) {
+            !equation->checkConstants(findings) || !equation->checkTargetsDeclared(findings) ||
+            findings.size() > 0) {
             return false;
         }
         metUnused = metUnused || drivesNothing(*equation);
@@ -522,6 +531,7 @@ bool Node::runDeepChecks(CompilerMessages& messages) {
     }
     passed = checkInputsBound(messages) && passed;
     passed = checkConstants(messages) && passed;
+    passed = checkTargetsDeclared(messages) && passed;
     passed = checkOutputs(messages) && passed;
     passed = checkTypesResolved(messages) && passed;
     passed = checkPortTypes(messages) && passed;

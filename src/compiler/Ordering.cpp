@@ -555,8 +555,10 @@ bool Node::drivesNothing(Equation& equation) {
     if (equation.getOperation() == OP_NODE) {
         return false;
     }
-    const std::size_t output = equation.findFormal(primitiveFormals().o);
-    return output == equation.getBindingCount() || equation.getVariable(output, nullptr) == nullptr;
+    // A target that names no signal is a fault of the node, not an output
+    // left unwired: the equation stays, so that every later check of the
+    // node (before each simulation or generation) says it again.
+    return equation.findFormal(primitiveFormals().o) == equation.getBindingCount();
 }
 
 void Node::removeUnusedEquations() {

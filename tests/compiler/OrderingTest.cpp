@@ -18,7 +18,10 @@ namespace {
 
 // ---- Clean-up ----
 
-TEST(RemoveUnusedEquations, DropsPrimitivesWithoutOutputSignal) {
+// An equation without its output wired goes; one whose target names no
+// signal (a typo, or an element the node does not split) stays for the
+// checks to report, before every simulation and generation of the node.
+TEST(RemoveUnusedEquations, DropsPrimitivesWithoutOutputAndKeepsUndeclaredTargets) {
     Node node("n");
     declare(node, "a", VariableKind::Input, "int");
     declare(node, "y", VariableKind::Output, "int");
@@ -26,6 +29,7 @@ TEST(RemoveUnusedEquations, DropsPrimitivesWithoutOutputSignal) {
     primitive(node, OP_ADD, "Primitive1", {{"o", "y"}, {"i0", "a"}, {"i1", "a"}});
     primitive(node, OP_NOT, "Primitive2", {{"o", "gone"}, {"i0", "a"}});
     primitive(node, OP_VALUE, "Value1", {{"value", "1"}});
+    primitive(node, OP_NOT, "Primitive3", {{"i0", "a"}});
     primitive(node, OP_IDENTITY, "Identity1", {{"o", "x[2]"}, {"i0", "a"}});
     call(node, "sink", "sink1", {"a"}, {});
     node.removeUnusedEquations();
@@ -34,6 +38,8 @@ TEST(RemoveUnusedEquations, DropsPrimitivesWithoutOutputSignal) {
    Output y : int
    Local x : int^3
    Equation Primitive1: y = a + a;
+   Equation Primitive2: gone = not a;
+   Equation Identity1: x[2] = a;
    Equation sink1: (Unresolved)
       Input binding 0 <- a 
 )");

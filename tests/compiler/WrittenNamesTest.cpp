@@ -178,6 +178,53 @@ TEST(WrittenNames, ANameThatIsNoSignalIsOneMessageAtItsPlace) {
     }
 }
 
+// A target that names no signal of the node is one message at its place,
+// whatever its right side: a constant (which types nothing), an expression,
+// an element of an array, the second target of a call. The node keeps the
+// fault, so that the check before each simulation or generation of it or
+// of a caller says it again, also the second time.
+TEST(WrittenNames, ATargetThatIsNoSignalIsOneMessageAtItsPlaceEveryTime) {
+    struct Case {
+        const char* equations;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"  zork = 7;", {"3003 Unknown signal zork at line 6, column 3 of node t. [t|Value1|] /p/t.lus:6,3+4"}},
+        {"  zork = 0;", {"3003 Unknown signal zork at line 6, column 3 of node t. [t|Value1|] /p/t.lus:6,3+4"}},
+        {"  zork = -7;", {"3003 Unknown signal zork at line 6, column 3 of node t. [t|Value1|] /p/t.lus:6,3+4"}},
+        {"  zork = true;", {"3003 Unknown signal zork at line 6, column 3 of node t. [t|Value1|] /p/t.lus:6,3+4"}},
+        {"  zork = x * 2 + 1;",
+         {"3003 Unknown signal zork at line 6, column 3 of node t. [t|Primitive2|] /p/t.lus:6,3+4"}},
+        {"  zork = 0 -> pre(x);",
+         {"3003 Unknown signal zork at line 6, column 3 of node t. [t|pre1|] /p/t.lus:6,3+4"}},
+        {"  v[1] = 7;", {"3003 Unknown signal v[1] at line 6, column 3 of node t. [t|Value1|] /p/t.lus:6,3+4"}},
+        {"  (w, zork) = h(x);", {"3003 Unknown signal zork at line 6, column 7 of node t. [t|h1|] /p/t.lus:6,7+4"}},
+        {"  zork = 7;\n  zork = x;",
+         {"3003 Unknown signal zork at line 6, column 3 of node t. [t|Value1|] /p/t.lus:6,3+4",
+          "3003 Unknown signal zork at line 7, column 3 of node t. [t|Identity2|] /p/t.lus:7,3+4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equations);
+        Compiler compiler;
+        compiler.compileLustre(std::string("node h(a : int) returns (b, c : int); let b = a; c = a; tel\n"
+                                           "node t(x : int) returns (y : int);\n"
+                                           "var w : int; var v : int^2;\n"
+                                           "let\n  y = x;\n") +
+                                   c.equations + "\n  v = [x, x];\ntel\n" +
+                                   "node u(p : int) returns (q : int); let q = t(p) + 1; tel\n",
+                               "/p/t.lus");
+        EXPECT_EQ(lines(compiler.getMessages()), c.expected);
+        // The node, or a node that calls it, about to be simulated or generated.
+        for (const char* top : {"t", "t", "u"}) {
+            Node* node = compiler.findNode(top);
+            ASSERT_TRUE(node);
+            CompilerMessages messages;
+            EXPECT_FALSE(node->checkRecursive(messages));
+            EXPECT_EQ(lines(messages), c.expected);
+        }
+    }
+}
+
 // A type clash of a signal the user declared points at the expression that
 // gives it the other type, where the reader noted one.
 TEST(WrittenNames, ATypeClashOfADeclaredSignalIsSaidAtItsExpression) {

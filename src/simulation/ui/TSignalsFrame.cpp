@@ -297,6 +297,14 @@ void TSignalsFrame::buildPanels() {
     m_horzScrollBar->setFocusPolicy(Qt::NoFocus);
     connect(m_horzScrollBar, &QAbstractSlider::actionTriggered, this, &TSignalsFrame::HorzScrollBarScroll);
     right->addWidget(m_horzScrollBar);
+    // The plot's rows end above the horizontal bar, so the list's must end
+    // as high: else the list's end leaves the last band under the bar, and
+    // the plot's end leaves the list a bar behind.
+    m_barSpacer = new QWidget(m_signalsPanel);
+    m_barSpacer->setObjectName("BarSpacer");
+    m_barSpacer->setFixedHeight(m_horzScrollBar->sizeHint().height());
+    left->addWidget(m_barSpacer);
+    m_horzScrollBar->installEventFilter(this);
 
     // The two lists scroll together outside the joint view.
     connect(m_signalsScrollBox, &TQuentaScrollBox::vertScroll, this, [this] {
@@ -982,6 +990,12 @@ bool TSignalsFrame::eventFilter(QObject* watched, QEvent* event) {
             }
             applyChanges();
             return true;
+        }
+    } else if (watched == m_horzScrollBar) {
+        if (event->type() == QEvent::Resize) {
+            m_barSpacer->setFixedHeight(m_horzScrollBar->height());
+        } else if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+            m_barSpacer->setVisible(!m_horzScrollBar->isHidden());
         }
     } else if (watched == m_graphScrollBox->viewport() && event->type() == QEvent::Resize) {
         const QSize size = m_graphScrollBox->viewport()->size();

@@ -192,6 +192,9 @@ private:
     TQuentaScrollBox* m_graphScrollBox = nullptr;
     TQuentaPaintBox* m_graphBox = nullptr;
     QScrollBar* m_horzScrollBar = nullptr;
+    /// Below the list, as tall as the plot's horizontal bar while it shows,
+    /// so that the list and the plot have one height and scroll as one.
+    QWidget* m_barSpacer = nullptr;
     QMenu* m_columnsMenu = nullptr;
     QMenu* m_graphMenu = nullptr;
     QMenu* m_signalsMenu = nullptr;

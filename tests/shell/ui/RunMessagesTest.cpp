@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -101,6 +102,66 @@ TEST(RunMessages, ANameThatIsNoSignalStopsSimulateWithOneMessageAtItsPlace) {
     EXPECT_EQ(pane.find("[3004]"), std::string::npos) << pane;
     EXPECT_EQ(pane.find("Identity"), std::string::npos) << pane;
     EXPECT_EQ(pane.find("i0"), std::string::npos) << pane;
+}
+
+// A target that names no signal of the node, whatever its right side, is
+// one message at its place: Simulate and Generate Code stop at it, and so
+// they do when run again on the file that is not compiled again.
+TEST(RunMessages, ATargetThatIsNoSignalStopsSimulateAndGenerateEveryTime) {
+    struct Case {
+        const char* equations;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"  y = x;\n  zork = 7;", ":4,3> [3003] Unknown signal zork at line 4, column 3 of node t."},
+        {"  y = x;\n  zork = 0;", ":4,3> [3003] Unknown signal zork at line 4, column 3 of node t."},
+        {"  y = x;\n  zork = x * 2.0 + 1.0;", ":4,3> [3003] Unknown signal zork at line 4, column 3 of node t."},
+        {"  (y, zork) = g(x);", ":3,7> [3003] Unknown signal zork at line 3, column 7 of node t."},
+        // The same node without the stray target runs and generates.
+        {"  y = x;", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equations);
+        MainWindowSession session("shell-run-target");
+        const ScratchFolder& files = session.files();
+        files.write("t.lus", std::string("node t(x : real) returns (y : real);\nlet\n") + c.equations +
+                                 "\ntel\nnode g(a : real) returns (b, d : real);\nlet\n  b = a;\n  d = a;\ntel\n");
+        files.write("t.tvp", R"(<quentafile version="1.0">
+   <project>
+      <file filename="t.lus"/>
+      <simulator toplevelnode="t" sampletime="0.01"/>
+      <codegen generator="C/C++/Java" toplevelnode="t" postgeneratecommand="">
+         <setting name="templatefile" value=")" +
+                                 std::string(QUENTA_SOURCE_DIR) + R"(/resources/templates/model.c"/>
+         <setting name="outputfile" value="model.c"/>
+      </codegen>
+   </project>
+</quentafile>
+)");
+        Controller& controller = session.controller();
+        ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
+        for (const char* command : {"ProjectRunStep1", "ProjectRunStep1", "ProjectGenerateCode1"}) {
+            SCOPED_TRACE(command);
+            session.form().messagePane()->clear();
+            session.form().updateActions();
+            session.form().action(command)->trigger();
+            const std::string pane = paneText(session.form());
+            if (!c.message) {
+                EXPECT_EQ(pane.find("[3003]"), std::string::npos) << pane;
+                continue;
+            }
+            EXPECT_FALSE(controller.getSimulator().isRunning());
+            EXPECT_FALSE(std::filesystem::exists(files.path("model.c")));
+            const std::string message = "<t> <" + files.path("t.lus") + c.message;
+            const std::size_t at = pane.find(message);
+            ASSERT_NE(at, std::string::npos) << pane;
+            EXPECT_EQ(pane.find("[3003]", at + message.size()), std::string::npos) << "said once: " << pane;
+        }
+        if (!c.message) {
+            EXPECT_TRUE(controller.getSimulator().isRunning());
+            EXPECT_TRUE(std::filesystem::exists(files.path("model.c")));
+        }
+    }
 }
 
 TEST(RunMessages, AMathFunctionOutsideItsDomainSaysWhatWentWrong) {

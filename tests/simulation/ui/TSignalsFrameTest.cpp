@@ -491,3 +491,62 @@ TEST(TSignalsFrame, TimeScaleLabelsStayReadableDeepIntoALongRun) {
     EXPECT_EQ(view.timeTickLabel(16777220, ticks), "16777220");
     EXPECT_EQ(view.cursorTimeLabel(), "16777230");
 }
+
+// Scrolled to its end by the list or by the plot, the list shows its last
+// row and, in the split view, the plot the last band, whole and beside it:
+// with the horizontal bar in use (zoomed), unused, or hidden.
+TEST(TSignalsFrame, TheLastRowAndBandAreWhollyInSightAtTheEnd) {
+    FakeSignalsModel model;
+    fillSteps(model, 60);
+    TSignalsFrame frame;
+    frame.resize(900, 420);
+    frame.show();
+    frame.setModel(&model);
+    frame.reloadPath();
+    QApplication::processEvents();
+    const SignalsView& view = frame.view();
+    QScrollBar* list = frame.signalsScrollBox()->verticalScrollBar();
+    QScrollBar* plot = frame.graphScrollBox()->verticalScrollBar();
+    const int listEnd = int(view.getRows().size()) * SignalsView::defaultRowHeight;
+    struct Step {
+        const char* name;
+        std::function<void()> set;
+    };
+    const Step steps[] = {
+        {"split, bar unused", [] {}},
+        {"split, zoomed", [&] { frame.action("ZoomInButton")->trigger(); }},
+        {"split, bar hidden", [&] { frame.horzScrollBar()->hide(); }},
+        {"split, bar back", [&] { frame.horzScrollBar()->show(); }},
+        {"joint, zoomed", [&] { frame.action("JointButton")->trigger(); }},
+        {"joint, bar unused", [&] { frame.action("RestoreZoomButton")->trigger(); }},
+    };
+    for (const Step& step : steps) {
+        step.set();
+        for (QScrollBar* scrolled : {list, plot}) {
+            // The joint view's plot fits its box and does not scroll.
+            if (scrolled == plot && view.isJointView()) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(step.name) + (scrolled == list ? ", list to the end" : ", plot to the end"));
+            list->triggerAction(QAbstractSlider::SliderToMinimum);
+            plot->triggerAction(QAbstractSlider::SliderToMinimum);
+            scrolled->triggerAction(QAbstractSlider::SliderToMaximum);
+            QApplication::processEvents();
+            ASSERT_GT(list->value(), 0);
+            EXPECT_EQ(listEnd - list->value(), frame.signalsScrollBox()->viewport()->height());
+            if (view.isJointView()) {
+                continue;
+            }
+            EXPECT_TRUE(frame.horzScrollBar()->isEnabled() == (view.getZoom() > 1));
+            ASSERT_EQ(plot->value(), list->value()) << "the list and the plot scroll together";
+            EXPECT_EQ(view.contentHeight() - plot->value(), frame.graphScrollBox()->viewport()->height());
+            if (view.getZoom() == 1) {
+                EXPECT_TRUE(showsStepOf(frame, shownPlot(frame), int(view.getRows().size()) - 1));
+            }
+        }
+        if (const char* folder = std::getenv("QUENTA_SCREENSHOTS")) {
+            const QString name = QString(step.name).replace(", ", "-").replace(' ', '-');
+            frame.grab().save(QString(folder) + "/signals-end-" + name + ".png");
+        }
+    }
+}
