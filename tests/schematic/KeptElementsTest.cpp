@@ -918,7 +918,7 @@ TEST(KeptElements, EditAndOpenAsTheSheetShown) {
         {"an aligned input's kept wire's instance resized", scaledStored(true), *mysteryLacksInput,
          resizes("U1", {{336, 280}})},
         {"an aligned input's kept wire's unstored instance resized", inputInto(true), *mysteryLacksInput,
-         resizes("U1", {{288, 264}, {304, 232}})},
+         resizes("U1", {{288, 264}, {304, 248}})},
         {"the instance feeding a kept wire to an unknown block resized", speed, *unknownMystery,
          resizes("g", {{160, 176}, {120, 113}})},
         {"a resize undone and redone", speed, *mysteryLacksInput,
@@ -963,6 +963,21 @@ TEST(KeptElements, EditAndOpenAsTheSheetShown) {
         EXPECT_EQ(written(*read(once, *unknownMystery)), once);
         EXPECT_EQ(once, written(*read(alike, *project)));
     }
+    // A route written by hand that misses the stored lost port, on a scaled
+    // instance: opened, it ends on the port, as the port shown routes it.
+    const std::string offThePort = sheetOf(false, R"(
+        <binstance name="in" block="Input" x="32" y="208"/>
+        <binstance name="U1" block="Mystery" x="256" y="200" scalex="2" scaley="1.5">
+           <pinstance name="i" port="i" x="0" y="12" conx="-8"/>
+           <pinstance name="o" port="o" x="32" y="16"/>
+        </binstance>
+        <connection name="in" port1="in.o" port2="U1.i">
+           <point x="64" y="216"/>
+           <point x="256" y="216"/>
+        </connection>)");
+    const std::string opened = written(*read(offThePort, *mysteryLacksInput));
+    EXPECT_EQ(opened, written(*read(offThePort, *project)));
+    EXPECT_NE(opened.find(R"(<point x="248" y="218"/>)"), std::string::npos) << opened;
 }
 
 namespace {
