@@ -229,6 +229,16 @@ std::vector<std::string> BlockInstance::getKeptPortNames() const {
     return names;
 }
 
+const XmlElement* BlockInstance::findKeptPort(const std::string& name) const {
+    // The wire ends name a port instance as its element's `name` does (`readXml`).
+    for (const KeptPort& kept : m_keptPorts) {
+        if (kept.node->asElement()->getValue("@name") == name) {
+            return kept.node->asElement();
+        }
+    }
+    return nullptr;
+}
+
 bool BlockInstance::hasKeptPortToShow() const {
     return std::any_of(m_keptPorts.begin(), m_keptPorts.end(), [this](const KeptPort& kept) {
         const std::string port = kept.node->asElement()->getValue("@port");

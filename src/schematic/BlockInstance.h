@@ -134,6 +134,8 @@ public:
 
     /// The ports of the kept `pinstance` elements, in the order read.
     std::vector<std::string> getKeptPortNames() const;
+    /// The kept `pinstance` element of the port instance named `name`, or null.
+    const XmlElement* findKeptPort(const std::string& name) const;
     /// A kept `pinstance` names a port the block has and no shown port
     /// instance bears: a read shows it now.
     bool hasKeptPortToShow() const;

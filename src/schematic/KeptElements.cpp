@@ -7,6 +7,8 @@
 #include "schematic/Connection.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -90,6 +92,42 @@ Position opposite(Position side) {
     default:
         return Position::Free;
     }
+}
+
+/// Where a pin of the symbol lies on the sheet, for an instance at
+/// `place.origin` of `place`'s scale (as `BlockInstance::toSchematicX` has it).
+Point pinAt(const KeptElements::EndPlace& place, Point pin) {
+    return {truncateToInt(place.origin.x + static_cast<double>(pin.x) * place.scaleX + 0.5),
+            truncateToInt(place.origin.y + static_cast<double>(pin.y) * place.scaleY + 0.5)};
+}
+
+/// The pin coordinate in the symbol that an instance at `origin`, drawn at
+/// `scale`, puts at `at` (as `BlockInstance::toSchematicX` rounds). Of the
+/// pins that land there (several, on an instance drawn smaller than its
+/// block) the one on the coarsest grid, as blocks place their ports on one:
+/// the scale the end was first seen at may have rounded it onto its
+/// neighbours. Where none lands there, the nearest.
+int32_t pinOf(int32_t origin, int32_t at, double scale) {
+    const double unscaled = static_cast<double>(int64_t{at} - origin) / scale;
+    if (!std::isfinite(unscaled) || std::abs(unscaled) > 1e9) {
+        return saturateToInt(int64_t{at} - origin);
+    }
+    const auto nearest = static_cast<int64_t>(std::llround(unscaled));
+    // The pins that land there lie within 1 / scale of it.
+    const int64_t reach = std::min<int64_t>(static_cast<int64_t>(std::ceil(1.0 / std::abs(scale))) + 1, 64);
+    int64_t best = nearest;
+    int bestZeros = -1;
+    for (int64_t pin = nearest - reach; pin <= nearest + reach; ++pin) {
+        if (truncateToInt(origin + static_cast<double>(pin) * scale + 0.5) != at) {
+            continue;
+        }
+        const int zeros = pin == 0 ? 64 : std::countr_zero(static_cast<uint64_t>(pin));
+        if (zeros > bestZeros) {
+            best = pin;
+            bestZeros = zeros;
+        }
+    }
+    return saturateToInt(best);
 }
 
 template <typename Entry> const XmlElement& asElement(const Entry& entry) {
@@ -588,16 +626,29 @@ bool KeptElements::followShownEnds(const std::function<EndPlace(const std::strin
             case EndPlace::On::Port:
                 ends[i] = place.port;
                 break;
-            case EndPlace::On::Instance:
+            case EndPlace::On::Instance: {
+                // The pin scales with the instance; the way on to the wire end does not.
+                if (place.stored) {
+                    const Point pin = pinAt(place, place.pin);
+                    ends[i] = {{saturateToInt(int64_t{pin.x} + place.wireEnd.x - place.pin.x),
+                                saturateToInt(int64_t{pin.y} + place.wireEnd.y - place.pin.y)},
+                               anchor.side};
+                    break;
+                }
                 if (!anchor.onInstance) {
                     anchor.onInstance = true;
-                    anchor.offset = {saturateToInt(int64_t{written[i].at.x} - place.origin.x),
-                                     saturateToInt(int64_t{written[i].at.y} - place.origin.y)};
+                    anchor.pin = {pinOf(place.origin.x, written[i].at.x, place.scaleX),
+                                  pinOf(place.origin.y, written[i].at.y, place.scaleY)};
+                    const Point pin = pinAt(place, anchor.pin);
+                    anchor.offset = {saturateToInt(int64_t{written[i].at.x} - pin.x),
+                                     saturateToInt(int64_t{written[i].at.y} - pin.y)};
                 }
-                ends[i] = {{saturateToInt(int64_t{place.origin.x} + anchor.offset.x),
-                            saturateToInt(int64_t{place.origin.y} + anchor.offset.y)},
+                const Point pin = pinAt(place, anchor.pin);
+                ends[i] = {{saturateToInt(int64_t{pin.x} + anchor.offset.x),
+                            saturateToInt(int64_t{pin.y} + anchor.offset.y)},
                            anchor.side};
                 break;
+            }
             case EndPlace::On::Nothing:
                 anchor.onInstance = false;
                 ends[i] = {written[i].at, anchor.side};

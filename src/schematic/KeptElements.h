@@ -155,19 +155,30 @@ public:
     bool renameNets(const std::function<std::string(const std::string& end)>& nameAt, NameChanges& changes);
     /// Where a wire end ("instance.port") lies on the shown sheet: on a
     /// shown port (`port`), on a port that a shown instance lacks (the
-    /// instance's place `origin`), or on nothing shown (a kept instance).
+    /// instance's place `origin` and scale, and when the instance stores a
+    /// record of that port, the pin and the wire end the record gives in
+    /// the symbol), or on nothing shown (a kept instance).
     struct EndPlace {
         enum class On { Nothing, Port, Instance };
         On on = On::Nothing;
         RouteEnd port;
         Point origin;
+        double scaleX = 1.0;
+        double scaleY = 1.0;
+        bool stored = false;
+        Point pin;
+        Point wireEnd;
     };
     /// Kept wires follow a shown end that moved, as a shown wire follows its
     /// port: `placeOf` says where each end lies now. An end on a port its
-    /// shown instance lacks moves with that instance, as the port would
-    /// shown; an end on a kept instance stays where the route was written.
-    /// Either leaves its end the way the route did when first followed. A
-    /// wire written without a route stays as it is. Whether any route changed.
+    /// shown instance lacks moves and scales with that instance, as the
+    /// port would shown: its pin is where the stored record puts it, or
+    /// else where the route's end lay at the scale it was first seen at
+    /// (the pin on the coarsest grid that gives that end); the pin scales
+    /// and the way from it to the wire end does not. An end on a kept
+    /// instance stays where the route was written. Either leaves its end the
+    /// way the route did when first followed. A wire written without a
+    /// route stays as it is. Whether any route changed.
     bool followShownEnds(const std::function<EndPlace(const std::string& end)>& placeOf);
     /// For each end of a routed kept wire, in list order, the other end as
     /// the route has it (where it lies, the side the wire leaves it to) and
@@ -200,13 +211,14 @@ public:
 private:
     /// What route following learnt of a wire end when it first saw it: the
     /// side the route leaves it to, and for an end on a port that a shown
-    /// instance lacks, where it lies from that instance's place. Kept with
-    /// the element, so that an edit that indexes the wires again (a rename)
-    /// leaves it.
+    /// instance lacks and stores no record of, the pin in the symbol and
+    /// the way from the pin, scaled, to the end. Kept with the element, so
+    /// that an edit that indexes the wires again (a rename) leaves it.
     struct EndAnchor {
         bool known = false;
         Position side = Position::Free;
         bool onInstance = false;
+        Point pin;
         Point offset;
     };
     /// An element as read, and how many shown elements of its kind come before it.

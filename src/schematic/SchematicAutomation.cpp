@@ -22,6 +22,7 @@
 #include "compiler/SchematicTranslator.h"
 #include "foundation/Log.h"
 #include "foundation/Options.h"
+#include "foundation/Xml.h"
 #include "library/Library.h"
 #include "platform/Geometry.h"
 #include "schematic/Schematic.h"
@@ -70,9 +71,18 @@ void Schematic::followKeptRoutes() {
             place.on = EndPlace::On::Port;
             place.port = {{port->getConnectionX(), port->getConnectionY()}, port->getDir()};
         } else {
-            // A port the block lacks moves with its instance, as it would shown.
+            // A port the block lacks moves and scales with its instance, as it
+            // would shown, from where its stored record puts it (`PortInstance::readStored`).
             place.on = EndPlace::On::Instance;
             place.origin = {instance->getX(), instance->getY()};
+            place.scaleX = instance->getScaleX();
+            place.scaleY = instance->getScaleY();
+            if (const XmlElement* stored = instance->findKeptPort(portName)) {
+                place.stored = true;
+                place.pin = {stored->getInt("@x"), stored->getInt("@y")};
+                place.wireEnd = {stored->hasAttribute("conx") ? stored->getInt("@conx") : place.pin.x,
+                                 stored->hasAttribute("cony") ? stored->getInt("@cony") : place.pin.y};
+            }
         }
         return place;
     });

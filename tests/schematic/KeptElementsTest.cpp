@@ -774,6 +774,12 @@ void move(Schematic& doc, const std::string& name, int32_t dx, int32_t dy) {
     doc.clearSelection();
 }
 
+/// The size box of the instance dragged to (right, bottom), one gesture.
+void resize(Schematic& doc, const std::string& name, int32_t right, int32_t bottom) {
+    doc.resizeBlock(doc.findBlockInstance(name), right, bottom);
+    doc.endGesture();
+}
+
 /// A wire drawn from "instance.port" to "instance.port", named as the editor names it.
 void wire(Schematic& doc, const std::string& from, const std::string& to) {
     const auto port = [&doc](const std::string& reference) {
@@ -857,6 +863,24 @@ TEST(KeptElements, EditAndOpenAsTheSheetShown) {
            <point x="64" y="216"/>
            <point x="240" y="216"/>
         </connection>)");
+    // U1 drawn half as large again, its lost input stored with a wire end
+    // 8 units left of the pin, which stays unscaled.
+    const auto scaledStored = [&](bool align) {
+        return sheetOf(align, R"(
+        <binstance name="in" block="Input" x="32" y="208"/>
+        <binstance name="U1" block="Mystery" x="256" y="200" scalex="1.5" scaley="1.5">
+           <pinstance name="i" port="i" x="0" y="12" conx="-8" cony="12"/>
+           <pinstance name="o" port="o" x="32" y="16"/>
+        </binstance>
+        <connection name="in" port1="in.o" port2="U1.i"/>)");
+    };
+    const auto resizes = [](const char* name, std::vector<std::pair<int32_t, int32_t>> corners) {
+        return [=](Schematic& doc) {
+            for (const auto& [right, bottom] : corners) {
+                edits::resize(doc, name, right, bottom);
+            }
+        };
+    };
     const auto moves = [](const char* name, std::vector<std::pair<int32_t, int32_t>> steps) {
         return [=](Schematic& doc) {
             for (const auto& [dx, dy] : steps) {
@@ -887,6 +911,25 @@ TEST(KeptElements, EditAndOpenAsTheSheetShown) {
          moves("b1", {{16, -48}, {64, 32}, {-64, 64}})},
         {"an aligned input on a kept wire moved again and again", inputIntoAdd(true), *addLacksInput,
          moves("b1", {{16, -48}, {64, 32}, {-64, 64}})},
+        {"the instance of a kept wire to a lost port resized", speed, *mysteryLacksInput,
+         resizes("U1", {{320, 264}, {279, 221}})},
+        {"the instance of a kept wire to a stored lost port resized", speedStored, *mysteryLacksInput,
+         resizes("U1", {{304, 280}, {275, 223}})},
+        {"a scaled instance of a kept wire to a stored lost port resized", scaledStored(false),
+         *mysteryLacksInput, resizes("U1", {{336, 264}, {283, 227}})},
+        {"an aligned input's kept wire's instance resized", scaledStored(true), *mysteryLacksInput,
+         resizes("U1", {{336, 280}})},
+        {"an aligned input's kept wire's unstored instance resized", inputInto(true), *mysteryLacksInput,
+         resizes("U1", {{288, 264}, {304, 248}})},
+        {"the instance feeding a kept wire to an unknown block resized", speed, *unknownMystery,
+         resizes("g", {{160, 176}, {120, 113}})},
+        {"a resize undone and redone", speed, *mysteryLacksInput,
+         [&](Schematic& doc) {
+             resizes("U1", {{320, 264}, {288, 248}})(doc);
+             doc.undo();
+             doc.undo();
+             doc.redo();
+         }},
         {"an output aligned to an unknown block's port", outputBelow, *unknownMystery, nothing},
         {"an unknown block feeding two outputs", twoOutputs, *unknownMystery, nothing},
     };
@@ -922,6 +965,21 @@ TEST(KeptElements, EditAndOpenAsTheSheetShown) {
         EXPECT_EQ(written(*read(once, *unknownMystery)), once);
         EXPECT_EQ(once, written(*read(alike, *project)));
     }
+    // A route written by hand that misses the stored lost port, on a scaled
+    // instance: opened, it ends on the port, as the port shown routes it.
+    const std::string offThePort = sheetOf(false, R"(
+        <binstance name="in" block="Input" x="32" y="208"/>
+        <binstance name="U1" block="Mystery" x="256" y="200" scalex="2" scaley="1.5">
+           <pinstance name="i" port="i" x="0" y="12" conx="-8"/>
+           <pinstance name="o" port="o" x="32" y="16"/>
+        </binstance>
+        <connection name="in" port1="in.o" port2="U1.i">
+           <point x="64" y="216"/>
+           <point x="256" y="216"/>
+        </connection>)");
+    const std::string opened = written(*read(offThePort, *mysteryLacksInput));
+    EXPECT_EQ(opened, written(*read(offThePort, *project)));
+    EXPECT_NE(opened.find(R"(<point x="248" y="218"/>)"), std::string::npos) << opened;
 }
 
 namespace {
@@ -1001,8 +1059,8 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 // shown, and at the end it reads back as saved, hidden and shown. Moves of
 // every shown instance (those whose wires are kept too), alone, several at
 // once or to just beside a hidden one, new wires (on the nets of kept wires,
-// into inputs they drive), renames, deletes, Align Ports and Auto Value on
-// and off, a copy of shown elements pasted, undo and redo.
+// into inputs they drive), renames, deletes, resizes, Align Ports and Auto
+// Value on and off, a copy of shown elements pasted, undo and redo.
 // QUENTA_LONG_PROPERTY=N runs N sequences, QUENTA_PROPERTY_SEED=S starts at S.
 TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
     const Options options = docfix::quietOptions();
@@ -1077,7 +1135,7 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
             }
             std::function<void(Schematic&)> edit;
             std::string what;
-            switch (pick(12)) {
+            switch (pick(13)) {
             case 0:
             case 1: {
                 if (instances.empty()) {
@@ -1276,6 +1334,24 @@ TEST(KeptElements, EditAsTheSheetShownUnderRandomEdits) {
                 what = "move " + name + " " + std::to_string(dx) + "," + std::to_string(dy) + " beside " +
                        beside.getName();
                 edit = [=](Schematic& doc) { edits::move(doc, name, dx, dy); };
+                break;
+            }
+            case 12: {
+                // The size box dragged, on the grid as the editor snaps it or
+                // anywhere, larger or smaller (down to the least size).
+                if (instances.empty()) {
+                    continue;
+                }
+                const BlockInstance& instance = *instances[pick(instances.size())];
+                const std::string name = instance.getName();
+                const bool onGrid = pick(3) != 0;
+                const auto corner = [&](int32_t at) {
+                    return onGrid ? at + 16 * int32_t(pick(6)) : at + 8 + int32_t(pick(72));
+                };
+                const int32_t right = corner(instance.getX());
+                const int32_t bottom = corner(instance.getY());
+                what = "resize " + name + " " + std::to_string(right) + "," + std::to_string(bottom);
+                edit = [=](Schematic& doc) { edits::resize(doc, name, right, bottom); };
                 break;
             }
             default:

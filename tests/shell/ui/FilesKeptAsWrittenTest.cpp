@@ -324,3 +324,73 @@ TEST(FilesKeptAsWritten, ACompileBesideKeptElementsRenamesNothingTheUserNamed) {
     EXPECT_EQ(wires, (std::vector<std::string>{"speed speed.o -> sum.u", "total sum.y -> total.i0"}));
     EXPECT_EQ(reopened.getInstances().size(), 3u);
 }
+
+// Gains that an older library gave a second input i1, each wired there from
+// an input: g stores where i1 lay, h does not. Their size boxes dragged with
+// the mouse to twice the size, the kept wires end where i1 would lie on the
+// Gains shown: the pin, 24 units down, scales with the instance, and the
+// stored wire end 8 units left of it does not.
+TEST(FilesKeptAsWritten, AKeptWireToALostPortFollowsItsInstanceResizedByTheMouse) {
+    MainWindowSession session("files-kept-resize");
+    const ScratchFolder& files = session.files();
+    const std::string original = R"(<quentafile version="1.0">
+   <schematic name="top" width="640" height="480">
+      <editor gridsize="16" alignports="false" autovalue="false"/>
+      <binstance name="a" block="IntInput" x="32" y="48"/>
+      <binstance name="b" block="IntInput" x="32" y="320"/>
+      <binstance name="g" block="Gain" x="160" y="96">
+         <pinstance name="i1" port="i1" x="0" y="24" conx="-8"/>
+         <pinstance name="i0" port="i0" x="0" y="16"/>
+         <pinstance name="o" port="o" x="32" y="16"/>
+      </binstance>
+      <binstance name="h" block="Gain" x="160" y="240"/>
+      <connection name="a" port1="a.o" port2="g.i1">
+         <point x="64" y="56"/>
+         <point x="104" y="56"/>
+         <point x="104" y="120"/>
+         <point x="152" y="120"/>
+      </connection>
+      <connection name="b" port1="b.o" port2="h.i1">
+         <point x="64" y="328"/>
+         <point x="112" y="328"/>
+         <point x="112" y="264"/>
+         <point x="160" y="264"/>
+      </connection>
+   </schematic>
+</quentafile>
+)";
+    files.write("top.tvs", original);
+    openFromMenu(session, files.path("top.tvs"));
+    auto* frame = session.form().findChild<TSchematicFrame*>();
+    ASSERT_NE(frame, nullptr);
+    Schematic& schematic = *frame->getSchematic();
+    ASSERT_EQ(schematic.getKeptElementCount(), 2u);
+
+    QWidget* sheet = frame->findChild<QWidget*>("SchematicBox");
+    ASSERT_NE(sheet, nullptr);
+    for (const char* name : {"g", "h"}) {
+        const BlockInstance& gain = *schematic.findBlockInstance(name);
+        const QPoint from(gain.getRight(), gain.getBottom());
+        QTest::mousePress(sheet, Qt::LeftButton, {}, from);
+        for (int step = 16; step <= 32; step += 16) {
+            QTest::mouseMove(sheet, from + QPoint(step, step));
+        }
+        QTest::mouseRelease(sheet, Qt::LeftButton, {}, from + QPoint(32, 32));
+        EXPECT_EQ(schematic.findBlockInstance(name)->getScaleY(), 2.0f) << name;
+    }
+    session.form().updateActions();
+    QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
+
+    const std::string saved = readBinaryFile(files.path("top.tvs"));
+    for (const char* route : {"         <point x=\"104\" y=\"144\"/>\n         <point x=\"152\" y=\"144\"/>\n",
+                              "         <point x=\"112\" y=\"288\"/>\n         <point x=\"160\" y=\"288\"/>\n"}) {
+        EXPECT_NE(saved.find(route), std::string::npos) << route << "\n" << saved;
+    }
+
+    // Undone and saved, the file is what it was.
+    session.key("EditUndo1", Qt::Key_Z, Qt::ControlModifier);
+    session.key("EditUndo1", Qt::Key_Z, Qt::ControlModifier);
+    session.form().updateActions();
+    QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readBinaryFile(files.path("top.tvs")), original);
+}
