@@ -463,21 +463,27 @@ BENCHMARK(BM_KeptUndo)->Apply(keptArguments);
 /// The routed sheet of `keptSchematic` (own names) with Align Ports on and
 /// Auto Value off: its
 /// 1,000 or 4,000 hidden instances and their kept wires answer every edit.
-std::unique_ptr<Schematic> openHidden(const benchmark::State& state) {
+std::string hiddenSchematic(const benchmark::State& state) {
     std::string text = keptSchematic(static_cast<int>(state.range(0)), true, true);
     // Auto Value off: its search for room is measured elsewhere.
     const std::string editor = "alignports=\"false\" autovalue=\"true\"";
     text.replace(text.find(editor), editor.size(), "alignports=\"true\" autovalue=\"false\"");
-    return openKept(state, text);
+    return text;
+}
+
+std::unique_ptr<Schematic> openHidden(const benchmark::State& state) {
+    return openKept(state, hiddenSchematic(state));
 }
 
 void hiddenArguments(benchmark::internal::Benchmark* b) {
     b->ArgName("hidden")->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 }
 
+/// The text read and the sheet built from it; the text is made once, as for the other sheets opened.
 void BM_KeptHiddenOpen(benchmark::State& state) {
+    const std::string text = hiddenSchematic(state);
     for (auto _ : state) {
-        std::unique_ptr<Schematic> schematic = openHidden(state);
+        std::unique_ptr<Schematic> schematic = openKept(state, text);
         benchmark::DoNotOptimize(schematic->findConnection("n1"));
         state.PauseTiming();
         schematic.reset();

@@ -5,6 +5,7 @@
 #include "foundation/ApplicationException.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -105,13 +106,24 @@ TextDelta TextDelta::between(std::string_view older, std::string_view newer) {
     // The lines both texts share at their start and end, found bytewise,
     // are no part of the search: most edits change a few lines of a long
     // text.
+    // Compared a block at a time first: the texts are megabytes long for a
+    // large sheet, and an edit changes a few lines of them.
+    constexpr size_t block = 256;
     const size_t shortest = std::min(older.size(), newer.size());
     size_t start = 0;
+    while (start + block <= shortest && std::memcmp(older.data() + start, newer.data() + start, block) == 0) {
+        start += block;
+    }
     while (start < shortest && older[start] == newer[start]) {
         ++start;
     }
     start = start == 0 ? 0 : older.rfind('\n', start - 1) + 1; // npos + 1 is 0
     size_t end = 0;
+    while (end + block <= shortest - start &&
+           std::memcmp(older.data() + older.size() - end - block, newer.data() + newer.size() - end - block,
+                       block) == 0) {
+        end += block;
+    }
     while (end < shortest - start && older[older.size() - 1 - end] == newer[newer.size() - 1 - end]) {
         ++end;
     }

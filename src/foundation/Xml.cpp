@@ -487,6 +487,43 @@ std::vector<std::pair<std::string, std::string>> XmlElement::attributes() const 
     return result;
 }
 
+std::unique_ptr<XmlElement> XmlElement::clone() const {
+    auto copy = std::make_unique<XmlElement>(m_name);
+    copy->m_attributes = m_attributes;
+    if (m_childCount > 0) {
+        copy->m_children = std::make_unique<std::unique_ptr<XmlNode>[]>(m_childCount);
+        for (uint32_t i = 0; i < m_childCount; ++i) {
+            const XmlNode& child = *m_children[i];
+            if (child.isElement()) {
+                copy->m_children[i] = static_cast<const XmlElement&>(child).clone();
+            } else {
+                copy->m_children[i] = std::make_unique<XmlTextNode>(child.m_name);
+            }
+        }
+        copy->m_childCount = m_childCount;
+        copy->m_childCapacity = m_childCount;
+    }
+    return copy;
+}
+
+bool XmlElement::sameAs(const XmlElement& other) const {
+    if (m_name != other.m_name || m_attributes != other.m_attributes || m_childCount != other.m_childCount) {
+        return false;
+    }
+    for (uint32_t i = 0; i < m_childCount; ++i) {
+        const XmlNode& mine = *m_children[i];
+        const XmlNode& theirs = *other.m_children[i];
+        if (mine.isElement() != theirs.isElement()) {
+            return false;
+        }
+        if (mine.isElement() ? !static_cast<const XmlElement&>(mine).sameAs(static_cast<const XmlElement&>(theirs))
+                             : mine.m_name != theirs.m_name) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- XmlException
 
 XmlException::XmlException(int line, int column, const std::string& text) {

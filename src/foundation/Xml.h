@@ -100,6 +100,12 @@ public:
     /// Name and value of every attribute, in ascending name order (a copy).
     std::vector<std::pair<std::string, std::string>> attributes() const;
 
+    /// A copy of the element and all below it, node for node, each holding
+    /// exactly its children (no attribute is unpacked on the way).
+    std::unique_ptr<XmlElement> clone() const;
+    /// The same name, attributes and children, texts included, all the way down.
+    bool sameAs(const XmlElement& other) const;
+
 private:
     /// Whether an attribute `name` exists; its value goes to `value`.
     bool findAttribute(std::string_view name, std::string_view& value) const;

@@ -10,8 +10,11 @@
 #include "schematic/PortInstance.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <ostream>
+#include <string_view>
 
 namespace {
 
@@ -490,8 +493,13 @@ void Connection::writeXml(std::ostream& out, const std::string& indent) const {
         << "\" port2=\""
         << xmlEscape(SchematicTranslator::portReference(m_port2->getInstanceName(), m_port2->getName()))
         << "\">\n";
+    // Every snapshot writes every point: the digits without the stream's number formatting.
+    char digits[2][16];
     for (int i = 0; i < m_count; ++i) {
-        out << indent << "   <point x=\"" << m_points[i].x << "\" y=\"" << m_points[i].y << "\"/>\n";
+        const std::to_chars_result x = std::to_chars(std::begin(digits[0]), std::end(digits[0]), m_points[i].x);
+        const std::to_chars_result y = std::to_chars(std::begin(digits[1]), std::end(digits[1]), m_points[i].y);
+        out << indent << "   <point x=\"" << std::string_view(digits[0], std::size_t(x.ptr - digits[0]))
+            << "\" y=\"" << std::string_view(digits[1], std::size_t(y.ptr - digits[1])) << "\"/>\n";
     }
     out << indent << "</connection>\n";
 }

@@ -134,7 +134,9 @@ template <typename Entry> const XmlElement& asElement(const Entry& entry) {
     return *entry.node->asElement();
 }
 
-template <typename Entry> XmlElement& asMutableElement(const Entry& entry) {
+/// The element to change: the text written of it no longer holds.
+template <typename Entry> XmlElement& asMutableElement(Entry& entry) {
+    entry.text.clear();
     return *entry.node->asElement();
 }
 
@@ -164,18 +166,7 @@ std::unique_ptr<XmlNode> KeptElements::copyOf(const XmlElement& element) {
     // The read tree is the caller's: the copy is its own, node for node (a
     // sheet may keep an element for each of thousands of instances, so no
     // text is written and read again). The reader bounded the depth.
-    auto copy = std::make_unique<XmlElement>(element.getName());
-    for (const auto& [name, value] : element.attributes()) {
-        copy->setAttribute(name, value);
-    }
-    for (const auto& child : element.children()) {
-        if (const XmlElement* inner = child->asElement()) {
-            copy->addChild(copyOf(*inner));
-        } else {
-            copy->addChild(std::make_unique<XmlTextNode>(child->getName()));
-        }
-    }
-    return copy;
+    return element.clone();
 }
 
 void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefore) {
@@ -363,14 +354,14 @@ bool KeptElements::renameInstance(const std::string& oldName, const std::string&
         return false;
     }
     bool changed = false;
-    for (const auto& connection : m_connections) {
-        XmlElement& element = asMutableElement(connection);
+    for (auto& connection : m_connections) {
         for (const WireEnd& end : wireEnds) {
-            const std::string reference = element.getValue(end.path);
+            const std::string reference = asElement(connection).getValue(end.path);
             const auto [instance, port] = splitEnd(reference);
             // An end without a point is left as read: it names no port to keep.
             if (instance == oldName && reference.find('.') != std::string::npos) {
-                element.setAttribute(end.attribute, SchematicTranslator::portReference(newName, port));
+                asMutableElement(connection).setAttribute(end.attribute,
+                                                          SchematicTranslator::portReference(newName, port));
                 changed = true;
             }
         }
@@ -385,8 +376,8 @@ bool KeptElements::renamePort(const std::set<std::string>& instances, const std:
                               const std::string& oldName, const std::string& newName) {
     std::set<std::string> owners = instances;
     bool changed = false;
-    for (const auto& instance : m_instances) {
-        XmlElement& element = asMutableElement(instance);
+    for (auto& instance : m_instances) {
+        const XmlElement& element = asElement(instance);
         if (SchematicTranslator::blockNameOf(element) != block) {
             continue;
         }
@@ -399,18 +390,19 @@ bool KeptElements::renamePort(const std::set<std::string>& instances, const std:
             for (const char* attribute : {"name", "port"}) {
                 if (port->hasAttribute(attribute) &&
                     port->getValue(std::string("@") + attribute) == oldName) {
+                    asMutableElement(instance);
                     port->setAttribute(attribute, newName);
                     changed = true;
                 }
             }
         }
     }
-    for (const auto& connection : m_connections) {
-        XmlElement& element = asMutableElement(connection);
+    for (auto& connection : m_connections) {
         for (const WireEnd& end : wireEnds) {
-            const auto [instance, port] = splitEnd(element.getValue(end.path));
+            const auto [instance, port] = splitEnd(asElement(connection).getValue(end.path));
             if (port == oldName && owners.count(instance) != 0) {
-                element.setAttribute(end.attribute, SchematicTranslator::portReference(instance, newName));
+                asMutableElement(connection).setAttribute(end.attribute,
+                                                          SchematicTranslator::portReference(instance, newName));
                 changed = true;
             }
         }
@@ -423,12 +415,12 @@ bool KeptElements::renamePort(const std::set<std::string>& instances, const std:
 
 bool KeptElements::renameBlock(const std::string& oldName, const std::string& newName) {
     bool changed = false;
-    for (const auto& instance : m_instances) {
-        XmlElement& element = asMutableElement(instance);
+    for (auto& instance : m_instances) {
+        const XmlElement& element = asElement(instance);
         // Older files name the block in `component`; that attribute stays the one written.
         const char* attribute = element.getValue("@block").empty() ? "component" : "block";
         if (element.getValue(std::string("@") + attribute) == oldName) {
-            element.setAttribute(attribute, newName);
+            asMutableElement(instance).setAttribute(attribute, newName);
             changed = true;
         }
     }
@@ -689,6 +681,7 @@ bool KeptElements::followShownEnds(const std::function<EndPlace(const std::strin
             }
         }
         kept.node = std::move(rerouted);
+        kept.text.clear();
         route.points.assign(fresh.begin(), fresh.begin() + count);
         changed = true;
     }
@@ -746,11 +739,35 @@ std::size_t KeptElements::removeConnectionsTouching(const std::set<std::string>&
 
 // ---- Writing ----
 
+void KeptElements::takeTextsOf(KeptElements& before) {
+    for (const Kind kind : {Kind::Instances, Kind::Connections}) {
+        List& mine = list(kind);
+        List& theirs = before.list(kind);
+        for (std::size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
+            if (mine[i].text.empty() && !theirs[i].text.empty() &&
+                asElement(mine[i]).sameAs(asElement(theirs[i]))) {
+                mine[i].text = std::move(theirs[i].text);
+                mine[i].textIndent = std::move(theirs[i].textIndent);
+                theirs[i].text.clear();
+            }
+        }
+    }
+}
+
 void KeptElements::writeBefore(Kind kind, std::ostream& out, const std::string& indent, std::size_t position,
                                bool last, std::size_t& next) const {
     const List& kept = list(kind);
     while (next < kept.size() && (last || kept[next].shownBefore <= position)) {
-        writeElement(out, asElement(kept[next]), indent);
+        const Kept& entry = kept[next];
+        // Each snapshot writes every kept element: an unchanged one is
+        // written as the text it gave the last time.
+        if (entry.text.empty() || entry.textIndent != indent) {
+            std::ostringstream text;
+            writeElement(text, asElement(entry), indent);
+            entry.text = std::move(text).str();
+            entry.textIndent = indent;
+        }
+        out << entry.text;
         ++next;
     }
 }

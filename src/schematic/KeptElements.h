@@ -196,9 +196,15 @@ public:
 
     /// The kept instances (wires) whose place is before the shown one at
     /// `position`, or all that are left when `last`, each at `indent`;
-    /// `next` counts those written so far and moves on.
+    /// `next` counts those written so far and moves on. An element written
+    /// before and unchanged since is written as the text it gave then, so
+    /// that an edit's snapshots cost what the shown elements cost.
     void writeBefore(Kind kind, std::ostream& out, const std::string& indent, std::size_t position, bool last,
                      std::size_t& next) const;
+    /// The texts written of the elements of `before` (the same sheet read
+    /// before this one, say the state an undo left), each taken by the
+    /// element in the same place here that equals it.
+    void takeTextsOf(KeptElements& before);
     /// An element as this program's writers lay it out: their attribute
     /// order (others after, by name), three more blanks per level for 16
     /// levels and the deeper ones on one line without blanks (so that the
@@ -222,10 +228,14 @@ private:
         Point offset;
     };
     /// An element as read, and how many shown elements of its kind come before it.
+    /// `text` is what `writeBefore` last wrote of it at `textIndent`, until
+    /// the element changes ("" when not known).
     struct Kept {
         std::unique_ptr<XmlNode> node;
         std::size_t shownBefore = 0;
         std::array<EndAnchor, 2> anchors{};
+        mutable std::string text;
+        mutable std::string textIndent;
     };
     using List = std::vector<Kept>;
 

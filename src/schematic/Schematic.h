@@ -427,7 +427,8 @@ private:
     void updateKeptConnectionNames(const std::function<const Connection*(const PortInstance*)>& firstWireAt,
                                    const std::unordered_map<std::string, std::string>& passedAtEnd);
     /// Kept wires follow the shown ports they end on.
-    void followKeptRoutes();
+    /// Whether any kept route changed.
+    bool followKeptRoutes();
     /// Where the instances the sheet keeps without showing them lie: blocks
     /// that the automation places nothing on, as it would not shown.
     std::vector<Rect> hiddenBodies() const { return m_kept.instanceBodies(); }
@@ -503,6 +504,9 @@ private:
     /// The text the last undo or redo read, until the history is next used
     /// (`settleRead`); empty when there is none.
     std::string m_readText;
+    /// The length of the last snapshot: the next one is written into a text
+    /// that holds as much from the start.
+    mutable std::size_t m_snapshotSize = 0;
     /// A drag's first step was recorded; its later steps record nothing.
     bool m_gestureOpen = false;
     /// `SchematicCommit`s alive: an edit inside another one is part of it.

@@ -34,6 +34,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace {
+
+bool anyInterfaceBlock(const std::vector<std::unique_ptr<BlockInstance>>& instances) {
+    return std::any_of(instances.begin(), instances.end(),
+                       [](const auto& instance) { return instance->isInput() || instance->isOutput(); });
+}
+
+} // namespace
+
 void Schematic::updateAutomation() {
     // Value blocks first: alignment then sees the ones just placed, and never
     // moves an interface block onto one, and those just deleted keep no
@@ -46,18 +55,23 @@ void Schematic::updateAutomation() {
     if (m_alignPorts) {
         // Aligned to where a kept wire's other end lies now, as to a shown
         // port, and the kept wires then follow the blocks aligned.
-        followKeptRoutes();
+        const bool rerouted = followKeptRoutes();
+        // Without interface blocks nothing aligns, and the routes just
+        // followed would follow the same ends again.
+        if (!rerouted && !anyInterfaceBlock(m_instances)) {
+            return;
+        }
         alignIoBlocks();
     }
     followKeptRoutes();
 }
 
-void Schematic::followKeptRoutes() {
+bool Schematic::followKeptRoutes() {
     if (m_kept.empty()) {
-        return;
+        return false;
     }
     using EndPlace = KeptElements::EndPlace;
-    m_kept.followShownEnds([this](const std::string& end) {
+    return m_kept.followShownEnds([this](const std::string& end) {
         EndPlace place;
         std::string instanceName;
         std::string portName;
@@ -277,6 +291,10 @@ private:
 } // namespace
 
 bool Schematic::alignIoBlocks() {
+    // A sheet without interface blocks has nothing to align: no pass over its wires.
+    if (!anyInterfaceBlock(m_instances)) {
+        return false;
+    }
     // The wires at each port, in list order; the wires do not change here.
     std::unordered_map<const PortInstance*, std::vector<Connection*>> atPort;
     std::unordered_map<const Connection*, size_t> positionOf;
@@ -304,33 +322,10 @@ bool Schematic::alignIoBlocks() {
     // out of its way, another run lets it follow: the sheet read back then
     // aligns nothing more. Each further run needs a block that stayed and
     // one that moved in the run before.
+    // Nor on a kept instance, which would lie under it once shown: the
+    // bodies hold the hidden ones too, filed by place, so that a column of
+    // them costs a question no more than a few cells do.
     std::optional<Bodies> bodies;
-    // Nor on a kept instance, which would lie under it once shown.
-    std::optional<std::vector<Rect>> keptBodies;
-    int64_t keptWidest = 0;
-    const auto onKept = [&](const BlockInstance& instance, int64_t dy) {
-        if (!keptBodies) {
-            keptBodies = m_kept.instanceBodies();
-            std::sort(keptBodies->begin(), keptBodies->end(),
-                      [](const Rect& a, const Rect& b) { return a.left < b.left; });
-            for (const Rect& body : *keptBodies) {
-                keptWidest = std::max<int64_t>(keptWidest, int64_t{body.right} - body.left);
-            }
-        }
-        const int64_t left = instance.getX();
-        const int64_t right = instance.getRight();
-        const int64_t top = int64_t{instance.getY()} + dy;
-        const int64_t bottom = int64_t{instance.getBottom()} + dy;
-        auto it = std::lower_bound(keptBodies->begin(), keptBodies->end(), left - keptWidest,
-                                   [](const Rect& a, int64_t x) { return a.left < x; });
-        for (; it != keptBodies->end() && it->left < right; ++it) {
-            if (std::min<int64_t>(right, it->right) > std::max<int64_t>(left, it->left) &&
-                std::min<int64_t>(bottom, it->bottom) > std::max<int64_t>(top, it->top)) {
-                return true;
-            }
-        }
-        return false;
-    };
     size_t runs = 0;
     size_t stayed = 0;
     bool moved = true;
@@ -392,7 +387,7 @@ bool Schematic::alignIoBlocks() {
                 if (!bodies) {
                     bodies.emplace(m_instances, hiddenBodies());
                 }
-                if (bodies->wouldCover(*instance, dy) || (!m_kept.empty() && onKept(*instance, dy))) {
+                if (bodies->wouldCover(*instance, dy)) {
                     ++stayed;
                     continue;
                 }

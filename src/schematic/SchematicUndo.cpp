@@ -7,12 +7,44 @@
 #include "foundation/Xml.h"
 #include "schematic/Schematic.h"
 
-#include <sstream>
+#include <ostream>
+#include <streambuf>
+
+namespace {
+
+/// Writes straight into a string: a snapshot of a large sheet (megabytes,
+/// several an edit) is neither grown by doubling nor copied out at the end.
+class StringSink : public std::streambuf {
+public:
+    explicit StringSink(std::string& text) : m_text(text) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            m_text.push_back(traits_type::to_char_type(c));
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        m_text.append(s, static_cast<size_t>(n));
+        return n;
+    }
+
+private:
+    std::string& m_text;
+};
+
+} // namespace
 
 std::string Schematic::snapshotText() const {
-    std::ostringstream out;
+    std::string text;
+    // As long as the last one and a little more: an edit seldom grows the sheet's text by much.
+    text.reserve(m_snapshotSize + m_snapshotSize / 16 + 256);
+    StringSink sink(text);
+    std::ostream out(&sink);
     writeXml(out, "", SchematicPart::Snapshot);
-    return out.str();
+    m_snapshotSize = text.size();
+    return text;
 }
 
 size_t Schematic::undoBudget() const {
@@ -200,4 +232,5 @@ void Schematic::replaceContent(const XmlElement& element, bool snapshot) {
         throw;
     }
     m_keptBeforeRead = nullptr;
+    m_kept.takeTextsOf(old.kept);
 }

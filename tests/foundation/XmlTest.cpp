@@ -166,6 +166,38 @@ TEST(XmlTree, AddChildKeepsOrderPastGrowth) {
     EXPECT_EQ(e.getChild("item99")->getName(), "item99");
 }
 
+TEST(XmlTree, ACloneIsTheSameTreeAndSameAsTellsAnyDifference) {
+    const std::string text = R"(<a z="1" b="x &amp; &lt;y&gt;"><p x="1" y="2"/>t &amp; u<q><r>deep</r></q>  </a>)";
+    const auto original = parse(text);
+    const XmlElement& a = *original->asElement();
+    const std::unique_ptr<XmlElement> copy = a.clone();
+    EXPECT_TRUE(copy->sameAs(a));
+    EXPECT_TRUE(a.sameAs(*copy));
+    for (const bool pretty : {false, true}) {
+        EXPECT_EQ(written(*copy, pretty), written(a, pretty));
+    }
+    // The copy is its own: a change to it leaves the original as read.
+    copy->setAttribute("z", "2");
+    EXPECT_EQ(a.getValue("@z"), "1");
+    EXPECT_FALSE(copy->sameAs(a));
+
+    // Each differs from the first in one place, at any depth.
+    for (const std::string& other : {
+             R"(<b z="1" b="x &amp; &lt;y&gt;"><p x="1" y="2"/>t &amp; u<q><r>deep</r></q>  </b>)",
+             R"(<a z="1" b="x &amp; &lt;y&gt;" c=""><p x="1" y="2"/>t &amp; u<q><r>deep</r></q>  </a>)",
+             R"(<a z="1" b="x &amp; &lt;y&gt;"><p x="1" y="3"/>t &amp; u<q><r>deep</r></q>  </a>)",
+             R"(<a z="1" b="x &amp; &lt;y&gt;"><p x="1" y="2"/>t &amp; v<q><r>deep</r></q>  </a>)",
+             R"(<a z="1" b="x &amp; &lt;y&gt;"><p x="1" y="2"/>t &amp; u<q><r>deeper</r></q>  </a>)",
+             R"(<a z="1" b="x &amp; &lt;y&gt;"><p x="1" y="2"/>t &amp; u<q><r>deep</r><s/></q>  </a>)",
+             R"(<a z="1" b="x &amp; &lt;y&gt;"><p x="1" y="2"/>t &amp;  u<q><r>deep</r></q>  </a>)",
+             R"(<a z="1" b="x &amp; &lt;y&gt;"><p x="1" y="2"/><t/><q><r>deep</r></q>  </a>)",
+         }) {
+        const auto read = parse(other);
+        EXPECT_FALSE(read->asElement()->sameAs(a)) << other;
+        EXPECT_FALSE(a.sameAs(*read->asElement())) << other;
+    }
+}
+
 // ---------------------------------------------------------------- Writing
 
 TEST(XmlWriter, PrettyAndInlineLayout) {

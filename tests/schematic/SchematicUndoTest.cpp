@@ -37,6 +37,24 @@ size_t stepCost(const std::string& description, const std::string& before, const
     return UndoEntry{description, TextDelta::between(before, after), "", false}.cost();
 }
 
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+/// The text with every line moved right by three blanks, as a writer called one level deeper lays it out.
+std::string deeper(const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        out += "   ";
+        out.append(text, at, next - at);
+        at = next;
+    }
+    return out;
+}
+
 } // namespace
 
 TEST(SchematicUndo, OneEntryServesUndoAndRedo) {
@@ -498,5 +516,48 @@ TEST(SchematicUndo, AStepCostsWhatItChangedNotTheSheet) {
     for (int i = 1; i <= moves; ++i) {
         doc->redo();
         ASSERT_EQ(written(*doc), texts[size_t(i)]) << "redo to step " << i;
+    }
+}
+
+TEST(SchematicUndo, KeptElementsAreWrittenAsTheyStandAfterEachEditUndoAndRedo) {
+    // Opened without its project: U1 and its routed wire k are kept; k
+    // follows Gain1 when it moves and takes its new name. A kept element is
+    // written as the text it gave before only while it has not changed.
+    Document doc(R"(<schematic name="K" width="640" height="480">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="Gain1" block="Gain" x="128" y="96"/>
+   <binstance name="U1" block="Mystery" x="320" y="200"/>
+   <connection name="k" port1="U1.o" port2="Gain1.i">
+      <point x="352" y="216"/>
+      <point x="368" y="216"/>
+      <point x="368" y="112"/>
+      <point x="128" y="112"/>
+   </connection>
+</schematic>)");
+    ASSERT_EQ(doc->getKeptElementCount(), 2u);
+    std::vector<std::string> states = {written(*doc)};
+    doc->findBlockInstance("Gain1")->setSelected(true);
+    doc->moveSelection(0, 32);
+    doc->endGesture();
+    states.push_back(written(*doc));
+    EXPECT_FALSE(contains(states[1], R"(<point x="128" y="112"/>)")) << states[1];
+    EXPECT_TRUE(contains(states[1], R"(<point x="128" y="144"/>)")) << states[1];
+    doc->rename(doc->findBlockInstance("Gain1"), "G");
+    states.push_back(written(*doc));
+    EXPECT_TRUE(contains(states[2], R"(port2="G.i")")) << states[2];
+
+    const auto expectState = [&](size_t state) {
+        EXPECT_EQ(written(*doc), states[state]);
+        // Written one level deeper (the compiled text), then at the first level again.
+        EXPECT_EQ(written(*doc, SchematicPart::All, "   "), deeper(states[state]));
+        EXPECT_EQ(written(*doc), states[state]);
+    };
+    for (const size_t state : {size_t{1}, size_t{0}}) {
+        doc->undo();
+        expectState(state);
+    }
+    for (const size_t state : {size_t{1}, size_t{2}}) {
+        doc->redo();
+        expectState(state);
     }
 }
