@@ -42,9 +42,29 @@ void fillModel(FakeSignalsModel& model) {
     model.add("ctrl/ramp", "real", 2, slow);
 }
 
+/// Where signal i of `fillSteps` steps from 0 to 1: an instant of its own
+/// among neighbouring signals, so that a band shows which signal it draws.
+int stepAt(int signal) {
+    return 20 + signal * 37 % 280;
+}
+
+/// `count` real signals s0, s1, ... over 320 instants, each a step at `stepAt`.
+void fillSteps(FakeSignalsModel& model, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::vector<float> values(320, 0.0f);
+        std::fill(values.begin() + stepAt(i), values.end(), 1.0f);
+        model.add("s" + std::to_string(i), "real", 2, std::move(values));
+    }
+}
+
+/// A shown frame over `fillModel`'s signals, or over `steps` signals of `fillSteps`.
 struct FrameFixture {
-    FrameFixture() {
-        fillModel(model);
+    explicit FrameFixture(int steps = 0) {
+        if (steps > 0) {
+            fillSteps(model, steps);
+        } else {
+            fillModel(model);
+        }
         frame.resize(900, 420);
         frame.show();
         frame.setModel(&model);
@@ -82,21 +102,6 @@ int countPages(const QString& pdf) {
     return pages;
 }
 
-/// Where signal i of `fillSteps` steps from 0 to 1: an instant of its own
-/// among neighbouring signals, so that a band shows which signal it draws.
-int stepAt(int signal) {
-    return 20 + signal * 37 % 280;
-}
-
-/// `count` real signals s0, s1, ... over 320 instants, each a step at `stepAt`.
-void fillSteps(FakeSignalsModel& model, int count) {
-    for (int i = 0; i < count; ++i) {
-        std::vector<float> values(320, 0.0f);
-        std::fill(values.begin() + stepAt(i), values.end(), 1.0f);
-        model.add("s" + std::to_string(i), "real", 2, std::move(values));
-    }
-}
-
 /// What the plot's scroll box shows, at the scroll position it has.
 QImage shownPlot(TSignalsFrame& frame) {
     return frame.graphScrollBox()->viewport()->grab().toImage();
@@ -119,14 +124,8 @@ QImage shownPlot(TSignalsFrame& frame) {
 } // namespace
 
 TEST(TSignalsFrame, ALongSplitViewShowsTheWholePlotsBandsWhereverItIsScrolled) {
-    FakeSignalsModel model;
-    fillSteps(model, 300);
-    TSignalsFrame frame;
-    frame.resize(900, 420);
-    frame.show();
-    frame.setModel(&model);
-    frame.reloadPath();
-    QApplication::processEvents();
+    FrameFixture f(300);
+    TSignalsFrame& frame = f.frame;
     const SignalsView& view = frame.view();
     QScrollBar* list = frame.signalsScrollBox()->verticalScrollBar();
     QScrollBar* plot = frame.graphScrollBox()->verticalScrollBar();
@@ -225,14 +224,8 @@ TEST(TSignalsFrame, KeepsAPlotImageOfOneSizeForAnyNumberOfSignals) {
     qsizetype bytes = 0;
     for (int count : {60, 1'000, 12'000}) {
         SCOPED_TRACE(count);
-        FakeSignalsModel model;
-        fillSteps(model, count);
-        TSignalsFrame frame;
-        frame.resize(900, 420);
-        frame.show();
-        frame.setModel(&model);
-        frame.reloadPath();
-        QApplication::processEvents();
+        FrameFixture f(count);
+        TSignalsFrame& frame = f.frame;
         frame.signalsScrollBox()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
         QApplication::processEvents();
         const QImage shown = shownPlot(frame);
@@ -496,14 +489,8 @@ TEST(TSignalsFrame, TimeScaleLabelsStayReadableDeepIntoALongRun) {
 // row and, in the split view, the plot the last band, whole and beside it:
 // with the horizontal bar in use (zoomed), unused, or hidden.
 TEST(TSignalsFrame, TheLastRowAndBandAreWhollyInSightAtTheEnd) {
-    FakeSignalsModel model;
-    fillSteps(model, 60);
-    TSignalsFrame frame;
-    frame.resize(900, 420);
-    frame.show();
-    frame.setModel(&model);
-    frame.reloadPath();
-    QApplication::processEvents();
+    FrameFixture f(60);
+    TSignalsFrame& frame = f.frame;
     const SignalsView& view = frame.view();
     QScrollBar* list = frame.signalsScrollBox()->verticalScrollBar();
     QScrollBar* plot = frame.graphScrollBox()->verticalScrollBar();
