@@ -364,6 +364,9 @@ private:
     /// all or nothing; a snapshot's frame texts too.
     void replaceContent(const XmlElement& element, bool snapshot);
     std::string snapshotText() const;
+    /// Keeps a snapshot text that is no longer needed, so that the next
+    /// snapshot is written into its memory rather than a new one.
+    void recycleSnapshot(std::string&& text) const;
     /// Records a step from the snapshots taken before and after the change:
     /// an edit that can fail half-way takes the snapshot first and records
     /// only once the change has succeeded.
@@ -507,6 +510,10 @@ private:
     /// The length of the last snapshot: the next one is written into a text
     /// that holds as much from the start.
     mutable std::size_t m_snapshotSize = 0;
+    /// Snapshot texts given back (`recycleSnapshot`): a large sheet's text
+    /// is megabytes, and memory just taken from the system costs a page
+    /// fault a page the first time it is written, three texts an edit.
+    mutable std::string m_spareSnapshots[2];
     /// A drag's first step was recorded; its later steps record nothing.
     bool m_gestureOpen = false;
     /// `SchematicCommit`s alive: an edit inside another one is part of it.

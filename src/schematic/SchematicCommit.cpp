@@ -80,17 +80,18 @@ void SchematicCommit::push() {
     // as its net is already named, a deleted Value block put straight back)
     // leaves nothing to take back: the edit is over all the same.
     std::string after = m_document.snapshotText();
-    if (after == m_before) {
-        return;
+    if (after != m_before) {
+        if (m_kind == Kind::GestureStep) {
+            // The drag's later steps change the sheet without a commit of their
+            // own: the entry takes them in when the gesture ends.
+            m_document.openUndo(m_description, std::move(m_before));
+            m_document.m_gestureOpen = true;
+        } else {
+            m_document.pushUndo(m_description, m_before, after);
+        }
     }
-    if (m_kind == Kind::GestureStep) {
-        // The drag's later steps change the sheet without a commit of their
-        // own: the entry takes them in when the gesture ends.
-        m_document.openUndo(m_description, std::move(m_before));
-        m_document.m_gestureOpen = true;
-    } else {
-        m_document.pushUndo(m_description, m_before, after);
-    }
+    m_document.recycleSnapshot(std::move(after));
+    m_document.recycleSnapshot(std::move(m_before));
 }
 
 void SchematicCommit::pushIfChanged(std::string description) {

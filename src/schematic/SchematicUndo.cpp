@@ -38,6 +38,12 @@ private:
 
 std::string Schematic::snapshotText() const {
     std::string text;
+    for (std::string& spare : m_spareSnapshots) {
+        if (spare.capacity() > text.capacity()) {
+            text.swap(spare);
+        }
+    }
+    text.clear();
     // As long as the last one and a little more: an edit seldom grows the sheet's text by much.
     text.reserve(m_snapshotSize + m_snapshotSize / 16 + 256);
     StringSink sink(text);
@@ -45,6 +51,15 @@ std::string Schematic::snapshotText() const {
     writeXml(out, "", SchematicPart::Snapshot);
     m_snapshotSize = text.size();
     return text;
+}
+
+void Schematic::recycleSnapshot(std::string&& text) const {
+    // The smaller spare makes room: two cover a commit's before and after.
+    std::string& smaller =
+        m_spareSnapshots[m_spareSnapshots[0].capacity() <= m_spareSnapshots[1].capacity() ? 0 : 1];
+    if (text.capacity() > smaller.capacity()) {
+        smaller = std::move(text);
+    }
 }
 
 size_t Schematic::undoBudget() const {
@@ -59,14 +74,14 @@ void Schematic::pushUndo(const std::string& description) {
 void Schematic::pushUndo(const std::string& description, const std::string& before, const std::string& after) {
     Log::debug("Pushing undo " + description + " for schematic " + getName() + ".");
     settleRead(before);
-    m_history.close(before, undoBudget());
+    recycleSnapshot(m_history.close(before, undoBudget()));
     m_history.record(description, before, after, undoBudget());
 }
 
 void Schematic::openUndo(const std::string& description, std::string before) {
     Log::debug("Pushing undo " + description + " for schematic " + getName() + ".");
     settleRead(before);
-    m_history.close(before, undoBudget());
+    recycleSnapshot(m_history.close(before, undoBudget()));
     m_history.open(description, std::move(before));
 }
 
@@ -77,7 +92,9 @@ void Schematic::endGesture() {
 
 void Schematic::closeUndo() {
     if (m_history.isOpen()) {
-        m_history.close(snapshotText(), undoBudget());
+        std::string after = snapshotText();
+        recycleSnapshot(m_history.close(after, undoBudget()));
+        recycleSnapshot(std::move(after));
     }
 }
 
@@ -100,7 +117,9 @@ void Schematic::undo() {
         return;
     }
     closeUndo();
-    std::string target = m_history.undoTarget(historyText("Schematic::undo()"));
+    std::string current = historyText("Schematic::undo()");
+    std::string target = m_history.undoTarget(current);
+    recycleSnapshot(std::move(current));
     applyText(m_history.undoText(), target);
     m_history.stepBack();
     m_readText = std::move(target);
@@ -112,7 +131,9 @@ void Schematic::redo() {
         return;
     }
     closeUndo();
-    std::string target = m_history.redoTarget(historyText("Schematic::redo()"));
+    std::string current = historyText("Schematic::redo()");
+    std::string target = m_history.redoTarget(current);
+    recycleSnapshot(std::move(current));
     applyText(m_history.redoText(), target);
     m_history.stepForward();
     m_readText = std::move(target);

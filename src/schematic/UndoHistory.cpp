@@ -57,17 +57,19 @@ void UndoHistory::open(std::string description, std::string before) {
     m_position = m_entries.size();
 }
 
-void UndoHistory::close(std::string_view after, size_t budget) {
+std::string UndoHistory::close(std::string_view after, size_t budget) {
     if (!isOpen()) {
-        return;
+        return {};
     }
     UndoEntry& entry = m_entries[m_position - 1];
     m_bytes -= entry.cost();
     entry.delta = TextDelta::between(entry.openBefore, after);
+    std::string before = std::move(entry.openBefore);
     entry.openBefore = std::string();
     entry.open = false;
     m_bytes += entry.cost();
     keepBudget(budget);
+    return before;
 }
 
 void UndoHistory::clear() {

@@ -56,8 +56,9 @@ public:
     /// budget; `close` ends it.
     void open(std::string description, std::string before);
     bool isOpen() const { return m_position > 0 && m_entries[m_position - 1].open; }
-    /// Ends the open step at the text `after`, then keeps the budget.
-    void close(std::string_view after, size_t budget);
+    /// Ends the open step at the text `after`, then keeps the budget; gives
+    /// back the text before it, no longer held (empty when none was open).
+    std::string close(std::string_view after, size_t budget);
     void clear();
 
     bool canUndo() const { return m_position > 0; }
