@@ -129,14 +129,19 @@ struct EditFixture {
     }
 };
 
-void BM_MoveWithUndoSnapshot(benchmark::State& state) {
-    EditFixture edit;
+/// The selection moved down and back, one move with its end of drag a step.
+void moveDownAndBack(benchmark::State& state, Schematic& schematic) {
     int32_t step = 16;
     for (auto _ : state) {
-        edit.schematic->moveSelection(0, step);
-        edit.schematic->endGesture();
+        schematic.moveSelection(0, step);
+        schematic.endGesture();
         step = -step;
     }
+}
+
+void BM_MoveWithUndoSnapshot(benchmark::State& state) {
+    EditFixture edit;
+    moveDownAndBack(state, *edit.schematic);
     state.counters["entries"] = static_cast<double>(edit.schematic->getUndoCount());
 }
 BENCHMARK(BM_MoveWithUndoSnapshot)->Unit(benchmark::kMillisecond);
@@ -496,12 +501,7 @@ BENCHMARK(BM_KeptHiddenOpen)->Apply(hiddenArguments);
 void BM_KeptHiddenMove(benchmark::State& state) {
     std::unique_ptr<Schematic> schematic = openHidden(state);
     schematic->findBlockInstance("g" + std::to_string(state.range(0) / 2))->setSelected(true);
-    int32_t dy = 16;
-    for (auto _ : state) {
-        schematic->moveSelection(0, dy);
-        schematic->endGesture();
-        dy = -dy;
-    }
+    moveDownAndBack(state, *schematic);
 }
 BENCHMARK(BM_KeptHiddenMove)->Apply(hiddenArguments);
 
@@ -603,12 +603,7 @@ void BM_FanMove(benchmark::State& state) {
     const int fed = static_cast<int>(state.range(0));
     std::unique_ptr<Schematic> schematic = openFan(fanSchematic(fed));
     schematic->findBlockInstance("f" + std::to_string(fed / 2))->setSelected(true);
-    int32_t step = 16;
-    for (auto _ : state) {
-        schematic->moveSelection(0, step);
-        schematic->endGesture();
-        step = -step;
-    }
+    moveDownAndBack(state, *schematic);
 }
 BENCHMARK(BM_FanMove)->Apply(fanArguments);
 

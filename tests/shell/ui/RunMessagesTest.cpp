@@ -30,6 +30,18 @@ std::string paneText(TMainForm& form) {
     return form.messagePane()->toPlainText().toStdString();
 }
 
+/// The project over `lus` opened, and Simulate chosen from its menu.
+Controller& openAndSimulate(MainWindowSession& session, const std::string& lus) {
+    const ScratchFolder& files = session.files();
+    files.write("t.lus", lus);
+    files.write("t.tvp", project);
+    Controller& controller = session.controller();
+    EXPECT_TRUE(controller.openFile(files.path("t.tvp")));
+    session.form().updateActions();
+    session.form().action("ProjectRunStep1")->trigger();
+    return controller;
+}
+
 TEST(RunMessages, AnUnknownNodeStopsSimulateAtItsCallAndAClickOpensIt) {
     MainWindowSession session("shell-run-messages");
     const ScratchFolder& files = session.files();
@@ -61,14 +73,9 @@ TEST(RunMessages, AnUnknownNodeStopsSimulateAtItsCallAndAClickOpensIt) {
 
 TEST(RunMessages, AFaultInACalledNodeNamesItsExpressionAndTheCall) {
     MainWindowSession session("shell-run-fault");
-    const ScratchFolder& files = session.files();
-    files.write("t.lus", "node f(a : real) returns (b : real);\nlet\n  b = a * a;\ntel\n"
-                         "node t(x : real) returns (y : real);\nlet\n  y = f(1.0e30) + x;\ntel\n");
-    files.write("t.tvp", project);
-    Controller& controller = session.controller();
-    ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
-    session.form().updateActions();
-    session.form().action("ProjectRunStep1")->trigger();
+    Controller& controller =
+        openAndSimulate(session, "node f(a : real) returns (b : real);\nlet\n  b = a * a;\ntel\n"
+                                 "node t(x : real) returns (y : real);\nlet\n  y = f(1.0e30) + x;\ntel\n");
     ASSERT_EQ(session.dialogs().shown().size(), 1u) << paneText(session.form());
     EXPECT_EQ(session.dialogs().shown()[0].text,
               "Math error at instant 0 for variable b in expression 'a * a' at line 3, column 7 of node f, called "
@@ -84,13 +91,9 @@ TEST(RunMessages, AFaultInACalledNodeNamesItsExpressionAndTheCall) {
 
 TEST(RunMessages, ANameThatIsNoSignalStopsSimulateWithOneMessageAtItsPlace) {
     MainWindowSession session("shell-run-unknown");
+    Controller& controller =
+        openAndSimulate(session, "node t(x : real) returns (y : real);\nlet\n  y = x + zork;\ntel\n");
     const ScratchFolder& files = session.files();
-    files.write("t.lus", "node t(x : real) returns (y : real);\nlet\n  y = x + zork;\ntel\n");
-    files.write("t.tvp", project);
-    Controller& controller = session.controller();
-    ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
-    session.form().updateActions();
-    session.form().action("ProjectRunStep1")->trigger();
     EXPECT_FALSE(controller.getSimulator().isRunning());
     const std::string pane = paneText(session.form());
     EXPECT_NE(
@@ -166,13 +169,7 @@ TEST(RunMessages, ATargetThatIsNoSignalStopsSimulateAndGenerateEveryTime) {
 
 TEST(RunMessages, AMathFunctionOutsideItsDomainSaysWhatWentWrong) {
     MainWindowSession session("shell-run-sqrt");
-    const ScratchFolder& files = session.files();
-    files.write("t.lus", "node t(x : real) returns (y : real);\nlet\n  y = sqrt(x - 1.0);\ntel\n");
-    files.write("t.tvp", project);
-    Controller& controller = session.controller();
-    ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
-    session.form().updateActions();
-    session.form().action("ProjectRunStep1")->trigger();
+    openAndSimulate(session, "node t(x : real) returns (y : real);\nlet\n  y = sqrt(x - 1.0);\ntel\n");
     ASSERT_EQ(session.dialogs().shown().size(), 1u) << paneText(session.form());
     EXPECT_EQ(
         session.dialogs().shown()[0].text,
