@@ -282,8 +282,8 @@ std::unique_ptr<Schematic> openKept(const benchmark::State& state, const std::st
     return schematic;
 }
 
-void BM_KeptOpen(benchmark::State& state) {
-    const std::string text = keptSchematic(static_cast<int>(state.range(0)), state.range(1) != 0);
+/// The sheet of `text` opened, timed; each is closed untimed.
+void openKeptRepeatedly(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         std::unique_ptr<Schematic> schematic = openKept(state, text);
         benchmark::DoNotOptimize(schematic->findConnection("n1"));
@@ -291,6 +291,10 @@ void BM_KeptOpen(benchmark::State& state) {
         schematic.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_KeptOpen(benchmark::State& state) {
+    openKeptRepeatedly(state, keptSchematic(static_cast<int>(state.range(0)), state.range(1) != 0));
 }
 BENCHMARK(BM_KeptOpen)->Apply(keptArguments);
 
@@ -486,14 +490,7 @@ void hiddenArguments(benchmark::internal::Benchmark* b) {
 
 /// The text read and the sheet built from it; the text is made once, as for the other sheets opened.
 void BM_KeptHiddenOpen(benchmark::State& state) {
-    const std::string text = hiddenSchematic(state);
-    for (auto _ : state) {
-        std::unique_ptr<Schematic> schematic = openKept(state, text);
-        benchmark::DoNotOptimize(schematic->findConnection("n1"));
-        state.PauseTiming();
-        schematic.reset();
-        state.ResumeTiming();
-    }
+    openKeptRepeatedly(state, hiddenSchematic(state));
 }
 BENCHMARK(BM_KeptHiddenOpen)->Apply(hiddenArguments);
 
