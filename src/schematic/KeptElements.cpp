@@ -189,6 +189,7 @@ void KeptElements::shownRemoved(Kind kind, const std::vector<std::size_t>& posit
     if (positions.empty()) {
         return;
     }
+    ++m_generation;
     for (Kept& kept : list(kind)) {
         // The shown elements before it that went no longer count.
         kept.shownBefore -= std::size_t(std::lower_bound(positions.begin(), positions.end(), kept.shownBefore) -
@@ -199,10 +200,12 @@ void KeptElements::shownRemoved(Kind kind, const std::vector<std::size_t>& posit
 // ---- Index ----
 
 void KeptElements::indexInstance(const XmlElement& element) {
+    ++m_generation;
     ++m_instanceNames[element.getValue("@name")];
 }
 
 void KeptElements::indexConnection(std::size_t position) {
+    ++m_generation;
     const XmlElement& element = asElement(m_connections[position]);
     Wire& wire = m_wires.emplace_back();
     wire.name = element.getValue("@name");
@@ -236,6 +239,7 @@ void KeptElements::reindex() {
 }
 
 void KeptElements::renameWire(std::size_t position, const std::string& name) {
+    ++m_generation;
     Wire& wire = m_wires[position];
     const auto old = m_wiresNamed.find(wire.name);
     old->second.erase(position);
@@ -350,6 +354,7 @@ bool KeptElements::anyWireBetween(const std::function<bool(const std::string& en
 // ---- Following renames and deletions ----
 
 bool KeptElements::renameInstance(const std::string& oldName, const std::string& newName) {
+    ++m_generation;
     if (!touchesInstance(oldName)) {
         return false;
     }
@@ -374,6 +379,7 @@ bool KeptElements::renameInstance(const std::string& oldName, const std::string&
 
 bool KeptElements::renamePort(const std::set<std::string>& instances, const std::string& block,
                               const std::string& oldName, const std::string& newName) {
+    ++m_generation;
     std::set<std::string> owners = instances;
     bool changed = false;
     for (auto& instance : m_instances) {
@@ -414,6 +420,7 @@ bool KeptElements::renamePort(const std::set<std::string>& instances, const std:
 }
 
 bool KeptElements::renameBlock(const std::string& oldName, const std::string& newName) {
+    ++m_generation;
     bool changed = false;
     for (auto& instance : m_instances) {
         const XmlElement& element = asElement(instance);
@@ -709,6 +716,7 @@ std::vector<KeptElements::RoutedEnd> KeptElements::routedEnds() const {
 }
 
 std::size_t KeptElements::removeConnectionsAt(const std::string& instance, const std::string& port) {
+    ++m_generation;
     const std::string reference = SchematicTranslator::portReference(instance, port);
     if (m_endReferences.count(reference) == 0) {
         return 0;
@@ -723,6 +731,7 @@ std::size_t KeptElements::removeConnectionsAt(const std::string& instance, const
 }
 
 std::size_t KeptElements::removeConnectionsTouching(const std::set<std::string>& instances) {
+    ++m_generation;
     if (std::none_of(instances.begin(), instances.end(),
                      [this](const std::string& instance) { return touchesInstance(instance); })) {
         return 0;

@@ -45,6 +45,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -89,6 +90,11 @@ public:
     /// The shown instances (connections) at these positions, ascending, went:
     /// each kept element keeps its place after the ones that stay.
     void shownRemoved(Kind kind, const std::vector<std::size_t>& positions);
+
+    /// Changes whenever what naming reads of the kept elements may have
+    /// changed: the elements, their names, wire ends and places. A route
+    /// followed or a text written leaves it.
+    uint64_t generation() const { return m_generation; }
 
     /// Every name the kept elements bear or their wires' ends name.
     std::set<std::string> names() const;
@@ -251,6 +257,7 @@ private:
 
     List m_instances;
     List m_connections;
+    uint64_t m_generation = 0;
     /// How many kept instances bear each name.
     std::unordered_map<std::string, std::size_t> m_instanceNames;
     /// How many wire ends name each instance (the text before the point),

@@ -70,6 +70,7 @@ void Schematic::blockRenamed(const std::string& oldName, const std::string& newN
     // Kept instances name their block in their text (the library learnt it
     // after the file was read).
     m_kept.renameBlock(oldName, newName);
+    ++m_partsRenamed;
     setModified();
     // The steps' texts name the block by its old name, which no longer exists.
     clearUndo();
@@ -87,6 +88,8 @@ void Schematic::portRenamed(const std::string& blockName, const std::string& old
         changed = instance->renameKeptPorts(oldName, newName) || changed;
         if (PortInstance* port = instance->findPort(oldName)) {
             port->setName(newName);
+            m_shownEnds.clear();
+            ++m_partsRenamed;
             // The file's record of a port of that name, kept while the block lacked it.
             instance->takeKeptPort(*port);
             changed = true;
@@ -208,14 +211,23 @@ bool Schematic::isKeptNameOfNet(const std::string& name,
     });
 }
 
-const PortInstance* Schematic::shownPort(const std::string& reference) const {
-    std::string instanceName;
-    std::string portName;
-    if (!SchematicTranslator::splitPortReference(reference, instanceName, portName)) {
-        return nullptr;
+const Schematic::ShownEnd& Schematic::shownEnd(const std::string& reference) const {
+    if (m_shownEndsOf != m_names.instanceGeneration()) {
+        m_shownEnds.clear();
+        m_shownEndsOf = m_names.instanceGeneration();
     }
-    const BlockInstance* instance = findBlockInstance(instanceName);
-    return instance != nullptr ? instance->findPort(portName) : nullptr;
+    const auto [entry, added] = m_shownEnds.try_emplace(reference);
+    if (added) {
+        std::string instanceName;
+        std::string portName;
+        if (SchematicTranslator::splitPortReference(reference, instanceName, portName)) {
+            entry->second.instance = findBlockInstance(instanceName);
+            if (entry->second.instance != nullptr) {
+                entry->second.port = entry->second.instance->findPort(portName);
+            }
+        }
+    }
+    return entry->second;
 }
 
 std::vector<Connection*> Schematic::netConnections(const std::vector<const PortInstance*>& ports) const {

@@ -44,6 +44,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -327,7 +328,8 @@ public:
     /// against the budget.
     size_t getUndoBytes() const { return m_history.bytes(); }
 
-    /// The automation, then net names, then junction dots.
+    /// The automation, then net names (unless nothing naming reads changed
+    /// since they were given), then junction dots.
     void update();
     /// With alignPorts: each input and output block slides vertically to line
     /// up with the nearest left- or right-facing port it is wired to. With
@@ -436,7 +438,13 @@ private:
     /// that the automation places nothing on, as it would not shown.
     std::vector<Rect> hiddenBodies() const { return m_kept.instanceBodies(); }
     /// The port of a shown instance that "instance.port" names, or null.
-    const PortInstance* shownPort(const std::string& reference) const;
+    const PortInstance* shownPort(const std::string& reference) const { return shownEnd(reference).port; }
+    /// The shown instance that "instance.port" names and its port of that name (each null where none).
+    struct ShownEnd {
+        const BlockInstance* instance = nullptr;
+        const PortInstance* port = nullptr;
+    };
+    const ShownEnd& shownEnd(const std::string& reference) const;
     void readContent(const XmlElement& element, bool select, UnknownBlocks unknown,
                      const std::function<void(size_t first)>& dropWires);
     /// The instance that the instance part of a reference names (see
@@ -503,6 +511,24 @@ private:
     bool m_alignPorts;
     bool m_autoValue;
     SchematicNames m_names;
+    /// What `shownEnd` answered, while the instances and their ports' names
+    /// stay as they were (`m_shownEndsOf`, the names' instance generation):
+    /// every update asks after each kept wire's ends in several passes, and
+    /// a reference split and looked up anew costs more than the pass around it.
+    mutable std::unordered_map<std::string, ShownEnd> m_shownEnds;
+    mutable uint64_t m_shownEndsOf = 0;
+    /// What naming reads, as it stood when the names were last given: the
+    /// names and elements, the kept elements, and the ports and blocks
+    /// renamed (`m_partsRenamed`). Naming never reads where anything lies.
+    struct NamingStamp {
+        uint64_t names = 0;
+        uint64_t kept = 0;
+        uint64_t parts = 0;
+        bool operator==(const NamingStamp&) const = default;
+    };
+    NamingStamp namingStamp() const { return {m_names.generation(), m_kept.generation(), m_partsRenamed}; }
+    std::optional<NamingStamp> m_named;
+    uint64_t m_partsRenamed = 0;
     UndoHistory m_history;
     /// The text the last undo or redo read, until the history is next used
     /// (`settleRead`); empty when there is none.

@@ -73,15 +73,11 @@ bool Schematic::followKeptRoutes() {
     using EndPlace = KeptElements::EndPlace;
     return m_kept.followShownEnds([this](const std::string& end) {
         EndPlace place;
-        std::string instanceName;
-        std::string portName;
-        const BlockInstance* instance = SchematicTranslator::splitPortReference(end, instanceName, portName)
-                                            ? findBlockInstance(instanceName)
-                                            : nullptr;
+        const auto [instance, port] = shownEnd(end);
         if (instance == nullptr) {
             return place;
         }
-        if (const PortInstance* port = instance->findPort(portName)) {
+        if (port != nullptr) {
             place.on = EndPlace::On::Port;
             place.port = {{port->getConnectionX(), port->getConnectionY()}, port->getDir()};
         } else {
@@ -91,6 +87,9 @@ bool Schematic::followKeptRoutes() {
             place.origin = {instance->getX(), instance->getY()};
             place.scaleX = instance->getScaleX();
             place.scaleY = instance->getScaleY();
+            std::string instanceName;
+            std::string portName;
+            SchematicTranslator::splitPortReference(end, instanceName, portName);
             if (const XmlElement* stored = instance->findKeptPort(portName)) {
                 place.stored = true;
                 place.pin = {stored->getInt("@x"), stored->getInt("@y")};

@@ -65,8 +65,10 @@ public:
     bool isHighlighted() const { return m_highlighted; }
     /// Set on a connection whose net name another connection of its net shows.
     void setNameHidden(bool hidden) { m_nameHidden = hidden; }
+    bool isNameHidden() const { return m_nameHidden; }
     /// The same for the simulated value.
     void setValueHidden(bool hidden) { m_valueHidden = hidden; }
+    bool isValueHidden() const { return m_valueHidden; }
     /// Labels only: an invisible label is neither drawn nor hit.
     void setVisible(bool visible) { m_visible = visible; }
 

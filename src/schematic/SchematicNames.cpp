@@ -60,11 +60,15 @@ void SchematicNames::released(const std::string& name) {
 }
 
 void SchematicNames::addInstance(BlockInstance* instance) {
+    ++m_generation;
+    ++m_instanceGeneration;
     m_order[instance] = ++m_nextOrder;
     m_entries[instance->getName()].instances.push_back(instance);
 }
 
 void SchematicNames::removeInstance(BlockInstance* instance) {
+    ++m_generation;
+    ++m_instanceGeneration;
     const auto found = m_entries.find(instance->getName());
     if (found != m_entries.end()) {
         eraseFrom(found->second.instances, instance);
@@ -74,11 +78,13 @@ void SchematicNames::removeInstance(BlockInstance* instance) {
 }
 
 void SchematicNames::addConnection(Connection* connection) {
+    ++m_generation;
     m_order[connection] = ++m_nextOrder;
     m_entries[connection->getName()].connections.push_back(connection);
 }
 
 void SchematicNames::removeConnection(Connection* connection) {
+    ++m_generation;
     const auto found = m_entries.find(connection->getName());
     if (found != m_entries.end()) {
         eraseFrom(found->second.connections, connection);
@@ -91,6 +97,8 @@ void SchematicNames::renameInstance(BlockInstance* instance, const std::string& 
     if (instance->getName() == name) {
         return;
     }
+    ++m_instanceGeneration;
+    ++m_generation;
     const std::string old = instance->getName();
     const auto found = m_entries.find(old);
     if (found != m_entries.end()) {
@@ -105,6 +113,7 @@ void SchematicNames::renameConnection(Connection* connection, const std::string&
     if (connection->getName() == name) {
         return;
     }
+    ++m_generation;
     const std::string old = connection->getName();
     const auto found = m_entries.find(old);
     if (found != m_entries.end()) {
@@ -116,6 +125,8 @@ void SchematicNames::renameConnection(Connection* connection, const std::string&
 }
 
 void SchematicNames::moveInstanceToEnd(BlockInstance* instance) {
+    ++m_generation;
+    ++m_instanceGeneration;
     m_order[instance] = ++m_nextOrder;
     std::vector<BlockInstance*>& list = m_entries[instance->getName()].instances;
     eraseFrom(list, instance);
@@ -123,6 +134,7 @@ void SchematicNames::moveInstanceToEnd(BlockInstance* instance) {
 }
 
 void SchematicNames::setKeptNames(std::set<std::string> names) {
+    ++m_generation;
     for (const std::string& name : m_kept) {
         if (names.count(name) == 0) {
             m_uniqueNames.freed(name);
@@ -133,6 +145,7 @@ void SchematicNames::setKeptNames(std::set<std::string> names) {
 
 void SchematicNames::changeKeptNames(const std::vector<std::string>& taken,
                                      const std::vector<std::string>& left) {
+    ++m_generation;
     for (const std::string& name : left) {
         if (m_kept.erase(name) != 0) {
             m_uniqueNames.freed(name);
@@ -142,6 +155,8 @@ void SchematicNames::changeKeptNames(const std::vector<std::string>& taken,
 }
 
 void SchematicNames::clear() {
+    ++m_generation;
+    ++m_instanceGeneration;
     m_entries.clear();
     m_order.clear();
     m_uniqueNames.clear();

@@ -62,6 +62,11 @@ public:
     const std::vector<Connection*>& connectionsNamed(const std::string& name) const;
     /// An instance or a connection bears the name, or it is a kept name.
     bool contains(const std::string& name) const;
+    /// Changes whenever the instance `findInstance` gives for some name may
+    /// have changed (an instance added, removed, renamed or moved to the end).
+    uint64_t instanceGeneration() const { return m_instanceGeneration; }
+    /// Changes whenever any name, element or kept name here may have changed.
+    uint64_t generation() const { return m_generation; }
 
     /// The base itself when forceNumber is false and the base is free (an
     /// empty base stays empty); otherwise the base without its trailing digits
@@ -88,6 +93,8 @@ private:
     std::unordered_map<std::string, Entry> m_entries;
     std::unordered_map<const SchematicElement*, uint64_t> m_order;
     uint64_t m_nextOrder = 0;
+    uint64_t m_instanceGeneration = 0;
+    uint64_t m_generation = 0;
     std::set<std::string> m_kept;
     mutable UniqueNames m_uniqueNames;
 };

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -96,7 +98,38 @@ struct Nets {
 
 void Schematic::update() {
     updateAutomation();
-    updateConnectionNames();
+    if (m_named != namingStamp()) {
+        updateConnectionNames();
+    } else {
+#ifndef NDEBUG
+        // The tests run this build: each proves on its own sheets that
+        // naming again would have given every wire, shown or kept, the name
+        // it bears. (Which wire of a net shows the name may differ: that
+        // follows the order the last naming met the wires in; it stays as
+        // the build for users leaves it.)
+        std::vector<std::pair<bool, bool>> shows;
+        for (const auto& connection : m_connections) {
+            shows.emplace_back(connection->isNameHidden(), connection->isValueHidden());
+        }
+        const auto names = [this] {
+            std::vector<std::string> connections;
+            for (const auto& connection : m_connections) {
+                connections.push_back(connection->getName());
+            }
+            return std::pair(connections, m_kept.names());
+        };
+        const auto before = names();
+        updateConnectionNames();
+        if (names() != before) {
+            std::fputs("Schematic::update(): naming changed a sheet it had named, unchanged since.\n", stderr);
+            std::abort();
+        }
+        for (size_t i = 0; i < m_connections.size(); ++i) {
+            m_connections[i]->setNameHidden(shows[i].first);
+            m_connections[i]->setValueHidden(shows[i].second);
+        }
+#endif
+    }
     updateJunctions();
 }
 
@@ -494,6 +527,7 @@ void Schematic::updateConnectionNames() {
         const auto wired = adjacency.atPort.find(port);
         return wired == adjacency.atPort.end() ? nullptr : m_connections[wired->second.front()].get();
     }, passedAtEnd);
+    m_named = namingStamp();
 }
 
 namespace {
