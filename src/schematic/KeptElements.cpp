@@ -315,8 +315,17 @@ std::vector<Rect> KeptElements::instanceBodies() const {
     return bodies;
 }
 
-bool KeptElements::isNetNameAt(const std::string& name,
-                               const std::function<bool(const std::string&)>& ownEnd) const {
+KeptElements::End KeptElements::endOf(const Lookup& lookup, std::size_t wire, std::size_t i) const {
+    const Wire& at = m_wires[wire];
+    if (at.shownOf != lookup.generation + 1) {
+        at.shown = {lookup.find(at.ends[0]), lookup.find(at.ends[1])};
+        at.shownOf = lookup.generation + 1;
+    }
+    return {at.ends[i], at.shown[i]};
+}
+
+bool KeptElements::isNetNameAt(const std::string& name, const Lookup& lookup,
+                               const std::function<bool(const End&)>& ownEnd) const {
     // An end that names an instance of that name would reach it when read with the project.
     if (m_instanceNames.count(name) != 0 || m_endInstances.count(name) != 0) {
         return false;
@@ -326,8 +335,7 @@ bool KeptElements::isNetNameAt(const std::string& name,
         return false;
     }
     return std::all_of(named->second.begin(), named->second.end(), [&](std::size_t wire) {
-        const std::string(&ends)[2] = m_wires[wire].ends;
-        return ownEnd(ends[0]) || ownEnd(ends[1]);
+        return ownEnd(endOf(lookup, wire, 0)) || ownEnd(endOf(lookup, wire, 1));
     });
 }
 
@@ -492,8 +500,8 @@ void KeptElements::findNets() {
     m_netsKnown = true;
 }
 
-bool KeptElements::nameConnections(const std::function<std::string(const std::string& end)>& netName,
-                                   const std::function<std::string(const std::string (&ends)[2])>& ioName,
+bool KeptElements::nameConnections(const Lookup& lookup, const std::function<std::string(const End& end)>& netName,
+                                   const std::function<std::string(const End& first, const End& second)>& ioName,
                                    const std::function<bool(const std::string& name)>& shownTakes,
                                    const std::function<std::string(const std::string& base)>& freshName,
                                    NameChanges* changes) {
@@ -520,12 +528,13 @@ bool KeptElements::nameConnections(const std::function<std::string(const std::st
     for (std::size_t net = 0; net + 1 < m_nets.size(); ++net) {
         std::string name;
         for (std::size_t k = m_nets[net].wires; k < m_nets[net + 1].wires; ++k) {
-            if (std::string io = ioName(m_wires[m_netWires[k]].ends); !io.empty()) {
+            const std::size_t wire = m_netWires[k];
+            if (std::string io = ioName(endOf(lookup, wire, 0), endOf(lookup, wire, 1)); !io.empty()) {
                 name = std::move(io);
             }
         }
         for (std::size_t end = m_nets[net].ends; end < m_nets[net + 1].ends && name.empty(); ++end) {
-            name = netName(m_wires[m_netEnds[end] / 2].ends[m_netEnds[end] % 2]);
+            name = netName(endOf(lookup, m_netEnds[end] / 2, m_netEnds[end] % 2));
         }
         if (name.empty()) {
             alone.push_back(net);
@@ -560,16 +569,16 @@ bool KeptElements::nameConnections(const std::function<std::string(const std::st
 }
 
 void KeptElements::forEachWireBefore(
-    std::size_t shownLimit,
-    const std::function<void(std::size_t shownBefore, const std::string& name, const std::string (&ends)[2])>&
-        visit) const {
+    std::size_t shownLimit, const Lookup& lookup,
+    const std::function<void(std::size_t shownBefore, const std::string& name, const End& first,
+                             const End& second)>& visit) const {
     // The places only grow along the list.
     for (std::size_t i = 0; i < m_connections.size() && m_connections[i].shownBefore < shownLimit; ++i) {
-        visit(m_connections[i].shownBefore, m_wires[i].name, m_wires[i].ends);
+        visit(m_connections[i].shownBefore, m_wires[i].name, endOf(lookup, i, 0), endOf(lookup, i, 1));
     }
 }
 
-bool KeptElements::renameNets(const std::function<std::string(const std::string& end)>& nameAt,
+bool KeptElements::renameNets(const Lookup& lookup, const std::function<std::string(const End& end)>& nameAt,
                               NameChanges& changes) {
     if (m_connections.empty()) {
         return false;
@@ -581,7 +590,7 @@ bool KeptElements::renameNets(const std::function<std::string(const std::string&
     for (std::size_t net = 0; net + 1 < m_nets.size(); ++net) {
         std::string name;
         for (std::size_t end = m_nets[net].ends; end < m_nets[net + 1].ends && name.empty(); ++end) {
-            name = nameAt(m_wires[m_netEnds[end] / 2].ends[m_netEnds[end] % 2]);
+            name = nameAt(endOf(lookup, m_netEnds[end] / 2, m_netEnds[end] % 2));
         }
         if (name.empty()) {
             continue;
@@ -603,7 +612,7 @@ bool KeptElements::renameNets(const std::function<std::string(const std::string&
     return !left.empty();
 }
 
-bool KeptElements::followShownEnds(const std::function<EndPlace(const std::string& end)>& placeOf) {
+bool KeptElements::followShownEnds(const Lookup& lookup, const std::function<EndPlace(const End& end)>& placeOf) {
     bool changed = false;
     for (Route& route : m_routes) {
         const std::vector<Point>& points = route.points;
@@ -620,7 +629,7 @@ bool KeptElements::followShownEnds(const std::function<EndPlace(const std::strin
                 anchor.known = true;
                 anchor.side = written[i].dir;
             }
-            const EndPlace place = placeOf(m_wires[route.wire].ends[i]);
+            const EndPlace place = placeOf(endOf(lookup, route.wire, std::size_t(i)));
             switch (place.on) {
             case EndPlace::On::Port:
                 ends[i] = place.port;

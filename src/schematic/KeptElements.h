@@ -56,6 +56,8 @@
 #include <utility>
 #include <vector>
 
+class BlockInstance;
+class PortInstance;
 class XmlElement;
 class XmlNode;
 
@@ -65,6 +67,27 @@ public:
     struct RouteEnd {
         Point at;
         Position dir = Position::Free;
+    };
+
+    /// What a wire end ("instance.port") names on the shown sheet: the
+    /// instance and its port of that name, each null where there is none.
+    struct Shown {
+        const BlockInstance* instance = nullptr;
+        const PortInstance* port = nullptr;
+    };
+    /// How the sheet finds what an end names, and a number that changes
+    /// whenever an answer may change (an instance added, removed or
+    /// renamed, a port renamed). Each wire keeps what was found at its ends
+    /// until then: every update asks after every end in several passes,
+    /// and a text split and looked up by name costs more than the pass.
+    struct Lookup {
+        uint64_t generation = 0;
+        std::function<Shown(const std::string& end)> find;
+    };
+    /// A wire end as the passes below hand it to the sheet.
+    struct End {
+        const std::string& reference;
+        const Shown& shown;
     };
 
     /// Positions in the two lists, to put them back after a failed read.
@@ -109,7 +132,8 @@ public:
     /// Whether the kept elements use `name` only as the name of wires that
     /// each have an end ("instance.port") that `ownEnd` accepts: the name of
     /// the net those ends lie on, which is free for that net alone.
-    bool isNetNameAt(const std::string& name, const std::function<bool(const std::string&)>& ownEnd) const;
+    bool isNetNameAt(const std::string& name, const Lookup& lookup,
+                     const std::function<bool(const End&)>& ownEnd) const;
     /// Some kept wire ends on the instance (on that port of it).
     bool touchesInstance(const std::string& instance) const;
     bool touchesPort(const std::string& instance, const std::string& port) const;
@@ -143,22 +167,23 @@ public:
     /// A group with a wire that `ioName` names (its input or output block,
     /// the input first) bears the name of the last such wire, as a net
     /// through the block does shown.
-    bool nameConnections(const std::function<std::string(const std::string& end)>& netName,
-                         const std::function<std::string(const std::string (&ends)[2])>& ioName,
+    bool nameConnections(const Lookup& lookup, const std::function<std::string(const End& end)>& netName,
+                         const std::function<std::string(const End& first, const End& second)>& ioName,
                          const std::function<bool(const std::string& name)>& shownTakes,
                          const std::function<std::string(const std::string& base)>& freshName,
                          NameChanges* changes = nullptr);
     /// Each kept wire in list order that fewer than `shownLimit` shown wires
     /// go before: their number, and its two ends. Those written after the
     /// shown wires, as a file of this program has them, cost nothing.
-    void forEachWireBefore(std::size_t shownLimit,
+    void forEachWireBefore(std::size_t shownLimit, const Lookup& lookup,
                            const std::function<void(std::size_t shownBefore, const std::string& name,
-                                                    const std::string (&ends)[2])>& visit) const;
+                                                    const End& first, const End& second)>& visit) const;
     /// Every kept wire of a group of kept wires that share an end (a net)
     /// takes the first name that `nameAt` gives for one of the group's ends,
     /// as the wires of a shown net renamed; a group given none stays as it
     /// is. Whether any name changed (how `names()` changed, into `changes`).
-    bool renameNets(const std::function<std::string(const std::string& end)>& nameAt, NameChanges& changes);
+    bool renameNets(const Lookup& lookup, const std::function<std::string(const End& end)>& nameAt,
+                    NameChanges& changes);
     /// Where a wire end ("instance.port") lies on the shown sheet: on a
     /// shown port (`port`), on a port that a shown instance lacks (the
     /// instance's place `origin` and scale, and when the instance stores a
@@ -185,7 +210,7 @@ public:
     /// instance stays where the route was written. Either leaves its end the
     /// way the route did when first followed. A wire written without a
     /// route stays as it is. Whether any route changed.
-    bool followShownEnds(const std::function<EndPlace(const std::string& end)>& placeOf);
+    bool followShownEnds(const Lookup& lookup, const std::function<EndPlace(const End& end)>& placeOf);
     /// For each end of a routed kept wire, in list order, the other end as
     /// the route has it (where it lies, the side the wire leaves it to) and
     /// how many shown wires go before the wire.
@@ -271,7 +296,13 @@ private:
     struct Wire {
         std::string name;
         std::string ends[2];
+        /// What the sheet's lookup found at the ends, as of generation
+        /// `shownOf` - 1 (0: not asked since the wire was read).
+        mutable std::array<Shown, 2> shown{};
+        mutable uint64_t shownOf = 0;
     };
+    /// End `i` of wire `wire`, with what the sheet shows there.
+    End endOf(const Lookup& lookup, std::size_t wire, std::size_t i) const;
     /// One per kept wire, in list order.
     std::vector<Wire> m_wires;
     /// Kept wires that share an end are one net. Net n holds the wires

@@ -88,7 +88,6 @@ void Schematic::portRenamed(const std::string& blockName, const std::string& old
         changed = instance->renameKeptPorts(oldName, newName) || changed;
         if (PortInstance* port = instance->findPort(oldName)) {
             port->setName(newName);
-            m_shownEnds.clear();
             ++m_partsRenamed;
             // The file's record of a port of that name, kept while the block lacked it.
             instance->takeKeptPort(*port);
@@ -205,29 +204,25 @@ std::string Schematic::nameForRename(const SchematicElement& element, const std:
 
 bool Schematic::isKeptNameOfNet(const std::string& name,
                                 const std::function<bool(const PortInstance&)>& inNet) const {
-    return m_kept.isNetNameAt(name, [&](const std::string& end) {
-        const PortInstance* port = shownPort(end);
-        return port != nullptr && inNet(*port);
+    return m_kept.isNetNameAt(name, keptLookup(), [&](const KeptElements::End& end) {
+        return end.shown.port != nullptr && inNet(*end.shown.port);
     });
 }
 
-const Schematic::ShownEnd& Schematic::shownEnd(const std::string& reference) const {
-    if (m_shownEndsOf != m_names.instanceGeneration()) {
-        m_shownEnds.clear();
-        m_shownEndsOf = m_names.instanceGeneration();
-    }
-    const auto [entry, added] = m_shownEnds.try_emplace(reference);
-    if (added) {
-        std::string instanceName;
-        std::string portName;
-        if (SchematicTranslator::splitPortReference(reference, instanceName, portName)) {
-            entry->second.instance = findBlockInstance(instanceName);
-            if (entry->second.instance != nullptr) {
-                entry->second.port = entry->second.instance->findPort(portName);
-            }
-        }
-    }
-    return entry->second;
+KeptElements::Lookup Schematic::keptLookup() const {
+    // Both counts only grow, so their sum changes whenever either does.
+    return {m_names.instanceGeneration() + m_partsRenamed, [this](const std::string& reference) {
+                KeptElements::Shown shown;
+                std::string instanceName;
+                std::string portName;
+                if (SchematicTranslator::splitPortReference(reference, instanceName, portName)) {
+                    shown.instance = findBlockInstance(instanceName);
+                    if (shown.instance != nullptr) {
+                        shown.port = shown.instance->findPort(portName);
+                    }
+                }
+                return shown;
+            }};
 }
 
 std::vector<Connection*> Schematic::netConnections(const std::vector<const PortInstance*>& ports) const {

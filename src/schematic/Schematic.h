@@ -437,14 +437,8 @@ private:
     /// Where the instances the sheet keeps without showing them lie: blocks
     /// that the automation places nothing on, as it would not shown.
     std::vector<Rect> hiddenBodies() const { return m_kept.instanceBodies(); }
-    /// The port of a shown instance that "instance.port" names, or null.
-    const PortInstance* shownPort(const std::string& reference) const { return shownEnd(reference).port; }
-    /// The shown instance that "instance.port" names and its port of that name (each null where none).
-    struct ShownEnd {
-        const BlockInstance* instance = nullptr;
-        const PortInstance* port = nullptr;
-    };
-    const ShownEnd& shownEnd(const std::string& reference) const;
+    /// How kept wires find the shown instance and port an end ("instance.port") names.
+    KeptElements::Lookup keptLookup() const;
     void readContent(const XmlElement& element, bool select, UnknownBlocks unknown,
                      const std::function<void(size_t first)>& dropWires);
     /// The instance that the instance part of a reference names (see
@@ -511,12 +505,6 @@ private:
     bool m_alignPorts;
     bool m_autoValue;
     SchematicNames m_names;
-    /// What `shownEnd` answered, while the instances and their ports' names
-    /// stay as they were (`m_shownEndsOf`, the names' instance generation):
-    /// every update asks after each kept wire's ends in several passes, and
-    /// a reference split and looked up anew costs more than the pass around it.
-    mutable std::unordered_map<std::string, ShownEnd> m_shownEnds;
-    mutable uint64_t m_shownEndsOf = 0;
     /// What naming reads, as it stood when the names were last given: the
     /// names and elements, the kept elements, and the ports and blocks
     /// renamed (`m_partsRenamed`). Naming never reads where anything lies.

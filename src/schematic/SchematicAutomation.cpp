@@ -71,9 +71,9 @@ bool Schematic::followKeptRoutes() {
         return false;
     }
     using EndPlace = KeptElements::EndPlace;
-    return m_kept.followShownEnds([this](const std::string& end) {
+    return m_kept.followShownEnds(keptLookup(), [](const KeptElements::End& end) {
         EndPlace place;
-        const auto [instance, port] = shownEnd(end);
+        const auto [instance, port] = end.shown;
         if (instance == nullptr) {
             return place;
         }
@@ -89,7 +89,7 @@ bool Schematic::followKeptRoutes() {
             place.scaleY = instance->getScaleY();
             std::string instanceName;
             std::string portName;
-            SchematicTranslator::splitPortReference(end, instanceName, portName);
+            SchematicTranslator::splitPortReference(end.reference, instanceName, portName);
             if (const XmlElement* stored = instance->findKeptPort(portName)) {
                 place.stored = true;
                 place.pin = {stored->getInt("@x"), stored->getInt("@y")};

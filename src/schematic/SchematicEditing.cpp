@@ -347,8 +347,10 @@ void Schematic::rename(SchematicElement* element, const std::string& text) {
         // shown wires after them as they would shown.
         KeptElements::NameChanges changes;
         if (!m_kept.empty() &&
-            m_kept.renameNets([&](const std::string& end) { return net.count(end) != 0 ? newName : std::string(); },
-                              changes)) {
+            m_kept.renameNets(
+                keptLookup(),
+                [&](const KeptElements::End& end) { return net.count(end.reference) != 0 ? newName : std::string(); },
+                changes)) {
             m_names.changeKeptNames(changes.taken, changes.left);
         }
     }

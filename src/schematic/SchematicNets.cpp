@@ -148,11 +148,12 @@ void Schematic::updateKeptConnectionNames(
     });
     KeptElements::NameChanges changes;
     const bool renamed = m_kept.nameConnections(
-        [&](const std::string& end) -> std::string {
-            if (const auto passed = passedAtEnd.find(end); passed != passedAtEnd.end()) {
+        keptLookup(),
+        [&](const KeptElements::End& end) -> std::string {
+            if (const auto passed = passedAtEnd.find(end.reference); passed != passedAtEnd.end()) {
                 return passed->second;
             }
-            const PortInstance* port = shownPort(end);
+            const PortInstance* port = end.shown.port;
             if (port == nullptr) {
                 return {};
             }
@@ -162,17 +163,14 @@ void Schematic::updateKeptConnectionNames(
             const BlockInstance* instance = port->getInstance();
             return instance->isInput() || instance->isOutput() ? instance->getName() : std::string();
         },
-        [&](const std::string(&ends)[2]) {
+        [&](const KeptElements::End& first, const KeptElements::End& second) {
             // As `ioNameOf` gives it for a shown wire.
             if (!anyIo) {
                 return std::string();
             }
-            const BlockInstance* blocks[2] = {nullptr, nullptr};
-            for (int i = 0; i < 2; ++i) {
-                if (const PortInstance* port = shownPort(ends[i])) {
-                    blocks[i] = port->getInstance();
-                }
-            }
+            const BlockInstance* blocks[2] = {
+                first.shown.port != nullptr ? first.shown.port->getInstance() : nullptr,
+                second.shown.port != nullptr ? second.shown.port->getInstance() : nullptr};
             for (const auto isIo : {&BlockInstance::isInput, &BlockInstance::isOutput}) {
                 for (const BlockInstance* block : blocks) {
                     if (block != nullptr && (block->*isIo)()) {
@@ -255,8 +253,9 @@ void Schematic::updateConnectionNames() {
     if (!m_kept.empty() && anyIoNet) {
         KeptElements::NameChanges changes;
         const bool renamed = m_kept.renameNets(
-            [&](const std::string& end) -> std::string {
-                const PortInstance* port = shownPort(end);
+            keptLookup(),
+            [&](const KeptElements::End& end) -> std::string {
+                const PortInstance* port = end.shown.port;
                 const auto wired = port == nullptr ? adjacency.atPort.end() : adjacency.atPort.find(port);
                 return wired == adjacency.atPort.end() ? std::string()
                                                         : nets.ioNameOfNet[nets.netOf[wired->second.front()]];
@@ -335,17 +334,18 @@ void Schematic::updateConnectionNames() {
     // the net's.
     std::vector<KeptAtPorts> kept;
     if (!m_kept.empty()) {
-        m_kept.forEachWireBefore(m_connections.size(), [&](size_t shownBefore, const std::string& name,
-                                                           const std::string(&ends)[2]) {
+        m_kept.forEachWireBefore(m_connections.size(), keptLookup(),
+                                 [&](size_t shownBefore, const std::string& name, const KeptElements::End& first,
+                                     const KeptElements::End& second) {
             KeptAtPorts at;
             at.shownBefore = shownBefore;
             at.name = &name;
-            for (const std::string& end : ends) {
-                const PortInstance* port = shownPort(end);
+            for (const KeptElements::End* end : {&first, &second}) {
+                const PortInstance* port = end->shown.port;
                 const auto found = port == nullptr ? portIndex.end() : portIndex.find(port);
                 if (found != portIndex.end() && (at.count == 0 || at.ports[0] != found->second)) {
                     at.ports[at.count] = found->second;
-                    at.ends[at.count] = &end;
+                    at.ends[at.count] = &end->reference;
                     ++at.count;
                 }
             }
