@@ -17,29 +17,71 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
-/// The positions in the connection list of the connections at each port instance.
-struct Adjacency {
-    std::unordered_map<const PortInstance*, std::vector<size_t>> atPort;
+/// The positions in the connection list of the connections at each port
+/// instance, ascending. Built twice an update: the ports with wires sorted,
+/// each one's positions a run of one list, so that it costs no allocation
+/// (nor a scattered hash entry) per port.
+class Adjacency {
+public:
+    static constexpr size_t none = SIZE_MAX;
 
     explicit Adjacency(const Schematic::ConnectionList& connections) {
-        atPort.reserve(connections.size() * 2);
+        using End = std::pair<const PortInstance*, size_t>;
+        std::vector<End> ends;
+        ends.reserve(connections.size() * 2);
         for (size_t i = 0; i < connections.size(); ++i) {
             const Connection* connection = connections[i].get();
-            atPort[connection->getPort1()].push_back(i);
+            ends.emplace_back(connection->getPort1(), i);
             if (connection->getPort2() != connection->getPort1()) {
-                atPort[connection->getPort2()].push_back(i);
+                ends.emplace_back(connection->getPort2(), i);
             }
         }
+        std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
+            return a.first != b.first ? std::less<const PortInstance*>()(a.first, b.first) : a.second < b.second;
+        });
+        m_positions.reserve(ends.size());
+        for (size_t k = 0; k < ends.size(); ++k) {
+            if (k == 0 || ends[k].first != ends[k - 1].first) {
+                m_ports.push_back(ends[k].first);
+                m_starts.push_back(k);
+            }
+            m_positions.push_back(ends[k].second);
+        }
+        m_starts.push_back(ends.size());
     }
+
+    /// How many ports have wires; each is numbered below that.
+    size_t portCount() const { return m_ports.size(); }
+    /// The number of the port, or `none` when it has no wire.
+    size_t indexOf(const PortInstance* port) const {
+        const auto found = std::lower_bound(m_ports.begin(), m_ports.end(), port, std::less<const PortInstance*>());
+        return found == m_ports.end() || *found != port ? none : size_t(found - m_ports.begin());
+    }
+    std::span<const size_t> wiresOf(size_t index) const {
+        return {m_positions.data() + m_starts[index], m_starts[index + 1] - m_starts[index]};
+    }
+    /// The positions at the port; empty when it has none.
+    std::span<const size_t> at(const PortInstance* port) const {
+        const size_t index = port == nullptr ? none : indexOf(port);
+        return index == none ? std::span<const size_t>() : wiresOf(index);
+    }
+
+private:
+    std::vector<const PortInstance*> m_ports;
+    std::vector<size_t> m_starts;
+    std::vector<size_t> m_positions;
 };
 
 void sortUnique(std::vector<size_t>& positions) {
@@ -77,7 +119,8 @@ struct Nets {
     Nets(const Schematic::ConnectionList& connections, const Adjacency& adjacency)
         : netOf(connections.size()), ioNameOfNet(connections.size()) {
         DisjointSets nets(connections.size());
-        for (const auto& [port, positions] : adjacency.atPort) {
+        for (size_t port = 0; port < adjacency.portCount(); ++port) {
+            const std::span<const size_t> positions = adjacency.wiresOf(port);
             for (size_t k = 1; k < positions.size(); ++k) {
                 nets.join(positions[k], positions[0]);
             }
@@ -255,10 +298,8 @@ void Schematic::updateConnectionNames() {
         const bool renamed = m_kept.renameNets(
             keptLookup(),
             [&](const KeptElements::End& end) -> std::string {
-                const PortInstance* port = end.shown.port;
-                const auto wired = port == nullptr ? adjacency.atPort.end() : adjacency.atPort.find(port);
-                return wired == adjacency.atPort.end() ? std::string()
-                                                        : nets.ioNameOfNet[nets.netOf[wired->second.front()]];
+                const std::span<const size_t> wires = adjacency.at(end.shown.port);
+                return wires.empty() ? std::string() : nets.ioNameOfNet[nets.netOf[wires.front()]];
             },
             changes);
         if (renamed) {
@@ -272,30 +313,22 @@ void Schematic::updateConnectionNames() {
         const auto [entry, added] = keptNameOfNet.try_emplace({net, name}, false);
         if (added) {
             entry->second = isKeptNameOfNet(name, [&](const PortInstance& port) {
-                const auto wired = adjacency.atPort.find(&port);
-                return wired != adjacency.atPort.end() && nets.netOf[wired->second.front()] == net;
+                const std::span<const size_t> wires = adjacency.at(&port);
+                return !wires.empty() && nets.netOf[wires.front()] == net;
             });
         }
         return entry->second;
     };
 
-    // The ports of each connection as indices into `ports` (the same twice
-    // for a wire from a port to itself).
-    std::unordered_map<const PortInstance*, size_t> portIndex;
-    portIndex.reserve(adjacency.atPort.size());
-    std::vector<const std::vector<size_t>*> wiresAt;
+    // The ports of each connection as their numbers in `adjacency` (the
+    // same twice for a wire from a port to itself).
+    const auto wiresAt = [&adjacency](size_t port) { return adjacency.wiresOf(port); };
     std::vector<std::array<size_t, 2>> portsOf(m_connections.size());
     for (size_t i = 0; i < m_connections.size(); ++i) {
-        const PortInstance* ends[2] = {m_connections[i]->getPort1(), m_connections[i]->getPort2()};
-        for (int end = 0; end < 2; ++end) {
-            const auto [found, added] = portIndex.try_emplace(ends[end], wiresAt.size());
-            if (added) {
-                wiresAt.push_back(&adjacency.atPort.at(ends[end]));
-            }
-            portsOf[i][end] = found->second;
-        }
+        portsOf[i] = {adjacency.indexOf(m_connections[i]->getPort1()),
+                      adjacency.indexOf(m_connections[i]->getPort2())};
     }
-    std::vector<PortNaming> ports(wiresAt.size());
+    std::vector<PortNaming> ports(adjacency.portCount());
     NamesByNet namesByNet;
     for (size_t i = 0; i < m_connections.size(); ++i) {
         namesByNet[m_connections[i]->getName()][nets.netOf[i]].insert(i);
@@ -341,10 +374,10 @@ void Schematic::updateConnectionNames() {
             at.shownBefore = shownBefore;
             at.name = &name;
             for (const KeptElements::End* end : {&first, &second}) {
-                const PortInstance* port = end->shown.port;
-                const auto found = port == nullptr ? portIndex.end() : portIndex.find(port);
-                if (found != portIndex.end() && (at.count == 0 || at.ports[0] != found->second)) {
-                    at.ports[at.count] = found->second;
+                const size_t port = end->shown.port == nullptr ? Adjacency::none
+                                                               : adjacency.indexOf(end->shown.port);
+                if (port != Adjacency::none && (at.count == 0 || at.ports[0] != port)) {
+                    at.ports[at.count] = port;
                     at.ends[at.count] = &end->reference;
                     ++at.count;
                 }
@@ -374,7 +407,7 @@ void Schematic::updateConnectionNames() {
             name = from->name;
         } else {
             for (size_t e = 0; e < at.count && name.empty(); ++e) {
-                name = nets.ioNameOfNet[nets.netOf[wiresAt[at.ports[e]]->front()]];
+                name = nets.ioNameOfNet[nets.netOf[wiresAt(at.ports[e]).front()]];
             }
             if (name.empty() && m_names.findInstance(*at.name) == nullptr) {
                 name = *at.name;
@@ -391,7 +424,7 @@ void Schematic::updateConnectionNames() {
             const bool renamesAll = !port.named || port.name != name;
             visit.clear();
             if (renamesAll) {
-                const std::vector<size_t>& wires = *wiresAt[at.ports[e]];
+                const std::span<const size_t> wires = wiresAt(at.ports[e]);
                 visit.assign(std::lower_bound(wires.begin(), wires.end(), i), wires.end());
             } else {
                 visit.assign(port.unsettled.lower_bound(i), port.unsettled.end());
@@ -403,7 +436,7 @@ void Schematic::updateConnectionNames() {
             }
             if (renamesAll) {
                 port.unsettled.clear();
-                for (const size_t k : *wiresAt[at.ports[e]]) {
+                for (const size_t k : wiresAt(at.ports[e])) {
                     if (k < i) {
                         port.unsettled.insert(k);
                     }
@@ -416,7 +449,7 @@ void Schematic::updateConnectionNames() {
             port.step = step;
             // A net through an interface block bears its name on every
             // wire, the kept ones too, whatever passed before.
-            if (nets.ioNameOfNet[nets.netOf[wiresAt[at.ports[e]]->front()]].empty()) {
+            if (nets.ioNameOfNet[nets.netOf[wiresAt(at.ports[e]).front()]].empty()) {
                 passedAtEnd[*at.ends[e]] = name;
             }
         }
@@ -457,7 +490,7 @@ void Schematic::updateConnectionNames() {
             PortNaming& port = ports[portsOf[i][end]];
             renamesAll[end] = !port.named || port.name != name;
             if (renamesAll[end]) {
-                for (const size_t k : *wiresAt[portsOf[i][end]]) {
+                for (const size_t k : wiresAt(portsOf[i][end])) {
                     if (reaches(k)) {
                         visit.push_back(k);
                     }
@@ -508,7 +541,7 @@ void Schematic::updateConnectionNames() {
                 port.named = true;
                 port.name = name;
                 port.unsettled.clear();
-                for (const size_t k : *wiresAt[portsOf[i][end]]) {
+                for (const size_t k : wiresAt(portsOf[i][end])) {
                     if (!reaches(k)) {
                         port.unsettled.insert(k);
                     }
@@ -524,8 +557,8 @@ void Schematic::updateConnectionNames() {
         changed(i);
     }
     updateKeptConnectionNames([&](const PortInstance* port) -> const Connection* {
-        const auto wired = adjacency.atPort.find(port);
-        return wired == adjacency.atPort.end() ? nullptr : m_connections[wired->second.front()].get();
+        const std::span<const size_t> wires = adjacency.at(port);
+        return wires.empty() ? nullptr : m_connections[wires.front()].get();
     }, passedAtEnd);
     m_named = namingStamp();
 }
@@ -647,15 +680,17 @@ void Schematic::updateJunctions() {
     // Each pair of wires parts at one of the ports they share: the wires at
     // a port are sorted by their walks from it, so that those that part
     // first are found together, not pair by pair.
-    std::unordered_set<const PortInstance*> done;
+    std::vector<char> done(adjacency.portCount(), 0);
     std::vector<Walk> walks;
     std::unordered_set<const PortInstance*> farEnds;
     for (const auto& connection : m_connections) {
         for (const PortInstance* port : {connection->getPort1(), connection->getPort2()}) {
-            const std::vector<size_t>& wires = adjacency.atPort.at(port);
-            if (wires.size() < 2 || !done.insert(port).second) {
+            const size_t index = adjacency.indexOf(port);
+            const std::span<const size_t> wires = adjacency.wiresOf(index);
+            if (wires.size() < 2 || done[index] != 0) {
                 continue;
             }
+            done[index] = 1;
             walks.clear();
             farEnds.clear();
             bool pairwise = false;
