@@ -39,6 +39,7 @@
 #include "schematic/SchematicSelection.h"
 #include "schematic/UndoHistory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -516,6 +517,9 @@ private:
     };
     NamingStamp namingStamp() const { return {m_names.generation(), m_kept.generation(), m_partsRenamed}; }
     std::optional<NamingStamp> m_named;
+    /// Room for the naming walk's own lists, as much as the last walk needed.
+    std::vector<std::byte> m_namingRoom;
+    size_t m_namingRoomWanted = 0;
     uint64_t m_partsRenamed = 0;
     UndoHistory m_history;
     /// The text the last undo or redo read, until the history is next used

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <span>
 #include <unordered_map>
@@ -250,7 +251,7 @@ namespace {
 struct PortNaming {
     bool named = false;
     std::string name;
-    std::set<size_t> unsettled;
+    std::pmr::set<size_t> unsettled;
     /// When the name was passed on here last, in steps of the walk.
     size_t step = 0;
 };
@@ -268,11 +269,44 @@ struct KeptAtPorts {
 /// The connections of each name, by net, in list order: a name passes only
 /// to the wires of its net, and a wire of another net that bears it is
 /// renamed, so a net's own wires of the name need no visit.
-using NamesByNet = std::unordered_map<std::string, std::map<size_t, std::set<size_t>>>;
+using NamesByNet = std::pmr::unordered_map<std::string, std::pmr::map<size_t, std::pmr::set<size_t>>>;
+
+/// Takes memory from the system for an arena that outgrew the room it was
+/// given, and counts it.
+class CountingResource : public std::pmr::memory_resource {
+public:
+    size_t taken = 0;
+
+private:
+    void* do_allocate(size_t bytes, size_t alignment) override {
+        taken += bytes;
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+    void do_deallocate(void* pointer, size_t bytes, size_t alignment) override {
+        std::pmr::new_delete_resource()->deallocate(pointer, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
 
 } // namespace
 
 void Schematic::updateConnectionNames() {
+    // The walk's own sets and maps live in one arena, in the room the last
+    // walk needed: every update builds a set, a map and a hash entry per
+    // wire and port, and on a sheet of thousands their allocations and
+    // scattered nodes cost more than the walk itself.
+    if (m_namingRoom.size() < m_namingRoomWanted) {
+        m_namingRoom.resize(m_namingRoomWanted);
+    }
+    CountingResource beyond;
+    std::pmr::monotonic_buffer_resource arena(m_namingRoom.data(), m_namingRoom.size(), &beyond);
+    // Grown for the next walk when this one outgrew it.
+    struct Want {
+        const CountingResource& beyond;
+        size_t& wanted;
+        size_t room;
+        ~Want() { wanted = std::max(wanted, room + beyond.taken); }
+    } want{beyond, m_namingRoomWanted, m_namingRoom.size()};
     for (const auto& connection : m_connections) {
         connection->setNameHidden(false);
         connection->setValueHidden(false);
@@ -308,7 +342,7 @@ void Schematic::updateConnectionNames() {
     }
     // Asked once per net and name: a net's wires share its name, and so may
     // many kept wires, so that a question per wire would cost their product.
-    std::map<std::pair<size_t, std::string>, bool> keptNameOfNet;
+    std::pmr::map<std::pair<size_t, std::string>, bool> keptNameOfNet(&arena);
     const auto isOwnKeptName = [&](size_t net, const std::string& name) {
         const auto [entry, added] = keptNameOfNet.try_emplace({net, name}, false);
         if (added) {
@@ -328,8 +362,12 @@ void Schematic::updateConnectionNames() {
         portsOf[i] = {adjacency.indexOf(m_connections[i]->getPort1()),
                       adjacency.indexOf(m_connections[i]->getPort2())};
     }
-    std::vector<PortNaming> ports(adjacency.portCount());
-    NamesByNet namesByNet;
+    std::vector<PortNaming> ports;
+    ports.reserve(adjacency.portCount());
+    for (size_t port = 0; port < adjacency.portCount(); ++port) {
+        ports.push_back({false, {}, std::pmr::set<size_t>(&arena), 0});
+    }
+    NamesByNet namesByNet(&arena);
     for (size_t i = 0; i < m_connections.size(); ++i) {
         namesByNet[m_connections[i]->getName()][nets.netOf[i]].insert(i);
     }
