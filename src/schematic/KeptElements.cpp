@@ -201,7 +201,17 @@ void KeptElements::shownRemoved(Kind kind, const std::vector<std::size_t>& posit
 
 void KeptElements::indexInstance(const XmlElement& element) {
     ++m_generation;
-    ++m_instanceNames[element.getValue("@name")];
+    const std::string name = element.getValue("@name");
+    ++m_instanceNames[name];
+    if (const auto named = m_wiresNamed.find(name); named != m_wiresNamed.end()) {
+        named->second.instanceLike = true;
+    }
+}
+
+KeptElements::WiresNamed& KeptElements::wiresNamed(const std::string& name) {
+    WiresNamed& named = m_wiresNamed[name];
+    named.instanceLike = named.instanceLike || m_instanceNames.count(name) != 0 || m_endInstances.count(name) != 0;
+    return named;
 }
 
 void KeptElements::indexConnection(std::size_t position) {
@@ -209,12 +219,16 @@ void KeptElements::indexConnection(std::size_t position) {
     const XmlElement& element = asElement(m_connections[position]);
     Wire& wire = m_wires.emplace_back();
     wire.name = element.getValue("@name");
-    m_wiresNamed[wire.name].insert(position);
     for (int i = 0; i < 2; ++i) {
         wire.ends[i] = element.getValue(wireEnds[i].path);
-        ++m_endInstances[splitEnd(wire.ends[i]).first];
+        const std::string instance = splitEnd(wire.ends[i]).first;
+        ++m_endInstances[instance];
         ++m_endReferences[wire.ends[i]];
+        if (const auto named = m_wiresNamed.find(instance); named != m_wiresNamed.end()) {
+            named->second.instanceLike = true;
+        }
     }
+    wiresNamed(wire.name).positions.insert(position);
     std::optional<std::vector<Point>> route = routeOf(element);
     if (route && route->size() >= 2) {
         m_routes.push_back({position, std::move(*route)});
@@ -242,12 +256,12 @@ void KeptElements::renameWire(std::size_t position, const std::string& name) {
     ++m_generation;
     Wire& wire = m_wires[position];
     const auto old = m_wiresNamed.find(wire.name);
-    old->second.erase(position);
-    if (old->second.empty()) {
+    old->second.positions.erase(position);
+    if (old->second.positions.empty()) {
         m_wiresNamed.erase(old);
     }
     wire.name = name;
-    m_wiresNamed[name].insert(position);
+    wiresNamed(name).positions.insert(position);
     asMutableElement(m_connections[position]).setAttribute("name", name);
 }
 
@@ -326,15 +340,12 @@ KeptElements::End KeptElements::endOf(const Lookup& lookup, std::size_t wire, st
 
 bool KeptElements::isNetNameAt(const std::string& name, const Lookup& lookup,
                                const std::function<bool(const End&)>& ownEnd) const {
-    // An end that names an instance of that name would reach it when read with the project.
-    if (m_instanceNames.count(name) != 0 || m_endInstances.count(name) != 0) {
-        return false;
-    }
     const auto named = m_wiresNamed.find(name);
-    if (named == m_wiresNamed.end()) {
+    // An end that names an instance of that name would reach it when read with the project.
+    if (named == m_wiresNamed.end() || named->second.instanceLike) {
         return false;
     }
-    return std::all_of(named->second.begin(), named->second.end(), [&](std::size_t wire) {
+    return std::all_of(named->second.positions.begin(), named->second.positions.end(), [&](std::size_t wire) {
         return ownEnd(endOf(lookup, wire, 0)) || ownEnd(endOf(lookup, wire, 1));
     });
 }
@@ -553,8 +564,8 @@ bool KeptElements::nameConnections(const Lookup& lookup, const std::function<std
         if (name.empty()) {
             continue;
         }
-        if (m_instanceNames.count(name) != 0 || m_endInstances.count(name) != 0 ||
-            *m_wiresNamed.at(name).begin() < first || shownTakes(name)) {
+        const WiresNamed& named = m_wiresNamed.at(name);
+        if (named.instanceLike || *named.positions.begin() < first || shownTakes(name)) {
             nameNet(net, freshName(name));
         }
     }

@@ -289,8 +289,16 @@ private:
     /// and each "instance.port" as written.
     std::unordered_map<std::string, std::size_t> m_endInstances;
     std::unordered_map<std::string, std::size_t> m_endReferences;
-    /// The positions of the wires of each name, ascending.
-    std::unordered_map<std::string, std::set<std::size_t>> m_wiresNamed;
+    /// The positions of the wires of each name, ascending, and whether a
+    /// kept instance or a wire end names an instance so: naming asks that
+    /// of every shown wire's name, in one look.
+    struct WiresNamed {
+        std::set<std::size_t> positions;
+        bool instanceLike = false;
+    };
+    std::unordered_map<std::string, WiresNamed> m_wiresNamed;
+    /// The entry of `m_wiresNamed` for a wire now named `name`.
+    WiresNamed& wiresNamed(const std::string& name);
 
     /// What naming and route following read of a kept wire, as its element has it.
     struct Wire {

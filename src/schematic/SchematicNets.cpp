@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory_resource>
+#include <optional>
 #include <set>
 #include <span>
 #include <unordered_map>
@@ -268,7 +269,8 @@ struct KeptAtPorts {
 
 /// The connections of each name, by net, in list order: a name passes only
 /// to the wires of its net, and a wire of another net that bears it is
-/// renamed, so a net's own wires of the name need no visit.
+/// renamed, so a net's own wires of the name need no visit. Built when a
+/// name is first met on more than one wire: most sheets have none.
 using NamesByNet = std::pmr::unordered_map<std::string, std::pmr::map<size_t, std::pmr::set<size_t>>>;
 
 /// Takes memory from the system for an arena that outgrew the room it was
@@ -367,10 +369,16 @@ void Schematic::updateConnectionNames() {
     for (size_t port = 0; port < adjacency.portCount(); ++port) {
         ports.push_back({false, {}, std::pmr::set<size_t>(&arena), 0});
     }
-    NamesByNet namesByNet(&arena);
-    for (size_t i = 0; i < m_connections.size(); ++i) {
-        namesByNet[m_connections[i]->getName()][nets.netOf[i]].insert(i);
-    }
+    std::optional<NamesByNet> namesByNet;
+    const auto byNet = [&]() -> NamesByNet& {
+        if (!namesByNet) {
+            namesByNet.emplace(&arena);
+            for (size_t i = 0; i < m_connections.size(); ++i) {
+                (*namesByNet)[m_connections[i]->getName()][nets.netOf[i]].insert(i);
+            }
+        }
+        return *namesByNet;
+    };
     const auto changed = [&](size_t k) {
         for (const size_t port : portsOf[k]) {
             if (ports[port].named) {
@@ -383,17 +391,19 @@ void Schematic::updateConnectionNames() {
         if (connection->getName() == name) {
             return;
         }
-        const auto old = namesByNet.find(connection->getName());
-        auto& ofNet = old->second[nets.netOf[k]];
-        ofNet.erase(k);
-        if (ofNet.empty()) {
-            old->second.erase(nets.netOf[k]);
-            if (old->second.empty()) {
-                namesByNet.erase(old);
+        if (namesByNet) {
+            const auto old = namesByNet->find(connection->getName());
+            auto& ofNet = old->second[nets.netOf[k]];
+            ofNet.erase(k);
+            if (ofNet.empty()) {
+                old->second.erase(nets.netOf[k]);
+                if (old->second.empty()) {
+                    namesByNet->erase(old);
+                }
             }
+            (*namesByNet)[name][nets.netOf[k]].insert(k);
         }
         m_names.renameConnection(connection, name);
-        namesByNet[name][nets.netOf[k]].insert(k);
         changed(k);
     };
 
@@ -542,7 +552,9 @@ void Schematic::updateConnectionNames() {
                 }
             }
         }
-        if (const auto named = namesByNet.find(name); named != namesByNet.end()) {
+        if (m_names.connectionsNamed(name).size() < 2) {
+            // No other wire bears the name.
+        } else if (const auto named = byNet().find(name); named != namesByNet->end()) {
             for (const auto& [net, positions] : named->second) {
                 if (net == nets.netOf[i]) {
                     continue;
