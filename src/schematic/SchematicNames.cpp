@@ -184,6 +184,12 @@ const std::vector<Connection*>& SchematicNames::connectionsNamed(const std::stri
     return found == m_entries.end() ? noConnections : found->second.connections;
 }
 
+SchematicNames::Count SchematicNames::count(const std::string& name) const {
+    const auto found = m_entries.find(name);
+    return found == m_entries.end() ? Count{}
+                                    : Count{found->second.instances.size(), found->second.connections.size()};
+}
+
 bool SchematicNames::contains(const std::string& name) const {
     // Entries are dropped as soon as both lists are empty.
     return m_entries.count(name) != 0 || m_kept.count(name) != 0;

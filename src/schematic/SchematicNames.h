@@ -60,6 +60,12 @@ public:
     /// Every instance (connection) of that name in list order; empty when none.
     const std::vector<BlockInstance*>& instancesNamed(const std::string& name) const;
     const std::vector<Connection*>& connectionsNamed(const std::string& name) const;
+    /// How many instances and connections bear the name, in one look.
+    struct Count {
+        size_t instances = 0;
+        size_t connections = 0;
+    };
+    Count count(const std::string& name) const;
     /// An instance or a connection bears the name, or it is a kept name.
     bool contains(const std::string& name) const;
     /// Changes whenever the instance `findInstance` gives for some name may

@@ -510,9 +510,11 @@ void Schematic::updateConnectionNames() {
         Connection* current = m_connections[i].get();
         const std::string ioName = ioNameOf(*current);
         const bool reachesIoBlock = !nets.ioNameOfNet[nets.netOf[i]].empty();
+        SchematicNames::Count bearers = m_names.count(current->getName());
+        const std::string before = current->getName();
         if (!ioName.empty()) {
             rename(i, ioName);
-        } else if (!reachesIoBlock && m_names.findInstance(current->getName()) != nullptr) {
+        } else if (!reachesIoBlock && bearers.instances != 0) {
             // Instances and wires share one name space: a net left with an
             // instance's name (its input block's wire went) would become
             // that instance's signal, and reading the text back renames it.
@@ -552,7 +554,10 @@ void Schematic::updateConnectionNames() {
                 }
             }
         }
-        if (m_names.connectionsNamed(name).size() < 2) {
+        if (name != before) {
+            bearers = m_names.count(name);
+        }
+        if (bearers.connections < 2) {
             // No other wire bears the name.
         } else if (const auto named = byNet().find(name); named != namesByNet->end()) {
             for (const auto& [net, positions] : named->second) {
