@@ -31,6 +31,32 @@ std::string scaleText(float scale) {
     return text;
 }
 
+/// The file's record of a port the block lacks, as the port instance shown
+/// would write it where that needs nothing of the port: its pin and wire
+/// end as whole numbers, the wire end only where it is not the pin. Kept as
+/// read, a hand-written record would save otherwise than the sheet shown.
+std::unique_ptr<XmlNode> keptPortRecord(const XmlElement& element) {
+    auto record = std::make_unique<XmlElement>(element.getName());
+    for (const auto& [name, value] : element.attributes()) {
+        if (name != "x" && name != "y" && name != "conx" && name != "cony") {
+            record->setAttribute(name, value);
+        }
+    }
+    for (const auto& [pin, end] : {std::pair{"x", "conx"}, std::pair{"y", "cony"}}) {
+        const int at = element.getInt(std::string("@") + pin);
+        record->setAttribute(pin, std::to_string(at));
+        if (element.hasAttribute(end) && element.getInt(std::string("@") + end) != at) {
+            record->setAttribute(end, std::to_string(element.getInt(std::string("@") + end)));
+        }
+    }
+    for (const auto& child : element.children()) {
+        if (const XmlElement* inner = child->asElement()) {
+            record->addChild(KeptElements::copyOf(*inner));
+        }
+    }
+    return record;
+}
+
 } // namespace
 
 // ---- SizeBox ----
@@ -575,7 +601,7 @@ void BlockInstance::readXml(const XmlElement& element, UnknownPorts unknownPorts
             if (port == nullptr && unknownPorts == UnknownPorts::Keep) {
                 // The block lost the port since the file was written: the
                 // file's record of it waits for the port to return.
-                m_keptPorts.push_back({KeptElements::copyOf(*child), m_ports.size()});
+                m_keptPorts.push_back({keptPortRecord(*child), m_ports.size()});
                 continue;
             }
             if (port == nullptr) {

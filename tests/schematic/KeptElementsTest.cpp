@@ -688,6 +688,44 @@ TEST(KeptPorts, AreWrittenBackFollowEditsAndShowWhenThePortReturns) {
     EXPECT_GT(keptConstantsSeen, 0u);
 }
 
+// A record written by hand with what the port instance shown leaves out (a
+// wire end on its pin, a number written otherwise) saves as the sheet shown
+// saves it, and reads back so.
+TEST(KeptPorts, AHandWrittenRecordSavesAsTheSheetShown) {
+    const Options options = docfix::quietOptions();
+    const std::unique_ptr<Library> project = libraryWithMysteryInput(mysteryInput);
+    const std::unique_ptr<Library> removed = libraryWithMysteryInput("");
+    const char* const records[] = {
+        R"(x="0" y="12" conx="0" cony="12")",
+        R"(x="0" y="12" conx="0" cony="20")",
+        R"(x="0" y="12" conx="-8")",
+        R"(x="00" y="+12" cony="012")",
+        R"(y="12" conx="0")",
+    };
+    for (const char* record : records) {
+        SCOPED_TRACE(record);
+        const std::string text = std::string(R"(<schematic name="Sheet" width="640" height="480">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="m" block="Mystery" x="96" y="96">
+      <pinstance name="i" port="i" )") + record + R"(/>
+      <pinstance name="o" port="o" x="32" y="16"/>
+   </binstance>
+</schematic>
+)";
+        const auto read = [&](const std::string& sheet, Library& library) {
+            return std::make_unique<Schematic>("/p/sheet.tvs", library, options, *parseXmlElement(sheet));
+        };
+        LogCapture log;
+        const std::string shown = written(*read(text, *project));
+        const std::unique_ptr<Schematic> hidden = read(text, *removed);
+        ASSERT_EQ(hidden->findBlockInstance("m")->getKeptPortNames().size(), 1u);
+        const std::string saved = written(*hidden);
+        EXPECT_EQ(saved, shown);
+        EXPECT_EQ(written(*read(saved, *removed)), saved);
+        EXPECT_EQ(written(*read(saved, *project)), shown);
+    }
+}
+
 TEST(KeptPorts, AreNotedWhenFirstKeptAndAPasteStillDropsThem) {
     // Gain1 stores a port instance of "gone" and has a wire to it.
     const char* const text = R"(<schematic name="Sheet" width="640" height="480">
