@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -250,17 +251,41 @@ void KeptElements::renameWire(std::size_t position, const std::string& name) {
 // ---- Names ----
 
 std::set<std::string> KeptElements::names() const {
-    std::set<std::string> names;
+    // Sorted first, so that the set is built in order, each name put at its
+    // end without a search down the tree. Thousands of names lie in as many
+    // nodes of the hashes: each carries its first bytes along, which decide
+    // most comparisons without a visit to the node.
+    struct Name {
+        std::uint64_t prefix = 0;
+        std::string_view text;
+    };
+    std::vector<Name> all;
+    all.reserve(m_instanceNames.size() + m_wiresNamed.size() + m_endInstances.size());
+    const auto add = [&all](const std::string& text) {
+        Name& name = all.emplace_back();
+        name.text = text;
+        for (std::size_t i = 0; i < sizeof name.prefix; ++i) {
+            name.prefix = name.prefix << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+        }
+    };
     for (const auto& entry : m_instanceNames) {
-        names.insert(entry.first);
+        add(entry.first);
     }
     for (const auto& entry : m_wiresNamed) {
-        names.insert(entry.first);
+        add(entry.first);
     }
     for (const auto& entry : m_endInstances) {
-        names.insert(entry.first);
+        add(entry.first);
     }
-    names.erase(std::string());
+    std::sort(all.begin(), all.end(), [](const Name& a, const Name& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.text < b.text;
+    });
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!all[i].text.empty() && (i == 0 || all[i].text != all[i - 1].text)) {
+            names.emplace_hint(names.end(), all[i].text);
+        }
+    }
     return names;
 }
 
@@ -271,6 +296,12 @@ std::vector<std::pair<std::string, std::string>> KeptElements::instances() const
                           SchematicTranslator::blockNameOf(asElement(instance)));
     }
     return list;
+}
+
+bool KeptElements::isInstanceAt(std::size_t position, const std::string& name,
+                                const std::string& block) const {
+    return position < m_instances.size() && asElement(m_instances[position]).getValue("@name") == name &&
+           SchematicTranslator::blockNameOf(asElement(m_instances[position])) == block;
 }
 
 std::vector<Rect> KeptElements::instanceBodies() const {

@@ -94,6 +94,8 @@ public:
     std::set<std::string> names() const;
     /// Name and block of each kept instance, in the order read.
     std::vector<std::pair<std::string, std::string>> instances() const;
+    /// The kept instance at `position` in that order bears `name` and is of `block`.
+    bool isInstanceAt(std::size_t position, const std::string& name, const std::string& block) const;
     /// Where each kept instance would lie shown, as far as its element
     /// tells: from its position, as wide and high as its stored ports reach
     /// and the route ends on them, and at least 32 × 32 (what a block made

@@ -489,14 +489,19 @@ private:
     /// What was kept before a text replaces the elements, which a read of it
     /// keeps again without a note.
     struct KeptBefore {
-        /// The kept instances (name, block).
-        std::set<std::pair<std::string, std::string>> instances;
+        /// Whether an instance `name` of `block` was kept; `position` is its
+        /// place among the kept instances read, which a text read again
+        /// mostly gives it, so that no set of them all is made.
+        bool keptInstance(std::size_t position, const std::string& name, const std::string& block) const;
         /// The kept `pinstance`s of shown instances (instance, port).
         std::set<std::pair<std::string, std::string>> ports;
         /// The kept `constant`s of shown instances (instance, constant).
         std::set<std::pair<std::string, std::string>> constants;
         /// The kept elements, whose wires' ends say which wires were kept.
         const KeptElements* elements = nullptr;
+        /// The kept instances (name, block), once one was not in its place.
+        mutable std::set<std::pair<std::string, std::string>> instances;
+        mutable bool instancesKnown = false;
     };
     /// Set while a text replaces the elements.
     const KeptBefore* m_keptBeforeRead = nullptr;

@@ -190,6 +190,19 @@ void Schematic::readState(const std::string& text) {
 
 // ---- Replacing the content ----
 
+bool Schematic::KeptBefore::keptInstance(std::size_t position, const std::string& name,
+                                         const std::string& block) const {
+    if (elements->isInstanceAt(position, name, block)) {
+        return true;
+    }
+    if (!instancesKnown) {
+        const auto list = elements->instances();
+        instances.insert(list.begin(), list.end());
+        instancesKnown = true;
+    }
+    return instances.count({name, block}) != 0;
+}
+
 Schematic::Detached Schematic::detach(bool snapshot) {
     ++m_elementGeneration;
     Detached detached;
@@ -234,8 +247,8 @@ void Schematic::replaceContent(const XmlElement& element, bool snapshot) {
     // library holds again is shown, one whose block it lost is kept.
     Detached old = detach(snapshot);
     // What was kept before and stays kept was said when it was first kept.
-    const auto keptInstances = old.kept.instances();
-    KeptBefore keptBefore{{keptInstances.begin(), keptInstances.end()}, {}, {}, &old.kept};
+    KeptBefore keptBefore;
+    keptBefore.elements = &old.kept;
     for (const auto& instance : old.instances) {
         for (std::string& port : instance->getKeptPortNames()) {
             keptBefore.ports.emplace(instance->getName(), std::move(port));

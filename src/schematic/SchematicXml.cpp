@@ -219,7 +219,7 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
     const size_t connectionCount = m_connections.size();
     RenameMap renameMap;
     // The names of the instances kept unresolved, as read: their connections are kept with them.
-    std::set<std::string> keptNames;
+    std::unordered_set<std::string> keptNames;
     // The names of the instances dropped, as read, which no earlier instance
     // of the text bore: their connections go with them, and never reach an
     // instance of that name the document had before.
@@ -236,7 +236,7 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
         if (block == nullptr && unknown == UnknownBlocks::Keep) {
             // A schematic opened without its project: what it cannot show
             // goes back into the file as it was.
-            if (m_keptBeforeRead == nullptr || m_keptBeforeRead->instances.count({readName, blockName}) == 0) {
+            if (m_keptBeforeRead == nullptr || !m_keptBeforeRead->keptInstance(m_kept.mark().instances, readName, blockName)) {
                 Log::note(path + ": Instance \"" + readName + "\" of unknown block \"" + blockName +
                           "\" is not shown; it and its connections are kept and saved unchanged.");
             }
