@@ -182,8 +182,41 @@ void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefor
 }
 
 void KeptElements::addConnection(const XmlElement& element, std::size_t shownBefore) {
+    const std::size_t position = m_connections.size();
+    if (m_before != nullptr && position < m_before->m_connections.size()) {
+        Kept& theirs = m_before->m_connections[position];
+        if (theirs.node != nullptr && asElement(theirs).sameAs(element)) {
+            Kept& mine = m_connections.emplace_back();
+            mine.node = std::move(theirs.node);
+            mine.shownBefore = shownBefore;
+            mine.text = std::move(theirs.text);
+            mine.textIndent = std::move(theirs.textIndent);
+            theirs.text.clear();
+            m_taken.push_back({position, &element});
+            indexConnection(position);
+            return;
+        }
+    }
     m_connections.push_back({copyOf(element), shownBefore});
-    indexConnection(m_connections.size() - 1);
+    indexConnection(position);
+}
+
+void KeptElements::readAgain(KeptElements& before) {
+    m_before = &before;
+    m_taken.clear();
+}
+
+void KeptElements::endReadAgain(bool done) {
+    if (m_before != nullptr && !done) {
+        for (const auto& [position, element] : m_taken) {
+            Kept& theirs = m_before->m_connections[position];
+            if (theirs.node == nullptr) {
+                theirs.node = copyOf(*element);
+            }
+        }
+    }
+    m_before = nullptr;
+    m_taken.clear();
 }
 
 void KeptElements::shownRemoved(Kind kind, const std::vector<std::size_t>& positions) {
@@ -775,7 +808,7 @@ void KeptElements::takeTextsOf(KeptElements& before) {
         List& mine = list(kind);
         List& theirs = before.list(kind);
         for (std::size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
-            if (mine[i].text.empty() && !theirs[i].text.empty() &&
+            if (mine[i].text.empty() && theirs[i].node != nullptr && !theirs[i].text.empty() &&
                 asElement(mine[i]).sameAs(asElement(theirs[i]))) {
                 mine[i].text = std::move(theirs[i].text);
                 mine[i].textIndent = std::move(theirs[i].textIndent);

@@ -84,6 +84,15 @@ public:
     /// The same under another name, which it is written with.
     void addInstance(const XmlElement& element, std::size_t shownBefore, const std::string& name);
     void addConnection(const XmlElement& element, std::size_t shownBefore);
+    /// While a text of the same sheet is read again (an undo), a wire read
+    /// that equals the kept wire in its place in `before` takes that wire's
+    /// element and written text instead of a copy (`before` keeps its
+    /// index). `endReadAgain(false)` gives `before` a copy of each wire it
+    /// gave, from the elements read, which must live until then: a read that
+    /// failed leaves `before` as it was. Instances stay, for the read asks
+    /// `before` which ones it kept.
+    void readAgain(KeptElements& before);
+    void endReadAgain(bool done);
     /// The two lists, each placed among the shown elements of its kind.
     enum class Kind { Instances, Connections };
     /// The shown instances (connections) at these positions, ascending, went:
@@ -253,6 +262,10 @@ private:
 
     List m_instances;
     List m_connections;
+    /// While a text is read again: the elements before it, and the position
+    /// of each wire taken from them with the element read in its place.
+    KeptElements* m_before = nullptr;
+    std::vector<std::pair<std::size_t, const XmlElement*>> m_taken;
     /// How many kept instances bear each name.
     std::unordered_map<std::string, std::size_t> m_instanceNames;
     /// How many wire ends name each instance (the text before the point),

@@ -258,13 +258,16 @@ void Schematic::replaceContent(const XmlElement& element, bool snapshot) {
         }
     }
     m_keptBeforeRead = &keptBefore;
+    m_kept.readAgain(old.kept);
     try {
         readXml(element, false, UnknownBlocks::Keep);
     } catch (...) {
         m_keptBeforeRead = nullptr;
+        m_kept.endReadAgain(false);
         reattach(old);
         throw;
     }
     m_keptBeforeRead = nullptr;
+    m_kept.endReadAgain(true);
     m_kept.takeTextsOf(old.kept);
 }
