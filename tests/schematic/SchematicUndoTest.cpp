@@ -275,7 +275,8 @@ TEST(SchematicUndo, AnUnreadableEntryLeavesTheKeptWiresAsTheyWere) {
     EXPECT_EQ(written(*doc), edited);
     EXPECT_EQ(written(*doc, SchematicPart::All, "   "), deeper(edited));
     doc->rename(doc->findBlockInstance("b"), "c");
-    EXPECT_TRUE(contains(written(*doc), R"(<connection name="k" port1="U1.o" port2="c.i1">)")) << written(*doc);
+    EXPECT_TRUE(contains(written(*doc), R"(<connection name="k" port1="U1.o" port2="c.i1">)"))
+        << written(*doc);
 }
 
 TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
