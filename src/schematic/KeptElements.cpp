@@ -132,7 +132,7 @@ int32_t pinOf(int32_t origin, int32_t at, double scale) {
 }
 
 template <typename Entry> const XmlElement& asElement(const Entry& entry) {
-    return *entry.node->asElement();
+    return *(entry.node != nullptr ? entry.node.get() : entry.lent)->asElement();
 }
 
 /// The element to change: the text written of it no longer holds.
@@ -171,7 +171,9 @@ std::unique_ptr<XmlNode> KeptElements::copyOf(const XmlElement& element) {
 }
 
 void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefore) {
-    m_instances.push_back({copyOf(element), shownBefore});
+    if (!take(Kind::Instances, element, shownBefore)) {
+        m_instances.push_back({copyOf(element), shownBefore});
+    }
     indexInstance(asElement(m_instances.back()));
 }
 
@@ -182,23 +184,32 @@ void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefor
 }
 
 void KeptElements::addConnection(const XmlElement& element, std::size_t shownBefore) {
-    const std::size_t position = m_connections.size();
-    if (m_before != nullptr && position < m_before->m_connections.size()) {
-        Kept& theirs = m_before->m_connections[position];
-        if (theirs.node != nullptr && asElement(theirs).sameAs(element)) {
-            Kept& mine = m_connections.emplace_back();
-            mine.node = std::move(theirs.node);
-            mine.shownBefore = shownBefore;
-            mine.text = std::move(theirs.text);
-            mine.textIndent = std::move(theirs.textIndent);
-            theirs.text.clear();
-            m_taken.push_back({position, &element});
-            indexConnection(position);
-            return;
-        }
+    if (!take(Kind::Connections, element, shownBefore)) {
+        m_connections.push_back({copyOf(element), shownBefore});
     }
-    m_connections.push_back({copyOf(element), shownBefore});
-    indexConnection(position);
+    indexConnection(m_connections.size() - 1);
+}
+
+bool KeptElements::take(Kind kind, const XmlElement& element, std::size_t shownBefore) {
+    List& mine = list(kind);
+    const std::size_t position = mine.size();
+    if (m_before == nullptr || position >= m_before->list(kind).size()) {
+        return false;
+    }
+    Kept& theirs = m_before->list(kind)[position];
+    if (theirs.node == nullptr || !asElement(theirs).sameAs(element)) {
+        return false;
+    }
+    Kept& taken = mine.emplace_back();
+    // The element stays readable there while the read asks what was kept.
+    theirs.lent = theirs.node.get();
+    taken.node = std::move(theirs.node);
+    taken.shownBefore = shownBefore;
+    taken.text = std::move(theirs.text);
+    taken.textIndent = std::move(theirs.textIndent);
+    theirs.text.clear();
+    m_taken.push_back({kind, position, &element});
+    return true;
 }
 
 void KeptElements::readAgain(KeptElements& before) {
@@ -207,11 +218,12 @@ void KeptElements::readAgain(KeptElements& before) {
 }
 
 void KeptElements::endReadAgain(bool done) {
-    if (m_before != nullptr && !done) {
-        for (const auto& [position, element] : m_taken) {
-            Kept& theirs = m_before->m_connections[position];
-            if (theirs.node == nullptr) {
-                theirs.node = copyOf(*element);
+    if (m_before != nullptr) {
+        for (const Taken& taken : m_taken) {
+            Kept& theirs = m_before->list(taken.kind)[taken.position];
+            theirs.lent = nullptr;
+            if (!done && theirs.node == nullptr) {
+                theirs.node = copyOf(*taken.element);
             }
         }
     }

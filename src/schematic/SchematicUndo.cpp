@@ -216,8 +216,9 @@ Schematic::Detached Schematic::detach(bool snapshot) {
     }
     detached.kept = std::move(m_kept);
     m_kept.clear();
-    keptChanged();
+    // The index first: the kept names that go then free no numbers in it one by one.
     m_names.clear();
+    keptChanged();
     return detached;
 }
 
