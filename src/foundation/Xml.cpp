@@ -761,21 +761,19 @@ void XmlParser::flushAttributes(XmlElement& element) {
     } else {
         std::stable_sort(index, index + count, before);
     }
-    std::string packed;
-    size_t total = 0;
-    for (size_t i = 0; i < count; ++i) {
-        total += m_pendingAttributes[i].first.size() + m_pendingAttributes[i].second.size() + 4;
-    }
-    packed.reserve(total);
+    // Packed into the parser's own buffer, then copied into a block of the
+    // exact size: a block reserved for the guess and shrunk afterwards cost
+    // a second block and a free for every element whose attributes do not
+    // fit in the string itself, tens of thousands at each undo of a large sheet.
+    m_packed.clear();
     for (size_t i = 0; i < count; ++i) {
         if (i + 1 < count && m_pendingAttributes[index[i]].first == m_pendingAttributes[index[i + 1]].first) {
             continue;
         }
         const auto& attribute = m_pendingAttributes[index[i]];
-        appendEntry(packed, attribute.first, attribute.second);
+        appendEntry(m_packed, attribute.first, attribute.second);
     }
-    packed.shrink_to_fit();
-    element.m_attributes = std::move(packed);
+    element.m_attributes = std::string(m_packed.data(), m_packed.size());
 }
 
 void XmlParser::closeElement(XmlElement& element, size_t firstChild) {

@@ -203,6 +203,8 @@ private:
     std::vector<std::unique_ptr<XmlNode>> m_pendingChildren;
     std::vector<std::pair<std::string, std::string>> m_pendingAttributes;
     size_t m_pendingAttributeCount = 0;
+    /// The attributes of an element packed, before they go to it in one exact block.
+    std::string m_packed;
     std::string m_attributeName;
 };
 

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -131,7 +132,7 @@ int32_t pinOf(int32_t origin, int32_t at, double scale) {
 }
 
 template <typename Entry> const XmlElement& asElement(const Entry& entry) {
-    return *entry.node->asElement();
+    return *(entry.node != nullptr ? entry.node.get() : entry.lent)->asElement();
 }
 
 /// The element to change: the text written of it no longer holds.
@@ -170,7 +171,9 @@ std::unique_ptr<XmlNode> KeptElements::copyOf(const XmlElement& element) {
 }
 
 void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefore) {
-    m_instances.push_back({copyOf(element), shownBefore});
+    if (!take(Kind::Instances, element, shownBefore)) {
+        m_instances.push_back({copyOf(element), shownBefore});
+    }
     indexInstance(asElement(m_instances.back()));
 }
 
@@ -181,8 +184,51 @@ void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefor
 }
 
 void KeptElements::addConnection(const XmlElement& element, std::size_t shownBefore) {
-    m_connections.push_back({copyOf(element), shownBefore});
+    if (!take(Kind::Connections, element, shownBefore)) {
+        m_connections.push_back({copyOf(element), shownBefore});
+    }
     indexConnection(m_connections.size() - 1);
+}
+
+bool KeptElements::take(Kind kind, const XmlElement& element, std::size_t shownBefore) {
+    List& mine = list(kind);
+    const std::size_t position = mine.size();
+    if (m_before == nullptr || position >= m_before->list(kind).size()) {
+        return false;
+    }
+    Kept& theirs = m_before->list(kind)[position];
+    if (theirs.node == nullptr || !asElement(theirs).sameAs(element)) {
+        return false;
+    }
+    Kept& taken = mine.emplace_back();
+    // The element stays readable there while the read asks what was kept.
+    theirs.lent = theirs.node.get();
+    taken.node = std::move(theirs.node);
+    taken.shownBefore = shownBefore;
+    taken.text = std::move(theirs.text);
+    taken.textIndent = std::move(theirs.textIndent);
+    theirs.text.clear();
+    m_taken.push_back({kind, position, &element});
+    return true;
+}
+
+void KeptElements::readAgain(KeptElements& before) {
+    m_before = &before;
+    m_taken.clear();
+}
+
+void KeptElements::endReadAgain(bool done) {
+    if (m_before != nullptr) {
+        for (const Taken& taken : m_taken) {
+            Kept& theirs = m_before->list(taken.kind)[taken.position];
+            theirs.lent = nullptr;
+            if (!done && theirs.node == nullptr) {
+                theirs.node = copyOf(*taken.element);
+            }
+        }
+    }
+    m_before = nullptr;
+    m_taken.clear();
 }
 
 void KeptElements::shownRemoved(Kind kind, const std::vector<std::size_t>& positions) {
@@ -268,17 +314,41 @@ void KeptElements::renameWire(std::size_t position, const std::string& name) {
 // ---- Names ----
 
 std::set<std::string> KeptElements::names() const {
-    std::set<std::string> names;
+    // Sorted first, so that the set is built in order, each name put at its
+    // end without a search down the tree. Thousands of names lie in as many
+    // nodes of the hashes: each carries its first bytes along, which decide
+    // most comparisons without a visit to the node.
+    struct Name {
+        std::uint64_t prefix = 0;
+        std::string_view text;
+    };
+    std::vector<Name> all;
+    all.reserve(m_instanceNames.size() + m_wiresNamed.size() + m_endInstances.size());
+    const auto add = [&all](const std::string& text) {
+        Name& name = all.emplace_back();
+        name.text = text;
+        for (std::size_t i = 0; i < sizeof name.prefix; ++i) {
+            name.prefix = name.prefix << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+        }
+    };
     for (const auto& entry : m_instanceNames) {
-        names.insert(entry.first);
+        add(entry.first);
     }
     for (const auto& entry : m_wiresNamed) {
-        names.insert(entry.first);
+        add(entry.first);
     }
     for (const auto& entry : m_endInstances) {
-        names.insert(entry.first);
+        add(entry.first);
     }
-    names.erase(std::string());
+    std::sort(all.begin(), all.end(), [](const Name& a, const Name& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.text < b.text;
+    });
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!all[i].text.empty() && (i == 0 || all[i].text != all[i - 1].text)) {
+            names.emplace_hint(names.end(), all[i].text);
+        }
+    }
     return names;
 }
 
@@ -289,6 +359,12 @@ std::vector<std::pair<std::string, std::string>> KeptElements::instances() const
                           SchematicTranslator::blockNameOf(asElement(instance)));
     }
     return list;
+}
+
+bool KeptElements::isInstanceAt(std::size_t position, const std::string& name,
+                                const std::string& block) const {
+    return position < m_instances.size() && asElement(m_instances[position]).getValue("@name") == name &&
+           SchematicTranslator::blockNameOf(asElement(m_instances[position])) == block;
 }
 
 std::vector<Rect> KeptElements::instanceBodies() const {
@@ -773,7 +849,7 @@ void KeptElements::takeTextsOf(KeptElements& before) {
         List& mine = list(kind);
         List& theirs = before.list(kind);
         for (std::size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
-            if (mine[i].text.empty() && !theirs[i].text.empty() &&
+            if (mine[i].text.empty() && theirs[i].node != nullptr && !theirs[i].text.empty() &&
                 asElement(mine[i]).sameAs(asElement(theirs[i]))) {
                 mine[i].text = std::move(theirs[i].text);
                 mine[i].textIndent = std::move(theirs[i].textIndent);

@@ -108,6 +108,15 @@ public:
     /// The same under another name, which it is written with.
     void addInstance(const XmlElement& element, std::size_t shownBefore, const std::string& name);
     void addConnection(const XmlElement& element, std::size_t shownBefore);
+    /// While a text of the same sheet is read again (an undo), an element
+    /// read that equals the kept one in its place in `before` takes that
+    /// one's element and written text instead of a copy; `before` keeps its
+    /// index and reads the element where it went until `endReadAgain`.
+    /// `endReadAgain(false)` gives `before` a copy of each element it gave,
+    /// from the elements read, which must live until then: a read that
+    /// failed leaves `before` as it was.
+    void readAgain(KeptElements& before);
+    void endReadAgain(bool done);
     /// The two lists, each placed among the shown elements of its kind.
     enum class Kind { Instances, Connections };
     /// The shown instances (connections) at these positions, ascending, went:
@@ -123,6 +132,8 @@ public:
     std::set<std::string> names() const;
     /// Name and block of each kept instance, in the order read.
     std::vector<std::pair<std::string, std::string>> instances() const;
+    /// The kept instance at `position` in that order bears `name` and is of `block`.
+    bool isInstanceAt(std::size_t position, const std::string& name, const std::string& block) const;
     /// Where each kept instance would lie shown, as far as its element
     /// tells: from its position, as wide and high as its stored ports reach
     /// and the route ends on them, and at least 32 × 32 (what a block made
@@ -264,6 +275,8 @@ private:
     struct Kept {
         std::unique_ptr<XmlNode> node;
         std::size_t shownBefore = 0;
+        /// The node another read took from here (`readAgain`), until it ends.
+        const XmlNode* lent = nullptr;
         std::array<EndAnchor, 2> anchors{};
         mutable std::string text;
         mutable std::string textIndent;
@@ -283,6 +296,17 @@ private:
     List m_instances;
     List m_connections;
     uint64_t m_generation = 0;
+    /// While a text is read again: the elements before it, and the position
+    /// of each wire taken from them with the element read in its place.
+    KeptElements* m_before = nullptr;
+    struct Taken {
+        Kind kind;
+        std::size_t position;
+        const XmlElement* element;
+    };
+    std::vector<Taken> m_taken;
+    /// Takes the element in that place in `m_before` when it equals `element`; whether it did.
+    bool take(Kind kind, const XmlElement& element, std::size_t shownBefore);
     /// How many kept instances bear each name.
     std::unordered_map<std::string, std::size_t> m_instanceNames;
     /// How many wire ends name each instance (the text before the point),

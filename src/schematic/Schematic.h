@@ -74,7 +74,8 @@ public:
     using ConnectionList = std::vector<std::unique_ptr<Connection>>;
     using FrameTextList = std::vector<std::unique_ptr<EditableText>>;
     using FrameGraphicList = std::vector<std::unique_ptr<Graphic>>;
-    using RenameMap = std::map<std::string, std::string>;
+    /// The instances of a read under the names its text gave them (see `resolvePortReference`).
+    using RenameMap = std::unordered_map<std::string, BlockInstance*>;
 
     /// An empty sheet with the size, grid and switches of the options.
     Schematic(const std::string& path, Library& library, const Options& options);
@@ -215,7 +216,7 @@ public:
     /// The port instance that "Instance.port" names, or null with a log note.
     /// The rename map holds the instances of the read under the names the
     /// text gave them: a name it holds means that instance (none when it maps
-    /// to ""), any other name an instance the document had before the read.
+    /// to null), any other name an instance the document had before the read.
     PortInstance* resolvePortReference(const std::string& reference, const RenameMap& renameMap) const;
     /// Appends the graphics and texts of a `frame` element; on an error the
     /// frame stays as it was.
@@ -464,7 +465,7 @@ private:
     /// Deletes the kept wires that touch the instances; whether any went.
     bool removeKeptConnectionsTouching(const std::vector<const BlockInstance*>& instances);
     /// Enters an instance of the read under the name the text gave it.
-    static void noteReadInstance(RenameMap& renameMap, const std::string& readName, const std::string& name);
+    static void noteReadInstance(RenameMap& renameMap, const std::string& readName, BlockInstance* instance);
     /// Gives the wires of a read from position `first` on that share a name
     /// with another net, or with an instance, a numbered name of their own.
     /// A kept wire counts as a wire of the nets of the shown ports it
@@ -492,14 +493,19 @@ private:
     /// What was kept before a text replaces the elements, which a read of it
     /// keeps again without a note.
     struct KeptBefore {
-        /// The kept instances (name, block).
-        std::set<std::pair<std::string, std::string>> instances;
+        /// Whether an instance `name` of `block` was kept; `position` is its
+        /// place among the kept instances read, which a text read again
+        /// mostly gives it, so that no set of them all is made.
+        bool keptInstance(std::size_t position, const std::string& name, const std::string& block) const;
         /// The kept `pinstance`s of shown instances (instance, port).
         std::set<std::pair<std::string, std::string>> ports;
         /// The kept `constant`s of shown instances (instance, constant).
         std::set<std::pair<std::string, std::string>> constants;
         /// The kept elements, whose wires' ends say which wires were kept.
         const KeptElements* elements = nullptr;
+        /// The kept instances (name, block), once one was not in its place.
+        mutable std::set<std::pair<std::string, std::string>> instances;
+        mutable bool instancesKnown = false;
     };
     /// Set while a text replaces the elements.
     const KeptBefore* m_keptBeforeRead = nullptr;

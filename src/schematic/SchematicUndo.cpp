@@ -190,6 +190,19 @@ void Schematic::readState(const std::string& text) {
 
 // ---- Replacing the content ----
 
+bool Schematic::KeptBefore::keptInstance(std::size_t position, const std::string& name,
+                                         const std::string& block) const {
+    if (elements->isInstanceAt(position, name, block)) {
+        return true;
+    }
+    if (!instancesKnown) {
+        const auto list = elements->instances();
+        instances.insert(list.begin(), list.end());
+        instancesKnown = true;
+    }
+    return instances.count({name, block}) != 0;
+}
+
 Schematic::Detached Schematic::detach(bool snapshot) {
     ++m_elementGeneration;
     Detached detached;
@@ -203,8 +216,9 @@ Schematic::Detached Schematic::detach(bool snapshot) {
     }
     detached.kept = std::move(m_kept);
     m_kept.clear();
-    keptChanged();
+    // The index first: the kept names that go then free no numbers in it one by one.
     m_names.clear();
+    keptChanged();
     return detached;
 }
 
@@ -234,8 +248,8 @@ void Schematic::replaceContent(const XmlElement& element, bool snapshot) {
     // library holds again is shown, one whose block it lost is kept.
     Detached old = detach(snapshot);
     // What was kept before and stays kept was said when it was first kept.
-    const auto keptInstances = old.kept.instances();
-    KeptBefore keptBefore{{keptInstances.begin(), keptInstances.end()}, {}, {}, &old.kept};
+    KeptBefore keptBefore;
+    keptBefore.elements = &old.kept;
     for (const auto& instance : old.instances) {
         for (std::string& port : instance->getKeptPortNames()) {
             keptBefore.ports.emplace(instance->getName(), std::move(port));
@@ -245,13 +259,16 @@ void Schematic::replaceContent(const XmlElement& element, bool snapshot) {
         }
     }
     m_keptBeforeRead = &keptBefore;
+    m_kept.readAgain(old.kept);
     try {
         readXml(element, false, UnknownBlocks::Keep);
     } catch (...) {
         m_keptBeforeRead = nullptr;
+        m_kept.endReadAgain(false);
         reattach(old);
         throw;
     }
     m_keptBeforeRead = nullptr;
+    m_kept.endReadAgain(true);
     m_kept.takeTextsOf(old.kept);
 }

@@ -217,9 +217,11 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
 
     const std::string& path = getFilename();
     const size_t connectionCount = m_connections.size();
+    const std::vector<const XmlElement*> instances = SchematicTranslator::instancesOf(element);
     RenameMap renameMap;
+    renameMap.reserve(instances.size());
     // The names of the instances kept unresolved, as read: their connections are kept with them.
-    std::set<std::string> keptNames;
+    std::unordered_set<std::string> keptNames;
     // The names of the instances dropped, as read, which no earlier instance
     // of the text bore: their connections go with them, and never reach an
     // instance of that name the document had before.
@@ -229,14 +231,14 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
             droppedNames.insert(readName);
         }
     };
-    for (const XmlElement* child : SchematicTranslator::instancesOf(element)) {
+    for (const XmlElement* child : instances) {
         const std::string readName = child->getValue("@name");
         const std::string blockName = SchematicTranslator::blockNameOf(*child);
         std::shared_ptr<Block> block = blockName.empty() ? nullptr : m_library.findBlock(blockName);
         if (block == nullptr && unknown == UnknownBlocks::Keep) {
             // A schematic opened without its project: what it cannot show
             // goes back into the file as it was.
-            if (m_keptBeforeRead == nullptr || m_keptBeforeRead->instances.count({readName, blockName}) == 0) {
+            if (m_keptBeforeRead == nullptr || !m_keptBeforeRead->keptInstance(m_kept.mark().instances, readName, blockName)) {
                 Log::note(path + ": Instance \"" + readName + "\" of unknown block \"" + blockName +
                           "\" is not shown; it and its connections are kept and saved unchanged.");
             }
@@ -295,9 +297,8 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
             instanceName = makeUniqueName(instanceName, true);
             instance->setName(instanceName);
         }
-        noteReadInstance(renameMap, readName, instanceName);
         instance->setSelected(select);
-        appendInstance(std::move(instance));
+        noteReadInstance(renameMap, readName, appendInstance(std::move(instance)));
     }
 
     for (const auto& node : element.children()) {
@@ -355,15 +356,15 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
     resolveConnectionClashes(connectionCount);
 }
 
-void Schematic::noteReadInstance(RenameMap& renameMap, const std::string& readName, const std::string& name) {
+void Schematic::noteReadInstance(RenameMap& renameMap, const std::string& readName, BlockInstance* instance) {
     // The first instance of a name in the text is the one its references mean.
-    const auto [entry, added] = renameMap.try_emplace(readName, name);
-    if (!added && entry->second.empty()) {
-        entry->second = name;
+    const auto [entry, added] = renameMap.try_emplace(readName, instance);
+    if (!added && entry->second == nullptr) {
+        entry->second = instance;
     }
     // A name the read gave away must not lead a reference of the text to an
     // instance it did not mean: Gain1 pasted as Gain2 is no target for "Gain2".
-    renameMap.try_emplace(name, std::string());
+    renameMap.try_emplace(instance->getName(), nullptr);
 }
 
 void Schematic::resolveConnectionClashes(size_t first) {
@@ -471,11 +472,13 @@ PortInstance* Schematic::resolvePortReference(const std::string& reference,
 }
 
 const BlockInstance* Schematic::readInstance(std::string& instanceName, const RenameMap& renameMap) const {
+    // The read's own instances are held in the map: thousands of wire ends
+    // ask for them, each found at once rather than by its name again.
     if (const auto renamed = renameMap.find(instanceName); renamed == renameMap.end()) {
         return findBlockInstance(instanceName);
-    } else if (!renamed->second.empty()) {
-        instanceName = renamed->second;
-        return findBlockInstance(instanceName);
+    } else if (renamed->second != nullptr) {
+        instanceName = renamed->second->getName();
+        return renamed->second;
     }
     return nullptr;
 }

@@ -251,6 +251,34 @@ TEST(SchematicUndo, AnUnreadableEntryLeavesDocumentAndPositionAsTheyWere) {
     EXPECT_FALSE(other->canUndo());
 }
 
+TEST(SchematicUndo, AnUnreadableEntryLeavesTheKeptWiresAsTheyWere) {
+    // An undo's read takes each kept wire it finds unchanged from the sheet
+    // instead of a copy: k is taken before w fails to read, and goes back.
+    Document doc(R"(<schematic name="K" width="640" height="480">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="a" block="Add" x="100" y="100"/>
+   <binstance name="b" block="Add" x="300" y="100"/>
+   <binstance name="U1" block="Mystery" x="320" y="200"/>
+   <connection name="k" port1="U1.o" port2="b.i1">
+      <point x="352" y="216"/>
+      <point x="368" y="216"/>
+   </connection>
+   <connection name="w" port1="a.o" port2="b.i0"/>
+</schematic>)");
+    ASSERT_EQ(doc->getKeptElementCount(), 2u);
+    doc->setSize(550, 400);
+    doc->findConnection("w")->setName("");
+    doc->setSize(500, 300);
+    const std::string edited = written(*doc);
+    ASSERT_LT(edited.find(R"(name="k")"), edited.find(R"(name="")"));
+    EXPECT_THROW(doc->undo(), ApplicationException);
+    EXPECT_EQ(written(*doc), edited);
+    EXPECT_EQ(written(*doc, SchematicPart::All, "   "), deeper(edited));
+    doc->rename(doc->findBlockInstance("b"), "c");
+    EXPECT_TRUE(contains(written(*doc), R"(<connection name="k" port1="U1.o" port2="c.i1">)"))
+        << written(*doc);
+}
+
 TEST(SchematicUndo, PasteIsItsOwnStepAndEndsTheGesture) {
     Clipboard clipboard(std::make_unique<MemoryClipboardStore>());
     clipboard.putText(CLIPBOARD_SCHEMATIC, R"(<schematic partial="true">

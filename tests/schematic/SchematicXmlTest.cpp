@@ -247,7 +247,7 @@ TEST(SchematicMerge, PortReferences) {
         {"nodot", nullptr,
          "NTE /p/sheet.tvs: Removed connection with port instance name syntax error \"nodot\"."},
     };
-    const Schematic::RenameMap renames = {{"renamed", "Gain1"}};
+    const Schematic::RenameMap renames = {{"renamed", doc->findBlockInstance("Gain1")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reference);
         log.lines.clear();
