@@ -226,48 +226,6 @@ KeptElements::Lookup Schematic::keptLookup() const {
             }};
 }
 
-std::vector<Connection*> Schematic::netConnections(const std::vector<const PortInstance*>& ports) const {
-    // Both ends of every wire in one list sorted by port, for the wires at a
-    // port: a list of its own per port costs an allocation each, every
-    // rename of a large sheet.
-    using End = std::pair<const PortInstance*, size_t>;
-    const auto byPort = [](const End& a, const End& b) { return std::less<const PortInstance*>()(a.first, b.first); };
-    std::vector<End> ends;
-    ends.reserve(m_connections.size() * 2);
-    for (size_t i = 0; i < m_connections.size(); ++i) {
-        ends.emplace_back(m_connections[i]->getPort1(), i);
-        ends.emplace_back(m_connections[i]->getPort2(), i);
-    }
-    std::sort(ends.begin(), ends.end(), byPort);
-    std::unordered_set<const PortInstance*> seen(ports.begin(), ports.end());
-    std::vector<const PortInstance*> open(ports.begin(), ports.end());
-    std::vector<char> inNet(m_connections.size(), 0);
-    while (!open.empty()) {
-        const PortInstance* port = open.back();
-        open.pop_back();
-        const auto [first, last] = std::equal_range(ends.begin(), ends.end(), End{port, 0}, byPort);
-        for (auto end = first; end != last; ++end) {
-            if (inNet[end->second] != 0) {
-                continue;
-            }
-            inNet[end->second] = 1;
-            const Connection& connection = *m_connections[end->second];
-            for (const PortInstance* other : {connection.getPort1(), connection.getPort2()}) {
-                if (seen.insert(other).second) {
-                    open.push_back(other);
-                }
-            }
-        }
-    }
-    std::vector<Connection*> net;
-    for (size_t i = 0; i < m_connections.size(); ++i) {
-        if (inNet[i] != 0) {
-            net.push_back(m_connections[i].get());
-        }
-    }
-    return net;
-}
-
 // ---- Placement and hit test ----
 
 bool Schematic::findFreePosition(int32_t w, int32_t h, int32_t& x, int32_t& y) const {

@@ -17,10 +17,10 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory_resource>
 #include <optional>
@@ -32,9 +32,9 @@
 namespace {
 
 /// The positions in the connection list of the connections at each port
-/// instance, ascending. Built twice an update: the ports with wires sorted,
-/// each one's positions a run of one list, so that it costs no allocation
-/// (nor a scattered hash entry) per port.
+/// instance, ascending. Built at each update and rename: the ports with
+/// wires sorted, each one's positions a run of one list, so that it costs
+/// no allocation (nor a scattered hash entry) per port.
 class Adjacency {
 public:
     static constexpr size_t none = SIZE_MAX;
@@ -140,6 +140,35 @@ struct Nets {
 };
 
 } // namespace
+
+std::vector<Connection*> Schematic::netConnections(const std::vector<const PortInstance*>& ports) const {
+    const Adjacency adjacency(m_connections);
+    std::unordered_set<const PortInstance*> seen(ports.begin(), ports.end());
+    std::vector<const PortInstance*> open(ports.begin(), ports.end());
+    std::vector<char> inNet(m_connections.size(), 0);
+    while (!open.empty()) {
+        const PortInstance* port = open.back();
+        open.pop_back();
+        for (const size_t k : adjacency.at(port)) {
+            if (inNet[k] != 0) {
+                continue;
+            }
+            inNet[k] = 1;
+            for (const PortInstance* other : {m_connections[k]->getPort1(), m_connections[k]->getPort2()}) {
+                if (seen.insert(other).second) {
+                    open.push_back(other);
+                }
+            }
+        }
+    }
+    std::vector<Connection*> net;
+    for (size_t i = 0; i < m_connections.size(); ++i) {
+        if (inNet[i] != 0) {
+            net.push_back(m_connections[i].get());
+        }
+    }
+    return net;
+}
 
 void Schematic::update() {
     updateAutomation();
