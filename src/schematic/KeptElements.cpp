@@ -313,43 +313,27 @@ void KeptElements::renameWire(std::size_t position, const std::string& name) {
 
 // ---- Names ----
 
-std::set<std::string> KeptElements::names() const {
-    // Sorted first, so that the set is built in order, each name put at its
-    // end without a search down the tree. Thousands of names lie in as many
-    // nodes of the hashes: each carries its first bytes along, which decide
-    // most comparisons without a visit to the node.
-    struct Name {
-        std::uint64_t prefix = 0;
-        std::string_view text;
-    };
-    std::vector<Name> all;
+std::vector<std::string_view> KeptElements::nameViews() const {
+    std::vector<std::string_view> all;
     all.reserve(m_instanceNames.size() + m_wiresNamed.size() + m_endInstances.size());
-    const auto add = [&all](const std::string& text) {
-        Name& name = all.emplace_back();
-        name.text = text;
-        for (std::size_t i = 0; i < sizeof name.prefix; ++i) {
-            name.prefix = name.prefix << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    for (const auto* names : {&m_instanceNames, &m_endInstances}) {
+        for (const auto& entry : *names) {
+            if (!entry.first.empty()) {
+                all.push_back(entry.first);
+            }
         }
-    };
-    for (const auto& entry : m_instanceNames) {
-        add(entry.first);
     }
     for (const auto& entry : m_wiresNamed) {
-        add(entry.first);
-    }
-    for (const auto& entry : m_endInstances) {
-        add(entry.first);
-    }
-    std::sort(all.begin(), all.end(), [](const Name& a, const Name& b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : a.text < b.text;
-    });
-    std::set<std::string> names;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (!all[i].text.empty() && (i == 0 || all[i].text != all[i - 1].text)) {
-            names.emplace_hint(names.end(), all[i].text);
+        if (!entry.first.empty()) {
+            all.push_back(entry.first);
         }
     }
-    return names;
+    return all;
+}
+
+std::set<std::string> KeptElements::names() const {
+    const std::vector<std::string_view> all = nameViews();
+    return {all.begin(), all.end()};
 }
 
 std::vector<std::pair<std::string, std::string>> KeptElements::instances() const {

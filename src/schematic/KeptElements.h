@@ -52,6 +52,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -130,6 +131,9 @@ public:
 
     /// Every name the kept elements bear or their wires' ends name.
     std::set<std::string> names() const;
+    /// The same names, in no order and some more than once: they stay
+    /// valid until the kept elements next change.
+    std::vector<std::string_view> nameViews() const;
     /// Name and block of each kept instance, in the order read.
     std::vector<std::pair<std::string, std::string>> instances() const;
     /// The kept instance at `position` in that order bears `name` and is of `block`.

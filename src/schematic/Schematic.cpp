@@ -146,7 +146,7 @@ bool Schematic::hasKeptToShow() const {
 }
 
 void Schematic::keptChanged() {
-    m_names.setKeptNames(m_kept.names());
+    m_names.setKeptNames(m_kept.nameViews());
 }
 
 bool Schematic::removeKeptConnectionsTouching(const std::vector<const BlockInstance*>& instances) {

@@ -52,11 +52,25 @@ template <typename T> void SchematicNames::eraseFrom(std::vector<T*>& list, T* e
 
 void SchematicNames::released(const std::string& name) {
     const auto found = m_entries.find(name);
-    if (found == m_entries.end() || !found->second.instances.empty() || !found->second.connections.empty()) {
-        return;
+    if (found != m_entries.end()) {
+        release(found);
     }
-    m_entries.erase(found);
-    m_uniqueNames.freed(name);
+}
+
+void SchematicNames::release(std::unordered_map<std::string, Entry>::iterator entry) {
+    if (entry->second.unused()) {
+        // Freed only now: a name still kept or shown stays taken.
+        m_uniqueNames.freed(entry->first);
+        m_entries.erase(entry);
+    }
+}
+
+void SchematicNames::keep(const std::string& name) {
+    Entry& entry = m_entries[name];
+    if (!entry.kept) {
+        entry.kept = true;
+        ++m_keptCount;
+    }
 }
 
 void SchematicNames::addInstance(BlockInstance* instance) {
@@ -133,33 +147,76 @@ void SchematicNames::moveInstanceToEnd(BlockInstance* instance) {
     list.push_back(instance);
 }
 
-void SchematicNames::setKeptNames(std::set<std::string> names) {
+void SchematicNames::setKeptNames(const std::vector<std::string_view>& names) {
     ++m_generation;
-    for (const std::string& name : m_kept) {
-        if (names.count(name) == 0) {
-            m_uniqueNames.freed(name);
+    ++m_keptStamp;
+    size_t given = 0;
+    for (const std::string_view name : names) {
+        Entry& entry = m_entries[std::string(name)];
+        if (entry.keptStamp != m_keptStamp) {
+            entry.keptStamp = m_keptStamp;
+            ++given;
+        }
+        if (!entry.kept) {
+            entry.kept = true;
+            ++m_keptCount;
         }
     }
-    m_kept = std::move(names);
+    // More kept than given: some went. Most calls give the names kept before.
+    if (m_keptCount > given) {
+        for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+            const auto next = std::next(entry);
+            if (entry->second.kept && entry->second.keptStamp != m_keptStamp) {
+                entry->second.kept = false;
+                --m_keptCount;
+                release(entry);
+            }
+            entry = next;
+        }
+    }
 }
 
 void SchematicNames::changeKeptNames(const std::vector<std::string>& taken,
                                      const std::vector<std::string>& left) {
     ++m_generation;
     for (const std::string& name : left) {
-        if (m_kept.erase(name) != 0) {
-            m_uniqueNames.freed(name);
+        const auto found = m_entries.find(name);
+        if (found != m_entries.end() && found->second.kept) {
+            found->second.kept = false;
+            --m_keptCount;
+            release(found);
         }
     }
-    m_kept.insert(taken.begin(), taken.end());
+    for (const std::string& name : taken) {
+        keep(name);
+    }
 }
 
-void SchematicNames::clear() {
+void SchematicNames::clear(bool keptToo) {
     ++m_generation;
     ++m_instanceGeneration;
-    m_entries.clear();
+    if (keptToo || m_keptCount == 0) {
+        m_entries.clear();
+        m_keptCount = 0;
+    } else {
+        // The kept names stay taken.
+        for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+            if (entry->second.kept) {
+                entry->second.instances.clear();
+                entry->second.connections.clear();
+                ++entry;
+            } else {
+                entry = m_entries.erase(entry);
+            }
+        }
+    }
     m_order.clear();
     m_uniqueNames.clear();
+}
+
+bool SchematicNames::isKeptName(const std::string& name) const {
+    const auto found = m_entries.find(name);
+    return found != m_entries.end() && found->second.kept;
 }
 
 BlockInstance* SchematicNames::findInstance(const std::string& name) const {
@@ -187,12 +244,13 @@ const std::vector<Connection*>& SchematicNames::connectionsNamed(const std::stri
 SchematicNames::Count SchematicNames::count(const std::string& name) const {
     const auto found = m_entries.find(name);
     return found == m_entries.end() ? Count{}
-                                    : Count{found->second.instances.size(), found->second.connections.size()};
+                                    : Count{found->second.instances.size(), found->second.connections.size(),
+                                            found->second.kept};
 }
 
 bool SchematicNames::contains(const std::string& name) const {
-    // Entries are dropped as soon as both lists are empty.
-    return m_entries.count(name) != 0 || m_kept.count(name) != 0;
+    // Entries are dropped as soon as they are unused.
+    return m_entries.count(name) != 0;
 }
 
 std::string SchematicNames::makeUniqueName(const std::string& base, bool forceNumber) const {
@@ -203,6 +261,7 @@ std::string SchematicNames::makeUniqueName(const std::string& base,
                                            const std::function<bool(const std::string&)>& ownKept) const {
     // Fewer names taken keep the first-free bounds true: every number below one is still taken.
     return m_uniqueNames.make(base, false, [&](const std::string& name) {
-        return m_entries.count(name) != 0 || (m_kept.count(name) != 0 && !ownKept(name));
+        const auto found = m_entries.find(name);
+        return found != m_entries.end() && (found->second.shown() || !ownKept(name));
     });
 }

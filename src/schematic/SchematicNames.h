@@ -26,8 +26,8 @@
 #include "foundation/UniqueNames.h"
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,15 +44,17 @@ public:
     /// The element takes the name (SchematicElement::setName) and is indexed under it.
     void renameInstance(BlockInstance* instance, const std::string& name);
     void renameConnection(Connection* connection, const std::string& name);
-    /// The names of the elements kept without being shown replace those given before.
-    void setKeptNames(std::set<std::string> names);
+    /// The names of the elements kept without being shown replace those
+    /// given before; a name may come more than once.
+    void setKeptNames(const std::vector<std::string_view>& names);
     /// The kept names `taken` came into use and those `left` went out of it.
     void changeKeptNames(const std::vector<std::string>& taken, const std::vector<std::string>& left);
     /// A kept element bears the name or a kept wire's end names it.
-    bool isKeptName(const std::string& name) const { return m_kept.count(name) != 0; }
+    bool isKeptName(const std::string& name) const;
     /// The instance went to the end of the schematic's list.
     void moveInstanceToEnd(BlockInstance* instance);
-    void clear();
+    /// Forgets every element; the kept names stay unless `keptToo`.
+    void clear(bool keptToo = false);
 
     /// The first of that name in list order, or null.
     BlockInstance* findInstance(const std::string& name) const;
@@ -64,6 +66,8 @@ public:
     struct Count {
         size_t instances = 0;
         size_t connections = 0;
+        /// It is a kept name as well (`isKeptName`).
+        bool kept = false;
     };
     Count count(const std::string& name) const;
     /// An instance or a connection bears the name, or it is a kept name.
@@ -85,22 +89,35 @@ public:
                                const std::function<bool(const std::string&)>& ownKept) const;
 
 private:
+    /// A name in use: by shown elements, or kept, or both. The kept names
+    /// share the entries of the shown ones, so that naming learns both of
+    /// a wire's name with one question.
     struct Entry {
         std::vector<BlockInstance*> instances;
         std::vector<Connection*> connections;
+        bool kept = false;
+        /// The `setKeptNames` that gave the name last.
+        uint64_t keptStamp = 0;
+
+        bool unused() const { return instances.empty() && connections.empty() && !kept; }
+        bool shown() const { return !instances.empty() || !connections.empty(); }
     };
 
     uint64_t orderOf(const SchematicElement* element) const;
     template <typename T> void insertInOrder(std::vector<T*>& list, T* element);
     template <typename T> void eraseFrom(std::vector<T*>& list, T* element);
-    /// Drops an empty entry and lowers the free-number bound of its base.
+    /// Drops an unused entry and lowers the free-number bound of its base.
     void released(const std::string& name);
+    void release(std::unordered_map<std::string, Entry>::iterator entry);
+    void keep(const std::string& name);
 
     std::unordered_map<std::string, Entry> m_entries;
     std::unordered_map<const SchematicElement*, uint64_t> m_order;
     uint64_t m_nextOrder = 0;
     uint64_t m_instanceGeneration = 0;
     uint64_t m_generation = 0;
-    std::set<std::string> m_kept;
+    /// Entries whose `kept` is set.
+    size_t m_keptCount = 0;
+    uint64_t m_keptStamp = 0;
     mutable UniqueNames m_uniqueNames;
 };

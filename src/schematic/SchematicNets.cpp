@@ -13,6 +13,7 @@
 // net. Junctions are found per port from its wires sorted by their routes.
 
 #include "foundation/DisjointSets.h"
+#include "schematic/NetAnswers.h"
 #include "schematic/Schematic.h"
 
 #include <algorithm>
@@ -373,16 +374,14 @@ void Schematic::updateConnectionNames() {
     }
     // Asked once per net and name: a net's wires share its name, and so may
     // many kept wires, so that a question per wire would cost their product.
-    std::pmr::map<std::pair<size_t, std::string>, bool> keptNameOfNet(&arena);
+    NetAnswers keptNameOfNet(m_connections.size(), &arena);
     const auto isOwnKeptName = [&](size_t net, const std::string& name) {
-        const auto [entry, added] = keptNameOfNet.try_emplace({net, name}, false);
-        if (added) {
-            entry->second = isKeptNameOfNet(name, [&](const PortInstance& port) {
+        return keptNameOfNet.get(net, name, [&] {
+            return isKeptNameOfNet(name, [&](const PortInstance& port) {
                 const std::span<const size_t> wires = adjacency.at(&port);
                 return !wires.empty() && nets.netOf[wires.front()] == net;
             });
-        }
-        return entry->second;
+        });
     };
 
     // The ports of each connection as their numbers in `adjacency` (the
@@ -548,7 +547,7 @@ void Schematic::updateConnectionNames() {
             // instance's name (its input block's wire went) would become
             // that instance's signal, and reading the text back renames it.
             rename(i, makeUniqueName(current->getName(), false));
-        } else if (!reachesIoBlock && m_names.isKeptName(current->getName()) &&
+        } else if (!reachesIoBlock && bearers.kept &&
                    !isOwnKeptName(nets.netOf[i], current->getName())) {
             // So is a net left with the name of a kept wire of another net
             // (the wire that joined the two went): read with the project,

@@ -216,8 +216,8 @@ Schematic::Detached Schematic::detach(bool snapshot) {
     }
     detached.kept = std::move(m_kept);
     m_kept.clear();
-    // The index first: the kept names that go then free no numbers in it one by one.
-    m_names.clear();
+    // The index first, kept names and all: they go with the kept elements.
+    m_names.clear(true);
     keptChanged();
     return detached;
 }

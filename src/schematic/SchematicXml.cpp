@@ -21,6 +21,7 @@
 #include "foundation/Xml.h"
 #include "library/Graphic.h"
 #include "library/Library.h"
+#include "schematic/NetAnswers.h"
 #include "schematic/Schematic.h"
 
 #include <algorithm>
@@ -409,19 +410,14 @@ void Schematic::resolveConnectionClashes(size_t first) {
     // A kept name is taken, unless it is the name of kept wires that end on
     // shown ports of the net itself: the wires of one net share their name.
     // Asked once per net and name, as the net naming does.
-    std::map<std::pair<size_t, std::string>, bool> keptClashes;
+    NetAnswers keptClashes(count);
     const auto keptClash = [&](const std::string& name, size_t net) {
-        if (!m_names.isKeptName(name)) {
-            return false;
-        }
-        const auto [entry, added] = keptClashes.try_emplace({net, name}, false);
-        if (added) {
-            entry->second = !isKeptNameOfNet(name, [&](const PortInstance& port) {
+        return keptClashes.get(net, name, [&] {
+            return !isKeptNameOfNet(name, [&](const PortInstance& port) {
                 const auto wired = firstAtPort.find(&port);
                 return wired != firstAtPort.end() && root(wired->second) == net;
             });
-        }
-        return entry->second;
+        });
     };
     std::map<std::pair<size_t, std::string>, std::string> renamedInNet;
     for (size_t i = first; i < count; ++i) {
@@ -432,8 +428,9 @@ void Schematic::resolveConnectionClashes(size_t first) {
         }
         const std::string name = connection->getName();
         const auto held = holder.find(name);
-        const bool clash = (held != holder.end() && held->second != net) ||
-                           m_names.findInstance(name) != nullptr || keptClash(name, net);
+        const SchematicNames::Count bearers = m_names.count(name);
+        const bool clash = (held != holder.end() && held->second != net) || bearers.instances != 0 ||
+                           (bearers.kept && keptClash(name, net));
         if (!clash) {
             holder.try_emplace(name, net);
             continue;

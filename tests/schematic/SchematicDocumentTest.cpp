@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
+#include <string_view>
 
 using docfix::Document;
 
@@ -61,7 +63,8 @@ TEST(SchematicNaming, MakeUniqueNameTable) {
 }
 
 // The index must answer exactly as linear scans of the lists would, through
-// any sequence of appends, removals, renames and moves to the end.
+// any sequence of appends, removals, renames, moves to the end, kept names
+// given, changed and cleared.
 TEST(SchematicNaming, IndexAgreesWithLinearScans) {
     auto block = docfix::makeLibrary()->findBlock("Add");
     std::vector<std::unique_ptr<BlockInstance>> instances; // list order
@@ -73,14 +76,14 @@ TEST(SchematicNaming, IndexAgreesWithLinearScans) {
     const auto randomName = [&] { return std::string(pool[pick(std::size(pool))]); };
     BlockInstance anchor("anchor", block, 0, 0);
 
-    const auto linearTaken = [&](const std::string& name) {
-        return std::any_of(instances.begin(), instances.end(),
-                           [&](auto& i) { return i->getName() == name; }) ||
-               std::any_of(connections.begin(), connections.end(),
-                           [&](auto& c) { return c->getName() == name; });
+    std::set<std::string> kept;
+    const auto shown = [&](const std::string& name) {
+        return std::any_of(instances.begin(), instances.end(), [&](auto& i) { return i->getName() == name; }) ||
+               std::any_of(connections.begin(), connections.end(), [&](auto& c) { return c->getName() == name; });
     };
-    const auto linearUnique = [&](const std::string& base, bool force) {
-        if (!force && !linearTaken(base)) {
+    const auto linearTaken = [&](const std::string& name) { return shown(name) || kept.count(name) != 0; };
+    const auto linearUnique = [&](const std::string& base, bool force, const auto& taken) {
+        if (!force && !taken(base)) {
             return base;
         }
         std::string stem = base;
@@ -91,14 +94,47 @@ TEST(SchematicNaming, IndexAgreesWithLinearScans) {
             stem = "Unnamed";
         }
         for (int n = 1;; ++n) {
-            if (!linearTaken(stem + std::to_string(n))) {
+            if (!taken(stem + std::to_string(n))) {
                 return stem + std::to_string(n);
             }
         }
     };
 
     for (int step = 0; step < 3000; ++step) {
-        switch (pick(7)) {
+        switch (pick(10)) {
+        case 7: {
+            // Given again, some names twice: the rest stop being kept.
+            std::vector<std::string> given;
+            for (size_t n = pick(4); n > 0; --n) {
+                given.push_back(randomName());
+                given.push_back(given.back());
+            }
+            names.setKeptNames(std::vector<std::string_view>(given.begin(), given.end()));
+            kept = std::set<std::string>(given.begin(), given.end());
+            break;
+        }
+        case 8: {
+            const std::string taken = randomName();
+            const std::string left = randomName();
+            names.changeKeptNames({taken}, {left});
+            kept.erase(left);
+            kept.insert(taken);
+            break;
+        }
+        case 9: {
+            // Rare: the index forgets the elements, and the kept names when told.
+            if (pick(10) != 0) {
+                break;
+            }
+            const bool keptToo = pick(2) == 0;
+            names.clear(keptToo);
+            instances.clear();
+            connections.clear();
+            if (keptToo) {
+                kept.clear();
+            }
+            break;
+        }
         case 0:
             instances.push_back(std::make_unique<BlockInstance>(randomName(), block, 0, 0));
             names.addInstance(instances.back().get());
@@ -132,7 +168,7 @@ TEST(SchematicNaming, IndexAgreesWithLinearScans) {
                 const std::string base = randomName();
                 const bool force = pick(2) == 0;
                 const std::string unique = names.makeUniqueName(base, force);
-                ASSERT_EQ(unique, linearUnique(base, force)) << base;
+                ASSERT_EQ(unique, linearUnique(base, force, linearTaken)) << base;
                 names.renameInstance(instances[pick(instances.size())].get(), unique.empty() ? "e" : unique);
             }
             break;
@@ -157,6 +193,23 @@ TEST(SchematicNaming, IndexAgreesWithLinearScans) {
             ASSERT_EQ(names.findConnection(name),
                       firstConnection == connections.end() ? nullptr : firstConnection->get());
             ASSERT_EQ(names.contains(name), linearTaken(name));
+            ASSERT_EQ(names.isKeptName(name), kept.count(name) != 0);
+            const SchematicNames::Count count = names.count(name);
+            ASSERT_EQ(count.kept, kept.count(name) != 0);
+            ASSERT_EQ(count.connections, static_cast<size_t>(std::count_if(
+                                             connections.begin(), connections.end(),
+                                             [&](auto& c) { return c->getName() == name; })));
+        }
+        // A kept name the caller counts as its own is free, unless shown.
+        const std::string base = randomName();
+        const std::string own = randomName();
+        const auto takenButOwn = [&](const std::string& name) {
+            return shown(name) || (kept.count(name) != 0 && name != own);
+        };
+        const std::string made = names.makeUniqueName(base, [&](const std::string& name) { return name == own; });
+        ASSERT_FALSE(takenButOwn(made)) << "step " << step << " base " << base << " own " << own;
+        if (!takenButOwn(base)) {
+            ASSERT_EQ(made, base) << "step " << step << " own " << own;
         }
     }
 }
