@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -775,6 +776,56 @@ bool KeptElements::followShownEnds(const Lookup& lookup, const std::function<End
     // A route left with fewer than two points no longer follows anything.
     std::erase_if(m_routes, [](const Route& route) { return route.points.size() < 2; });
     return changed;
+}
+
+bool KeptElements::differsOnlyInRoute(std::size_t position, const XmlElement& fresh) const {
+    if (position >= m_connections.size() || m_connections[position].node == nullptr) {
+        return false;
+    }
+    const XmlElement& old = asElement(m_connections[position]);
+    const auto onlyPoints = [](const XmlElement& element) {
+        return std::all_of(element.children().begin(), element.children().end(), [](const auto& child) {
+            return child->isElement() && child->getName() == "point";
+        });
+    };
+    return fresh.getName() == old.getName() && fresh.attributes() == old.attributes() && onlyPoints(fresh) &&
+           onlyPoints(old);
+}
+
+bool KeptElements::replaceRoute(std::size_t position, std::unique_ptr<XmlNode>& node) {
+    if (node == nullptr || !node->isElement() || !differsOnlyInRoute(position, *node->asElement())) {
+        return false;
+    }
+    const XmlElement& fresh = *node->asElement();
+    // In wire order, as the read lists them.
+    assert(std::is_sorted(m_routes.begin(), m_routes.end(),
+                          [](const Route& a, const Route& b) { return a.wire < b.wire; }));
+    const auto route = std::lower_bound(m_routes.begin(), m_routes.end(), position,
+                                        [](const Route& route, std::size_t wire) { return route.wire < wire; });
+    const bool routed = route != m_routes.end() && route->wire == position;
+    std::optional<std::vector<Point>> points = routeOf(fresh);
+    if (points && points->size() >= 2) {
+        if (routed) {
+            route->points = std::move(*points);
+        } else {
+            m_routes.insert(route, {position, std::move(*points)});
+        }
+    } else if (routed) {
+        m_routes.erase(route);
+    }
+    Kept& kept = m_connections[position];
+    kept.node = std::move(node);
+    kept.text.clear();
+    kept.anchors = {};
+    return true;
+}
+
+void KeptElements::forgetAnchors() {
+    for (List* kept : {&m_instances, &m_connections}) {
+        for (Kept& entry : *kept) {
+            entry.anchors = {};
+        }
+    }
 }
 
 std::vector<KeptElements::RoutedEnd> KeptElements::routedEnds() const {

@@ -101,6 +101,13 @@ public:
     std::size_t size() const { return m_instances.size() + m_connections.size(); }
     Mark mark() const { return {m_instances.size(), m_connections.size()}; }
     void truncate(Mark mark);
+    /// The wire at `position` as `node` has it, when the two differ only in
+    /// their route (the same attributes, points their only children); its
+    /// place, name and ends stay. Whether it did; `node` is left when not.
+    bool replaceRoute(std::size_t position, std::unique_ptr<XmlNode>& node);
+    bool differsOnlyInRoute(std::size_t position, const XmlElement& element) const;
+    /// Every wire end is as first seen again, as after the elements were read.
+    void forgetAnchors();
     void clear();
 
     /// Takes a copy of an instance (connection) element as read, which

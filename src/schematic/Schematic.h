@@ -49,6 +49,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <string_view>
 #include <vector>
 
 class Canvas;
@@ -367,7 +368,34 @@ private:
     /// Replaces the elements, kept ones included, by those of a parsed text,
     /// all or nothing; a snapshot's frame texts too.
     void replaceContent(const XmlElement& element, bool snapshot);
-    std::string snapshotText() const;
+    /// Where a snapshot wrote each element, in the order written: the shown
+    /// instances and connections and the kept ones among them.
+    struct SnapshotPlaces {
+        enum class Kind { Instance, Connection, KeptInstance, KeptConnection };
+        struct Place {
+            size_t at = 0;
+            Kind kind = Kind::Instance;
+            size_t index = 0;
+        };
+        std::vector<Place> places;
+        /// Where the last element ends.
+        size_t end = 0;
+        /// Each kept element began a line of its own where it was found.
+        bool valid = true;
+        /// The text being written, while it is.
+        const std::string* text = nullptr;
+    };
+    std::string snapshotText() const { return snapshotText(nullptr); }
+    std::string snapshotText(SnapshotPlaces* places) const;
+    /// The lines in text[from, to) that begin an element of the snapshot's
+    /// list (three blanks in, "<", no end tag), into `starts`.
+    static void elementStarts(std::string_view text, size_t from, size_t to, std::vector<size_t>& starts);
+    /// Undo and redo on a large sheet: puts in only the elements whose text
+    /// differs between `current` (written with `places`) and `target`, when
+    /// only shown elements and kept routes differ, and nothing else of the
+    /// sheet; the sheet then writes `target` exactly. False, with the sheet
+    /// as it was or to be read whole, otherwise.
+    bool applyChanges(const std::string& current, const SnapshotPlaces& places, const std::string& target);
     /// Keeps a snapshot text that is no longer needed, so that the next
     /// snapshot is written into its memory rather than a new one.
     void recycleSnapshot(std::string&& text) const;
@@ -384,7 +412,7 @@ private:
     /// The current snapshot, which the history's steps must lead from; a
     /// document changed behind their back ends the history with an internal
     /// error.
-    std::string historyText(const char* where);
+    std::string historyText(const char* where, SnapshotPlaces* places = nullptr);
     /// After a text was read in place of the document's state: when the
     /// document reads it otherwise than written (a block changed since),
     /// the steps beside the position follow.
@@ -429,6 +457,8 @@ private:
     void writeFrame(std::ostream& out, const std::string& indent, bool graphics) const;
     /// The instances, then the connections, with the kept ones in their places when `kept` is set.
     void writeElements(std::ostream& out, const std::string& indent, bool kept) const;
+    /// Where `snapshotText` notes the places of the elements, while it writes.
+    mutable SnapshotPlaces* m_placesWritten = nullptr;
     /// Kept wires take the names of the shown nets they end on;
     /// `firstWireAt` gives the first connection in list order at a port, or null.
     void updateKeptConnectionNames(const std::function<const Connection*(const PortInstance*)>& firstWireAt,

@@ -138,6 +138,28 @@ void SchematicNames::renameConnection(Connection* connection, const std::string&
     released(old);
 }
 
+template <typename T> void SchematicNames::replace(std::vector<T*> Entry::*list, T* old, T* fresh) {
+    ++m_generation;
+    const auto found = m_entries.find(old->getName());
+    if (found != m_entries.end()) {
+        eraseFrom(found->second.*list, old);
+    }
+    const uint64_t order = orderOf(old);
+    m_order.erase(old);
+    m_order[fresh] = order != 0 ? order : ++m_nextOrder;
+    insertInOrder(m_entries[fresh->getName()].*list, fresh);
+    released(old->getName());
+}
+
+void SchematicNames::replaceInstance(BlockInstance* old, BlockInstance* fresh) {
+    ++m_instanceGeneration;
+    replace(&Entry::instances, old, fresh);
+}
+
+void SchematicNames::replaceConnection(Connection* old, Connection* fresh) {
+    replace(&Entry::connections, old, fresh);
+}
+
 void SchematicNames::moveInstanceToEnd(BlockInstance* instance) {
     ++m_generation;
     ++m_instanceGeneration;

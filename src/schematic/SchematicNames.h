@@ -51,6 +51,9 @@ public:
     void changeKeptNames(const std::vector<std::string>& taken, const std::vector<std::string>& left);
     /// A kept element bears the name or a kept wire's end names it.
     bool isKeptName(const std::string& name) const;
+    /// `fresh` takes the place of `old` in the schematic's list, under its own name.
+    void replaceInstance(BlockInstance* old, BlockInstance* fresh);
+    void replaceConnection(Connection* old, Connection* fresh);
     /// The instance went to the end of the schematic's list.
     void moveInstanceToEnd(BlockInstance* instance);
     /// Forgets every element; the kept names stay unless `keptToo`.
@@ -106,6 +109,8 @@ private:
     uint64_t orderOf(const SchematicElement* element) const;
     template <typename T> void insertInOrder(std::vector<T*>& list, T* element);
     template <typename T> void eraseFrom(std::vector<T*>& list, T* element);
+    template <typename T>
+    void replace(std::vector<T*> Entry::*list, T* old, T* fresh);
     /// Drops an unused entry and lowers the free-number bound of its base.
     void released(const std::string& name);
     void release(std::unordered_map<std::string, Entry>::iterator entry);

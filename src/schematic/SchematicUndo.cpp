@@ -1,14 +1,22 @@
 // Undo and redo from the line deltas kept in the UndoHistory, and the
 // replacement of the document's content by a text.
 
+#include "compiler/SchematicTranslator.h"
 #include "foundation/ApplicationException.h"
 #include "foundation/Log.h"
 #include "foundation/Options.h"
 #include "foundation/Xml.h"
+#include "library/Library.h"
+#include "schematic/BlockInstance.h"
+#include "schematic/Connection.h"
+#include "schematic/PortInstance.h"
 #include "schematic/Schematic.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <streambuf>
+#include <unordered_map>
 
 namespace {
 
@@ -36,7 +44,7 @@ private:
 
 } // namespace
 
-std::string Schematic::snapshotText() const {
+std::string Schematic::snapshotText(SnapshotPlaces* places) const {
     std::string text;
     for (std::string& spare : m_spareSnapshots) {
         if (spare.capacity() > text.capacity()) {
@@ -48,7 +56,22 @@ std::string Schematic::snapshotText() const {
     text.reserve(m_snapshotSize + m_snapshotSize / 16 + 256);
     StringSink sink(text);
     std::ostream out(&sink);
-    writeXml(out, "", SchematicPart::Snapshot);
+    if (places != nullptr) {
+        *places = {};
+        places->text = &text;
+        places->places.reserve(m_instances.size() + m_connections.size() + m_kept.size());
+    }
+    m_placesWritten = places;
+    try {
+        writeXml(out, "", SchematicPart::Snapshot);
+    } catch (...) {
+        m_placesWritten = nullptr;
+        throw;
+    }
+    m_placesWritten = nullptr;
+    if (places != nullptr) {
+        places->text = nullptr;
+    }
     m_snapshotSize = text.size();
     return text;
 }
@@ -117,10 +140,14 @@ void Schematic::undo() {
         return;
     }
     closeUndo();
-    std::string current = historyText("Schematic::undo()");
+    SnapshotPlaces places;
+    std::string current = historyText("Schematic::undo()", &places);
     std::string target = m_history.undoTarget(current);
+    const bool applied = applyChanges(current, places, target);
     recycleSnapshot(std::move(current));
-    applyText(m_history.undoText(), target);
+    if (!applied) {
+        applyText(m_history.undoText(), target);
+    }
     m_history.stepBack();
     m_readText = std::move(target);
     setModified();
@@ -131,17 +158,21 @@ void Schematic::redo() {
         return;
     }
     closeUndo();
-    std::string current = historyText("Schematic::redo()");
+    SnapshotPlaces places;
+    std::string current = historyText("Schematic::redo()", &places);
     std::string target = m_history.redoTarget(current);
+    const bool applied = applyChanges(current, places, target);
     recycleSnapshot(std::move(current));
-    applyText(m_history.redoText(), target);
+    if (!applied) {
+        applyText(m_history.redoText(), target);
+    }
     m_history.stepForward();
     m_readText = std::move(target);
     setModified();
 }
 
-std::string Schematic::historyText(const char* where) {
-    std::string text = snapshotText();
+std::string Schematic::historyText(const char* where, SnapshotPlaces* places) {
+    std::string text = snapshotText(places);
     settleRead(text);
     if (!m_history.leadsFrom(text)) {
         // Changed behind the history's back: no step leads from this text.
@@ -173,6 +204,236 @@ void Schematic::historyFollows(const std::string& expected, const std::string& t
     if (!m_history.isOpen() && m_history.size() > 0 && text != expected) {
         m_history.rebase(expected, text);
     }
+}
+
+// ---- Putting in only what changed ----
+
+void Schematic::elementStarts(std::string_view text, size_t from, size_t to, std::vector<size_t>& starts) {
+    // The snapshot writes each element of the list three blanks in, its
+    // inner lines further in, and escapes every "<" of a value or text.
+    constexpr std::string_view lead = "   <";
+    size_t at = from;
+    while (at < to) {
+        if (text.compare(at, lead.size(), lead) == 0 && at + lead.size() < to && text[at + lead.size()] != '/') {
+            starts.push_back(at);
+        }
+        const size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        at = end + 1;
+    }
+}
+
+namespace {
+
+/// The element of one line group of a snapshot, read on its own.
+std::unique_ptr<XmlNode> readElement(std::string_view text) {
+    const size_t begin = text.find('<');
+    if (begin == std::string_view::npos) {
+        return nullptr;
+    }
+    XmlParser parser(text.substr(begin));
+    std::unique_ptr<XmlNode> node = parser.parse();
+    return node != nullptr && node->isElement() ? std::move(node) : nullptr;
+}
+
+} // namespace
+
+bool Schematic::applyChanges(const std::string& current, const SnapshotPlaces& written, const std::string& target) {
+    // An undo of a move on a sheet of thousands changes a few elements of
+    // its text: read whole, the sheet would be built anew for them. Each
+    // element that differs is read on its own into its place instead, and
+    // the sheet must then write exactly the target, or it is read whole.
+    using Kind = SnapshotPlaces::Kind;
+    const std::vector<SnapshotPlaces::Place>& places = written.places;
+    if (!written.valid || places.empty() || written.end > current.size()) {
+        return false;
+    }
+    const size_t first = places.front().at;
+    const size_t tail = current.size() - written.end;
+    if (target.size() < first + tail || current.compare(0, first, target, 0, first) != 0 ||
+        current.compare(written.end, tail, target, target.size() - tail, tail) != 0) {
+        return false;
+    }
+    std::vector<size_t> starts;
+    starts.reserve(places.size());
+    elementStarts(target, first, target.size() - tail, starts);
+    if (starts.size() != places.size() || starts.front() != first) {
+        return false;
+    }
+    const auto currentText = [&](size_t k) {
+        const size_t end = k + 1 < places.size() ? places[k + 1].at : written.end;
+        return std::string_view(current).substr(places[k].at, end - places[k].at);
+    };
+    const auto targetText = [&](size_t k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] : target.size() - tail;
+        return std::string_view(target).substr(starts[k], end - starts[k]);
+    };
+    std::vector<size_t> changed;
+    std::vector<size_t> placeOfConnection(m_connections.size(), places.size());
+    for (size_t k = 0; k < places.size(); ++k) {
+        if (places[k].kind == Kind::Connection && places[k].index < placeOfConnection.size()) {
+            placeOfConnection[places[k].index] = k;
+        }
+        if (currentText(k) != targetText(k)) {
+            changed.push_back(k);
+            // Read whole, a text of many changes costs no more.
+            if (changed.size() * 4 > places.size()) {
+                return false;
+            }
+        }
+    }
+    if (changed.empty()) {
+        return false;
+    }
+
+    // Everything new is made before anything is put in.
+    struct NewInstance {
+        size_t index;
+        std::unique_ptr<BlockInstance> instance;
+    };
+    struct NewConnection {
+        size_t index;
+        std::unique_ptr<Connection> connection;
+    };
+    struct NewRoute {
+        size_t index;
+        std::unique_ptr<XmlNode> node;
+    };
+    std::vector<NewInstance> instances;
+    std::vector<NewConnection> connections;
+    std::vector<NewRoute> routes;
+    try {
+        std::vector<size_t> wires;
+        std::unordered_map<const BlockInstance*, BlockInstance*> freshFor;
+        std::unordered_map<std::string, BlockInstance*> freshNamed;
+        for (const size_t k : changed) {
+            const SnapshotPlaces::Place& place = places[k];
+            std::unique_ptr<XmlNode> node = readElement(targetText(k));
+            if (node == nullptr) {
+                return false;
+            }
+            const XmlElement& element = *node->asElement();
+            if (place.kind == Kind::Instance) {
+                if (place.index >= m_instances.size() || element.getName() != "binstance") {
+                    return false;
+                }
+                const BlockInstance& old = *m_instances[place.index];
+                const std::string name = element.getValue("@name");
+                const std::shared_ptr<Block> block = m_library.findBlock(SchematicTranslator::blockNameOf(element));
+                if (name != old.getName() || name.find('/') != std::string::npos || block == nullptr ||
+                    block != old.getBlockPointer() || freshNamed.count(name) != 0) {
+                    return false;
+                }
+                auto fresh = std::make_unique<BlockInstance>(element, name, block, BlockInstance::UnknownPorts::Keep);
+                // A port or constant kept now that was not would be noted as a read notes it.
+                if (fresh->getKeptPortNames() != old.getKeptPortNames() ||
+                    fresh->getKeptConstantNames() != old.getKeptConstantNames()) {
+                    return false;
+                }
+                freshFor.emplace(&old, fresh.get());
+                freshNamed.emplace(name, fresh.get());
+                instances.push_back({place.index, std::move(fresh)});
+            } else if (place.kind == Kind::Connection) {
+                if (place.index >= m_connections.size() || element.getName() != "connection") {
+                    return false;
+                }
+                wires.push_back(place.index);
+            } else if (place.kind == Kind::KeptConnection && m_kept.differsOnlyInRoute(place.index, element)) {
+                routes.push_back({place.index, std::move(node)});
+            } else {
+                return false;
+            }
+        }
+        // The wires at an instance put in end on its new ports: they are read again as well.
+        if (!freshFor.empty()) {
+            for (size_t j = 0; j < m_connections.size(); ++j) {
+                const Connection& connection = *m_connections[j];
+                if (freshFor.count(connection.getPort1()->getInstance()) != 0 ||
+                    freshFor.count(connection.getPort2()->getInstance()) != 0) {
+                    wires.push_back(j);
+                }
+            }
+        }
+        std::sort(wires.begin(), wires.end());
+        wires.erase(std::unique(wires.begin(), wires.end()), wires.end());
+        const auto portOf = [&](const std::string& reference) -> PortInstance* {
+            std::string instanceName;
+            std::string portName;
+            if (!SchematicTranslator::splitPortReference(reference, instanceName, portName)) {
+                return nullptr;
+            }
+            const auto fresh = freshNamed.find(instanceName);
+            const BlockInstance* instance =
+                fresh != freshNamed.end() ? fresh->second : m_names.findInstance(instanceName);
+            if (instance == nullptr || freshFor.count(instance) != 0) {
+                return nullptr;
+            }
+            return instance->findPort(portName);
+        };
+        for (const size_t j : wires) {
+            if (placeOfConnection[j] >= places.size()) {
+                return false;
+            }
+            const std::unique_ptr<XmlNode> node = readElement(targetText(placeOfConnection[j]));
+            if (node == nullptr || node->asElement()->getName() != "connection") {
+                return false;
+            }
+            const XmlElement& element = *node->asElement();
+            const std::string name = element.getValue("@name");
+            PortInstance* port1 = portOf(element.getValue("@port1"));
+            PortInstance* port2 = portOf(element.getValue("@port2"));
+            if (name.find('/') != std::string::npos || port1 == nullptr || port2 == nullptr) {
+                return false;
+            }
+            connections.push_back({j, std::make_unique<Connection>(element, name, port1, port2)});
+        }
+    } catch (const XmlException&) {
+        return false;
+    } catch (const ApplicationException&) {
+        return false;
+    }
+
+    // Put in, the wires before the instances whose ports they leave.
+    ++m_elementGeneration;
+    std::vector<std::unique_ptr<Connection>> oldConnections;
+    for (NewConnection& fresh : connections) {
+        std::unique_ptr<Connection>& slot = m_connections[fresh.index];
+        m_names.replaceConnection(slot.get(), fresh.connection.get());
+        oldConnections.push_back(std::exchange(slot, std::move(fresh.connection)));
+    }
+    oldConnections.clear();
+    for (NewInstance& fresh : instances) {
+        std::unique_ptr<BlockInstance>& slot = m_instances[fresh.index];
+        m_names.replaceInstance(slot.get(), fresh.instance.get());
+        slot = std::move(fresh.instance);
+    }
+    for (NewRoute& route : routes) {
+        m_kept.replaceRoute(route.index, route.node);
+    }
+    // What a read leaves of the elements it makes: nothing selected or
+    // highlighted, no simulated value, every kept wire end as first seen.
+    for (const auto& instance : m_instances) {
+        instance->setSelected(false);
+        instance->setHighlighted(false);
+    }
+    for (const auto& connection : m_connections) {
+        connection->setSelected(false);
+        connection->setHighlighted(false);
+        if (!connection->getValueText().empty()) {
+            connection->setValueText({});
+        }
+    }
+    m_kept.forgetAnchors();
+    update();
+    std::string after = snapshotText();
+    const bool exact = after == target;
+    recycleSnapshot(std::move(after));
+    if (!exact) {
+        Log::debug("Schematic " + getName() + " is read whole: its changed elements alone gave another text.");
+    }
+    return exact;
 }
 
 void Schematic::applyText(const std::string& description, const std::string& text) {

@@ -91,20 +91,41 @@ void Schematic::writeXml(std::ostream& out, const std::string& indent, Schematic
 void Schematic::writeElements(std::ostream& out, const std::string& indent, bool kept) const {
     // Each kept element goes back where it was read, so that the file read
     // again with its block known lists everything as before.
-    const auto writeList = [&](const auto& shown, KeptElements::Kind kind) {
+    using Kind = SnapshotPlaces::Kind;
+    SnapshotPlaces* const places = m_placesWritten;
+    const auto writeList = [&](const auto& shown, KeptElements::Kind kind, Kind shownKind, Kind keptKind) {
         std::size_t next = 0;
+        const auto writeKept = [&](std::size_t position, bool last) {
+            const std::size_t first = next;
+            const std::size_t from = places != nullptr ? places->text->size() : 0;
+            m_kept.writeBefore(kind, out, indent, position, last, next);
+            if (places != nullptr && next != first) {
+                std::vector<size_t> starts;
+                elementStarts(*places->text, from, places->text->size(), starts);
+                places->valid = places->valid && starts.size() == next - first && starts.front() == from;
+                for (std::size_t k = 0; k < starts.size(); ++k) {
+                    places->places.push_back({starts[k], keptKind, first + k});
+                }
+            }
+        };
         for (std::size_t i = 0; i < shown.size(); ++i) {
             if (kept) {
-                m_kept.writeBefore(kind, out, indent, i, false, next);
+                writeKept(i, false);
+            }
+            if (places != nullptr) {
+                places->places.push_back({places->text->size(), shownKind, i});
             }
             shown[i]->writeXml(out, indent);
         }
         if (kept) {
-            m_kept.writeBefore(kind, out, indent, shown.size(), true, next);
+            writeKept(shown.size(), true);
         }
     };
-    writeList(m_instances, KeptElements::Kind::Instances);
-    writeList(m_connections, KeptElements::Kind::Connections);
+    writeList(m_instances, KeptElements::Kind::Instances, Kind::Instance, Kind::KeptInstance);
+    writeList(m_connections, KeptElements::Kind::Connections, Kind::Connection, Kind::KeptConnection);
+    if (places != nullptr) {
+        places->end = places->text->size();
+    }
 }
 
 void Schematic::writeFrame(std::ostream& out, const std::string& indent, bool graphics) const {

@@ -589,3 +589,88 @@ TEST(SchematicUndo, KeptElementsAreWrittenAsTheyStandAfterEachEditUndoAndRedo) {
         expectState(state);
     }
 }
+
+TEST(SchematicUndo, AFewChangedElementsAreReadAloneAndTheSheetIsAsReadWhole) {
+    // A chain of Gains, each with a kept routed wire to a hidden instance;
+    // g4 is moved, so that its element, its two wires and its kept wire
+    // change. Undo and redo read those alone: the other elements stay the
+    // same objects, and the sheet is what the text read whole gives.
+    std::string text = R"(<schematic name="C" width="1200" height="600">
+   <editor gridsize="16" alignports="true" autovalue="false"/>
+)";
+    constexpr int gains = 20;
+    for (int i = 0; i < gains; ++i) {
+        text += "   <binstance name=\"g" + std::to_string(i) + "\" block=\"Gain\" x=\"" + std::to_string(48 + i * 96) +
+                "\" y=\"48\"/>\n";
+        text += "   <binstance name=\"u" + std::to_string(i) + "\" block=\"Mystery\" x=\"" +
+                std::to_string(48 + i * 96) + "\" y=\"144\"/>\n";
+    }
+    for (int i = 1; i < gains; ++i) {
+        text += "   <connection name=\"n" + std::to_string(i) + "\" port1=\"g" + std::to_string(i - 1) +
+                ".o\" port2=\"g" + std::to_string(i) + ".i\"/>\n";
+    }
+    for (int i = 0; i < gains; ++i) {
+        const int x = 48 + i * 96;
+        text += "   <connection name=\"n" + std::to_string(i + 1) + "\" port1=\"g" + std::to_string(i) +
+                ".o\" port2=\"u" + std::to_string(i) + ".i\">\n";
+        for (const auto& [px, py] : {std::pair{x + 32, 64}, {x + 48, 64}, {x + 48, 160}, {x, 160}}) {
+            text += "      <point x=\"" + std::to_string(px) + "\" y=\"" + std::to_string(py) + "\"/>\n";
+        }
+        text += "   </connection>\n";
+    }
+    text += "</schematic>\n";
+    Document doc(text);
+    const std::string before = snapshot(*doc);
+    const BlockInstance* unmoved = doc->findBlockInstance("g1");
+    const Connection* away = doc->findConnection("n12");
+    doc->findBlockInstance("g4")->setSelected(true);
+    doc->findBlockInstance("g7")->setSelected(true);
+    doc->moveSelection(0, 32);
+    doc->endGesture();
+    const std::string after = snapshot(*doc);
+    ASSERT_NE(after, before);
+    doc->findBlockInstance("g1")->setSelected(true);
+
+    const auto expectAsReadWhole = [&](const std::string& state) {
+        EXPECT_EQ(snapshot(*doc), state);
+        Document whole(written(*doc));
+        EXPECT_EQ(written(*whole), written(*doc));
+        ASSERT_EQ(doc->getConnections().size(), whole->getConnections().size());
+        for (size_t i = 0; i < doc->getConnections().size(); ++i) {
+            const Connection& mine = *doc->getConnections()[i];
+            const Connection& theirs = *whole->getConnections()[i];
+            EXPECT_EQ(mine.getName(), theirs.getName());
+            EXPECT_EQ(mine.isNameHidden(), theirs.isNameHidden()) << mine.getName();
+            EXPECT_FALSE(mine.isSelected());
+            // Every wire ends on a port of an instance of the sheet.
+            for (const PortInstance* port : {mine.getPort1(), mine.getPort2()}) {
+                EXPECT_EQ(port->getInstance(), doc->findBlockInstance(port->getInstanceName()));
+            }
+        }
+        for (const auto& instance : doc->getInstances()) {
+            EXPECT_FALSE(instance->isSelected()) << instance->getName();
+        }
+    };
+    doc->undo();
+    expectAsReadWhole(before);
+    EXPECT_EQ(doc->findBlockInstance("g1"), unmoved);
+    EXPECT_EQ(doc->findConnection("n12"), away);
+    doc->redo();
+    expectAsReadWhole(after);
+    EXPECT_EQ(doc->findBlockInstance("g1"), unmoved);
+    // A constant changes the instance alone: its wires, unchanged, end on its new ports.
+    BlockInstance* gain = doc->findBlockInstance("g9");
+    doc->setConstant(gain, gain->findConstant("k")->getLabel(), "2.5");
+    const std::string constant = snapshot(*doc);
+    doc->undo();
+    expectAsReadWhole(after);
+    doc->redo();
+    expectAsReadWhole(constant);
+    // A rename changes the kept wires' names too: that text is read whole, exactly.
+    doc->rename(doc->findConnection("n3"), "r");
+    const std::string renamed = snapshot(*doc);
+    doc->undo();
+    expectAsReadWhole(constant);
+    doc->redo();
+    expectAsReadWhole(renamed);
+}
