@@ -4,7 +4,9 @@
 #include "foundation/ApplicationException.h"
 #include "foundation/DisjointSets.h"
 #include "foundation/Xml.h"
+#include "schematic/BlockInstance.h"
 #include "schematic/Connection.h"
+#include "schematic/PortInstance.h"
 
 #include <algorithm>
 #include <bit>
@@ -818,6 +820,24 @@ bool KeptElements::replaceRoute(std::size_t position, std::unique_ptr<XmlNode>& 
     kept.text.clear();
     kept.anchors = {};
     return true;
+}
+
+void KeptElements::shownReplaced(const std::unordered_map<const BlockInstance*, const BlockInstance*>& fresh,
+                                 uint64_t before, uint64_t after) {
+    for (const Wire& wire : m_wires) {
+        if (wire.shownOf != before + 1) {
+            continue;
+        }
+        for (Shown& shown : wire.shown) {
+            const auto found = fresh.find(shown.instance);
+            if (found == fresh.end()) {
+                continue;
+            }
+            shown.instance = found->second;
+            shown.port = shown.port == nullptr ? nullptr : found->second->findPort(shown.port->getName());
+        }
+        wire.shownOf = after + 1;
+    }
 }
 
 void KeptElements::forgetAnchors() {

@@ -106,6 +106,14 @@ public:
     /// place, name and ends stay. Whether it did; `node` is left when not.
     bool replaceRoute(std::size_t position, std::unique_ptr<XmlNode>& node);
     bool differsOnlyInRoute(std::size_t position, const XmlElement& element) const;
+    /// Shown instances were put in for others of the same names and blocks
+    /// (`fresh` maps each old one to its new one), which moved the lookup
+    /// from generation `before` to `after`: what each wire had found at its
+    /// ends under `before` follows to the new instance and its port of the
+    /// same name, and stays known under `after`. A new lookup of every end
+    /// would find the same, at a question by name for each.
+    void shownReplaced(const std::unordered_map<const BlockInstance*, const BlockInstance*>& fresh,
+                       uint64_t before, uint64_t after);
     /// Every wire end is as first seen again, as after the elements were read.
     void forgetAnchors();
     void clear();

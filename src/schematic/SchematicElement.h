@@ -79,6 +79,13 @@ protected:
     bool m_nameHidden = false;
     bool m_valueHidden = false;
     bool m_visible = true;
+
+private:
+    friend class SchematicNames;
+    /// The name index's entry of the element's name, while it is indexed:
+    /// naming asks after every wire's name, and a question by name costs a
+    /// large sheet a scattered visit or two more.
+    const void* m_nameEntry = nullptr;
 };
 
 /// The schematic unit under a screen pixel: floor((pixel − offset) / scale + 0.5), saturated.

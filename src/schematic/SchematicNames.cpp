@@ -7,6 +7,7 @@
 #include "schematic/Connection.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace {
@@ -50,6 +51,14 @@ template <typename T> void SchematicNames::eraseFrom(std::vector<T*>& list, T* e
     }
 }
 
+SchematicNames::Entry& SchematicNames::entryOf(const std::string& name) {
+    const auto [entry, added] = m_entries.try_emplace(name);
+    if (added) {
+        entry->second.name = &entry->first;
+    }
+    return entry->second;
+}
+
 void SchematicNames::released(const std::string& name) {
     const auto found = m_entries.find(name);
     if (found != m_entries.end()) {
@@ -66,7 +75,7 @@ void SchematicNames::release(std::unordered_map<std::string, Entry>::iterator en
 }
 
 void SchematicNames::keep(const std::string& name) {
-    Entry& entry = m_entries[name];
+    Entry& entry = entryOf(name);
     if (!entry.kept) {
         entry.kept = true;
         ++m_keptCount;
@@ -77,7 +86,7 @@ void SchematicNames::addInstance(BlockInstance* instance) {
     ++m_generation;
     ++m_instanceGeneration;
     m_order[instance] = ++m_nextOrder;
-    m_entries[instance->getName()].instances.push_back(instance);
+    entryOf(instance->getName()).instances.push_back(instance);
 }
 
 void SchematicNames::removeInstance(BlockInstance* instance) {
@@ -94,7 +103,9 @@ void SchematicNames::removeInstance(BlockInstance* instance) {
 void SchematicNames::addConnection(Connection* connection) {
     ++m_generation;
     m_order[connection] = ++m_nextOrder;
-    m_entries[connection->getName()].connections.push_back(connection);
+    Entry& entry = entryOf(connection->getName());
+    entry.connections.push_back(connection);
+    connection->m_nameEntry = &entry;
 }
 
 void SchematicNames::removeConnection(Connection* connection) {
@@ -104,6 +115,7 @@ void SchematicNames::removeConnection(Connection* connection) {
         eraseFrom(found->second.connections, connection);
         released(connection->getName());
     }
+    connection->m_nameEntry = nullptr;
     m_order.erase(connection);
 }
 
@@ -119,7 +131,7 @@ void SchematicNames::renameInstance(BlockInstance* instance, const std::string& 
         eraseFrom(found->second.instances, instance);
     }
     instance->setName(name);
-    insertInOrder(m_entries[name].instances, instance);
+    insertInOrder(entryOf(name).instances, instance);
     released(old);
 }
 
@@ -134,7 +146,9 @@ void SchematicNames::renameConnection(Connection* connection, const std::string&
         eraseFrom(found->second.connections, connection);
     }
     connection->setName(name);
-    insertInOrder(m_entries[name].connections, connection);
+    Entry& entry = entryOf(name);
+    insertInOrder(entry.connections, connection);
+    connection->m_nameEntry = &entry;
     released(old);
 }
 
@@ -147,7 +161,10 @@ template <typename T> void SchematicNames::replace(std::vector<T*> Entry::*list,
     const uint64_t order = orderOf(old);
     m_order.erase(old);
     m_order[fresh] = order != 0 ? order : ++m_nextOrder;
-    insertInOrder(m_entries[fresh->getName()].*list, fresh);
+    Entry& entry = entryOf(fresh->getName());
+    insertInOrder(entry.*list, fresh);
+    old->m_nameEntry = nullptr;
+    fresh->m_nameEntry = &entry;
     released(old->getName());
 }
 
@@ -164,7 +181,7 @@ void SchematicNames::moveInstanceToEnd(BlockInstance* instance) {
     ++m_generation;
     ++m_instanceGeneration;
     m_order[instance] = ++m_nextOrder;
-    std::vector<BlockInstance*>& list = m_entries[instance->getName()].instances;
+    std::vector<BlockInstance*>& list = entryOf(instance->getName()).instances;
     eraseFrom(list, instance);
     list.push_back(instance);
 }
@@ -174,7 +191,7 @@ void SchematicNames::setKeptNames(const std::vector<std::string_view>& names) {
     ++m_keptStamp;
     size_t given = 0;
     for (const std::string_view name : names) {
-        Entry& entry = m_entries[std::string(name)];
+        Entry& entry = entryOf(std::string(name));
         if (entry.keptStamp != m_keptStamp) {
             entry.keptStamp = m_keptStamp;
             ++given;
@@ -268,6 +285,16 @@ SchematicNames::Count SchematicNames::count(const std::string& name) const {
     return found == m_entries.end() ? Count{}
                                     : Count{found->second.instances.size(), found->second.connections.size(),
                                             found->second.kept};
+}
+
+SchematicNames::Count SchematicNames::count(const Connection& connection) const {
+    // A name set behind the index's back is asked after by name.
+    const auto* entry = static_cast<const Entry*>(connection.m_nameEntry);
+    if (entry == nullptr || *entry->name != connection.getName()) {
+        return count(connection.getName());
+    }
+    assert(entry == &m_entries.find(connection.getName())->second);
+    return {entry->instances.size(), entry->connections.size(), entry->kept};
 }
 
 bool SchematicNames::contains(const std::string& name) const {

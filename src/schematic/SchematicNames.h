@@ -73,6 +73,8 @@ public:
         bool kept = false;
     };
     Count count(const std::string& name) const;
+    /// The same for the name of an indexed connection, without a question by name.
+    Count count(const Connection& connection) const;
     /// An instance or a connection bears the name, or it is a kept name.
     bool contains(const std::string& name) const;
     /// Changes whenever the instance `findInstance` gives for some name may
@@ -99,6 +101,8 @@ private:
         std::vector<BlockInstance*> instances;
         std::vector<Connection*> connections;
         bool kept = false;
+        /// The entry's own name, its key in the index.
+        const std::string* name = nullptr;
         /// The `setKeptNames` that gave the name last.
         uint64_t keptStamp = 0;
 
@@ -115,6 +119,8 @@ private:
     void released(const std::string& name);
     void release(std::unordered_map<std::string, Entry>::iterator entry);
     void keep(const std::string& name);
+    /// The entry of the name, made when there is none.
+    Entry& entryOf(const std::string& name);
 
     std::unordered_map<std::string, Entry> m_entries;
     std::unordered_map<const SchematicElement*, uint64_t> m_order;

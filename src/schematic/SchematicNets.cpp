@@ -538,7 +538,7 @@ void Schematic::updateConnectionNames() {
         Connection* current = m_connections[i].get();
         const std::string ioName = ioNameOf(*current);
         const bool reachesIoBlock = !nets.ioNameOfNet[nets.netOf[i]].empty();
-        SchematicNames::Count bearers = m_names.count(current->getName());
+        SchematicNames::Count bearers = m_names.count(*current);
         const std::string before = current->getName();
         if (!ioName.empty()) {
             rename(i, ioName);
@@ -583,7 +583,7 @@ void Schematic::updateConnectionNames() {
             }
         }
         if (name != before) {
-            bearers = m_names.count(name);
+            bearers = m_names.count(*current);
         }
         if (bearers.connections < 2) {
             // No other wire bears the name.

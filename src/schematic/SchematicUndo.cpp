@@ -404,11 +404,18 @@ bool Schematic::applyChanges(const std::string& current, const SnapshotPlaces& w
         oldConnections.push_back(std::exchange(slot, std::move(fresh.connection)));
     }
     oldConnections.clear();
+    // The old instances live until the kept wires have left them.
+    const uint64_t lookupBefore = keptLookup().generation;
+    std::unordered_map<const BlockInstance*, const BlockInstance*> freshFor;
+    std::vector<std::unique_ptr<BlockInstance>> oldInstances;
     for (NewInstance& fresh : instances) {
         std::unique_ptr<BlockInstance>& slot = m_instances[fresh.index];
         m_names.replaceInstance(slot.get(), fresh.instance.get());
-        slot = std::move(fresh.instance);
+        freshFor.emplace(slot.get(), fresh.instance.get());
+        oldInstances.push_back(std::exchange(slot, std::move(fresh.instance)));
     }
+    m_kept.shownReplaced(freshFor, lookupBefore, keptLookup().generation);
+    oldInstances.clear();
     for (NewRoute& route : routes) {
         m_kept.replaceRoute(route.index, route.node);
     }
