@@ -388,8 +388,9 @@ private:
     std::string snapshotText() const { return snapshotText(nullptr); }
     std::string snapshotText(SnapshotPlaces* places) const;
     /// The lines in text[from, to) that begin an element of the snapshot's
-    /// list (three blanks in, "<", no end tag), into `starts`.
-    static void elementStarts(std::string_view text, size_t from, size_t to, std::vector<size_t>& starts);
+    /// list (three blanks in, "<", no end tag), into `starts`; `most` of them.
+    static void elementStarts(std::string_view text, size_t from, size_t to, std::vector<size_t>& starts,
+                              size_t most = SIZE_MAX);
     /// Undo and redo on a large sheet: puts in only the elements whose text
     /// differs between `current` (written with `places`) and `target`, when
     /// only shown elements and kept routes differ, and nothing else of the

@@ -208,14 +208,27 @@ void Schematic::historyFollows(const std::string& expected, const std::string& t
 
 // ---- Putting in only what changed ----
 
-void Schematic::elementStarts(std::string_view text, size_t from, size_t to, std::vector<size_t>& starts) {
-    // The snapshot writes each element of the list three blanks in, its
-    // inner lines further in, and escapes every "<" of a value or text.
+namespace {
+
+/// A line at `at` (a line's start) that begins an element of the snapshot's
+/// list: three blanks in, its inner lines further in, and every "<" of a
+/// value or text escaped.
+bool isElementStart(std::string_view text, size_t at, size_t to) {
     constexpr std::string_view lead = "   <";
+    return at + lead.size() < to && text.compare(at, lead.size(), lead) == 0 && text[at + lead.size()] != '/';
+}
+
+} // namespace
+
+void Schematic::elementStarts(std::string_view text, size_t from, size_t to, std::vector<size_t>& starts,
+                              size_t most) {
     size_t at = from;
     while (at < to) {
-        if (text.compare(at, lead.size(), lead) == 0 && at + lead.size() < to && text[at + lead.size()] != '/') {
+        if (isElementStart(text, at, to)) {
             starts.push_back(at);
+            if (--most == 0) {
+                break;
+            }
         }
         const size_t end = text.find('\n', at);
         if (end == std::string_view::npos) {
@@ -256,34 +269,50 @@ bool Schematic::applyChanges(const std::string& current, const SnapshotPlaces& w
         current.compare(written.end, tail, target, target.size() - tail, tail) != 0) {
         return false;
     }
+    // The target's elements are found as the current ones are passed: an
+    // element written alike ends where the current one ends, so only a
+    // changed one is searched line by line for its end.
+    const size_t limit = target.size() - tail;
+    const auto startsElement = [&](size_t at) {
+        return (at == 0 || target[at - 1] == '\n') && isElementStart(target, at, limit);
+    };
     std::vector<size_t> starts;
-    starts.reserve(places.size());
-    elementStarts(target, first, target.size() - tail, starts);
-    if (starts.size() != places.size() || starts.front() != first) {
-        return false;
-    }
-    const auto currentText = [&](size_t k) {
-        const size_t end = k + 1 < places.size() ? places[k + 1].at : written.end;
-        return std::string_view(current).substr(places[k].at, end - places[k].at);
-    };
-    const auto targetText = [&](size_t k) {
-        const size_t end = k + 1 < starts.size() ? starts[k + 1] : target.size() - tail;
-        return std::string_view(target).substr(starts[k], end - starts[k]);
-    };
+    starts.reserve(places.size() + 1);
     std::vector<size_t> changed;
     std::vector<size_t> placeOfConnection(m_connections.size(), places.size());
+    size_t at = first;
     for (size_t k = 0; k < places.size(); ++k) {
         if (places[k].kind == Kind::Connection && places[k].index < placeOfConnection.size()) {
             placeOfConnection[places[k].index] = k;
         }
-        if (currentText(k) != targetText(k)) {
-            changed.push_back(k);
-            // Read whole, a text of many changes costs no more.
-            if (changed.size() * 4 > places.size()) {
-                return false;
-            }
+        if (at >= limit || !startsElement(at)) {
+            return false;
+        }
+        starts.push_back(at);
+        const size_t end = k + 1 < places.size() ? places[k + 1].at : written.end;
+        const std::string_view mine = std::string_view(current).substr(places[k].at, end - places[k].at);
+        const bool last = k + 1 == places.size();
+        if (target.compare(at, mine.size(), mine) == 0 &&
+            (last ? at + mine.size() == limit : at + mine.size() < limit && startsElement(at + mine.size()))) {
+            at += mine.size();
+            continue;
+        }
+        std::vector<size_t> next;
+        elementStarts(target, at, limit, next, 2);
+        at = next.size() > 1 ? next[1] : limit;
+        changed.push_back(k);
+        // Read whole, a text of many changes costs no more.
+        if (changed.size() * 4 > places.size()) {
+            return false;
         }
     }
+    if (at != limit) {
+        return false;
+    }
+    starts.push_back(limit);
+    const auto targetText = [&](size_t k) {
+        return std::string_view(target).substr(starts[k], starts[k + 1] - starts[k]);
+    };
     if (changed.empty()) {
         return false;
     }
