@@ -335,7 +335,8 @@ void Schematic::clear(SchematicPart part) {
         // Connections end on port instances of the instances: they go first.
         m_connections.clear();
         m_instances.clear();
-        m_names.clear();
+        // The kept names go below with the kept elements when all goes.
+        m_names.clear(part == SchematicPart::All);
     }
     if (part == SchematicPart::Frame || part == SchematicPart::All) {
         m_frameGraphics.clear();

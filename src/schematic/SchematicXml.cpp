@@ -449,7 +449,7 @@ void Schematic::resolveConnectionClashes(size_t first) {
         }
         const std::string name = connection->getName();
         const auto held = holder.find(name);
-        const SchematicNames::Count bearers = m_names.count(name);
+        const SchematicNames::Count bearers = m_names.count(*connection);
         const bool clash = (held != holder.end() && held->second != net) || bearers.instances != 0 ||
                            (bearers.kept && keptClash(name, net));
         if (!clash) {
