@@ -592,9 +592,9 @@ TEST(SchematicUndo, KeptElementsAreWrittenAsTheyStandAfterEachEditUndoAndRedo) {
 
 TEST(SchematicUndo, AFewChangedElementsAreReadAloneAndTheSheetIsAsReadWhole) {
     // A chain of Gains, each with a kept routed wire to a hidden instance;
-    // g4 is moved, so that its element, its two wires and its kept wire
-    // change. Undo and redo read those alone: the other elements stay the
-    // same objects, and the sheet is what the text read whole gives.
+    // g4 and g7 are moved, so that their elements, their wires and their
+    // kept wires change. Undo and redo read those alone: the other elements
+    // stay the same objects, and the sheet is what the text read whole gives.
     std::string text = R"(<schematic name="C" width="1200" height="600">
    <editor gridsize="16" alignports="true" autovalue="false"/>
 )";
