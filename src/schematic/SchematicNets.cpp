@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,43 +35,56 @@ namespace {
 
 /// The positions in the connection list of the connections at each port
 /// instance, ascending. Built at each update and rename: the ports with
-/// wires sorted, each one's positions a run of one list, so that it costs
-/// no allocation (nor a scattered hash entry) per port.
+/// wires numbered as first met, in an open table of their own, and each
+/// one's positions a run of one list, counted into place in list order, so
+/// that it costs neither an allocation nor a sort per port: on a sheet of
+/// thousands a sort of the ends by port took more than the walk.
 class Adjacency {
 public:
     static constexpr size_t none = SIZE_MAX;
 
     explicit Adjacency(const Schematic::ConnectionList& connections) {
-        using End = std::pair<const PortInstance*, size_t>;
-        std::vector<End> ends;
-        ends.reserve(connections.size() * 2);
+        const size_t capacity = std::bit_ceil(std::max<size_t>(16, connections.size() * 4));
+        m_slots.assign(capacity, Slot{});
+        m_mask = capacity - 1;
+        // Each connection's port numbers (the same twice for a wire from a port to itself).
+        std::vector<std::array<size_t, 2>> ends(connections.size());
         for (size_t i = 0; i < connections.size(); ++i) {
-            const Connection* connection = connections[i].get();
-            ends.emplace_back(connection->getPort1(), i);
-            if (connection->getPort2() != connection->getPort1()) {
-                ends.emplace_back(connection->getPort2(), i);
+            const Connection& connection = *connections[i];
+            ends[i] = {number(connection.getPort1()), number(connection.getPort2())};
+        }
+        m_starts.assign(m_ports.size() + 1, 0);
+        for (const auto& [first, second] : ends) {
+            ++m_starts[first + 1];
+            if (second != first) {
+                ++m_starts[second + 1];
             }
         }
-        std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
-            return a.first != b.first ? std::less<const PortInstance*>()(a.first, b.first) : a.second < b.second;
-        });
-        m_positions.reserve(ends.size());
-        for (size_t k = 0; k < ends.size(); ++k) {
-            if (k == 0 || ends[k].first != ends[k - 1].first) {
-                m_ports.push_back(ends[k].first);
-                m_starts.push_back(k);
-            }
-            m_positions.push_back(ends[k].second);
+        for (size_t port = 0; port < m_ports.size(); ++port) {
+            m_starts[port + 1] += m_starts[port];
         }
-        m_starts.push_back(ends.size());
+        m_positions.resize(m_starts.back());
+        std::vector<size_t> filled(m_starts.begin(), m_starts.end() - 1);
+        for (size_t i = 0; i < ends.size(); ++i) {
+            m_positions[filled[ends[i][0]]++] = i;
+            if (ends[i][1] != ends[i][0]) {
+                m_positions[filled[ends[i][1]]++] = i;
+            }
+        }
     }
 
     /// How many ports have wires; each is numbered below that.
     size_t portCount() const { return m_ports.size(); }
     /// The number of the port, or `none` when it has no wire.
     size_t indexOf(const PortInstance* port) const {
-        const auto found = std::lower_bound(m_ports.begin(), m_ports.end(), port, std::less<const PortInstance*>());
-        return found == m_ports.end() || *found != port ? none : size_t(found - m_ports.begin());
+        for (size_t slot = hashOf(port) & m_mask;; slot = (slot + 1) & m_mask) {
+            if (m_slots[slot].port == port) {
+                return m_slots[slot].number;
+            }
+            if (m_slots[slot].port == nullptr) {
+                return none;
+            }
+        }
     }
     std::span<const size_t> wiresOf(size_t index) const {
         return {m_positions.data() + m_starts[index], m_starts[index + 1] - m_starts[index]};
@@ -82,6 +96,34 @@ public:
     }
 
 private:
+    struct Slot {
+        const PortInstance* port = nullptr;
+        size_t number = 0;
+    };
+    static size_t hashOf(const PortInstance* port) {
+        // The low bits of a heap address say little: mixed, they spread.
+        uint64_t bits = reinterpret_cast<uintptr_t>(port);
+        bits ^= bits >> 33;
+        bits *= 0xff51afd7ed558ccdULL;
+        bits ^= bits >> 33;
+        return static_cast<size_t>(bits);
+    }
+    /// The port's number, given when it is first met.
+    size_t number(const PortInstance* port) {
+        for (size_t slot = hashOf(port) & m_mask;; slot = (slot + 1) & m_mask) {
+            if (m_slots[slot].port == port) {
+                return m_slots[slot].number;
+            }
+            if (m_slots[slot].port == nullptr) {
+                m_slots[slot] = {port, m_ports.size()};
+                m_ports.push_back(port);
+                return m_slots[slot].number;
+            }
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
     std::vector<const PortInstance*> m_ports;
     std::vector<size_t> m_starts;
     std::vector<size_t> m_positions;
