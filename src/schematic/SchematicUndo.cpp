@@ -375,14 +375,28 @@ bool Schematic::applyChanges(const std::string& current, const SnapshotPlaces& w
                 return false;
             }
         }
-        // The wires at an instance put in end on its new ports: they are read again as well.
-        if (!freshFor.empty()) {
-            for (size_t j = 0; j < m_connections.size(); ++j) {
-                const Connection& connection = *m_connections[j];
-                if (freshFor.count(connection.getPort1()->getInstance()) != 0 ||
-                    freshFor.count(connection.getPort2()->getInstance()) != 0) {
-                    wires.push_back(j);
-                }
+        // One pass over the wires: those at an instance put in end on its
+        // new ports, so they are read again as well; each is left as a read
+        // leaves the wires it makes (nothing selected or highlighted, no
+        // simulated value), which a text read whole instead leaves too.
+        std::vector<const PortInstance*> oldPorts;
+        for (const auto& [old, fresh] : freshFor) {
+            for (const auto& port : old->getPorts()) {
+                oldPorts.push_back(port.get());
+            }
+        }
+        const auto atOld = [&oldPorts](const PortInstance* port) {
+            return std::find(oldPorts.begin(), oldPorts.end(), port) != oldPorts.end();
+        };
+        for (size_t j = 0; j < m_connections.size(); ++j) {
+            Connection& connection = *m_connections[j];
+            if (!oldPorts.empty() && (atOld(connection.getPort1()) || atOld(connection.getPort2()))) {
+                wires.push_back(j);
+            }
+            connection.setSelected(false);
+            connection.setHighlighted(false);
+            if (!connection.getValueText().empty()) {
+                connection.setValueText({});
             }
         }
         std::sort(wires.begin(), wires.end());
@@ -448,18 +462,11 @@ bool Schematic::applyChanges(const std::string& current, const SnapshotPlaces& w
     for (NewRoute& route : routes) {
         m_kept.replaceRoute(route.index, route.node);
     }
-    // What a read leaves of the elements it makes: nothing selected or
-    // highlighted, no simulated value, every kept wire end as first seen.
+    // What a read leaves of the elements it makes (the wires were left so
+    // above): nothing selected or highlighted, every kept wire end as first seen.
     for (const auto& instance : m_instances) {
         instance->setSelected(false);
         instance->setHighlighted(false);
-    }
-    for (const auto& connection : m_connections) {
-        connection->setSelected(false);
-        connection->setHighlighted(false);
-        if (!connection->getValueText().empty()) {
-            connection->setValueText({});
-        }
     }
     m_kept.forgetAnchors();
     update();
