@@ -397,6 +397,11 @@ private:
     /// sheet; the sheet then writes `target` exactly. False, with the sheet
     /// as it was or to be read whole, otherwise.
     bool applyChanges(const std::string& current, const SnapshotPlaces& places, const std::string& target);
+    /// Kept from one undo to the next: lists as long as the sheet, each
+    /// undo's own, cost a large sheet a trip through the allocator's free lists.
+    SnapshotPlaces m_undoPlaces;
+    std::vector<size_t> m_undoStarts;
+    std::vector<size_t> m_undoPlaceOfConnection;
     /// Keeps a snapshot text that is no longer needed, so that the next
     /// snapshot is written into its memory rather than a new one.
     void recycleSnapshot(std::string&& text) const;

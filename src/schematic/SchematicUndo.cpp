@@ -57,7 +57,9 @@ std::string Schematic::snapshotText(SnapshotPlaces* places) const {
     StringSink sink(text);
     std::ostream out(&sink);
     if (places != nullptr) {
-        *places = {};
+        places->places.clear();
+        places->end = 0;
+        places->valid = true;
         places->text = &text;
         places->places.reserve(m_instances.size() + m_connections.size() + m_kept.size());
     }
@@ -140,10 +142,9 @@ void Schematic::undo() {
         return;
     }
     closeUndo();
-    SnapshotPlaces places;
-    std::string current = historyText("Schematic::undo()", &places);
+    std::string current = historyText("Schematic::undo()", &m_undoPlaces);
     std::string target = m_history.undoTarget(current);
-    const bool applied = applyChanges(current, places, target);
+    const bool applied = applyChanges(current, m_undoPlaces, target);
     recycleSnapshot(std::move(current));
     if (!applied) {
         applyText(m_history.undoText(), target);
@@ -158,10 +159,9 @@ void Schematic::redo() {
         return;
     }
     closeUndo();
-    SnapshotPlaces places;
-    std::string current = historyText("Schematic::redo()", &places);
+    std::string current = historyText("Schematic::redo()", &m_undoPlaces);
     std::string target = m_history.redoTarget(current);
-    const bool applied = applyChanges(current, places, target);
+    const bool applied = applyChanges(current, m_undoPlaces, target);
     recycleSnapshot(std::move(current));
     if (!applied) {
         applyText(m_history.redoText(), target);
@@ -276,10 +276,11 @@ bool Schematic::applyChanges(const std::string& current, const SnapshotPlaces& w
     const auto startsElement = [&](size_t at) {
         return (at == 0 || target[at - 1] == '\n') && isElementStart(target, at, limit);
     };
-    std::vector<size_t> starts;
-    starts.reserve(places.size() + 1);
+    std::vector<size_t>& starts = m_undoStarts;
+    starts.clear();
     std::vector<size_t> changed;
-    std::vector<size_t> placeOfConnection(m_connections.size(), places.size());
+    std::vector<size_t>& placeOfConnection = m_undoPlaceOfConnection;
+    placeOfConnection.assign(m_connections.size(), places.size());
     size_t at = first;
     for (size_t k = 0; k < places.size(); ++k) {
         if (places[k].kind == Kind::Connection && places[k].index < placeOfConnection.size()) {
