@@ -74,11 +74,20 @@ void SchematicNames::release(std::unordered_map<std::string, Entry>::iterator en
     }
 }
 
-void SchematicNames::keep(const std::string& name) {
+SchematicNames::Entry& SchematicNames::keep(const std::string& name) {
     Entry& entry = entryOf(name);
     if (!entry.kept) {
         entry.kept = true;
         ++m_keptCount;
+    }
+    return entry;
+}
+
+void SchematicNames::unkeep(std::unordered_map<std::string, Entry>::iterator entry) {
+    if (entry->second.kept) {
+        entry->second.kept = false;
+        --m_keptCount;
+        release(entry);
     }
 }
 
@@ -191,24 +200,18 @@ void SchematicNames::setKeptNames(const std::vector<std::string_view>& names) {
     ++m_keptStamp;
     size_t given = 0;
     for (const std::string_view name : names) {
-        Entry& entry = entryOf(std::string(name));
+        Entry& entry = keep(std::string(name));
         if (entry.keptStamp != m_keptStamp) {
             entry.keptStamp = m_keptStamp;
             ++given;
-        }
-        if (!entry.kept) {
-            entry.kept = true;
-            ++m_keptCount;
         }
     }
     // More kept than given: some went. Most calls give the names kept before.
     if (m_keptCount > given) {
         for (auto entry = m_entries.begin(); entry != m_entries.end();) {
             const auto next = std::next(entry);
-            if (entry->second.kept && entry->second.keptStamp != m_keptStamp) {
-                entry->second.kept = false;
-                --m_keptCount;
-                release(entry);
+            if (entry->second.keptStamp != m_keptStamp) {
+                unkeep(entry);
             }
             entry = next;
         }
@@ -219,11 +222,8 @@ void SchematicNames::changeKeptNames(const std::vector<std::string>& taken,
                                      const std::vector<std::string>& left) {
     ++m_generation;
     for (const std::string& name : left) {
-        const auto found = m_entries.find(name);
-        if (found != m_entries.end() && found->second.kept) {
-            found->second.kept = false;
-            --m_keptCount;
-            release(found);
+        if (const auto found = m_entries.find(name); found != m_entries.end()) {
+            unkeep(found);
         }
     }
     for (const std::string& name : taken) {

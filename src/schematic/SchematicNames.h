@@ -118,7 +118,9 @@ private:
     /// Drops an unused entry and lowers the free-number bound of its base.
     void released(const std::string& name);
     void release(std::unordered_map<std::string, Entry>::iterator entry);
-    void keep(const std::string& name);
+    /// The name is kept (not kept any more); its entry.
+    Entry& keep(const std::string& name);
+    void unkeep(std::unordered_map<std::string, Entry>::iterator entry);
     /// The entry of the name, made when there is none.
     Entry& entryOf(const std::string& name);
 
