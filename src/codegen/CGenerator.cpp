@@ -26,6 +26,7 @@ constexpr const char* javaDeclarationsKey = "%JAVA_DECLARATIONS%";
 constexpr const char* javaNamesInPartsKey = "%IF_JAVA_NAMES_IN_PARTS%";
 constexpr const char* cDeclarationsKey = "%C_DECLARATIONS%";
 constexpr const char* cppDeclarationsKey = "%CPLUSPLUS_DECLARATIONS%";
+constexpr const char* csharpDeclarationsKey = "%CSHARP_DECLARATIONS%";
 
 /// Statements shorter than this are padded so that their comments line up.
 constexpr std::size_t commentColumn = 25;
@@ -164,10 +165,75 @@ bool CGenerator::generate(Node& top, CompilerMessages& messages) {
     m_javaNameParts = m_partForm == PartForm::JavaClasses && run.holdsKey(javaNamesInPartsKey) &&
                       flat->getVariableCount() > m_limits.javaNamesPerClass;
     m_partsWritten = false;
+    sayWhatTheTemplateLacks(*flat, run);
     // About a line per equation with its comment: the output text grows once.
     run.reserve(flat->getEquationCount() * 96);
     run.expand(buildKeys(*flat));
     return run.finish(m_settings.outputFile, m_protectedFiles);
+}
+
+void CGenerator::sayWhatTheTemplateLacks(Node& flat, TemplateRun& run) const {
+    const bool java = m_settings.javaSyntax;
+    const std::size_t threshold = java ? m_limits.javaPartThreshold : m_limits.cPartThreshold;
+    const bool manyNames = java && flat.getVariableCount() > m_limits.javaNamesPerClass;
+    // The template is read only for a node large enough for parts: a normal node pays nothing.
+    if (flat.getEquationCount() <= threshold && !manyNames) {
+        return;
+    }
+    // C# holds long methods and any number of names: its template needs no key for them.
+    if (run.holdsKey(csharpDeclarationsKey) || m_settings.templateFile.ends_with(".cs") ||
+        m_settings.outputFile.ends_with(".cs")) {
+        return;
+    }
+    // The largest block the template writes: the output update has a
+    // statement per equation, the other two one per Pre equation.
+    std::size_t statements = 0;
+    if (run.holdsKey("%OUTPUT_UPDATE_EQUATIONS%")) {
+        statements = flat.getEquationCount();
+    } else if (run.holdsKey("%INITIAL_EQUATIONS%") || run.holdsKey("%STATE_UPDATE_EQUATIONS%")) {
+        statements = m_preCount;
+    }
+    const std::string block = "a statement block of more than " + std::to_string(threshold) +
+                              " statements (here " + std::to_string(statements) + ")";
+    if (!java) {
+        if (statements > threshold && m_partForm != PartForm::CFunctions) {
+            run.addTemplateWarning(
+                MessageId::TemplateLacksPartKey,
+                std::string("The template lacks ") + cDeclarationsKey + " (" + cppDeclarationsKey +
+                    " in C++): with it after the headers, " + block + " would be written as functions of " +
+                    std::to_string(m_limits.cPartStatements) +
+                    " statements; in one function, a C compiler's time at -O2 grows faster than the block.");
+        }
+        return;
+    }
+    if (statements > threshold && m_partForm != PartForm::JavaClasses) {
+        run.addTemplateWarning(MessageId::TemplateLacksPartKey,
+                               std::string("The template lacks ") + javaDeclarationsKey + ": with it, " +
+                                   block +
+                                   " would be written as nested classes of short methods; in one method, "
+                                   "javac refuses more than 64 KB of code (\"code too large\").");
+    }
+    if (!manyNames || m_javaNameParts ||
+        !(run.holdsKey("%BOOL_NAMES%") || run.holdsKey("%INT_NAMES%") || run.holdsKey("%REAL_NAMES%"))) {
+        return;
+    }
+    // The names go into classes of their own only with both keys.
+    const bool declarations = m_partForm == PartForm::JavaClasses;
+    const bool inParts = run.holdsKey(javaNamesInPartsKey);
+    std::string lacks;
+    if (!declarations && !inParts) {
+        lacks = javaDeclarationsKey + std::string(" and ") + javaNamesInPartsKey + ": with them";
+    } else if (!declarations) {
+        lacks = javaDeclarationsKey + std::string(": with it and ") + javaNamesInPartsKey;
+    } else {
+        lacks = javaNamesInPartsKey + std::string(": with it and ") + javaDeclarationsKey;
+    }
+    run.addTemplateWarning(MessageId::TemplateLacksPartKey,
+                           "The template lacks " + lacks + ", the names of more than " +
+                               std::to_string(m_limits.javaNamesPerClass) + " signals (here " +
+                               std::to_string(flat.getVariableCount()) +
+                               ") would be written in nested classes; in one class, javac refuses more than "
+                               "65535 constants (\"too many constants\").");
 }
 
 void CGenerator::prepareSignals(Node& flat) {

@@ -98,11 +98,22 @@
 /// Smaller blocks, and every block of a template without those keys, stay
 /// one statement a line.
 ///
+/// A template without those keys still generates, but what it generates for
+/// a large node may not build (javac) or build slowly (a C compiler): so
+/// when a block the template writes is long enough for parts, or with Java
+/// syntax the names are many enough for classes of their own, and the
+/// template lacks a key that asks for them, a warning (4015) names the key
+/// and what it would give, with the template's path as its place. A C#
+/// template (one that holds "%CSHARP_DECLARATIONS%", or a template or output
+/// named ".cs") is told nothing: C# holds long methods and any number of
+/// names. A node below the limits never has its template searched for this.
+///
 /// Messages (errors; attached to the top-level node unless an equation is
 /// named): 4001 template, 4002 output open, 4003 signal type, 4004 output
 /// write, 4007 operation without a C form, 4008 formal not bound, 4010 unknown
-/// key, 4012 Pre input not bound, 4013 "->". The output is written only when
-/// the list holds no error.
+/// key, 4012 Pre input not bound, 4013 "->"; warnings 4014 empty output and
+/// 4015 missing part key. The output is written only when the list holds no
+/// error.
 
 #include "codegen/CGeneratorSettings.h"
 #include "codegen/CodeTemplate.h"
@@ -170,6 +181,9 @@ private:
     enum class StatementBlock { Initial, OutputUpdate, StateUpdate };
     using ItemSink = std::function<void(const std::string& item)>;
 
+    /// Warns, with the template as the place, when the node is large enough
+    /// to be written in parts and the template lacks a key that asks for them.
+    void sayWhatTheTemplateLacks(Node& flat, TemplateRun& run) const;
     /// Adds the state signals and the cells; false when an error stops the run.
     void prepareSignals(Node& flat);
     TemplateKeyTable buildKeys(Node& flat);

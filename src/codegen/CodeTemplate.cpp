@@ -9,6 +9,7 @@
 #include "foundation/Text.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include <unistd.h>
@@ -194,6 +195,16 @@ bool TemplateRun::holdsKey(const std::string& key) const {
         }
     }
     return false;
+}
+
+void TemplateRun::addTemplateWarning(int32_t id, const std::string& text) {
+    // No node: the place the pane links is the template, which is what to mend.
+    auto message = std::make_unique<CompilerMessage>();
+    message->kind = MessageKind::Warning;
+    message->id = id;
+    message->text = text;
+    message->fileName = m_templatePath;
+    m_messages.addUnique(std::move(message));
 }
 
 void TemplateRun::expand(const TemplateKeyTable& keys) {

@@ -98,6 +98,8 @@ public:
     void reserve(std::size_t bytes) { m_output.reserve(bytes); }
     /// Whether a line of the template holds the key (with its percent signs).
     bool holdsKey(const std::string& key) const;
+    /// A warning about the template as a whole, with the template's path as its place.
+    void addTemplateWarning(int32_t id, const std::string& text);
     /// Expands every template line with the table.
     void expand(const TemplateKeyTable& keys);
     /// Writes the output text to the path setting when the list holds no error

@@ -149,6 +149,11 @@ constexpr int32_t PreviousValueInputNotBound = 4012;
 constexpr int32_t FollowedByNotGenerated = 4013;
 /// Warning "The generated file O is empty, though its template T is not."
 constexpr int32_t EmptyOutput = 4014;
+/// Warning "The template lacks K: with it, ... would be written in parts; ...":
+/// a node large enough to be written in parts, and a template without the
+/// key that asks for them, so that the generated code may not build, or
+/// build slowly.
+constexpr int32_t TemplateLacksPartKey = 4015;
 
 // ---- VHDL generator ----
 constexpr int32_t VhdlTemplateOpenFailed = 4101;

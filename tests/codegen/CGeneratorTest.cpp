@@ -704,6 +704,136 @@ TEST(CGenerator, JavaNamesGoIntoClassesOfTheirOwnWhereTheTemplateAsks) {
     }
 }
 
+/// The warnings of the latest run as "id text", each checked to be placed at the template.
+Lines templateWarnings(GeneratorRun& run, const std::string& templatePath) {
+    Lines lines;
+    const CompilerMessages& messages = run.compiler().getMessages();
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const CompilerMessage& m = *messages.get(i);
+        if (m.kind == MessageKind::Warning) {
+            EXPECT_EQ(m.fileName, templatePath) << m.text;
+            EXPECT_EQ(m.nodeName, "") << m.text;
+            lines.push_back(std::to_string(m.id) + " " + m.text);
+        }
+    }
+    return lines;
+}
+
+// A template without the key that asks for parts still generates, but for a
+// large node what it generates may not build (javac) or build slowly (a C
+// compiler): the pane says which key it lacks, from the size at which the
+// key would split what is written.
+TEST(CGenerator, ALargeNodeWhoseTemplateLacksAPartKeyIsToldSo) {
+    const std::string cWarning =
+        "4015 The template lacks %C_DECLARATIONS% (%CPLUSPLUS_DECLARATIONS% in C++): with it after the "
+        "headers, a statement block of more than 500 statements (here 501) would be written as functions of "
+        "200 statements; in one function, a C compiler's time at -O2 grows faster than the block.";
+    const std::string javaWarning =
+        "4015 The template lacks %JAVA_DECLARATIONS%: with it, a statement block of more than 500 statements "
+        "(here 501) would be written as nested classes of short methods; in one method, javac refuses more "
+        "than 64 KB of code (\"code too large\").";
+    const std::string blocks = "%INITIAL_EQUATIONS%\n%OUTPUT_UPDATE_EQUATIONS%\n%STATE_UPDATE_EQUATIONS%\n";
+    struct Case {
+        int sums;
+        int delays;
+        bool java;
+        std::string templateText;
+        std::string expected; ///< the warning, empty for none
+    };
+    // The output update has a statement per sum and per delay, and y = x.
+    const Case cases[] = {
+        {499, 0, false, blocks, ""},
+        {500, 0, false, blocks, cWarning},
+        {500, 0, false, "%C_DECLARATIONS%\n" + blocks, ""},
+        {500, 0, false, "%CPLUSPLUS_DECLARATIONS%\n" + blocks, ""},
+        {500, 0, false, "%JAVA_DECLARATIONS%\n" + blocks, cWarning},
+        {500, 0, false, "%INT_NAMES%\n", ""},
+        {0, 501, false, "%STATE_UPDATE_EQUATIONS%\n", cWarning},
+        {0, 499, false, "%INITIAL_EQUATIONS%\n", ""},
+        {499, 0, true, blocks, ""},
+        {500, 0, true, blocks, javaWarning},
+        {500, 0, true, "%JAVA_DECLARATIONS%\n" + blocks, ""},
+        {500, 0, true, "%C_DECLARATIONS%\n" + blocks, javaWarning},
+        {500, 0, true, "%CSHARP_DECLARATIONS%\n" + blocks, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sums) + " sums, " + std::to_string(c.delays) + " delays" +
+                     (c.java ? ", java: " : ": ") + c.templateText);
+        GeneratorRun run(longNode(c.sums, c.delays));
+        ASSERT_EQ(run.compileMessages(), Lines{});
+        run.settings({{"javasyntax", c.java ? "true" : "false"}, {"generatecomments", "false"}});
+        ASSERT_NE(run.run("long", c.templateText), "(no file)");
+        const std::string expected = c.expected.empty() ? "" : c.expected.substr(0, c.expected.find(':'));
+        const Lines warnings = templateWarnings(run, run.folder().path("t.tpl"));
+        EXPECT_EQ(warnings.empty() ? "" : warnings.front().substr(0, warnings.front().find(':')), expected);
+        EXPECT_LE(warnings.size(), 1u);
+        // The file is written all the same, and said to be.
+        EXPECT_EQ(run.messages().back().rfind("0 Successfully generated ", 0), 0u);
+    }
+    GeneratorRun run(longNode(500, 0));
+    run.settings({{"generatecomments", "false"}});
+    run.run("long", blocks);
+    EXPECT_EQ(templateWarnings(run, run.folder().path("t.tpl")), Lines{cWarning});
+    run.settings({{"javasyntax", "true"}, {"generatecomments", "false"}});
+    run.run("long", blocks);
+    EXPECT_EQ(templateWarnings(run, run.folder().path("t.tpl")), Lines{javaWarning});
+    // A template or output file named as C#'s is C#'s, which holds long methods.
+    const std::pair<const char*, const char*> csharpFiles[] = {{"m.cs", "out.txt"}, {"m.tpl", "out.cs"}};
+    for (const auto& [templateFile, outputFile] : csharpFiles) {
+        SCOPED_TRACE(templateFile);
+        run.folder().write(templateFile, blocks);
+        run.settings({{"javasyntax", "true"}, {"templatefile", templateFile}, {"outputfile", outputFile}});
+        run.compiler().clearMessages();
+        EXPECT_TRUE(run.generator().generate(*run.compiler().findNode("long"), run.compiler().getMessages()));
+        EXPECT_EQ(templateWarnings(run, run.folder().path(templateFile)), Lines{});
+    }
+}
+
+// A class holds at most 65,535 constants: a Java template that writes more
+// names than a class of names takes, without the keys that put them into
+// classes of their own, is told which key it lacks.
+TEST(CGenerator, ManyJavaNamesWithoutTheirKeysAreToldSo) {
+    const std::string declarations = "%JAVA_DECLARATIONS%\n";
+    const std::string names = "@N({\"%BOOL_NAMES%\", \"%INT_NAMES%\", \"%REAL_NAMES%\"})\n"
+                              "%IF_JAVA_NAMES_IN_ONE_CLASS%one class\n";
+    const std::string inParts = "%IF_JAVA_NAMES_IN_PARTS%in parts\n";
+    const std::string end = ", the names of more than 3 signals (here 5) would be written in nested "
+                            "classes; in one class, javac refuses more than 65535 constants (\"too many "
+                            "constants\").";
+    struct Case {
+        const char* label;
+        std::size_t namesPerClass;
+        bool java;
+        std::string templateText;
+        std::string expected; ///< the warning, empty for none
+    };
+    const Case cases[] = {
+        {"both keys", 3, true, declarations + names + inParts, ""},
+        {"all five fit", 5, true, declarations + names, ""},
+        {"C syntax", 3, false, names, ""},
+        {"no names written", 3, true, "%IF_JAVA_NAMES_IN_ONE_CLASS%one class\n", ""},
+        {"not asked", 3, true, declarations + names,
+         "4015 The template lacks %IF_JAVA_NAMES_IN_PARTS%: with it and %JAVA_DECLARATIONS%" + end},
+        {"no declarations", 3, true, names + inParts,
+         "4015 The template lacks %JAVA_DECLARATIONS%: with it and %IF_JAVA_NAMES_IN_PARTS%" + end},
+        {"neither", 3, true, names,
+         "4015 The template lacks %JAVA_DECLARATIONS% and %IF_JAVA_NAMES_IN_PARTS%: with them" + end},
+        {"C#", 3, true, "%CSHARP_DECLARATIONS%\n" + names, ""},
+    };
+    GeneratorRun run("node t(c : bool, n : int, x : real) returns (y : real); let y = x + 1.0; tel\n");
+    ASSERT_EQ(run.compileMessages(), Lines{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CGenerator::PartLimits limits;
+        limits.javaNamesPerClass = c.namesPerClass;
+        run.generator().setPartLimits(limits);
+        run.settings({{"javasyntax", c.java ? "true" : "false"}, {"generatecomments", "false"}});
+        ASSERT_NE(run.run("t", c.templateText), "(no file)");
+        EXPECT_EQ(templateWarnings(run, run.folder().path("t.tpl")),
+                  c.expected.empty() ? Lines{} : Lines{c.expected});
+    }
+}
+
 TEST(CGenerator, AnOrderingErrorStillNamesAMissingTemplateButARecursionDoesNot) {
     GeneratorRun run(R"(
 node loop(x : int) returns (y : int); var a : int; let a = y + x; y = a; tel

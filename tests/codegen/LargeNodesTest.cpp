@@ -161,6 +161,10 @@ protected:
             sources.push_back(generateSource(language, *prepared.top, folder + program.name + "/", messages,
                                              program.limits));
             ASSERT_FALSE(sources.back().empty()) << ::testing::PrintToString(messageLines(messages));
+            // The shipped template holds every key a large node needs: nothing to warn of.
+            for (std::size_t m = 0; m < messages.size(); ++m) {
+                EXPECT_NE(messages.get(m)->kind, MessageKind::Warning) << messages.get(m)->text;
+            }
             inputs.push_back(prepared.inputs);
         }
         std::string log;
