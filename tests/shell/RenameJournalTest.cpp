@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -281,6 +282,136 @@ TEST_F(RenameJournalTest, ARenameWhoseFilesRefuseTheOldTextBackIsFinishedAtTheNe
     EXPECT_NE(readBinaryFile(files.path("two.lus")).find("Beta(x)"), std::string::npos);
     EXPECT_NE(controller->getLibrary().findBlock("Beta"), nullptr);
     EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
+}
+
+TEST_F(RenameJournalTest, ARenameCutShortIsKeptWhileAFolderIsAwayAndFinishedWhereItsProjectMoved) {
+    // The project folder proj, and for two of its callers usb/lib beside it:
+    // six files, or four with every file in proj.
+    struct Layout {
+        const char* what;
+        bool twoFolders;
+        /// Moved before the open, and back after it (empty: none).
+        const char* movedFrom;
+        const char* movedTo;
+        /// The project opened, and whether that open finishes the rename.
+        const char* opened;
+        bool finished;
+    };
+    const Layout layouts[] = {
+        {"a folder of the rename away", true, "usb/lib", "usb/lib-away", "proj/p.tvp", false},
+        {"the project folder moved", false, "proj", "proj-moved", "proj-moved/p.tvp", true},
+        {"the project folder moved, a folder of its members in place", true, "proj", "proj-moved",
+         "proj-moved/p.tvp", true},
+    };
+    int layoutIndex = 0;
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        // Each layout in a folder of its own, the project before it left as it is.
+        const std::string root = "layout" + std::to_string(++layoutIndex) + "/";
+        const auto at = [&](const std::string& name) { return files.path(root + name); };
+        std::filesystem::create_directories(at("proj"));
+        std::filesystem::create_directories(at("usb/lib"));
+        std::map<std::string, std::string> before;
+        std::string members = "      <file filename=\"Alpha.tvs\"/>\n";
+        before["proj/Alpha.tvs"] = passSchematic("Alpha");
+        for (int i = 1; i <= 4; ++i) {
+            const std::string name = "c" + std::to_string(i) + ".lus";
+            const std::string member = (layout.twoFolders && i > 2 ? "../usb/lib/" : "") + name;
+            before["proj/" + member] = largeCaller(i, 200);
+            members += "      <file filename=\"" + member + "\"/>\n";
+        }
+        before["proj/p.tvp"] =
+            "<quentafile version=\"1.0\">\n   <project>\n" + members +
+            "      <simulator toplevelnode=\"Alpha\" sampletime=\"0.01\"/>\n   </project>\n</quentafile>\n";
+        const auto restore = [&] {
+            for (const auto& [name, text] : before) {
+                files.write(root + name, text);
+            }
+        };
+        // In a folder moved, each file where it lies now.
+        const auto now = [&](const std::string& name, bool moved) {
+            std::string path = std::filesystem::path(name).lexically_normal().string();
+            if (moved && path.starts_with(std::string(layout.movedFrom) + "/")) {
+                path = layout.movedTo + path.substr(std::strlen(layout.movedFrom));
+            }
+            return readBinaryFile(at(path));
+        };
+        // The whole rename once, for the new texts.
+        restore();
+        ASSERT_TRUE(controller->openFile(at("proj/p.tvp")));
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        ASSERT_TRUE(controller->renameBlock("Alpha", "Beta"));
+        std::map<std::string, std::string> after;
+        for (const auto& [name, text] : before) {
+            after[name] = readBinaryFile(at(name));
+            ASSERT_NE(after[name], text) << name;
+        }
+        const int replacements = int(before.size());
+        // Cut short after each count of files replaced but none and all.
+        for (int replaced = 1; replaced < replacements; ++replaced) {
+            SCOPED_TRACE("cut after " + std::to_string(replaced) + " of " + std::to_string(replacements));
+            restore();
+            ASSERT_TRUE(controller->openFile(at("proj/p.tvp")));
+            // The next save fails, and so does every file's way back.
+            writer.saves = 0;
+            writer.failing.clear();
+            for (int save = replaced + 1; save <= 2 * replaced + 1; ++save) {
+                writer.failing.insert(save);
+            }
+            dialogs.clear();
+            dialogs.answerButton(IDOK);
+            ASSERT_FALSE(controller->renameBlock("Alpha", "Beta"));
+            writer.failing.clear();
+            std::map<std::string, std::string> cut;
+            int renamed = 0;
+            for (const auto& [name, text] : before) {
+                cut[name] = readBinaryFile(at(name));
+                renamed += cut[name] == after[name] ? 1 : 0;
+                ASSERT_TRUE(cut[name] == after[name] || cut[name] == text) << name;
+            }
+            ASSERT_EQ(renamed, replaced);
+
+            std::filesystem::rename(at(layout.movedFrom), at(layout.movedTo));
+            view.messages.clear();
+            controller->openFile(at(layout.opened));
+            for (const auto& [name, text] : before) {
+                EXPECT_EQ(now(name, true), layout.finished ? after[name] : cut[name]) << name;
+            }
+            const std::string movedTo = at(layout.movedTo);
+            if (layout.finished) {
+                EXPECT_TRUE(said("A rename that was cut short was finished: "));
+                EXPECT_EQ(leftovers(movedTo), std::vector<std::string>{});
+                EXPECT_EQ(leftovers(at("usb/lib")), std::vector<std::string>{});
+            } else {
+                // Nothing changes, every journal stays, and the folder away is named once.
+                const std::string kept = "A rename that was cut short could not be finished: its folder " +
+                                         at(layout.movedFrom) +
+                                         "/ cannot be reached. Its journals were kept, and its files may "
+                                         "disagree until an open that reaches every folder it changed finishes it.";
+                EXPECT_EQ(std::count(view.messages.begin(), view.messages.end(), kept), 1)
+                    << (view.messages.empty() ? "" : view.messages[0]);
+                EXPECT_EQ(leftovers(at("proj")).size(), 1u);
+                EXPECT_EQ(leftovers(movedTo).size(), 1u);
+                // The folder back, the next open finishes the rename (the
+                // project that lost two members is not saved).
+                std::filesystem::rename(movedTo, at(layout.movedFrom));
+                view.messages.clear();
+                dialogs.clear();
+                dialogs.answerButton(IDNO);
+                ASSERT_TRUE(controller->openFile(at(layout.opened)));
+                for (const auto& [name, text] : before) {
+                    EXPECT_EQ(now(name, false), after[name]) << name;
+                }
+                EXPECT_TRUE(said("A rename that was cut short was finished: "));
+                EXPECT_EQ(leftovers(at("proj")), std::vector<std::string>{});
+                EXPECT_EQ(leftovers(at("usb/lib")), std::vector<std::string>{});
+            }
+            if (std::filesystem::exists(movedTo)) {
+                std::filesystem::rename(movedTo, at(layout.movedFrom));
+            }
+        }
+    }
 }
 
 // ---- Journals found by an open ----
