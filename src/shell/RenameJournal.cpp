@@ -735,7 +735,8 @@ bool findSelf(const GroupJournal& found, std::size_t& self, std::string& unresol
             struct stat named {};
             if (isNamedBy(fd, found.name, found.fd)) {
                 self = i;
-            } else if (::fstatat(fd, found.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            } else if (::fstatat(fd, found.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 &&
+                       errno == ENOENT) {
                 movedFrom = i;
                 ++away;
             }
@@ -935,8 +936,9 @@ void recoverGroup(const std::string& folder, const std::string& name, std::unord
         }
         if (filesDisagree(atHand)) {
             keep("A rename that was cut short could not be finished, and its files may disagree: " +
-                       joined(lost) + (lost.size() == 1 ? ", one of its journals, is" : ", of its journals, are") +
-                       " missing or incomplete. The others were kept.");
+                 std::string(lost.size() == 1 ? "its journal " : "its journals ") + joined(lost) +
+                 (lost.size() == 1 ? " is" : " are") +
+                 " missing or incomplete. The journals found were kept.");
             return;
         }
         // The journals are all written before the first file is replaced and
@@ -1111,8 +1113,8 @@ bool RenameJournal::write(const std::vector<File>& files, std::string& error) {
         if (size > maxJournalBytes) {
             error = "its journal in " + journal.folder + " would be larger than " +
                     std::to_string(maxJournalBytes) + " bytes";
-        } else if (!putJournal(journalVersion, id, listed, entries[i], put) || !writeAll(journal.fd, buffer) ||
-                   ::fsync(journal.fd) != 0) {
+        } else if (!putJournal(journalVersion, id, listed, entries[i], put) ||
+                   !writeAll(journal.fd, buffer) || ::fsync(journal.fd) != 0) {
             error = "Failed to write " + paths[i] + ": " + std::strerror(errno);
         }
         if (!error.empty()) {

@@ -385,10 +385,10 @@ TEST_F(RenameJournalTest, ARenameCutShortIsKeptWhileAFolderIsAwayAndFinishedWher
                 EXPECT_EQ(leftovers(at("usb/lib")), std::vector<std::string>{});
             } else {
                 // Nothing changes, every journal stays, and the folder away is named once.
-                const std::string kept = "A rename that was cut short could not be finished: its folder " +
-                                         at(layout.movedFrom) +
-                                         "/ cannot be reached. Its journals were kept, and its files may "
-                                         "disagree until an open that reaches every folder it changed finishes it.";
+                const std::string kept =
+                    "A rename that was cut short could not be finished: its folder " + at(layout.movedFrom) +
+                    "/ cannot be reached. Its journals were kept, and its files may disagree until an open "
+                    "that reaches every folder it changed finishes it.";
                 EXPECT_EQ(std::count(view.messages.begin(), view.messages.end(), kept), 1)
                     << (view.messages.empty() ? "" : view.messages[0]);
                 EXPECT_EQ(leftovers(at("proj")).size(), 1u);
@@ -559,6 +559,106 @@ TEST_F(RenameJournalTest, AGroupOverTwoFoldersIsFinishedOnlyWhenEveryJournalIsWh
     files_are("old p", "old s");
     EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{".quenta-rename.Top123"});
     EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(RenameJournalTest, AJournalOfTheFirstFormatStillFinishesOrDropsItsRename) {
+    // Before, every journal listed every journal of its rename.
+    const std::string id = "0123456789abcdef";
+    std::vector<std::string> journals;
+    for (const char* folder : {"a", "b", "c"}) {
+        std::filesystem::create_directory(files.path(folder));
+        journals.push_back(files.path(std::string(folder) + "/.quenta-rename.Old" + folder + "00"));
+    }
+    const auto plant = [&] {
+        for (const char* folder : {"a", "b", "c"}) {
+            const std::string name = std::string(folder) + "/f.lus";
+            files.write(name, "old");
+            files.write(std::string(folder) + "/.quenta-rename.Old" + folder + "00",
+                        RenameJournal::text(id, journals, {{"f.lus", "old", "new"}}, 1));
+        }
+        // Cut short after the first file.
+        files.write("a/f.lus", "new");
+    };
+    // Found in a folder but the first: the rename is finished.
+    plant();
+    recover(files.path("c/f.lus"));
+    for (const char* folder : {"a", "b", "c"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(readBinaryFile(files.path(std::string(folder) + "/f.lus")), "new");
+        EXPECT_EQ(leftovers(files.path(folder)), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(said("A rename that was cut short was finished: "));
+    // All files old, one journal gone: the others are dropped.
+    plant();
+    files.write("a/f.lus", "old");
+    std::filesystem::remove(journals[1]);
+    recover(files.path("c/f.lus"));
+    EXPECT_EQ(readBinaryFile(files.path("c/f.lus")), "old");
+    EXPECT_EQ(leftovers(files.path("a")), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(files.path("c")), std::vector<std::string>{});
+}
+
+TEST_F(RenameJournalTest, AJournalIsFinishedWhereItLiesWhenItsFolderMovedAndKeptWhileItsFilesDisagree) {
+    // A one-folder rename cut short after x.lus, its journal found in here/.
+    std::filesystem::create_directory(files.path("here"));
+    std::filesystem::create_directory(files.path("empty"));
+    std::filesystem::create_directory(files.path("copy"));
+    files.write("copy/.quenta-rename.Ab12Cd", "another journal of that name");
+    const std::string journal = files.path("here/.quenta-rename.Ab12Cd");
+    const std::string keptSelf = "A rename that was cut short could not be finished, and its files may "
+                                 "disagree: its journal " +
+                                 journal + " does not name itself. The journal was kept.";
+    struct Case {
+        const char* what;
+        std::string listed; ///< the path the journal lists itself by
+        const char* x;      ///< x.lus when the rename was cut short
+        bool finished;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"its folder renamed since", files.path("gone/.quenta-rename.Ab12Cd"), "new x", true,
+         "A rename that was cut short was finished: " + files.path("here/y.lus") + " took it."},
+        {"its folder moved, another made in its place", files.path("empty/.quenta-rename.Ab12Cd"), "new x",
+         true, "A rename that was cut short was finished: " + files.path("here/y.lus") + " took it."},
+        {"a copy: its journal still where it was listed", files.path("copy/.quenta-rename.Ab12Cd"), "new x",
+         false, keptSelf},
+        {"listed under another name", files.path("gone/.quenta-rename.Zz99Zz"), "new x", false, keptSelf},
+        {"listed under another name, no file changed", files.path("gone/.quenta-rename.Zz99Zz"), "old x",
+         false, "The rename journal " + journal + " was damaged (it does not name itself) and was removed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.write("here/x.lus", c.x);
+        files.write("here/y.lus", "old y");
+        files.write("here/.quenta-rename.Ab12Cd",
+                    RenameJournal::text("0123456789abcdef", {c.listed},
+                                        {{"x.lus", "old x", "new x"}, {"y.lus", "old y", "new y"}}));
+        recover(files.path("here/y.lus"));
+        EXPECT_EQ(readBinaryFile(files.path("here/x.lus")), c.finished ? "new x" : c.x);
+        EXPECT_EQ(readBinaryFile(files.path("here/y.lus")), c.finished ? "new y" : "old y");
+        const bool kept = !c.finished && std::string(c.x) == "new x";
+        EXPECT_EQ(leftovers(files.path("here")),
+                  kept ? std::vector<std::string>{".quenta-rename.Ab12Cd"} : std::vector<std::string>{});
+        EXPECT_EQ(view.messages, std::vector<std::string>{c.said});
+    }
+    EXPECT_EQ(leftovers(files.path("copy")), std::vector<std::string>{".quenta-rename.Ab12Cd"});
+
+    // A rename over two folders that lost the journal of the other while
+    // the files here disagree: kept, never dropped half done.
+    std::filesystem::create_directory(files.path("other"));
+    const std::string other = files.path("other/.quenta-rename.Cd34Ef");
+    files.write("here/x.lus", "new x");
+    files.write("here/y.lus", "old y");
+    files.write("here/.quenta-rename.Ab12Cd",
+                RenameJournal::text("0123456789abcdef", {journal, other},
+                                    {{"x.lus", "old x", "new x"}, {"y.lus", "old y", "new y"}}));
+    recover(files.path("here/y.lus"));
+    EXPECT_EQ(readBinaryFile(files.path("here/y.lus")), "old y");
+    EXPECT_EQ(leftovers(files.path("here")), std::vector<std::string>{".quenta-rename.Ab12Cd"});
+    EXPECT_EQ(view.messages,
+              std::vector<std::string>{"A rename that was cut short could not be finished, and its files may "
+                                       "disagree: its journal " +
+                                       other + " is missing or incomplete. The journals found were kept."});
 }
 
 TEST_F(RenameJournalTest, TheJournalsOfFilesInTwoFoldersAndThroughALinkAreFoundFromEitherFolder) {
