@@ -825,8 +825,8 @@ void recoverGroup(const std::string& folder, const std::string& name, std::unord
     if (self == ownList.size()) {
         if (filesDisagree({&found})) {
             keep("A rename that was cut short could not be finished, and its files may disagree: its "
-                       "journal " +
-                       found.path() + " does not name itself. The journal was kept.");
+                 "journal " +
+                 found.path() + " does not name itself. The journal was kept.");
             return;
         }
         damaged("it does not name itself");
@@ -841,11 +841,11 @@ void recoverGroup(const std::string& folder, const std::string& name, std::unord
     // journal of version 1 does); another journal lists the head and itself.
     std::vector<std::string> headList;
     const std::vector<std::string>* listed = &ownList;
-    const auto reach = [&](const std::string& path, GroupJournal& journal, Listed keep) {
+    const auto reach = [&](const std::string& path, GroupJournal& journal, Listed lists) {
         switch (openListed(path, journal, reason)) {
         case Reached::Journal:
             // Another rename's journal, or one cut short: not this rename's to use.
-            if (!parseJournal(journal.fd, journal.parsed, reason, keep) ||
+            if (!parseJournal(journal.fd, journal.parsed, reason, lists) ||
                 journal.parsed.id != found.parsed.id) {
                 lost.push_back(path);
                 return Reached::Gone;
@@ -924,9 +924,9 @@ void recoverGroup(const std::string& folder, const std::string& name, std::unord
     }
     if (!away.empty()) {
         keep("A rename that was cut short could not be finished: " +
-                   std::string(away.size() == 1 ? "its folder " : "its folders ") + joined(away) +
-                   " cannot be reached. Its journals were kept, and its files may disagree until an open "
-                   "that reaches every folder it changed finishes it.");
+             std::string(away.size() == 1 ? "its folder " : "its folders ") + joined(away) +
+             " cannot be reached. Its journals were kept, and its files may disagree until an open that "
+             "reaches every folder it changed finishes it.");
         return;
     }
     if (!lost.empty()) {
