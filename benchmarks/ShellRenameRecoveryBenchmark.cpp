@@ -3,6 +3,8 @@
 // N journals (one per folder) with no file replaced yet, and the recovery
 // that the open runs over the members' folders, which finishes the rename.
 // Reported: the time of the recovery and the most heap it held at once.
+// Run it with TMPDIR on a memory file system to time the program rather
+// than the disk's flushes (each file and folder is synced).
 
 #include "BenchmarkMain.h"
 #include "shell/RenameJournal.h"
@@ -92,18 +94,35 @@ struct CutShortRename {
             std::ofstream(member, std::ios::binary) << oldText;
         }
     }
+    /// The same, as journals were written before only the first listed them
+    /// all: each lists every journal of the rename.
+    void cutInFirstFormat() {
+        std::vector<std::string> journals;
+        for (const std::string& member : members) {
+            journals.push_back(std::filesystem::path(member).parent_path().string() + "/.quenta-rename.Old000");
+        }
+        for (const std::string& journal : journals) {
+            std::ofstream(journal, std::ios::binary)
+                << RenameJournal::text("0123456789abcdef", journals, {{"m.lus", oldText, newText}}, 1);
+        }
+        for (const std::string& member : members) {
+            std::ofstream(member, std::ios::binary) << oldText;
+        }
+    }
     std::filesystem::path root;
     std::string oldText;
     std::string newText;
     std::vector<std::string> members;
 };
 
-void BM_RecoverCutShortRename(benchmark::State& state) {
+enum class Format { Current, First };
+
+void recoverCutShortRename(benchmark::State& state, Format format) {
     CutShortRename rename(int(state.range(0)));
     std::size_t peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        rename.cut();
+        format == Format::Current ? rename.cut() : rename.cutInFirstFormat();
         heapPeak = heapInUse.load();
         const std::size_t base = heapInUse.load();
         state.ResumeTiming();
@@ -120,7 +139,18 @@ void BM_RecoverCutShortRename(benchmark::State& state) {
     state.counters["journals"] = double(state.range(0));
     state.counters["peak_heap_MB"] = double(peak) / (1 << 20);
 }
+
+void BM_RecoverCutShortRename(benchmark::State& state) {
+    recoverCutShortRename(state, Format::Current);
+}
 BENCHMARK(BM_RecoverCutShortRename)->Arg(1024)->Arg(4096)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Every journal is read whole, so the time grows with N times N bytes; the
+// memory held does not.
+void BM_RecoverFirstFormatJournals(benchmark::State& state) {
+    recoverCutShortRename(state, Format::First);
+}
+BENCHMARK(BM_RecoverFirstFormatJournals)->Arg(1024)->Arg(4096)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
