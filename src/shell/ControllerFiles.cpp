@@ -64,7 +64,8 @@ bool Controller::openSchematic(const std::string& path) {
 
 bool Controller::openProject(const std::string& path) {
     // A rename cut short is finished before its files are read.
-    recoverRenames({path});
+    RenameRecovery recovery;
+    recovery.recover({path});
     std::string text = readBinaryFile(path, FileLimit::document);
     std::unique_ptr<XmlElement> root = parseXmlText(text, path);
     const XmlElement* element = root->getChildElement("project");
@@ -113,7 +114,7 @@ bool Controller::openProject(const std::string& path) {
     for (int i = 0; i < m_project.getFileCount(); ++i) {
         members.push_back(m_project.getFile(i));
     }
-    recoverRenames(members);
+    recovery.recover(members);
     reloadLibrary();
     // A member whose node was left out, as another member's block bore its
     // name, comes last: the block stays with the file that defined it, which

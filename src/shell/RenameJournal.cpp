@@ -19,12 +19,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
 constexpr std::string_view journalStem = ".quenta-rename.";
 constexpr std::size_t journalRandomLength = 6;
-constexpr std::string_view journalHeader = "quenta-rename 1\n";
+/// The first line, then the format's version: in version 1 every journal
+/// lists all of its rename's journals; from version 2 on only the first
+/// (the head) does, and each other lists the head and itself, so that the
+/// journals of a rename over N folders hold N paths, not N times N.
+constexpr std::string_view journalHeader = "quenta-rename ";
+constexpr char journalVersion = '2';
 /// "end " + 16 hex digits + "\n": the checksum of everything before it.
 constexpr std::size_t trailerLength = 4 + 16 + 1;
 /// Far beyond any rename (its files are read whole into memory), small
@@ -152,7 +158,7 @@ struct EntryText {
 
 /// Puts the journal's bytes through `put` (false stops it), checksum last.
 template <typename Put>
-bool putJournal(const std::string& id, const std::vector<std::string>& journals,
+bool putJournal(char version, const std::string& id, const std::vector<std::string>& journals,
                 const std::vector<EntryText>& entries, Put put) {
     Checksum sum;
     const auto piece = [&](std::string_view text) {
@@ -162,7 +168,7 @@ bool putJournal(const std::string& id, const std::vector<std::string>& journals,
     const auto counted = [&](std::string_view text) {
         return piece(std::to_string(text.size()) + " ") && piece(text) && piece("\n");
     };
-    if (!piece(journalHeader) || !piece("id " + id + "\n") ||
+    if (!piece(journalHeader) || !piece(std::string{version, '\n'}) || !piece("id " + id + "\n") ||
         !piece("journals " + std::to_string(journals.size()) + "\n")) {
         return false;
     }
@@ -326,9 +332,16 @@ struct JournalFile {
 
 struct ParsedJournal {
     std::string id;
+    /// The journals it lists (left empty when read with `Listed::Skipped`).
     std::vector<std::string> journals;
     std::vector<JournalFile> files;
 };
+
+/// Whether a read keeps the journals a journal lists: those of the journal
+/// found and of its head are used; those of every other journal of the
+/// rename only checked, so that a rename over many folders is read in
+/// memory that grows with the number of its journals alone.
+enum class Listed { Kept, Skipped };
 
 bool isPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -336,7 +349,7 @@ bool isPlainName(const std::string& name) {
 }
 
 /// Reads the whole journal: false, with why, for one cut short or damaged.
-bool parseJournal(int fd, ParsedJournal& journal, std::string& reason) {
+bool parseJournal(int fd, ParsedJournal& journal, std::string& reason, Listed listed = Listed::Kept) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         reason = std::strerror(errno);
@@ -364,20 +377,25 @@ bool parseJournal(int fd, ParsedJournal& journal, std::string& reason) {
         return false;
     }
     uint64_t count = 0;
-    if (!reader.literal(journalHeader) || !reader.literal("id ") || !reader.take(16, &journal.id) ||
+    std::string version;
+    if (!reader.literal(journalHeader) || !reader.take(1, &version) || version[0] < '1' ||
+        version[0] > journalVersion || !reader.literal("\n") || !reader.literal("id ") ||
+        !reader.take(16, &journal.id) ||
         !std::all_of(journal.id.begin(), journal.id.end(),
                      [](char c) { return isAsciiLetter(c) || isAsciiDigit(c); }) ||
         !reader.literal("\n") || !reader.literal("journals ") ||
         !reader.number(maxGroupJournals, '\n', count)) {
         return damaged();
     }
+    std::string path;
     for (uint64_t i = 0; i < count; ++i) {
-        std::string path;
         if (!reader.counted(maxJournalPathBytes, path) || !path.starts_with('/') ||
             path.find('\0') != std::string::npos || !RenameJournal::isJournalName(fileNameOf(path))) {
             return damaged();
         }
-        journal.journals.push_back(std::move(path));
+        if (listed == Listed::Kept) {
+            journal.journals.push_back(path);
+        }
     }
     if (!reader.literal("files ") || !reader.number(maxJournalFiles, '\n', count)) {
         return damaged();
@@ -640,8 +658,120 @@ bool finishGroup(std::vector<GroupJournal>& group) {
     return true;
 }
 
+/// Whether the files of the journals at hand disagree: some hold their new
+/// text, others the text the rename replaced. The rename was then cut short
+/// while its files were replaced, when every journal of it was whole: its
+/// journals are never dropped.
+bool filesDisagree(const std::vector<const GroupJournal*>& journals) {
+    bool renamed = false;
+    bool old = false;
+    for (const GroupJournal* journal : journals) {
+        for (const JournalFile& file : journal->parsed.files) {
+            uint64_t now = 0;
+            std::string reason;
+            if (file.before == file.after || !checksumOfFile(journal->folderFd, file.name, now, reason)) {
+                continue;
+            }
+            renamed = renamed || now == file.after;
+            old = old || now == file.before;
+            if (renamed && old) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// What became of a journal that a journal lists, when it was looked for.
+enum class Reached { Journal, FolderAway, Gone, Busy, Unresolved, Failed };
+
+/// Opens and locks the journal `path` that a journal lists.
+Reached openListed(const std::string& path, GroupJournal& journal, std::string& reason) {
+    Opened opened = openJournalFolder(folderOf(path), journal, reason);
+    if (opened == Opened::Missing) {
+        return Reached::FolderAway;
+    }
+    if (opened == Opened::Yes) {
+        if (folderOpenedHook()) {
+            folderOpenedHook()(journal.folder);
+        }
+        opened = openJournalIn(fileNameOf(path), journal, reason);
+    }
+    switch (opened) {
+    case Opened::Yes:
+        return Reached::Journal;
+    case Opened::Missing:
+    case Opened::NotAJournal:
+        return Reached::Gone;
+    case Opened::Busy:
+        return Reached::Busy;
+    case Opened::Unresolved:
+        return Reached::Unresolved;
+    case Opened::Failed:
+        break;
+    }
+    return Reached::Failed;
+}
+
+/// Which of the journals that `found` lists is `found` itself: the one its
+/// path names or else, for a journal whose folder was moved or renamed
+/// since (a project folder), the one listed under its name that is no
+/// longer where it was listed. The size of the list when neither; false
+/// (with the path) when that path leads through a link.
+bool findSelf(const GroupJournal& found, std::size_t& self, std::string& unresolved) {
+    const std::vector<std::string>& listed = found.parsed.journals;
+    self = listed.size();
+    std::size_t movedFrom = listed.size();
+    int away = 0;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const std::string& path = listed[i];
+        if (fileNameOf(path) != found.name) {
+            continue;
+        }
+        int fd = -1;
+        std::string reason;
+        switch (openResolvedFolder(folderOf(path), fd, reason)) {
+        case Opened::Yes: {
+            struct stat named {};
+            if (isNamedBy(fd, found.name, found.fd)) {
+                self = i;
+            } else if (::fstatat(fd, found.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 &&
+                       errno == ENOENT) {
+                movedFrom = i;
+                ++away;
+            }
+            ::close(fd);
+            if (self == i) {
+                return true;
+            }
+            break;
+        }
+        case Opened::Missing:
+            movedFrom = i;
+            ++away;
+            break;
+        case Opened::Unresolved:
+            unresolved = path;
+            return false;
+        case Opened::Busy:
+        case Opened::NotAJournal:
+        case Opened::Failed:
+            break;
+        }
+    }
+    if (away == 1) {
+        self = movedFrom;
+    }
+    return true;
+}
+
 /// Finishes or drops the group of the journal `name` found in `folder`.
-void recoverGroup(const std::string& folder, const std::string& name) {
+/// While a folder of the group cannot be reached (moved, or on a disk not
+/// mounted) every journal stays and nothing changes: the journal there may
+/// be whole, and dropping the others would leave the rename half done for
+/// good. A journal is never dropped while the files of the journals at hand
+/// disagree.
+void recoverGroup(const std::string& folder, const std::string& name, std::unordered_set<std::string>& kept) {
     GroupJournal found;
     std::string reason;
     Opened opened = openJournalFolder(folder, found, reason);
@@ -672,55 +802,145 @@ void recoverGroup(const std::string& folder, const std::string& name) {
         found.remove();
         Log::warning("The rename journal " + found.path() + " was damaged (" + why + ") and was removed.");
     };
-    std::vector<GroupJournal> group;
-    bool listed = false;
-    bool whole = true;
-    for (const std::string& path : found.parsed.journals) {
+    // Said once: the rename's other journals, found in other folders of the
+    // same open, are kept with it.
+    if (kept.count(found.parsed.id) != 0) {
+        return;
+    }
+    const auto keep = [&kept, &found](const std::string& message) {
+        kept.insert(found.parsed.id);
+        Log::error(message);
+    };
+    const auto unresolved = [](const std::string& path) {
         // Journals are recorded by their resolved paths: one named through a
         // folder link could lead the rename's files out of their folders.
-        const std::string unresolved = "it names " + path + ", a path that does not resolve to itself";
-        GroupJournal other;
-        Opened opened = openJournalFolder(folderOf(path), other, reason);
-        if (opened == Opened::Yes) {
-            if (folderOpenedHook()) {
-                folderOpenedHook()(other.folder);
-            }
-            // The journal found is locked already: a second lock of it would wait for the first.
-            if (isNamedBy(other.folderFd, fileNameOf(path), found.fd)) {
-                listed = true;
-                continue;
-            }
-            opened = openJournalIn(fileNameOf(path), other, reason);
-        }
-        switch (opened) {
-        case Opened::Yes:
-            break;
-        case Opened::Unresolved:
-            damaged(unresolved);
-            return;
-        case Opened::Busy:
-            return;
-        case Opened::Failed:
-            Log::error(path + " could not be read: " + reason +
-                       ". A rename that was cut short may have left its files disagreeing.");
-            return;
-        case Opened::Missing:
-        case Opened::NotAJournal:
-            whole = false;
-            continue;
-        }
-        // Another group's journal, or one cut short: not this group's to touch.
-        if (!parseJournal(other.fd, other.parsed, reason) || other.parsed.id != found.parsed.id) {
-            whole = false;
-            continue;
-        }
-        group.push_back(std::move(other));
+        return "it names " + path + ", a path that does not resolve to itself";
+    };
+    const std::vector<std::string>& ownList = found.parsed.journals;
+    std::size_t self = 0;
+    if (std::string through; !findSelf(found, self, through)) {
+        damaged(unresolved(through));
+        return;
     }
-    if (!listed) {
+    if (self == ownList.size()) {
+        if (filesDisagree({&found})) {
+            keep("A rename that was cut short could not be finished, and its files may disagree: its "
+                 "journal " +
+                 found.path() + " does not name itself. The journal was kept.");
+            return;
+        }
         damaged("it does not name itself");
         return;
     }
-    if (!whole) {
+    const std::string ownPath = ownList[self];
+
+    std::vector<GroupJournal> group;
+    std::vector<std::string> away;
+    std::vector<std::string> lost;
+    // The head, listed first, lists every journal of the rename (as each
+    // journal of version 1 does); another journal lists the head and itself.
+    std::vector<std::string> headList;
+    const std::vector<std::string>* listed = &ownList;
+    const auto reach = [&](const std::string& path, GroupJournal& journal, Listed lists) {
+        switch (openListed(path, journal, reason)) {
+        case Reached::Journal:
+            // Another rename's journal, or one cut short: not this rename's to use.
+            if (!parseJournal(journal.fd, journal.parsed, reason, lists) ||
+                journal.parsed.id != found.parsed.id) {
+                lost.push_back(path);
+                return Reached::Gone;
+            }
+            return Reached::Journal;
+        case Reached::FolderAway:
+            away.push_back(folderOf(path));
+            return Reached::FolderAway;
+        case Reached::Gone:
+            lost.push_back(path);
+            return Reached::Gone;
+        case Reached::Busy:
+            return Reached::Busy;
+        case Reached::Unresolved:
+            return Reached::Unresolved;
+        case Reached::Failed:
+            break;
+        }
+        Log::error(path + " could not be read: " + reason +
+                   ". A rename that was cut short may have left its files disagreeing.");
+        return Reached::Failed;
+    };
+    bool complete = true;
+    if (self != 0) {
+        GroupJournal head;
+        switch (reach(ownList[0], head, Listed::Kept)) {
+        case Reached::Journal:
+            if (head.parsed.journals.empty() || head.parsed.journals[0] != ownList[0] ||
+                std::find(head.parsed.journals.begin(), head.parsed.journals.end(), ownPath) ==
+                    head.parsed.journals.end()) {
+                lost.push_back(ownList[0]);
+                complete = false;
+                break;
+            }
+            headList = std::move(head.parsed.journals);
+            head.parsed.journals.clear();
+            listed = &headList;
+            group.push_back(std::move(head));
+            break;
+        case Reached::FolderAway:
+        case Reached::Gone:
+            complete = false;
+            break;
+        case Reached::Busy:
+        case Reached::Failed:
+            return;
+        case Reached::Unresolved:
+            damaged(unresolved(ownList[0]));
+            return;
+        }
+    }
+    for (std::size_t i = self != 0 ? 1 : 0; complete && i < listed->size(); ++i) {
+        const std::string& path = (*listed)[i];
+        if (path == ownPath) {
+            continue;
+        }
+        GroupJournal other;
+        switch (reach(path, other, Listed::Skipped)) {
+        case Reached::Journal:
+            group.push_back(std::move(other));
+            break;
+        case Reached::FolderAway:
+        case Reached::Gone:
+            break;
+        case Reached::Busy:
+        case Reached::Failed:
+            return;
+        case Reached::Unresolved:
+            if (listed == &ownList) {
+                damaged(unresolved(path));
+                return;
+            }
+            lost.push_back(path);
+            break;
+        }
+    }
+    if (!away.empty()) {
+        keep("A rename that was cut short could not be finished: " +
+             std::string(away.size() == 1 ? "its folder " : "its folders ") + joined(away) +
+             " cannot be reached. Its journals were kept, and its files may disagree until an open that "
+             "reaches every folder it changed finishes it.");
+        return;
+    }
+    if (!lost.empty()) {
+        std::vector<const GroupJournal*> atHand = {&found};
+        for (const GroupJournal& journal : group) {
+            atHand.push_back(&journal);
+        }
+        if (filesDisagree(atHand)) {
+            keep("A rename that was cut short could not be finished, and its files may disagree: " +
+                 std::string(lost.size() == 1 ? "its journal " : "its journals ") + joined(lost) +
+                 (lost.size() == 1 ? " is" : " are") +
+                 " missing or incomplete. The journals found were kept.");
+            return;
+        }
         // The journals are all written before the first file is replaced and
         // removed after the last: with one gone, no file or every file changed.
         found.remove();
@@ -761,13 +981,13 @@ bool RenameJournal::isJournalName(const std::string& name) {
 }
 
 std::string RenameJournal::text(const std::string& id, const std::vector<std::string>& journals,
-                                const std::vector<Entry>& entries) {
+                                const std::vector<Entry>& entries, int version) {
     std::vector<EntryText> texts;
     for (const Entry& entry : entries) {
         texts.push_back({entry.name, checksumOf(entry.before), entry.after});
     }
     std::string text;
-    putJournal(id, journals, texts, [&text](std::string_view piece) {
+    putJournal(char('0' + version), id, journals, texts, [&text](std::string_view piece) {
         text += piece;
         return true;
     });
@@ -864,8 +1084,14 @@ bool RenameJournal::write(const std::vector<File>& files, std::string& error) {
     const std::string id = randomId();
     for (std::size_t i = 0; i < m_journals.size(); ++i) {
         const Journal& journal = m_journals[i];
+        // The head lists the rename's journals; each other one the head and itself.
+        std::vector<std::string> headAndSelf;
+        if (i > 0) {
+            headAndSelf = {paths[0], paths[i]};
+        }
+        const std::vector<std::string>& listed = i == 0 ? paths : headAndSelf;
         uint64_t size = 0;
-        putJournal(id, paths, entries[i], [&size](std::string_view piece) {
+        putJournal(journalVersion, id, listed, entries[i], [&size](std::string_view piece) {
             size += piece.size();
             return true;
         });
@@ -887,8 +1113,8 @@ bool RenameJournal::write(const std::vector<File>& files, std::string& error) {
         if (size > maxJournalBytes) {
             error = "its journal in " + journal.folder + " would be larger than " +
                     std::to_string(maxJournalBytes) + " bytes";
-        } else if (!putJournal(id, paths, entries[i], put) || !writeAll(journal.fd, buffer) ||
-                   ::fsync(journal.fd) != 0) {
+        } else if (!putJournal(journalVersion, id, listed, entries[i], put) ||
+                   !writeAll(journal.fd, buffer) || ::fsync(journal.fd) != 0) {
             error = "Failed to write " + paths[i] + ": " + std::strerror(errno);
         }
         if (!error.empty()) {
@@ -920,19 +1146,24 @@ void RenameJournal::drop() {
     close(true);
 }
 
-void recoverRenames(const std::vector<std::string>& paths) {
+void RenameRecovery::recover(const std::vector<std::string>& paths) {
+    // A project's members may lie in as many folders as a rename's journals.
     std::vector<std::string> folders;
     for (const std::string& path : paths) {
         std::string folder = savedFile(path).first;
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+        if (m_folders.insert(folder).second) {
             folders.push_back(std::move(folder));
         }
     }
     for (const std::string& folder : folders) {
         for (const std::string& name : journalsIn(folder)) {
-            recoverGroup(folder, name);
+            recoverGroup(folder, name, m_kept);
         }
     }
+}
+
+void recoverRenames(const std::vector<std::string>& paths) {
+    RenameRecovery().recover(paths);
 }
 
 void setRenameFolderOpenedHook(std::function<void(const std::string& folder)> hook) {

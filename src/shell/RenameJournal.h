@@ -1,18 +1,23 @@
 #pragma once
 /// What makes a rename's files change as one, though each is replaced on its
 /// own: before the first file is replaced, every new text goes into a journal
-/// in the folder of each file (one journal per folder, each naming the
-/// others), written whole and synced; after the last, the journals go. A
-/// rename cut short (a kill, a crash, a power cut) leaves them, and the next
-/// open of a file in such a folder finishes the rename when every journal
-/// was written whole, and drops them otherwise: the rename had then changed
-/// no file (a journal cut short), or every file (some journals removed
-/// already). A journal is read as any file from the user's folder is: bounded,
-/// and every fault is said, never followed.
+/// in the folder of each file (one journal per folder: the first, the head,
+/// lists them all, each other one the head and itself), written whole and
+/// synced; after the last, the journals go. A rename cut short (a kill, a
+/// crash, a power cut) leaves them, and the next open of a file in such a
+/// folder finishes the rename when every journal was written whole, and
+/// drops them when one is cut short or gone: the rename had then changed no
+/// file (a journal cut short), or every file (some journals removed
+/// already). While a folder of the rename cannot be reached, its journals
+/// stay for an open that reaches every folder; a journal whose own folder
+/// was moved since is finished where it lies. Journals are never dropped
+/// while the files they name disagree. A journal is read as any file from
+/// the user's folder is: bounded, and every fault is said, never followed.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class RenameJournal {
@@ -50,8 +55,10 @@ public:
         std::string before;
         std::string after;
     };
+    /// `version`: that of the journals written now, or 1, as written before
+    /// only the head listed the rename's journals.
     static std::string text(const std::string& id, const std::vector<std::string>& journals,
-                            const std::vector<Entry>& entries);
+                            const std::vector<Entry>& entries, int version = 2);
 
 private:
     struct Journal {
@@ -64,12 +71,25 @@ private:
     std::vector<Journal> m_journals;
 };
 
-/// Finishes or drops what renames cut short left in the folders of `paths`
-/// (the files about to be opened; their folders as a save writes them,
-/// links followed) and says so in the log. A file is written only when it
-/// still holds the text the rename replaced, and never through a link: a
-/// journal names files of its own folder alone. Journals locked by a rename
-/// in progress are left to it.
+/// Finishes or drops what renames cut short left in the folders of the
+/// files about to be opened (their folders as a save writes them, links
+/// followed) and says so in the log. A file is written only when it still
+/// holds the text the rename replaced, and never through a link: a journal
+/// names files of its own folder alone. Journals locked by a rename in
+/// progress are left to it. One open may recover in steps (a project's
+/// file, then its members): each folder is looked at once, and a rename
+/// that must wait is said once.
+class RenameRecovery {
+public:
+    void recover(const std::vector<std::string>& paths);
+
+private:
+    std::unordered_set<std::string> m_folders;
+    /// The ids of the renames kept for a later open.
+    std::unordered_set<std::string> m_kept;
+};
+
+/// Recovers in one step: `RenameRecovery().recover(paths)`.
 void recoverRenames(const std::vector<std::string>& paths);
 
 /// For tests: `hook` is called with the folder of each journal that a

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -283,6 +284,136 @@ TEST_F(RenameJournalTest, ARenameWhoseFilesRefuseTheOldTextBackIsFinishedAtTheNe
     EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
 }
 
+TEST_F(RenameJournalTest, ARenameCutShortIsKeptWhileAFolderIsAwayAndFinishedWhereItsProjectMoved) {
+    // The project folder proj, and for two of its callers usb/lib beside it:
+    // six files, or four with every file in proj.
+    struct Layout {
+        const char* what;
+        bool twoFolders;
+        /// Moved before the open, and back after it (empty: none).
+        const char* movedFrom;
+        const char* movedTo;
+        /// The project opened, and whether that open finishes the rename.
+        const char* opened;
+        bool finished;
+    };
+    const Layout layouts[] = {
+        {"a folder of the rename away", true, "usb/lib", "usb/lib-away", "proj/p.tvp", false},
+        {"the project folder moved", false, "proj", "proj-moved", "proj-moved/p.tvp", true},
+        {"the project folder moved, a folder of its members in place", true, "proj", "proj-moved",
+         "proj-moved/p.tvp", true},
+    };
+    int layoutIndex = 0;
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        // Each layout in a folder of its own, the project before it left as it is.
+        const std::string root = "layout" + std::to_string(++layoutIndex) + "/";
+        const auto at = [&](const std::string& name) { return files.path(root + name); };
+        std::filesystem::create_directories(at("proj"));
+        std::filesystem::create_directories(at("usb/lib"));
+        std::map<std::string, std::string> before;
+        std::string members = "      <file filename=\"Alpha.tvs\"/>\n";
+        before["proj/Alpha.tvs"] = passSchematic("Alpha");
+        for (int i = 1; i <= 4; ++i) {
+            const std::string name = "c" + std::to_string(i) + ".lus";
+            const std::string member = (layout.twoFolders && i > 2 ? "../usb/lib/" : "") + name;
+            before["proj/" + member] = largeCaller(i, 200);
+            members += "      <file filename=\"" + member + "\"/>\n";
+        }
+        before["proj/p.tvp"] =
+            "<quentafile version=\"1.0\">\n   <project>\n" + members +
+            "      <simulator toplevelnode=\"Alpha\" sampletime=\"0.01\"/>\n   </project>\n</quentafile>\n";
+        const auto restore = [&] {
+            for (const auto& [name, text] : before) {
+                files.write(root + name, text);
+            }
+        };
+        // In a folder moved, each file where it lies now.
+        const auto now = [&](const std::string& name, bool moved) {
+            std::string path = std::filesystem::path(name).lexically_normal().string();
+            if (moved && path.starts_with(std::string(layout.movedFrom) + "/")) {
+                path = layout.movedTo + path.substr(std::strlen(layout.movedFrom));
+            }
+            return readBinaryFile(at(path));
+        };
+        // The whole rename once, for the new texts.
+        restore();
+        ASSERT_TRUE(controller->openFile(at("proj/p.tvp")));
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        ASSERT_TRUE(controller->renameBlock("Alpha", "Beta"));
+        std::map<std::string, std::string> after;
+        for (const auto& [name, text] : before) {
+            after[name] = readBinaryFile(at(name));
+            ASSERT_NE(after[name], text) << name;
+        }
+        const int replacements = int(before.size());
+        // Cut short after each count of files replaced but none and all.
+        for (int replaced = 1; replaced < replacements; ++replaced) {
+            SCOPED_TRACE("cut after " + std::to_string(replaced) + " of " + std::to_string(replacements));
+            restore();
+            ASSERT_TRUE(controller->openFile(at("proj/p.tvp")));
+            // The next save fails, and so does every file's way back.
+            writer.saves = 0;
+            writer.failing.clear();
+            for (int save = replaced + 1; save <= 2 * replaced + 1; ++save) {
+                writer.failing.insert(save);
+            }
+            dialogs.clear();
+            dialogs.answerButton(IDOK);
+            ASSERT_FALSE(controller->renameBlock("Alpha", "Beta"));
+            writer.failing.clear();
+            std::map<std::string, std::string> cut;
+            int renamed = 0;
+            for (const auto& [name, text] : before) {
+                cut[name] = readBinaryFile(at(name));
+                renamed += cut[name] == after[name] ? 1 : 0;
+                ASSERT_TRUE(cut[name] == after[name] || cut[name] == text) << name;
+            }
+            ASSERT_EQ(renamed, replaced);
+
+            std::filesystem::rename(at(layout.movedFrom), at(layout.movedTo));
+            view.messages.clear();
+            controller->openFile(at(layout.opened));
+            for (const auto& [name, text] : before) {
+                EXPECT_EQ(now(name, true), layout.finished ? after[name] : cut[name]) << name;
+            }
+            const std::string movedTo = at(layout.movedTo);
+            if (layout.finished) {
+                EXPECT_TRUE(said("A rename that was cut short was finished: "));
+                EXPECT_EQ(leftovers(movedTo), std::vector<std::string>{});
+                EXPECT_EQ(leftovers(at("usb/lib")), std::vector<std::string>{});
+            } else {
+                // Nothing changes, every journal stays, and the folder away is named once.
+                const std::string kept =
+                    "A rename that was cut short could not be finished: its folder " + at(layout.movedFrom) +
+                    "/ cannot be reached. Its journals were kept, and its files may disagree until an open "
+                    "that reaches every folder it changed finishes it.";
+                EXPECT_EQ(std::count(view.messages.begin(), view.messages.end(), kept), 1)
+                    << (view.messages.empty() ? "" : view.messages[0]);
+                EXPECT_EQ(leftovers(at("proj")).size(), 1u);
+                EXPECT_EQ(leftovers(movedTo).size(), 1u);
+                // The folder back, the next open finishes the rename (the
+                // project that lost two members is not saved).
+                std::filesystem::rename(movedTo, at(layout.movedFrom));
+                view.messages.clear();
+                dialogs.clear();
+                dialogs.answerButton(IDNO);
+                ASSERT_TRUE(controller->openFile(at(layout.opened)));
+                for (const auto& [name, text] : before) {
+                    EXPECT_EQ(now(name, false), after[name]) << name;
+                }
+                EXPECT_TRUE(said("A rename that was cut short was finished: "));
+                EXPECT_EQ(leftovers(at("proj")), std::vector<std::string>{});
+                EXPECT_EQ(leftovers(at("usb/lib")), std::vector<std::string>{});
+            }
+            if (std::filesystem::exists(movedTo)) {
+                std::filesystem::rename(movedTo, at(layout.movedFrom));
+            }
+        }
+    }
+}
+
 // ---- Journals found by an open ----
 
 TEST_F(RenameJournalTest, AJournalCutShortOrDamagedIsDroppedAndAWholeOneIsFinished) {
@@ -428,6 +559,106 @@ TEST_F(RenameJournalTest, AGroupOverTwoFoldersIsFinishedOnlyWhenEveryJournalIsWh
     files_are("old p", "old s");
     EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{".quenta-rename.Top123"});
     EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(RenameJournalTest, AJournalOfTheFirstFormatStillFinishesOrDropsItsRename) {
+    // Before, every journal listed every journal of its rename.
+    const std::string id = "0123456789abcdef";
+    std::vector<std::string> journals;
+    for (const char* folder : {"a", "b", "c"}) {
+        std::filesystem::create_directory(files.path(folder));
+        journals.push_back(files.path(std::string(folder) + "/.quenta-rename.Old" + folder + "00"));
+    }
+    const auto plant = [&] {
+        for (const char* folder : {"a", "b", "c"}) {
+            const std::string name = std::string(folder) + "/f.lus";
+            files.write(name, "old");
+            files.write(std::string(folder) + "/.quenta-rename.Old" + folder + "00",
+                        RenameJournal::text(id, journals, {{"f.lus", "old", "new"}}, 1));
+        }
+        // Cut short after the first file.
+        files.write("a/f.lus", "new");
+    };
+    // Found in a folder but the first: the rename is finished.
+    plant();
+    recover(files.path("c/f.lus"));
+    for (const char* folder : {"a", "b", "c"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(readBinaryFile(files.path(std::string(folder) + "/f.lus")), "new");
+        EXPECT_EQ(leftovers(files.path(folder)), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(said("A rename that was cut short was finished: "));
+    // All files old, one journal gone: the others are dropped.
+    plant();
+    files.write("a/f.lus", "old");
+    std::filesystem::remove(journals[1]);
+    recover(files.path("c/f.lus"));
+    EXPECT_EQ(readBinaryFile(files.path("c/f.lus")), "old");
+    EXPECT_EQ(leftovers(files.path("a")), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(files.path("c")), std::vector<std::string>{});
+}
+
+TEST_F(RenameJournalTest, AJournalIsFinishedWhereItLiesWhenItsFolderMovedAndKeptWhileItsFilesDisagree) {
+    // A one-folder rename cut short after x.lus, its journal found in here/.
+    std::filesystem::create_directory(files.path("here"));
+    std::filesystem::create_directory(files.path("empty"));
+    std::filesystem::create_directory(files.path("copy"));
+    files.write("copy/.quenta-rename.Ab12Cd", "another journal of that name");
+    const std::string journal = files.path("here/.quenta-rename.Ab12Cd");
+    const std::string keptSelf = "A rename that was cut short could not be finished, and its files may "
+                                 "disagree: its journal " +
+                                 journal + " does not name itself. The journal was kept.";
+    struct Case {
+        const char* what;
+        std::string listed; ///< the path the journal lists itself by
+        const char* x;      ///< x.lus when the rename was cut short
+        bool finished;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"its folder renamed since", files.path("gone/.quenta-rename.Ab12Cd"), "new x", true,
+         "A rename that was cut short was finished: " + files.path("here/y.lus") + " took it."},
+        {"its folder moved, another made in its place", files.path("empty/.quenta-rename.Ab12Cd"), "new x",
+         true, "A rename that was cut short was finished: " + files.path("here/y.lus") + " took it."},
+        {"a copy: its journal still where it was listed", files.path("copy/.quenta-rename.Ab12Cd"), "new x",
+         false, keptSelf},
+        {"listed under another name", files.path("gone/.quenta-rename.Zz99Zz"), "new x", false, keptSelf},
+        {"listed under another name, no file changed", files.path("gone/.quenta-rename.Zz99Zz"), "old x",
+         false, "The rename journal " + journal + " was damaged (it does not name itself) and was removed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.write("here/x.lus", c.x);
+        files.write("here/y.lus", "old y");
+        files.write("here/.quenta-rename.Ab12Cd",
+                    RenameJournal::text("0123456789abcdef", {c.listed},
+                                        {{"x.lus", "old x", "new x"}, {"y.lus", "old y", "new y"}}));
+        recover(files.path("here/y.lus"));
+        EXPECT_EQ(readBinaryFile(files.path("here/x.lus")), c.finished ? "new x" : c.x);
+        EXPECT_EQ(readBinaryFile(files.path("here/y.lus")), c.finished ? "new y" : "old y");
+        const bool kept = !c.finished && std::string(c.x) == "new x";
+        EXPECT_EQ(leftovers(files.path("here")),
+                  kept ? std::vector<std::string>{".quenta-rename.Ab12Cd"} : std::vector<std::string>{});
+        EXPECT_EQ(view.messages, std::vector<std::string>{c.said});
+    }
+    EXPECT_EQ(leftovers(files.path("copy")), std::vector<std::string>{".quenta-rename.Ab12Cd"});
+
+    // A rename over two folders that lost the journal of the other while
+    // the files here disagree: kept, never dropped half done.
+    std::filesystem::create_directory(files.path("other"));
+    const std::string other = files.path("other/.quenta-rename.Cd34Ef");
+    files.write("here/x.lus", "new x");
+    files.write("here/y.lus", "old y");
+    files.write("here/.quenta-rename.Ab12Cd",
+                RenameJournal::text("0123456789abcdef", {journal, other},
+                                    {{"x.lus", "old x", "new x"}, {"y.lus", "old y", "new y"}}));
+    recover(files.path("here/y.lus"));
+    EXPECT_EQ(readBinaryFile(files.path("here/y.lus")), "old y");
+    EXPECT_EQ(leftovers(files.path("here")), std::vector<std::string>{".quenta-rename.Ab12Cd"});
+    EXPECT_EQ(view.messages,
+              std::vector<std::string>{"A rename that was cut short could not be finished, and its files may "
+                                       "disagree: its journal " +
+                                       other + " is missing or incomplete. The journals found were kept."});
 }
 
 TEST_F(RenameJournalTest, TheJournalsOfFilesInTwoFoldersAndThroughALinkAreFoundFromEitherFolder) {
