@@ -256,7 +256,8 @@ std::unique_ptr<Node> SchematicTranslator::translate(const XmlElement& root, con
                    std::any_of(blockConstants.begin(), blockConstants.end(),
                                [&constant](const auto& own) { return own.first == constant; });
         };
-        auto reportWired = [&](const std::string& constant, const std::string& value, const std::string& cname) {
+        auto reportWired = [&](const std::string& constant, const std::string& value,
+                               const std::string& cname) {
             // A value kept for a constant the block lacks is not shown on
             // the sheet: the message says where it comes from.
             std::string text = "Port " + constant + " of instance " + instName + " is connected to " + cname +

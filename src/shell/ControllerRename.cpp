@@ -119,9 +119,11 @@ std::string Controller::constantsMeetingPort(const std::vector<RenameFile>& plan
     // shown on a sheet.
     std::string kept;
     for (const RenameFile& file : plan) {
-        const auto* sheet = file.open != nullptr ? dynamic_cast<const Schematic*>(file.open) : file.copy.get();
+        const auto* sheet =
+            file.open != nullptr ? dynamic_cast<const Schematic*>(file.open) : file.copy.get();
         if (file.calls && sheet != nullptr) {
-            kept += keptConstantLines(*sheet, shownPath(m_project.getDirectory(), file.path), blockName, newName);
+            kept +=
+                keptConstantLines(*sheet, shownPath(m_project.getDirectory(), file.path), blockName, newName);
         }
     }
     const bool own = block != nullptr && block->findConstant(newName) != nullptr;

@@ -28,8 +28,8 @@ namespace {
 /// instance's element holds `constants`.
 std::string topSheet(const std::string& block, const std::string& constants) {
     const auto instance = [&](const std::string& name, int y) {
-        return "      <binstance name=\"" + name + "\" block=\"" + block + "\" x=\"144\" y=\"" + std::to_string(y) +
-               "\">\n" + constants + "      </binstance>\n";
+        return "      <binstance name=\"" + name + "\" block=\"" + block + "\" x=\"144\" y=\"" +
+               std::to_string(y) + "\">\n" + constants + "      </binstance>\n";
     };
     return R"(<quentafile version="1.0">
    <schematic name="Top" width="480" height="320">
@@ -62,7 +62,8 @@ const char* const betaSheet = R"(<quentafile version="1.0">
 </quentafile>
 )";
 
-constexpr const char* kSeven = "         <constant name=\"kgone\" value=\"7\" show=\"true\" x=\"24\" y=\"8\"/>\n";
+constexpr const char* kSeven =
+    "         <constant name=\"kgone\" value=\"7\" show=\"true\" x=\"24\" y=\"8\"/>\n";
 
 class ControllerPortMeetsConstantTest : public ControllerFixture {
 protected:
@@ -140,9 +141,11 @@ TEST_F(ControllerPortMeetsConstantTest, TheQuestionNamesTheKeptValuesAndTheWired
 
         // The file and the tab keep the values; the wire ends on the renamed port.
         const std::string saved = readTextFile(files.path("Top.tvs"));
-        EXPECT_NE(saved.find(R"(<connection name="speed" port1="speed.o" port2="a1.kgone">)"), std::string::npos)
+        EXPECT_NE(saved.find(R"(<connection name="speed" port1="speed.o" port2="a1.kgone">)"),
+                  std::string::npos)
             << saved;
-        EXPECT_NE(saved.find(std::string("a1\" block=\"Alpha\" x=\"144\" y=\"48\">\n") + kSeven), std::string::npos)
+        EXPECT_NE(saved.find(std::string("a1\" block=\"Alpha\" x=\"144\" y=\"48\">\n") + kSeven),
+                  std::string::npos)
             << saved;
         if (open) {
             ASSERT_NE(openTop(), nullptr);
@@ -151,8 +154,9 @@ TEST_F(ControllerPortMeetsConstantTest, TheQuestionNamesTheKeptValuesAndTheWired
                       std::vector<std::string>{"kgone"});
         }
         // a2, unwired, takes the value it keeps; a1 is reported.
-        expectEachCommandReports("<Top:a1.speed> [1008] Port kgone of instance a1 is connected to speed and also given "
-                                 "the value 7 of constant kgone, which block Alpha lacks.");
+        expectEachCommandReports(
+            "<Top:a1.speed> [1008] Port kgone of instance a1 is connected to speed and also given "
+            "the value 7 of constant kgone, which block Alpha lacks.");
         dialogs.clear();
         dialogs.answerButton(IDNO);
         ASSERT_TRUE(controller->closeProject());
@@ -174,15 +178,18 @@ TEST_F(ControllerPortMeetsConstantTest, CancelledTheRenameChangesNothing) {
 
 TEST_F(ControllerPortMeetsConstantTest, APortRenamedOntoTheBlocksOwnConstantIsAskedAndReportedWhereWired) {
     file("Beta.tvs", betaSheet);
-    file("Top.tvs", topSheet("Beta", "         <constant name=\"c\" value=\"9\" show=\"true\" x=\"24\" y=\"8\"/>\n"));
+    file("Top.tvs",
+         topSheet("Beta", "         <constant name=\"c\" value=\"9\" show=\"true\" x=\"24\" y=\"8\"/>\n"));
     openProject("Beta");
     dialogs.answerButton(IDOK);
     ASSERT_TRUE(controller->renamePort("Beta", "x", "c"));
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text,
-              "The port Beta.x will be renamed to c. The following files contain references to this port and "
-              "will be modified:\n\nTop.tvs\n\nBlock Beta has a constant c. The port takes that value where no "
-              "connection drives it; where one does, Compile reports both.");
-    expectEachCommandReports("<Top:a1.speed> [1008] Port c of instance a1 is connected to speed and also given the "
-                             "value 9 of constant c.");
+    EXPECT_EQ(
+        dialogs.shown()[0].text,
+        "The port Beta.x will be renamed to c. The following files contain references to this port and "
+        "will be modified:\n\nTop.tvs\n\nBlock Beta has a constant c. The port takes that value where no "
+        "connection drives it; where one does, Compile reports both.");
+    expectEachCommandReports(
+        "<Top:a1.speed> [1008] Port c of instance a1 is connected to speed and also given the "
+        "value 9 of constant c.");
 }

@@ -219,8 +219,9 @@ TEST_F(KeptConstantsTest, AnInputRenamedInItsBlocksSheetOntoAKeptConstantIsAsked
 
     // Closed, then open as the file written now reads, in front: each
     // command says it once (Compile compiles the tab in front).
-    const std::string message = "[1008] Port k of instance g1 is connected to speed and also given the value 5 "
-                                "of constant k, which block Gk lacks.";
+    const std::string message =
+        "[1008] Port k of instance g1 is connected to speed and also given the value 5 "
+        "of constant k, which block Gk lacks.";
     // The rename's own compile of Top leaves its message for the next
     // report, which the first command gives with the one it finds itself.
     bool leftByRename = true;
