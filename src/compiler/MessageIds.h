@@ -28,6 +28,9 @@ constexpr int32_t MissingName = 1006;
 /// "Unknown block B of instance I in schematic S." (an instance that a
 /// schematic opened without its project keeps without showing it)
 constexpr int32_t UnknownBlock = 1007;
+/// "Port P of instance I is connected to C and also given the value V of
+/// constant P[, which block B lacks]." (the wire is bound, the value not)
+constexpr int32_t ConstantOnConnectedPort = 1008;
 
 // ---- Lustre reader (positioned) ----
 /// "Expected ..." with what was expected.

@@ -707,6 +707,10 @@ void Node::collectCalls(const std::string& nodeName, std::vector<Equation*>& cal
     }
 }
 
+void Node::keepSheetFault(int32_t id, std::string text, std::string equation, std::string signal) {
+    m_sheetFaults.push_back({id, std::move(text), std::move(equation), std::move(signal)});
+}
+
 bool Node::isResolved() const {
     for (const std::unique_ptr<Equation>& equation : m_equations) {
         if (equation->getOperation() == OP_NODE && !equation->getCalledNode()) {

@@ -354,6 +354,13 @@ public:
     void refuseReference(std::string text, std::string reason);
     /// The reason given for `text`, or null.
     const std::string* refusalOf(std::string_view text) const;
+    /// A fault of the sheet the node was translated from that left the
+    /// node whole (1008: a port that a wire and a constant of its name both
+    /// give a value, the wire bound), with the equation and signal its
+    /// message names. The translator reports it; `checkRecursive` reports it
+    /// again, so that Simulate and Generate Code stop at it also when the
+    /// sheet is not compiled again.
+    void keepSheetFault(int32_t id, std::string text, std::string equation, std::string signal);
     /// True when the latest type inference reported a type error (3017,
     /// 3019 to 3023): the node must not be simulated or generated.
     bool hasTypeErrors() const { return m_typeErrors; }
@@ -363,7 +370,8 @@ public:
     /// check of A reports "Recursion in node A." with the detail lines
     /// "called by B" and "called by A". The checks of a node with an unbound
     /// call are skipped (2007), but its bound calls are still examined; a
-    /// node marked with type errors reports them again.
+    /// node marked with type errors reports them again, and so does a node
+    /// with faults kept from its sheet.
     bool checkRecursive(CompilerMessages& messages);
     /// Recursion only.
     bool checkRecursiveShallow(CompilerMessages& messages);
@@ -542,6 +550,14 @@ private:
     mutable bool m_typeInfoValid = true;
 
     bool m_typeErrors = false;
+    /// See `keepSheetFault`.
+    struct SheetFault {
+        int32_t id;
+        std::string text;
+        std::string equation;
+        std::string signal;
+    };
+    std::vector<SheetFault> m_sheetFaults;
     /// See `noteExpression`: looked at only to word a message.
     struct ExpressionNote {
         const Variable* variable;

@@ -514,6 +514,10 @@ int Node::inferTypes(CompilerMessages& messages) {
 // ---- Recursion ----
 
 bool Node::runDeepChecks(CompilerMessages& messages) {
+    // The sheet's faults are said first, as its compile said them.
+    for (const SheetFault& fault : m_sheetFaults) {
+        messages.addError(fault.id, fault.text, this, findEquation(fault.equation), fault.signal);
+    }
     // The port check needs bound calls.
     if (!checkEquationsResolved(messages)) {
         return false;
@@ -536,7 +540,7 @@ bool Node::runDeepChecks(CompilerMessages& messages) {
     passed = checkTypesResolved(messages) && passed;
     passed = checkPortTypes(messages) && passed;
     passed = checkBindingsResolved(messages) && passed;
-    return passed;
+    return passed && m_sheetFaults.empty();
 }
 
 bool Node::checkRecursive(CompilerMessages& messages) {

@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/Xml.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -242,16 +243,50 @@ std::unique_ptr<Node> SchematicTranslator::translate(const XmlElement& root, con
             continue;
         }
 
+        // A constant gives the input of its name a value; a connection at
+        // that port gives it another. The wire stays, and the clash is said
+        // once: the value taken for the wire's name would be reported as an
+        // unknown signal, and the input it replaced as unbound.
+        std::vector<std::pair<std::string, std::string>> blockConstants;
+        if (m_defaults != nullptr) {
+            blockConstants = (*m_defaults)(block);
+        }
+        auto blockHas = [&](const std::string& constant) {
+            return m_defaults == nullptr ||
+                   std::any_of(blockConstants.begin(), blockConstants.end(),
+                               [&constant](const auto& own) { return own.first == constant; });
+        };
+        auto reportWired = [&](const std::string& constant, const std::string& value,
+                               const std::string& cname) {
+            // A value kept for a constant the block lacks is not shown on
+            // the sheet: the message says where it comes from.
+            std::string text = "Port " + constant + " of instance " + instName + " is connected to " + cname +
+                               " and also given the value " + value + " of constant " + constant +
+                               (blockHas(constant) ? "." : ", which block " + block + " lacks.");
+            messages.addError(MessageId::ConstantOnConnectedPort, text, owner, equation.get(), cname);
+            // The node is whole with the wire: a simulation of it, or its
+            // code, would leave out the value the user gave.
+            owner->keepSheetFault(MessageId::ConstantOnConnectedPort, std::move(text), instName, cname);
+        };
+        std::unordered_set<std::string> given;
         for (const std::unique_ptr<XmlNode>& child : instance->children()) {
             if (child->isElement() && child->getName() == "constant") {
-                equation->setConstant(child->getValue("@name"), child->getValue("@value"));
+                const std::string constant = child->getValue("@name");
+                given.insert(constant);
+                if (const auto wire = wired.find(constant); wire != wired.end()) {
+                    reportWired(constant, child->getValue("@value"), wire->second);
+                    continue;
+                }
+                equation->setConstant(constant, child->getValue("@value"));
             }
         }
-        if (m_defaults != nullptr) {
-            for (const auto& [formal, value] : (*m_defaults)(block)) {
-                if (equation->findFormal(formal) == equation->getBindingCount()) {
-                    equation->setConstant(formal, value);
+        for (const auto& [formal, value] : blockConstants) {
+            if (const auto wire = wired.find(formal); wire != wired.end()) {
+                if (given.insert(formal).second) {
+                    reportWired(formal, value, wire->second);
                 }
+            } else if (equation->findFormal(formal) == equation->getBindingCount()) {
+                equation->setConstant(formal, value);
             }
         }
         owner->addEquation(std::move(equation));

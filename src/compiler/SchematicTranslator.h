@@ -21,7 +21,10 @@
 /// call paths of a flattened node; 1004 a port wired to two differently named
 /// connections; 1005 a wire to a port that a primitive or interface block
 /// does not have; 1006 an instance or connection without name, or an
-/// instance without block (skipped).
+/// instance without block (skipped); 1008 a port wired and given a value by
+/// a constant of its name (the block's, or one the instance's element keeps
+/// though the block lacks it): the wire is bound and the value left out, so
+/// that the clash is reported once, and never as a value taken for a signal.
 ///
 /// The connections are parsed once and indexed by the instance each end
 /// names, so a schematic of n instances and m connections translates in

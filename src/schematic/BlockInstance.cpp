@@ -324,6 +324,15 @@ std::vector<std::string> BlockInstance::getKeptConstantNames() const {
     return names;
 }
 
+const XmlElement* BlockInstance::findKeptConstant(const std::string& name) const {
+    for (const KeptPort& kept : m_keptConstants) {
+        if (kept.node->asElement()->getValue("@name") == name) {
+            return kept.node->asElement();
+        }
+    }
+    return nullptr;
+}
+
 bool BlockInstance::hasKeptConstantToShow() const {
     return std::any_of(m_keptConstants.begin(), m_keptConstants.end(), [this](const KeptPort& kept) {
         return m_block->findConstant(kept.node->asElement()->getValue("@name")) != nullptr;

@@ -148,6 +148,8 @@ public:
     bool takeKeptPort(PortInstance& port);
     /// The names of the kept `constant` elements, in the order read.
     std::vector<std::string> getKeptConstantNames() const;
+    /// The kept `constant` element named `name`, or null.
+    const XmlElement* findKeptConstant(const std::string& name) const;
     /// A kept `constant` names a constant the block has now: a read shows it
     /// with the value it was kept with.
     bool hasKeptConstantToShow() const;

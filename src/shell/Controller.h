@@ -439,9 +439,16 @@ private:
     std::unique_ptr<Schematic> readSchematicCopy(const std::string& path, const std::string& text);
     /// Asks OK/Cancel before a rename of a "block" or "port" that changes
     /// `paths`, listed below the project folder relative to it, elsewhere in
-    /// full. True when there is nothing to ask or the user pressed OK.
+    /// full, and `note` after the list. True when there is nothing to ask or
+    /// the user pressed OK.
     bool confirmRename(const std::string& kind, const std::string& oldName, const std::string& newName,
-                       const std::vector<std::string>& paths) const;
+                       const std::vector<std::string>& paths, const std::string& note = std::string()) const;
+    /// What a port of `blockName` renamed `newName` meets, for the rename's
+    /// question: the block's constant of that name, and the values that the
+    /// instances in the planned callers keep for one the block lacks (listed
+    /// "PATH: INSTANCE = VALUE"); empty when it meets none.
+    std::string constantsMeetingPort(const std::vector<RenameFile>& plan, const Block* block,
+                                     const std::string& blockName, const std::string& newName) const;
     SettingsDialogs& settingsDialogs();
 
     MainView& view();

@@ -71,24 +71,75 @@ void renameOwnPort(const Source& source, const std::string& oldName, const std::
     }
 }
 
+/// A path in a rename's question: below the project folder relative to it, elsewhere in full.
+std::string shownPath(const std::string& folder, const std::string& path) {
+    const bool below = !folder.empty() && path.starts_with(folder);
+    return below ? path.substr(folder.size()) : path;
+}
+
+/// The lines "PATH: INSTANCE = VALUE" of the instances of `block` in the
+/// sheet that keep a value for a constant `name` that the block lacks.
+std::string keptConstantLines(const Schematic& sheet, const std::string& shown, const std::string& block,
+                              const std::string& name) {
+    std::string lines;
+    for (const auto& instance : sheet.getInstances()) {
+        if (instance->getBlock().getName() != block) {
+            continue;
+        }
+        if (const XmlElement* kept = instance->findKeptConstant(name)) {
+            lines += "\n" + shown + ": " + instance->getName() + " = " + kept->getValue("@value");
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 bool Controller::confirmRename(const std::string& kind, const std::string& oldName,
-                               const std::string& newName, const std::vector<std::string>& paths) const {
+                               const std::string& newName, const std::vector<std::string>& paths,
+                               const std::string& note) const {
     if (paths.empty()) {
         return true;
     }
-    const std::string& folder = m_project.getDirectory();
     std::string lines;
     for (const std::string& path : paths) {
-        const bool below = !folder.empty() && path.starts_with(folder);
-        lines += (below ? path.substr(folder.size()) : path) + "\n";
+        lines += shownPath(m_project.getDirectory(), path) + "\n";
     }
     lines.pop_back();
     const std::string caption = "Rename " + kind;
     return confirmOkCancel(caption, "The " + kind + " " + oldName + " will be renamed to " + newName +
                                         ". The following files contain references to this " + kind +
-                                        " and will be modified:\n\n" + lines);
+                                        " and will be modified:\n\n" + lines + note);
+}
+
+std::string Controller::constantsMeetingPort(const std::vector<RenameFile>& plan, const Block* block,
+                                             const std::string& blockName, const std::string& newName) const {
+    // A constant gives the input of its name a value; the question says
+    // which values the renamed port meets, as none of the kept ones is
+    // shown on a sheet.
+    std::string kept;
+    for (const RenameFile& file : plan) {
+        const auto* sheet =
+            file.open != nullptr ? dynamic_cast<const Schematic*>(file.open) : file.copy.get();
+        if (file.calls && sheet != nullptr) {
+            kept +=
+                keptConstantLines(*sheet, shownPath(m_project.getDirectory(), file.path), blockName, newName);
+        }
+    }
+    const bool own = block != nullptr && block->findConstant(newName) != nullptr;
+    if (kept.empty() && !own) {
+        return "";
+    }
+    std::string note = "\n\n";
+    if (own) {
+        note += "Block " + blockName + " has a constant " + newName + ". ";
+    }
+    if (!kept.empty()) {
+        note += "These instances keep a value of a constant " + newName + ", which block " + blockName +
+                " lacks:" + kept + "\n\n";
+    }
+    return note + "The port takes that value where no connection drives it; where one does, Compile " +
+           "reports both.";
 }
 
 std::vector<std::string> Controller::callersOf(const std::string& block) {
@@ -568,10 +619,16 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
     if (port != nullptr) {
         planLeftOutDefiners(blockName, plan);
     }
-    if (!checkRenameWritable(what, plan) || !confirmRename("port", blockName + "." + oldName, newName, callers)) {
+    if (!checkRenameWritable(what, plan)) {
         return false;
     }
+    // The closed callers are read before the question, which names the
+    // values they keep that the renamed port meets.
     readRenameCopies(plan);
+    if (!confirmRename("port", blockName + "." + oldName, newName, callers,
+                       constantsMeetingPort(plan, block.get(), blockName, newName))) {
+        return false;
+    }
     for (RenameFile& file : plan) {
         if (file.copy == nullptr) {
             continue;

@@ -15,8 +15,11 @@ namespace {
 
 /// The node listing of a translated document, then one line per message:
 /// "[id] text <node:equation.signal>".
-std::string translate(const std::string& body) {
+std::string translate(const std::string& body, const Compiler::ConstantDefaults& defaults = nullptr) {
     Compiler compiler;
+    if (defaults) {
+        compiler.setConstantDefaults(defaults);
+    }
     const std::string text = std::string(xmlDocumentStart) + "\n" + body + std::string(xmlDocumentEnd) + "\n";
     const std::unique_ptr<XmlElement> root = parseXmlText(text, "t.tvs");
     std::ostringstream out;
@@ -226,6 +229,59 @@ TEST(SchematicTranslation, ModelFaultsAreNumberedMessages) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(translate(c.xml), c.listing);
     }
+}
+
+TEST(SchematicTranslation, AConstantOnAWiredPortIsReportedOnceAndTheWireStays) {
+    // Gk's constant k gives its input k a value; Alpha has no constant, and
+    // a1 keeps the value of one it lost, named as its port is now.
+    const Compiler::ConstantDefaults defaults = [](const std::string& block) {
+        return block == "Gk" ? std::vector<std::pair<std::string, std::string>>{{"k", "1"}}
+                             : std::vector<std::pair<std::string, std::string>>{};
+    };
+    const char* sheet = R"(<schematic name="Top">
+              <binstance name="speed" block="IntInput" x="0" y="0"/>
+              <binstance name="a1" block="Alpha" x="0" y="0">
+                 <constant name="kgone" value="7" show="true" x="24" y="8"/>
+              </binstance>
+              <binstance name="a2" block="Alpha" x="0" y="0">
+                 <constant name="kgone" value="7" show="true" x="24" y="8"/>
+              </binstance>
+              <binstance name="g1" block="Gk" x="0" y="0">
+                 <constant name="k" value="5" show="true" x="24" y="8"/>
+              </binstance>
+              <binstance name="g2" block="Gk" x="0" y="0"/>
+              <binstance name="g3" block="Gk" x="0" y="0">
+                 <constant name="k" value="5" show="true" x="24" y="8"/>
+              </binstance>
+              <connection name="speed" port1="speed.o" port2="a1.kgone"/>
+              <connection name="speed" port1="speed.o" port2="g1.k"/>
+              <connection name="speed" port1="speed.o" port2="g2.k"/>
+            </schematic>)";
+    // Unwired, a kept value and the block's value bind the input (a2, g3).
+    const std::string listing = "Node Top\n"
+                                "   Input speed : int\n"
+                                "   Equation a1: (Unresolved)\n"
+                                "      Unresolved binding kgone <- speed \n"
+                                "   Equation a2: (Unresolved)\n"
+                                "      Constant binding kgone <- 7 \n"
+                                "   Equation g1: (Unresolved)\n"
+                                "      Unresolved binding k <- speed \n"
+                                "   Equation g2: (Unresolved)\n"
+                                "      Unresolved binding k <- speed \n"
+                                "   Equation g3: (Unresolved)\n"
+                                "      Constant binding k <- 5 \n";
+    EXPECT_EQ(translate(sheet, defaults),
+              listing +
+                  "[1008] Port kgone of instance a1 is connected to speed and also given the value 7 of "
+                  "constant kgone, which block Alpha lacks. <Top:a1.speed>\n"
+                  "[1008] Port k of instance g1 is connected to speed and also given the value 5 of "
+                  "constant k. <Top:g1.speed>\n"
+                  "[1008] Port k of instance g2 is connected to speed and also given the value 1 of "
+                  "constant k. <Top:g2.speed>\n");
+    // Without the library's constants no block is said to lack one.
+    EXPECT_NE(translate(sheet).find("[1008] Port kgone of instance a1 is connected to speed and also given "
+                                    "the value 7 of constant kgone. <Top:a1.speed>\n"),
+              std::string::npos);
 }
 
 TEST(SchematicTranslation, DocumentsWithoutSchematicOrNameThrow) {

@@ -4,7 +4,8 @@
 // that rewrites the closed caller, an open, a Remove File and an Add Files;
 // shown again, the tab unmodified, once the block has it again. And a file
 // saved before the block had the constant: the tab shows the block's value
-// and Simulate uses it.
+// and Simulate uses it. And an input renamed in the block's sheet onto a kept
+// value's name: the question names it, and each command reports it once.
 
 #include "ConstantBlockSheet.h"
 #include "ModalDialogs.h"
@@ -21,6 +22,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -186,6 +189,68 @@ TEST_F(KeptConstantsTest,
     EXPECT_FALSE(top().isModified());
     EXPECT_EQ(asOnDisk(), "");
     EXPECT_EQ(simulateFails(), "");
+}
+
+TEST_F(KeptConstantsTest, AnInputRenamedInItsBlocksSheetOntoAKeptConstantIsAskedAndReportedOnce) {
+    files.write("p.tvp", R"(<quentafile version="1.0">
+   <project>
+      <file filename="Gk.tvs"/>
+      <file filename="Top.tvs"/>
+      <simulator toplevelnode="Top" sampletime="0.01"/>
+      <codegen generator="C/C++/Java" toplevelnode="Top"/>
+   </project>
+</quentafile>
+)");
+    files.write("Gk.tvs", gkSheet("gain"));
+    files.write("Top.tvs", topSheet(kFive));
+    openWithMenu("p.tvp");
+
+    // g1 keeps k = 5, which Gk lacks; its input x, wired, becomes k.
+    renameInProperties("Gk.tvs", "x", "k");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "The port Gk.x will be renamed to k. The following files contain references to this port and "
+              "will be modified:\n\nTop.tvs\n\nThese instances keep a value of a constant k, which block Gk "
+              "lacks:\nTop.tvs: g1 = 5\n\nThe port takes that value where no connection drives it; where one "
+              "does, Compile reports both.");
+    const std::string saved = readTextFile(files.path("Top.tvs"));
+    EXPECT_NE(saved.find(kFive), std::string::npos) << saved;
+    EXPECT_NE(saved.find("port2=\"g1.k\""), std::string::npos) << saved;
+
+    // Closed, then open as the file written now reads, in front: each
+    // command says it once (Compile compiles the tab in front).
+    const std::string message =
+        "[1008] Port k of instance g1 is connected to speed and also given the value 5 "
+        "of constant k, which block Gk lacks.";
+    // The rename's own compile of Top leaves its message for the next
+    // report, which the first command gives with the one it finds itself.
+    bool leftByRename = true;
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "closed");
+        if (open) {
+            openWithMenu("Top.tvs");
+            EXPECT_FALSE(top().isModified());
+            EXPECT_EQ(top().findBlockInstance("g1")->getKeptConstantNames(), std::vector<std::string>{"k"});
+            EXPECT_EQ(asOnDisk(), "");
+        }
+        for (const char* command : {"Compile", "Simulate", "Generate Code"}) {
+            if (!open && std::string(command) == "Compile") {
+                continue;
+            }
+            SCOPED_TRACE(command);
+            form.messagePane()->clear();
+            dialogs.clear();
+            menu("Project", command);
+            const std::string text = pane();
+            EXPECT_NE(text.find(message), std::string::npos) << text;
+            if (!std::exchange(leftByRename, false)) {
+                EXPECT_EQ(text.find(message), text.rfind(message)) << text;
+            }
+            EXPECT_EQ(text.find("[3003]"), std::string::npos) << text;
+            EXPECT_EQ(text.find("[3004]"), std::string::npos) << text;
+            EXPECT_FALSE(controller().getSimulator().isRunning());
+        }
+    }
 }
 
 TEST_F(KeptConstantsTest, AFileSavedBeforeTheBlockHadTheConstantSimulatesWhatItsTabShows) {
