@@ -401,7 +401,8 @@ bool Compiler::bindCall(Equation& equation, CompilerMessages& messages) {
     if (equation.resolveBindings(messages)) {
         return true;
     }
-    equation.setCalledNode(nullptr);
+    // The node exists: the binding said why the call does not fit it.
+    equation.refuseCall();
     return false;
 }
 

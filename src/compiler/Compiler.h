@@ -118,7 +118,8 @@ public:
     /// `bindCall` for every equation with the compiler's messages; true when all succeeded.
     bool bindCalls(Node& node);
     /// Finds the called node of an unbound call by name, then resolves the
-    /// bindings; on failure the called node is set back to null.
+    /// bindings; when they do not fit the node found, the call is left
+    /// unbound as refused (`Equation::refuseCall`).
     bool bindCall(Equation& equation, CompilerMessages& messages);
     /// Unbinds and binds again every call of `nodeName`, then infers the
     /// types of each caller whose calls are all bound afresh from their
