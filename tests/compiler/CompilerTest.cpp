@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,21 @@ std::string messageLines(const CompilerMessages& messages) {
         text += "[" + std::to_string(messages.get(i)->id) + "] " + messages.get(i)->text + "\n";
     }
     return text;
+}
+
+/// Every message whose text says where it is ("at line L, column C")
+/// points there too, so that its line in the pane is a link to it.
+void expectPlacesAsQuoted(const CompilerMessages& messages) {
+    static const std::regex quoted(" at line ([0-9]+), column ([0-9]+)");
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const CompilerMessage& message = *messages.get(i);
+        std::smatch match;
+        if (std::regex_search(message.text, match, quoted)) {
+            EXPECT_FALSE(message.fileName.empty()) << message.text;
+            EXPECT_EQ(message.line, std::stoi(match[1].str())) << message.text;
+            EXPECT_EQ(message.column, std::stoi(match[2].str())) << message.text;
+        }
+    }
 }
 
 std::string document(const std::string& body) {
@@ -674,6 +690,7 @@ TEST(Compiler, TheFirstChecksReportInTheirOrderWhateverEquationFindsFirst) {
               "[3015] Too many parameters in expression 'g(a, w)' at line 4, column 41 of node f.\n"
               "[3003] Unknown signal u in expression 'u' at line 4, column 34 of node f.\n"
               "[2002] Output z has no source in node f.\n");
+    expectPlacesAsQuoted(compiler.getMessages());
 }
 
 TEST(Compiler, TooManyArgumentsOrTargetsNameTheNodeThatHoldsTheExpression) {
@@ -705,10 +722,8 @@ TEST(Compiler, TooManyArgumentsOrTargetsNameTheNodeThatHoldsTheExpression) {
         EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
         // The message points where its text says, so that a click leads there.
         ASSERT_EQ(compiler.getMessages().size(), 1u);
-        const CompilerMessage& message = *compiler.getMessages().get(0);
-        EXPECT_EQ(message.fileName, "/p/t.lus");
-        EXPECT_EQ(message.line, 4);
-        EXPECT_NE(message.text.find("column " + std::to_string(message.column) + " "), std::string::npos);
+        EXPECT_EQ(compiler.getMessages().get(0)->fileName, "/p/t.lus");
+        expectPlacesAsQuoted(compiler.getMessages());
 
         // The node of that name is defined: the call is not said again as
         // calling an unknown node, yet it does not pass.
@@ -856,6 +871,25 @@ TEST(Compiler, ARecursionThroughSeveralFilesNamesEachCallAtItsPlace) {
     }
     EXPECT_EQ(details, (std::vector<std::string>{"called by Mid in equation c1 <Mid:c1>",
                                                  "called by Top in equation c1 <Top:c1>"}));
+}
+
+TEST(Compiler, APortTypeMismatchBeforeSimulateIsSaidAtItsCall) {
+    // The deep check of Simulate and Generate Code says the clash again,
+    // with the port's, both at the call as written.
+    Compiler compiler;
+    compiler.compileLustre("node g(a : int) returns (b : int); let b = a; tel\n"
+                           "node t(x : bool) returns (y : int);\nlet\n  y = 1 + g(x);\ntel\n",
+                           "/p/t.lus");
+    CompilerMessages later;
+    EXPECT_FALSE(compiler.findNode("t")->checkRecursive(later));
+    EXPECT_EQ(messageLines(later),
+              "[3017] Type mismatch for signal x in expression 'g(x)' at line 4, column 11 (bool / int) in node t.\n"
+              "[3018] Type mismatch for port a in expression 'g(x)' at line 4, column 11 of node t.\n");
+    const CompilerMessage& port = *later.get(1);
+    EXPECT_EQ(port.fileName, "/p/t.lus");
+    EXPECT_EQ(port.line, 4);
+    EXPECT_EQ(port.column, 11);
+    EXPECT_EQ(port.variableName, "x");
 }
 
 TEST(Compiler, UserInputNeverGivesAnInternalError) {
@@ -1115,9 +1149,11 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
             Compiler compiler;
             compiler.compileLustre(text, "/p/f.lus");
             EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+            expectPlacesAsQuoted(compiler.getMessages());
             CompilerMessages checks;
             EXPECT_FALSE(compiler.findNode("f")->checkRecursive(checks));
             EXPECT_EQ(messageLines(checks), c.checks ? c.checks : c.messages);
+            expectPlacesAsQuoted(checks);
         }
     }
 }
