@@ -204,6 +204,8 @@ private:
     /// before `renameNode` (callers keep the name they were bound under) are
     /// unbound. Returns those names, whose callers are rebound once it is gone.
     std::vector<std::string> releaseRenamedCallers(const Node* node);
+    /// Copies the warnings of `messages` (a list of its own) to the compiler's messages.
+    void keepWarnings(const CompilerMessages& messages);
     /// One round of `rebindCallers`: the callers whose port types changed are appended to `changed`.
     void rebindCallersOnce(const std::string& nodeName, std::vector<std::string>& changed);
 

@@ -811,6 +811,25 @@ TEST(Compiler, ACallThatTakesFewerOutputsThanItsNodeGivesIsAWarningAtItsPlace) {
     }
 }
 
+TEST(Compiler, ACallBoundWhenItsNodeIsReadLaterStillSaysTheOutputsItDrops) {
+    // The node comes after its caller in the file, or in a file compiled later.
+    const std::string caller = "node t(x : int) returns (y : int);\nlet\n  y = 1 + two(x);\ntel\n";
+    const std::string callee = "node two(a : int) returns (b, d : int); let b = a; d = a; tel\n";
+    const std::string warning = "[3024] Only the first of the 2 outputs of node two is used in expression "
+                                "'two(x)' at line 3, column 11 of node t.\n";
+    Compiler compiler;
+    compiler.compileLustre(caller + callee, "/p/t.lus");
+    EXPECT_EQ(messageLines(compiler.getMessages()), warning);
+    expectPlacesAsQuoted(compiler.getMessages());
+
+    Compiler files;
+    files.compileLustre(caller, "/p/t.lus");
+    EXPECT_EQ(messageLines(files.getMessages()), "");
+    files.compileLustre(callee, "/p/two.lus");
+    EXPECT_EQ(messageLines(files.getMessages()), warning);
+    EXPECT_EQ(files.getMessages().get(0)->fileName, "/p/t.lus");
+}
+
 TEST(Compiler, AnInstanceWithAnOutputUnwiredDropsNothingToSay) {
     // A schematic's instance binds its ports by name: an unwired output is the user's choice.
     Compiler compiler;
