@@ -129,7 +129,8 @@ void Equation::reportOutputsDropped(CompilerMessages& messages) {
     }
 }
 
-void Equation::reportHere(CompilerMessages& messages, int32_t id, const std::string& text, const Variable* signal) {
+void Equation::reportHere(CompilerMessages& messages, int32_t id, const std::string& text,
+                          const Variable* signal) {
     // Past the limit the error is dropped: no place to look for.
     if (messages.errorCount() >= CompilerMessages::errorLimit) {
         messages.addError(id, text, m_owner, this, signal);
@@ -216,13 +217,14 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
 }
 
 void Equation::reportNoPort(CompilerMessages& messages, const std::string& formal) {
-    reportHere(messages, MessageId::NoPrimitivePort, "No port with name " + formal + " in " + describedWithNode() + ".");
+    reportHere(messages, MessageId::NoPrimitivePort,
+               "No port with name " + formal + " in " + describedWithNode() + ".");
 }
 
 void Equation::reportTooMany(CompilerMessages& messages, BindingKind kind) {
     const char* what = kind == BindingKind::Output ? "lvalues" : "parameters";
-    reportHere(messages, kind == BindingKind::Output ? MessageId::TooManyLvalues : MessageId::TooManyParameters,
-               std::string("Too many ") + what + " in " + describedWithNode() + ".");
+    const int32_t id = kind == BindingKind::Output ? MessageId::TooManyLvalues : MessageId::TooManyParameters;
+    reportHere(messages, id, std::string("Too many ") + what + " in " + describedWithNode() + ".");
 }
 
 Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {

@@ -780,8 +780,8 @@ TEST(Compiler, ACallThatTakesFewerOutputsThanItsNodeGivesIsAWarningAtItsPlace) {
          "column 11 of node t.\n",
          11},
         {"(y, w) = three(x); v = x;",
-         "[3024] Only the first 2 of the 3 outputs of node three are used in expression 'three(x)' at line 7, "
-         "column 12 of node t.\n",
+         "[3024] Only the first 2 of the 3 outputs of node three are used in expression 'three(x)' at "
+         "line 7, column 12 of node t.\n",
          12},
         {"(y, w) = two(x); v = x;", "", 0},
         {"(y, w, v) = three(x);", "", 0},
@@ -792,7 +792,8 @@ TEST(Compiler, ACallThatTakesFewerOutputsThanItsNodeGivesIsAWarningAtItsPlace) {
         Compiler compiler;
         compiler.compileLustre(std::string("node one(a : int) returns (b : int); let b = a; tel\n"
                                            "node two(a : int) returns (b, d : int); let b = a; d = a; tel\n"
-                                           "node three(a : int) returns (b, d, e : int); let b = a; d = a; e = a; tel\n"
+                                           "node three(a : int) returns (b, d, e : int);\n"
+                                           "  let b = a; d = a; e = a; tel\n"
                                            "node t(x : int) returns (y : int);\n"
                                            "var w, v : int;\n"
                                            "let\n  ") +
@@ -835,8 +836,10 @@ TEST(Compiler, AnInstanceWithAnOutputUnwiredDropsNothingToSay) {
     Compiler compiler;
     compiler.compileLustre("node two(a : real) returns (b, d : real); let b = a; d = a; tel\n", "/p/two.lus");
     compileSchematicText(compiler, R"(<schematic name="s">
-        <binstance name="x" block="Input"/><binstance name="c" block="two"/><binstance name="y" block="Output"/>
-        <connection name="x" port1="x.o" port2="c.a"/><connection name="y" port1="c.b" port2="y.i0"/></schematic>)",
+        <binstance name="x" block="Input"/><binstance name="c" block="two"/>
+        <binstance name="y" block="Output"/>
+        <connection name="x" port1="x.o" port2="c.a"/>
+        <connection name="y" port1="c.b" port2="y.i0"/></schematic>)",
                          "/p/s.tvs");
     EXPECT_EQ(messageLines(compiler.getMessages()), "");
 }
@@ -847,8 +850,8 @@ TEST(Compiler, ARecursionThroughSeveralFilesNamesEachCallAtItsPlace) {
     Compiler compiler;
     compiler.compileLustre("node A(x : int) returns (y : int);\nlet\n  y = B(x);\ntel\n", "/p/a.lus");
     compiler.compileLustre("node B(x : int) returns (y : int);\nlet\n  y = 1 + C(x);\ntel\n", "/p/b.lus");
-    compiler.compileLustre("node C(x : int) returns (y : int);\nvar z : int;\nlet\n  z = x;\n  y = A(z);\ntel\n",
-                           "/p/c.lus");
+    compiler.compileLustre(
+        "node C(x : int) returns (y : int);\nvar z : int;\nlet\n  z = x;\n  y = A(z);\ntel\n", "/p/c.lus");
     compiler.clearMessages();
     CompilerMessages messages;
     EXPECT_FALSE(compiler.findNode("A")->checkRecursive(messages));
@@ -902,7 +905,8 @@ TEST(Compiler, APortTypeMismatchBeforeSimulateIsSaidAtItsCall) {
     CompilerMessages later;
     EXPECT_FALSE(compiler.findNode("t")->checkRecursive(later));
     EXPECT_EQ(messageLines(later),
-              "[3017] Type mismatch for signal x in expression 'g(x)' at line 4, column 11 (bool / int) in node t.\n"
+              "[3017] Type mismatch for signal x in expression 'g(x)' at line 4, column 11 (bool / int) in "
+              "node t.\n"
               "[3018] Type mismatch for port a in expression 'g(x)' at line 4, column 11 of node t.\n");
     const CompilerMessage& port = *later.get(1);
     EXPECT_EQ(port.fileName, "/p/t.lus");

@@ -208,8 +208,10 @@ TEST(RunMessages, ACallThatDoesNotFitItsNodeStopsSimulateAndGenerateAtTheCallAlo
         const char* message;
     };
     const Case cases[] = {
-        {"  y = g(x, x);", ":3,7> [3015] Too many parameters in expression 'g(x, x)' at line 3, column 7 of node t."},
-        {"  (y, y) = g(x);", ":3,12> [3016] Too many lvalues in expression 'g(x)' at line 3, column 12 of node t."},
+        {"  y = g(x, x);",
+         ":3,7> [3015] Too many parameters in expression 'g(x, x)' at line 3, column 7 of node t."},
+        {"  (y, y) = g(x);",
+         ":3,12> [3016] Too many lvalues in expression 'g(x)' at line 3, column 12 of node t."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.equation);
@@ -279,13 +281,15 @@ TEST(RunMessages, ARecursionThroughThreeFilesPointsAtEachCall) {
         const std::string expected =
             "<A> [2006] Recursion in node A.\n"
             "   <C> <" + files.path("c.lus") + ":3,7> called by C in expression 'A(x)' at line 3, column 7\n"
-            "   <B> <" + files.path("b.lus") + ":3,13> called by B in expression 'C(x)' at line 3, column 13\n"
+            "   <B> <" + files.path("b.lus") +
+            ":3,13> called by B in expression 'C(x)' at line 3, column 13\n"
             "   <A> <" + files.path("a.lus") + ":3,7> called by A in expression 'B(x)' at line 3, column 7\n";
         EXPECT_NE(pane.find(expected), std::string::npos) << pane;
     }
     // A detail line's place opens its file.
     controller.openLocation(files.path("c.lus") + ":3,7");
-    EXPECT_EQ(controller.getDocument(session.form().activeTabIndex()).source->getFilename(), files.path("c.lus"));
+    EXPECT_EQ(controller.getDocument(session.form().activeTabIndex()).source->getFilename(),
+              files.path("c.lus"));
 }
 
 } // namespace
