@@ -792,8 +792,8 @@ TEST(Compiler, ACallThatTakesFewerOutputsThanItsNodeGivesIsAWarningAtItsPlace) {
         Compiler compiler;
         compiler.compileLustre(std::string("node one(a : int) returns (b : int); let b = a; tel\n"
                                            "node two(a : int) returns (b, d : int); let b = a; d = a; tel\n"
-                                           "node three(a : int) returns (b, d, e : int);\n"
-                                           "  let b = a; d = a; e = a; tel\n"
+                                           "node three(a : int) returns (b, d, e : int);"
+                                           " let b = a; d = a; e = a; tel\n"
                                            "node t(x : int) returns (y : int);\n"
                                            "var w, v : int;\n"
                                            "let\n  ") +
