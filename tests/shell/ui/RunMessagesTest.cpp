@@ -7,6 +7,7 @@
 
 #include "foundation/Source.h"
 #include "shell/Controller.h"
+#include "shell/MessageLinks.h"
 #include "simulation/SimulatorModel.h"
 
 #include "shell/ui/TMessagePane.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -290,6 +292,40 @@ TEST(RunMessages, ARecursionThroughThreeFilesPointsAtEachCall) {
     controller.openLocation(files.path("c.lus") + ":3,7");
     EXPECT_EQ(controller.getDocument(session.form().activeTabIndex()).source->getFilename(),
               files.path("c.lus"));
+}
+
+// In schematics the call of each line is an instance, which a click on
+// the line selects in its sheet.
+TEST(RunMessages, ARecursionThroughSchematicsNamesEachInstance) {
+    MainWindowSession session("shell-run-recursion-sheets");
+    session.copySample();
+    const ScratchFolder& files = session.files();
+    files.write("inner.tvs", R"(<quentafile version="1.0">
+   <schematic name="inner" width="480" height="240">
+      <binstance name="u" block="IntInput" x="64" y="96"/>
+      <binstance name="a" block="top" x="176" y="88"/>
+      <binstance name="y" block="IntOutput" x="352" y="96"/>
+      <connection name="u" port1="u.o" port2="a.speed"/>
+      <connection name="y" port1="a.total" port2="y.i0"/>
+   </schematic>
+</quentafile>
+)");
+    Controller& controller = session.controller();
+    ASSERT_TRUE(controller.openFile(files.path("sample.tvp")));
+    session.form().updateActions();
+    session.form().action("ProjectRunStep1")->trigger();
+    EXPECT_FALSE(controller.getSimulator().isRunning());
+    const std::string pane = paneText(session.form());
+    EXPECT_NE(pane.find("<top> [2006] Recursion in node top.\n"
+                        "   <inner:a> called by inner in equation a\n"
+                        "   <top:sum> called by top in equation sum\n"),
+              std::string::npos)
+        << pane;
+    const std::optional<std::string> link = linkAt("   <inner:a> called by inner in equation a", 5);
+    ASSERT_TRUE(link.has_value());
+    controller.openLocation(*link);
+    EXPECT_EQ(controller.getDocument(session.form().activeTabIndex()).source->getFilename(),
+              files.path("inner.tvs"));
 }
 
 } // namespace
