@@ -401,7 +401,8 @@ bool Compiler::bindCall(Equation& equation, CompilerMessages& messages) {
     if (equation.resolveBindings(messages)) {
         return true;
     }
-    equation.setCalledNode(nullptr);
+    // The node exists: the binding said why the call does not fit it.
+    equation.refuseCall();
     return false;
 }
 
@@ -430,9 +431,13 @@ void Compiler::rebindCallersOnce(const std::string& nodeName, std::vector<std::s
             continue;
         }
         for (Equation* call : calls) {
+            // The errors of the binding wait for the caller's own compile;
+            // a warning (outputs the call drops) is said now, since the call
+            // may first be bound here, by a node defined after its caller.
             CompilerMessages discarded;
             call->unbind();
             bindCall(*call, discarded);
+            keepWarnings(discarded);
         }
         if (!caller->isResolved()) {
             continue;
@@ -445,6 +450,27 @@ void Compiler::rebindCallersOnce(const std::string& nodeName, std::vector<std::s
         if (portTypes(*caller) != before) {
             changed.push_back(caller->getName());
         }
+    }
+}
+
+void Compiler::keepWarnings(const CompilerMessages& messages) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const CompilerMessage& found = *messages.get(i);
+        if (found.kind != MessageKind::Warning) {
+            continue;
+        }
+        auto warning = std::make_unique<CompilerMessage>();
+        warning->id = found.id;
+        warning->kind = found.kind;
+        warning->text = found.text;
+        warning->nodeName = found.nodeName;
+        warning->equationName = found.equationName;
+        warning->variableName = found.variableName;
+        warning->fileName = found.fileName;
+        warning->line = found.line;
+        warning->column = found.column;
+        warning->length = found.length;
+        m_messages.addUnique(std::move(warning));
     }
 }
 

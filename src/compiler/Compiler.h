@@ -118,7 +118,8 @@ public:
     /// `bindCall` for every equation with the compiler's messages; true when all succeeded.
     bool bindCalls(Node& node);
     /// Finds the called node of an unbound call by name, then resolves the
-    /// bindings; on failure the called node is set back to null.
+    /// bindings; when they do not fit the node found, the call is left
+    /// unbound as refused (`Equation::refuseCall`).
     bool bindCall(Equation& equation, CompilerMessages& messages);
     /// Unbinds and binds again every call of `nodeName`, then infers the
     /// types of each caller whose calls are all bound afresh from their
@@ -203,6 +204,8 @@ private:
     /// before `renameNode` (callers keep the name they were bound under) are
     /// unbound. Returns those names, whose callers are rebound once it is gone.
     std::vector<std::string> releaseRenamedCallers(const Node* node);
+    /// Copies the warnings of `messages` (a list of its own) to the compiler's messages.
+    void keepWarnings(const CompilerMessages& messages);
     /// One round of `rebindCallers`: the callers whose port types changed are appended to `changed`.
     void rebindCallersOnce(const std::string& nodeName, std::vector<std::string>& changed);
 

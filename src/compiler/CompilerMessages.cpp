@@ -97,11 +97,15 @@ void CompilerMessages::addError(int32_t id, const std::string& text, const Node*
     }
     auto message = build(MessageKind::Error, id, text, node, equation);
     nameSignal(*message, node, variable);
-    message->fileName = place.fileName;
-    message->line = place.line;
-    message->column = place.column;
-    message->length = place.length;
+    setPlace(*message, place);
     addErrorMessage(std::move(message));
+}
+
+void CompilerMessages::setPlace(CompilerMessage& message, const MessagePlace& place) {
+    message.fileName = place.fileName;
+    message.line = place.line;
+    message.column = place.column;
+    message.length = place.length;
 }
 
 void CompilerMessages::addError(int32_t id, const std::string& text, const Node* node,
@@ -139,6 +143,14 @@ void CompilerMessages::addWarning(int32_t id, const std::string& text, const Nod
     addUnique(std::move(message));
 }
 
+void CompilerMessages::addWarning(int32_t id, const std::string& text, const Node* node,
+                                  const Equation* equation, const MessagePlace& place) {
+    auto message = build(MessageKind::Warning, id, text, node, equation);
+    nameSignal(*message, node, nullptr);
+    setPlace(*message, place);
+    addUnique(std::move(message));
+}
+
 void CompilerMessages::addInfo(const std::string& text, const Node* node, const Equation* equation,
                                const Variable* variable) {
     auto message = build(MessageKind::Info, 0, text, node, equation);
@@ -150,6 +162,18 @@ void CompilerMessages::addDetail(const std::string& text, const Node* node, cons
                                  const Variable* variable) {
     auto message = build(MessageKind::Detail, 0, text, node, equation);
     nameSignal(*message, node, variable);
+    attachDetail(std::move(message));
+}
+
+void CompilerMessages::addDetail(const std::string& text, const Node* node, const Equation* equation,
+                                 const MessagePlace& place) {
+    auto message = build(MessageKind::Detail, 0, text, node, equation);
+    nameSignal(*message, node, nullptr);
+    setPlace(*message, place);
+    attachDetail(std::move(message));
+}
+
+void CompilerMessages::attachDetail(std::unique_ptr<CompilerMessage> message) {
     if (m_detailTarget == DetailTarget::Dropped) {
         return;
     }

@@ -76,6 +76,9 @@ public:
                             int32_t column, int32_t length);
     void addWarning(int32_t id, const std::string& text, const Node* node = nullptr,
                     const Equation* equation = nullptr, const Variable* variable = nullptr);
+    /// A warning about a node's equation that also points at `place` in its file.
+    void addWarning(int32_t id, const std::string& text, const Node* node, const Equation* equation,
+                    const MessagePlace& place);
     void addInfo(const std::string& text, const Node* node = nullptr, const Equation* equation = nullptr,
                  const Variable* variable = nullptr);
     /// Attached to the message added last, when it was held; dropped when
@@ -84,6 +87,9 @@ public:
     /// nothing was added since the last clear.
     void addDetail(const std::string& text, const Node* node = nullptr, const Equation* equation = nullptr,
                    const Variable* variable = nullptr);
+    /// A detail line that also points at `place` in its file (a call in a cycle of calls).
+    void addDetail(const std::string& text, const Node* node, const Equation* equation,
+                   const MessagePlace& place);
     /// Appends unless an equal message is held; true when appended.
     bool addUnique(std::unique_ptr<CompilerMessage> message);
 
@@ -104,6 +110,8 @@ private:
     std::unique_ptr<CompilerMessage> build(MessageKind kind, int32_t id, const std::string& text,
                                            const Node* node, const Equation* equation) const;
     void addErrorMessage(std::unique_ptr<CompilerMessage> message);
+    static void setPlace(CompilerMessage& message, const MessagePlace& place);
+    void attachDetail(std::unique_ptr<CompilerMessage> message);
     /// The signal's name, and in a flattened copy the node, as the user wrote them.
     void nameSignal(CompilerMessage& message, const Node* node, const Variable* variable) const;
 

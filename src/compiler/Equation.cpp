@@ -357,6 +357,7 @@ std::size_t Equation::getOutputCount() const {
 
 bool Equation::unbind() {
     m_calledNode = nullptr;
+    m_callRefused = false;
     bool allFound = true;
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         Binding& binding = m_bindings[i];

@@ -212,7 +212,18 @@ public:
     void setCalleeName(const std::string& name);
     Node* getOwner() const { return m_owner; }
     Node* getCalledNode() const { return m_calledNode; }
-    void setCalledNode(Node* node) { m_calledNode = node; }
+    void setCalledNode(Node* node) {
+        m_calledNode = node;
+        m_callRefused = false;
+    }
+    /// Leaves the call unbound because the node of its name does not take
+    /// its bindings (3014 to 3016 said why): an unbound call that is no call
+    /// of an unknown node.
+    void refuseCall() {
+        m_calledNode = nullptr;
+        m_callRefused = true;
+    }
+    bool isCallRefused() const { return m_callRefused; }
     /// True for a call of a node read from VHDL (its behaviour lies outside the compiler).
     bool isNativeCall() const;
 
@@ -382,6 +393,13 @@ private:
     void reportNoPort(CompilerMessages& messages, const std::string& formal);
     /// 3015 (inputs) or 3016 (outputs, `kind` Output): a position beyond the ports.
     void reportTooMany(CompilerMessages& messages, BindingKind kind);
+    /// An error about this equation, pointing at the expression as written
+    /// where the reader noted it; `signal` is named only where it is not.
+    void reportHere(CompilerMessages& messages, int32_t id, const std::string& text,
+                    const Variable* signal = nullptr);
+    /// 3024 (a warning): a call written in a text binds fewer targets than
+    /// the called node has outputs, so that the others are dropped.
+    void reportOutputsDropped(CompilerMessages& messages);
     void reportTypeError(int32_t id, const std::string& text);
     /// How messages name this equation: the expression as written where the
     /// reader noted it (`Node::describeEquation`), else "equation E".
@@ -430,6 +448,8 @@ private:
     bool m_writtenAsBool : 1 = false;
     // The owner noted where the reader read it (`Node::noteEquation`, `Node::noteStart`).
     bool m_noted : 1 = false;
+    // The called node was found and refused the bindings (`refuseCall`).
+    bool m_callRefused : 1 = false;
     // Kept by the owner: the place in its list.
     uint32_t m_index = UINT32_MAX;
     CompactText m_name;

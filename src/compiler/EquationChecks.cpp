@@ -91,10 +91,10 @@ bool Equation::checkPortTypes(CompilerMessages& messages) {
         if (!signal || !port || signal->getType() == port->getType()) {
             continue;
         }
-        messages.addError(MessageId::PortTypeMismatch,
-                          "Type mismatch for port " + std::string(port->getName()) + " in " + describedHere() +
-                              " of node " + ownerName() + ".",
-                          m_owner, this, signal);
+        reportHere(messages, MessageId::PortTypeMismatch,
+                   "Type mismatch for port " + std::string(port->getName()) + " in " + describedHere() +
+                       " of node " + ownerName() + ".",
+                   signal);
         matching = false;
     }
     return matching;

@@ -97,7 +97,54 @@ bool Equation::resolveBindings(CompilerMessages& messages) {
         bool done = binding.isByName() ? resolveBindingKind(i, messages) : resolveBindingFormal(i, messages);
         resolved = done && resolved;
     }
+    if (resolved && m_operation == OP_NODE && m_calledNode) {
+        reportOutputsDropped(messages);
+    }
     return resolved;
+}
+
+void Equation::reportOutputsDropped(CompilerMessages& messages) {
+    // Only a call written in a text binds by position; a schematic's
+    // instance binds its ports by name and may leave an output unwired.
+    std::size_t taken = 0;
+    for (const Binding& binding : m_bindings) {
+        if (binding.isByName()) {
+            return;
+        }
+        taken += binding.kind == BindingKind::Output;
+    }
+    const std::size_t outputs = m_calledNode->getOutputCount();
+    if (taken >= outputs) {
+        return;
+    }
+    const std::string first = taken == 1 ? "the first" : "the first " + toString(taken);
+    const std::string text = "Only " + first + " of the " + toString(outputs) + " outputs of node " +
+                             m_calledNode->getName() + (taken == 1 ? " is" : " are") + " used in " +
+                             describedHere() + " of node " + ownerName() + ".";
+    const MessagePlace place = m_owner ? m_owner->placeOf(*this) : MessagePlace();
+    if (place.fileName.empty()) {
+        messages.addWarning(MessageId::OutputsDropped, text, m_owner, this);
+    } else {
+        messages.addWarning(MessageId::OutputsDropped, text, m_owner, this, place);
+    }
+}
+
+void Equation::reportHere(CompilerMessages& messages, int32_t id, const std::string& text,
+                          const Variable* signal) {
+    // Past the limit the error is dropped: no place to look for.
+    if (messages.errorCount() >= CompilerMessages::errorLimit) {
+        messages.addError(id, text, m_owner, this, signal);
+        return;
+    }
+    const MessagePlace place = m_owner ? m_owner->placeOf(*this) : MessagePlace();
+    if (place.fileName.empty()) {
+        messages.addError(id, text, m_owner, this, signal);
+        return;
+    }
+    // A signal the user declared is named in the link; a part of an
+    // expression is named by the expression the text quotes.
+    const bool declared = signal && signal->getDeclaredKind() != VariableKind::Hidden;
+    messages.addError(id, text, m_owner, this, declared ? signal : nullptr, place);
 }
 
 bool Equation::resolveBindingKind(std::size_t i, CompilerMessages& messages) {
@@ -170,14 +217,14 @@ bool Equation::resolveBindingFormal(std::size_t i, CompilerMessages& messages) {
 }
 
 void Equation::reportNoPort(CompilerMessages& messages, const std::string& formal) {
-    messages.addError(MessageId::NoPrimitivePort,
-                      "No port with name " + formal + " in " + describedWithNode() + ".", m_owner, this);
+    reportHere(messages, MessageId::NoPrimitivePort,
+               "No port with name " + formal + " in " + describedWithNode() + ".");
 }
 
 void Equation::reportTooMany(CompilerMessages& messages, BindingKind kind) {
     const char* what = kind == BindingKind::Output ? "lvalues" : "parameters";
-    messages.addError(kind == BindingKind::Output ? MessageId::TooManyLvalues : MessageId::TooManyParameters,
-                      std::string("Too many ") + what + " in " + describedWithNode() + ".", m_owner, this);
+    const int32_t id = kind == BindingKind::Output ? MessageId::TooManyLvalues : MessageId::TooManyParameters;
+    reportHere(messages, id, std::string("Too many ") + what + " in " + describedWithNode() + ".");
 }
 
 Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
@@ -189,9 +236,8 @@ Variable* Equation::getFormal(std::size_t i, CompilerMessages* messages) {
         return port;
     }
     if (messages) {
-        messages->addError(MessageId::NoCalledPort,
-                           "No port with name " + binding.formal() + " in " + describedWithNode() + ".",
-                           m_owner, this);
+        reportHere(*messages, MessageId::NoCalledPort,
+                   "No port with name " + binding.formal() + " in " + describedWithNode() + ".");
     }
     return nullptr;
 }
@@ -233,10 +279,9 @@ void Equation::checkNumericOperands(CompilerMessages& messages) {
             }
             // An operation of an expression is named as written.
             const std::string where = describedHere();
-            messages.addError(MessageId::BoolOperand,
-                              "Operation " + calleeLabel() + " in " + where + " of node " + ownerName() +
-                                  " needs numeric operands, not bool.",
-                              m_owner, this);
+            reportHere(messages, MessageId::BoolOperand,
+                       "Operation " + calleeLabel() + " in " + where + " of node " + ownerName() +
+                           " needs numeric operands, not bool.");
             return;
         }
     }

@@ -5,7 +5,7 @@
 ///
 /// By phase: 1xxx readers, 2xxx node checks and back-end passes, 3xxx
 /// equations (binding, typing, equation checks), 4xxx code generators, 8xxx
-/// simulator. 2009 and 1204 are warnings, every other number an error.
+/// simulator. 2009, 1204 and 3024 are warnings, every other number an error.
 
 #include <cstdint>
 
@@ -128,6 +128,9 @@ constexpr int32_t SliceNeedsArray = 3021;
 constexpr int32_t InterfaceBlockInEquation = 3022;
 /// "Operation O in equation E of node N needs numeric operands, not bool."
 constexpr int32_t BoolOperand = 3023;
+/// Warning "Only the first of the 2 outputs of node G is used in E of node
+/// N." (a call written in a text with fewer targets than outputs).
+constexpr int32_t OutputsDropped = 3024;
 
 // ---- C-family generator (the VHDL generator's numbers are these plus 100) ----
 /// "Could not open template file T.", or that no template file is set.

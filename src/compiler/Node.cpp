@@ -940,8 +940,12 @@ MessagePlace Node::placeOf(const Equation& equation) const {
     }
     for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
         const Binding& binding = equation.getBinding(i);
-        const Variable* result = binding.variable();
-        if (binding.kind == BindingKind::Output && result && result->getOwner() == this &&
+        if (binding.kind != BindingKind::Output) {
+            continue;
+        }
+        // A call's result is bound by its name until the call is resolved.
+        const Variable* result = binding.variable() ? binding.variable() : findVariable(binding.actual());
+        if (result && result->getOwner() == this &&
             result->getDeclaredKind() == VariableKind::Hidden) {
             for (const ExpressionNote& note : m_expressionNotes) {
                 if (note.variable == result) {

@@ -248,7 +248,9 @@ public:
                            bool* unused = nullptr);
     /// Node calls without called node (2007): a call the reader noted is
     /// named by its callee and the expression as written, with the place of
-    /// the message at that expression, so that a click leads there.
+    /// the message at that expression, so that a click leads there. A call
+    /// whose bindings the node of its name refused fails the check without
+    /// a message of its own: its binding said why (3014 to 3016).
     bool checkEquationsResolved(CompilerMessages& messages);
     /// Outputs that some equation reads and none writes (2013), named with
     /// the expression of their first read; an output no equation mentions is
@@ -368,7 +370,8 @@ public:
     /// Recursion (2006) and every check above, for this node and every node
     /// it calls, each node examined once. When A calls B and B calls A, the
     /// check of A reports "Recursion in node A." with the detail lines
-    /// "called by B" and "called by A". The checks of a node with an unbound
+    /// "called by B in E" and "called by A in F", E and F the calls as
+    /// `describeEquation` names them, each line at its call. The checks of a node with an unbound
     /// call are skipped (2007), but its bound calls are still examined; a
     /// node marked with type errors reports them again, and so does a node
     /// with faults kept from its sheet.

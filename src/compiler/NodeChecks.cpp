@@ -138,6 +138,12 @@ bool Node::checkEquationsResolved(CompilerMessages& messages) {
         if (equation->getOperation() != OP_NODE || equation->getCalledNode()) {
             continue;
         }
+        passed = false;
+        // A call whose bindings the node of its name refused: the binding
+        // said so, and the node is defined.
+        if (equation->isCallRefused()) {
+            continue;
+        }
         // A call the reader noted is named as written: by the node it
         // calls and its expression, pointing there (not by the name the
         // reader gave the call).
@@ -572,7 +578,17 @@ bool Node::checkCallHierarchy(CompilerMessages& messages, bool deep) {
             }
             messages.addError(MessageId::Recursion, "Recursion in node " + node->getName() + ".", node);
             for (std::size_t i = stack.size(); i-- > k;) {
-                messages.addDetail("called by " + stack[i].node->getName(), stack[i].node);
+                // Each caller is on the stack at the call it follows: the
+                // line names that call, and points at it in its file.
+                const Node* caller = stack[i].node;
+                const Equation& call = *caller->getEquation(stack[i].nextEquation - 1);
+                const std::string text =
+                    "called by " + caller->getName() + " in " + caller->describeEquation(call);
+                if (const MessagePlace place = caller->placeOf(call); !place.fileName.empty()) {
+                    messages.addDetail(text, caller, &call, place);
+                } else {
+                    messages.addDetail(text, caller, &call);
+                }
             }
             passed = false;
             return false;

@@ -452,4 +452,115 @@ TEST(MessageNames, SimulateAndTheRunNameOnlyWhatTheFileHolds) {
     EXPECT_GT(runFaults, 0u);
 }
 
+/// The program with a call planted in the top-level node that does not fit
+/// the node it calls, or that drops an output of it: one argument too many
+/// (3015), one target too many (3016), or one target for two outputs, the
+/// call alone or inside an expression (the warning 3024).
+std::string plantedCall(const std::string& text, uint32_t kind, std::mt19937& random, std::string& callee) {
+    const std::vector<Target> targets = equationsOfTop(text);
+    const auto outputs = scalarOutputsOfTop(text);
+    if (targets.empty() || outputs.empty()) {
+        return text;
+    }
+    const auto& [name, type] = outputs[random() % outputs.size()];
+    const Target* target = nullptr;
+    for (const Target& t : targets) {
+        if (t.name == name) {
+            target = &t;
+        }
+    }
+    if (!target) {
+        return text;
+    }
+    const std::string& e = target->expression;
+    std::string node;
+    std::string equation;
+    switch (kind % 4) {
+    case 0:
+        callee = "fit";
+        node = "node fit(a : " + type + ") returns (o : " + type + ");\nlet\n  o = a;\ntel\n";
+        equation = name + " = fit(" + e + ", " + e + ");";
+        break;
+    case 1:
+        callee = "fit";
+        node = "node fit(a : " + type + ") returns (o : " + type + ");\nlet\n  o = a;\ntel\n";
+        equation = "(" + name + ", " + name + ") = fit(" + e + ");";
+        break;
+    case 2:
+        callee = "two";
+        node = "node two(a : " + type + ") returns (o, p : " + type + ");\nlet\n  o = a;\n  p = a;\ntel\n";
+        equation = name + " = two(" + e + ");";
+        break;
+    default:
+        callee = "two";
+        node = "node two(a : " + type + ") returns (o, p : " + type + ");\nlet\n  o = a;\n  p = a;\ntel\n";
+        equation = name + " = if true then two(" + e + ") else (" + e + ");";
+        break;
+    }
+    const std::size_t top = text.rfind("node ");
+    return text.substr(0, top) + node + text.substr(top, target->begin - top) + "  " + equation +
+           text.substr(target->end);
+}
+
+TEST(MessageNames, ACallThatDoesNotFitItsNodeIsSaidAtTheCallAndOnlyThere) {
+    // QUENTA_MESSAGE_NAMES_SEEDS sets how many programs a long run tries.
+    const char* count = std::getenv("QUENTA_MESSAGE_NAMES_SEEDS");
+    const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 24;
+    std::set<int32_t> seen;
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
+        random_programs::Options options;
+        const random_programs::Program program = random_programs::generate(seed, options);
+        std::mt19937 random(seed);
+        std::string callee;
+        const std::string text = plantedCall(program.lustre, seed, random, callee);
+        if (callee.empty()) {
+            continue;
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + text);
+        const std::set<std::string> words = wordsOf(text);
+        Compiler compiler;
+        compiler.compileLustre(text, "/p/random.lus");
+        // What Simulate and Generate Code run after the compile of the project.
+        CompilerMessages later;
+        if (Node* top = compiler.findNode(program.top)) {
+            (void)top->checkEquationsResolved(later);
+            if (top->checkRecursive(later)) {
+                (void)prepareFlatNode(*top, later, IdentityRemoval::Remove, StartFolding::Complete,
+                                      Scalarization::Split);
+            }
+        }
+        bool said = false;
+        for (const CompilerMessages* list : {&compiler.getMessages(), &later}) {
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                const CompilerMessage& message = *list->get(i);
+                // The node of that name is defined.
+                EXPECT_NE(message.id, 2007) << message.text;
+                expectWritten(message, words, text);
+                if (message.id != 3015 && message.id != 3016 && message.id != 3024) {
+                    continue;
+                }
+                said = true;
+                seen.insert(message.id);
+                EXPECT_EQ(message.kind, message.id == 3024 ? MessageKind::Warning : MessageKind::Error);
+                // At the call as written, which the text quotes with its place.
+                ASSERT_GT(message.line, 0) << message.text;
+                std::size_t at = 0;
+                for (int32_t l = 1; l < message.line; ++l) {
+                    at = text.find('\n', at) + 1;
+                }
+                EXPECT_EQ(text.substr(at + std::size_t(message.column) - 1, callee.size() + 1), callee + "(")
+                    << message.text;
+                EXPECT_NE(message.text.find("at line " + std::to_string(message.line) + ", column " +
+                                            std::to_string(message.column) + " of node " + program.top),
+                          std::string::npos)
+                    << message.text;
+            }
+        }
+        EXPECT_TRUE(said);
+    }
+    for (int32_t id : {3015, 3016, 3024}) {
+        EXPECT_TRUE(seen.count(id)) << id;
+    }
+}
+
 } // namespace

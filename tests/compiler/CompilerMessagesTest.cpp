@@ -81,6 +81,32 @@ TEST(CompilerMessages, DetailLinesAttachToTheLastMessage) {
     EXPECT_EQ(messages.size(), 4u);
 }
 
+TEST(CompilerMessages, AWarningOrADetailLineKeepsItsPlace) {
+    Node node("A");
+    CompilerMessages messages;
+    const MessagePlace place{"/p/a.lus", 3, 7, 4};
+    messages.addWarning(3024, "dropped", &node, nullptr, place);
+    messages.addWarning(3024, "dropped", &node, nullptr, place);
+    messages.addWarning(3024, "dropped", &node, nullptr, MessagePlace{"/p/a.lus", 4, 7, 4});
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages.errorCount(), 0u);
+    EXPECT_EQ(messages.get(0)->kind, MessageKind::Warning);
+    EXPECT_EQ(messages.get(0)->fileName, "/p/a.lus");
+    EXPECT_EQ(messages.get(0)->line, 3);
+    EXPECT_EQ(messages.get(0)->column, 7);
+    EXPECT_EQ(messages.get(0)->length, 4);
+
+    messages.addError(2006, "Recursion in node A.", &node);
+    messages.addDetail("called by A", &node, nullptr, place);
+    ASSERT_EQ(messages.get(2)->details.size(), 1u);
+    const CompilerMessage& detail = *messages.get(2)->details[0];
+    EXPECT_EQ(detail.kind, MessageKind::Detail);
+    EXPECT_EQ(detail.nodeName, "A");
+    EXPECT_EQ(detail.fileName, "/p/a.lus");
+    EXPECT_EQ(detail.line, 3);
+    EXPECT_EQ(detail.column, 7);
+}
+
 TEST(CompilerMessages, DetailLinesOfAnErrorPastTheLimitAreDropped) {
     Node node("A");
     CompilerMessages messages;

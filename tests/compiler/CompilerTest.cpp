@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,21 @@ std::string messageLines(const CompilerMessages& messages) {
         text += "[" + std::to_string(messages.get(i)->id) + "] " + messages.get(i)->text + "\n";
     }
     return text;
+}
+
+/// Every message whose text says where it is ("at line L, column C")
+/// points there too, so that its line in the pane is a link to it.
+void expectPlacesAsQuoted(const CompilerMessages& messages) {
+    static const std::regex quoted(" at line ([0-9]+), column ([0-9]+)");
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const CompilerMessage& message = *messages.get(i);
+        std::smatch match;
+        if (std::regex_search(message.text, match, quoted)) {
+            EXPECT_FALSE(message.fileName.empty()) << message.text;
+            EXPECT_EQ(message.line, std::stoi(match[1].str())) << message.text;
+            EXPECT_EQ(message.column, std::stoi(match[2].str())) << message.text;
+        }
+    }
 }
 
 std::string document(const std::string& body) {
@@ -674,6 +690,7 @@ TEST(Compiler, TheFirstChecksReportInTheirOrderWhateverEquationFindsFirst) {
               "[3015] Too many parameters in expression 'g(a, w)' at line 4, column 41 of node f.\n"
               "[3003] Unknown signal u in expression 'u' at line 4, column 34 of node f.\n"
               "[2002] Output z has no source in node f.\n");
+    expectPlacesAsQuoted(compiler.getMessages());
 }
 
 TEST(Compiler, TooManyArgumentsOrTargetsNameTheNodeThatHoldsTheExpression) {
@@ -703,7 +720,199 @@ TEST(Compiler, TooManyArgumentsOrTargetsNameTheNodeThatHoldsTheExpression) {
                                    c.equation + "\n  z = x;\ntel\n",
                                "/p/t.lus");
         EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+        // The message points where its text says, so that a click leads there.
+        ASSERT_EQ(compiler.getMessages().size(), 1u);
+        EXPECT_EQ(compiler.getMessages().get(0)->fileName, "/p/t.lus");
+        expectPlacesAsQuoted(compiler.getMessages());
+
+        // The node of that name is defined: the call is not said again as
+        // calling an unknown node, yet it does not pass.
+        CompilerMessages later;
+        EXPECT_FALSE(compiler.findNode("t")->checkRecursive(later));
+        EXPECT_EQ(messageLines(later).find("[2007]"), std::string::npos) << messageLines(later);
     }
+}
+
+TEST(Compiler, ACallWhoseArgumentsNoLongerFitSaysSoAtEveryCompileAndNothingElse) {
+    // g loses an input after t was compiled: t's call no longer fits. The
+    // next compile of t says so at the call; the call of an unknown node
+    // is said only once g is gone.
+    Compiler compiler;
+    compiler.compileLustre("node g(a, c : int) returns (b : int); let b = a + c; tel\n", "/p/g.lus");
+    compiler.compileLustre("node t(x : int) returns (y : int);\nlet\n  y = g(x, x);\ntel\n", "/p/t.lus");
+    EXPECT_EQ(messageLines(compiler.getMessages()), "");
+    compiler.compileLustre("node g(a : int) returns (b : int); let b = a; tel\n", "/p/g.lus");
+    EXPECT_EQ(messageLines(compiler.getMessages()), "");
+    Node* t = compiler.findNode("t");
+    EXPECT_FALSE(t->isResolved());
+    EXPECT_FALSE(t->checkEquationsResolved(compiler.getMessages()));
+    EXPECT_EQ(messageLines(compiler.getMessages()), "");
+    compiler.compileLustre("node t(x : int) returns (y : int);\nlet\n  y = g(x, x);\ntel\n", "/p/t.lus");
+    EXPECT_EQ(messageLines(compiler.getMessages()),
+              "[3015] Too many parameters in expression 'g(x, x)' at line 3, column 7 of node t.\n");
+    compiler.clearMessages();
+
+    compiler.removeNode("g");
+    EXPECT_FALSE(compiler.findNode("t")->checkEquationsResolved(compiler.getMessages()));
+    EXPECT_EQ(messageLines(compiler.getMessages()),
+              "[2007] Call of node g in expression 'g(x, x)' at line 3, column 7 not resolved in node t: "
+              "no node of that name is defined.\n");
+}
+
+TEST(Compiler, ACallThatTakesFewerOutputsThanItsNodeGivesIsAWarningAtItsPlace) {
+    // The outputs past the targets are dropped: accepted, and said.
+    struct Case {
+        const char* equations;
+        const char* message;
+        int column;
+    };
+    const Case cases[] = {
+        {"y = two(x); w = x; v = x;",
+         "[3024] Only the first of the 2 outputs of node two is used in expression 'two(x)' at line 7, "
+         "column 7 of node t.\n",
+         7},
+        {"y = two(x) + 1; w = x; v = x;",
+         "[3024] Only the first of the 2 outputs of node two is used in expression 'two(x)' at line 7, "
+         "column 7 of node t.\n",
+         7},
+        {"y = 1 + three(x); w = x; v = x;",
+         "[3024] Only the first of the 3 outputs of node three is used in expression 'three(x)' at line 7, "
+         "column 11 of node t.\n",
+         11},
+        {"(y, w) = three(x); v = x;",
+         "[3024] Only the first 2 of the 3 outputs of node three are used in expression 'three(x)' at "
+         "line 7, column 12 of node t.\n",
+         12},
+        {"(y, w) = two(x); v = x;", "", 0},
+        {"(y, w, v) = three(x);", "", 0},
+        {"y = one(x); w = x; v = x;", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equations);
+        Compiler compiler;
+        compiler.compileLustre(std::string("node one(a : int) returns (b : int); let b = a; tel\n"
+                                           "node two(a : int) returns (b, d : int); let b = a; d = a; tel\n"
+                                           "node three(a : int) returns (b, d, e : int);"
+                                           " let b = a; d = a; e = a; tel\n"
+                                           "node t(x : int) returns (y : int);\n"
+                                           "var w, v : int;\n"
+                                           "let\n  ") +
+                                   c.equations + "\ntel\n",
+                               "/p/t.lus");
+        EXPECT_EQ(messageLines(compiler.getMessages()), c.message);
+        EXPECT_EQ(compiler.getMessages().errorCount(), 0u);
+        if (c.column > 0) {
+            ASSERT_EQ(compiler.getMessages().size(), 1u);
+            const CompilerMessage& message = *compiler.getMessages().get(0);
+            EXPECT_EQ(message.kind, MessageKind::Warning);
+            EXPECT_EQ(message.fileName, "/p/t.lus");
+            EXPECT_EQ(message.line, 7);
+            EXPECT_EQ(message.column, c.column);
+        }
+    }
+}
+
+TEST(Compiler, ACallBoundWhenItsNodeIsReadLaterStillSaysTheOutputsItDrops) {
+    // The node comes after its caller in the file, or in a file compiled later.
+    const std::string caller = "node t(x : int) returns (y : int);\nlet\n  y = 1 + two(x);\ntel\n";
+    const std::string callee = "node two(a : int) returns (b, d : int); let b = a; d = a; tel\n";
+    const std::string warning = "[3024] Only the first of the 2 outputs of node two is used in expression "
+                                "'two(x)' at line 3, column 11 of node t.\n";
+    Compiler compiler;
+    compiler.compileLustre(caller + callee, "/p/t.lus");
+    EXPECT_EQ(messageLines(compiler.getMessages()), warning);
+    expectPlacesAsQuoted(compiler.getMessages());
+
+    Compiler files;
+    files.compileLustre(caller, "/p/t.lus");
+    EXPECT_EQ(messageLines(files.getMessages()), "");
+    files.compileLustre(callee, "/p/two.lus");
+    EXPECT_EQ(messageLines(files.getMessages()), warning);
+    EXPECT_EQ(files.getMessages().get(0)->fileName, "/p/t.lus");
+}
+
+TEST(Compiler, AnInstanceWithAnOutputUnwiredDropsNothingToSay) {
+    // A schematic's instance binds its ports by name: an unwired output is the user's choice.
+    Compiler compiler;
+    compiler.compileLustre("node two(a : real) returns (b, d : real); let b = a; d = a; tel\n", "/p/two.lus");
+    compileSchematicText(compiler, R"(<schematic name="s">
+        <binstance name="x" block="Input"/><binstance name="c" block="two"/>
+        <binstance name="y" block="Output"/>
+        <connection name="x" port1="x.o" port2="c.a"/>
+        <connection name="y" port1="c.b" port2="y.i0"/></schematic>)",
+                         "/p/s.tvs");
+    EXPECT_EQ(messageLines(compiler.getMessages()), "");
+}
+
+TEST(Compiler, ARecursionThroughSeveralFilesNamesEachCallAtItsPlace) {
+    // Each "called by" line names the call that leads on, and points at it
+    // in its own file; a schematic's call is its instance.
+    Compiler compiler;
+    compiler.compileLustre("node A(x : int) returns (y : int);\nlet\n  y = B(x);\ntel\n", "/p/a.lus");
+    compiler.compileLustre("node B(x : int) returns (y : int);\nlet\n  y = 1 + C(x);\ntel\n", "/p/b.lus");
+    compiler.compileLustre(
+        "node C(x : int) returns (y : int);\nvar z : int;\nlet\n  z = x;\n  y = A(z);\ntel\n", "/p/c.lus");
+    compiler.clearMessages();
+    CompilerMessages messages;
+    EXPECT_FALSE(compiler.findNode("A")->checkRecursive(messages));
+    ASSERT_EQ(messages.size(), 1u);
+    const CompilerMessage& recursion = *messages.get(0);
+    EXPECT_EQ(recursion.text, "Recursion in node A.");
+    struct Line {
+        const char* text;
+        const char* file;
+        int line;
+        int column;
+    };
+    const Line lines[] = {
+        {"called by C in expression 'A(z)' at line 5, column 7", "/p/c.lus", 5, 7},
+        {"called by B in expression 'C(x)' at line 3, column 11", "/p/b.lus", 3, 11},
+        {"called by A in expression 'B(x)' at line 3, column 7", "/p/a.lus", 3, 7},
+    };
+    ASSERT_EQ(recursion.details.size(), std::size(lines));
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        const CompilerMessage& detail = *recursion.details[i];
+        EXPECT_EQ(detail.text, lines[i].text);
+        EXPECT_EQ(detail.fileName, lines[i].file);
+        EXPECT_EQ(detail.line, lines[i].line);
+        EXPECT_EQ(detail.column, lines[i].column);
+    }
+
+    Compiler schematics;
+    compileSchematicText(schematics, callerSchematic("Top", "Mid", "a", "b"), "/p/Top.tvs");
+    compileSchematicText(schematics, callerSchematic("Mid", "Top", "a", "b"), "/p/Mid.tvs");
+    schematics.clearMessages();
+    CompilerMessages cycle;
+    EXPECT_FALSE(schematics.findNode("Top")->checkRecursiveShallow(cycle));
+    ASSERT_EQ(cycle.size(), 1u);
+    EXPECT_EQ(cycle.get(0)->text, "Recursion in node Top.");
+    std::vector<std::string> details;
+    for (const auto& detail : cycle.get(0)->details) {
+        details.push_back(detail->text + " <" + detail->nodeName + ":" + detail->equationName + ">");
+        EXPECT_EQ(detail->line, 0);
+    }
+    EXPECT_EQ(details, (std::vector<std::string>{"called by Mid in equation c1 <Mid:c1>",
+                                                 "called by Top in equation c1 <Top:c1>"}));
+}
+
+TEST(Compiler, APortTypeMismatchBeforeSimulateIsSaidAtItsCall) {
+    // The deep check of Simulate and Generate Code says the clash again,
+    // with the port's, both at the call as written.
+    Compiler compiler;
+    compiler.compileLustre("node g(a : int) returns (b : int); let b = a; tel\n"
+                           "node t(x : bool) returns (y : int);\nlet\n  y = 1 + g(x);\ntel\n",
+                           "/p/t.lus");
+    CompilerMessages later;
+    EXPECT_FALSE(compiler.findNode("t")->checkRecursive(later));
+    EXPECT_EQ(messageLines(later),
+              "[3017] Type mismatch for signal x in expression 'g(x)' at line 4, column 11 (bool / int) in "
+              "node t.\n"
+              "[3018] Type mismatch for port a in expression 'g(x)' at line 4, column 11 of node t.\n");
+    const CompilerMessage& port = *later.get(1);
+    EXPECT_EQ(port.fileName, "/p/t.lus");
+    EXPECT_EQ(port.line, 4);
+    EXPECT_EQ(port.column, 11);
+    EXPECT_EQ(port.variableName, "x");
 }
 
 TEST(Compiler, UserInputNeverGivesAnInternalError) {
@@ -963,9 +1172,11 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
             Compiler compiler;
             compiler.compileLustre(text, "/p/f.lus");
             EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+            expectPlacesAsQuoted(compiler.getMessages());
             CompilerMessages checks;
             EXPECT_FALSE(compiler.findNode("f")->checkRecursive(checks));
             EXPECT_EQ(messageLines(checks), c.checks ? c.checks : c.messages);
+            expectPlacesAsQuoted(checks);
         }
     }
 }

@@ -152,10 +152,13 @@ TEST(NodeChecks, RecursionIsFoundThroughSeveralLevels) {
         std::vector<std::pair<std::string, std::string>> calls; // caller -> callee
         std::vector<std::string> details;
     };
+    // Each line names the call that leads on (its callee and the call's
+    // number in the list of calls).
     const Case cases[] = {
-        {{{"A", "A"}}, {"called by A"}},
-        {{{"A", "B"}, {"B", "A"}}, {"called by B", "called by A"}},
-        {{{"A", "B"}, {"B", "C"}, {"C", "D"}, {"D", "B"}}, {"called by D", "called by C", "called by B"}},
+        {{{"A", "A"}}, {"called by A in equation A1"}},
+        {{{"A", "B"}, {"B", "A"}}, {"called by B in equation A2", "called by A in equation B1"}},
+        {{{"A", "B"}, {"B", "C"}, {"C", "D"}, {"D", "B"}},
+         {"called by D in equation B4", "called by C in equation D3", "called by B in equation C2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.details.front());
@@ -176,14 +179,15 @@ TEST(NodeChecks, RecursionIsFoundThroughSeveralLevels) {
         EXPECT_FALSE(nodes["A"]->checkRecursiveShallow(messages));
         ASSERT_EQ(messages.size(), 1u);
         const CompilerMessage* recursion = messages.get(0);
-        const std::string cycleStart = c.details.back().substr(std::string("called by ").size());
+        const std::string last = c.details.back().substr(std::string("called by ").size());
+        const std::string cycleStart = last.substr(0, last.find(' '));
         EXPECT_EQ(recursion->id, 2006);
         EXPECT_EQ(recursion->text, "Recursion in node " + cycleStart + ".");
         EXPECT_EQ(recursion->nodeName, cycleStart);
         std::vector<std::string> details;
         for (const auto& detail : recursion->details) {
             details.push_back(detail->text);
-            EXPECT_EQ("called by " + detail->nodeName, detail->text);
+            EXPECT_EQ("called by " + detail->nodeName + " in equation " + detail->equationName, detail->text);
         }
         EXPECT_EQ(details, c.details);
     }
@@ -212,8 +216,8 @@ TEST(NodeChecks, DiamondIsCheckedOnce) {
     EXPECT_FALSE(a.checkRecursiveShallow(cycle));
     EXPECT_EQ(messageTexts(cycle), std::vector<std::string>{"2006 Recursion in node D."});
     ASSERT_EQ(cycle.get(0)->details.size(), 2u);
-    EXPECT_EQ(cycle.get(0)->details[0]->text, "called by E");
-    EXPECT_EQ(cycle.get(0)->details[1]->text, "called by D");
+    EXPECT_EQ(cycle.get(0)->details[0]->text, "called by E in equation D3");
+    EXPECT_EQ(cycle.get(0)->details[1]->text, "called by D in equation E1");
 }
 
 TEST(NodeChecks, DeepCheckSkipsAnUnresolvedNodeButDescends) {

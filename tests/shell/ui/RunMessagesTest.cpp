@@ -7,6 +7,7 @@
 
 #include "foundation/Source.h"
 #include "shell/Controller.h"
+#include "shell/MessageLinks.h"
 #include "simulation/SimulatorModel.h"
 
 #include "shell/ui/TMessagePane.h"
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,6 +178,154 @@ TEST(RunMessages, AMathFunctionOutsideItsDomainSaysWhatWentWrong) {
         session.dialogs().shown()[0].text,
         "Math error at instant 0 for variable y in expression 'sqrt(x - 1.0)' at line 3, column 7 of node t: "
         "Square root of a negative number");
+}
+
+/// A project over `files` (all Lustre) whose Simulate and Generate Code
+/// take the node `top`; Generate Code writes model.c.
+std::string projectOver(const std::vector<std::string>& names, const std::string& top) {
+    std::string members;
+    for (const std::string& name : names) {
+        members += "      <file filename=\"" + name + "\"/>\n";
+    }
+    return R"(<quentafile version="1.0">
+   <project>
+)" + members + R"(      <simulator toplevelnode=")" +
+           top + R"(" sampletime="0.01"/>
+      <codegen generator="C/C++/Java" toplevelnode=")" +
+           top + R"(" postgeneratecommand="">
+         <setting name="templatefile" value=")" +
+           std::string(QUENTA_SOURCE_DIR) + R"(/resources/templates/model.c"/>
+         <setting name="outputfile" value="model.c"/>
+      </codegen>
+   </project>
+</quentafile>
+)";
+}
+
+// A call that does not fit the node it calls, which is defined, stops
+// Simulate and Generate Code with one message at the call, each time.
+TEST(RunMessages, ACallThatDoesNotFitItsNodeStopsSimulateAndGenerateAtTheCallAlone) {
+    struct Case {
+        const char* equation;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"  y = g(x, x);",
+         ":3,7> [3015] Too many parameters in expression 'g(x, x)' at line 3, column 7 of node t."},
+        {"  (y, y) = g(x);",
+         ":3,12> [3016] Too many lvalues in expression 'g(x)' at line 3, column 12 of node t."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equation);
+        MainWindowSession session("shell-run-fit");
+        const ScratchFolder& files = session.files();
+        files.write("t.lus", std::string("node t(x : real) returns (y : real);\nlet\n") + c.equation +
+                                 "\ntel\nnode g(a : real) returns (b : real);\nlet\n  b = a;\ntel\n");
+        files.write("t.tvp", projectOver({"t.lus"}, "t"));
+        Controller& controller = session.controller();
+        ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
+        for (const char* command : {"ProjectRunStep1", "ProjectRunStep1", "ProjectGenerateCode1"}) {
+            SCOPED_TRACE(command);
+            session.form().messagePane()->clear();
+            session.form().updateActions();
+            session.form().action(command)->trigger();
+            const std::string pane = paneText(session.form());
+            EXPECT_FALSE(controller.getSimulator().isRunning());
+            EXPECT_FALSE(std::filesystem::exists(files.path("model.c")));
+            const std::string message = "<t> <" + files.path("t.lus") + c.message;
+            const std::size_t at = pane.find(message);
+            ASSERT_NE(at, std::string::npos) << pane;
+            EXPECT_EQ(pane.find(message, at + message.size()), std::string::npos) << "said once: " << pane;
+            EXPECT_EQ(pane.find("[2007]"), std::string::npos) << pane;
+        }
+    }
+}
+
+TEST(RunMessages, ACallThatDropsAnOutputRunsAndGeneratesWithAWarningAtTheCall) {
+    MainWindowSession session("shell-run-dropped");
+    const ScratchFolder& files = session.files();
+    files.write("t.lus", "node t(x : real) returns (y : real);\nlet\n  y = 1.0 + g(x);\ntel\n"
+                         "node g(a : real) returns (b, d : real);\nlet\n  b = a;\n  d = -a;\ntel\n");
+    files.write("t.tvp", projectOver({"t.lus"}, "t"));
+    Controller& controller = session.controller();
+    ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
+    const std::string warning = "<t> <" + files.path("t.lus") +
+                                ":3,13> [3024] Warning: Only the first of the 2 outputs of node g is used in "
+                                "expression 'g(x)' at line 3, column 13 of node t.";
+    EXPECT_NE(paneText(session.form()).find(warning), std::string::npos) << paneText(session.form());
+    session.form().updateActions();
+    session.form().action("ProjectRunStep1")->trigger();
+    EXPECT_TRUE(controller.getSimulator().isRunning()) << paneText(session.form());
+    session.form().updateActions();
+    session.form().action("ProjectGenerateCode1")->trigger();
+    EXPECT_TRUE(std::filesystem::exists(files.path("model.c"))) << paneText(session.form());
+}
+
+// A recursion through three files: each "called by" line points at the
+// call in its file, as the message that opens it does for a click.
+TEST(RunMessages, ARecursionThroughThreeFilesPointsAtEachCall) {
+    MainWindowSession session("shell-run-recursion");
+    const ScratchFolder& files = session.files();
+    files.write("a.lus", "node A(x : real) returns (y : real);\nlet\n  y = B(x);\ntel\n");
+    files.write("b.lus", "node B(x : real) returns (y : real);\nlet\n  y = 2.0 * C(x);\ntel\n");
+    files.write("c.lus", "node C(x : real) returns (y : real);\nlet\n  y = A(x) + x;\ntel\n");
+    files.write("t.tvp", projectOver({"a.lus", "b.lus", "c.lus"}, "A"));
+    Controller& controller = session.controller();
+    ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
+    for (const char* command : {"ProjectRunStep1", "ProjectGenerateCode1"}) {
+        SCOPED_TRACE(command);
+        session.form().messagePane()->clear();
+        session.form().updateActions();
+        session.form().action(command)->trigger();
+        EXPECT_FALSE(controller.getSimulator().isRunning());
+        EXPECT_FALSE(std::filesystem::exists(files.path("model.c")));
+        const std::string pane = paneText(session.form());
+        const std::string expected =
+            "<A> [2006] Recursion in node A.\n"
+            "   <C> <" + files.path("c.lus") + ":3,7> called by C in expression 'A(x)' at line 3, column 7\n"
+            "   <B> <" + files.path("b.lus") +
+            ":3,13> called by B in expression 'C(x)' at line 3, column 13\n"
+            "   <A> <" + files.path("a.lus") + ":3,7> called by A in expression 'B(x)' at line 3, column 7\n";
+        EXPECT_NE(pane.find(expected), std::string::npos) << pane;
+    }
+    // A detail line's place opens its file.
+    controller.openLocation(files.path("c.lus") + ":3,7");
+    EXPECT_EQ(controller.getDocument(session.form().activeTabIndex()).source->getFilename(),
+              files.path("c.lus"));
+}
+
+// In schematics the call of each line is an instance, which a click on
+// the line selects in its sheet.
+TEST(RunMessages, ARecursionThroughSchematicsNamesEachInstance) {
+    MainWindowSession session("shell-run-recursion-sheets");
+    session.copySample();
+    const ScratchFolder& files = session.files();
+    files.write("inner.tvs", R"(<quentafile version="1.0">
+   <schematic name="inner" width="480" height="240">
+      <binstance name="u" block="IntInput" x="64" y="96"/>
+      <binstance name="a" block="top" x="176" y="88"/>
+      <binstance name="y" block="IntOutput" x="352" y="96"/>
+      <connection name="u" port1="u.o" port2="a.speed"/>
+      <connection name="y" port1="a.total" port2="y.i0"/>
+   </schematic>
+</quentafile>
+)");
+    Controller& controller = session.controller();
+    ASSERT_TRUE(controller.openFile(files.path("sample.tvp")));
+    session.form().updateActions();
+    session.form().action("ProjectRunStep1")->trigger();
+    EXPECT_FALSE(controller.getSimulator().isRunning());
+    const std::string pane = paneText(session.form());
+    EXPECT_NE(pane.find("<top> [2006] Recursion in node top.\n"
+                        "   <inner:a> called by inner in equation a\n"
+                        "   <top:sum> called by top in equation sum\n"),
+              std::string::npos)
+        << pane;
+    const std::optional<std::string> link = linkAt("   <inner:a> called by inner in equation a", 5);
+    ASSERT_TRUE(link.has_value());
+    controller.openLocation(*link);
+    EXPECT_EQ(controller.getDocument(session.form().activeTabIndex()).source->getFilename(),
+              files.path("inner.tvs"));
 }
 
 } // namespace
