@@ -6,6 +6,7 @@
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "compiler/Variable.h"
+#include "foundation/Text.h"
 
 #include <functional>
 
@@ -148,11 +149,11 @@ void CompilerMessages::addInfo(const std::string& text, const Node* node, const 
 
 void CompilerMessages::addDetail(const std::string& text, const Node* node, const Equation* equation,
                                  const Variable* variable) {
-    auto message = build(MessageKind::Detail, 0, text, node, equation);
-    nameSignal(*message, node, variable);
     if (m_detailTarget == DetailTarget::Dropped) {
         return;
     }
+    auto message = build(MessageKind::Detail, 0, escapeInvalidUtf8(text), node, equation);
+    nameSignal(*message, node, variable);
     if (m_detailTarget == DetailTarget::None) {
         m_plainMessages.insert(message.get());
         m_messages.push_back(std::move(message));
@@ -170,6 +171,11 @@ void CompilerMessages::addDetail(const std::string& text, const Node* node, cons
 bool CompilerMessages::addUnique(std::unique_ptr<CompilerMessage> message) {
     if (!message) {
         return false;
+    }
+    // A message quotes what the file holds, which may be no UTF-8: the byte
+    // is named, never passed on raw.
+    if (findInvalidUtf8(message->text) != std::string_view::npos) {
+        message->text = escapeInvalidUtf8(message->text);
     }
     // Detail lines of its own would make it unequal to every held message.
     if (message->details.empty() && !m_plainMessages.insert(message.get()).second) {
