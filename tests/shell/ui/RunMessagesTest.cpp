@@ -216,8 +216,8 @@ TEST(RunMessages, EachCommandSaysAFaultOnce) {
         const std::shared_ptr<Source> called = controller.getDocument(session.form().activeTabIndex()).source;
         ASSERT_TRUE(controller.openFile(files.path("t.lus")));
         const std::shared_ptr<Source> top = controller.getDocument(session.form().activeTabIndex()).source;
-        for (const char* command :
-             {"ProjectRunStep1", "ProjectRunStep1", "ProjectCompile1", "ProjectGenerateCode1", "ProjectGenerateCode1"}) {
+        for (const char* command : {"ProjectRunStep1", "ProjectRunStep1", "ProjectCompile1", "ProjectGenerateCode1",
+                                    "ProjectGenerateCode1"}) {
             SCOPED_TRACE(command);
             // Both files edited since: the command compiles them first.
             top->setModified();
