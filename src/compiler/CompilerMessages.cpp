@@ -6,6 +6,7 @@
 #include "compiler/Equation.h"
 #include "compiler/Node.h"
 #include "compiler/Variable.h"
+#include "foundation/Text.h"
 
 #include <functional>
 
@@ -177,6 +178,9 @@ void CompilerMessages::attachDetail(std::unique_ptr<CompilerMessage> message) {
     if (m_detailTarget == DetailTarget::Dropped) {
         return;
     }
+    if (findInvalidUtf8(message->text) != std::string_view::npos) {
+        message->text = escapeInvalidUtf8(message->text);
+    }
     if (m_detailTarget == DetailTarget::None) {
         m_plainMessages.insert(message.get());
         m_messages.push_back(std::move(message));
@@ -194,6 +198,11 @@ void CompilerMessages::attachDetail(std::unique_ptr<CompilerMessage> message) {
 bool CompilerMessages::addUnique(std::unique_ptr<CompilerMessage> message) {
     if (!message) {
         return false;
+    }
+    // A message quotes what the file holds, which may be no UTF-8: the byte
+    // is named, never passed on raw.
+    if (findInvalidUtf8(message->text) != std::string_view::npos) {
+        message->text = escapeInvalidUtf8(message->text);
     }
     // Detail lines of its own would make it unequal to every held message.
     if (message->details.empty() && !m_plainMessages.insert(message.get()).second) {

@@ -37,7 +37,9 @@ const char* Log::tag(int level) {
     }
 }
 
-void Log::write(int level, const std::string& text) {
+void Log::write(int level, const std::string& raw) {
+    // Every line of the pane and of the saved log, whatever it quotes.
+    const std::string text = escapeInvalidUtf8(raw);
     LogState& s = state();
     if (s.listener) {
         s.listener->receive(level, text);

@@ -241,6 +241,29 @@ std::size_t findInvalidUtf8(std::string_view text) {
     return std::string_view::npos;
 }
 
+std::string escapeInvalidUtf8(std::string_view text) {
+    std::size_t at = findInvalidUtf8(text);
+    if (at == std::string_view::npos) {
+        return std::string(text);
+    }
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string escaped(text.substr(0, at));
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const std::size_t length = byte < 0x80 ? 1 : utf8SequenceLength(text, at);
+        if (length == 0) {
+            escaped += "\\x";
+            escaped += digits[byte >> 4];
+            escaped += digits[byte & 0xF];
+            ++at;
+            continue;
+        }
+        escaped.append(text.substr(at, length));
+        at += length;
+    }
+    return escaped;
+}
+
 std::size_t byteOrderMarkLength(std::string_view text) {
     return text.starts_with(utf8ByteOrderMark) ? utf8ByteOrderMark.size() : 0;
 }

@@ -53,6 +53,16 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
 /// The offset of the first byte that is not well-formed UTF-8, `npos` when
 /// the whole text is.
 std::size_t findInvalidUtf8(std::string_view text);
+/// A text as a message shows it: each byte that is no part of well-formed
+/// UTF-8 becomes "\x" and two upper-case hex digits, so that the message
+/// says which byte it was (the pane would show any such byte as one and the
+/// same replacement mark); well-formed UTF-8 passes unchanged. Every message
+/// that quotes what a file holds goes through it: the compiler's messages,
+/// the log and the pane, and the error box.
+///
+///     "Character '<FF>' not allowed"  ->  "Character '\xFF' not allowed"
+///     "Gain 'é'"                      ->  "Gain 'é'"
+std::string escapeInvalidUtf8(std::string_view text);
 /// The UTF-8 byte-order mark (EF BB BF), which some editors put first and
 /// which is no part of the text. Every reader of the program's text files
 /// passes over it; a document read with it writes it back first.

@@ -99,7 +99,9 @@ DialogButton showMessageBox(const std::string& text, const std::string& caption,
     return requireDialogs().messageBox(text, caption, flags);
 }
 
-void showError(const std::string& text) {
+void showError(const std::string& raw) {
+    // An error may quote a file's bytes: the box names them as the log does.
+    const std::string text = escapeInvalidUtf8(raw);
     std::set<std::string>& shown = shownErrors();
     if (shown.count(text)) {
         return;

@@ -262,7 +262,8 @@ void Schematic::readContent(const XmlElement& element, bool select, UnknownBlock
             // goes back into the file as it was.
             if (m_keptBeforeRead == nullptr || !m_keptBeforeRead->keptInstance(m_kept.mark().instances, readName, blockName)) {
                 Log::note(path + ": Instance \"" + readName + "\" of unknown block \"" + blockName +
-                          "\" is not shown; it and its connections are kept and saved unchanged.");
+                          "\" is not shown; it and its connections are kept and saved unchanged, "
+                          "but a new wire into an input it drives replaces that connection.");
             }
             // Named like an instance before it, it would take a number
             // read with the project, and the text's references would mean

@@ -236,7 +236,11 @@ public:
     /// sub-folders; a broken file is logged and skipped.
     void scanLibraryFolder(const std::string& base, const std::string& folder, const std::string& suffix,
                            BlockKind kind);
-    /// Writes the compiler's messages to the log and clears them.
+    /// Writes the compiler's messages to the log and clears them. Within one
+    /// command (a `CommandScope`) a message it has shown already is not shown
+    /// again: a command's compiles may meet one fault more than once (a
+    /// caller is checked again when a file it calls compiles, and every file
+    /// is compiled again while a call is unbound), and the user is told once.
     void showCompilerMessages();
     /// The clickable location of a message: "<node:equation.variable> " and
     /// "<file:line,column> ", each part only when it has a name.
@@ -311,6 +315,21 @@ public:
     void showSimulationValues(Schematic& schematic, const std::string& contextPath);
 
 private:
+    /// Marks a command of the user while it runs, so that its compiler
+    /// messages are shown once each. Scopes nest: the outermost one begins
+    /// and ends the command, and what it showed is forgotten at its end, so
+    /// the next command says the same message again.
+    class CommandScope {
+    public:
+        explicit CommandScope(Controller& controller);
+        ~CommandScope();
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+    private:
+        Controller& m_controller;
+    };
+
     /// The blocks the file defines leave the library, the compiler (their
     /// callers' calls name nothing then) and the project's top-level nodes;
     /// so does its compiled unit. Their names are appended to `removedNodes`.
@@ -511,6 +530,10 @@ private:
     bool m_askRestartSimulation = true;
     /// Set by a compile of an open source and by a rename, which changes the compiled nodes itself.
     bool m_modifiedSinceSimulationStart = true;
+    /// How deep `CommandScope`s nest now (0: no command runs).
+    int m_commandDepth = 0;
+    /// The compiler messages the running command has shown, as their log lines.
+    std::unordered_set<std::string> m_shownInCommand;
 
     std::vector<std::string> m_commandLine;
     std::string m_optionsPath;

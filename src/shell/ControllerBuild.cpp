@@ -93,6 +93,7 @@ bool Controller::compileProject() {
 }
 
 bool Controller::compileProject(std::vector<std::string>& failed) {
+    const CommandScope command(*this);
     bool clean = true;
     const auto count = [&](CompileOutcome outcome, const std::string& path) {
         if (outcome != CompileOutcome::Clean) {
@@ -192,6 +193,7 @@ bool Controller::compileSource(Source* source) {
 }
 
 Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
+    const CommandScope command(*this);
     if (source == nullptr) {
         return CompileOutcome::Failed;
     }
@@ -310,6 +312,7 @@ void Controller::compileByProjectTreeIndex(int kind, int index) {
 // ---- Simulating ----
 
 void Controller::simulate() {
+    const CommandScope command(*this);
     if (!m_simulator.isRunning()) {
         startSimulation();
         return;
@@ -389,6 +392,7 @@ void Controller::startSimulation() {
 // ---- Generating code ----
 
 bool Controller::generateCode() {
+    const CommandScope command(*this);
     static const char* const notGenerated = "The code was not generated";
     std::vector<std::string> failed;
     if (!compileProject(failed)) {

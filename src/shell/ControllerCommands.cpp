@@ -26,6 +26,7 @@ OpenDocument& Controller::activeDocument() {
 }
 
 void Controller::doAction(int id) {
+    const CommandScope command(*this);
     runGuarded(
         [&] {
             std::string line = "Action " + commandActionName(id);

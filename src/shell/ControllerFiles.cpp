@@ -26,6 +26,8 @@ std::vector<GenericPlugin*> Controller::pluginList() const {
 }
 
 bool Controller::openFile(const std::string& name) {
+    // Opening a project compiles its files: one command for its messages.
+    const CommandScope command(*this);
     Log::debug("Opening " + name);
     if (const int slot = slotOfFile(name); slot != 0) {
         if (DocumentFrame* frame = m_documents[std::size_t(slot)].frame) {
@@ -157,6 +159,7 @@ void Controller::openByProjectTreeIndex(int group, int index) {
 }
 
 bool Controller::compileFile(const std::string& path) {
+    const CommandScope command(*this);
     // An open document compiles from its tab, not from the file on disk.
     if (const int slot = slotOfSource(path); slot != 0) {
         return compileSource(m_documents[std::size_t(slot)].source.get());

@@ -12,6 +12,8 @@
 #include "shell/MessageLinks.h"
 #include "shell/MainView.h"
 
+#include <vector>
+
 namespace {
 
 /// Primitives whose standard-library definitions are the ones offered.
@@ -129,20 +131,49 @@ std::string Controller::formatCompilerMessage(const CompilerMessage& message) co
     return text;
 }
 
+Controller::CommandScope::CommandScope(Controller& controller) : m_controller(controller) {
+    ++m_controller.m_commandDepth;
+}
+
+Controller::CommandScope::~CommandScope() {
+    if (--m_controller.m_commandDepth == 0) {
+        m_controller.m_shownInCommand.clear();
+    }
+}
+
 void Controller::showCompilerMessages() {
     const CompilerMessages& messages = m_compiler.getMessages();
     for (std::size_t i = 0; i < messages.size(); ++i) {
         const CompilerMessage& message = *messages.get(i);
         const std::string location = formatCompilerMessage(message);
+        std::string head;
         if (message.kind == MessageKind::Info) {
-            Log::note(message.text);
+            head = message.text;
         } else if (message.kind == MessageKind::Warning) {
-            Log::warning(location + "[" + std::to_string(message.id) + "] Warning: " + message.text);
+            head = location + "[" + std::to_string(message.id) + "] Warning: " + message.text;
         } else {
-            Log::error(location + "[" + std::to_string(message.id) + "] " + message.text);
+            head = location + "[" + std::to_string(message.id) + "] " + message.text;
         }
+        std::vector<std::string> details;
+        std::string lines = head;
         for (const std::unique_ptr<CompilerMessage>& detail : message.details) {
-            Log::error("   " + formatCompilerMessage(*detail) + detail->text);
+            details.push_back("   " + formatCompilerMessage(*detail) + detail->text);
+            lines += '\n';
+            lines += details.back();
+        }
+        // Said whole (with its detail lines) once per command.
+        if (m_commandDepth > 0 && !m_shownInCommand.insert(std::move(lines)).second) {
+            continue;
+        }
+        if (message.kind == MessageKind::Info) {
+            Log::note(head);
+        } else if (message.kind == MessageKind::Warning) {
+            Log::warning(head);
+        } else {
+            Log::error(head);
+        }
+        for (const std::string& detail : details) {
+            Log::error(detail);
         }
     }
     m_compiler.clearMessages();

@@ -56,7 +56,7 @@ std::string csvText(const CsvSource& source, const CsvOptions& options) {
         if (options.timeColumn) {
             switch (source.time) {
             case CsvTime::FirstSignal:
-                field(first, csvNumber(source.timeValue(i)));
+                field(first, source.timeValue(i));
                 break;
             case CsvTime::SampleTime:
                 field(first, csvNumber(float(i) * source.sampleTime));
@@ -67,7 +67,7 @@ std::string csvText(const CsvSource& source, const CsvOptions& options) {
             }
         }
         for (std::size_t c = 0; c < source.names.size(); ++c) {
-            field(first, csvNumber(source.value(c, i)));
+            field(first, source.value(c, i));
         }
         text += '\n';
     }

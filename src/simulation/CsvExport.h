@@ -3,7 +3,9 @@
 /// column per exported signal, an optional header line ("Time" and the short
 /// names) and an optional time column.
 ///
-/// Reals are 32-bit floats. A value keeps the six-significant-digit text
+/// Every value is written as the model holds it: a bool as 0 or 1, an int
+/// as its decimal integer (16777217 and 2000000, never through a float),
+/// a real as its 32-bit float. A real keeps the six-significant-digit text
 /// ("%g": 0.5, 1e-07, 42) whenever that text reads back to the same float;
 /// otherwise it is written as the shortest text that does (1000.001, not
 /// 1000), so that long runs and fine values lose nothing. The value written
@@ -32,15 +34,17 @@ enum class CsvTime {
 struct CsvSource {
     std::vector<std::string> names; ///< short names of the exported signals, in list order
     int32_t instantCount = 0;
-    /// Value of exported signal `column` at `instant`, as held (not limited); may throw.
-    std::function<float(std::size_t column, int32_t instant)> value;
+    /// Text of exported signal `column` at `instant`, as held (not limited),
+    /// as `SignalsModel::getHeldTextAt` gives it; may throw.
+    std::function<std::string(std::size_t column, int32_t instant)> value;
     CsvTime time = CsvTime::Instant;
     float sampleTime = 0;
-    /// The time signal's value at an instant, for `CsvTime::FirstSignal`.
-    std::function<float(int32_t instant)> timeValue;
+    /// The time signal's text at an instant, for `CsvTime::FirstSignal`.
+    std::function<std::string(int32_t instant)> timeValue;
 };
 
-/// The text of a 32-bit float as the export writes it.
+/// The text of a 32-bit float as the export writes it (a real value, a
+/// time of the sample-time column).
 std::string csvNumber(float value);
 
 /// A signal name as the header line writes it: as it is, or in double quotes

@@ -24,6 +24,11 @@ float SignalsModel::getFloatValueAt(int32_t i, int32_t n) const {
     return static_cast<float>(parseReal(getValueAt(i, n)));
 }
 
+std::string SignalsModel::getHeldTextAt(int32_t i, int32_t n) const {
+    // Ints never pass through a float: 16777217 stays 16777217.
+    return getType(i) == ScalarType::Real ? exactText(getHeldValueAt(i, n)) : getValueAt(i, n);
+}
+
 void SignalsModel::getFloatValues(int32_t i, int32_t first, std::span<float> out) const {
     for (std::size_t k = 0; k < out.size(); ++k) {
         out[k] = getFloatValueAt(i, first + static_cast<int32_t>(k));

@@ -54,9 +54,14 @@ public:
     /// bool 0 or 1, int its value, real limited to ±floatLimit (with a log
     /// warning the first time a signal is limited). The base reads the text.
     virtual float getFloatValueAt(int32_t i, int32_t n) const;
-    /// The value as held, reals not limited (what an export writes); the base
-    /// reads getFloatValueAt.
+    /// The value as held, reals not limited; the base reads getFloatValueAt.
+    /// An int above 2^24 loses digits as a float: an export reads getHeldTextAt.
     virtual float getHeldValueAt(int32_t i, int32_t n) const { return getFloatValueAt(i, n); }
+    /// The value as held, as a text that an export writes and that reads
+    /// back to that very value: bool "0" or "1", int in decimal (getValueAt),
+    /// real the shortest text of its single (`exactText` of getHeldValueAt,
+    /// not limited).
+    virtual std::string getHeldTextAt(int32_t i, int32_t n) const;
     /// Fills `out` with getFloatValueAt(i, first), getFloatValueAt(i, first + 1), ...
     /// so that views read a stretch of history in one call.
     virtual void getFloatValues(int32_t i, int32_t first, std::span<float> out) const;

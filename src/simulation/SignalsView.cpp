@@ -431,13 +431,14 @@ CsvSource SignalsView::csvSource() const {
         }
     }
     source.instantCount = getInstantCount();
-    // The values held: the ±1e37 limit is for drawing, not for the numbers a file keeps.
+    // The values held: the ±1e37 limit is for drawing, not for the numbers
+    // a file keeps, and an int is written as the int it is.
     source.value = [this, exported](std::size_t column, int32_t instant) {
-        return heldValueAt(exported[column], instant);
+        return heldTextAt(exported[column], instant);
     };
     source.time = m_firstIsTime ? CsvTime::FirstSignal : m_showTime ? CsvTime::SampleTime : CsvTime::Instant;
     source.sampleTime = m_sampleTime;
-    source.timeValue = [this](int32_t instant) { return heldValueAt(0, instant); };
+    source.timeValue = [this](int32_t instant) { return heldTextAt(0, instant); };
     return source;
 }
 
@@ -628,11 +629,11 @@ float SignalsView::getFloatValueAt(int32_t signal, int32_t instant) const {
     throw internalError("TSignalsFrame::getFloatValueAt()", "Value not available.");
 }
 
-float SignalsView::heldValueAt(int32_t signal, int32_t instant) const {
+std::string SignalsView::heldTextAt(int32_t signal, int32_t instant) const {
     if (m_model && m_model->hasInstants() && instant < m_model->getInstantCount()) {
-        return m_model->getHeldValueAt(signal, instant);
+        return m_model->getHeldTextAt(signal, instant);
     }
-    throw internalError("TSignalsFrame::heldValueAt()", "Value not available.");
+    throw internalError("TSignalsFrame::heldTextAt()", "Value not available.");
 }
 
 SignalSummary& SignalsView::summaryOf(int32_t signal) {

@@ -304,8 +304,9 @@ public:
     /// The model's instant count, 0 after showing its error.
     int32_t getInstantCount() const;
     float getFloatValueAt(int32_t signal, int32_t instant) const;
-    /// The same without the ±1e37 limit of the views: what an export writes.
-    float heldValueAt(int32_t signal, int32_t instant) const;
+    /// The value without the ±1e37 limit of the views, as the text an export
+    /// writes (an int in decimal, never through a float).
+    std::string heldTextAt(int32_t signal, int32_t instant) const;
 
     /// Widens a row's range by the instants start to end - 1 (from 0 to the
     /// count: refits it); true when it grew.

@@ -11,12 +11,14 @@
 #include "compiler/Compiler.h"
 #include "compiler/CompilerMessages.h"
 #include "compiler/Node.h"
+#include "foundation/Text.h"
 #include "simulation/SimulationFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <regex>
 #include <set>
@@ -294,6 +296,82 @@ TEST(MessageNames, ANameThatIsNoSignalInARandomProgramIsOneMessageAtItsPlace) {
         EXPECT_EQ(message.length, 4) << message.text;
     }
     EXPECT_GT(planted, seeds / 2);
+}
+
+/// Every line of the list and their detail lines: their texts.
+std::vector<std::string> textsOf(const CompilerMessages& messages) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        texts.push_back(messages.get(i)->text);
+        for (const auto& detail : messages.get(i)->details) {
+            texts.push_back(detail->text);
+        }
+    }
+    return texts;
+}
+
+TEST(MessageNames, AByteThatIsNoUtf8InARandomProgramIsNamedNeverQuotedRaw) {
+    // QUENTA_MESSAGE_NAMES_SEEDS sets how many programs a long run tries.
+    const char* count = std::getenv("QUENTA_MESSAGE_NAMES_SEEDS");
+    const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 30;
+    uint32_t named = 0;
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
+        random_programs::Options options;
+        const random_programs::Program program = random_programs::generate(seed, options);
+        const std::vector<Target> targets = equationsOfTop(program.lustre);
+        if (targets.empty()) {
+            continue;
+        }
+        std::mt19937 random(seed);
+        const Target& t = targets[random() % targets.size()];
+        // A byte that starts no UTF-8 character, or one cut off before ASCII:
+        // Latin-1 letters (é), stray continuation bytes, bytes no UTF-8 has.
+        static const unsigned char bytes[] = {0xE9, 0xFC, 0x80, 0xBF, 0xC0, 0xC3, 0xF5, 0xFF};
+        const unsigned char byte = bytes[random() % std::size(bytes)];
+        static constexpr char digits[] = "0123456789ABCDEF";
+        const std::string shown = std::string("'\\x") + digits[byte >> 4] + digits[byte & 0xF] + "'";
+        // In an expression, in a name, or in a comment, where it is no fault.
+        const std::string stray(1, static_cast<char>(byte));
+        std::string equation;
+        const uint32_t where = seed % 3;
+        switch (where) {
+        case 0:
+            equation = t.name + " = " + t.expression + " + " + stray + ";";
+            break;
+        case 1:
+            equation = t.name + stray + " = " + t.expression + ";";
+            break;
+        default:
+            equation = t.name + " = " + t.expression + "; -- caf" + stray;
+            break;
+        }
+        const std::string text =
+            program.lustre.substr(0, t.begin) + "  " + equation + program.lustre.substr(t.end);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + text);
+        Compiler compiler;
+        compiler.compileLustre(text, "/p/random.lus");
+        CompilerMessages later;
+        if (Node* top = compiler.findNode(program.top)) {
+            if (top->checkRecursive(later)) {
+                (void)prepareFlatNode(*top, later, IdentityRemoval::Remove, StartFolding::Complete,
+                                      Scalarization::Split);
+            }
+        }
+        bool saidByte = false;
+        for (const CompilerMessages* list : {&compiler.getMessages(), &later}) {
+            for (const std::string& line : textsOf(*list)) {
+                EXPECT_EQ(findInvalidUtf8(line), std::string::npos) << line;
+                saidByte = saidByte || line.find(shown) != std::string::npos;
+            }
+        }
+        if (where == 2) {
+            EXPECT_EQ(compiler.getMessages().errorCount(), 0u);
+            continue;
+        }
+        EXPECT_TRUE(saidByte) << shown;
+        named += saidByte;
+    }
+    EXPECT_GT(named, seeds / 3);
 }
 
 /// The declared outputs of the top-level node with their types ("int",

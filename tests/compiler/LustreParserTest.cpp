@@ -820,7 +820,10 @@ TEST(LustreParser, TakesAnyCharacterInCommentsAndNamesEachOneElsewhere) {
     const Case controls[] = {{"\a", "1110 1:44+1 Character BEL not allowed outside comments."},
                              {"\x1B", "1110 1:44+1 Character ESC not allowed outside comments."},
                              {"\x7F", "1110 1:44+1 Character DEL not allowed outside comments."},
-                             {"\xC2\x85", "1110 1:44+1 Character U+0085 not allowed outside comments."}};
+                             {"\xC2\x85", "1110 1:44+1 Character U+0085 not allowed outside comments."},
+                             // A byte that is no UTF-8 (a file in Latin-1) is named by its value.
+                             {"\xE9", "1110 1:44+1 Character '\\xE9' not allowed outside comments."},
+                             {"\xC3", "1110 1:44+1 Character '\\xC3' not allowed outside comments."}};
     for (const Case& c : controls) {
         SCOPED_TRACE(c.message);
         const Parsed control("node f(x : int) returns (y : int); let y = " + c.character + "x; tel");

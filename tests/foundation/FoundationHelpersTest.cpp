@@ -88,6 +88,35 @@ TEST(TextHelpers, SplitLocator) {
               "Internal error in splitLocator(): Point before colon.");
 }
 
+// A byte that is no UTF-8 is named in a message, never passed on raw;
+// every well-formed character passes as it is, a backslash too.
+TEST(TextHelpers, EscapeInvalidUtf8NamesEachStrayByte) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain \\x41 text", "plain \\x41 text"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82"},
+        {"'\xFF'", "'\\xFF'"},
+        {"caf\xE9!", "caf\\xE9!"},                 // Latin-1
+        {"\x80\xBF", "\\x80\\xBF"},                // stray continuation bytes
+        {"\xC3", "\\xC3"},                          // cut off at the end
+        {"\xE2\x82x", "\\xE2\\x82x"},               // cut off before an ASCII byte
+        {"\xC0\xAF", "\\xC0\\xAF"},                // overlong "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},       // a surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"}, // above U+10FFFF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(escapeInvalidUtf8(c.text), c.shown);
+        // What it gives is UTF-8, and escaping it again changes nothing.
+        EXPECT_EQ(findInvalidUtf8(escapeInvalidUtf8(c.text)), std::string::npos);
+        EXPECT_EQ(escapeInvalidUtf8(escapeInvalidUtf8(c.text)), escapeInvalidUtf8(c.text));
+    }
+}
+
 TEST(NumberTexts, ToStringOfNumbers) {
     EXPECT_EQ(toString(0.001f), "0.001");
     EXPECT_EQ(toString(1.0 / 3.0), "0.333333");

@@ -61,6 +61,14 @@ TEST_F(LogTest, ListenerReceivesEveryEntryFirst) {
     EXPECT_EQ(listener.entries, (std::vector<std::string>{"3 n", "4 d"}));
 }
 
+TEST_F(LogTest, AByteThatIsNoUtf8IsNamedInTheEntry) {
+    RecordingListener listener;
+    Log::setListener(&listener);
+    Log::note("Compiling b\xE9.lus for caf\xC3\xA9");
+    EXPECT_EQ(listener.entries, (std::vector<std::string>{"3 Compiling b\\xE9.lus for caf\xC3\xA9"}));
+    EXPECT_EQ(Log::getText(), "2026-03-04 05:06:07: NTE Compiling b\\xE9.lus for caf\xC3\xA9\n");
+}
+
 TEST_F(LogTest, SaveWritesTheTextAndReportsFailure) {
     Log::warning("w");
     auto path = (std::filesystem::temp_directory_path() / "quenta-log-test.txt").string();

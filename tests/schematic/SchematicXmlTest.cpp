@@ -329,7 +329,8 @@ TEST(SchematicFile, WhatTheLibraryCannotResolveIsKeptAndWrittenBackUnchanged) {
     EXPECT_FALSE(doc->isModified());
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines[0], "NTE /p/sheet.tvs: Instance \"ext\" of unknown block \"Mystery\" is not shown; it and "
-                            "its connections are kept and saved unchanged.");
+                            "its connections are kept and saved unchanged, but a new wire into an input "
+                            "it drives replaces that connection.");
 
     // Written where they were read among the shown elements, each byte as
     // read, in a file and in the compiled text alike.

@@ -1,4 +1,6 @@
 #include "simulation/CsvExport.h"
+#include "simulation/SignalsView.h"
+#include "simulation/SimulationFixture.h"
 
 #include "foundation/Log.h"
 #include "foundation/Files.h"
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <sys/stat.h>
 
 TEST(CsvExport, NumbersKeepTheirShortTextOrReadBackExactly) {
@@ -43,7 +47,9 @@ TEST(CsvExport, TextOfAShortRun) {
     source.names = {"flag", "x"};
     source.instantCount = 3;
     const float x[] = {0.5f, 1000.001f, -2.0f};
-    source.value = [&](std::size_t column, int32_t i) { return column == 0 ? float(i % 2) : x[i]; };
+    source.value = [&](std::size_t column, int32_t i) {
+        return column == 0 ? std::to_string(i % 2) : csvNumber(x[i]);
+    };
     source.time = CsvTime::SampleTime;
     source.sampleTime = 0.001f;
 
@@ -54,7 +60,7 @@ TEST(CsvExport, TextOfAShortRun) {
     EXPECT_EQ(csvText(source, {true, true, ','}), "Time,flag,x\n0,0,0.5\n1,1,1000.001\n2,0,-2\n");
 
     source.time = CsvTime::FirstSignal;
-    source.timeValue = [](int32_t i) { return 10.0f + float(i); };
+    source.timeValue = [](int32_t i) { return csvNumber(10.0f + float(i)); };
     source.names.clear();
     EXPECT_EQ(csvText(source, {}), "Time\n10\n11\n12\n");
 
@@ -63,18 +69,85 @@ TEST(CsvExport, TextOfAShortRun) {
     EXPECT_EQ(csvText(source, {false, true, ','}), "");
 }
 
+// What a simulation holds is what the file gets: an int is never rounded
+// through a float (16777217, 123456789), nor written in exponent form
+// (1000000, 1001000), whatever its size; a bool is 0 or 1; a real keeps
+// its shortest exact text.
+TEST(CsvExport, ASimulationIsWrittenAsItsSignalsHoldTheirValues) {
+    SimulationFixture sim;
+    ASSERT_TRUE(sim.start(R"(node t(x : real) returns (a, b, c, n : int, f : bool, r : real);
+let
+  a = 16777217;
+  b = 123456789;
+  c = -2147483647;
+  n = 999999 -> pre(n) + 1001;
+  f = true -> not pre(f);
+  r = 0.1 -> pre(r) * 3.0;
+tel
+)",
+                          "t"))
+        << sim.messageText();
+    sim.run(3);
+    SignalsView view;
+    view.setModel(&sim.model);
+    view.setPath("/");
+    CsvSource source = view.csvSource();
+    const std::string text = csvText(source, {true, false, ','});
+    // Row by row, whatever order the list shows the signals in.
+    const std::map<std::string, Trace> expected = {
+        {"a", {"16777217", "16777217", "16777217"}},
+        {"b", {"123456789", "123456789", "123456789"}},
+        {"c", {"-2147483647", "-2147483647", "-2147483647"}},
+        {"n", {"999999", "1001000", "1002001"}},
+        {"f", {"1", "0", "1"}},
+        {"r", {"0.1", "0.3", "0.90000004"}},
+        {"x", {"0", "0", "0"}},
+    };
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.emplace_back();
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');) {
+            lines.back().push_back(field);
+        }
+    }
+    ASSERT_EQ(lines.size(), 4u) << text;
+    std::size_t found = 0;
+    for (std::size_t column = 0; column < lines[0].size(); ++column) {
+        // The compiler's own signals of the expressions are listed too.
+        const auto values = expected.find(lines[0][column]);
+        if (values == expected.end()) {
+            continue;
+        }
+        SCOPED_TRACE(lines[0][column]);
+        ++found;
+        for (std::size_t i = 0; i < values->second.size(); ++i) {
+            EXPECT_EQ(lines[i + 1][column], values->second[i]) << text;
+        }
+    }
+    EXPECT_EQ(found, expected.size()) << text;
+    // The Value column of the tab says the same of an int.
+    for (int32_t i = 0; i < sim.model.getSignalCount(); ++i) {
+        if (sim.model.getName(i) == "b") {
+            EXPECT_EQ(sim.model.getValueAt(i, 0), "123456789");
+            EXPECT_EQ(sim.model.getHeldTextAt(i, 0), "123456789");
+        }
+    }
+}
+
 TEST(CsvExport, FileIsWrittenWholeOrNotAtAll) {
     ScratchFolder folder("quenta-csv");
     CsvSource source;
     source.names = {"x"};
     source.instantCount = 2;
-    source.value = [](std::size_t, int32_t i) { return float(i); };
+    source.value = [](std::size_t, int32_t i) { return std::to_string(i); };
     const std::string path = folder.path("out.csv");
     writeCsvFile(path, source, {});
     EXPECT_EQ(readTextFile(path), "Time\tx\n0\t0\n1\t1\n");
 
     // A value the model cannot give fails before the old file is touched.
-    source.value = [](std::size_t, int32_t) -> float { throw ApplicationException("no value"); };
+    source.value = [](std::size_t, int32_t) -> std::string { throw ApplicationException("no value"); };
     EXPECT_THROW(writeCsvFile(path, source, {}), ApplicationException);
     EXPECT_EQ(readTextFile(path), "Time\tx\n0\t0\n1\t1\n");
 

@@ -8,6 +8,7 @@
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Source.h"
+#include "foundation/Text.h"
 #include "platform/qt/QtText.h"
 #include "shell/MessageLinks.h"
 #include "shell/ui/TMessagePane.h"
@@ -193,7 +194,8 @@ TEST_F(KeptFilesScenarioTest, MessageLinksOpenFilesWhateverTheirName) {
         const QPoint onLink = linkToLineThree(path);
         Log::clearText();
         QTest::mouseClick(session.form().messagePane()->viewport(), Qt::LeftButton, {}, onLink);
-        EXPECT_NE(Log::getText().find("Opening " + path), std::string::npos) << Log::getText();
+        // The log names a byte that is no UTF-8 by its value.
+        EXPECT_NE(Log::getText().find("Opening " + escapeInvalidUtf8(path)), std::string::npos) << Log::getText();
         EXPECT_NE(controller().slotOfFile(path), 0);
     }
 }

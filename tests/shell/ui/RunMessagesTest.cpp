@@ -170,6 +170,71 @@ TEST(RunMessages, ATargetThatIsNoSignalStopsSimulateAndGenerateEveryTime) {
     }
 }
 
+// A command says each fault once, however often its compiles meet it: a
+// caller is checked again when the file it calls compiles, and every file
+// is compiled again while a call names no node. The next command says it
+// again, once.
+TEST(RunMessages, EachCommandSaysAFaultOnce) {
+    struct Case {
+        const char* top;
+        const char* called;
+    };
+    const Case cases[] = {
+        {"node t(x : real) returns (y : real);\nlet\n  y = f(x) + zork;\ntel\n",
+         "node f(a : real) returns (b : real);\nlet\n  b = a;\ntel\n"},
+        {"node t(x : real) returns (y : real);\nlet\n  y = nosuch(x) + zork;\ntel\n",
+         "node f(a : real) returns (b : real);\nlet\n  b = a;\ntel\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.top);
+        MainWindowSession session("shell-run-once");
+        const ScratchFolder& files = session.files();
+        files.write("t.lus", c.top);
+        files.write("u.lus", c.called);
+        files.write("t.tvp", R"(<quentafile version="1.0">
+   <project>
+      <file filename="t.lus"/>
+      <file filename="u.lus"/>
+      <simulator toplevelnode="t" sampletime="0.01"/>
+      <codegen generator="C/C++/Java" toplevelnode="t" postgeneratecommand="">
+         <setting name="templatefile" value=")" +
+                                 std::string(QUENTA_SOURCE_DIR) + R"(/resources/templates/model.c"/>
+         <setting name="outputfile" value="model.c"/>
+      </codegen>
+   </project>
+</quentafile>
+)");
+        Controller& controller = session.controller();
+        ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
+        const auto said = [&] {
+            const std::string pane = paneText(session.form());
+            std::size_t count = 0;
+            for (std::size_t at = pane.find("[3003]"); at != std::string::npos; at = pane.find("[3003]", at + 1)) {
+                ++count;
+            }
+            return count;
+        };
+        EXPECT_EQ(said(), 1u) << paneText(session.form());
+        ASSERT_TRUE(controller.openFile(files.path("u.lus")));
+        const std::shared_ptr<Source> called = controller.getDocument(session.form().activeTabIndex()).source;
+        ASSERT_TRUE(controller.openFile(files.path("t.lus")));
+        const std::shared_ptr<Source> top = controller.getDocument(session.form().activeTabIndex()).source;
+        for (const char* command : {"ProjectRunStep1", "ProjectRunStep1", "ProjectCompile1", "ProjectGenerateCode1",
+                                    "ProjectGenerateCode1"}) {
+            SCOPED_TRACE(command);
+            // Both files edited since: the command compiles them first.
+            top->setModified();
+            called->setModified();
+            session.form().messagePane()->clear();
+            session.form().updateActions();
+            session.form().action(command)->trigger();
+            EXPECT_EQ(said(), 1u) << paneText(session.form());
+            EXPECT_FALSE(controller.getSimulator().isRunning());
+        }
+        EXPECT_FALSE(std::filesystem::exists(files.path("model.c")));
+    }
+}
+
 TEST(RunMessages, AMathFunctionOutsideItsDomainSaysWhatWentWrong) {
     MainWindowSession session("shell-run-sqrt");
     openAndSimulate(session, "node t(x : real) returns (y : real);\nlet\n  y = sqrt(x - 1.0);\ntel\n");
