@@ -184,6 +184,11 @@ private:
     /// True, with 2016, when the name holder gives the node's name to
     /// another file than `path`.
     bool nameTakenElsewhere(const Node& node, const std::string& path);
+    /// 2017 when `node`, about to be added from `path`, replaces a node of
+    /// its name that another file lists, or that `current` (the unit of this
+    /// compile, null before it is registered) lists already: a file that
+    /// defines it twice.
+    void noteRedefinition(const Node& node, const std::string& path, const CompilationUnit* current);
     /// The names of the nodes that the unit of `path` lists now.
     std::vector<std::string> namesListedFor(const std::string& path) const;
     /// Registers a new, empty unit of `path`; the names of the nodes that the

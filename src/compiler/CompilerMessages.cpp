@@ -139,6 +139,17 @@ void CompilerMessages::addWarning(int32_t id, const std::string& text, const Nod
     addUnique(std::move(message));
 }
 
+void CompilerMessages::addWarning(int32_t id, const std::string& text, const Node* node,
+                                  const Equation* equation, const Variable* variable, const MessagePlace& place) {
+    auto message = build(MessageKind::Warning, id, text, node, equation);
+    nameSignal(*message, node, variable);
+    message->fileName = place.fileName;
+    message->line = place.line;
+    message->column = place.column;
+    message->length = place.length;
+    addUnique(std::move(message));
+}
+
 void CompilerMessages::addInfo(const std::string& text, const Node* node, const Equation* equation,
                                const Variable* variable) {
     auto message = build(MessageKind::Info, 0, text, node, equation);

@@ -76,6 +76,9 @@ public:
                             int32_t column, int32_t length);
     void addWarning(int32_t id, const std::string& text, const Node* node = nullptr,
                     const Equation* equation = nullptr, const Variable* variable = nullptr);
+    /// A warning that also points at `place` in its file.
+    void addWarning(int32_t id, const std::string& text, const Node* node, const Equation* equation,
+                    const Variable* variable, const MessagePlace& place);
     void addInfo(const std::string& text, const Node* node = nullptr, const Equation* equation = nullptr,
                  const Variable* variable = nullptr);
     /// Attached to the message added last, when it was held; dropped when
