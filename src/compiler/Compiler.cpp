@@ -142,13 +142,15 @@ bool Compiler::nameTakenElsewhere(const Node& node, const std::string& path) {
     if (!holder) {
         return false;
     }
-    // Positioned on the file: the node part of a location would lead to the
-    // other definition, which is the one the name stays with.
+    // Positioned on the node left out, in its file: the node part of a
+    // location would lead to the other definition, which is the one the name
+    // stays with.
+    const MessagePlace place = node.placeOfDefinition(path);
     m_messages.addPositionedError(MessageId::NodeNameTaken,
                                   "Node " + node.getName() + " of " + path + " is left out: block " +
                                       node.getName() + " of " + *holder +
                                       " bears that name. Give the node another name.",
-                                  path, 0, 0, 0);
+                                  path, place.line, place.column, place.length);
     return true;
 }
 
