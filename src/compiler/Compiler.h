@@ -8,7 +8,9 @@
 /// compiled nodes: a node compiled under an existing name replaces the old
 /// one in place, and every call of that name anywhere is bound to the new
 /// node, unless the name holder (`setNameHolder`) gives the name to another
-/// file. Units only list their nodes; a node belongs to at most one unit, and
+/// file. A replaced node that another file, or the same file earlier in the
+/// same compile, defined is said (2017); a file compiled again replaces its
+/// own nodes without a word. Units only list their nodes; a node belongs to at most one unit, and
 /// a unit never lists a node that has been deleted.
 ///
 /// Look-ups go through hash indexes: nodes by name, callers by the name they

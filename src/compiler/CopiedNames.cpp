@@ -254,6 +254,10 @@ MessagePlace Node::placeOfDeclaration(std::string_view name) const {
 }
 
 std::vector<const Variable*> Node::undrivenSignals() const {
+    // A native node's outputs come from its own code.
+    if (m_native) {
+        return {};
+    }
     std::vector<uint8_t> driven(m_variables.size(), 0);
     for (const Variable* input : m_inputs) {
         driven[input->m_index] = 1;
