@@ -10,8 +10,8 @@
 /// node, unless the name holder (`setNameHolder`) gives the name to another
 /// file. A replaced node that another file, or the same file earlier in the
 /// same compile, defined is said (2017); a file compiled again replaces its
-/// own nodes without a word. Units only list their nodes; a node belongs to at most one unit, and
-/// a unit never lists a node that has been deleted.
+/// own nodes without a word. Units only list their nodes; a node belongs to
+/// at most one unit, and a unit never lists a node that has been deleted.
 ///
 /// Look-ups go through hash indexes: nodes by name, callers by the name they
 /// call, units by node; so compiling one file costs time in proportion to it
