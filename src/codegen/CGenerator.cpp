@@ -151,6 +151,9 @@ bool CGenerator::generate(Node& top, CompilerMessages& messages) {
         }
         return false;
     }
+    // The generated code never writes such a signal; the simulator, which
+    // needs a value of each, refuses it in the same words.
+    flat->reportUndriven(messages, MessageId::SignalNeverDriven, MessageKind::Warning, flat->undrivenSignals());
     prepareSignals(*flat);
     TemplateRun run(m_projectFolder, cMessageIds, messages);
     run.openTemplate(m_settings.templateFile);

@@ -231,6 +231,9 @@ bool VhdlGenerator::generate(Node& top, CompilerMessages& messages) {
     if (reportArrayOperation(top, *flat)) {
         return false;
     }
+    // The generated code never writes such a signal; the simulator, which
+    // needs a value of each, refuses it in the same words.
+    flat->reportUndriven(messages, MessageId::SignalNeverDriven, MessageKind::Warning, flat->undrivenSignals());
     addRegisters(*flat);
     flat->computeTypeInfo();
     nameEverything(*flat);
@@ -264,6 +267,9 @@ bool handlesArrays(const Equation& equation) {
 
 /// The equation of `node` to quote for its arrays: the first whole one as
 /// written (an array literal, not its elements), or null when none handles arrays.
+/// A part is an intermediate result that another such equation of the same
+/// expression takes: a declared signal that one builds and another reads
+/// (`a = [x, x + 1]; y = a[1];`) leaves both whole, and the first is quoted.
 const Equation* arraysToQuote(const Node& node) {
     std::unordered_set<const Variable*> parts;
     for (std::size_t i = 0; i < node.getEquationCount(); ++i) {
@@ -272,8 +278,10 @@ const Equation* arraysToQuote(const Node& node) {
             continue;
         }
         for (std::size_t b = 0; b < equation.getBindingCount(); ++b) {
-            if (equation.getBinding(b).kind == BindingKind::Input && equation.getBinding(b).variable()) {
-                parts.insert(equation.getBinding(b).variable());
+            const Variable* read = equation.getBinding(b).variable();
+            if (equation.getBinding(b).kind == BindingKind::Input && read &&
+                read->getDeclaredKind() == VariableKind::Hidden) {
+                parts.insert(read);
             }
         }
     }

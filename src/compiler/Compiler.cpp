@@ -97,6 +97,7 @@ CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::s
     if (refused) {
         unit->leftOut.push_back(std::move(node));
     } else {
+        noteRedefinition(*node, path, nullptr);
         addNode(std::move(node));
     }
     CompilationUnit* registered = addUnit(std::move(unit));
@@ -141,14 +142,59 @@ bool Compiler::nameTakenElsewhere(const Node& node, const std::string& path) {
     if (!holder) {
         return false;
     }
-    // Positioned on the file: the node part of a location would lead to the
-    // other definition, which is the one the name stays with.
+    // Positioned on the node left out, in its file: the node part of a
+    // location would lead to the other definition, which is the one the name
+    // stays with.
+    const MessagePlace place = node.placeOfDefinition(path);
     m_messages.addPositionedError(MessageId::NodeNameTaken,
                                   "Node " + node.getName() + " of " + path + " is left out: block " +
                                       node.getName() + " of " + *holder +
                                       " bears that name. Give the node another name.",
-                                  path, 0, 0, 0);
+                                  path, place.line, place.column, place.length);
     return true;
+}
+
+namespace {
+
+/// "line 3, column 6" of a place, or nothing for a place without a line.
+std::string lineAndColumn(const MessagePlace& place) {
+    return place.line > 0 ? "line " + std::to_string(place.line) + ", column " + std::to_string(place.column)
+                          : std::string();
+}
+
+/// "in F at line 3, column 6", or "in F" for a place without a line.
+std::string fileAndPlace(const MessagePlace& place) {
+    const std::string at = lineAndColumn(place);
+    return "in " + place.fileName + (at.empty() ? std::string() : " at " + at);
+}
+
+} // namespace
+
+void Compiler::noteRedefinition(const Node& node, const std::string& path, const CompilationUnit* current) {
+    const Node* old = findNode(node.getName());
+    const CompilationUnit* unit = old != nullptr ? findUnitOf(old) : nullptr;
+    // A node no file lists any more is one this path defined before its
+    // compile began (a file compiled again replaces its own nodes), or one
+    // given without a file.
+    if (unit == nullptr || (unit != current && unit->path == path)) {
+        return;
+    }
+    const MessagePlace earlier = old->placeOfDefinition(unit->path);
+    const MessagePlace later = node.placeOfDefinition(path);
+    std::string text = "Node " + node.getName() + " is defined twice";
+    if (unit == current) {
+        const std::string first = lineAndColumn(earlier);
+        const std::string second = lineAndColumn(later);
+        text += " in " + path +
+                (first.empty() || second.empty() ? std::string(", and the later definition replaces the earlier.")
+                                                 : ": at " + first + " and at " + second + ", which replaces it.");
+    } else {
+        text += ": " + fileAndPlace(earlier) + " and " + fileAndPlace(later) + ", which is compiled later and replaces it.";
+    }
+    // Placed on the definition that is used; no node in the location, which
+    // would name the replaced one as much as this.
+    m_messages.addWarning(MessageId::NodeDefinedTwice, text + " Give one of them another name.", nullptr, nullptr,
+                          nullptr, later);
 }
 
 std::vector<std::string> Compiler::namesListedFor(const std::string& path) const {
@@ -183,6 +229,7 @@ CompilationUnit* Compiler::compileLustre(const std::string& text, const std::str
         if (checkNode(*node)) {
             node->removeIdentities();
         }
+        noteRedefinition(*node, path, unit);
         Node* added = node.get();
         addNode(std::move(node));
         listInUnit(unit, added);
@@ -200,6 +247,7 @@ CompilationUnit* Compiler::compileVhdl(const std::string& text, const std::strin
             unit->leftOut.push_back(std::move(node));
             continue;
         }
+        noteRedefinition(*node, path, unit);
         Node* added = node.get();
         addNode(std::move(node));
         listInUnit(unit, added);

@@ -8,8 +8,10 @@
 /// compiled nodes: a node compiled under an existing name replaces the old
 /// one in place, and every call of that name anywhere is bound to the new
 /// node, unless the name holder (`setNameHolder`) gives the name to another
-/// file. Units only list their nodes; a node belongs to at most one unit, and
-/// a unit never lists a node that has been deleted.
+/// file. A replaced node that another file, or the same file earlier in the
+/// same compile, defined is said (2017); a file compiled again replaces its
+/// own nodes without a word. Units only list their nodes; a node belongs to
+/// at most one unit, and a unit never lists a node that has been deleted.
 ///
 /// Look-ups go through hash indexes: nodes by name, callers by the name they
 /// call, units by node; so compiling one file costs time in proportion to it
@@ -185,6 +187,11 @@ private:
     /// True, with 2016, when the name holder gives the node's name to
     /// another file than `path`.
     bool nameTakenElsewhere(const Node& node, const std::string& path);
+    /// 2017 when `node`, about to be added from `path`, replaces a node of
+    /// its name that another file lists, or that `current` (the unit of this
+    /// compile, null before it is registered) lists already: a file that
+    /// defines it twice.
+    void noteRedefinition(const Node& node, const std::string& path, const CompilationUnit* current);
     /// The names of the nodes that the unit of `path` lists now.
     std::vector<std::string> namesListedFor(const std::string& path) const;
     /// Registers a new, empty unit of `path`; the names of the nodes that the

@@ -146,8 +146,13 @@ void CompilerMessages::addWarning(int32_t id, const std::string& text, const Nod
 
 void CompilerMessages::addWarning(int32_t id, const std::string& text, const Node* node,
                                   const Equation* equation, const MessagePlace& place) {
+    addWarning(id, text, node, equation, nullptr, place);
+}
+
+void CompilerMessages::addWarning(int32_t id, const std::string& text, const Node* node,
+                                  const Equation* equation, const Variable* variable, const MessagePlace& place) {
     auto message = build(MessageKind::Warning, id, text, node, equation);
-    nameSignal(*message, node, nullptr);
+    nameSignal(*message, node, variable);
     setPlace(*message, place);
     addUnique(std::move(message));
 }

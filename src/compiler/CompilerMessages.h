@@ -79,6 +79,9 @@ public:
     /// A warning about a node's equation that also points at `place` in its file.
     void addWarning(int32_t id, const std::string& text, const Node* node, const Equation* equation,
                     const MessagePlace& place);
+    /// A warning that also points at `place` in its file.
+    void addWarning(int32_t id, const std::string& text, const Node* node, const Equation* equation,
+                    const Variable* variable, const MessagePlace& place);
     void addInfo(const std::string& text, const Node* node = nullptr, const Equation* equation = nullptr,
                  const Variable* variable = nullptr);
     /// Attached to the message added last, when it was held; dropped when

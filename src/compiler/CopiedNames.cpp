@@ -7,6 +7,7 @@
 #include "compiler/Node.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 /// A node's notes keyed by the names of what they describe, sorted by name
 /// (of a name noted twice, the later note): they stay true of the node as it
@@ -19,6 +20,8 @@ struct Node::NotesByName {
     Notes signals;
     /// The equations noted as a whole, and the calls by the expression their result carries.
     Notes equations;
+    /// The declared locals, where their declarations name them.
+    Notes declarations;
 
     static void sort(Notes& notes) {
         std::stable_sort(notes.begin(), notes.end(),
@@ -83,8 +86,10 @@ std::shared_ptr<const Node::NotesByName> Node::notesByName() const {
                 break;
             }
         }
+        notes->declarations = m_declarationNotes;
         NotesByName::sort(notes->signals);
         NotesByName::sort(notes->equations);
+        NotesByName::sort(notes->declarations);
     }
     m_notesByName = notes;
     return notes;
@@ -230,6 +235,77 @@ MessagePlace Node::placeOfCopy(const Equation& equation) const {
         return placeOfNote(notes.fileName, *note);
     }
     return {};
+}
+
+MessagePlace Node::placeOfDeclaration(std::string_view name) const {
+    const std::string_view base = name.substr(0, name.find('['));
+    if (const CopiedFrame* frame = frameOf(name)) {
+        const NotesByName& notes = *frame->notes;
+        const std::string_view leaf = writtenName(base);
+        const ExpressionNote* note = notes.find(notes.declarations, leaf);
+        return note ? placeOfNote(notes.fileName, *note) : MessagePlace{};
+    }
+    for (const auto& [declared, note] : m_declarationNotes) {
+        if (declared == base) {
+            return placeOfNote(m_sourceFile, note);
+        }
+    }
+    return {};
+}
+
+std::vector<const Variable*> Node::undrivenSignals() const {
+    // A native node's outputs come from its own code.
+    if (m_native) {
+        return {};
+    }
+    std::vector<uint8_t> driven(m_variables.size(), 0);
+    for (const Variable* input : m_inputs) {
+        driven[input->m_index] = 1;
+    }
+    for (const std::unique_ptr<Equation>& equation : m_equations) {
+        for (const Binding& binding : equation->m_bindings) {
+            if (binding.kind != BindingKind::Output && binding.kind != BindingKind::Unresolved) {
+                continue;
+            }
+            const Variable* signal = binding.variable() ? binding.variable() : findVariable(binding.actual());
+            if (signal && signal->getOwner() == this) {
+                driven[signal->m_index] = 1;
+            }
+        }
+    }
+    std::vector<const Variable*> undriven;
+    for (const std::unique_ptr<Variable>& variable : m_variables) {
+        if (!driven[variable->m_index] && variable->getKind() != VariableKind::Constant &&
+            variable->getKind() != VariableKind::Input) {
+            undriven.push_back(variable.get());
+        }
+    }
+    return undriven;
+}
+
+void Node::reportUndriven(CompilerMessages& messages, int32_t id, MessageKind kind,
+                          const std::vector<const Variable*>& signals) const {
+    // The elements of a split array are said once, by their array.
+    std::unordered_set<std::string_view> said;
+    for (const Variable* signal : signals) {
+        const std::string_view name = signal->getName();
+        const std::string_view base = name.substr(0, name.find('['));
+        if (!said.insert(base).second) {
+            continue;
+        }
+        const MessagePlace place = placeOfDeclaration(base);
+        const std::string declared =
+            place.line > 0 ? " is declared at line " + std::to_string(place.line) + ", column " +
+                                 std::to_string(place.column)
+                           : " is declared";
+        const std::string text = "Signal " + std::string(writtenName(base)) + declared +
+                                 " but never driven in node " + writtenNodeName(base) + describeCalls(base) + ".";
+        if (kind == MessageKind::Error) {
+            messages.addError(id, text, this, nullptr, signal, place);
+        } else {
+            messages.addWarning(id, text, this, nullptr, signal, place);
+        }
+    }
 }
 
 void Node::reportNotDriven(CompilerMessages& messages, const Variable& signal, const Equation& reader) const {

@@ -432,12 +432,13 @@ bool Equation::addAllOutputsToVector(SignalList& outputs, CompilerMessages* mess
         }
         if (outputs.contains(variable)) {
             if (messages) {
-                // Named as its node writes it, also in a flattened copy.
+                // Named as its node writes it, also in a flattened copy, and
+                // placed at this further source, so that a click leads there.
                 const Node& owner = *variable->getOwner();
                 messages->addError(MessageId::MultipleSources,
                                    "Multiple sources for signal " + std::string(owner.writtenName(binding.actual())) +
                                        " in node " + owner.writtenNodeName(binding.actual()) + ".",
-                                   m_owner, nullptr, variable);
+                                   m_owner, nullptr, variable, m_owner->placeOf(*this));
             }
             single = false;
         }

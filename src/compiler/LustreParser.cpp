@@ -413,6 +413,7 @@ void LustreParser::parseHeader() {
         syntaxError(MessageId::LustreSyntax, "Expected node name.", name, W_TEL);
         return;
     }
+    m_node->setDefinitionPlace(name.line, name.column, static_cast<int32_t>(name.text.size()));
     m_node->setName(take().text);
     parseParameters(VariableKind::Input);
     if (!expect(W_RETURNS, "Expected 'returns'.", W_TEL)) {
@@ -467,6 +468,11 @@ Variable* LustreParser::declareVariable(Node* node, const ScannedToken& name, Va
     // A hidden signal is named after its equation with "_o" added.
     m_declaredLikeHidden = m_declaredLikeHidden || name.text.ends_with("_o");
     if (Variable* declared = node->addVariableIfNew(name.text, kind)) {
+        // A local that nothing drives is said at its declaration, when Simulate
+        // or Generate Code meets it.
+        if (kind == VariableKind::Local) {
+            node->noteDeclaration(name.text, name.line, name.column, static_cast<int>(name.text.size()));
+        }
         return declared;
     }
     syntaxError(MessageId::VariableDeclaredTwice, "Variable '" + name.text + "' already declared in this node.",

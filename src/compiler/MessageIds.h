@@ -5,7 +5,7 @@
 ///
 /// By phase: 1xxx readers, 2xxx node checks and back-end passes, 3xxx
 /// equations (binding, typing, equation checks), 4xxx code generators, 8xxx
-/// simulator. 2009, 1204 and 3024 are warnings, every other number an error.
+/// simulator. 1204, 2009, 2017, 2018, 3024 and 4015 are warnings, every other number an error.
 
 #include <cstdint>
 
@@ -96,6 +96,17 @@ constexpr int32_t FlattenTooLarge = 2015;
 /// "Node N of F is left out: block N of G bears that name. Give the node
 /// another name." (G is the primitives file for a primitive block)
 constexpr int32_t NodeNameTaken = 2016;
+/// Warning "Node N is defined twice in F: at line L1, column C1 and at line
+/// L2, column C2, which replaces it. Give one of them another name.", or
+/// across files "Node N is defined twice: in F at line L1, column C1 and in
+/// G at line L2, column C2, which is compiled later and replaces it. Give
+/// one of them another name." (a place without a line, a schematic's, is its
+/// file alone), placed at the definition that replaces the other.
+constexpr int32_t NodeDefinedTwice = 2017;
+/// Warning "Signal S is declared at line L, column C but never driven in
+/// node N." (code generation; the simulator, which cannot go on, says it as
+/// 8003), placed at the declaration.
+constexpr int32_t SignalNeverDriven = 2018;
 
 // ---- Equations ----
 /// "Illegal value for constant C."
@@ -179,7 +190,9 @@ constexpr int32_t VhdlEmptyOutput = 4114;
 constexpr int32_t SimulatorIllegalType = 8001;
 /// "Illegal kind K."
 constexpr int32_t SimulatorIllegalKind = 8002;
-/// "Node N contains unassigned variables. ..."
+/// "Signal S is declared at line L, column C but never driven in node N.",
+/// placed at the declaration, for each such signal; "Node N contains
+/// unassigned variables. ..." when no signal is found to say.
 constexpr int32_t UnassignedVariables = 8003;
 /// "Can not simulate native node N."
 constexpr int32_t NativeNodeNotSimulated = 8004;

@@ -811,6 +811,18 @@ void Node::noteExpression(const Variable* hidden, int line, int column, int endL
     }
 }
 
+void Node::noteDeclaration(std::string_view name, int line, int column, int length) {
+    if (m_sourceText && line > 0 && column > 0) {
+        m_declarationNotes.emplace_back(std::string(name),
+                                        ExpressionNote{nullptr, line, column, line, column + length});
+        notesChanged();
+    }
+}
+
+MessagePlace Node::placeOfDefinition(const std::string& path) const {
+    return {path, m_definitionLine, m_definitionColumn, m_definitionLength};
+}
+
 void Node::noteReference(std::string_view text, int line, int column, int endLine, int endColumn) {
     if (m_sourceText && line > 0 && column > 0) {
         m_referenceNotes.emplace_back(std::string(text),

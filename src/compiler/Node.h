@@ -41,6 +41,7 @@
 class CompilerMessages;
 class Equation;
 struct MessagePlace;
+enum class MessageKind : int32_t;
 
 /// For one type text of a node, its number of signals of each kind.
 struct TypeInfo {
@@ -285,6 +286,32 @@ public:
     /// The file that text came from, for messages that point into it.
     void setSourceFile(std::string path) { m_sourceFile = std::move(path); }
     const std::string& getSourceFile() const { return m_sourceFile; }
+    /// Where the reader read the node's name in its file, for a message
+    /// about the definition as a whole (a node defined twice).
+    void setDefinitionPlace(int32_t line, int32_t column, int32_t length) {
+        m_definitionLine = line;
+        m_definitionColumn = column;
+        m_definitionLength = length;
+    }
+    /// That place in the file `path` (the file the node was compiled from);
+    /// line 0 when the node was not read from a text (a schematic).
+    MessagePlace placeOfDefinition(const std::string& path) const;
+    /// Notes where the declared signal `name` is written in its declaration.
+    void noteDeclaration(std::string_view name, int line, int column, int length);
+    /// Where the signal `name` was declared, as noted, also in a flattened
+    /// copy (by the name its node gives it); an empty file name when it was not noted.
+    MessagePlace placeOfDeclaration(std::string_view name) const;
+    /// The signals that no equation drives, the inputs and constants aside,
+    /// in signal order: what a simulation cannot compute.
+    std::vector<const Variable*> undrivenSignals() const;
+    /// Says of each of `signals` (from `undrivenSignals`; the elements of a
+    /// split array once, by their array) that it is declared and never
+    /// driven, as its node writes it, at its declaration: "Signal m is
+    /// declared at line 2, column 5 but never driven in node f, called in
+    /// expression 'f(x)' at line 7, column 7 of node t.". An error where the
+    /// caller cannot go on, otherwise a warning.
+    void reportUndriven(CompilerMessages& messages, int32_t id, MessageKind kind,
+                        const std::vector<const Variable*>& signals) const;
     /// Where the expression of a noted equation begins (as `describeEquation`
     /// finds it), also in a flattened copy; an empty file name when it was not noted.
     MessagePlace placeOf(const Equation& equation) const;
@@ -571,6 +598,11 @@ private:
     };
     std::shared_ptr<const std::string> m_sourceText;
     std::string m_sourceFile;
+    int32_t m_definitionLine = 0;
+    int32_t m_definitionColumn = 0;
+    int32_t m_definitionLength = 0;
+    /// See `noteDeclaration`: the declared locals, by name; looked at only to word a message.
+    std::vector<std::pair<std::string, ExpressionNote>> m_declarationNotes;
     std::vector<ExpressionNote> m_expressionNotes;
     /// What a copy keeps of a node's notes: by name, since the node may go
     /// while the copy lives (CopiedNames in Node.cpp). Made when a copy first

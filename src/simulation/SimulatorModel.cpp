@@ -370,6 +370,14 @@ bool SimulatorModel::start(Node& top, float sampleTime, CompilerMessages& messag
 
     m_inputCount = m_node->getInputCount();
     if (m_inputCount + m_node->getEquationCount() != count) {
+        // A signal that nothing drives (a local nothing writes or reads) is
+        // named at its declaration; the general text is left for a state
+        // only a fault of the compiler reaches.
+        const std::vector<const Variable*> undriven = m_node->undrivenSignals();
+        if (!undriven.empty()) {
+            m_node->reportUndriven(messages, MessageId::UnassignedVariables, MessageKind::Error, undriven);
+            return false;
+        }
         messages.addError(
             MessageId::UnassignedVariables,
             "Node " + m_node->getName() +

@@ -1,7 +1,10 @@
 #include "CodegenFixture.h"
+#include "codegen/VhdlGenerator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 
 using namespace testing_codegen;
@@ -852,6 +855,42 @@ node again(x : int) returns (y : int); let y = again(x); tel
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) {
         EXPECT_NE(line.rfind("4001 ", 0), 0u) << line;
+    }
+}
+
+// A declared signal that nothing drives is said at its declaration, as the
+// simulator says it, and the code is generated all the same.
+TEST(CGenerator, ASignalNothingDrivesIsAWarningAtItsDeclarationInEveryLanguage) {
+    const char* text = "node f(x : int) returns (y : int);\nvar m : int^2;\nlet\n  y = x;\ntel\n"
+                       "node t(x : int) returns (y : int);\nvar n : bool;\nlet\n  y = f(x);\ntel";
+    const Lines said{
+        "2018 Signal n is declared at line 7, column 5 but never driven in node t. [t|]",
+        "2018 Signal m is declared at line 2, column 5 but never driven in node f, called in expression 'f(x)' "
+        "at line 9, column 7 of node t. [f|]"};
+    auto check = [&](auto& run) {
+        const std::string output = run.run("t", "%OUTPUT_UPDATE_EQUATIONS%");
+        EXPECT_NE(output, "(no file)");
+        Lines messages = run.messages();
+        ASSERT_EQ(messages.size(), 3u) << ::testing::PrintToString(messages);
+        EXPECT_EQ(messages.back().rfind("0 Successfully generated ", 0), 0u) << messages.back();
+        messages.pop_back();
+        // In signal order: the top node's before the copied callee's.
+        std::sort(messages.begin(), messages.end(), std::greater<>());
+        EXPECT_EQ(messages, said);
+        const CompilerMessage& first = *run.compiler().getMessages().get(0);
+        EXPECT_EQ(first.kind, MessageKind::Warning);
+        EXPECT_EQ(first.fileName, run.folder().path("test.lus"));
+        EXPECT_GT(first.line, 0);
+    };
+    {
+        SCOPED_TRACE("C");
+        GeneratorRun run(text);
+        check(run);
+    }
+    {
+        SCOPED_TRACE("VHDL");
+        GeneratorRunOf<VhdlGenerator> run(text);
+        check(run);
     }
 }
 

@@ -199,6 +199,9 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
                 // A signal written twice is the one named, not one it was merged into.
                 if (message->id == 3002 && !twice.empty()) {
                     ++writtenTwice;
+                    // Placed at a source of it, in the file.
+                    EXPECT_EQ(message->fileName, "/p/random.lus") << message->text;
+                    EXPECT_GT(message->line, 0) << message->text;
                     EXPECT_EQ(message->text.rfind("Multiple sources for signal " + twice + "[", 0) == 0 ||
                                   message->text == "Multiple sources for signal " + twice + " in node " +
                                                        program.top + ".",
@@ -390,8 +393,9 @@ std::vector<std::pair<std::string, std::string>> scalarOutputsOfTop(const std::s
 /// The program with one fault planted that the compile of each node alone
 /// cannot see, or that its own compile now reports: a call of a node no
 /// file defines, a loop through a called node, a local of a called node
-/// that nothing drives, an output a called node reads and never writes.
-/// Kinds 4 and above plant nothing: the run's own faults are looked for.
+/// that nothing drives, an output a called node reads and never writes, a
+/// called node defined twice with a local that nothing writes or reads.
+/// Kinds 5 and above plant nothing: the run's own faults are looked for.
 std::string plantedForSimulate(const std::string& text, uint32_t kind, std::mt19937& random) {
     const std::vector<Target> targets = equationsOfTop(text);
     const auto outputs = scalarOutputsOfTop(text);
@@ -428,6 +432,13 @@ std::string plantedForSimulate(const std::string& text, uint32_t kind, std::mt19
                  ";\nlet\n  l = o;\ntel\n";
         equation = name + " = half(" + target->expression + ");";
         break;
+    case 4: {
+        const std::string idle = "node idle(a : " + type + ") returns (o : " + type + ");\nvar m : " + type +
+                                 ";\nlet\n  o = a;\ntel\n";
+        callee = idle + idle;
+        equation = name + " = idle(" + target->expression + ");";
+        break;
+    }
     default:
         return text;
     }
@@ -454,13 +465,19 @@ void expectWritten(const CompilerMessage& message, const std::set<std::string>& 
                     << *field << " of [" << message.id << "] " << line->text;
             }
         }
-        // A place points at what it names: a call at its callee.
-        if (line->line > 0 && message.id == 2007) {
+        // A place points at what it names: a call at its callee, a node
+        // defined twice at its name, a signal nothing drives at its declaration.
+        const std::string named = message.id == 2007   ? "nosuch"
+                                  : message.id == 2017 ? "idle("
+                                  : message.id == 8003 ? "m :"
+                                                       : "";
+        if (!named.empty() && (line->line > 0 || message.id != 2007)) {
+            ASSERT_GT(line->line, 0) << line->text;
             std::size_t at = 0;
             for (int32_t l = 1; l < line->line; ++l) {
                 at = text.find('\n', at) + 1;
             }
-            EXPECT_EQ(text.substr(at + std::size_t(line->column) - 1, 6), "nosuch") << line->text;
+            EXPECT_EQ(text.substr(at + std::size_t(line->column) - 1, named.size()), named) << line->text;
         }
     }
 }
@@ -524,7 +541,7 @@ TEST(MessageNames, SimulateAndTheRunNameOnlyWhatTheFileHolds) {
         std::printf("%u programs, %u run faults\n", seeds, runFaults);
     }
     // Each planted kind must show, or the run proves little.
-    for (int32_t id : {2001, 2007, 2013}) {
+    for (int32_t id : {2001, 2007, 2013, 2017, 8003}) {
         EXPECT_TRUE(seen.count(id)) << id;
     }
     EXPECT_GT(runFaults, 0u);

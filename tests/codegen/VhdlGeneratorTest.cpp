@@ -667,6 +667,9 @@ TEST(VhdlGenerator, AnArrayOperationIsOneMessageQuotingItsExpression) {
          "expression 'v[1]' at line 1, column 46 of node n. [n|Slice1]"},
         {"node n(v : int^3) returns (y : int); let y = v[1] * 2; tel",
          "expression 'v[1]' at line 1, column 46 of node n. [n|Slice1]"},
+        // The first such expression, whichever reads the array it builds.
+        {"node n(x : int) returns (y : int);\nvar a : int^2;\nlet\n  a = [x, x + 1];\n  y = a[1];\ntel",
+         "expression '[x, x + 1]' at line 4, column 7 of node n. [n|Primitive2]"},
         // In a called node: there, and the call that leads to it.
         {"node f(v : int^3) returns (y : int); let y = v[2] + 1; tel\n"
          "node n(w : int^3) returns (y : int); let y = f(w); tel",

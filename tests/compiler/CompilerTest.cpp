@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -170,7 +171,7 @@ TEST(Compiler, ALustreFileIsReadAsUtf8AndNoCharacterIsDroppedUnseen) {
     EXPECT_EQ(first->column, 14);
 
     // A file in another encoding compiles as long as its comments alone hold such bytes.
-    folder.write("latin1.lus", "-- caf\xE9\nnode f(x : int) returns (y : int); let y = x; tel\n");
+    folder.write("latin1.lus", "-- caf\xE9\nnode g(x : int) returns (y : int); let y = x; tel\n");
     compiler.getMessages().clear();
     ASSERT_NE(compiler.compileFile(folder.path("latin1.lus")), nullptr);
     EXPECT_EQ(compiler.getMessages().size(), 0u);
@@ -331,6 +332,95 @@ TEST(Compiler, TwoNodesOfOneNameInOneFileKeepOnlyTheLast) {
     EXPECT_EQ(compiler.getNodeCount(), 0u);
 }
 
+// A node defined twice is said, with both places, and the later definition
+// is the one used, as before; a file compiled again replaces its own nodes
+// without a word.
+TEST(Compiler, ANodeDefinedTwiceIsSaidWithBothPlaces) {
+    struct Step {
+        const char* path;
+        const char* text; ///< Lustre, or a schematic body for a ".tvs" path
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* said; ///< "" for no message
+        MessagePlace place;
+    };
+    const char* lustreT = "node t(x : int) returns (y : int); let y = x; tel";
+    const char* realT = "\n  node t(x : real) returns (y : real); let y = x; tel";
+    const std::string schematicT = callerSchematic("t", "f");
+    const char* f = "node f(x : int) returns (y : int); let y = x; tel";
+    const Case cases[] = {
+        {"in one file",
+         {{"/p/a.lus", "node t(x : int) returns (y : int); let y = x; tel\n"
+                       "\n  node t(x : real) returns (y : real); let y = x; tel"}},
+         "Node t is defined twice in /p/a.lus: at line 1, column 6 and at line 3, column 8, which replaces it. "
+         "Give one of them another name.",
+         {"/p/a.lus", 3, 8, 1}},
+        {"in two files",
+         {{"/p/a.lus", lustreT}, {"/p/b.lus", realT}},
+         "Node t is defined twice: in /p/a.lus at line 1, column 6 and in /p/b.lus at line 2, column 8, which is "
+         "compiled later and replaces it. Give one of them another name.",
+         {"/p/b.lus", 2, 8, 1}},
+        {"by a schematic, then a Lustre file",
+         {{"/p/f.lus", f}, {"/p/t.tvs", schematicT.c_str()}, {"/p/b.lus", realT}},
+         "Node t is defined twice: in /p/t.tvs and in /p/b.lus at line 2, column 8, which is compiled later and "
+         "replaces it. Give one of them another name.",
+         {"/p/b.lus", 2, 8, 1}},
+        {"by a Lustre file, then a schematic",
+         {{"/p/f.lus", f}, {"/p/a.lus", lustreT}, {"/p/t.tvs", schematicT.c_str()}},
+         "Node t is defined twice: in /p/a.lus at line 1, column 6 and in /p/t.tvs, which is compiled later and "
+         "replaces it. Give one of them another name.",
+         {"/p/t.tvs", 0, 0, 0}},
+        {"by a file compiled again", {{"/p/a.lus", lustreT}, {"/p/a.lus", realT}}, "", {}},
+        {"by a schematic compiled again",
+         {{"/p/f.lus", f}, {"/p/t.tvs", schematicT.c_str()}, {"/p/t.tvs", schematicT.c_str()}},
+         "",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Compiler compiler;
+        for (const Step& step : c.steps) {
+            if (std::string(step.path).ends_with(".tvs")) {
+                compileSchematicText(compiler, step.text, step.path);
+            } else {
+                compiler.compileLustre(step.text, step.path);
+            }
+        }
+        const CompilerMessages& messages = compiler.getMessages();
+        if (*c.said == '\0') {
+            EXPECT_EQ(messageLines(messages), "");
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u) << messageLines(messages);
+        const CompilerMessage& message = *messages.get(0);
+        EXPECT_EQ(message.id, 2017);
+        EXPECT_EQ(message.kind, MessageKind::Warning) << "the program is taken as before";
+        EXPECT_EQ(message.text, c.said);
+        EXPECT_EQ(message.fileName, c.place.fileName);
+        EXPECT_EQ(message.line, c.place.line);
+        EXPECT_EQ(message.column, c.place.column);
+        EXPECT_EQ(message.length, c.place.length);
+        // The later definition is the one used, and the only one listed.
+        const CompilationUnit* last = compiler.findUnit(c.steps.back().path);
+        ASSERT_NE(compiler.findNode("t"), nullptr);
+        EXPECT_EQ(compiler.findUnitOf(compiler.findNode("t")), last);
+    }
+
+    // A name another file's block bears is that file's: the node is left
+    // out (2016), and no second message says what that one says.
+    Compiler compiler;
+    compiler.compileLustre(lustreT, "/p/a.lus");
+    compiler.setNameHolder([](const std::string& name, const std::string& path) -> std::optional<std::string> {
+        return name == "t" && path != "/p/a.lus" ? std::optional<std::string>("/p/a.lus") : std::nullopt;
+    });
+    compiler.compileLustre(realT, "/p/b.lus");
+    EXPECT_EQ(messageLines(compiler.getMessages()),
+              "[2016] Node t of /p/b.lus is left out: block t of /p/a.lus bears that name. Give the node another "
+              "name.\n");
+}
+
 TEST(Compiler, UnitsNodesAndRemoval) {
     Compiler compiler;
     const char* library = "node f(x : int) returns (y : int); let y = x; tel";
@@ -421,7 +511,12 @@ TEST(Compiler, DeletingARenamedNodeLeavesNoCallBoundToIt) {
         Node* g = compiler.findNode("g");
         EXPECT_EQ(g->getEquation(0)->getCalledNode(), nullptr);
         EXPECT_FALSE(g->checkRecursive(compiler.getMessages()));
-        EXPECT_EQ(messageLines(compiler.getMessages()), "[2007] Call of node f in expression 'f(a)' at line 1, column 44 not resolved in node g: "
+        // The renamed node is still the one its file lists.
+        const std::string twice = replace ? "[2017] Node h is defined twice: in /p/f.lus at line 1, column 6 and in "
+                                            "/p/h.lus at line 1, column 6, which is compiled later and replaces it. "
+                                            "Give one of them another name.\n"
+                                          : "";
+        EXPECT_EQ(messageLines(compiler.getMessages()), twice + "[2007] Call of node f in expression 'f(a)' at line 1, column 44 not resolved in node g: "
                   "no node of that name is defined.\n");
 
         // A node of the name the callers use binds them again.

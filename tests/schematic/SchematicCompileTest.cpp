@@ -42,7 +42,10 @@ TEST(SchematicCompile, AnOpenSchematicCompilesFromTheTextItsFileWouldHold) {
     EXPECT_EQ(unit->path, "/p/twice.tvs");
     ASSERT_EQ(unit->nodes.size(), 1u);
     const std::string fromDocument = listing(unit->nodes[0]);
+    // The file's copy compiles apart: beside the document it would define the node twice.
     const std::unique_ptr<XmlElement> copy = parseXmlText(document(body), "/p/copy.tvs");
-    EXPECT_EQ(fromDocument, listing(compiler.compileSchematic(*copy, "/p/copy.tvs")->nodes[0]));
+    Compiler apart;
+    EXPECT_EQ(fromDocument, listing(apart.compileSchematic(*copy, "/p/copy.tvs")->nodes[0]));
     EXPECT_EQ(compiler.getMessages().size(), 0u);
+    EXPECT_EQ(apart.getMessages().size(), 0u);
 }

@@ -76,10 +76,10 @@ TEST_F(ControllerBlockNamesTest, ALustreNodeNamedLikeAStandardBlockLeavesItAndIt
     openProject({"counter.lus"});
 
     EXPECT_EQ(takenNameMessages(), std::vector<std::string>{taken("Counter", counter, standardCounter())});
-    // The message links to the file that holds the node.
+    // The message links to the node left out, in the file that holds it.
     for (const std::string& line : view.messages) {
         if (line.find("[2016]") != std::string::npos) {
-            EXPECT_EQ(line.rfind("<" + counter + "> ", 0), 0u) << line;
+            EXPECT_EQ(line.rfind("<" + counter + ":1,6> ", 0), 0u) << line;
         }
     }
     const std::shared_ptr<Block> standard = library().findBlock("Counter");

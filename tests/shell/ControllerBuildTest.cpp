@@ -260,6 +260,73 @@ TEST_F(ControllerBuildTest, ASimulateOrGenerateThatDoesNotStartSaysWhyOnItsLastL
     }
 }
 
+// What a program could mean two ways is said with a link to its place, in
+// Simulate and in Generate Code alike: a node defined twice in one file (the
+// later is used), a local that nothing writes or reads, a second source.
+TEST_F(ControllerBuildTest, TwoMeaningsOfAProgramAreSaidWithLinksToTheirPlaces) {
+    files.write("twice.lus", "node helper(x : int) returns (y : int);\nlet\n  y = x;\ntel\n"
+                             "node helper(x : int) returns (y : int);\nlet\n  y = x + 1;\ntel\n"
+                             "node t(x : int) returns (y : int);\nvar m : int;\nlet\n  y = helper(x);\ntel\n"
+                             "node u(x : int) returns (y : int);\nlet\n  y = x;\n  y = x + 2;\ntel\n");
+    files.write("model.tpl", "%OUTPUT_UPDATE_EQUATIONS%\n");
+    const std::string path = files.path("twice.lus");
+    const std::string twice = "<" + path + ":5,6> [2017] Warning: Node helper is defined twice in " + path +
+                              ": at line 1, column 6 and at line 5, column 6, which replaces it. Give one of "
+                              "them another name.";
+    struct Case {
+        const char* top;
+        std::string simulate; ///< the line of Simulate after the warning
+        std::string generate; ///< the line of Generate Code after it
+    };
+    const Case cases[] = {
+        {"t",
+         "<t.m> <" + path + ":10,5> [8003] Signal m is declared at line 10, column 5 but never driven in node t.",
+         "<t.m> <" + path + ":10,5> [2018] Warning: Signal m is declared at line 10, column 5 but never driven "
+                            "in node t."},
+        {"u", "<u.y> <" + path + ":17,7> [3002] Multiple sources for signal y in node u.",
+         "<u.y> <" + path + ":17,7> [3002] Multiple sources for signal y in node u."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.top);
+        files.write("case.tvp", std::string("<quentafile version=\"1.0\">\n   <project>\n") +
+                                    "      <file filename=\"twice.lus\"/>\n" +
+                                    "      <simulator toplevelnode=\"" + k.top + "\" sampletime=\"0.01\"/>\n" +
+                                    "      <codegen generator=\"C/C++/Java\" toplevelnode=\"" + k.top +
+                                    "\">\n         <setting name=\"templatefile\" value=\"model.tpl\"/>\n" +
+                                    "         <setting name=\"outputfile\" value=\"model.c\"/>\n" +
+                                    "      </codegen>\n   </project>\n</quentafile>\n");
+        // The file's compile says the node defined twice, the commands what they meet.
+        std::size_t before = view.messages.size();
+        ASSERT_TRUE(controller->openFile(files.path("case.tvp")));
+        controller->doAction(CA_RUNSTEP);
+        EXPECT_FALSE(controller->getSimulator().isRunning());
+        std::vector<std::string> lines = messagesFrom(before);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), twice), lines.end()) << ::testing::PrintToString(lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), k.simulate), lines.end()) << ::testing::PrintToString(lines);
+        before = view.messages.size();
+        controller->doAction(CA_GENERATECODE);
+        lines = messagesFrom(before);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), k.generate), lines.end()) << ::testing::PrintToString(lines);
+    }
+    EXPECT_TRUE(fileExists(files.path("model.c"))) << "a warning leaves the code generated";
+
+    files.write("one.lus", "node dup(x : int) returns (y : int);\nlet\n  y = x;\ntel\n");
+    files.write("two.lus", "node dup(x : int) returns (y : int);\nlet\n  y = x + 1;\ntel\n");
+    files.write("two.tvp", std::string("<quentafile version=\"1.0\">\n   <project>\n") +
+                               "      <file filename=\"one.lus\"/>\n      <file filename=\"two.lus\"/>\n" +
+                               "      <simulator toplevelnode=\"dup\" sampletime=\"0.01\"/>\n" +
+                               "   </project>\n</quentafile>\n");
+    // Across the files of a project the name stays with the file that has
+    // it, and the node left out is the link.
+    const std::size_t before = view.messages.size();
+    ASSERT_TRUE(controller->openFile(files.path("two.tvp")));
+    const std::vector<std::string> lines = messagesFrom(before);
+    const std::string leftOut = "<" + files.path("two.lus") + ":1,6> [2016] Node dup of " + files.path("two.lus") +
+                                " is left out: block dup of " + files.path("one.lus") +
+                                " bears that name. Give the node another name.";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), leftOut), lines.end()) << ::testing::PrintToString(lines);
+}
+
 TEST_F(ControllerBuildTest, ACancelledNameQuestionStopsTheSimulationWithoutAWord) {
     openSample();
     controller->newSchematic();

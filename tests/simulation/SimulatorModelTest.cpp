@@ -564,6 +564,38 @@ TEST(SimulatorModel, StartFailuresAreMessagesAndLeaveNothingBehind) {
     }
 }
 
+// A declared signal that nothing drives has no value to simulate: the start
+// names it as its node writes it, at its declaration (a split array once).
+TEST(SimulatorModel, ASignalNothingDrivesIsNamedAtItsDeclaration) {
+    struct Case {
+        const char* text;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"node t(x : int) returns (y : int);\nvar m : int;\nlet\n  y = x;\ntel",
+         "8003 Signal m is declared at line 2, column 5 but never driven in node t. (2:5)\n"},
+        {"node t(x : int) returns (y : int);\nvar a : bool;\nvar m : int^3;\nvar b : real;\nlet\n  y = x;\n"
+         "  a = true;\n  b = 1.0;\ntel",
+         "8003 Signal m is declared at line 3, column 5 but never driven in node t. (3:5)\n"},
+        {"node f(x : int) returns (y : int);\nvar m : int;\nlet\n  y = x;\ntel\n"
+         "node t(x : int) returns (y : int);\nlet\n  y = f(x) + f(x + 1);\ntel",
+         "8003 Signal m is declared at line 2, column 5 but never driven in node f, called in expression "
+         "'f(x)' at line 8, column 7 of node t. (2:5)\n"
+         "8003 Signal m is declared at line 2, column 5 but never driven in node f, called in expression "
+         "'f(x + 1)' at line 8, column 14 of node t. (2:5)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SimulationFixture sim;
+        EXPECT_FALSE(sim.start(c.text, "t"));
+        EXPECT_EQ(sim.messageText(), c.said);
+        ASSERT_GT(sim.compiler.getMessages().size(), 0u);
+        EXPECT_EQ(sim.compiler.getMessages().get(0)->fileName, "test.lus");
+        EXPECT_EQ(sim.compiler.getMessages().get(0)->length, 1);
+        EXPECT_FALSE(sim.model.isRunning());
+    }
+}
+
 TEST(SimulatorModel, AModelTooWideForTheFirstRowsRunsTheInstantsItsBudgetHolds) {
     const std::string limit = "Signals data buffer reached maximum size. Open the Options dialog "
                               "(Tools|Options...) to increase the maximum buffer size and try again.";
