@@ -222,9 +222,6 @@ TEST_F(KeptConstantsTest, AnInputRenamedInItsBlocksSheetOntoAKeptConstantIsAsked
     const std::string message =
         "[1008] Port k of instance g1 is connected to speed and also given the value 5 "
         "of constant k, which block Gk lacks.";
-    // The rename's own compile of Top leaves its message for the next
-    // report, which the first command gives with the one it finds itself.
-    bool leftByRename = true;
     for (const bool open : {false, true}) {
         SCOPED_TRACE(open ? "open" : "closed");
         if (open) {
@@ -243,9 +240,7 @@ TEST_F(KeptConstantsTest, AnInputRenamedInItsBlocksSheetOntoAKeptConstantIsAsked
             menu("Project", command);
             const std::string text = pane();
             EXPECT_NE(text.find(message), std::string::npos) << text;
-            if (!std::exchange(leftByRename, false)) {
-                EXPECT_EQ(text.find(message), text.rfind(message)) << text;
-            }
+            EXPECT_EQ(text.find(message), text.rfind(message)) << text;
             EXPECT_EQ(text.find("[3003]"), std::string::npos) << text;
             EXPECT_EQ(text.find("[3004]"), std::string::npos) << text;
             EXPECT_FALSE(controller().getSimulator().isRunning());
