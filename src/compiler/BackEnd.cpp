@@ -13,7 +13,7 @@ std::unique_ptr<Node> prepareFlatNode(Node& top, CompilerMessages& messages, Ide
     result = PrepareFailure::Flatten;
     // A pass may report an error and still finish (a binding to a name that
     // is no signal): the callers go by the error count, so it stops here too.
-    const std::size_t errorsBefore = messages.errorCount();
+    const std::size_t errorsBefore = messages.errorsMet();
     std::unique_ptr<Node> flat = top.flatten(messages);
     if (!flat) {
         return nullptr;
@@ -30,7 +30,7 @@ std::unique_ptr<Node> prepareFlatNode(Node& top, CompilerMessages& messages, Ide
             return nullptr;
         }
     }
-    if (!flat->causalitySort(messages) || messages.errorCount() > errorsBefore) {
+    if (!flat->causalitySort(messages) || messages.errorsMet() > errorsBefore) {
         return nullptr;
     }
     flat->computeTypeInfo();

@@ -73,6 +73,15 @@ void CompilerMessages::nameSignal(CompilerMessage& message, const Node* node, co
     }
 }
 
+bool CompilerMessages::takeError() {
+    ++m_errorsMet;
+    if (m_heldErrors >= errorLimit) {
+        m_detailTarget = DetailTarget::Dropped;
+        return false;
+    }
+    return true;
+}
+
 void CompilerMessages::addErrorMessage(std::unique_ptr<CompilerMessage> message) {
     if (addUnique(std::move(message))) {
         ++m_heldErrors;
@@ -81,8 +90,7 @@ void CompilerMessages::addErrorMessage(std::unique_ptr<CompilerMessage> message)
 
 void CompilerMessages::addError(int32_t id, const std::string& text, const Node* node,
                                 const Equation* equation, const Variable* variable) {
-    if (m_heldErrors >= errorLimit) {
-        m_detailTarget = DetailTarget::Dropped;
+    if (!takeError()) {
         return;
     }
     auto message = build(MessageKind::Error, id, text, node, equation);
@@ -92,8 +100,7 @@ void CompilerMessages::addError(int32_t id, const std::string& text, const Node*
 
 void CompilerMessages::addError(int32_t id, const std::string& text, const Node* node,
                                 const Equation* equation, const Variable* variable, const MessagePlace& place) {
-    if (m_heldErrors >= errorLimit) {
-        m_detailTarget = DetailTarget::Dropped;
+    if (!takeError()) {
         return;
     }
     auto message = build(MessageKind::Error, id, text, node, equation);
@@ -111,8 +118,7 @@ void CompilerMessages::setPlace(CompilerMessage& message, const MessagePlace& pl
 
 void CompilerMessages::addError(int32_t id, const std::string& text, const Node* node,
                                 const Equation* equation, const std::string& variableName) {
-    if (m_heldErrors >= errorLimit) {
-        m_detailTarget = DetailTarget::Dropped;
+    if (!takeError()) {
         return;
     }
     auto message = build(MessageKind::Error, id, text, node, equation);
@@ -122,8 +128,7 @@ void CompilerMessages::addError(int32_t id, const std::string& text, const Node*
 
 void CompilerMessages::addPositionedError(int32_t id, const std::string& text, const std::string& fileName,
                                           int32_t line, int32_t column, int32_t length) {
-    if (m_heldErrors >= errorLimit) {
-        m_detailTarget = DetailTarget::Dropped;
+    if (!takeError()) {
         return;
     }
     auto message = std::make_unique<CompilerMessage>();
@@ -223,6 +228,7 @@ void CompilerMessages::clear() {
     m_plainMessages.clear();
     m_messages.clear();
     m_heldErrors = 0;
+    m_errorsMet = 0;
     m_detailTarget = DetailTarget::None;
     resetContext();
 }

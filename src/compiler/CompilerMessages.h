@@ -98,6 +98,10 @@ public:
 
     /// Errors added since the last clear (dropped duplicates not counted).
     uint32_t errorCount() const { return m_heldErrors; }
+    /// Errors given since the last clear, also those dropped as equal to a
+    /// held one or past the limit: whether a step met an error is told by
+    /// this count, since a fault met again adds nothing to `errorCount()`.
+    uint32_t errorsMet() const { return m_errorsMet; }
     /// Top-level messages; detail lines are not counted.
     std::size_t size() const { return m_messages.size(); }
     /// Top-level message `index` (below `size()`).
@@ -112,6 +116,8 @@ public:
 private:
     std::unique_ptr<CompilerMessage> build(MessageKind kind, int32_t id, const std::string& text,
                                            const Node* node, const Equation* equation) const;
+    /// Counts an error given; false when it is past the limit and dropped.
+    bool takeError();
     void addErrorMessage(std::unique_ptr<CompilerMessage> message);
     static void setPlace(CompilerMessage& message, const MessagePlace& place);
     void attachDetail(std::unique_ptr<CompilerMessage> message);
@@ -133,6 +139,7 @@ private:
     std::string m_contextEquation;
     std::string m_contextVariable;
     uint32_t m_heldErrors = 0;
+    uint32_t m_errorsMet = 0;
     /// What detail lines join: the message added last, or nothing when it
     /// was dropped.
     enum class DetailTarget { None, Held, Dropped };

@@ -17,6 +17,8 @@ TEST(CompilerMessages, ExactDuplicatesAreKeptOnce) {
     messages.addError(3017, "Type mismatch", &node, nullptr, std::string("b"));
     EXPECT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages.errorCount(), 2u);
+    // A step that meets a held fault again has met an error all the same.
+    EXPECT_EQ(messages.errorsMet(), 4u);
     EXPECT_EQ(messages.get(0)->kind, MessageKind::Error);
     EXPECT_EQ(messages.get(1)->variableName, "b");
 
@@ -37,6 +39,7 @@ TEST(CompilerMessages, ErrorsStopAtTheLimitWarningsDoNot) {
     }
     messages.addPositionedError(1101, "Expected expression.", "a.lus", 1, 2, 3);
     EXPECT_EQ(messages.errorCount(), 100u);
+    EXPECT_EQ(messages.errorsMet(), 106u);
     EXPECT_EQ(messages.size(), 100u);
     EXPECT_EQ(messages.get(99)->text, "Type not resolved 99");
     messages.addWarning(2009, "still reported");
@@ -45,6 +48,7 @@ TEST(CompilerMessages, ErrorsStopAtTheLimitWarningsDoNot) {
 
     messages.clear();
     EXPECT_EQ(messages.errorCount(), 0u);
+    EXPECT_EQ(messages.errorsMet(), 0u);
     messages.addError(2008, "again");
     EXPECT_EQ(messages.size(), 1u);
 }

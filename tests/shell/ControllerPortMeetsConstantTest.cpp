@@ -102,7 +102,8 @@ protected:
             EXPECT_EQ(messagesWith("[3003]"), std::vector<std::string>{});
             EXPECT_EQ(messagesWith("[3004]"), std::vector<std::string>{});
         };
-        each("Compile", [&] { controller->compileFile(files.path("Top.tvs")); });
+        // Compile says it failed, also right after the rename held the same message.
+        each("Compile", [&] { EXPECT_FALSE(controller->compileFile(files.path("Top.tvs"))); });
         each("Simulate", [&] {
             controller->doAction(CA_RUNSTEP);
             EXPECT_FALSE(controller->getSimulator().isRunning());
