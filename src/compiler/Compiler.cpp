@@ -494,7 +494,9 @@ void Compiler::rebindCallersOnce(const std::string& nodeName, std::vector<std::s
         // would stay and clash with the new ones: infer afresh from the
         // declared types, as a new compile of the caller would.
         const std::vector<std::string> before = portTypes(*caller);
+        const uint32_t errorsBefore = m_messages.errorsMet();
         caller->retypeFromDeclared(m_messages);
+        m_callerErrorsMet += m_messages.errorsMet() - errorsBefore;
         if (portTypes(*caller) != before) {
             changed.push_back(caller->getName());
         }

@@ -162,6 +162,11 @@ public:
     void clear();
 
     CompilerMessages& getMessages() { return m_messages; }
+    /// Errors met by the compiles themselves: those that a compile meets in
+    /// the callers of its nodes, checked again against them, belong to the
+    /// callers' files and are not counted. Only the difference of two
+    /// readings means anything (it counts on across a clear).
+    uint32_t ownErrorsMet() const { return m_messages.errorsMet() - m_callerErrorsMet; }
     void clearMessages() { m_messages.clear(); }
 
     /// Walks a location inside a flattened node down to the innermost node:
@@ -228,6 +233,8 @@ private:
     std::unordered_map<const Node*, CompilationUnit*> m_unitOf;
     std::vector<std::unique_ptr<CodeGenerator>> m_generators;
     CompilerMessages m_messages;
+    /// Errors met while callers were checked again: see `ownErrorsMet`.
+    uint32_t m_callerErrorsMet = 0;
     NameHolder m_nameHolder;
     ConstantDefaults m_constantDefaults;
     LustreParser m_lustreParser;

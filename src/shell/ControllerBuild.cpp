@@ -226,11 +226,11 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
         }
     }
     Log::note("Compiling " + fileNameOf(path));
-    const uint32_t errorsBefore = m_compiler.getMessages().errorsMet();
+    const uint32_t errorsBefore = m_compiler.ownErrorsMet();
     CompilationUnit* unit = m_compiler.compileSource(source);
     noteLeftOutNodes(path, unit);
     reportUnknownBlocks(*source, m_library, unit, m_compiler.getMessages());
-    const bool clean = m_compiler.getMessages().errorsMet() == errorsBefore;
+    const bool clean = m_compiler.ownErrorsMet() == errorsBefore;
     showCompilerMessages();
     if (unit == nullptr || unit->nodes.empty()) {
         return CompileOutcome::Failed;

@@ -165,9 +165,9 @@ bool Controller::compileFile(const std::string& path) {
         return compileSource(m_documents[std::size_t(slot)].source.get());
     }
     Log::note("Compiling " + fileNameOf(path));
-    const uint32_t errorsBefore = m_compiler.getMessages().errorsMet();
+    const uint32_t errorsBefore = m_compiler.ownErrorsMet();
     CompilationUnit* unit = m_compiler.compileFile(path);
-    const bool clean = m_compiler.getMessages().errorsMet() == errorsBefore;
+    const bool clean = m_compiler.ownErrorsMet() == errorsBefore;
     showCompilerMessages();
     noteLeftOutNodes(path, unit);
     if (unit == nullptr || unit->nodes.empty()) {

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,14 @@ TEST(RunMessages, EachCommandSaysAFaultOnce) {
             session.form().action(command)->trigger();
             EXPECT_EQ(said(), 1u) << paneText(session.form());
             EXPECT_FALSE(controller.getSimulator().isRunning());
+            // The called file compiles clean: the fault its compile meets
+            // again in the caller is the caller's file's alone.
+            std::istringstream lines(paneText(session.form()));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find("failed in") != std::string::npos) {
+                    EXPECT_EQ(line.find("u.lus"), std::string::npos) << line;
+                }
+            }
         }
         EXPECT_FALSE(std::filesystem::exists(files.path("model.c")));
     }
