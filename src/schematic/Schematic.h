@@ -65,7 +65,7 @@ class XmlNode;
 enum class SchematicPart : int32_t {
     Frame = 0,    ///< clear: frame graphics and texts; write: sheet, editor, frame texts
     Elements = 1, ///< instances and connections (reload)
-    Snapshot = 2, ///< instances, connections, kept elements and frame texts, no name (undo snapshots)
+    Snapshot = 2, ///< instances, connections, kept elements and frame texts (undo snapshots)
     All = 3,      ///< everything, frame graphics included (files, compilation)
 };
 
@@ -415,6 +415,15 @@ private:
     /// Ends an open step at the current text.
     void closeUndo();
     size_t undoBudget() const;
+    /// A name given outside an edit (a compile's naming question, a rename
+    /// across the project, a name that follows its file) is no step's:
+    /// every state of the history takes it, so that no undo brings back a
+    /// name the library and the other files have moved on from. A name
+    /// given inside an edit is that edit's, and its undo takes it back.
+    void nameChanged(const std::string& oldName) override;
+    /// After an undo or redo gave the sheet back another name: the block
+    /// drawn in it, named `oldName` as the sheet was, takes the sheet's.
+    void drawnBlockFollows(const std::string& oldName);
     /// The current snapshot, which the history's steps must lead from; a
     /// document changed behind their back ends the history with an internal
     /// error.

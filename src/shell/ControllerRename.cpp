@@ -645,6 +645,47 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
     return true;
 }
 
+bool Controller::namesItsOwn(const std::string& file, const std::string& block) {
+    if (!m_project.containsFile(file) || Project::getExtension(file) != "tvs") {
+        return false;
+    }
+    if (otherDefinitionOf(block, file)) {
+        return true;
+    }
+    return m_project.isLeftOut(file) && m_library.findBlock(block) == nullptr && callersOf(block).empty();
+}
+
+RenameReach Controller::renameBlockIn(const std::string& file, const std::string& oldName,
+                                      const std::string& newName) {
+    if (!namesItsOwn(file, oldName)) {
+        return renameBlock(oldName, newName) ? RenameReach::Project : RenameReach::Refused;
+    }
+    // The callers bind to the other file's block, which keeps its name. A
+    // name another file's block bears leaves the sheet out as before, which
+    // its next compile says.
+    if (!isIdentifier(newName)) {
+        showError("\"" + newName + "\" is not a valid identifier.");
+        return RenameReach::Refused;
+    }
+    return RenameReach::Sheet;
+}
+
+RenameReach Controller::renamePortIn(const std::string& file, const std::string& blockName,
+                                     const std::string& oldName, const std::string& newName) {
+    if (!namesItsOwn(file, blockName)) {
+        return renamePort(blockName, oldName, newName) ? RenameReach::Project : RenameReach::Refused;
+    }
+    if (!isIdentifier(newName)) {
+        showError("\"" + newName + "\" is not a valid identifier.");
+        return RenameReach::Refused;
+    }
+    // The symbol drawn in the sheet, which its save writes, is the sheet's too.
+    if (const int slot = slotOfSource(file); slot != 0) {
+        renameOwnPort(*m_documents[std::size_t(slot)].source, oldName, newName);
+    }
+    return RenameReach::Sheet;
+}
+
 void Controller::findUsages(const std::string& name) {
     std::vector<const Equation*> calls;
     m_compiler.findUsages(name, calls);
