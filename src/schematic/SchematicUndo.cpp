@@ -21,6 +21,16 @@
 
 namespace {
 
+/// The name a snapshot gives the sheet, as written.
+std::string_view sheetNameIn(std::string_view text) {
+    constexpr std::string_view head = "<schematic name=\"";
+    if (!text.starts_with(head)) {
+        return {};
+    }
+    const size_t end = text.find('"', head.size());
+    return end == std::string_view::npos ? std::string_view() : text.substr(head.size(), end - head.size());
+}
+
 /// Writes straight into a string: a snapshot of a large sheet (megabytes,
 /// several an edit) is neither grown by doubling nor copied out at the end.
 class StringSink : public std::streambuf {
@@ -99,6 +109,7 @@ void Schematic::pushUndo(const std::string& description) {
 
 void Schematic::pushUndo(const std::string& description, const std::string& before, const std::string& after) {
     Log::debug("Pushing undo " + description + " for schematic " + getName() + ".");
+    m_historyRenames = m_historyRenames || sheetNameIn(before) != sheetNameIn(after);
     settleRead(before);
     recycleSnapshot(m_history.close(before, undoBudget()));
     m_history.record(description, before, after, undoBudget());
@@ -150,6 +161,12 @@ void Schematic::nameChanged(const std::string& oldName) {
     if (m_openCommits > 0 || m_history.size() == 0) {
         return;
     }
+    // Which of the names the steps give would the new one replace? None
+    // can be told apart: the history ends.
+    if (m_historyRenames) {
+        clearUndo();
+        return;
+    }
     const std::string name = getName();
     try {
         std::string before = withSheetName(snapshotText(), name, oldName);
@@ -164,6 +181,7 @@ void Schematic::nameChanged(const std::string& oldName) {
 
 void Schematic::clearUndo() {
     m_history.clear();
+    m_historyRenames = false;
     m_readText.clear();
     m_gestureOpen = false;
 }

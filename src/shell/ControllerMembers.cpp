@@ -53,13 +53,14 @@ std::string usagesAfterRemoval(const std::vector<std::pair<std::string, std::str
 bool Controller::removeFileFromProject(const std::string& name) {
     const bool projectWasModified = m_project.isModified();
     std::vector<std::string> removedNodes;
+    std::vector<Heir> heirs;
     std::vector<std::string> unnoted;
     if (Project::isSourceFile(name)) {
         // The other members are left as they are: what the user made in them
         // stays, and their calls of its blocks name nothing until a file that
         // defines those blocks is added again, unless a member whose node of
         // that name was left out defines it: that one takes it.
-        const std::vector<Heir> heirs = heirsOf(name);
+        heirs = heirsOf(name);
         Library::BlockList blocks;
         m_library.getBlocksOfFile(name, blocks);
         std::vector<std::pair<std::string, std::string>> taken;
@@ -90,6 +91,14 @@ bool Controller::removeFileFromProject(const std::string& name) {
             stored.removeFile(name);
             for (const std::string& node : removedNodes) {
                 stored.nodeRemoved(node);
+            }
+            // A member that takes a name is listed, or the callers listed
+            // would call what no file listed defines.
+            for (const Heir& heir : heirs) {
+                if (!stored.containsFile(heir.file) && fileExists(heir.file)) {
+                    stored.addFile(heir.file);
+                    stored.setLeftOut(heir.file, m_project.isLeftOut(heir.file));
+                }
             }
             for (const std::string& heir : unnoted) {
                 stored.setLeftOut(heir, false);
