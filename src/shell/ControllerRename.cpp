@@ -629,6 +629,10 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
         if (auto* sheet = dynamic_cast<Schematic*>(file.open); sheet != nullptr && file.defines) {
             if (BlockInstance* instance = portInstance(*sheet, oldName)) {
                 sheet->rename(instance, newName);
+                // As in the callers' tabs: an undo here alone, in a tab
+                // other than the one the rename was given in, would leave
+                // the callers on a port this file no longer has.
+                sheet->endHistory();
             }
         }
         // The caller's node is rebuilt against the new port name; its

@@ -1494,8 +1494,15 @@ private:
                 return "Undo in the tab of " + copyName + " left it named " + openSheet(copy)->getName();
             }
         }
-        const bool heir = openSheet(copy)->getName() == block;
-
+        // The copy, or another member whose node of that name was left
+        // out, defines the block: the first of them in the project takes it.
+        bool heir = openSheet(copy)->getName() == block;
+        for (const std::string& member : memberFiles()) {
+            if (member != bearer && controller().getProject().isLeftOut(member) &&
+                Project::getExtension(member) == "tvs" && readSheet(currentText(member)).name == block) {
+                heir = true;
+            }
+        }
         // The member that bears the name leaves.
         controller().openFile(bearer);
         QApplication::processEvents();
@@ -1511,8 +1518,8 @@ private:
         }
         const bool taken = question.find("block " + block + " is then defined in ") != std::string::npos;
         if (heir != taken) {
-            return "the removal's question does not say that block " + block + " is then defined in " +
-                   copyName + ", or says it wrongly: " + question;
+            return "the removal's question does not say that block " + block +
+                   " is then defined in a noted member, or says it wrongly: " + question;
         }
         if (heir && (controller().getLibrary().findBlock(block) == nullptr ||
                      controller().getLibrary().getBlockPath(block) == bearer)) {
