@@ -231,7 +231,8 @@ TEST_F(NotedMemberTest, WhenTheMemberThatBearsANameLeavesANotedMemberThatDefines
 TEST_F(NotedMemberTest, TheRemovalQuestionNamesTheBlocksANotedMemberTakesAndTheOthers) {
     // one.lus defines Twice and Half; Copy.lus, noted, defines Twice alone.
     writeProject();
-    files.write("one.lus", std::string(twiceLustre) + "node Half(x : int) returns (z : int);\nlet\n  z = x / 2;\ntel\n");
+    files.write("one.lus",
+                std::string(twiceLustre) + "node Half(x : int) returns (z : int);\nlet\n  z = x / 2;\ntel\n");
     files.write("Copy.lus", twiceLustre);
     openWithMenu("p.tvp");
     addFilesWithMenu("Copy.lus");
