@@ -297,8 +297,11 @@ public:
     void openOptionsDialog();
 
     // ---- Renaming, searches and probe values ----
-    bool renameBlock(const std::string& oldName, const std::string& newName);
-    bool renamePort(const std::string& blockName, const std::string& oldName, const std::string& newName);
+    /// `givenIn`: the sheet whose tab the rename was given in, which is the
+    /// block's own file when the library holds no block of that name.
+    bool renameBlock(const std::string& oldName, const std::string& newName, const std::string& givenIn = "");
+    bool renamePort(const std::string& blockName, const std::string& oldName, const std::string& newName,
+                    const std::string& givenIn = "");
     /// The same, asked in the tab of the sheet `file`. In a member whose
     /// block another file's bears the name of (its node left out), the name
     /// is the sheet's own: nothing else changes, and the answer `Sheet`
@@ -412,9 +415,9 @@ private:
     /// yet), then every member never compiled whose file calls it.
     std::vector<std::string> callersOf(const std::string& block);
     /// The schematic file that defines `block` (the library's, else the open
-    /// sheet of that name, preferring the active one) and its tab; empty
-    /// when there is none.
-    std::string definerOf(const std::string& block, Source*& open);
+    /// sheet of that name, preferring the one of `givenIn`, then the active
+    /// one) and its tab; empty when there is none.
+    std::string definerOf(const std::string& block, Source*& open, const std::string& givenIn = "");
     /// The open sheet named `block`, other than the file of the library's
     /// block, that has the port `port` of its own (its node left out, or
     /// opened alone); null when there is none, or when the library's file
@@ -439,7 +442,8 @@ private:
     /// then its own schematic file. Shows "`what` can't be renamed: ..." and
     /// returns false for a caller that can't be changed.
     bool planRename(const std::string& what, const std::string& block, const std::string& newBlock,
-                    const std::vector<std::string>& callers, bool lustre, std::vector<RenameFile>& plan);
+                    const std::vector<std::string>& callers, bool lustre, std::vector<RenameFile>& plan,
+                    const std::string& givenIn);
     /// Asked before the question and before anything changes: shows "`what`
     /// can't be renamed: ..." naming each file of the plan on disk that can't
     /// be written, with the reason, and returns false; true when all can.

@@ -130,7 +130,7 @@ std::vector<std::string> Controller::callersOf(const std::string& block) {
     return paths;
 }
 
-std::string Controller::definerOf(const std::string& block, Source*& open) {
+std::string Controller::definerOf(const std::string& block, Source*& open, const std::string& givenIn) {
     open = nullptr;
     if (m_library.findBlock(block) != nullptr) {
         // Primitives have no file; a Lustre or VHDL file is no sheet to rename.
@@ -148,7 +148,12 @@ std::string Controller::definerOf(const std::string& block, Source*& open) {
         const auto* sheet = dynamic_cast<const Schematic*>(source);
         return sheet != nullptr && sheet->getName() == block;
     };
-    if (m_mainForm != nullptr && named(activeDocument().source.get())) {
+    // The rename was given in that sheet's tab: it is the one the user named.
+    if (const int slot = givenIn.empty() ? 0 : slotOfSource(givenIn);
+        slot != 0 && named(m_documents[std::size_t(slot)].source.get())) {
+        open = m_documents[std::size_t(slot)].source.get();
+    }
+    if (open == nullptr && m_mainForm != nullptr && named(activeDocument().source.get())) {
         open = activeDocument().source.get();
     }
     for (int i = 1; i < documentCount && open == nullptr; ++i) {
@@ -221,7 +226,7 @@ void Controller::planDefiner(const std::string& path, std::vector<RenameFile>& p
 
 bool Controller::planRename(const std::string& what, const std::string& block, const std::string& newBlock,
                             const std::vector<std::string>& callers, bool lustre,
-                            std::vector<RenameFile>& plan) {
+                            std::vector<RenameFile>& plan, const std::string& givenIn) {
     for (const std::string& path : callers) {
         RenameFile file = renameFileOf(path);
         file.calls = true;
@@ -261,7 +266,7 @@ bool Controller::planRename(const std::string& what, const std::string& block, c
         plan.push_back(std::move(file));
     }
     Source* open = nullptr;
-    const std::string path = definerOf(block, open);
+    const std::string path = definerOf(block, open, givenIn);
     if (!path.empty()) {
         planDefiner(path, plan);
     }
@@ -371,7 +376,7 @@ void Controller::markRenamedTabsSaved(const std::vector<RenameFile>& plan) {
     }
 }
 
-bool Controller::renameBlock(const std::string& oldName, const std::string& newName) {
+bool Controller::renameBlock(const std::string& oldName, const std::string& newName, const std::string& givenIn) {
     if (!isIdentifier(newName)) {
         showError("\"" + newName + "\" is not a valid identifier.");
         return false;
@@ -385,7 +390,7 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
     if (!known && callers.empty()) {
         // A sheet opened alone that nothing calls: only the symbol drawn for it follows.
         Source* open = nullptr;
-        definerOf(oldName, open);
+        definerOf(oldName, open, givenIn);
         if (open != nullptr && open->getBlock() && open->getBlock()->getName() == oldName) {
             open->getBlock()->setName(newName);
         }
@@ -398,7 +403,7 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
     // agree whatever the tabs' save questions are answered.
     const std::string what = "Block " + oldName;
     std::vector<RenameFile> plan;
-    if (!planRename(what, oldName, newName, callers, true, plan)) {
+    if (!planRename(what, oldName, newName, callers, true, plan, givenIn)) {
         return false;
     }
     const bool projectWasModified = m_project.isModified();
@@ -518,8 +523,8 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
     return true;
 }
 
-bool Controller::renamePort(const std::string& blockName, const std::string& oldName,
-                            const std::string& newName) {
+bool Controller::renamePort(const std::string& blockName, const std::string& oldName, const std::string& newName,
+                            const std::string& givenIn) {
     const std::shared_ptr<Block> block = m_library.findBlock(blockName);
     const std::vector<std::string> callers = callersOf(blockName);
     std::shared_ptr<Port> port;
@@ -562,7 +567,7 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
     }
     const std::string what = "Port " + blockName + "." + oldName;
     std::vector<RenameFile> plan;
-    if (!planRename(what, blockName, blockName, callers, false, plan)) {
+    if (!planRename(what, blockName, blockName, callers, false, plan, givenIn)) {
         return false;
     }
     if (port != nullptr) {
@@ -662,7 +667,7 @@ bool Controller::namesItsOwn(const std::string& file, const std::string& block) 
 RenameReach Controller::renameBlockIn(const std::string& file, const std::string& oldName,
                                       const std::string& newName) {
     if (!namesItsOwn(file, oldName)) {
-        return renameBlock(oldName, newName) ? RenameReach::Project : RenameReach::Refused;
+        return renameBlock(oldName, newName, file) ? RenameReach::Project : RenameReach::Refused;
     }
     // The callers bind to the other file's block, which keeps its name. A
     // name another file's block bears leaves the sheet out as before, which
@@ -677,7 +682,7 @@ RenameReach Controller::renameBlockIn(const std::string& file, const std::string
 RenameReach Controller::renamePortIn(const std::string& file, const std::string& blockName,
                                      const std::string& oldName, const std::string& newName) {
     if (!namesItsOwn(file, blockName)) {
-        return renamePort(blockName, oldName, newName) ? RenameReach::Project : RenameReach::Refused;
+        return renamePort(blockName, oldName, newName, file) ? RenameReach::Project : RenameReach::Refused;
     }
     if (!isIdentifier(newName)) {
         showError("\"" + newName + "\" is not a valid identifier.");
