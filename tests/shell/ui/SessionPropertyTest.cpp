@@ -1398,6 +1398,9 @@ private:
         }
         const std::map<std::string, std::string> before = blockTexts(file);
         const std::set<std::string> removed = blocksOf(file);
+        // A member whose node was left out has no block to get back: added
+        // back, it takes the names that are free by then.
+        const bool wasNoted = controller().getProject().isLeftOut(file);
         done += ", Remove File";
         if (!trigger("ProjectRemoveFile1")) {
             done += " (not offered)";
@@ -1413,8 +1416,11 @@ private:
             done += " (not offered)";
         }
         const bool declined = notedBoxes().find("[Name block: ") != std::string::npos;
+        // A member whose node of a name was left out took that name: the
+        // file added back is the one left out now.
+        const bool handedOn = notedBoxes().find(" is then defined in ") != std::string::npos;
         if (const std::map<std::string, std::string> after = blockTexts(file);
-            compiled && !declined && after != before) {
+            compiled && !declined && !handedOn && !wasNoted && after != before) {
             std::string text;
             for (const auto& [name, xml] : before) {
                 text +=
@@ -1630,6 +1636,19 @@ private:
         for (const std::string& member : memberFiles()) {
             files.insert(member);
         }
+        // A member whose node of that name was left out took the name, with
+        // its own ports: a wire to a port it lacks is kept, not shown.
+        std::set<std::string> taken;
+        for (const std::string& block : gone) {
+            if (controller().getLibrary().findBlock(block) != nullptr) {
+                taken.insert(block);
+            }
+        }
+        if (!taken.empty()) {
+            for (auto& [file, names] : m_expectedNames) {
+                names.wires.reset();
+            }
+        }
         for (const std::string& file : files) {
             if (!fileExists(file)) {
                 continue;
@@ -1638,6 +1657,21 @@ private:
                 for (const std::string& block : callsIn(file, text)) {
                     if (gone.count(block) != 0 && controller().getLibrary().findBlock(block) == nullptr) {
                         m_unknownBefore.insert({file, block});
+                    }
+                }
+                if (taken.empty() || Project::getExtension(file) != "tvs") {
+                    continue;
+                }
+                const SheetText sheet = readSheet(text);
+                for (const SheetText::Wire& wire : sheet.wires) {
+                    for (const std::string& end : {wire.end1, wire.end2}) {
+                        const std::string block = sheet.blockOf(end.substr(0, end.find('.')));
+                        const std::string port = end.substr(end.find('.') + 1);
+                        const std::shared_ptr<Block> library =
+                            taken.count(block) != 0 ? controller().getLibrary().findBlock(block) : nullptr;
+                        if (library != nullptr && library->findPort(port) == nullptr) {
+                            m_unknownBefore.insert({file, "." + port});
+                        }
                     }
                 }
             }
