@@ -1011,6 +1011,20 @@ private:
             m_expectedNames[definer].instances.insert(name);
             m_expectedNames[definer].wires.reset();
         }
+        // A port renamed in the file that bears its block's name reaches the
+        // members whose own node of that name was left out: their tabs too.
+        const std::string block = openSheet(file)->getName();
+        if (std::string(what) == "port" && renameStopper().empty() &&
+            controller().getLibrary().getBlockPath(block) == file) {
+            for (auto& [other, names] : m_expectedNames) {
+                const Schematic* sheet = openSheet(other);
+                if (other != file && sheet != nullptr && sheet->getName() == block && isMember(other) &&
+                    controller().getProject().isLeftOut(other) && names.instances.erase(element) != 0) {
+                    names.instances.insert(name);
+                    names.wires.reset();
+                }
+            }
+        }
         return renameOutcome(file, what, element, bears, name);
     }
     /// A rename, then the same rename back at once: the element comes back
