@@ -149,17 +149,26 @@ std::vector<Controller::Heir> Controller::heirsOf(const std::string& path) {
     }
     std::vector<Heir> heirs;
     for (const std::string& member : m_project.getFiles()) {
-        const CompilationUnit* unit = member == path || !m_project.isLeftOut(member) ? nullptr
-                                                                                     : m_compiler.findUnit(member);
-        if (unit == nullptr) {
+        if (member == path || !m_project.isLeftOut(member)) {
             continue;
         }
-        // A sheet renamed in its tab since defines the name it bears now.
+        // An open sheet defines the name it bears in its tab (renamed since,
+        // or noted by a naming question answered Cancel, never compiled so).
         const int slot = slotOfSource(member);
         const auto* sheet = slot != 0 ? dynamic_cast<const Schematic*>(m_documents[std::size_t(slot)].source.get())
                                       : nullptr;
+        if (sheet != nullptr) {
+            if (names.erase(sheet->getName()) != 0) {
+                heirs.push_back({sheet->getName(), member});
+            }
+            continue;
+        }
+        const CompilationUnit* unit = m_compiler.findUnit(member);
+        if (unit == nullptr) {
+            continue;
+        }
         for (const std::unique_ptr<Node>& node : unit->leftOut) {
-            if ((sheet == nullptr || sheet->getName() == node->getName()) && names.erase(node->getName()) != 0) {
+            if (names.erase(node->getName()) != 0) {
                 heirs.push_back({node->getName(), member});
             }
         }
