@@ -556,7 +556,9 @@ void SchematicEditor::renameFromText(EditableText& text, const std::string& type
         if (name != instance->getName() && (instance->isInput() || instance->isOutput())) {
             const std::string oldName = instance->getName();
             const uint64_t generation = m_schematic->getElementGeneration();
-            if (!m_host.renamePort(m_schematic->getName(), oldName, name)) {
+            const RenameReach reach =
+                m_host.renamePort(m_schematic->getFilename(), m_schematic->getName(), oldName, name);
+            if (reach == RenameReach::Refused) {
                 return;
             }
             // The rename across the project may have read this sheet anew.
@@ -564,10 +566,13 @@ void SchematicEditor::renameFromText(EditableText& text, const std::string& type
                 (instance = m_schematic->findBlockInstance(oldName)) == nullptr) {
                 return;
             }
-            // The callers now use the new port name: undoing the rename here
-            // alone would leave them disagreeing with this file.
             m_schematic->rename(instance, name);
-            m_schematic->endHistory();
+            // The callers now use the new port name: undoing the rename here
+            // alone would leave them disagreeing with this file. A port that
+            // is the sheet's own is an edit like any other.
+            if (reach == RenameReach::Project) {
+                m_schematic->endHistory();
+            }
             return;
         }
         m_schematic->rename(instance, name);

@@ -3,6 +3,8 @@
 /// controller it calls by name. The shell's controller implements it; tests
 /// answer with a scripted double. The host outlives every tab that uses it.
 
+#include "foundation/RenameReach.h"
+
 #include <memory>
 #include <string>
 
@@ -22,11 +24,12 @@ public:
                                  const std::string& parentFile) = 0;
     /// Opens a file as File > Open does.
     virtual void openFile(const std::string& name) = 0;
-    /// Renames the port of the block a schematic defines before the schematic
-    /// renames the interface block that makes it; false when refused (the
-    /// host has then said why).
-    virtual bool renamePort(const std::string& blockName, const std::string& oldName,
-                            const std::string& newName) = 0;
+    /// Renames the port of the block the schematic `file` defines before
+    /// the schematic renames the interface block that makes it; `Refused`
+    /// when refused (the host has then said why), `Sheet` when the port is
+    /// the sheet's own and the rename an edit of the sheet alone.
+    virtual RenameReach renamePort(const std::string& file, const std::string& blockName,
+                                   const std::string& oldName, const std::string& newName) = 0;
     /// Opens the symbol editor for the block the schematic defines.
     virtual void editBlockSymbol(Schematic& schematic) = 0;
     /// The block chosen in the main window's blocks tree, or null.

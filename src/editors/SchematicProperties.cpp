@@ -555,14 +555,14 @@ Connection* SchematicProperties::shownConnection() const {
                                                        : nullptr;
 }
 
-bool SchematicProperties::askController(const std::function<bool()>& call) {
+RenameReach SchematicProperties::askController(const std::function<RenameReach()>& call) {
     if (m_controller == nullptr) {
-        return true;
+        return RenameReach::Project;
     }
     if (showWindow) {
         showWindow(false);
     }
-    bool answer = false;
+    RenameReach answer = RenameReach::Refused;
     try {
         answer = call();
     } catch (...) {
@@ -695,7 +695,10 @@ bool SchematicProperties::applyPort(BlockInstance& shown) {
         if (newName != oldName) {
             const std::string blockName = m_source->getName();
             const uint64_t generation = m_source->getElementGeneration();
-            if (!askController([&] { return m_controller->renamePort(blockName, oldName, newName); })) {
+            const RenameReach reach = askController([&] {
+                return m_controller->renamePort(m_source->getFilename(), blockName, oldName, newName);
+            });
+            if (reach == RenameReach::Refused) {
                 m_values.name = oldName;
                 return false;
             }
@@ -708,9 +711,11 @@ bool SchematicProperties::applyPort(BlockInstance& shown) {
             m_element = instance;
             m_generation = m_source->getElementGeneration();
             m_source->rename(instance, newName);
-            // As for the callers the rename rewrote: no undo back past it.
-            m_source->endHistory();
-            noteSavedByRename();
+            if (reach == RenameReach::Project) {
+                // As for the callers the rename rewrote: no undo back past it.
+                m_source->endHistory();
+                noteSavedByRename();
+            }
         }
     }
     m_values.name = instance->getName();
@@ -809,22 +814,33 @@ void SchematicProperties::applyInstance(BlockInstance& instance) {
 bool SchematicProperties::applySchematic() {
     const std::string oldName = m_source->getName();
     const std::string newName = m_values.name;
-    if (newName != m_read.name && newName != oldName) {
-        if (!askController([&] { return m_controller->renameBlock(oldName, newName); })) {
-            return false;
-        }
+    // The block drawn in the sheet is its block: it follows, also where the
+    // rename was of another file's block of the old name.
+    const auto rename = [&] {
         m_source->setName(newName);
-        // The block drawn in the sheet is its block: it follows, also where
-        // the rename was of another file's block of the old name.
         if (const std::shared_ptr<Block>& drawn = m_source->getBlock(); drawn && drawn->getName() == oldName) {
             drawn->setName(newName);
         }
-        // The callers now call the new name: no undo may bring the old one back here.
-        m_source->endHistory();
-        noteSavedByRename();
+    };
+    RenameReach reach = RenameReach::Refused;
+    if (newName != m_read.name && newName != oldName) {
+        reach = askController([&] { return m_controller->renameBlock(m_source->getFilename(), oldName, newName); });
+        if (reach == RenameReach::Refused) {
+            return false;
+        }
+        if (reach == RenameReach::Project) {
+            // The callers now call the new name: no undo may bring the old one back here.
+            m_source->endHistory();
+            rename();
+            noteSavedByRename();
+        }
+    }
+    SheetEdit edit(*m_source);
+    // The sheet's own name (no other file took it) is a step of the sheet.
+    if (reach == RenameReach::Sheet) {
+        rename();
     }
     m_values.name = m_source->getName();
-    SheetEdit edit(*m_source);
     const int32_t oldWidth = m_source->getWidth();
     const int32_t oldHeight = m_source->getHeight();
     const int32_t oldGrid = m_source->getGridSize();
@@ -860,6 +876,7 @@ bool SchematicProperties::applySchematic() {
         reordered = instanceOrderOf(*m_source) != oldOrder;
         m_source->update();
     }
+    edit.note(reach == RenameReach::Sheet && m_source->getName() != oldName, "Rename");
     // A sheet grown only for the Value blocks Auto Value placed is named for that, as a paste is.
     edit.note((widthEdited || heightEdited) &&
                   (m_source->getWidth() != oldWidth || m_source->getHeight() != oldHeight),

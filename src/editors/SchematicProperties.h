@@ -22,6 +22,8 @@
 /// boxes and the frame-file choice; `apply` writes only when something was
 /// modified or a frame file was chosen.
 
+#include "foundation/RenameReach.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -227,7 +229,7 @@ private:
     /// and output blocks.
     bool portOrderChanged() const;
     /// Runs a controller call with the window hidden.
-    bool askController(const std::function<bool()>& call);
+    RenameReach askController(const std::function<RenameReach()>& call);
     int moveItem(std::vector<std::string>& list, int index, int step);
     void change() { m_modified = true; }
     /// After a rename across the project: the sheet's text when the rename

@@ -3,6 +3,8 @@
 #include "foundation/Files.h"
 #include "foundation/Text.h"
 
+#include <utility>
+
 Source::Source(const std::string& path) : m_name(nameFromPath(path)), m_path(path) {}
 
 Source::~Source() = default;
@@ -10,15 +12,19 @@ Source::~Source() = default;
 void Source::setName(const std::string& name) {
     m_nameFromFilename = false;
     if (name != m_name) {
-        m_name = name;
+        const std::string oldName = std::exchange(m_name, name);
         m_modified = true;
+        nameChanged(oldName);
     }
 }
 
 void Source::setFilename(const std::string& path) {
     m_path = path;
     if (m_nameFromFilename) {
-        m_name = nameFromPath(path);
+        if (std::string name = nameFromPath(path); name != m_name) {
+            const std::string oldName = std::exchange(m_name, std::move(name));
+            nameChanged(oldName);
+        }
     }
 }
 

@@ -68,6 +68,9 @@ protected:
     /// Takes a name read with the document's content: neither the
     /// name-follows-file flag nor the modified state changes.
     void replaceName(const std::string& name) { m_name = name; }
+    /// `setName` or `setFilename` gave the document another name, which it
+    /// bears already; `oldName` is the one it had.
+    virtual void nameChanged(const std::string& oldName) { (void)oldName; }
 
 private:
     std::string m_name;

@@ -65,7 +65,7 @@ class XmlNode;
 enum class SchematicPart : int32_t {
     Frame = 0,    ///< clear: frame graphics and texts; write: sheet, editor, frame texts
     Elements = 1, ///< instances and connections (reload)
-    Snapshot = 2, ///< instances, connections, kept elements and frame texts, no name (undo snapshots)
+    Snapshot = 2, ///< instances, connections, kept elements and frame texts (undo snapshots)
     All = 3,      ///< everything, frame graphics included (files, compilation)
 };
 
@@ -314,6 +314,10 @@ public:
     /// files: no step before it can be undone or redone, so that undo never
     /// leaves the project's files disagreeing.
     void endHistory() { clearUndo(); }
+    /// A step of the history gives the sheet another name (its own rename,
+    /// `RenameReach::Sheet`). Once the library's block of its name is this
+    /// sheet's, callers may bind to that name: the history must end then.
+    bool historyRenames() const { return m_historyRenames; }
     /// Counts the changes that deleted elements: instances (with their
     /// ports, labels and size boxes), connections or frame texts, whichever
     /// path made them (an edit, its automation, undo, redo, reload, a new
@@ -415,6 +419,16 @@ private:
     /// Ends an open step at the current text.
     void closeUndo();
     size_t undoBudget() const;
+    /// A name given outside an edit (a compile's naming question, a rename
+    /// across the project, a name that follows its file) is no step's:
+    /// every state of the history takes it, so that no undo brings back a
+    /// name the library and the other files have moved on from; a history
+    /// with a step that renames the sheet ends instead. A name given inside
+    /// an edit is that edit's, and its undo takes it back.
+    void nameChanged(const std::string& oldName) override;
+    /// After an undo or redo gave the sheet back another name: the block
+    /// drawn in it, named `oldName` as the sheet was, takes the sheet's.
+    void drawnBlockFollows(const std::string& oldName);
     /// The current snapshot, which the history's steps must lead from; a
     /// document changed behind their back ends the history with an internal
     /// error.
@@ -576,6 +590,8 @@ private:
     mutable std::string m_spareSnapshots[2];
     /// A drag's first step was recorded; its later steps record nothing.
     bool m_gestureOpen = false;
+    /// Some step of the history gives the sheet another name.
+    bool m_historyRenames = false;
     /// `SchematicCommit`s alive: an edit inside another one is part of it.
     int m_openCommits = 0;
     bool m_valueWarningLogged = false;

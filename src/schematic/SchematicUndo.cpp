@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/Options.h"
 #include "foundation/Xml.h"
+#include "library/Block.h"
 #include "library/Library.h"
 #include "schematic/BlockInstance.h"
 #include "schematic/Connection.h"
@@ -19,6 +20,16 @@
 #include <unordered_map>
 
 namespace {
+
+/// The name a snapshot gives the sheet, as written.
+std::string_view sheetNameIn(std::string_view text) {
+    constexpr std::string_view head = "<schematic name=\"";
+    if (!text.starts_with(head)) {
+        return {};
+    }
+    const size_t end = text.find('"', head.size());
+    return end == std::string_view::npos ? std::string_view() : text.substr(head.size(), end - head.size());
+}
 
 /// Writes straight into a string: a snapshot of a large sheet (megabytes,
 /// several an edit) is neither grown by doubling nor copied out at the end.
@@ -98,6 +109,7 @@ void Schematic::pushUndo(const std::string& description) {
 
 void Schematic::pushUndo(const std::string& description, const std::string& before, const std::string& after) {
     Log::debug("Pushing undo " + description + " for schematic " + getName() + ".");
+    m_historyRenames = m_historyRenames || sheetNameIn(before) != sheetNameIn(after);
     settleRead(before);
     recycleSnapshot(m_history.close(before, undoBudget()));
     m_history.record(description, before, after, undoBudget());
@@ -123,8 +135,53 @@ void Schematic::closeUndo() {
     }
 }
 
+namespace {
+
+/// The snapshot with the sheet named `to` where it is named `from`; as it
+/// is otherwise (a state before a rename step names the sheet as it was).
+std::string withSheetName(std::string_view text, const std::string& from, const std::string& to) {
+    const std::string head = "<schematic name=\"" + xmlEscape(from) + '"';
+    if (!text.starts_with(head)) {
+        return std::string(text);
+    }
+    return "<schematic name=\"" + xmlEscape(to) + '"' + std::string(text.substr(head.size()));
+}
+
+} // namespace
+
+void Schematic::drawnBlockFollows(const std::string& oldName) {
+    // The symbol drawn in the sheet is the sheet's block: it bears its name.
+    if (const std::shared_ptr<Block>& drawn = getBlock();
+        drawn && getName() != oldName && drawn->getName() == oldName) {
+        drawn->setName(getName());
+    }
+}
+
+void Schematic::nameChanged(const std::string& oldName) {
+    if (m_openCommits > 0 || m_history.size() == 0) {
+        return;
+    }
+    // Which of the names the steps give would the new one replace? None
+    // can be told apart: the history ends.
+    if (m_historyRenames) {
+        clearUndo();
+        return;
+    }
+    const std::string name = getName();
+    try {
+        std::string before = withSheetName(snapshotText(), name, oldName);
+        recycleSnapshot(m_history.close(before, undoBudget()));
+        settleRead(before);
+        m_history.rewrite(before, [&](std::string_view text) { return withSheetName(text, oldName, name); });
+    } catch (const std::exception&) {
+        // A history that cannot follow the name ends rather than lead to a wrong text.
+        clearUndo();
+    }
+}
+
 void Schematic::clearUndo() {
     m_history.clear();
+    m_historyRenames = false;
     m_readText.clear();
     m_gestureOpen = false;
 }
@@ -142,6 +199,7 @@ void Schematic::undo() {
         return;
     }
     closeUndo();
+    const std::string name = getName();
     std::string current = historyText("Schematic::undo()", &m_undoPlaces);
     std::string target = m_history.undoTarget(current);
     const bool applied = applyChanges(current, m_undoPlaces, target);
@@ -151,6 +209,7 @@ void Schematic::undo() {
     }
     m_history.stepBack();
     m_readText = std::move(target);
+    drawnBlockFollows(name);
     setModified();
 }
 
@@ -159,6 +218,7 @@ void Schematic::redo() {
         return;
     }
     closeUndo();
+    const std::string name = getName();
     std::string current = historyText("Schematic::redo()", &m_undoPlaces);
     std::string target = m_history.redoTarget(current);
     const bool applied = applyChanges(current, m_undoPlaces, target);
@@ -168,6 +228,7 @@ void Schematic::redo() {
     }
     m_history.stepForward();
     m_readText = std::move(target);
+    drawnBlockFollows(name);
     setModified();
 }
 

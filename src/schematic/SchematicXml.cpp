@@ -70,12 +70,9 @@ std::string droppedEndOf(const XmlElement& connection, const std::set<std::strin
 
 void Schematic::writeXml(std::ostream& out, const std::string& indent, SchematicPart part) const {
     const std::string inner = indent + "   ";
-    out << indent << "<schematic";
-    // Undo never gives the document another name: the name follows the
-    // file, and a rename across the project ends the history.
-    if (part != SchematicPart::Snapshot) {
-        out << " name=\"" << xmlEscape(getName()) << '"';
-    }
+    // Snapshots hold the name too: a rename that is the sheet's own edit
+    // (its block is not the library's) is undone with the sheet.
+    out << indent << "<schematic name=\"" << xmlEscape(getName()) << '"';
     out << " width=\"" << m_width << "\" height=\"" << m_height << "\">\n";
     out << inner << "<editor gridsize=\"" << m_gridSize << "\" alignports=\"" << xmlBool(m_alignPorts)
         << "\" autovalue=\"" << xmlBool(m_autoValue) << "\"/>\n";

@@ -3,6 +3,7 @@
 #include "foundation/ApplicationException.h"
 
 #include <utility>
+#include <vector>
 
 void UndoHistory::dropRedoEntries() {
     while (m_entries.size() > m_position) {
@@ -102,6 +103,39 @@ std::string UndoHistory::undoTarget(std::string_view current) const {
 
 std::string UndoHistory::redoTarget(std::string_view current) const {
     return m_entries[m_position].delta.newerFrom(current);
+}
+
+void UndoHistory::rewrite(std::string_view current,
+                          const std::function<std::string(std::string_view)>& map) {
+    if (isOpen()) {
+        throw internalError("UndoHistory::rewrite()", "A step is open.");
+    }
+    // Every delta is made before any replaces its entry's, so that a
+    // failure leaves the history as it was. Two texts at a time are held,
+    // walking out from the position both ways.
+    std::vector<TextDelta> deltas(m_entries.size());
+    const std::string mappedCurrent = map(current);
+    std::string text(current);
+    std::string mapped = mappedCurrent;
+    for (size_t i = m_position; i-- > 0;) {
+        std::string older = m_entries[i].delta.olderFrom(text);
+        std::string olderMapped = map(older);
+        deltas[i] = TextDelta::between(olderMapped, mapped);
+        text = std::move(older);
+        mapped = std::move(olderMapped);
+    }
+    text = current;
+    mapped = mappedCurrent;
+    for (size_t i = m_position; i < m_entries.size(); ++i) {
+        std::string newer = m_entries[i].delta.newerFrom(text);
+        std::string newerMapped = map(newer);
+        deltas[i] = TextDelta::between(mapped, newerMapped);
+        text = std::move(newer);
+        mapped = std::move(newerMapped);
+    }
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        replaceDelta(m_entries[i], std::move(deltas[i]));
+    }
 }
 
 void UndoHistory::replaceDelta(UndoEntry& entry, TextDelta delta) {

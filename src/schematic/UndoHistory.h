@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,11 @@ public:
     /// its own: the entries on both sides lead from `after` from now on.
     /// No step may be open.
     void rebase(std::string_view before, std::string_view after);
+    /// Every text the entries lead to, and `current`, the text at the
+    /// position, become what `map` makes of them (a change that belongs to
+    /// no step, such as the document's new name, taken into every state).
+    /// No step may be open; on an error nothing changes.
+    void rewrite(std::string_view current, const std::function<std::string(std::string_view)>& map);
 
     size_t size() const { return m_entries.size(); }
     /// Entries before it can be undone, the one at it can be redone.

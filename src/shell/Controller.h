@@ -17,6 +17,7 @@
 #include "foundation/Log.h"
 #include "foundation/Options.h"
 #include "foundation/Project.h"
+#include "foundation/RenameReach.h"
 #include "library/Library.h"
 #include "platform/FileDialogFolders.h"
 #include "shell/CodeGenerators.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -299,8 +301,18 @@ public:
     void openOptionsDialog();
 
     // ---- Renaming, searches and probe values ----
-    bool renameBlock(const std::string& oldName, const std::string& newName);
-    bool renamePort(const std::string& blockName, const std::string& oldName, const std::string& newName);
+    /// `givenIn`: the sheet whose tab the rename was given in, which is the
+    /// block's own file when the library holds no block of that name.
+    bool renameBlock(const std::string& oldName, const std::string& newName, const std::string& givenIn = "");
+    bool renamePort(const std::string& blockName, const std::string& oldName, const std::string& newName,
+                    const std::string& givenIn = "");
+    /// The same, asked in the tab of the sheet `file`. In a member whose
+    /// block another file's bears the name of (its node left out), the name
+    /// is the sheet's own: nothing else changes, and the answer `Sheet`
+    /// leaves the rename to the tab. Otherwise as above.
+    RenameReach renameBlockIn(const std::string& file, const std::string& oldName, const std::string& newName);
+    RenameReach renamePortIn(const std::string& file, const std::string& blockName, const std::string& oldName,
+                             const std::string& newName);
     /// Logs the equations that call the node, each as a link.
     void findUsages(const std::string& name);
     /// Logs the user blocks that nothing calls.
@@ -334,7 +346,25 @@ private:
     /// callers' calls name nothing then) and the project's top-level nodes;
     /// so does its compiled unit. Their names are appended to `removedNodes`.
     /// An open sheet of the file takes its own block back (its drawn symbol).
-    void dropBlocksOfFile(const std::string& path, std::vector<std::string>& removedNodes);
+    /// The names in `heldOn` stay the project's (a noted member takes them,
+    /// `heirsOf`): the top-level node settings that name them stay, and
+    /// they are not appended.
+    void dropBlocksOfFile(const std::string& path, std::vector<std::string>& removedNodes,
+                          const std::set<std::string>& heldOn = {});
+    /// One block of a member that leaves, and the noted member (its node of
+    /// that name left out, `Project::isLeftOut`) that defines it too.
+    struct Heir {
+        std::string block;
+        std::string file;
+    };
+    /// For each block the member `path` defines, the first noted member in
+    /// the project's order that defines it too (an open sheet only while
+    /// it bears that name still); blocks that none defines are not listed.
+    std::vector<Heir> heirsOf(const std::string& path);
+    /// The heirs' files compile, so that each takes the names it defines
+    /// before any caller compiles; returns the files whose note the compile
+    /// cleared (every node of theirs came in).
+    std::vector<std::string> compileHeirs(const std::vector<Heir>& heirs);
     /// After a member's compile: notes in the project whether the compile
     /// left a node of it out (`Project::setLeftOut`).
     void noteLeftOutNodes(const std::string& path, const CompilationUnit* unit);
@@ -404,14 +434,19 @@ private:
     /// yet), then every member never compiled whose file calls it.
     std::vector<std::string> callersOf(const std::string& block);
     /// The schematic file that defines `block` (the library's, else the open
-    /// sheet of that name, preferring the active one) and its tab; empty
-    /// when there is none.
-    std::string definerOf(const std::string& block, Source*& open);
+    /// sheet of that name, preferring the one of `givenIn`, then the active
+    /// one) and its tab; empty when there is none.
+    std::string definerOf(const std::string& block, Source*& open, const std::string& givenIn = "");
     /// The open sheet named `block`, other than the file of the library's
     /// block, that has the port `port` of its own (its node left out, or
     /// opened alone); null when there is none, or when the library's file
     /// is in front with that port.
     Source* sheetOwningPort(const std::string& block, const std::string& port);
+    /// Whether `block`, named in the member sheet `file`, is the sheet's
+    /// own: another file's block bears the name (the sheet's node was left
+    /// out), or the sheet, left out, has since taken a name that nothing
+    /// defines and nothing calls.
+    bool namesItsOwn(const std::string& file, const std::string& block);
     /// A file of the plan: its tab, if open, and whether it is on disk.
     RenameFile renameFileOf(const std::string& path);
     /// Adds to the plan of a port rename of `block` every member schematic
@@ -426,7 +461,8 @@ private:
     /// then its own schematic file. Shows "`what` can't be renamed: ..." and
     /// returns false for a caller that can't be changed.
     bool planRename(const std::string& what, const std::string& block, const std::string& newBlock,
-                    const std::vector<std::string>& callers, bool lustre, std::vector<RenameFile>& plan);
+                    const std::vector<std::string>& callers, bool lustre, std::vector<RenameFile>& plan,
+                    const std::string& givenIn);
     /// Asked before the question and before anything changes: shows "`what`
     /// can't be renamed: ..." naming each file of the plan on disk that can't
     /// be written, with the reason, and returns false; true when all can.

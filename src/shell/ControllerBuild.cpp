@@ -241,6 +241,12 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
         m_library.addBlock(source->releaseBlock(), path, m_project.getDirectory());
     }
     registerUnit(*unit, path, false);
+    // The library's block of the sheet's name is this sheet's now: callers
+    // may bind to it, so no undo in its tab may take that name back.
+    if (auto* sheet = dynamic_cast<Schematic*>(source);
+        sheet != nullptr && sheet->historyRenames() && m_library.getBlockPath(name) == path) {
+        sheet->endHistory();
+    }
     if (clean) {
         source->markCompiled();
     }

@@ -1,5 +1,6 @@
 // The controller's project members: adding, removing and their tree.
 
+#include "compiler/Node.h"
 #include "foundation/Source.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"
@@ -28,21 +29,55 @@ bool Controller::addFileToProject(const std::string& name, bool updateTree) {
     return true;
 }
 
+namespace {
+
+/// What the other members' usages of the blocks of a member that leaves
+/// then name: a noted member's block of that name, or nothing.
+std::string usagesAfterRemoval(const std::vector<std::pair<std::string, std::string>>& heirs,
+                               std::size_t blockCount) {
+    const std::string lead = "Notice that the other files in the project keep their usages of its blocks";
+    const std::string none = "name blocks that no file in the project defines.";
+    if (heirs.empty()) {
+        return lead + ", which then " + none;
+    }
+    std::string text = lead + ": ";
+    for (std::size_t i = 0; i < heirs.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::string("block ") + heirs[i].first + " is then defined in " +
+                heirs[i].second;
+    }
+    return text + (heirs.size() < blockCount ? ", and the others then " + none : ".");
+}
+
+} // namespace
+
 bool Controller::removeFileFromProject(const std::string& name) {
     const bool projectWasModified = m_project.isModified();
     std::vector<std::string> removedNodes;
+    std::vector<Heir> heirs;
+    std::vector<std::string> unnoted;
     if (Project::isSourceFile(name)) {
         // The other members are left as they are: what the user made in them
         // stays, and their calls of its blocks name nothing until a file that
-        // defines those blocks is added again.
-        if (!confirmOkCancel("Remove File from Project",
-                             "Remove " + name +
-                                 " from project? Notice that the other files in the project keep their usages "
-                                 "of its blocks, which then name blocks that no file in the project defines. "
-                                 "This operation can not be undone.")) {
+        // defines those blocks is added again, unless a member whose node of
+        // that name was left out defines it: that one takes it.
+        heirs = heirsOf(name);
+        Library::BlockList blocks;
+        m_library.getBlocksOfFile(name, blocks);
+        std::vector<std::pair<std::string, std::string>> taken;
+        for (const Heir& heir : heirs) {
+            taken.emplace_back(heir.block, heir.file);
+        }
+        if (!confirmOkCancel("Remove File from Project", "Remove " + name + " from project? " +
+                                                             usagesAfterRemoval(taken, blocks.size()) +
+                                                             " This operation can not be undone.")) {
             return false;
         }
-        dropBlocksOfFile(name, removedNodes);
+        std::set<std::string> heldOn;
+        for (const Heir& heir : heirs) {
+            heldOn.insert(heir.block);
+        }
+        dropBlocksOfFile(name, removedNodes, heldOn);
+        unnoted = compileHeirs(heirs);
     } else if (Project::getExtension(name) == "csv") {
         m_simulator.unloadModelFile(name);
     }
@@ -57,12 +92,24 @@ bool Controller::removeFileFromProject(const std::string& name) {
             for (const std::string& node : removedNodes) {
                 stored.nodeRemoved(node);
             }
+            // A member that takes a name is listed, or the callers listed
+            // would call what no file listed defines.
+            for (const Heir& heir : heirs) {
+                if (!stored.containsFile(heir.file) && fileExists(heir.file)) {
+                    stored.addFile(heir.file);
+                    stored.setLeftOut(heir.file, m_project.isLeftOut(heir.file));
+                }
+            }
+            for (const std::string& heir : unnoted) {
+                stored.setLeftOut(heir, false);
+            }
         },
         projectWasModified);
     return true;
 }
 
-void Controller::dropBlocksOfFile(const std::string& path, std::vector<std::string>& removedNodes) {
+void Controller::dropBlocksOfFile(const std::string& path, std::vector<std::string>& removedNodes,
+                                  const std::set<std::string>& heldOn) {
     Library::BlockList blocks;
     m_library.getBlocksOfFile(path, blocks);
     // An open tab of the file keeps the block drawn in it, as a sheet read
@@ -84,11 +131,68 @@ void Controller::dropBlocksOfFile(const std::string& path, std::vector<std::stri
         blockChanged(nullptr);
         if (!blockName.empty()) {
             m_compiler.removeNode(blockName);
-            m_project.nodeRemoved(blockName);
-            removedNodes.push_back(blockName);
+            if (heldOn.count(blockName) == 0) {
+                m_project.nodeRemoved(blockName);
+                removedNodes.push_back(blockName);
+            }
         }
     }
     m_compiler.removeUnit(path);
+}
+
+std::vector<Controller::Heir> Controller::heirsOf(const std::string& path) {
+    Library::BlockList blocks;
+    m_library.getBlocksOfFile(path, blocks);
+    std::set<std::string> names;
+    for (const std::shared_ptr<Block>& block : blocks) {
+        names.insert(block->getName());
+    }
+    std::vector<Heir> heirs;
+    for (const std::string& member : m_project.getFiles()) {
+        if (member == path || !m_project.isLeftOut(member)) {
+            continue;
+        }
+        // An open sheet defines the name it bears in its tab (renamed since,
+        // or noted by a naming question answered Cancel, never compiled so).
+        const int slot = slotOfSource(member);
+        const auto* sheet = slot != 0 ? dynamic_cast<const Schematic*>(m_documents[std::size_t(slot)].source.get())
+                                      : nullptr;
+        if (sheet != nullptr) {
+            if (names.erase(sheet->getName()) != 0) {
+                heirs.push_back({sheet->getName(), member});
+            }
+            continue;
+        }
+        const CompilationUnit* unit = m_compiler.findUnit(member);
+        if (unit == nullptr) {
+            continue;
+        }
+        for (const std::unique_ptr<Node>& node : unit->leftOut) {
+            if (names.erase(node->getName()) != 0) {
+                heirs.push_back({node->getName(), member});
+            }
+        }
+    }
+    return heirs;
+}
+
+std::vector<std::string> Controller::compileHeirs(const std::vector<Heir>& heirs) {
+    std::vector<std::string> unnoted;
+    std::set<std::string> compiled;
+    for (const Heir& heir : heirs) {
+        if (!compiled.insert(heir.file).second) {
+            continue;
+        }
+        try {
+            compileFile(heir.file);
+        } catch (const ApplicationException& e) {
+            showError(e);
+        }
+        if (!m_project.isLeftOut(heir.file)) {
+            unnoted.push_back(heir.file);
+        }
+    }
+    return unnoted;
 }
 
 void Controller::noteLeftOutNodes(const std::string& path, const CompilationUnit* unit) {

@@ -181,7 +181,7 @@ std::vector<std::string> Controller::callersOf(const std::string& block) {
     return paths;
 }
 
-std::string Controller::definerOf(const std::string& block, Source*& open) {
+std::string Controller::definerOf(const std::string& block, Source*& open, const std::string& givenIn) {
     open = nullptr;
     if (m_library.findBlock(block) != nullptr) {
         // Primitives have no file; a Lustre or VHDL file is no sheet to rename.
@@ -199,7 +199,12 @@ std::string Controller::definerOf(const std::string& block, Source*& open) {
         const auto* sheet = dynamic_cast<const Schematic*>(source);
         return sheet != nullptr && sheet->getName() == block;
     };
-    if (m_mainForm != nullptr && named(activeDocument().source.get())) {
+    // The rename was given in that sheet's tab: it is the one the user named.
+    if (const int slot = givenIn.empty() ? 0 : slotOfSource(givenIn);
+        slot != 0 && named(m_documents[std::size_t(slot)].source.get())) {
+        open = m_documents[std::size_t(slot)].source.get();
+    }
+    if (open == nullptr && m_mainForm != nullptr && named(activeDocument().source.get())) {
         open = activeDocument().source.get();
     }
     for (int i = 1; i < documentCount && open == nullptr; ++i) {
@@ -272,7 +277,7 @@ void Controller::planDefiner(const std::string& path, std::vector<RenameFile>& p
 
 bool Controller::planRename(const std::string& what, const std::string& block, const std::string& newBlock,
                             const std::vector<std::string>& callers, bool lustre,
-                            std::vector<RenameFile>& plan) {
+                            std::vector<RenameFile>& plan, const std::string& givenIn) {
     for (const std::string& path : callers) {
         RenameFile file = renameFileOf(path);
         file.calls = true;
@@ -312,7 +317,7 @@ bool Controller::planRename(const std::string& what, const std::string& block, c
         plan.push_back(std::move(file));
     }
     Source* open = nullptr;
-    const std::string path = definerOf(block, open);
+    const std::string path = definerOf(block, open, givenIn);
     if (!path.empty()) {
         planDefiner(path, plan);
     }
@@ -422,7 +427,7 @@ void Controller::markRenamedTabsSaved(const std::vector<RenameFile>& plan) {
     }
 }
 
-bool Controller::renameBlock(const std::string& oldName, const std::string& newName) {
+bool Controller::renameBlock(const std::string& oldName, const std::string& newName, const std::string& givenIn) {
     if (!isIdentifier(newName)) {
         showError("\"" + newName + "\" is not a valid identifier.");
         return false;
@@ -436,7 +441,7 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
     if (!known && callers.empty()) {
         // A sheet opened alone that nothing calls: only the symbol drawn for it follows.
         Source* open = nullptr;
-        definerOf(oldName, open);
+        definerOf(oldName, open, givenIn);
         if (open != nullptr && open->getBlock() && open->getBlock()->getName() == oldName) {
             open->getBlock()->setName(newName);
         }
@@ -449,7 +454,7 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
     // agree whatever the tabs' save questions are answered.
     const std::string what = "Block " + oldName;
     std::vector<RenameFile> plan;
-    if (!planRename(what, oldName, newName, callers, true, plan)) {
+    if (!planRename(what, oldName, newName, callers, true, plan, givenIn)) {
         return false;
     }
     const bool projectWasModified = m_project.isModified();
@@ -569,8 +574,8 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
     return true;
 }
 
-bool Controller::renamePort(const std::string& blockName, const std::string& oldName,
-                            const std::string& newName) {
+bool Controller::renamePort(const std::string& blockName, const std::string& oldName, const std::string& newName,
+                            const std::string& givenIn) {
     const std::shared_ptr<Block> block = m_library.findBlock(blockName);
     const std::vector<std::string> callers = callersOf(blockName);
     std::shared_ptr<Port> port;
@@ -613,7 +618,7 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
     }
     const std::string what = "Port " + blockName + "." + oldName;
     std::vector<RenameFile> plan;
-    if (!planRename(what, blockName, blockName, callers, false, plan)) {
+    if (!planRename(what, blockName, blockName, callers, false, plan, givenIn)) {
         return false;
     }
     if (port != nullptr) {
@@ -686,6 +691,10 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
         if (auto* sheet = dynamic_cast<Schematic*>(file.open); sheet != nullptr && file.defines) {
             if (BlockInstance* instance = portInstance(*sheet, oldName)) {
                 sheet->rename(instance, newName);
+                // As in the callers' tabs: an undo here alone, in a tab
+                // other than the one the rename was given in, would leave
+                // the callers on a port this file no longer has.
+                sheet->endHistory();
             }
         }
         // The caller's node is rebuilt against the new port name; its
@@ -700,6 +709,47 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
     showKeptElements();
     m_modifiedSinceSimulationStart = true;
     return true;
+}
+
+bool Controller::namesItsOwn(const std::string& file, const std::string& block) {
+    if (!m_project.containsFile(file) || Project::getExtension(file) != "tvs") {
+        return false;
+    }
+    if (otherDefinitionOf(block, file)) {
+        return true;
+    }
+    return m_project.isLeftOut(file) && m_library.findBlock(block) == nullptr && callersOf(block).empty();
+}
+
+RenameReach Controller::renameBlockIn(const std::string& file, const std::string& oldName,
+                                      const std::string& newName) {
+    if (!namesItsOwn(file, oldName)) {
+        return renameBlock(oldName, newName, file) ? RenameReach::Project : RenameReach::Refused;
+    }
+    // The callers bind to the other file's block, which keeps its name. A
+    // name another file's block bears leaves the sheet out as before, which
+    // its next compile says.
+    if (!isIdentifier(newName)) {
+        showError("\"" + newName + "\" is not a valid identifier.");
+        return RenameReach::Refused;
+    }
+    return RenameReach::Sheet;
+}
+
+RenameReach Controller::renamePortIn(const std::string& file, const std::string& blockName,
+                                     const std::string& oldName, const std::string& newName) {
+    if (!namesItsOwn(file, blockName)) {
+        return renamePort(blockName, oldName, newName, file) ? RenameReach::Project : RenameReach::Refused;
+    }
+    if (!isIdentifier(newName)) {
+        showError("\"" + newName + "\" is not a valid identifier.");
+        return RenameReach::Refused;
+    }
+    // The symbol drawn in the sheet, which its save writes, is the sheet's too.
+    if (const int slot = slotOfSource(file); slot != 0) {
+        renameOwnPort(*m_documents[std::size_t(slot)].source, oldName, newName);
+    }
+    return RenameReach::Sheet;
 }
 
 void Controller::findUsages(const std::string& name) {

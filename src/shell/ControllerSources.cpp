@@ -104,6 +104,8 @@ std::string Controller::sourceFileText(Source& source, const std::string& path) 
     if (schematic == nullptr) {
         throw ApplicationException("Can't save " + path + ".");
     }
+    // The block of the file as it stands, before it takes the new name.
+    const std::shared_ptr<Block> block = getBlock(source);
     // Written as the document will be called once saved: a name that
     // follows the file name follows the new one.
     const std::string oldPath = source.getFilename();
@@ -114,7 +116,7 @@ std::string Controller::sourceFileText(Source& source, const std::string& path) 
             out << utf8ByteOrderMark;
         }
         out << xmlDocumentStart << '\n';
-        if (const std::shared_ptr<Block> block = getBlock(source)) {
+        if (block) {
             block->writeXml(out, "   ");
         }
         schematic->writeDocument(out, "   ");
@@ -144,6 +146,12 @@ bool Controller::saveAll() {
 
 std::shared_ptr<Block> Controller::getBlock(const Source& source) const {
     std::shared_ptr<Block> block = m_library.findBlock(source.getName());
+    // A member whose node was left out, as another file's block bears its
+    // name, has no block in the library: that one is the other file's.
+    if (block && m_project.containsFile(source.getFilename()) &&
+        m_library.getBlockPath(source.getName()) != source.getFilename()) {
+        return source.getBlock();
+    }
     if (!block || !source.getBlock()) {
         return block ? block : source.getBlock();
     }

@@ -81,10 +81,10 @@ public:
         calls.push_back("openBlockSource " + block + " " + context + " " + parent);
     }
     void openFile(const std::string& name) override { calls.push_back("openFile " + name); }
-    bool renamePort(const std::string& block, const std::string& oldName,
-                    const std::string& newName) override {
+    RenameReach renamePort(const std::string&, const std::string& block, const std::string& oldName,
+                           const std::string& newName) override {
         calls.push_back("renamePort " + block + " " + oldName + " " + newName);
-        return renameAnswer;
+        return !renameAnswer ? RenameReach::Refused : sheetOnly ? RenameReach::Sheet : RenameReach::Project;
     }
     void editBlockSymbol(Schematic&) override { calls.push_back("editBlockSymbol"); }
     std::shared_ptr<Block> getSelectedLibraryBlock() override { return selectedBlock; }
@@ -97,6 +97,8 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> errors;
     bool renameAnswer = true;
+    /// The port is the sheet's own: the editor renames it alone.
+    bool sheetOnly = false;
     std::shared_ptr<Block> selectedBlock;
 };
 

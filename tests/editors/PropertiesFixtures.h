@@ -34,19 +34,22 @@ struct FakeHost : PropertiesHost {
     std::vector<std::string> calls;
     std::function<bool()> windowShown;
 
-    bool renameBlock(const std::string& oldName, const std::string& newName) override {
+    /// The names are the sheet's own: the window renames them alone.
+    bool sheetOnly = false;
+
+    RenameReach renameBlock(const std::string&, const std::string& oldName, const std::string& newName) override {
         return record("block " + oldName + " " + newName);
     }
-    bool renamePort(const std::string& block, const std::string& oldName,
-                    const std::string& newName) override {
+    RenameReach renamePort(const std::string&, const std::string& block, const std::string& oldName,
+                           const std::string& newName) override {
         return record("port " + block + "." + oldName + " " + newName);
     }
-    bool record(std::string call) {
+    RenameReach record(std::string call) {
         if (windowShown && windowShown()) {
             call += " (window shown)";
         }
         calls.push_back(std::move(call));
-        return answer;
+        return !answer ? RenameReach::Refused : sheetOnly ? RenameReach::Sheet : RenameReach::Project;
     }
 };
 

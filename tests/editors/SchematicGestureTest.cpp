@@ -241,6 +241,16 @@ TEST(SchematicGestures, RenamingAnInterfaceBlockAsksTheHostFirst) {
     f.host.renameAnswer = true;
     f.editor.textEntered("y");
     EXPECT_NE(f.doc->findBlockInstance("y"), nullptr);
+    EXPECT_FALSE(f.doc->canUndo()) << "the callers took the rename: no undo here alone";
+
+    // A port that is the sheet's own (another file's block bears its name)
+    // is renamed as any edit, and undone.
+    f.host.sheetOnly = true;
+    f.clickNameOf("y");
+    expectOneStep(f, "Rename", [&] { f.editor.textEntered("z"); });
+    EXPECT_NE(f.doc->findBlockInstance("z"), nullptr);
+    f.doc->undo();
+    EXPECT_NE(f.doc->findBlockInstance("y"), nullptr);
 }
 
 TEST(SchematicGestures, PressingALabelAndMovingMovesItsInstance) {

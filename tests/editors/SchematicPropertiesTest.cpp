@@ -240,6 +240,35 @@ TEST(SchematicProperties, AppliesTheSchematicOnlyAfterTheControllerAcceptsItsNam
     EXPECT_EQ(f.doc->getGridSize(), 1024);
 }
 
+TEST(SchematicProperties, ANameThatIsTheSheetsOwnIsRenamedAsAStepThatUndoes) {
+    // The controller answers that the names are the sheet's own (another
+    // file's block bears its name): the window renames them as edits.
+    Fixture f;
+    f.host.sheetOnly = true;
+    f.show(nullptr);
+    f.properties.setName("Solo");
+    f.properties.setGridSize("8");
+    ASSERT_TRUE(f.properties.apply());
+    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"block Sheet Solo"}));
+    EXPECT_EQ(f.doc->getName(), "Solo");
+    EXPECT_EQ(f.doc->getUndoText(), "Rename, Grid Size");
+    f.doc->undo();
+    EXPECT_EQ(f.doc->getName(), "Sheet");
+    EXPECT_EQ(f.doc->getGridSize(), 16);
+    f.doc->redo();
+    EXPECT_EQ(f.doc->getName(), "Solo");
+
+    BlockInstance* input = f.instance("free");
+    f.show(input);
+    f.properties.setName("speed");
+    ASSERT_TRUE(f.properties.apply());
+    EXPECT_EQ(input->getName(), "speed");
+    EXPECT_EQ(f.doc->getUndoText(), "Rename");
+    f.doc->undo();
+    EXPECT_NE(f.doc->findBlockInstance("free"), nullptr);
+    EXPECT_TRUE(f.doc->canUndo()) << "the sheet's rename before it stays";
+}
+
 TEST(SchematicProperties, AnOkWhoseValueBlocksGrowTheSheetResizesTheCanvas) {
     // No room left of the Add at x 0, none on it: its Value blocks go below
     // the sheet's bottom at 96, which grows to hold them.

@@ -86,8 +86,12 @@ std::string sheetFor(bool align, bool autoValue) {
 /// The controller refuses every rename across the project: such a rename
 /// ends the history, and nothing could be checked by undoing it.
 struct RefusingHost : PropertiesHost {
-    bool renameBlock(const std::string&, const std::string&) override { return false; }
-    bool renamePort(const std::string&, const std::string&, const std::string&) override { return false; }
+    RenameReach renameBlock(const std::string&, const std::string&, const std::string&) override {
+        return RenameReach::Refused;
+    }
+    RenameReach renamePort(const std::string&, const std::string&, const std::string&, const std::string&) override {
+        return RenameReach::Refused;
+    }
 };
 
 /// Where each instance lies, by name.

@@ -674,3 +674,60 @@ TEST(SchematicUndo, AFewChangedElementsAreReadAloneAndTheSheetIsAsReadWhole) {
     doc->redo();
     expectAsReadWhole(renamed);
 }
+
+TEST(SchematicUndo, ANameGivenInAnEditUndoesAndOneGivenOutsideStaysOrEndsTheHistory) {
+    const std::unique_ptr<XmlNode> symbol =
+        XmlParser{std::string_view(R"(<block name="U" width="32" height="32"/>)")}.parse();
+    const auto rename = [](Schematic& doc, const std::string& name) {
+        SchematicCommit commit(doc, "Rename");
+        const std::string old = doc.getName();
+        doc.setName(name);
+        if (doc.getBlock() && doc.getBlock()->getName() == old) {
+            doc.getBlock()->setName(name);
+        }
+        commit.push();
+    };
+    {
+        // The sheet's own rename, in an edit: undone and redone with the
+        // other steps, the block drawn in the sheet following.
+        Document doc(sheet);
+        auto drawn = std::make_shared<Block>(*symbol->asElement(), BlockKind::Unspecified);
+        doc->setBlock(drawn);
+        addAdd(*doc, 200);
+        rename(*doc, "Solo");
+        addAdd(*doc, 260);
+        EXPECT_TRUE(doc->historyRenames());
+        doc->undo();
+        EXPECT_EQ(doc->getName(), "Solo");
+        doc->undo();
+        EXPECT_EQ(doc->getName(), "U");
+        EXPECT_EQ(drawn->getName(), "U");
+        EXPECT_NE(doc->findBlockInstance("Add1"), nullptr);
+        doc->redo();
+        EXPECT_EQ(doc->getName(), "Solo");
+        EXPECT_EQ(drawn->getName(), "Solo");
+        // A name given outside any edit then (a compile's naming question)
+        // is none of the steps': the history ends.
+        doc->setName("Kern");
+        EXPECT_FALSE(doc->canUndo());
+        EXPECT_FALSE(doc->canRedo());
+        EXPECT_FALSE(doc->historyRenames());
+    }
+    {
+        // Without a step that renames, every state takes the name given outside.
+        Document doc(sheet);
+        addAdd(*doc, 200);
+        addAdd(*doc, 260);
+        doc->undo();
+        doc->setName("Kern");
+        ASSERT_EQ(doc->getUndoCount(), 2u);
+        doc->redo();
+        EXPECT_EQ(doc->getName(), "Kern");
+        EXPECT_NE(doc->findBlockInstance("Add2"), nullptr);
+        doc->undo();
+        doc->undo();
+        EXPECT_EQ(doc->getName(), "Kern");
+        EXPECT_EQ(doc->findBlockInstance("Add1"), nullptr);
+        EXPECT_FALSE(doc->historyRenames());
+    }
+}

@@ -133,9 +133,8 @@ TEST(SchematicFile, PartsWriteTheirSections) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.part));
         const std::string text = written(*doc, c.part, "  ");
-        // Undo snapshots leave the name out: undo never renames the sheet.
-        const std::string name = c.part == SchematicPart::Snapshot ? "" : R"( name="S")";
-        EXPECT_EQ(text.rfind("  <schematic" + name + R"( width="600" height="400">
+        // Undo snapshots hold the name too: a rename that is the sheet's own edit undoes.
+        EXPECT_EQ(text.rfind(R"(  <schematic name="S" width="600" height="400">
      <editor gridsize="16" alignports="false" autovalue="false"/>
 )",
                              0),

@@ -8,6 +8,7 @@
 
 #include "foundation/Files.h"
 #include "foundation/Source.h"
+#include "foundation/RenameReach.h"
 #include "foundation/TextSource.h"
 #include "platform/ScriptedDialogs.h"
 #include "shell/Controller.h"
@@ -93,6 +94,55 @@ TEST_F(ControllerKeptFilesTest, RenamingABlockRewritesTheCallsOfItsLustreCallers
     // The callers compile against the new name.
     view.messages.clear();
     EXPECT_TRUE(controller->compileFile(files.path("caller.lus"))) << view.messages.back();
+}
+
+TEST_F(ControllerKeptFilesTest, ANameInTheTabOfANotedMemberIsItsOwnAndItTakesTheNameWhenTheBearerLeaves) {
+    // Copy.tvs defines Alpha too: its node is left out, and noted.
+    file("Alpha.tvs", passSchematic("Alpha"));
+    file("Copy.tvs", passSchematic("Alpha"));
+    const std::string caller = "node Caller(x : int) returns (y : int); let y = Alpha(x); tel\n";
+    file("caller.lus", caller);
+    const std::string path = project("p.tvp", "      <file filename=\"Alpha.tvs\"/>\n"
+                                              "      <file filename=\"Copy.tvs\" leftout=\"true\"/>\n"
+                                              "      <file filename=\"caller.lus\"/>\n");
+    ASSERT_TRUE(controller->openFile(path));
+    const std::string alpha = files.path("Alpha.tvs");
+    const std::string copy = files.path("Copy.tvs");
+    ASSERT_EQ(controller->getLibrary().getBlockPath("Alpha"), alpha);
+    ASSERT_TRUE(controller->getProject().isLeftOut(copy));
+    ASSERT_TRUE(controller->openFile(copy));
+
+    // The copy's names are its own: nothing is asked, nothing else changes.
+    dialogs.clear();
+    EXPECT_EQ(controller->renameBlockIn(copy, "Alpha", "Solo"), RenameReach::Sheet);
+    EXPECT_EQ(controller->renamePortIn(copy, "Alpha", "x", "q"), RenameReach::Sheet);
+    EXPECT_EQ(controller->renameBlockIn(copy, "Alpha", "9x"), RenameReach::Refused);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "\"9x\" is not a valid identifier.");
+    EXPECT_EQ(readTextFile(files.path("caller.lus")), caller);
+    EXPECT_EQ(readTextFile(alpha), passSchematic("Alpha"));
+    EXPECT_EQ(controller->getLibrary().getBlockPath("Alpha"), alpha);
+    // The bearer's names reach the project, as ever.
+    dialogs.clear();
+    dialogs.answerButton(IDCANCEL);
+    EXPECT_EQ(controller->renameBlockIn(alpha, "Alpha", "Beta"), RenameReach::Refused);
+    EXPECT_EQ(dialogs.shown().size(), 1u) << "the rename's question, cancelled";
+
+    // The bearer leaves: the copy takes Alpha, before any caller compiles.
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    ASSERT_TRUE(controller->removeFileFromProject(alpha));
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "Remove " + alpha +
+                  " from project? Notice that the other files in the project keep their usages of its blocks: "
+                  "block Alpha is then defined in " +
+                  copy + ". This operation can not be undone.");
+    EXPECT_EQ(controller->getLibrary().getBlockPath("Alpha"), copy);
+    EXPECT_FALSE(controller->getProject().isLeftOut(copy));
+    const std::string stored = readTextFile(path);
+    EXPECT_NE(stored.find("<file filename=\"Copy.tvs\"/>"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("Alpha.tvs"), std::string::npos) << stored;
+    EXPECT_TRUE(controller->compileProject());
 }
 
 TEST_F(ControllerKeptFilesTest, ALoneCrFileCompilesFromDiskAsInItsTab) {

@@ -17,9 +17,9 @@ void TEditorHost::openFile(const std::string& name) {
     m_controller.openFile(name);
 }
 
-bool TEditorHost::renamePort(const std::string& blockName, const std::string& oldName,
-                             const std::string& newName) {
-    return m_controller.renamePort(blockName, oldName, newName);
+RenameReach TEditorHost::renamePort(const std::string& file, const std::string& blockName,
+                                    const std::string& oldName, const std::string& newName) {
+    return m_controller.renamePortIn(file, blockName, oldName, newName);
 }
 
 void TEditorHost::editBlockSymbol(Schematic& schematic) {
@@ -38,6 +38,7 @@ void TEditorHost::showSimulationValues(Schematic& schematic, const std::string& 
     m_controller.showSimulationValues(schematic, contextPath);
 }
 
-bool TEditorHost::renameBlock(const std::string& oldName, const std::string& newName) {
-    return m_controller.renameBlock(oldName, newName);
+RenameReach TEditorHost::renameBlock(const std::string& file, const std::string& oldName,
+                                     const std::string& newName) {
+    return m_controller.renameBlockIn(file, oldName, newName);
 }

@@ -21,15 +21,16 @@ public:
     void openBlockSource(const std::string& blockName, const std::string& contextPath,
                          const std::string& parentFile) override;
     void openFile(const std::string& name) override;
-    bool renamePort(const std::string& blockName, const std::string& oldName,
-                    const std::string& newName) override;
+    RenameReach renamePort(const std::string& file, const std::string& blockName, const std::string& oldName,
+                           const std::string& newName) override;
     void editBlockSymbol(Schematic& schematic) override;
     std::shared_ptr<Block> getSelectedLibraryBlock() override;
     void showError(const std::string& text) override;
     void showSimulationValues(Schematic& schematic, const std::string& contextPath) override;
 
     // ---- PropertiesHost ----
-    bool renameBlock(const std::string& oldName, const std::string& newName) override;
+    RenameReach renameBlock(const std::string& file, const std::string& oldName,
+                            const std::string& newName) override;
 
     // ---- SymbolEditorHost ----
     /// The window's one symbol properties window, made when first asked for.

@@ -9,7 +9,11 @@
 // removed, members that others call among them, with their tab open or
 // closed, and files a Save As left behind added back; a member removed with
 // its tab open and added back at once, then compiled and simulated, which
-// gets its blocks back as they were). After every step:
+// gets its blocks back as they were; a copy of a member added with Add
+// Files, its node left out as the project notes, its block renamed in its
+// tab, which changes no other file and asks nothing, and now and then undone
+// there, then the member that bears the name removed, which the copy takes
+// when it still defines it, then Compile and Simulate). After every step:
 //   - every call in every member that the project file on disk lists names a
 //     block that such a member or the library defines, and every wire end
 //     names an instance of its file and, where the block is known, a port of
@@ -50,6 +54,7 @@
 #include "support/TestSupport.h"
 
 #include "ConstantBlockSheet.h"
+#include "ModalDialogs.h"
 #include "NestedProject.h"
 #include "SignalsTabChecks.h"
 
@@ -622,7 +627,7 @@ private:
         // Any step that brings a block back (a compile, a rename, an added
         // file) shows the instances of it that open sheets kept.
         const auto keptBeforeStep = keptInstancesOfOpenSheets();
-        switch (m_random() % 24) {
+        switch (m_random() % 25) {
         case 0:
         case 1:
         case 2:
@@ -722,6 +727,11 @@ private:
         case 23:
             found = changeConstant(done);
             break;
+        case 24: {
+            const auto kept = keptInstancesOfOpenSheets();
+            found = notedCopy(kept, done);
+            break;
+        }
         default: {
             const auto kept = keptInstancesOfOpenSheets();
             if (coin(3)) {
@@ -993,12 +1003,27 @@ private:
         }
         // A port renamed in a sheet opened alone that bears the name of a
         // block another file defines (a file saved under a new name leaves
-        // its old one behind): that file takes the rename, and so does its tab.
+        // its old one behind): that file takes the rename, and so does its
+        // tab. In a member whose node was left out the port is its own.
         const std::string definer = controller().getLibrary().getBlockPath(openSheet(file)->getName());
-        if (std::string(what) == "port" && renameStopper().empty() && definer != file &&
+        if (std::string(what) == "port" && renameStopper().empty() && definer != file && !isMember(file) &&
             m_expectedNames.count(definer) != 0 && m_expectedNames[definer].instances.erase(element) != 0) {
             m_expectedNames[definer].instances.insert(name);
             m_expectedNames[definer].wires.reset();
+        }
+        // A port renamed in the file that bears its block's name reaches the
+        // members whose own node of that name was left out: their tabs too.
+        const std::string block = openSheet(file)->getName();
+        if (std::string(what) == "port" && renameStopper().empty() &&
+            controller().getLibrary().getBlockPath(block) == file) {
+            for (auto& [other, names] : m_expectedNames) {
+                const Schematic* sheet = openSheet(other);
+                if (other != file && sheet != nullptr && sheet->getName() == block && isMember(other) &&
+                    controller().getProject().isLeftOut(other) && names.instances.erase(element) != 0) {
+                    names.instances.insert(name);
+                    names.wires.reset();
+                }
+            }
         }
         return renameOutcome(file, what, element, bears, name);
     }
@@ -1387,6 +1412,9 @@ private:
         }
         const std::map<std::string, std::string> before = blockTexts(file);
         const std::set<std::string> removed = blocksOf(file);
+        // A member whose node was left out has no block to get back: added
+        // back, it takes the names that are free by then.
+        const bool wasNoted = controller().getProject().isLeftOut(file);
         done += ", Remove File";
         if (!trigger("ProjectRemoveFile1")) {
             done += " (not offered)";
@@ -1402,8 +1430,11 @@ private:
             done += " (not offered)";
         }
         const bool declined = notedBoxes().find("[Name block: ") != std::string::npos;
+        // A member whose node of a name was left out took that name: the
+        // file added back is the one left out now.
+        const bool handedOn = notedBoxes().find(" is then defined in ") != std::string::npos;
         if (const std::map<std::string, std::string> after = blockTexts(file);
-            compiled && !declined && after != before) {
+            compiled && !declined && !handedOn && !wasNoted && after != before) {
             std::string text;
             for (const auto& [name, xml] : before) {
                 text +=
@@ -1413,6 +1444,124 @@ private:
         }
         return simulateFromMenu(false, done);
     }
+    /// A copy of a member sheet that bears its block's name, added with
+    /// Add Files: its node is left out (another member's block bears the
+    /// name), as the project notes. In its tab its block is renamed, which
+    /// changes no file and asks nothing, and now and then undone there; then
+    /// the member that bears the name is removed with its tab in front, and
+    /// its tab closed: the copy, when it still defines the name, takes it,
+    /// and the question says so. Then Compile in the copy's tab and Simulate.
+    std::string notedCopy(const std::map<std::string, std::set<std::string>>& kept, std::string& done) {
+        std::vector<std::string> bearers;
+        for (const std::string& name : m_sheetFiles) {
+            const std::string file = path(name);
+            if (!isMember(file) || m_leftBehind.count(name) != 0 || definesATopLevelNode(file) ||
+                isOpenModified(file) || controller().getProject().isLeftOut(file)) {
+                continue;
+            }
+            if (controller().getLibrary().getBlockPath(readSheet(readBinaryFile(file)).name) == file) {
+                bearers.push_back(name);
+            }
+        }
+        if (bearers.empty()) {
+            done = "(no member bears a name to copy)";
+            return "";
+        }
+        const std::string bearer = path(pick(bearers));
+        const std::string block = readSheet(readBinaryFile(bearer)).name;
+        const std::string copyName = fresh("Dup") + ".tvs";
+        const std::string copy = path(copyName);
+        m_files.write(copyName, readBinaryFile(bearer));
+        done = "copy " + fileNameOf(bearer) + " to " + copyName + ", Add Files of it";
+        whenFileDialogOpensChoose(copyName);
+        if (!trigger("ProjectAddFiles1") || !isMember(copy)) {
+            return "Add Files did not add " + copyName;
+        }
+        m_sheetFiles.push_back(copyName);
+        // The copy holds what its file held, and so what that file missed out of view.
+        for (const auto& [missed, what] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
+            if (missed == bearer) {
+                m_unknownBefore.insert({copy, what});
+            }
+        }
+        cameIntoView(copy);
+        if (!controller().getProject().isLeftOut(copy)) {
+            return copyName + ", a copy of " + fileNameOf(bearer) + ", is not noted as left out";
+        }
+
+        // A rename in its tab: its own sheet alone, a step its tab undoes.
+        controller().openFile(copy);
+        QApplication::processEvents();
+        m_expectedNames[copy] = namesOf(copy);
+        const std::map<std::string, std::string> before = filesOnDisk();
+        std::string renamed;
+        if (std::string found = renameBlockTo(copy, fresh("B"), renamed); !found.empty()) {
+            done += ", " + renamed;
+            return found;
+        }
+        done += ", " + renamed;
+        if (notedBoxes().find("[Rename ") != std::string::npos) {
+            return "a rename in the tab of " + copyName + ", a noted member, asked to rename other files";
+        }
+        if (filesOnDisk() != before) {
+            return "a rename in the tab of " + copyName + ", a noted member, changed files on disk";
+        }
+        if (openSheet(bearer) != nullptr && openSheet(bearer)->getName() != block) {
+            return "a rename in the tab of " + copyName + " renamed " + fileNameOf(bearer) + "'s tab";
+        }
+        if (controller().getLibrary().getBlockPath(block) != bearer) {
+            return "a rename in the tab of " + copyName + " took block " + block + " from " + fileNameOf(bearer);
+        }
+        if (coin(2)) {
+            controller().openFile(copy);
+            trigger("EditUndo1");
+            done += ", Undo";
+            if (openSheet(copy)->getName() != block) {
+                return "Undo in the tab of " + copyName + " left it named " + openSheet(copy)->getName();
+            }
+        }
+        // The copy, or another member whose node of that name was left
+        // out, defines the block: the first of them in the project takes it.
+        bool heir = openSheet(copy)->getName() == block;
+        for (const std::string& member : memberFiles()) {
+            if (member != bearer && controller().getProject().isLeftOut(member) &&
+                Project::getExtension(member) == "tvs" && readSheet(currentText(member)).name == block) {
+                heir = true;
+            }
+        }
+        // The member that bears the name leaves.
+        controller().openFile(bearer);
+        QApplication::processEvents();
+        const std::set<std::string> removed = blocksOf(bearer);
+        const std::size_t boxes = m_dialogs.noted.size();
+        done += ", tab " + fileNameOf(bearer) + ", Remove File";
+        if (!trigger("ProjectRemoveFile1")) {
+            return "Remove File was not offered for " + fileNameOf(bearer);
+        }
+        std::string question;
+        for (std::size_t i = boxes; i < m_dialogs.noted.size(); ++i) {
+            question += m_dialogs.noted[i];
+        }
+        const bool taken = question.find("block " + block + " is then defined in ") != std::string::npos;
+        if (heir != taken) {
+            return "the removal's question does not say that block " + block +
+                   " is then defined in a noted member, or says it wrongly: " + question;
+        }
+        if (heir && (controller().getLibrary().findBlock(block) == nullptr ||
+                     controller().getLibrary().getBlockPath(block) == bearer)) {
+            return "no noted member took block " + block + " when " + fileNameOf(bearer) + " left";
+        }
+        callsOfGoneBlocksAllowed(removed);
+        m_saveAnswer = IDNO;
+        trigger("FileClose1");
+        followKeptInstances(kept);
+
+        controller().openFile(copy);
+        QApplication::processEvents();
+        done += trigger("ProjectCompile1") ? ", tab " + copyName + ", Compile" : ", (no Compile)";
+        return simulateFromMenu(false, done);
+    }
+
     /// The library's blocks from `file`, each as its XML.
     std::map<std::string, std::string> blockTexts(const std::string& file) {
         Library::BlockList blocks;
@@ -1501,6 +1650,19 @@ private:
         for (const std::string& member : memberFiles()) {
             files.insert(member);
         }
+        // A member whose node of that name was left out took the name, with
+        // its own ports: a wire to a port it lacks is kept, not shown.
+        std::set<std::string> taken;
+        for (const std::string& block : gone) {
+            if (controller().getLibrary().findBlock(block) != nullptr) {
+                taken.insert(block);
+            }
+        }
+        if (!taken.empty()) {
+            for (auto& [file, names] : m_expectedNames) {
+                names.wires.reset();
+            }
+        }
         for (const std::string& file : files) {
             if (!fileExists(file)) {
                 continue;
@@ -1509,6 +1671,21 @@ private:
                 for (const std::string& block : callsIn(file, text)) {
                     if (gone.count(block) != 0 && controller().getLibrary().findBlock(block) == nullptr) {
                         m_unknownBefore.insert({file, block});
+                    }
+                }
+                if (taken.empty() || Project::getExtension(file) != "tvs") {
+                    continue;
+                }
+                const SheetText sheet = readSheet(text);
+                for (const SheetText::Wire& wire : sheet.wires) {
+                    for (const std::string& end : {wire.end1, wire.end2}) {
+                        const std::string block = sheet.blockOf(end.substr(0, end.find('.')));
+                        const std::string port = end.substr(end.find('.') + 1);
+                        const std::shared_ptr<Block> library =
+                            taken.count(block) != 0 ? controller().getLibrary().findBlock(block) : nullptr;
+                        if (library != nullptr && library->findPort(port) == nullptr) {
+                            m_unknownBefore.insert({file, "." + port});
+                        }
                     }
                 }
             }

@@ -1,0 +1,257 @@
+// A member whose node was left out, as another member's block bears its name
+// (a copy of Inner.tvs added to the project: the pane says [2016] and the
+// project file notes it), on the real main window, offscreen, over real
+// files. A command that names a block through its tab names that sheet
+// alone: the callers bind to the other file's block, which keeps its name.
+// And when the member that bears the name leaves, the noted member that
+// defines it takes it at once, before any caller compiles.
+
+#include "ModalDialogs.h"
+#include "NestedProjectWindow.h"
+
+#include "foundation/Files.h"
+#include "foundation/Source.h"
+#include "library/Block.h"
+#include "schematic/BlockInstance.h"
+#include "schematic/Schematic.h"
+#include "shell/ui/TMessagePane.h"
+#include "simulation/Simulator.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace nested;
+
+class NotedMemberTest : public NestedProjectWindow {
+protected:
+    std::string pane() { return form.messagePane()->toPlainText().toStdString(); }
+    void addFilesWithMenu(const std::string& name) {
+        whenFileDialogOpensChoose(name);
+        menu("Project", "Add Files...");
+    }
+    /// A window command whose menu text changes (Undo NAME), by its action.
+    void trigger(const char* action) {
+        form.updateActions();
+        ASSERT_TRUE(form.action(action)->isEnabled()) << action;
+        form.action(action)->trigger();
+        QTest::qWait(0);
+    }
+    bool noted(const std::string& name) { return controller().getProject().isLeftOut(files.path(name)); }
+    bool notedOnDisk(const std::string& name) {
+        return readTextFile(files.path("p.tvp")).find("<file filename=\"" + name + "\" leftout=\"true\"/>") !=
+               std::string::npos;
+    }
+    /// The project opened with copies of Inner.tvs added: each is noted.
+    void openWithCopies(const std::vector<std::string>& copies) {
+        writeProject();
+        for (const std::string& copy : copies) {
+            files.write(copy, innerSheet);
+        }
+        openWithMenu("p.tvp");
+        for (const std::string& copy : copies) {
+            form.messagePane()->clear();
+            addFilesWithMenu(copy);
+            ASSERT_NE(pane().find("[2016] Node Inner of " + files.path(copy) + " is left out: block Inner of " +
+                                  files.path("Inner.tvs") + " bears that name. Give the node another name."),
+                      std::string::npos)
+                << pane();
+            ASSERT_TRUE(noted(copy));
+        }
+        // Kept in the project file, noted there.
+        menu("File", "Save All");
+        for (const std::string& copy : copies) {
+            ASSERT_TRUE(notedOnDisk(copy)) << readTextFile(files.path("p.tvp"));
+        }
+        ASSERT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Inner.tvs"));
+    }
+    std::map<std::string, std::string> texts(const std::vector<std::string>& names) const {
+        std::map<std::string, std::string> read;
+        for (const std::string& name : names) {
+            read[name] = readTextFile(files.path(name));
+        }
+        return read;
+    }
+    Schematic& sheet(const std::string& name) { return dynamic_cast<Schematic&>(*openSource(name)); }
+};
+
+TEST_F(NotedMemberTest, ACommandInANotedMembersTabNamesThatMemberOnly) {
+    enum class Command { BlockInProperties, PortInProperties, CompileQuestion, SaveAs };
+    struct Case {
+        const char* what;
+        Command command;
+        const char* file;    ///< the file that holds the sheet afterwards
+        const char* name;    ///< the sheet's name afterwards
+        const char* port;    ///< its input afterwards
+        bool undoes;         ///< Undo in its tab takes the step back
+    };
+    const Case cases[] = {
+        {"the sheet renamed in the properties window", Command::BlockInProperties, "Copy.tvs", "Solo", "a", true},
+        {"port a renamed in the properties window", Command::PortInProperties, "Copy.tvs", "Inner", "q", true},
+        {"Compile, its name box answered Solo", Command::CompileQuestion, "Copy.tvs", "Solo", "a", false},
+        {"File > Save As Other.tvs", Command::SaveAs, "Other.tvs", "Inner", "a", false},
+    };
+    const std::vector<std::string> others = {"Inner.tvs", "Mid.tvs", "Top.tvs", "one.lus"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(files.path("Other.tvs"));
+        openWithCopies({"Copy.tvs"});
+        const std::map<std::string, std::string> before = texts(others);
+        openWithMenu("Copy.tvs");
+        dialogs.clear();
+        switch (c.command) {
+        case Command::BlockInProperties:
+            renameInProperties("Copy.tvs", "", "Solo");
+            EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown()[0].text;
+            dialogs.clear(); // the answer to the question that did not come
+            break;
+        case Command::PortInProperties:
+            renameInProperties("Copy.tvs", "a", "q");
+            EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown()[0].text;
+            dialogs.clear();
+            break;
+        case Command::CompileQuestion:
+            dialogs.answerText(true, "Solo");
+            menu("Project", "Compile");
+            ASSERT_EQ(dialogs.shown().size(), 1u);
+            EXPECT_EQ(dialogs.shown()[0].prompt, "Block Inner already exists in the library: it is defined in " +
+                                                     files.path("Inner.tvs") +
+                                                     ".|Enter a new name for the block defined in " +
+                                                     files.path("Copy.tvs"));
+            EXPECT_EQ(controller().getLibrary().getBlockPath("Solo"), files.path("Copy.tvs"));
+            EXPECT_FALSE(noted("Copy.tvs"));
+            break;
+        case Command::SaveAs:
+            saveAsWithMenu("Other.tvs");
+            EXPECT_TRUE(noted("Other.tvs"));
+            break;
+        }
+        // No other file changed, and the callers' block is still Inner.tvs's, port a and all.
+        EXPECT_EQ(texts(others), before);
+        ASSERT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Inner.tvs"));
+        EXPECT_NE(controller().getLibrary().findBlock("Inner")->findPort("a"), nullptr);
+        Schematic& copy = sheet(c.file);
+        EXPECT_EQ(copy.getName(), c.name);
+        EXPECT_NE(copy.findBlockInstance(c.port), nullptr);
+
+        if (c.undoes) {
+            trigger("EditUndo1");
+            EXPECT_EQ(copy.getName(), "Inner");
+            EXPECT_NE(copy.findBlockInstance("a"), nullptr);
+            trigger("EditRedo1");
+            EXPECT_EQ(copy.getName(), c.name);
+            EXPECT_NE(copy.findBlockInstance(c.port), nullptr);
+        }
+        if (offered("FileSaveAll1")) {
+            menu("File", "Save All");
+        }
+        EXPECT_EQ(texts(others), before);
+        // The file holds its own sheet, and no other file's block.
+        const std::string saved = readTextFile(files.path(c.file));
+        EXPECT_NE(saved.find("<schematic name=\"" + std::string(c.name) + "\""), std::string::npos) << saved;
+        EXPECT_NE(saved.find("<binstance name=\"" + std::string(c.port) + "\""), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("<block name=\"Inner\""), std::string::npos) << saved;
+        if (c.command != Command::CompileQuestion) {
+            EXPECT_TRUE(notedOnDisk(c.file));
+        }
+        EXPECT_EQ(disagreement(), "");
+        EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+        EXPECT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Inner.tvs"));
+        EXPECT_TRUE(controller().closeProject());
+    }
+}
+
+TEST_F(NotedMemberTest, WhenTheMemberThatBearsANameLeavesANotedMemberThatDefinesItTakesIt) {
+    struct Case {
+        std::vector<std::string> copies;
+        bool midOpen;
+    };
+    const Case cases[] = {
+        {{"Copy.tvs"}, true},
+        {{"Copy.tvs"}, false},
+        {{"Copy.tvs", "Copy2.tvs"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.copies.size()) + " copies, Mid.tvs " + (c.midOpen ? "open" : "closed"));
+        openWithCopies(c.copies);
+        if (c.midOpen) {
+            openWithMenu("Mid.tvs");
+        }
+        openWithMenu("Inner.tvs");
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        menu("Project", "Remove File...");
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].text, "Remove " + files.path("Inner.tvs") +
+                                               " from project? Notice that the other files in the project keep "
+                                               "their usages of its blocks: block Inner is then defined in " +
+                                               files.path("Copy.tvs") + ". This operation can not be undone.");
+        // The first copy took the name, in the project and in its file.
+        EXPECT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Copy.tvs"));
+        EXPECT_FALSE(noted("Copy.tvs"));
+        EXPECT_FALSE(notedOnDisk("Copy.tvs"));
+        EXPECT_EQ(storedProject().topLevelNode, "Top");
+        for (std::size_t i = 1; i < c.copies.size(); ++i) {
+            EXPECT_TRUE(noted(c.copies[i]));
+            EXPECT_TRUE(notedOnDisk(c.copies[i]));
+        }
+        if (c.midOpen) {
+            Schematic& mid = sheet("Mid.tvs");
+            EXPECT_NE(mid.findBlockInstance("i1"), nullptr);
+            EXPECT_NE(mid.findBlockInstance("i3"), nullptr);
+            EXPECT_FALSE(mid.isModified());
+        }
+        menu("File", "Close");
+        ASSERT_FALSE(controller().isFileOpen(files.path("Inner.tvs")));
+
+        // The first Simulate runs.
+        form.messagePane()->clear();
+        dialogs.clear();
+        menu("Project", "Simulate");
+        EXPECT_TRUE(controller().getSimulator().isRunning()) << pane();
+        EXPECT_EQ(pane().find("] "), std::string::npos) << pane();
+        EXPECT_TRUE(dialogs.shown().empty());
+        EXPECT_EQ(disagreement(), "");
+        EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+        EXPECT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Copy.tvs"));
+        EXPECT_TRUE(controller().closeProject());
+        for (const std::string& copy : c.copies) {
+            std::filesystem::remove(files.path(copy));
+        }
+    }
+}
+
+TEST_F(NotedMemberTest, TheRemovalQuestionNamesTheBlocksANotedMemberTakesAndTheOthers) {
+    // one.lus defines Twice and Half; Copy.lus, noted, defines Twice alone.
+    writeProject();
+    files.write("one.lus",
+                std::string(twiceLustre) + "node Half(x : int) returns (z : int);\nlet\n  z = x / 2;\ntel\n");
+    files.write("Copy.lus", twiceLustre);
+    openWithMenu("p.tvp");
+    addFilesWithMenu("Copy.lus");
+    ASSERT_TRUE(noted("Copy.lus"));
+    openWithMenu("one.lus");
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    menu("Project", "Remove File...");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "Remove " + files.path("one.lus") +
+                  " from project? Notice that the other files in the project keep their usages of its blocks: block "
+                  "Twice is then defined in " +
+                  files.path("Copy.lus") +
+                  ", and the others then name blocks that no file in the project defines. This operation can not "
+                  "be undone.");
+    EXPECT_EQ(controller().getLibrary().getBlockPath("Twice"), files.path("Copy.lus"));
+    EXPECT_EQ(controller().getLibrary().findBlock("Half"), nullptr);
+    EXPECT_FALSE(noted("Copy.lus"));
+}
+
+} // namespace
