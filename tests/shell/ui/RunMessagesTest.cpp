@@ -171,6 +171,28 @@ TEST(RunMessages, ATargetThatIsNoSignalStopsSimulateAndGenerateEveryTime) {
     }
 }
 
+/// A project over `files` (all Lustre) whose Simulate and Generate Code
+/// take the node `top`; Generate Code writes model.c.
+std::string projectOver(const std::vector<std::string>& names, const std::string& top) {
+    std::string members;
+    for (const std::string& name : names) {
+        members += "      <file filename=\"" + name + "\"/>\n";
+    }
+    return R"(<quentafile version="1.0">
+   <project>
+)" + members + R"(      <simulator toplevelnode=")" +
+           top + R"(" sampletime="0.01"/>
+      <codegen generator="C/C++/Java" toplevelnode=")" +
+           top + R"(" postgeneratecommand="">
+         <setting name="templatefile" value=")" +
+           std::string(QUENTA_SOURCE_DIR) + R"(/resources/templates/model.c"/>
+         <setting name="outputfile" value="model.c"/>
+      </codegen>
+   </project>
+</quentafile>
+)";
+}
+
 // A command says each fault once, however often its compiles meet it: a
 // caller is checked again when the file it calls compiles, and every file
 // is compiled again while a call names no node. The next command says it
@@ -192,19 +214,7 @@ TEST(RunMessages, EachCommandSaysAFaultOnce) {
         const ScratchFolder& files = session.files();
         files.write("t.lus", c.top);
         files.write("u.lus", c.called);
-        files.write("t.tvp", R"(<quentafile version="1.0">
-   <project>
-      <file filename="t.lus"/>
-      <file filename="u.lus"/>
-      <simulator toplevelnode="t" sampletime="0.01"/>
-      <codegen generator="C/C++/Java" toplevelnode="t" postgeneratecommand="">
-         <setting name="templatefile" value=")" +
-                                 std::string(QUENTA_SOURCE_DIR) + R"(/resources/templates/model.c"/>
-         <setting name="outputfile" value="model.c"/>
-      </codegen>
-   </project>
-</quentafile>
-)");
+        files.write("t.tvp", projectOver({"t.lus", "u.lus"}, "t"));
         Controller& controller = session.controller();
         ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
         const auto said = [&] {
@@ -252,28 +262,6 @@ TEST(RunMessages, AMathFunctionOutsideItsDomainSaysWhatWentWrong) {
         session.dialogs().shown()[0].text,
         "Math error at instant 0 for variable y in expression 'sqrt(x - 1.0)' at line 3, column 7 of node t: "
         "Square root of a negative number");
-}
-
-/// A project over `files` (all Lustre) whose Simulate and Generate Code
-/// take the node `top`; Generate Code writes model.c.
-std::string projectOver(const std::vector<std::string>& names, const std::string& top) {
-    std::string members;
-    for (const std::string& name : names) {
-        members += "      <file filename=\"" + name + "\"/>\n";
-    }
-    return R"(<quentafile version="1.0">
-   <project>
-)" + members + R"(      <simulator toplevelnode=")" +
-           top + R"(" sampletime="0.01"/>
-      <codegen generator="C/C++/Java" toplevelnode=")" +
-           top + R"(" postgeneratecommand="">
-         <setting name="templatefile" value=")" +
-           std::string(QUENTA_SOURCE_DIR) + R"(/resources/templates/model.c"/>
-         <setting name="outputfile" value="model.c"/>
-      </codegen>
-   </project>
-</quentafile>
-)";
 }
 
 // A call that does not fit the node it calls, which is defined, stops
