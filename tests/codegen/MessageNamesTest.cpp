@@ -27,6 +27,12 @@
 
 namespace {
 
+/// How many programs a run tries: QUENTA_MESSAGE_NAMES_SEEDS for a long run.
+uint32_t seedCount(uint32_t fallback) {
+    const char* count = std::getenv("QUENTA_MESSAGE_NAMES_SEEDS");
+    return count ? uint32_t(std::strtoul(count, nullptr, 10)) : fallback;
+}
+
 /// Every word of the text: what a message may name.
 std::set<std::string> wordsOf(const std::string& text) {
     std::set<std::string> words;
@@ -159,9 +165,7 @@ std::string planted(const std::string& text, uint32_t kind, std::mt19937& random
 }
 
 TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
-    // QUENTA_MESSAGE_NAMES_SEEDS sets how many programs a long run tries.
-    const char* count = std::getenv("QUENTA_MESSAGE_NAMES_SEEDS");
-    const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 50;
+    const uint32_t seeds = seedCount(50);
     uint32_t faulted = 0;
     uint32_t writtenTwice = 0;
     uint32_t loops = 0;
@@ -239,9 +243,7 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
 }
 
 TEST(MessageNames, ANameThatIsNoSignalInARandomProgramIsOneMessageAtItsPlace) {
-    // QUENTA_MESSAGE_NAMES_SEEDS sets how many programs a long run tries.
-    const char* count = std::getenv("QUENTA_MESSAGE_NAMES_SEEDS");
-    const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 30;
+    const uint32_t seeds = seedCount(30);
     uint32_t planted = 0;
     for (uint32_t seed = 1; seed <= seeds; ++seed) {
         random_programs::Options options;
@@ -314,9 +316,7 @@ std::vector<std::string> textsOf(const CompilerMessages& messages) {
 }
 
 TEST(MessageNames, AByteThatIsNoUtf8InARandomProgramIsNamedNeverQuotedRaw) {
-    // QUENTA_MESSAGE_NAMES_SEEDS sets how many programs a long run tries.
-    const char* count = std::getenv("QUENTA_MESSAGE_NAMES_SEEDS");
-    const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 30;
+    const uint32_t seeds = seedCount(30);
     uint32_t named = 0;
     for (uint32_t seed = 1; seed <= seeds; ++seed) {
         random_programs::Options options;
@@ -483,9 +483,7 @@ void expectWritten(const CompilerMessage& message, const std::set<std::string>& 
 }
 
 TEST(MessageNames, SimulateAndTheRunNameOnlyWhatTheFileHolds) {
-    // QUENTA_MESSAGE_NAMES_SEEDS sets how many programs a long run tries.
-    const char* count = std::getenv("QUENTA_MESSAGE_NAMES_SEEDS");
-    const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 32;
+    const uint32_t seeds = seedCount(32);
     static const std::vector<const char*> ints{"0", "-1", "3", "2147483647", "-2147483648"};
     static const std::vector<const char*> reals{"0", "-1", "3", "1e30", "-3e38", "1e-40", "1e20"};
     static const std::vector<const char*> bools{"0", "1"};
@@ -537,7 +535,7 @@ TEST(MessageNames, SimulateAndTheRunNameOnlyWhatTheFileHolds) {
             }
         }
     }
-    if (count) {
+    if (std::getenv("QUENTA_MESSAGE_NAMES_SEEDS") != nullptr) {
         std::printf("%u programs, %u run faults\n", seeds, runFaults);
     }
     // Each planted kind must show, or the run proves little.
@@ -598,9 +596,7 @@ std::string plantedCall(const std::string& text, uint32_t kind, std::mt19937& ra
 }
 
 TEST(MessageNames, ACallThatDoesNotFitItsNodeIsSaidAtTheCallAndOnlyThere) {
-    // QUENTA_MESSAGE_NAMES_SEEDS sets how many programs a long run tries.
-    const char* count = std::getenv("QUENTA_MESSAGE_NAMES_SEEDS");
-    const uint32_t seeds = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 24;
+    const uint32_t seeds = seedCount(24);
     std::set<int32_t> seen;
     for (uint32_t seed = 1; seed <= seeds; ++seed) {
         random_programs::Options options;
