@@ -175,20 +175,20 @@ std::unique_ptr<XmlNode> KeptElements::copyOf(const XmlElement& element) {
 
 void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefore) {
     if (!take(Kind::Instances, element, shownBefore)) {
-        m_instances.push_back({copyOf(element), shownBefore});
+        m_instances.push_back({copyOf(element), shownBefore, nullptr, {}, {}, {}});
     }
     indexInstance(asElement(m_instances.back()));
 }
 
 void KeptElements::addInstance(const XmlElement& element, std::size_t shownBefore, const std::string& name) {
-    m_instances.push_back({copyOf(element), shownBefore});
+    m_instances.push_back({copyOf(element), shownBefore, nullptr, {}, {}, {}});
     asMutableElement(m_instances.back()).setAttribute("name", name);
     indexInstance(asElement(m_instances.back()));
 }
 
 void KeptElements::addConnection(const XmlElement& element, std::size_t shownBefore) {
     if (!take(Kind::Connections, element, shownBefore)) {
-        m_connections.push_back({copyOf(element), shownBefore});
+        m_connections.push_back({copyOf(element), shownBefore, nullptr, {}, {}, {}});
     }
     indexConnection(m_connections.size() - 1);
 }

@@ -182,7 +182,7 @@ TEST(XmlTree, ACloneIsTheSameTreeAndSameAsTellsAnyDifference) {
     EXPECT_FALSE(copy->sameAs(a));
 
     // Each differs from the first in one place, at any depth.
-    for (const std::string& other : {
+    for (const char* other : {
              R"(<b z="1" b="x &amp; &lt;y&gt;"><p x="1" y="2"/>t &amp; u<q><r>deep</r></q>  </b>)",
              R"(<a z="1" b="x &amp; &lt;y&gt;" c=""><p x="1" y="2"/>t &amp; u<q><r>deep</r></q>  </a>)",
              R"(<a z="1" b="x &amp; &lt;y&gt;"><p x="1" y="3"/>t &amp; u<q><r>deep</r></q>  </a>)",
