@@ -53,7 +53,9 @@ public:
     Options& getOptions() override { return options; }
     void openBlockSource(const std::string&, const std::string&, const std::string&) override {}
     void openFile(const std::string&) override {}
-    bool renamePort(const std::string&, const std::string&, const std::string&) override { return true; }
+    RenameReach renamePort(const std::string&, const std::string&, const std::string&, const std::string&) override {
+        return RenameReach::Project;
+    }
     void editBlockSymbol(Schematic&) override {}
     std::shared_ptr<Block> getSelectedLibraryBlock() override { return nullptr; }
     void showError(const std::string&) override {}
