@@ -228,7 +228,7 @@ bool VhdlGenerator::generate(Node& top, CompilerMessages& messages) {
     }
     // Arrays are kept whole here, and no statement builds or takes one
     // apart: said once, at the first such expression as written.
-    if (reportArrayOperation(top, *flat)) {
+    if (reportArrayOperation(top, *flat) || reportArraySignals(*flat)) {
         return false;
     }
     // The generated code never writes such a signal; the simulator, which
@@ -344,6 +344,57 @@ bool VhdlGenerator::reportArrayOperation(Node& top, Node& flat) {
                        *found);
     }
     return true;
+}
+
+bool VhdlGenerator::reportArraySignals(Node& flat) {
+    auto say = [&](const Variable& signal) {
+        const std::string_view name = signal.getName();
+        const VariableKind kind = signal.getKind();
+        std::string who;
+        MessagePlace place;
+        bool inserted = false;
+        if (signal.getDeclaredKind() == VariableKind::Hidden) {
+            who = flat.describeSignal(signal);
+            place = flat.placeOfSignal(signal);
+        } else {
+            place = flat.placeOfDeclaration(name);
+            who = std::string(kind == VariableKind::Input || kind == VariableKind::Constant ? "input "
+                              : kind == VariableKind::Output                                 ? "output "
+                                                                                             : "signal ") +
+                  std::string(flat.writtenName(name));
+            if (place.line > 0) {
+                who += ", declared at line " + std::to_string(place.line) + ", column " +
+                       std::to_string(place.column);
+                inserted = true;
+            }
+        }
+        const std::string calls = flat.describeCalls(name);
+        m_messages->addError(MessageId::VhdlArraySignal,
+                             "VHDL generation does not take signals of array types: " + who + " of node " +
+                                 flat.writtenNodeName(name) + calls + (inserted || !calls.empty() ? "," : "") +
+                                 " has the type " + signal.getType() + ".",
+                             &flat, nullptr, &signal, place);
+    };
+    // A declared array is said where it is declared; an intermediate
+    // result only when it comes from no declared one (a native call's output).
+    const Variable* hidden = nullptr;
+    bool said = false;
+    for (std::size_t i = 0; i < flat.getVariableCount(); ++i) {
+        const Variable& signal = *flat.getVariable(i);
+        if (signal.getType().find('^') == std::string::npos) {
+            continue;
+        }
+        if (signal.getDeclaredKind() == VariableKind::Hidden) {
+            hidden = hidden ? hidden : &signal;
+            continue;
+        }
+        say(signal);
+        said = true;
+    }
+    if (!said && hidden) {
+        say(*hidden);
+    }
+    return said || hidden;
 }
 
 void VhdlGenerator::addRegisters(Node& flat) {

@@ -48,11 +48,17 @@
 /// of its truncation. An int becomes a real through to_float(real(a)), which
 /// holds for every int.
 ///
+/// Arrays are not taken: a node with a signal of an array type (a port, a
+/// local, a callee's signal) is refused at each such signal (4103), and one
+/// that builds or takes apart an array at its first such expression (4107).
+/// Written whole, an int or real array would need types of its own and a
+/// bool array elementwise statements that no template's bench reads.
+///
 /// Messages (errors; attached to the top-level node unless an equation is
-/// named): 4101 template, 4102 output open, 4104 output write, 4107
-/// operation without a VHDL form, 4108 formal not bound, 4109 frequency not
-/// positive, 4110 unknown key, 4112 Pre input not bound, 4113 "->". The
-/// output is written only when the list holds no error.
+/// named): 4101 template, 4102 output open, 4103 array signal, 4104 output
+/// write, 4107 operation without a VHDL form, 4108 formal not bound, 4109
+/// frequency not positive, 4110 unknown key, 4112 Pre input not bound, 4113
+/// "->". The output is written only when the list holds no error.
 
 #include "codegen/CodeTemplate.h"
 #include "codegen/SettingsPageGenerator.h"
@@ -110,6 +116,8 @@ public:
 private:
     /// Says the first array literal, concatenation, element or range; true when there is one.
     bool reportArrayOperation(Node& top, Node& flat);
+    /// Says each signal of an array type, where it is declared; true when there is one.
+    bool reportArraySignals(Node& flat);
     void addRegisters(Node& flat);
     void nameEverything(Node& flat);
     /// `name` made legal and free, and taken.

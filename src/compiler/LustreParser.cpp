@@ -468,11 +468,9 @@ Variable* LustreParser::declareVariable(Node* node, const ScannedToken& name, Va
     // A hidden signal is named after its equation with "_o" added.
     m_declaredLikeHidden = m_declaredLikeHidden || name.text.ends_with("_o");
     if (Variable* declared = node->addVariableIfNew(name.text, kind)) {
-        // A local that nothing drives is said at its declaration, when Simulate
-        // or Generate Code meets it.
-        if (kind == VariableKind::Local) {
-            node->noteDeclaration(name.text, name.line, name.column, static_cast<int>(name.text.size()));
-        }
+        // A local that nothing drives, or a port or local that a generator
+        // cannot write, is said at its declaration.
+        node->noteDeclaration(name.text, name.line, name.column, static_cast<int>(name.text.size()));
         return declared;
     }
     syntaxError(MessageId::VariableDeclaredTwice, "Variable '" + name.text + "' already declared in this node.",

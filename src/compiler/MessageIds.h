@@ -175,6 +175,9 @@ constexpr int32_t TemplateLacksPartKey = 4015;
 // ---- VHDL generator ----
 constexpr int32_t VhdlTemplateOpenFailed = 4101;
 constexpr int32_t VhdlUnknownTemplateKey = 4102;
+/// "VHDL generation does not take signals of array types: input v of type
+/// int^3 is declared at line L, column C of node N.", at each such signal.
+constexpr int32_t VhdlArraySignal = 4103;
 constexpr int32_t VhdlOutputWriteFailed = 4104;
 constexpr int32_t VhdlIllegalOperation = 4107;
 constexpr int32_t VhdlPortNotBound = 4108;
