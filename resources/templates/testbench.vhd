@@ -39,6 +39,10 @@ package quenta_support is
   function div0(a, b : integer) return integer;
   function rem0(a, b : integer) return integer;
   function rem0(a, b : float32) return float32;
+  -- A real quotient rounded as the simulator rounds it, also below the
+  -- smallest normal single, where the float package's division rounds a tie
+  -- away from zero.
+  function div32(a, b : float32) return float32;
   function trunc32(x : float32) return integer;
   -- The mathematical functions of the real type, computed in double as the
   -- simulator computes them and rounded to single.
@@ -158,6 +162,23 @@ package body quenta_support is
       result(result'high) := '1' when negative or r < 0.0 else '0';
     end if;
     return result;
+  end function;
+
+  function div32(a, b : float32) return float32 is
+    variable quotient : real;
+  begin
+    if Isnan(a) or Isnan(b) then
+      return bits32(quenta_nan);
+    elsif special(a) or special(b) or a = 0.0 or b = 0.0 then
+      return a / b;
+    end if;
+    -- The double quotient of two singles rounds to the single's nearest
+    -- as the single division would: 53 bits hold more than twice 24.
+    quotient := to_real(a) / to_real(b);
+    if abs quotient <= 2.0 ** (-126) then
+      return single(quotient, (a(a'high) xor b(b'high)) = '1');
+    end if;
+    return a / b;
   end function;
 
   function rem0(a, b : float32) return float32 is

@@ -75,7 +75,7 @@ const std::unordered_set<std::string>& benchWords() {
         "to_integer", "to_slv", "round_zero", "rising_edge", "sqrt", "read", "readline", "hread", "write",
         "writeline", "hwrite", "endfile",
         // The support package.
-        "shift_left", "shift_right", "add32", "sub32", "mul32", "div0", "rem0", "trunc32", "sqrt32", "sin",
+        "shift_left", "shift_right", "add32", "sub32", "mul32", "div0", "div32", "rem0", "trunc32", "sqrt32", "sin",
         "cos", "tan", "atan", "atan2", "log", "exp", "c_sqrt", "c_sin", "c_cos", "c_tan", "c_atan", "c_atan2",
         "c_log", "c_exp", "c_pow", "bits32", "quenta_nan", "special", "single",
         // The bench itself.
@@ -840,7 +840,8 @@ std::string VhdlGenerator::writeEquation(Equation& equation, bool commentForm) {
         value = intResult ? call("mul32") : binary(infix);
         break;
     case OP_DIV:
-        value = !intResult || plainDivisor() ? binary(infix) : call("div0");
+        // The float package's quotient rounds a tie below the normal singles away from zero.
+        value = !intResult ? call("div32") : plainDivisor() ? binary(infix) : call("div0");
         break;
     case OP_MOD:
         // The simulator's remainder takes the sign of the dividend, as "rem" does ("mod" that of the

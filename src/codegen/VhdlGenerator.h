@@ -46,7 +46,9 @@
 /// constant other than 0 and -1 stays "/"), shift_left and shift_right take
 /// the count modulo 32, trunc32 converts a real to int keeping the low 32 bits
 /// of its truncation. An int becomes a real through to_float(real(a)), which
-/// holds for every int.
+/// holds for every int. A real quotient is div32, which rounds a result
+/// below the smallest normal single to nearest, ties to even, as the
+/// simulator does (the float package's "/" rounds such a tie away from zero).
 ///
 /// Arrays are not taken: a node with a signal of an array type (a port, a
 /// local, a callee's signal) is refused at each such signal (4103), and one

@@ -219,6 +219,30 @@ tel
       {-0.0, -0.0},
       {5, 1e30},
       {7.006492321624085e-44, 60.63926696777344}}},
+    // A quotient below the smallest normal single rounds to nearest, ties to
+    // even, as in the simulator: half the smallest subnormal is 0, not 1e-45.
+    {"subnormalQuotients",
+     R"(
+node subnormalQuotients(x, y : real) returns (q, h, t : real);
+let
+  q = x / y;
+  h = x / 16777216.0;
+  t = x / 3.0;
+tel
+)",
+     {},
+     {{1.17549435e-38, 16777216},
+      {-1.17549435e-38, 16777216},
+      {1.7632415262334313e-38, 16777216},
+      {2.350988701644575e-38, 33554432},
+      {6.709847e-39, 4},
+      {-3.822354e-39, 4},
+      {1.401298464324817e-45, 2},
+      {-1.401298464324817e-45, 2},
+      {4.203895392974451e-45, -2},
+      {1e-30, 1e10},
+      {nan, 2},
+      {0.75, 0.25}}},
     // Signals named like what the test bench names: its textio calls, its
     // own signals and its support package's functions.
     {"benchNames",

@@ -501,7 +501,7 @@ TEST(VhdlGenerator, EveryOperationAsOneAssignment) {
         {OP_DIV, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= div0(a_1, b_1);"},
         {OP_DIV, "a:int > y:int", {{"i0", "a"}, {"i1", "#-1"}}, "y_1 <= div0(a_1, (-1));"},
         {OP_DIV, "a:int > y:int", {{"i0", "a"}, {"i1", "#4"}}, "y_1 <= a_1 / 4;"},
-        {OP_DIV, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= a_1 / b_1;"},
+        {OP_DIV, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= div32(a_1, b_1);"},
         {OP_MOD, "a:int b:int > y:int", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= rem0(a_1, b_1);"},
         {OP_MOD, "a:int > y:int", {{"i0", "a"}, {"i1", "#7"}}, "y_1 <= a_1 rem 7;"},
         {OP_MOD, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= rem0(a_1, b_1);"},
