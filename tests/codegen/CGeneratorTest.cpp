@@ -888,8 +888,11 @@ TEST(CGenerator, ASignalNothingDrivesIsAWarningAtItsDeclarationInEveryLanguage) 
         check(run);
     }
     {
+        // VHDL takes no array signal (4103): the same with a scalar.
         SCOPED_TRACE("VHDL");
-        GeneratorRunOf<VhdlGenerator> run(text);
+        std::string scalar = text;
+        scalar.replace(scalar.find("int^2"), 5, "real");
+        GeneratorRunOf<VhdlGenerator> run(scalar);
         check(run);
     }
 }

@@ -487,6 +487,56 @@ TEST(VhdlBackToBack, GhdlComputesWhatTheSimulatorComputes) {
     compareUnderGhdl(std::vector<Program>(std::begin(programs), std::end(programs)), "quenta-vhdl-backtoback");
 }
 
+// Generation says it succeeded only for a design that builds: through the
+// shipped bench, each node either analyses under GHDL or is refused with no
+// file. The arrays are refused; the same nodes on scalars build.
+TEST(VhdlBackToBack, WhatIsGeneratedBuildsAndWhatCannotBuildIsRefused) {
+    if (!ghdlInstalled()) {
+        GTEST_SKIP() << "ghdl is not installed";
+    }
+    struct Case {
+        const char* lustre;
+        bool built;
+    };
+    const Case cases[] = {
+        {"node t(v : int^3) returns (w : int^3); let w = v; tel", false},
+        {"node t(v : int^3) returns (w : int^3); let w = pre(v); tel", false},
+        {"node t(v : int^3, x : int) returns (y : int); let y = x; tel", false},
+        {"node t(x : real) returns (y : real); var a : real^2; let y = x; tel", false},
+        {"node t(v : bool^2) returns (w : bool^2); let w = v; tel", false},
+        {"node t(v : bool^2^3) returns (w : bool^2^3); let w = v; tel", false},
+        {"node t(v : int) returns (w : int); let w = v; tel", true},
+        {"node t(v : int) returns (w : int); let w = pre(v); tel", true},
+        {"node t(v, x : int) returns (y : int); let y = x; tel", true},
+        {"node t(v : bool, x : real) returns (w : bool, y : real); let w = v; y = x / 16777216.0; tel", true},
+    };
+    ScratchFolder folder("quenta-vhdl-builds");
+    const std::string bench = getProgramFolder() + "templates/testbench.vhd";
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.lustre);
+        Compiler compiler;
+        compiler.compileLustre(c.lustre, folder.path("t" + std::to_string(n) + ".lus"));
+        ASSERT_EQ(testing_codegen::messageLines(compiler.getMessages()), std::vector<std::string>{});
+        compiler.clearMessages();
+        const std::string out = folder.path("t" + std::to_string(n)) + "/";
+        createFolder(out);
+        VhdlGenerator generator;
+        generator.getSettingsFrame(PanelOwner{});
+        generator.loadSettings({{"templatefile", bench}, {"outputfile", out + "model.vhd"}});
+        const bool written = generator.generate(*compiler.findNode("t"), compiler.getMessages());
+        const std::string said = ::testing::PrintToString(testing_codegen::messageLines(compiler.getMessages()));
+        EXPECT_EQ(written, c.built) << said;
+        EXPECT_EQ(fileExists(out + "model.vhd"), written);
+        EXPECT_EQ(said.find("Successfully generated") != std::string::npos, written) << said;
+        if (written) {
+            std::string log;
+            EXPECT_TRUE(back_to_back::runCommand("cd '" + out + "' && ghdl -a --std=08 -Werror model.vhd", log))
+                << log.substr(0, 4000);
+        }
+    }
+}
+
 // GHDL analyses identifiers of at most 1,023 characters.
 TEST(VhdlBackToBack, LongNamesRunUnderTheShippedBench) {
     if (!ghdlInstalled()) {

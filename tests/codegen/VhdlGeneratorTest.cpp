@@ -530,7 +530,6 @@ TEST(VhdlGenerator, EveryOperationAsOneAssignment) {
         {OP_GAIN, "k:int > y:int", {{"i0", "k"}, {"gain", "#2.5"}}, "y_1 <= mul32(2, k_1);"},
         {OP_VALUE, "> y:bool", {{"value", "#1"}}, "y_1 <= '1';"},
         {OP_VALUE, "> y:real", {{"value", "#1e-7"}}, "y_1 <= to_float(1.0e-07);"},
-        {OP_VALUE, "> y:bool^4", {{"value", "#0101"}}, "y_1 <= \"0101\";"},
         {OP_DT, "> y:real", {}, "y_1 <= to_float(1.0e-07);"},
         {OP_SQRT, "x:real > y:real", {{"i0", "x"}}, "y_1 <= sqrt32(x_1);"},
         {OP_ARCTAN2, "a:real b:real > y:real", {{"i0", "a"}, {"i1", "b"}}, "y_1 <= atan2(a_1,b_1);"},
@@ -684,6 +683,56 @@ TEST(VhdlGenerator, AnArrayOperationIsOneMessageQuotingItsExpression) {
         EXPECT_EQ(run.run("n", "%OUTPUT_UPDATE_EQUATIONS%"), "(no file)");
         EXPECT_EQ(run.messages(), Lines{refused + c.said});
     }
+}
+
+} // namespace
+
+namespace {
+
+// A signal of an array type has no VHDL type that the generated statements
+// and the shipped bench can use (an int array's type text is no VHDL, a
+// second dimension would be lost): each is said where it is declared,
+// whatever the node does with it, and no file is written.
+TEST(VhdlGenerator, ASignalOfAnArrayTypeIsRefusedWhereItIsDeclared) {
+    const std::string refused = "4103 VHDL generation does not take signals of array types: ";
+    const std::string inputV = refused + "input v, declared at line 1, column 8 of node t, has the type int^3. [t|]";
+    const std::string outputW = refused + "output w, declared at line 1, column 28 of node t, has the type int^3. [t|]";
+    struct Case {
+        const char* text;
+        Lines said;
+    };
+    const Case cases[] = {
+        {"node t(v : int^3) returns (w : int^3); let w = v; tel", {inputV, outputW}},
+        {"node t(v : int^3) returns (w : int^3); let w = pre(v); tel", {inputV, outputW}},
+        {"node t(v : int^3) returns (w : int^3); let w = v + v; tel", {inputV, outputW}},
+        {"node t(v : int^3, x : int) returns (y : int); let y = x; tel", {inputV}},
+        {"node t(x : real) returns (y : real); var a : real^2; let y = x; tel",
+         {refused + "signal a, declared at line 1, column 42 of node t, has the type real^2. [t|]"}},
+        {"node t(v, u : bool^2) returns (w : bool^2); let w = v and not u; tel",
+         {refused + "input v, declared at line 1, column 8 of node t, has the type bool^2. [t|]",
+          refused + "input u, declared at line 1, column 11 of node t, has the type bool^2. [t|]",
+          refused + "output w, declared at line 1, column 32 of node t, has the type bool^2. [t|]"}},
+        {"node t(v : bool^2^3) returns (w : bool^2^3); let w = v; tel",
+         {refused + "input v, declared at line 1, column 8 of node t, has the type bool^2^3. [t|]",
+          refused + "output w, declared at line 1, column 31 of node t, has the type bool^2^3. [t|]"}},
+        {"node f(x : int) returns (y : int); var a : int^2; let y = x; tel\n"
+         "node t(x : int) returns (y : int); let y = f(x); tel",
+         {refused + "signal a, declared at line 1, column 40 of node f, called in expression 'f(x)' at line 2, "
+                    "column 44 of node t, has the type int^2. [f|]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        VhdlRun run(c.text);
+        ASSERT_EQ(run.compileMessages(), Lines{});
+        EXPECT_EQ(run.run("t", designTemplate), "(no file)");
+        EXPECT_EQ(run.messages(), c.said);
+    }
+    // The message is a link to the declaration.
+    VhdlRun run(cases[0].text);
+    run.run("t", designTemplate);
+    const CompilerMessage& first = *run.compiler().getMessages().get(0);
+    EXPECT_EQ(std::make_pair(first.line, first.column), std::make_pair(1, 8));
+    EXPECT_EQ(first.fileName, run.folder().path("test.lus"));
 }
 
 } // namespace
