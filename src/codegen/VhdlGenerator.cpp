@@ -75,9 +75,9 @@ const std::unordered_set<std::string>& benchWords() {
         "to_integer", "to_slv", "round_zero", "rising_edge", "sqrt", "read", "readline", "hread", "write",
         "writeline", "hwrite", "endfile",
         // The support package.
-        "shift_left", "shift_right", "add32", "sub32", "mul32", "div0", "div32", "rem0", "trunc32", "sqrt32", "sin",
-        "cos", "tan", "atan", "atan2", "log", "exp", "c_sqrt", "c_sin", "c_cos", "c_tan", "c_atan", "c_atan2",
-        "c_log", "c_exp", "c_pow", "bits32", "quenta_nan", "special", "single",
+        "shift_left", "shift_right", "add32", "sub32", "mul32", "div0", "div32", "rem0", "trunc32", "sqrt32",
+        "sin", "cos", "tan", "atan", "atan2", "log", "exp", "c_sqrt", "c_sin", "c_cos", "c_tan", "c_atan",
+        "c_atan2", "c_log", "c_exp", "c_pow", "bits32", "quenta_nan", "special", "single",
         // The bench itself.
         "model_tb", "test", "quenta_clock", "quenta_reset", "quenta_registers", "quenta_stimulus",
         "quenta_inputs", "quenta_outputs", "quenta_row", "quenta_b", "quenta_i", "quenta_r"};
@@ -226,8 +226,9 @@ bool VhdlGenerator::generate(Node& top, CompilerMessages& messages) {
     if (!flat) {
         return false;
     }
-    // Arrays are kept whole here, and no statement builds or takes one
-    // apart: said once, at the first such expression as written.
+    // No statement builds or takes apart an array, and no array has a type
+    // here: the first such expression is said as written, otherwise each
+    // array signal where it is declared.
     if (reportArrayOperation(top, *flat) || reportArraySignals(*flat)) {
         return false;
     }
@@ -352,7 +353,7 @@ bool VhdlGenerator::reportArraySignals(Node& flat) {
         const VariableKind kind = signal.getKind();
         std::string who;
         MessagePlace place;
-        bool inserted = false;
+        bool placed = false;
         if (signal.getDeclaredKind() == VariableKind::Hidden) {
             who = flat.describeSignal(signal);
             place = flat.placeOfSignal(signal);
@@ -365,13 +366,13 @@ bool VhdlGenerator::reportArraySignals(Node& flat) {
             if (place.line > 0) {
                 who += ", declared at line " + std::to_string(place.line) + ", column " +
                        std::to_string(place.column);
-                inserted = true;
+                placed = true;
             }
         }
         const std::string calls = flat.describeCalls(name);
         m_messages->addError(MessageId::VhdlArraySignal,
                              "VHDL generation does not take signals of array types: " + who + " of node " +
-                                 flat.writtenNodeName(name) + calls + (inserted || !calls.empty() ? "," : "") +
+                                 flat.writtenNodeName(name) + calls + (placed || !calls.empty() ? "," : "") +
                                  " has the type " + signal.getType() + ".",
                              &flat, nullptr, &signal, place);
     };

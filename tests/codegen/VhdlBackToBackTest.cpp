@@ -525,13 +525,15 @@ TEST(VhdlBackToBack, WhatIsGeneratedBuildsAndWhatCannotBuildIsRefused) {
         generator.getSettingsFrame(PanelOwner{});
         generator.loadSettings({{"templatefile", bench}, {"outputfile", out + "model.vhd"}});
         const bool written = generator.generate(*compiler.findNode("t"), compiler.getMessages());
-        const std::string said = ::testing::PrintToString(testing_codegen::messageLines(compiler.getMessages()));
+        const std::string said =
+            ::testing::PrintToString(testing_codegen::messageLines(compiler.getMessages()));
         EXPECT_EQ(written, c.built) << said;
         EXPECT_EQ(fileExists(out + "model.vhd"), written);
         EXPECT_EQ(said.find("Successfully generated") != std::string::npos, written) << said;
         if (written) {
             std::string log;
-            EXPECT_TRUE(back_to_back::runCommand("cd '" + out + "' && ghdl -a --std=08 -Werror model.vhd", log))
+            EXPECT_TRUE(
+                back_to_back::runCommand("cd '" + out + "' && ghdl -a --std=08 -Werror model.vhd", log))
                 << log.substr(0, 4000);
         }
     }

@@ -695,8 +695,10 @@ namespace {
 // whatever the node does with it, and no file is written.
 TEST(VhdlGenerator, ASignalOfAnArrayTypeIsRefusedWhereItIsDeclared) {
     const std::string refused = "4103 VHDL generation does not take signals of array types: ";
-    const std::string inputV = refused + "input v, declared at line 1, column 8 of node t, has the type int^3. [t|]";
-    const std::string outputW = refused + "output w, declared at line 1, column 28 of node t, has the type int^3. [t|]";
+    const std::string inputV =
+        refused + "input v, declared at line 1, column 8 of node t, has the type int^3. [t|]";
+    const std::string outputW =
+        refused + "output w, declared at line 1, column 28 of node t, has the type int^3. [t|]";
     struct Case {
         const char* text;
         Lines said;
@@ -717,8 +719,8 @@ TEST(VhdlGenerator, ASignalOfAnArrayTypeIsRefusedWhereItIsDeclared) {
           refused + "output w, declared at line 1, column 31 of node t, has the type bool^2^3. [t|]"}},
         {"node f(x : int) returns (y : int); var a : int^2; let y = x; tel\n"
          "node t(x : int) returns (y : int); let y = f(x); tel",
-         {refused + "signal a, declared at line 1, column 40 of node f, called in expression 'f(x)' at line 2, "
-                    "column 44 of node t, has the type int^2. [f|]"}},
+         {refused + "signal a, declared at line 1, column 40 of node f, called in expression 'f(x)' at "
+                    "line 2, column 44 of node t, has the type int^2. [f|]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
