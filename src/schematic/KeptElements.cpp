@@ -402,14 +402,31 @@ KeptElements::End KeptElements::endOf(const Lookup& lookup, std::size_t wire, st
 }
 
 bool KeptElements::isNetNameAt(const std::string& name, const Lookup& lookup,
-                               const std::function<bool(const End&)>& ownEnd) const {
+                               const std::function<bool(const End&)>& ownEnd,
+                               const std::function<bool(const End&)>& namedThere) const {
     const auto named = m_wiresNamed.find(name);
     // An end that names an instance of that name would reach it when read with the project.
     if (named == m_wiresNamed.end() || named->second.instanceLike) {
         return false;
     }
+    if (!m_netsKnown) {
+        findNets();
+    }
+    // Asked once for each net of the wires of the name: many may share one.
+    std::unordered_map<std::size_t, bool> ownNet;
     return std::all_of(named->second.positions.begin(), named->second.positions.end(), [&](std::size_t wire) {
-        return ownEnd(endOf(lookup, wire, 0)) || ownEnd(endOf(lookup, wire, 1));
+        const std::size_t net = m_netOf[wire];
+        const auto [answer, added] = ownNet.try_emplace(net, false);
+        if (added) {
+            bool elsewhere = false;
+            for (std::size_t end = m_nets[net].ends; end < m_nets[net + 1].ends && !answer->second; ++end) {
+                const End at = endOf(lookup, m_netEnds[end] / 2, m_netEnds[end] % 2);
+                answer->second = ownEnd(at);
+                elsewhere = elsewhere || (namedThere && namedThere(at));
+            }
+            answer->second = answer->second || elsewhere;
+        }
+        return answer->second;
     });
 }
 
@@ -516,7 +533,7 @@ bool KeptElements::renameBlock(const std::string& oldName, const std::string& ne
     return changed;
 }
 
-void KeptElements::findNets() {
+void KeptElements::findNets() const {
     // Kept wires that share an end are one net, whatever the shown ends say.
     const std::size_t count = m_wires.size();
     DisjointSets groups(count);
@@ -571,6 +588,7 @@ void KeptElements::findNets() {
             }
         }
     }
+    m_netOf = std::move(netOf);
     m_netsKnown = true;
 }
 

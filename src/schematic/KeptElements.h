@@ -160,10 +160,16 @@ public:
     /// element says. The block's own size is in its file, which is not there.
     std::vector<Rect> instanceBodies() const;
     /// Whether the kept elements use `name` only as the name of wires that
-    /// each have an end ("instance.port") that `ownEnd` accepts: the name of
-    /// the net those ends lie on, which is free for that net alone.
-    bool isNetNameAt(const std::string& name, const Lookup& lookup,
-                     const std::function<bool(const End&)>& ownEnd) const;
+    /// each lie on a net with an end ("instance.port") that `ownEnd`
+    /// accepts: the name of the net those ends lie on, which is free for
+    /// that net alone. A kept wire is on the net of every kept wire it
+    /// shares an end with, directly or through others, as it is shown: two
+    /// kept wires into one input of a hidden instance, one from a shown
+    /// port, are on the shown port's net. Wires on a net with an end that
+    /// `namedThere` accepts (given) do not count: they take the name of the
+    /// net there, whatever they bear.
+    bool isNetNameAt(const std::string& name, const Lookup& lookup, const std::function<bool(const End&)>& ownEnd,
+                     const std::function<bool(const End&)>& namedThere = nullptr) const;
     /// Some kept wire ends on the instance (on that port of it).
     bool touchesInstance(const std::string& instance) const;
     bool touchesPort(const std::string& instance, const std::string& port) const;
@@ -310,7 +316,7 @@ private:
     /// The wire at `position` bears `name` from now on.
     void renameWire(std::size_t position, const std::string& name);
     /// The nets of the kept wires, found again after an edit that moved wire ends.
-    void findNets();
+    void findNets() const;
 
     List m_instances;
     List m_connections;
@@ -366,10 +372,12 @@ private:
         std::size_t wires = 0;
         std::size_t ends = 0;
     };
-    std::vector<NetStart> m_nets;
-    std::vector<std::size_t> m_netWires;
-    std::vector<std::size_t> m_netEnds;
-    bool m_netsKnown = false;
+    mutable std::vector<NetStart> m_nets;
+    mutable std::vector<std::size_t> m_netWires;
+    mutable std::vector<std::size_t> m_netEnds;
+    /// The net of each wire, in list order.
+    mutable std::vector<std::size_t> m_netOf;
+    mutable bool m_netsKnown = false;
     /// The kept wires written with a route of two points or more (and no
     /// more than a wire holds), in list order, with that route.
     struct Route {

@@ -203,11 +203,13 @@ std::string Schematic::nameForRename(const SchematicElement& element, const std:
     });
 }
 
-bool Schematic::isKeptNameOfNet(const std::string& name,
-                                const std::function<bool(const PortInstance&)>& inNet) const {
-    return m_kept.isNetNameAt(name, keptLookup(), [&](const KeptElements::End& end) {
-        return end.shown.port != nullptr && inNet(*end.shown.port);
-    });
+bool Schematic::isKeptNameOfNet(const std::string& name, const std::function<bool(const PortInstance&)>& inNet,
+                                const std::function<bool(const PortInstance&)>& named) const {
+    const auto accepts = [](const std::function<bool(const PortInstance&)>& test) {
+        return [&test](const KeptElements::End& end) { return end.shown.port != nullptr && test(*end.shown.port); };
+    };
+    return m_kept.isNetNameAt(name, keptLookup(), accepts(inNet),
+                              named ? accepts(named) : std::function<bool(const KeptElements::End&)>());
 }
 
 KeptElements::Lookup Schematic::keptLookup() const {

@@ -509,9 +509,11 @@ private:
     /// port, however far apart), in list order.
     std::vector<Connection*> netConnections(const std::vector<const PortInstance*>& ports) const;
     /// Whether the kept elements use `name` only as the name of kept wires
-    /// that end on a shown port `inNet` accepts: the name of that net.
-    bool isKeptNameOfNet(const std::string& name,
-                         const std::function<bool(const PortInstance&)>& inNet) const;
+    /// that end on a shown port `inNet` accepts: the name of that net. Kept
+    /// wires on a shown port that `named` accepts (one whose net names them)
+    /// do not count, when given.
+    bool isKeptNameOfNet(const std::string& name, const std::function<bool(const PortInstance&)>& inNet,
+                         const std::function<bool(const PortInstance&)>& named = nullptr) const;
     /// Deletes the kept wires that touch the instances; whether any went.
     bool removeKeptConnectionsTouching(const std::vector<const BlockInstance*>& instances);
     /// Enters an instance of the read under the name the text gave it.

@@ -419,10 +419,15 @@ void Schematic::updateConnectionNames() {
     NetAnswers keptNameOfNet(m_connections.size(), &arena);
     const auto isOwnKeptName = [&](size_t net, const std::string& name) {
         return keptNameOfNet.get(net, name, [&] {
-            return isKeptNameOfNet(name, [&](const PortInstance& port) {
-                const std::span<const size_t> wires = adjacency.at(&port);
-                return !wires.empty() && nets.netOf[wires.front()] == net;
-            });
+            // Kept wires on another shown net take that net's name: the
+            // name they bear now is not theirs to keep.
+            return isKeptNameOfNet(
+                name,
+                [&](const PortInstance& port) {
+                    const std::span<const size_t> wires = adjacency.at(&port);
+                    return !wires.empty() && nets.netOf[wires.front()] == net;
+                },
+                [&](const PortInstance& port) { return !adjacency.at(&port).empty(); });
         });
     };
 

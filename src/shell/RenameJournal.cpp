@@ -587,6 +587,18 @@ std::string joined(const std::vector<std::string>& paths) {
     return text;
 }
 
+/// A message names up to this many files in its line; more are counted, and
+/// listed one a line below it, so that hundreds stay readable in the pane.
+constexpr std::size_t filesInOneLine = 5;
+
+std::string listed(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& path : paths) {
+        text += "\n" + path;
+    }
+    return text;
+}
+
 /// Gives every file of a whole group its new text; false when one could not
 /// be written (the journals then stay for the next open). A file changed
 /// since, or a link in its place, is left as it is: the rename is then not
@@ -639,22 +651,32 @@ bool finishGroup(std::vector<GroupJournal>& group) {
     for (const GroupJournal& journal : group) {
         journal.remove();
     }
+    const bool inOneLine = renamed.size() + left.size() <= filesInOneLine;
+    const auto count = [](const std::vector<std::string>& paths) { return std::to_string(paths.size()); };
     if (!left.empty()) {
         // The files left call by the name the others no longer give: said as
         // a failure, never as a rename finished.
-        Log::error(renamed.empty()
-                       ? "A rename that was cut short could not be finished: none of its files took "
-                         "it (" +
-                             joined(left) + ")."
-                       : "A rename that was cut short could not be finished, and its files now "
-                         "disagree: " +
-                             joined(renamed) + " took it; " + joined(left) + " did not.");
+        const std::string head = "A rename that was cut short could not be finished";
+        if (inOneLine) {
+            Log::error(renamed.empty() ? head + ": none of its files took it (" + joined(left) + ")."
+                                       : head + ", and its files now disagree: " + joined(renamed) +
+                                             " took it; " + joined(left) + " did not.");
+        } else {
+            Log::error(renamed.empty() ? head + ": none of its " + count(left) + " files took it:" + listed(left)
+                                       : head + ", and its files now disagree: " + count(renamed) +
+                                             " took it, " + count(left) + " did not.\nTook it:" +
+                                             listed(renamed) + "\nDid not:" + listed(left));
+        }
         return true;
     }
-    Log::warning(
-        "A rename that was cut short was finished: " +
-        (written.empty() ? std::string("every file had taken it already") : joined(written) + " took it") +
-        ".");
+    const std::string head = "A rename that was cut short was finished: ";
+    if (written.empty()) {
+        Log::warning(head + "every file had taken it already.");
+    } else if (written.size() <= filesInOneLine) {
+        Log::warning(head + joined(written) + " took it.");
+    } else {
+        Log::warning(head + count(written) + " files took it:" + listed(written));
+    }
     return true;
 }
 

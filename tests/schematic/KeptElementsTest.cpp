@@ -1521,3 +1521,105 @@ TEST(KeptElements, TakeTheBytesTheyWereReadFromWhateverTheirDepth) {
     EXPECT_EQ(written(*again), saved);
     EXPECT_TRUE(contains(saved, "<n a=\"989\">deepest</n>"));
 }
+
+namespace {
+
+/// A sheet of a chain in -> g1 -> ... -> out of Gain blocks, where U1
+/// (block Mystery), fed from a block of the chain, drives the input of a
+/// block of the chain, or its own, alongside the wire from the chain, the wires in
+/// random order, each under a name of its own.
+std::string doublyDrivenSheet(std::mt19937& random) {
+    const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    const size_t gains = 1 + pick(3);
+    std::vector<std::string> elements;
+    elements.push_back(R"(<binstance name="in" block="Input" x="32" y="96"/>)");
+    std::vector<std::string> outputs = {"in.o"};
+    for (size_t g = 1; g <= gains; ++g) {
+        elements.push_back("<binstance name=\"g" + std::to_string(g) + "\" block=\"Gain\" x=\"" +
+                           std::to_string(96 * g + 32) + "\" y=\"96\"/>");
+        outputs.push_back("g" + std::to_string(g) + ".o");
+    }
+    elements.push_back(R"(<binstance name="U1" block="Mystery" x="128" y="256"/>)");
+    elements.push_back(R"(<binstance name="out" block="Output" x="512" y="96"/>)");
+    std::vector<std::pair<std::string, std::string>> wires;
+    for (size_t g = 1; g <= gains; ++g) {
+        wires.emplace_back(outputs[g - 1], "g" + std::to_string(g) + ".i");
+    }
+    wires.emplace_back(outputs.back(), "out.i");
+    // U1 drives an input that a wire from the chain drives as well: of a
+    // block of the chain, or its own.
+    wires.emplace_back(outputs[pick(outputs.size())], "U1.i");
+    wires.emplace_back("U1.o", wires[pick(wires.size())].second);
+    std::shuffle(wires.begin(), wires.end(), random);
+    // Each wire a name of its own (those of the blocks in and out as well).
+    std::vector<std::string> names = {"in", "mid", "mid1", "mid2", "w", "out", "x"};
+    std::shuffle(names.begin(), names.end(), random);
+    size_t nextName = 0;
+    std::string text = R"(<schematic name="Sheet" width="640" height="480">)"
+                       R"(<editor gridsize="16" alignports="false" autovalue="false"/>)";
+    for (const std::string& element : elements) {
+        text += element;
+    }
+    for (const auto& [from, to] : wires) {
+        text += "<connection name=\"" + names[nextName++] + "\" port1=\"" + from +
+                "\" port2=\"" + to + "\"/>";
+    }
+    return text + "</schematic>";
+}
+
+} // namespace
+
+// U1 (hidden) and a shown block drive one input: its wires are one net with
+// the shown wire there, so an open and save keeps every name, and the file
+// is the one saved with U1 shown. QUENTA_LONG_PROPERTY=N runs N sheets,
+// QUENTA_PROPERTY_SEED=S starts at S.
+TEST(KeptWires, BesideAShownDriverOfTheirInputKeepTheirNamesThroughEveryOpenAndSave) {
+    const std::unique_ptr<Library> project = docfix::makeProjectLibrary();
+    const Options options = docfix::quietOptions();
+    const auto shown = [&](const std::string& text) {
+        return written(Schematic("/p/sheet.tvs", *project, options, *parseXmlElement(text)));
+    };
+    const auto hidden = [](const std::string& text) { return written(*Document(text)); };
+    // g1 and U1 drive U1's input, the wires named as the program names them
+    // with U1 shown: the file keeps every byte however often it is opened
+    // and saved without U1.
+    const std::string reported = shown(R"(<schematic name="Sheet" width="640" height="480">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="in" block="Input" x="32" y="96"/>
+   <binstance name="g1" block="Gain" x="128" y="96"/>
+   <binstance name="g2" block="Gain" x="224" y="96"/>
+   <binstance name="U1" block="Mystery" x="128" y="256"/>
+   <binstance name="out" block="Output" x="512" y="96"/>
+   <connection name="in" port1="in.o" port2="g1.i"/>
+   <connection name="mid" port1="g1.o" port2="g2.i"/>
+   <connection name="mid" port1="g1.o" port2="U1.i"/>
+   <connection name="out" port1="g2.o" port2="out.i"/>
+   <connection name="mid2" port1="U1.o" port2="U1.i"/>
+</schematic>)");
+    ASSERT_NE(reported.find(R"(<connection name="mid" port1="U1.o" port2="U1.i")"), std::string::npos) << reported;
+    std::string text = reported;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        text = hidden(text);
+        ASSERT_EQ(text, reported);
+    }
+
+    const int rounds = property_runs::sequences(300);
+    for (int round = 0; round < rounds; ++round) {
+        const uint32_t seed = property_runs::firstSeed() + static_cast<uint32_t>(round);
+        std::mt19937 random(seed);
+        const std::string sheetText = doublyDrivenSheet(random);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << "\n" << sheetText);
+        // Saved once, with U1 shown or hidden, each open and save without it
+        // leaves the file as it is. (Shown, one net may bear two names, the
+        // second passed on at U1's input after the first: kept, the wires
+        // at U1 bear one, so a file saved shown may be renamed once.)
+        for (const std::string& saved : {hidden(sheetText), hidden(shown(sheetText))}) {
+            std::string text = saved;
+            for (int round = 0; round < 3; ++round) {
+                text = hidden(text);
+                ASSERT_EQ(text, saved) << round;
+            }
+        }
+    }
+}

@@ -767,6 +767,45 @@ TEST_F(RenameJournalTest, ARenameWhoseCallersWereEditedSinceItWasCutShortIsSaidU
     EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
 }
 
+TEST_F(RenameJournalTest, ManyFilesAreCountedAndListedOneALine) {
+    const std::string journal = files.path(".quenta-rename.Ab12Cd");
+    std::vector<RenameJournal::Entry> planned;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".lus";
+        planned.push_back({name, "old " + name, "new " + name});
+        paths.push_back(files.path(name));
+    }
+    const auto lines = [&paths](std::size_t from, std::size_t to) {
+        std::string text;
+        for (std::size_t i = from; i < to; ++i) {
+            text += "\n" + paths[i];
+        }
+        return text;
+    };
+    struct Case {
+        std::size_t edited; ///< the last files so many, changed since the rename was cut short
+        std::string said;
+    };
+    const Case cases[] = {
+        {0, "A rename that was cut short was finished: 8 files took it:" + lines(0, 8)},
+        {2, "A rename that was cut short could not be finished, and its files now disagree: 6 took it, 2 "
+            "did not.\nTook it:" +
+                lines(0, 6) + "\nDid not:" + lines(6, 8)},
+        {8, "A rename that was cut short could not be finished: none of its 8 files took it:" + lines(0, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edited);
+        for (std::size_t i = 0; i < planned.size(); ++i) {
+            files.write(planned[i].name, i + c.edited < planned.size() ? planned[i].before : "edited");
+        }
+        files.write(".quenta-rename.Ab12Cd", RenameJournal::text("0123456789abcdef", {journal}, planned));
+        recover(paths[0]);
+        ASSERT_FALSE(view.messages.empty());
+        EXPECT_EQ(view.messages.back(), c.said);
+    }
+}
+
 TEST_F(RenameJournalTest, AJournalListedByAPathThatDoesNotResolveToItselfIsRefusedAsDamaged) {
     // The project folder p, and out2 beside it, reached from p through a link.
     std::filesystem::create_directory(files.path("p"));

@@ -2,27 +2,27 @@
 
 #include "platform/qt/QtDialogs.h"
 
+#include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/TTextInputDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QStringList>
 
 #include <optional>
 
 namespace {
 
-std::optional<DialogButton> buttonId(QMessageBox::StandardButton button) {
+std::optional<DialogButton> buttonId(QDialogButtonBox::StandardButton button) {
     switch (button) {
-    case QMessageBox::Ok:
+    case QDialogButtonBox::Ok:
         return IDOK;
-    case QMessageBox::Cancel:
+    case QDialogButtonBox::Cancel:
         return IDCANCEL;
-    case QMessageBox::Yes:
+    case QDialogButtonBox::Yes:
         return IDYES;
-    case QMessageBox::No:
+    case QDialogButtonBox::No:
         return IDNO;
     default:
         return std::nullopt;
@@ -54,31 +54,28 @@ DialogButton QtDialogs::messageBox(const std::string& text, const std::string& c
     default:
         break;
     }
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    QMessageBox::StandardButton closing = QMessageBox::Ok; // what Esc or closing the box answers
+    QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Ok;
+    QDialogButtonBox::StandardButton closing = QDialogButtonBox::Ok; // what Esc or closing the box answers
     switch (flags & MB_BUTTONMASK) {
     case MB_OKCANCEL:
-        buttons = QMessageBox::Ok | QMessageBox::Cancel;
-        closing = QMessageBox::Cancel;
+        buttons = QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
+        closing = QDialogButtonBox::Cancel;
         break;
     case MB_YESNOCANCEL:
-        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        closing = QMessageBox::Cancel;
+        buttons = QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel;
+        closing = QDialogButtonBox::Cancel;
         break;
     case MB_YESNO:
-        buttons = QMessageBox::Yes | QMessageBox::No;
-        closing = QMessageBox::No;
+        buttons = QDialogButtonBox::Yes | QDialogButtonBox::No;
+        closing = QDialogButtonBox::No;
         break;
     default:
         break;
     }
 
-    QMessageBox box(icon, toQString(caption), toQString(text), buttons, parentWidget());
-    box.setTextFormat(Qt::PlainText);
-    box.setEscapeButton(closing);
+    QtMessageBox box(icon, toQString(caption), toQString(text), buttons, closing, parentWidget());
     box.exec();
-    // Closing the box by its frame presses no button: it answers as Escape does.
-    return buttonId(box.standardButton(box.clickedButton())).value_or(*buttonId(closing));
+    return buttonId(box.answer()).value_or(*buttonId(closing));
 }
 
 TTextInputDialog& QtDialogs::textInputDialog() {

@@ -1,7 +1,7 @@
 #pragma once
-/// The boxes and dialogs of the Qt program: QMessageBox for the message
-/// boxes, the program's one `TTextInputDialog`, QFileDialog for opening and
-/// saving. The main routine makes one, installs it with `Dialogs::install`
+/// The boxes and dialogs of the Qt program: `QtMessageBox` for the message
+/// boxes (a long text scrolls inside the screen), the program's one
+/// `TTextInputDialog`, QFileDialog for opening and saving. The main routine makes one, installs it with `Dialogs::install`
 /// and keeps it for the program's lifetime; it owns the text-input dialog.
 ///
 /// Message texts are shown as plain text, never as rich text, so that an
