@@ -4,6 +4,7 @@
 #include "foundation/DocumentFrame.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"
+#include "foundation/TextSource.h"
 #include "foundation/Xml.h"
 #include "platform/Dialogs.h"
 #include "schematic/Schematic.h"
@@ -185,6 +186,9 @@ void Controller::openLocation(const std::string& locator) {
         std::error_code error;
         if (std::filesystem::exists(location->path, error)) {
             openFile(location->path);
+            if (location->line > 0) {
+                showTextPlace(location->path, location->line, location->column);
+            }
             return;
         }
         if (namesOnlyAFile(locator)) {
@@ -210,6 +214,21 @@ void Controller::openLocation(const std::string& locator) {
         document.source->selectLocation(locator);
         if (document.frame != nullptr) {
             document.frame->refresh();
+        }
+    }
+}
+
+void Controller::showTextPlace(const std::string& path, int line, int column) {
+    // A schematic has no lines: its link opens it and no more.
+    const int slot = slotOfFile(path);
+    if (slot == 0) {
+        return;
+    }
+    const OpenDocument& document = m_documents[std::size_t(slot)];
+    if (auto* text = dynamic_cast<TextSource*>(document.source.get())) {
+        text->showPlace(line, std::max(column, 1));
+        if (document.frame != nullptr) {
+            document.frame->setFocus();
         }
     }
 }
