@@ -116,13 +116,7 @@ bool Controller::compileProject(std::vector<std::string>& failed) {
     }
     std::vector<std::string> paths;
     m_compiler.getUnitsToRecompile(paths);
-    // The standard blocks call nothing a user defines: compiled again they
-    // would bind nothing new, and list files the user never made.
-    const std::string standardFolder = m_applicationFolder + "Standard/";
     for (const std::string& path : paths) {
-        if (path.starts_with(standardFolder)) {
-            continue;
-        }
         // An open file compiles from its tab, which may ask for its name.
         CompileOutcome outcome = CompileOutcome::Clean;
         if (const int slot = slotOfSource(path); slot != 0) {

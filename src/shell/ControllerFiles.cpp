@@ -165,7 +165,11 @@ bool Controller::compileFile(const std::string& path) {
     if (const int slot = slotOfSource(path); slot != 0) {
         return compileSource(m_documents[std::size_t(slot)].source.get());
     }
-    Log::note("Compiling " + fileNameOf(path));
+    // The pane lists the files the user made, not the standard blocks that
+    // a call nothing defines has every file compiled again with.
+    if (!path.starts_with(m_applicationFolder + "Standard/")) {
+        Log::note("Compiling " + fileNameOf(path));
+    }
     const uint32_t errorsBefore = m_compiler.ownErrorsMet();
     CompilationUnit* unit = m_compiler.compileFile(path);
     const bool clean = m_compiler.ownErrorsMet() == errorsBefore;
