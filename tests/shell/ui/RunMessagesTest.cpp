@@ -406,24 +406,25 @@ TEST(RunMessages, EachFaultIsOneMessageAtItsPlaceInEveryCommand) {
     const std::string h = "node h(a, c : real) returns (b : real);\nlet\n  b = a + c;\ntel\n";
     const Case cases[] = {
         {"node t(x : real, s : bool) returns (y, z : real);\nlet\n  (y, z) = g(x) and s;\ntel\n",
-         "{path}:3,23> [1107] Tuple lvalues not allowed for primitive operations.",
+         "{path}:12,23> [1107] Tuple lvalues not allowed for primitive operations.",
          {"[3024]", "[3017]", "[2002]"}},
         {"node t(x : bool) returns (y : int);\nlet\n  y = 2 * 3 + x;\ntel\n",
-         "t> <{path}:3,7> [3023] Operation Add in expression '2 * 3 + x' at line 3, column 7 of node t needs "
+         "t> <{path}:12,7> [3023] Operation Add in expression '2 * 3 + x' at line 12, column 7 of node t needs "
          "numeric operands, not bool.",
          {"Mult"}},
         {"node t(x : real) returns (y : real);\nlet\n  y = x + 1.0; \xC3\xA9\ntel\n",
-         "{path}:3,16> [1110] Character '\xC3\xA9' not allowed outside comments.", {"[1101]"}},
+         "{path}:12,16> [1110] Character '\xC3\xA9' not allowed outside comments.", {"[1101]"}},
         {"node t(x : real) returns (y, z : real);\nlet\n  y = x;\ntel\n",
-         "t.z> <{path}:1,30> [2002] Output z has no source in node t.", {}},
+         "t.z> <{path}:10,30> [2002] Output z has no source in node t.", {}},
         {"node t(x : real) returns (y : real);\nlet\n  y = h(g(x));\ntel\n",
-         "t> <{path}:3,7> [3004] Unbound input c in expression 'h(g(x))' at line 3, column 7 of node t.", {}},
+         "t> <{path}:12,7> [3004] Unbound input c in expression 'h(g(x))' at line 12, column 7 of node t.", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         MainWindowSession session("shell-run-one-message");
         const ScratchFolder& files = session.files();
-        files.write("t.lus", c.text + g + h);
+        // The called nodes come first: the caller is checked against them at once.
+        files.write("t.lus", g + h + c.text);
         files.write("t.tvp", projectOver({"t.lus"}, "t"));
         std::string message = std::string("<") + c.message;
         message.replace(message.find("{path}"), 6, files.path("t.lus"));
