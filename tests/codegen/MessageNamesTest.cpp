@@ -158,12 +158,12 @@ std::string planted(const std::string& text, uint32_t kind, std::mt19937& random
         equation = t.name + " = if 1 then " + t.expression + " else " + other.expression + ";";
         break;
     case 11:
-        equation = "(" + t.name + ", " + other.name + ") = (" + t.expression + ") and b0;";
+        equation = "(" + t.name + ", " + other.name + ") = (" + t.expression + ") and true;";
         refused = true;
         break;
     case 12:
-        equation = t.name + " = 2 * 3 + b0;";
-        blamed = "Operation Add in expression '2 * 3 + b0' at line ";
+        equation = t.name + " = 2 * 3 + true;";
+        blamed = "Operation Add in expression '2 * 3 + true' at line ";
         break;
     default:
         equation = t.name + " = if true then (if true then " + t.name + " else " + t.expression + ") else " +
