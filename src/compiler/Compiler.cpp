@@ -215,6 +215,7 @@ CompilationUnit* Compiler::beginUnit(const std::string& path, std::vector<std::s
 }
 
 CompilationUnit* Compiler::compileLustre(const std::string& text, const std::string& path) {
+    const std::size_t messagesBefore = m_messages.size();
     std::vector<std::string> previousNames;
     CompilationUnit* unit = beginUnit(path, previousNames);
     m_lustreParser.setText(text, path, &m_messages);
@@ -235,7 +236,21 @@ CompilationUnit* Compiler::compileLustre(const std::string& text, const std::str
         listInUnit(unit, added);
     }
     dropUndefinedNodes(previousNames);
+    dropStaleOutputWarnings(messagesBefore);
     return unit;
+}
+
+void Compiler::dropStaleOutputWarnings(std::size_t from) {
+    // A call said to drop outputs may be bound again later in the same file,
+    // to a node of that name defined again: what it drops is said as bound last.
+    m_messages.removeWarnings(from, [this](const CompilerMessage& message) {
+        if (message.id != MessageId::OutputsDropped) {
+            return false;
+        }
+        const Node* caller = findNode(message.nodeName);
+        const Equation* call = caller != nullptr ? caller->findEquation(message.equationName) : nullptr;
+        return call == nullptr || call->outputsDroppedText() != message.text;
+    });
 }
 
 CompilationUnit* Compiler::compileVhdl(const std::string& text, const std::string& path) {

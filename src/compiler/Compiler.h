@@ -197,6 +197,9 @@ private:
     /// compile, null before it is registered) lists already: a file that
     /// defines it twice.
     void noteRedefinition(const Node& node, const std::string& path, const CompilationUnit* current);
+    /// Deletes the 3024 warnings from message `from` on whose call, bound
+    /// again since, no longer drops what they say.
+    void dropStaleOutputWarnings(std::size_t from);
     /// The names of the nodes that the unit of `path` lists now.
     std::vector<std::string> namesListedFor(const std::string& path) const;
     /// Registers a new, empty unit of `path`; the names of the nodes that the

@@ -224,6 +224,30 @@ bool CompilerMessages::addUnique(std::unique_ptr<CompilerMessage> message) {
     return true;
 }
 
+void CompilerMessages::removeWarnings(std::size_t from,
+                                      const std::function<bool(const CompilerMessage&)>& stale) {
+    if (from >= m_messages.size()) {
+        return;
+    }
+    std::size_t kept = from;
+    for (std::size_t i = from; i < m_messages.size(); ++i) {
+        std::unique_ptr<CompilerMessage>& message = m_messages[i];
+        if (message->kind == MessageKind::Warning && stale(*message)) {
+            m_plainMessages.erase(message.get());
+            // Detail lines added later would join the message before it.
+            if (i + 1 == m_messages.size()) {
+                m_detailTarget = DetailTarget::Dropped;
+            }
+            continue;
+        }
+        if (kept != i) {
+            m_messages[kept] = std::move(message);
+        }
+        ++kept;
+    }
+    m_messages.resize(kept);
+}
+
 void CompilerMessages::clear() {
     m_plainMessages.clear();
     m_messages.clear();

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -106,6 +107,11 @@ public:
     std::size_t size() const { return m_messages.size(); }
     /// Top-level message `index` (below `size()`).
     const CompilerMessage* get(std::size_t index) const { return m_messages[index].get(); }
+
+    /// Deletes the warnings from top-level message `from` on that `stale`
+    /// picks: what a later step of the same compile showed to be no longer
+    /// so. Errors stay, and so do their counts.
+    void removeWarnings(std::size_t from, const std::function<bool(const CompilerMessage&)>& stale);
 
     /// Deletes every message, forgets the errors counted, empties the context names.
     void clear();

@@ -212,6 +212,9 @@ public:
     void setCalleeName(const std::string& name);
     Node* getOwner() const { return m_owner; }
     Node* getCalledNode() const { return m_calledNode; }
+    /// The text of 3024 for this call as it is bound now, or nothing when it
+    /// takes every output of its node (or is no call of a text, or unbound).
+    std::string outputsDroppedText() const;
     void setCalledNode(Node* node) {
         m_calledNode = node;
         m_callRefused = false;

@@ -45,9 +45,15 @@ bool Equation::checkInputsBound(CompilerMessages& messages) {
              (m_bindings[i].kind == BindingKind::Input && describedHere().starts_with("expression ")))) {
             continue;
         }
-        messages.addError(MessageId::UnboundInput,
-                          "Unbound input " + formal + " in " + describedHere() + " of node " + ownerName() + ".",
-                          m_owner, this, formal);
+        const std::string text =
+            "Unbound input " + formal + " in " + describedHere() + " of node " + ownerName() + ".";
+        // An expression of a text is said at its place there.
+        const MessagePlace place = m_owner ? m_owner->placeOf(*this) : MessagePlace();
+        if (place.fileName.empty()) {
+            messages.addError(MessageId::UnboundInput, text, m_owner, this, formal);
+        } else {
+            messages.addError(MessageId::UnboundInput, text, m_owner, this, nullptr, place);
+        }
         bound = false;
     }
     return bound;

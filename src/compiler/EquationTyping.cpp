@@ -103,24 +103,33 @@ bool Equation::resolveBindings(CompilerMessages& messages) {
     return resolved;
 }
 
-void Equation::reportOutputsDropped(CompilerMessages& messages) {
+std::string Equation::outputsDroppedText() const {
+    if (m_operation != OP_NODE || !m_calledNode) {
+        return std::string();
+    }
     // Only a call written in a text binds by position; a schematic's
     // instance binds its ports by name and may leave an output unwired.
     std::size_t taken = 0;
     for (const Binding& binding : m_bindings) {
         if (binding.isByName()) {
-            return;
+            return std::string();
         }
         taken += binding.kind == BindingKind::Output;
     }
     const std::size_t outputs = m_calledNode->getOutputCount();
     if (taken >= outputs) {
-        return;
+        return std::string();
     }
     const std::string first = taken == 1 ? "the first" : "the first " + toString(taken);
-    const std::string text = "Only " + first + " of the " + toString(outputs) + " outputs of node " +
-                             m_calledNode->getName() + (taken == 1 ? " is" : " are") + " used in " +
-                             describedHere() + " of node " + ownerName() + ".";
+    return "Only " + first + " of the " + toString(outputs) + " outputs of node " + m_calledNode->getName() +
+           (taken == 1 ? " is" : " are") + " used in " + describedHere() + " of node " + ownerName() + ".";
+}
+
+void Equation::reportOutputsDropped(CompilerMessages& messages) {
+    const std::string text = outputsDroppedText();
+    if (text.empty()) {
+        return;
+    }
     const MessagePlace place = m_owner ? m_owner->placeOf(*this) : MessagePlace();
     if (place.fileName.empty()) {
         messages.addWarning(MessageId::OutputsDropped, text, m_owner, this);
@@ -273,7 +282,9 @@ void Equation::checkNumericOperands(CompilerMessages& messages) {
         }
         const std::size_t i = findFormal(*formal);
         Variable* signal = i < m_bindings.size() ? getVariable(i, nullptr) : nullptr;
-        if (signal && isBoolType(signal->getType())) {
+        // Numbers written alone are bools only through the operation they
+        // meet: that one is at fault, not this.
+        if (signal && isBoolType(signal->getType()) && !signal->isWrittenNumber()) {
             if (m_owner) {
                 m_owner->markTypeErrors();
             }

@@ -216,6 +216,32 @@ bool readsOnlyConstants(const Equation& equation) {
     return true;
 }
 
+/// A number as written, or arithmetic on such numbers alone: what the
+/// equation computes has a type only from where it is used.
+bool computesWrittenNumber(const Equation& equation) {
+    switch (equation.getOperation()) {
+    case OP_VALUE:
+        return !equation.isWrittenAsBool();
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MULT:
+    case OP_DIV:
+    case OP_MOD:
+    case OP_GAIN:
+        break;
+    default:
+        return false;
+    }
+    for (std::size_t i = 0; i < equation.getBindingCount(); ++i) {
+        const Binding& binding = equation.getBinding(i);
+        if (binding.kind == BindingKind::Input &&
+            (binding.variable() == nullptr || !binding.variable()->isWrittenNumber())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /// Counts the nesting of expressions for as long as it lives.
 class NestingGuard {
 public:
@@ -256,6 +282,7 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
     m_messages = messages;
     m_node = nullptr;
     m_nesting = 0;
+    m_strayPlaces.clear();
     // Comments may be written in any language and hold anything; names and
     // operators are ASCII, with blank space between them.
     const bool plain = std::all_of(source.begin(), source.end(), [](char c) {
@@ -268,6 +295,7 @@ void LustreParser::setText(const std::string& text, const std::string& fileName,
                                            "Character " + shownCharacter(stray.text) +
                                                " not allowed outside comments.",
                                            m_fileName, stray.line, stray.column, 1);
+            m_strayPlaces.emplace_back(stray.line, stray.column);
         }
     }
     // The reader stops at a zero byte: what follows it must not vanish unseen.
@@ -346,7 +374,10 @@ void LustreParser::syntaxError(int id, const std::string& text, const ScannedTok
     // The first error of an equation refuses it, and is its one message.
     const bool follows = m_readingEquation && m_equationRefused;
     m_equationRefused = m_readingEquation;
-    if (m_messages && !follows) {
+    // A character refused as such is the one message of its place.
+    const bool stray = std::binary_search(m_strayPlaces.begin(), m_strayPlaces.end(),
+                                          std::pair<int, int>(at.line, at.column));
+    if (m_messages && !follows && !stray) {
         m_messages->addPositionedError(id, text, m_fileName, at.line, at.column,
                                        GenericScanner::columnsOf(at.text));
     }
@@ -468,8 +499,8 @@ Variable* LustreParser::declareVariable(Node* node, const ScannedToken& name, Va
     // A hidden signal is named after its equation with "_o" added.
     m_declaredLikeHidden = m_declaredLikeHidden || name.text.ends_with("_o");
     if (Variable* declared = node->addVariableIfNew(name.text, kind)) {
-        // A local that nothing drives, or a port or local that a generator
-        // cannot write, is said at its declaration.
+        // A local that nothing drives, an output without a source, or a port
+        // or local that a generator cannot write, is said at its declaration.
         node->noteDeclaration(name.text, name.line, name.column, static_cast<int>(name.text.size()));
         return declared;
     }
@@ -676,6 +707,17 @@ void LustreParser::parseEquation() {
     if (expression && peek().word != W_SEMICOLON) {
         syntaxError(MessageId::LustreSyntax, "Expected binary operator or ';'.", peek(), W_NONE);
     }
+    // A tuple takes the outputs of one call: any other right side refuses
+    // the equation whole, as a syntax error does.
+    if (expression && !m_equationRefused && targets.size() > 1 &&
+        !(expression.equation && expression.equation->getOperation() == OP_NODE)) {
+        if (m_messages) {
+            m_messages->addPositionedError(MessageId::TupleLvalue,
+                                           "Tuple lvalues not allowed for primitive operations.", m_fileName,
+                                           m_scanner.getLine(), m_scanner.getColumn(), 0);
+        }
+        m_equationRefused = true;
+    }
     if (!expression || m_equationRefused) {
         // A refused equation is its first message alone: what its right
         // side built goes (calls and conversions would report their unbound
@@ -710,14 +752,6 @@ void LustreParser::parseEquation() {
             }
         }
     } else {
-        if (targets.size() > 1 && m_messages) {
-            m_messages->addPositionedError(MessageId::TupleLvalue,
-                                           "Tuple lvalues not allowed for primitive operations.", m_fileName,
-                                           m_scanner.getLine(), m_scanner.getColumn(), 0);
-        }
-        for (std::size_t i = 1; i < targets.size(); ++i) {
-            m_node->noteRefusedTarget(targets[i]);
-        }
         if (!targets.front().empty() && !bindReference(top, "o", targets.front(), BindingKind::Output)) {
             noteUnknown(0);
         }
@@ -796,6 +830,9 @@ Variable* LustreParser::makeTemporary(Operand operand) {
                            operand.end.column);
     if (readsOnlyConstants(*equation)) {
         temporary->markWrittenConstant();
+        if (computesWrittenNumber(*equation)) {
+            temporary->markWrittenNumber();
+        }
     }
     if (equation->getOperation() == OP_NODE) {
         equation->addBinding(0u, temporary->getName(), BindingKind::Output);

@@ -194,6 +194,9 @@ private:
     SourcePlace m_takenEnd;
     Node* m_node = nullptr;
     int m_nesting = 0;
+    /// Where the characters said as 1110 stand, in reading order (one a
+    /// line at most): a syntax error found there says nothing more.
+    std::vector<std::pair<int, int>> m_strayPlaces;
     /// While an equation is read, and whether an error refused it.
     bool m_readingEquation = false;
     bool m_equationRefused = false;

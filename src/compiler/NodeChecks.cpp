@@ -92,9 +92,15 @@ bool Node::checkOutputs(CompilerMessages& messages, bool refusedAreSourced) {
             first = output;
         }
     }
-    messages.addError(MessageId::OutputWithoutSource,
-                      "Output " + std::string(first->getName()) + " has no source in node " + m_name + ".",
-                      this);
+    const std::string text =
+        "Output " + std::string(first->getName()) + " has no source in node " + m_name + ".";
+    // A text's output is said at its declaration; a schematic's by its node.
+    const MessagePlace place = placeOfDeclaration(first->getName());
+    if (place.fileName.empty()) {
+        messages.addError(MessageId::OutputWithoutSource, text, this);
+    } else {
+        messages.addError(MessageId::OutputWithoutSource, text, this, nullptr, first, place);
+    }
     return false;
 }
 

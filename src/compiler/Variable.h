@@ -69,6 +69,11 @@ public:
     /// constant, not the signal it met (`Equation::propagateType`).
     bool isWrittenConstant() const { return m_writtenConstant; }
     void markWrittenConstant() { m_writtenConstant = true; }
+    /// A written constant that is a number, or arithmetic on such numbers
+    /// alone (the 2 * 3 of 2 * 3 + x): a bool type reaches it only from the
+    /// expression around it, which is where an operation on bools is.
+    bool isWrittenNumber() const { return m_writtenNumber; }
+    void markWrittenNumber() { m_writtenNumber = true; }
 
     /// Entry of the type in the owner's type table; valid after `Node::computeTypeInfo`.
     int32_t getTypeIndex() const { return m_typeIndex; }
@@ -98,4 +103,5 @@ private:
     VariableKind m_declaredKind;
     bool m_inArena = false;
     bool m_writtenConstant = false;
+    bool m_writtenNumber = false;
 };

@@ -16,6 +16,9 @@ public:
     virtual ~TextEditor() = default;
     virtual std::string getText() const = 0;
     virtual void setText(const std::string& text) = 0;
+    /// Puts the cursor at a line and column as the compiler counts them
+    /// (from 1, a column per character) and brings it into view.
+    virtual void showPlace(int line, int column) = 0;
 };
 
 /// How the lines of a text file end.
@@ -50,6 +53,12 @@ public:
     /// byte-order mark the file had (a new file: LF, no mark).
     std::string getFileText() const;
     LineEnd getLineEnd() const { return m_lineEnd; }
+    /// The editor's cursor to a compiler message's place; nothing without an editor.
+    void showPlace(int line, int column) {
+        if (m_frame != nullptr) {
+            m_frame->showPlace(line, column);
+        }
+    }
     /// The editor calls this on every change of its text.
     void textChanged() { setModified(); }
 

@@ -163,6 +163,8 @@ public:
     /// Opens the file a message-pane link names: a block location
     /// ("block:element.port") or a file location ("path:line,column").
     void openLocation(const std::string& locator);
+    /// The cursor of an open Lustre tab to a message's line and column.
+    void showTextPlace(const std::string& path, int line, int column);
     /// Saves a source to `fileName`, or to its own file when empty (a new
     /// source asks for a name). False when the user cancelled.
     bool saveSource(Source& source, const std::string& fileName);

@@ -4,6 +4,7 @@
 #include "foundation/DocumentFrame.h"
 #include "foundation/Files.h"
 #include "foundation/Text.h"
+#include "foundation/TextSource.h"
 #include "foundation/Xml.h"
 #include "platform/Dialogs.h"
 #include "schematic/Schematic.h"
@@ -164,7 +165,11 @@ bool Controller::compileFile(const std::string& path) {
     if (const int slot = slotOfSource(path); slot != 0) {
         return compileSource(m_documents[std::size_t(slot)].source.get());
     }
-    Log::note("Compiling " + fileNameOf(path));
+    // The pane lists the files the user made, not the standard blocks that
+    // a call nothing defines has every file compiled again with.
+    if (!path.starts_with(m_applicationFolder + "Standard/")) {
+        Log::note("Compiling " + fileNameOf(path));
+    }
     const uint32_t errorsBefore = m_compiler.ownErrorsMet();
     CompilationUnit* unit = m_compiler.compileFile(path);
     const bool clean = m_compiler.ownErrorsMet() == errorsBefore;
@@ -185,6 +190,9 @@ void Controller::openLocation(const std::string& locator) {
         std::error_code error;
         if (std::filesystem::exists(location->path, error)) {
             openFile(location->path);
+            if (location->line > 0) {
+                showTextPlace(location->path, location->line, location->column);
+            }
             return;
         }
         if (namesOnlyAFile(locator)) {
@@ -210,6 +218,21 @@ void Controller::openLocation(const std::string& locator) {
         document.source->selectLocation(locator);
         if (document.frame != nullptr) {
             document.frame->refresh();
+        }
+    }
+}
+
+void Controller::showTextPlace(const std::string& path, int line, int column) {
+    // A schematic has no lines: its link opens it and no more.
+    const int slot = slotOfFile(path);
+    if (slot == 0) {
+        return;
+    }
+    const OpenDocument& document = m_documents[std::size_t(slot)];
+    if (auto* text = dynamic_cast<TextSource*>(document.source.get())) {
+        text->showPlace(line, std::max(column, 1));
+        if (document.frame != nullptr) {
+            document.frame->setFocus();
         }
     }
 }

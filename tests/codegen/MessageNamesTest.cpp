@@ -101,10 +101,11 @@ std::vector<Target> equationsOfTop(const std::string& text) {
 /// constants), an operation on bools that needs numbers, a concatenation of
 /// scalars, an element of a scalar, a number as a condition, an equation
 /// the reader refuses (nested too deeply in parentheses, previous values or
-/// conversions, or a call left open), or a loop through an intermediate
-/// result.
+/// conversions, a call left open, or a tuple that no call gives), a loop
+/// through an intermediate result, or a bool met by arithmetic on numbers
+/// alone (`blamed` then holds the start of the one 3023 it must give).
 std::string planted(const std::string& text, uint32_t kind, std::mt19937& random, std::string& twice,
-                    bool& refused) {
+                    bool& refused, std::string& blamed) {
     const std::vector<Target> targets = equationsOfTop(text);
     if (targets.empty()) {
         return text;
@@ -112,7 +113,7 @@ std::string planted(const std::string& text, uint32_t kind, std::mt19937& random
     const Target& t = targets[random() % targets.size()];
     const Target& other = targets[random() % targets.size()];
     std::string equation;
-    switch (kind % 11) {
+    switch (kind % 13) {
     case 0:
         equation = t.name + " = " + t.expression + ";\n  " + t.name + " = " + t.expression + ";";
         twice = t.name;
@@ -156,6 +157,14 @@ std::string planted(const std::string& text, uint32_t kind, std::mt19937& random
     case 9:
         equation = t.name + " = if 1 then " + t.expression + " else " + other.expression + ";";
         break;
+    case 11:
+        equation = "(" + t.name + ", " + other.name + ") = (" + t.expression + ") and true;";
+        refused = true;
+        break;
+    case 12:
+        equation = t.name + " = 2 * 3 + true;";
+        blamed = "Operation Add in expression '2 * 3 + true' at line ";
+        break;
     default:
         equation = t.name + " = if true then (if true then " + t.name + " else " + t.expression + ") else " +
                    t.expression + ";";
@@ -170,13 +179,15 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
     uint32_t writtenTwice = 0;
     uint32_t loops = 0;
     uint32_t refusals = 0;
+    uint32_t blames = 0;
     for (uint32_t seed = 1; seed <= seeds; ++seed) {
         random_programs::Options options;
         const random_programs::Program program = random_programs::generate(seed, options);
         std::mt19937 random(seed);
         std::string twice;
         bool refused = false;
-        const std::string text = planted(program.lustre, seed, random, twice, refused);
+        std::string blamed;
+        const std::string text = planted(program.lustre, seed, random, twice, refused, blamed);
         SCOPED_TRACE(text);
         const std::set<std::string> words = wordsOf(text);
         Compiler compiler;
@@ -186,8 +197,22 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
             ++refusals;
             ASSERT_EQ(compiler.getMessages().size(), 1u) << "seed " << seed;
             EXPECT_TRUE(compiler.getMessages().get(0)->id == 1104 ||
+                        compiler.getMessages().get(0)->id == 1107 ||
                         compiler.getMessages().get(0)->id == 1109)
                 << compiler.getMessages().get(0)->text;
+        }
+        // The operation that meets the bool is the one named, once, never the numbers it adds.
+        if (!blamed.empty()) {
+            ++blames;
+            std::size_t said = 0;
+            for (std::size_t i = 0; i < compiler.getMessages().size(); ++i) {
+                const CompilerMessage* message = compiler.getMessages().get(i);
+                if (message->id == 3023) {
+                    EXPECT_TRUE(message->text.starts_with(blamed)) << message->text;
+                    ++said;
+                }
+            }
+            EXPECT_EQ(said, 1u) << "seed " << seed;
         }
         CompilerMessages later;
         if (Node* top = compiler.findNode(program.top)) {
@@ -240,6 +265,7 @@ TEST(MessageNames, AFaultInARandomProgramIsNamedAsTheFileWritesIt) {
     EXPECT_GT(writtenTwice, 0u);
     EXPECT_GT(loops, 0u);
     EXPECT_GT(refusals, 0u);
+    EXPECT_GT(blames, 0u);
 }
 
 TEST(MessageNames, ANameThatIsNoSignalInARandomProgramIsOneMessageAtItsPlace) {

@@ -624,6 +624,7 @@ class FakeEditor : public TextEditor {
 public:
     std::string getText() const override { return m_text; }
     void setText(const std::string& text) override { m_text = text; }
+    void showPlace(int, int) override {}
 
 private:
     std::string m_text;
@@ -1117,6 +1118,91 @@ TEST(Compiler, ARefusedEquationIsItsOneMessage) {
     }
 }
 
+TEST(Compiler, ATupleThatNoCallGivesIsItsOneMessage) {
+    // Nothing of its right side is compiled: no call in it says what it
+    // drops or what it types, and none of its targets is said unsourced.
+    const std::string head = "node g(a : int) returns (b, d : int); let b = a; d = a; tel\n"
+                             "node t(x : int, s : bool) returns (y, z : int);\nlet\n  ";
+    struct Case {
+        const char* equation;
+        const char* messages;
+        int column;
+    };
+    const Case cases[] = {
+        {"(y, z) = g(x) and s;", "[1107] Tuple lvalues not allowed for primitive operations.\n", 23},
+        {"(y, z) = if s then g(x) else g(x + 1);", "[1107] Tuple lvalues not allowed for primitive operations.\n",
+         41},
+        {"(y, z) = x + 1;", "[1107] Tuple lvalues not allowed for primitive operations.\n", 18},
+        // A call gives a tuple, also in parentheses.
+        {"(y, z) = (g(x));", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.equation);
+        Compiler compiler;
+        compiler.compileLustre(head + c.equation + "\ntel\n", "/p/t.lus");
+        EXPECT_EQ(messageLines(compiler.getMessages()), c.messages);
+        if (c.column > 0) {
+            EXPECT_EQ(compiler.getMessages().get(0)->line, 4);
+            EXPECT_EQ(compiler.getMessages().get(0)->column, c.column);
+        }
+    }
+}
+
+TEST(Compiler, AnOutputWithoutSourceAndAnUnboundInputArePlacedInTheirFile) {
+    Compiler compiler;
+    compiler.compileLustre("node g(a : int) returns (b, d : int); let b = a; d = a; tel\n"
+                           "node h(a, c : int) returns (b : int); let b = a + c; tel\n"
+                           "node t(x : int) returns (y, z : int);\nlet\n  y = h(g(x));\ntel\n",
+                           "/p/t.lus");
+    EXPECT_EQ(messageLines(compiler.getMessages()),
+              "[3024] Only the first of the 2 outputs of node g is used in expression 'g(x)' at line 5, column 9 "
+              "of node t.\n"
+              "[3004] Unbound input c in expression 'h(g(x))' at line 5, column 7 of node t.\n"
+              "[2002] Output z has no source in node t.\n");
+    expectPlacesAsQuoted(compiler.getMessages());
+    const CompilerMessage& unsourced = *compiler.getMessages().get(2);
+    EXPECT_EQ(unsourced.fileName, "/p/t.lus");
+    EXPECT_EQ(unsourced.line, 3);
+    EXPECT_EQ(unsourced.column, 29);
+    EXPECT_EQ(unsourced.length, 1);
+    EXPECT_EQ(unsourced.variableName, "z");
+}
+
+TEST(Compiler, AWarningOfDroppedOutputsGoesWhenItsNodeIsDefinedAgainWithOneOutput) {
+    const std::string two = "node g(a : int) returns (b, d : int); let b = a; d = a; tel\n";
+    const std::string one = "node g(a : int) returns (b : int); let b = a; tel\n";
+    const std::string caller = "node t(x : int) returns (y : int);\nlet\n  y = g(x);\ntel\n";
+    // In one file, the call bound first to the node of two outputs, then to the one that replaces it.
+    for (const std::string& text : {two + caller + one, caller + two + one}) {
+        SCOPED_TRACE(text);
+        Compiler compiler;
+        compiler.compileLustre(text, "/p/t.lus");
+        EXPECT_EQ(compiler.getMessages().size(), 1u) << messageLines(compiler.getMessages());
+        EXPECT_EQ(compiler.getMessages().get(0)->id, 2017);
+        CompilerMessages checks;
+        compiler.findNode("t")->checkRecursive(checks);
+        EXPECT_EQ(messageLines(checks), "");
+    }
+    // A node of three outputs replaced by one of two: the warning says two.
+    Compiler compiler;
+    compiler.compileLustre("node g(a : int) returns (b, d, e : int); let b = a; d = a; e = a; tel\n" + caller + two,
+                           "/p/t.lus");
+    EXPECT_EQ(messageLines(compiler.getMessages()),
+              "[2017] Node g is defined twice in /p/t.lus: at line 1, column 6 and at line 6, column 6, which "
+              "replaces it. Give one of them another name.\n"
+              "[3024] Only the first of the 2 outputs of node g is used in expression 'g(x)' at line 4, column 7 "
+              "of node t.\n");
+    // Across files: the file of the caller says nothing once the node has one output.
+    Compiler files;
+    files.compileLustre(caller, "/p/t.lus");
+    files.compileLustre(two, "/p/g.lus");
+    EXPECT_EQ(files.getMessages().get(0)->id, 3024);
+    files.clearMessages();
+    files.compileLustre(one, "/p/g.lus");
+    files.compileLustre(caller, "/p/t.lus");
+    EXPECT_EQ(messageLines(files.getMessages()), "");
+}
+
 TEST(Compiler, ATypeMismatchOfAnOperandNamesTheSignalTheUserWrote) {
     struct Case {
         const char* body;
@@ -1250,6 +1336,12 @@ TEST(Compiler, ATypeErrorIsReportedOnceAndNamesWhatTheUserWrote) {
         {"y : int", "y = false * x;",
          "[3017] Type mismatch for expression 'false' at line 3, column 9 (bool / int) in node f.\n"
          "[3023] Operation Mult in expression 'false * x' at line 3, column 9 of node f needs numeric "
+         "operands, not bool.\n"},
+        // The operation that meets the bool is named, not the numbers it adds.
+        {"y : int); var b : bool;", "b = true; y = 2 * 3 + b;",
+         "[3017] Type mismatch for signal y in expression '2 * 3 + b' at line 3, column 19 (int / bool) in "
+         "node f.\n"
+         "[3023] Operation Add in expression '2 * 3 + b' at line 3, column 19 of node f needs numeric "
          "operands, not bool.\n"},
         {"y : int", "y = if x > 0 then\n  x else true;",
          "[3017] Type mismatch for expression 'true' at line 4, column 10 (bool / int) in node f.\n"},

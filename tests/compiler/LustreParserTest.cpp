@@ -323,10 +323,10 @@ TEST(LustreParser, ReportsEquationErrorsAndResumes) {
         {"real = x; z = x;", "1101 1:43+4 Expected variable name.", {"z"}},
         {"pre = x; z = x;", "1101 1:43+3 Expected variable name.", {"z"}},
         {"(y, int) = g(x); z = x;", "1101 1:47+3 Expected variable name.", {"z"}},
-        // A tuple on a primitive keeps its first target.
+        // A tuple that no call gives is refused whole.
         {"(y, z) = x + 1; z = x;",
          "1107 1:58+0 Tuple lvalues not allowed for primitive operations.",
-         {"y", "z"}},
+         {"z"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -868,9 +868,9 @@ TEST(LustreParser, MeasuresAnOffendingTokenInCharacters) {
     };
     const Case cases[] = {
         {"node f() returns (y : int); let y = 1; t\xC3\xA9l", "1101 1:40+3 Expected 'tel'."},
-        {"node \xF0\x9F\x98\x80() returns (y : int); let y = 1; tel", "1101 1:6+1 Expected node name."},
+        {"node a\xF0\x9F\x98\x80() returns (y : int); let y = 1; tel", "1101 1:6+2 Expected node name."},
         // A zero-width space glued to "node".
-        {"\xE2\x80\x8Bnode f() returns (y : int); let y = 1; tel", "1101 1:1+5 Expected 'node'."},
+        {"x\xE2\x80\x8Bnode f() returns (y : int); let y = 1; tel", "1101 1:1+6 Expected 'node'."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -878,6 +878,30 @@ TEST(LustreParser, MeasuresAnOffendingTokenInCharacters) {
         const std::vector<std::string> lines = parsed.messageLines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.error), lines.end())
             << testing::PrintToString(lines);
+    }
+}
+
+TEST(LustreParser, ACharacterRefusedIsTheOneMessageOfItsPlace) {
+    // The token that starts with it is no better than the character: a
+    // syntax error there would say the same place again.
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"node t(x : int) returns (y : int);\nlet\n  y = x + 1; \xC3\xA9\ntel\n",
+         {"1110 3:14+1 Character '\xC3\xA9' not allowed outside comments."}},
+        {"node t(x : int) returns (y : int);\nlet\n  y = x + 1; \xE9\ntel\n",
+         {"1110 3:14+1 Character '\\xE9' not allowed outside comments."}},
+        {"\xE2\x80\x8Bnode f() returns (y : int); let y = 1; tel",
+         {"1110 1:1+1 Character '\xE2\x80\x8B' not allowed outside comments."}},
+        // A syntax error elsewhere is said as ever.
+        {"node t(x : int) returns (y : int);\nlet\n  y = x + \xC3\xA9;\n  y = ;\ntel\n",
+         {"1110 3:11+1 Character '\xC3\xA9' not allowed outside comments.", "1101 4:7+1 Expected expression."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Parsed(c.text).messageLines(), c.lines);
     }
 }
 

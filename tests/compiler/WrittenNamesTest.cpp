@@ -71,7 +71,7 @@ TEST(WrittenNames, AnOutputReadAndNeverWrittenIsSaidOfItsNodeAtCompile) {
         // Written, or mentioned nowhere (2002 says that): no 2013.
         {"node f(a : int) returns (b, c : int);\nlet\n  b = a;\n  c = b + a;\ntel\n", {}},
         {"node f(a : int) returns (b, c : int);\nlet\n  c = a;\ntel\n",
-         {"2002 Output b has no source in node f. [f||]"}},
+         {"2002 Output b has no source in node f. [f||b] /p/f.lus:1,26+1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -23,6 +23,7 @@ class FakeEditor : public TextEditor {
 public:
     std::string getText() const override { return m_text; }
     void setText(const std::string& text) override { m_text = text; }
+    void showPlace(int, int) override {}
     std::string m_text;
 };
 

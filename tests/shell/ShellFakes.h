@@ -265,7 +265,9 @@ public:
     FakeTextFrame() : FakeFrame("text") {}
     std::string getText() const override { return text; }
     void setText(const std::string& value) override { text = value; }
+    void showPlace(int line, int column) override { place = {line, column}; }
     std::string text;
+    std::pair<int, int> place{0, 0}; ///< where the last link put the cursor
 };
 
 inline DocumentFrame* FakeView::createTextFrame(TextSource& source, Clipboard&) {

@@ -11,9 +11,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -141,6 +144,25 @@ void TTextFrame::setText(const std::string& text) {
     const std::string shown = standIns.toControl(text);
     m_standIns = std::move(standIns);
     m_textEdit->setPlainText(toQString(shown));
+}
+
+void TTextFrame::showPlace(int line, int column) {
+    // The control holds the lines the compiler counts, one block each; a
+    // column is a character, which may take two UTF-16 units here.
+    QTextDocument* document = m_textEdit->document();
+    QTextBlock block = document->findBlockByNumber(std::max(line, 1) - 1);
+    if (!block.isValid()) {
+        block = document->lastBlock();
+    }
+    const QString text = block.text();
+    int offset = 0;
+    for (int c = 1; c < column && offset < text.size(); ++c) {
+        offset += text[offset].isHighSurrogate() && offset + 1 < text.size() ? 2 : 1;
+    }
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + offset);
+    m_textEdit->setTextCursor(cursor);
+    m_textEdit->ensureCursorVisible();
 }
 
 // ---- TextEditControl ----

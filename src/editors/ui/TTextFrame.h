@@ -47,6 +47,7 @@ private:
     // TextEditor: the source's text operations.
     std::string getText() const override;
     void setText(const std::string& text) override;
+    void showPlace(int line, int column) override;
     // TextEditControl: what the commands do.
     bool canUndo() const override;
     bool hasSelection() const override;

@@ -5,10 +5,12 @@
 #include "MainWindowSession.h"
 
 #include "editors/ui/TSchematicFrame.h"
+#include "editors/ui/TTextFrame.h"
 #include "foundation/CommandAction.h"
 #include "foundation/Files.h"
 #include "foundation/Numbers.h"
 #include "foundation/Text.h"
+#include "foundation/TextSource.h"
 #include "foundation/ui/TTabFrame.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtCanvas.h"
@@ -26,12 +28,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -309,9 +313,26 @@ TEST_F(MainWindowActionsTest, CompilerMessagesOfABrokenLustreFileAreLinks) {
     EXPECT_EQ(locator->rfind(path + ":3,", 0), 0u);
     QTest::mouseMove(pane->viewport(), onLink);
     EXPECT_EQ(pane->viewport()->cursor().shape(), Qt::PointingHandCursor);
-    // A click hands the place to the controller, which opens the file there.
+    // A click hands the place to the controller, which opens the file there:
+    // the tab's cursor stands at the line and column of the message.
     QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, onLink);
     EXPECT_NE(Log::getText().find("Opening " + path), std::string::npos);
+    auto* tab = dynamic_cast<TTextFrame*>(controller.getDocument(form->activeTabIndex()).frame);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->textEdit()->textCursor().blockNumber(), 2);
+    EXPECT_EQ(tab->textEdit()->textCursor().positionInBlock(), 10);
+    EXPECT_EQ(*locator, path + ":3,11");
+
+    // A link to another place of the open tab moves its cursor there, past
+    // a character of two UTF-16 units that is one column.
+    auto* source = dynamic_cast<TextSource*>(controller.getDocument(form->activeTabIndex()).source.get());
+    ASSERT_NE(source, nullptr);
+    source->setText("-- \xF0\x9D\x84\x9E\nnode Broken(a : int) returns (b : int);\nlet\n  b = a + ;\ntel\n");
+    tab->textEdit()->moveCursor(QTextCursor::End);
+    tab->textEdit()->document()->setModified(false);
+    controller.openLocation(path + ":1,5");
+    EXPECT_EQ(tab->textEdit()->textCursor().blockNumber(), 0);
+    EXPECT_EQ(tab->textEdit()->textCursor().positionInBlock(), 5);
 }
 
 /// The sample project (top.tvs over inner.tvs over the Lustre node acc) in the

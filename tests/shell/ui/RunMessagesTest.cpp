@@ -391,3 +391,120 @@ TEST(RunMessages, ARecursionThroughSchematicsNamesEachInstance) {
 }
 
 } // namespace
+
+// A fault the compile says once and as it is, and Simulate and Generate Code
+// (which compile the file again, its tab changed) the same: a tuple that no
+// call gives, the operation that meets a bool, a character refused, an
+// output without a source and an unbound input at their places.
+TEST(RunMessages, EachFaultIsOneMessageAtItsPlaceInEveryCommand) {
+    struct Case {
+        const char* text;
+        const char* message; ///< after "<", the path comes first unless the line names the node
+        std::vector<const char*> unsaid;
+    };
+    const std::string g = "node g(a : real) returns (b, d : real);\nlet\n  b = a;\n  d = a;\ntel\n";
+    const std::string h = "node h(a, c : real) returns (b : real);\nlet\n  b = a + c;\ntel\n";
+    const Case cases[] = {
+        {"node t(x : real, s : bool) returns (y, z : real);\nlet\n  (y, z) = g(x) and s;\ntel\n",
+         "{path}:12,23> [1107] Tuple lvalues not allowed for primitive operations.",
+         {"[3024]", "[3017]", "[2002]"}},
+        {"node t(x : bool) returns (y : int);\nlet\n  y = 2 * 3 + x;\ntel\n",
+         "t> <{path}:12,7> [3023] Operation Add in expression '2 * 3 + x' at line 12, column 7 of node t needs "
+         "numeric operands, not bool.",
+         {"Mult"}},
+        {"node t(x : real) returns (y : real);\nlet\n  y = x + 1.0; \xC3\xA9\ntel\n",
+         "{path}:12,16> [1110] Character '\xC3\xA9' not allowed outside comments.", {"[1101]"}},
+        {"node t(x : real) returns (y, z : real);\nlet\n  y = x;\ntel\n",
+         "t.z> <{path}:10,30> [2002] Output z has no source in node t.", {}},
+        {"node t(x : real) returns (y : real);\nlet\n  y = h(g(x));\ntel\n",
+         "t> <{path}:12,7> [3004] Unbound input c in expression 'h(g(x))' at line 12, column 7 of node t.", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MainWindowSession session("shell-run-one-message");
+        const ScratchFolder& files = session.files();
+        // The called nodes come first: the caller is checked against them at once.
+        files.write("t.lus", g + h + c.text);
+        files.write("t.tvp", projectOver({"t.lus"}, "t"));
+        std::string message = std::string("<") + c.message;
+        message.replace(message.find("{path}"), 6, files.path("t.lus"));
+        Controller& controller = session.controller();
+        ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
+        ASSERT_TRUE(controller.openFile(files.path("t.lus")));
+        const std::shared_ptr<Source> top = controller.getDocument(session.form().activeTabIndex()).source;
+        for (const char* command : {"", "ProjectRunStep1", "ProjectGenerateCode1"}) {
+            SCOPED_TRACE(command);
+            if (*command != '\0') {
+                top->setModified();
+                session.form().messagePane()->clear();
+                session.form().updateActions();
+                session.form().action(command)->trigger();
+                EXPECT_FALSE(controller.getSimulator().isRunning());
+                EXPECT_FALSE(std::filesystem::exists(files.path("model.c")));
+            }
+            const std::string pane = paneText(session.form());
+            const std::size_t at = pane.find(message);
+            ASSERT_NE(at, std::string::npos) << pane;
+            EXPECT_EQ(pane.find(message, at + message.size()), std::string::npos) << "said once: " << pane;
+            for (const char* unsaid : c.unsaid) {
+                EXPECT_EQ(pane.find(unsaid), std::string::npos) << pane;
+            }
+        }
+    }
+}
+
+// A call that dropped outputs of a node defined again, in the same file,
+// with one output drops nothing: the warning goes with the node it was about.
+TEST(RunMessages, AWarningOfDroppedOutputsGoesWithTheNodeItWasAbout) {
+    MainWindowSession session("shell-run-dropped-again");
+    const ScratchFolder& files = session.files();
+    files.write("t.lus", "node g(a : real) returns (b, d : real);\nlet\n  b = a;\n  d = a;\ntel\n"
+                         "node t(x : real) returns (y : real);\nlet\n  y = g(x);\ntel\n"
+                         "node g(a : real) returns (b : real);\nlet\n  b = -a;\ntel\n");
+    files.write("t.tvp", projectOver({"t.lus"}, "t"));
+    Controller& controller = session.controller();
+    ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
+    ASSERT_TRUE(controller.openFile(files.path("t.lus")));
+    const std::shared_ptr<Source> top = controller.getDocument(session.form().activeTabIndex()).source;
+    for (const char* command : {"", "ProjectRunStep1", "ProjectGenerateCode1"}) {
+        SCOPED_TRACE(command);
+        if (*command != '\0') {
+            top->setModified();
+            session.form().messagePane()->clear();
+            session.form().updateActions();
+            session.form().action(command)->trigger();
+        }
+        const std::string pane = paneText(session.form());
+        EXPECT_EQ(pane.find("[3024]"), std::string::npos) << pane;
+        EXPECT_NE(pane.find("[2017]"), std::string::npos) << pane;
+    }
+    EXPECT_TRUE(controller.getSimulator().isRunning());
+    EXPECT_TRUE(std::filesystem::exists(files.path("model.c")));
+}
+
+// While a call names no node, every file is compiled again: the pane lists
+// the project's files, not the standard blocks the user never opened.
+TEST(RunMessages, AnUnresolvedCallListsOnlyTheFilesTheUserMade) {
+    MainWindowSession session("shell-run-listed");
+    const ScratchFolder& files = session.files();
+    files.write("t.lus", "node t(x : real) returns (y : real);\nlet\n  y = x;\ntel\n");
+    files.write("u.lus", "node u(x : real) returns (y : real);\nlet\n  y = nosuch(x);\ntel\n");
+    files.write("t.tvp", projectOver({"t.lus", "u.lus"}, "t"));
+    Controller& controller = session.controller();
+    ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
+    ASSERT_NE(controller.getLibrary().findBlock("Concat"), nullptr);
+    session.form().messagePane()->clear();
+    session.form().updateActions();
+    session.form().action("ProjectRunStep1")->trigger();
+    std::istringstream lines(paneText(session.form()));
+    std::vector<std::string> compiled;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("Compiling ")) {
+            compiled.push_back(line);
+        }
+    }
+    EXPECT_EQ(compiled, (std::vector<std::string>{"Compiling t.lus", "Compiling u.lus"}));
+    EXPECT_NE(paneText(session.form()).find("compiling the project failed in u.lus."), std::string::npos);
+    // The standard blocks are still there to call.
+    EXPECT_NE(controller.getLibrary().findBlock("Concat"), nullptr);
+}
