@@ -104,7 +104,9 @@ TEST(RestartQuestion, ComesOnlyWhenWhatTheRunWasBuiltFromChanged) {
     EXPECT_FALSE(asks());
 
     // A file changed on disk and compiled from the project tree is one.
-    ASSERT_TRUE(controller.closeTab(controller.slotOfFile(files.path("Ints.lus")), false));
+    for (const char* name : {"Ints.lus", "Other.lus"}) {
+        ASSERT_TRUE(controller.closeTab(controller.slotOfFile(files.path(name)), false));
+    }
     files.write("Other.lus", "node other(x : int) returns (y : int);\nlet\n  y = -x;\ntel\n");
     int index = 0;
     while (controller.getProject().getFile(index) != files.path("Other.lus")) {
