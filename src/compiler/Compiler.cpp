@@ -131,7 +131,7 @@ uint64_t Compiler::textFingerprint(const Source& source) {
 }
 
 CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::string& path) {
-    const uint32_t errorsBefore = ownErrorsMet();
+    const uint32_t errorsBefore = failingErrorsMet();
     std::unique_ptr<Node> node = schematicToNode(root, path);
     const bool refused = nameTakenElsewhere(*node, path);
     if (!refused) {
@@ -153,7 +153,7 @@ CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::s
         listInUnit(registered, added);
     }
     dropUndefinedNodes(previousNames);
-    registered->failed = ownErrorsMet() != errorsBefore;
+    registered->failed = failingErrorsMet() != errorsBefore;
     return registered;
 }
 
@@ -196,7 +196,7 @@ bool Compiler::nameTakenElsewhere(const Node& node, const std::string& path) {
     // stays with.
     const MessagePlace place = node.placeOfDefinition(path);
     // The file's other nodes compile as usual: the file has not failed.
-    ++m_callerErrorsMet;
+    ++m_leftOutErrorsMet;
     m_messages.addPositionedError(MessageId::NodeNameTaken,
                                   "Node " + node.getName() + " of " + path + " is left out: block " +
                                       node.getName() + " of " + *holder +
@@ -282,7 +282,7 @@ private:
 } // namespace
 
 CompilationUnit* Compiler::compileLustre(const std::string& text, const std::string& path) {
-    const uint32_t errorsBefore = ownErrorsMet();
+    const uint32_t errorsBefore = failingErrorsMet();
     std::vector<std::string> previousNames;
     CompilationUnit* unit = beginUnit(path, previousNames);
     unit->readText = textFingerprint(text, CompileForm::LustreText);
@@ -305,12 +305,12 @@ CompilationUnit* Compiler::compileLustre(const std::string& text, const std::str
         listInUnit(unit, added);
     }
     dropUndefinedNodes(previousNames);
-    unit->failed = ownErrorsMet() != errorsBefore;
+    unit->failed = failingErrorsMet() != errorsBefore;
     return unit;
 }
 
 CompilationUnit* Compiler::compileVhdl(const std::string& text, const std::string& path) {
-    const uint32_t errorsBefore = ownErrorsMet();
+    const uint32_t errorsBefore = failingErrorsMet();
     std::vector<std::string> previousNames;
     CompilationUnit* unit = beginUnit(path, previousNames);
     unit->readText = textFingerprint(text, CompileForm::None);
@@ -327,7 +327,7 @@ CompilationUnit* Compiler::compileVhdl(const std::string& text, const std::strin
         listInUnit(unit, added);
     }
     dropUndefinedNodes(previousNames);
-    unit->failed = ownErrorsMet() != errorsBefore;
+    unit->failed = failingErrorsMet() != errorsBefore;
     return unit;
 }
 

@@ -55,10 +55,10 @@ struct CompilationUnit {
     /// bound or registered, owned here so that their calls are found (a
     /// rename of a block they call reaches the file, Find Usages counts them).
     std::vector<std::unique_ptr<Node>> leftOut;
-    /// The file's last compile met an error of its own (`Compiler::ownErrorsMet`),
-    /// or could not read it, or a caller of its was checked again with an
-    /// error since: a command that needs the whole project compiled waits
-    /// until a compile of the file passes.
+    /// The file's last compile met an error of its own (`Compiler::ownErrorsMet`)
+    /// other than a node left out, or could not read it, or a caller of its
+    /// was checked again with an error since: a command that needs the whole
+    /// project compiled waits until a compile of the file passes.
     bool failed = false;
     /// What the compile read: `Compiler::textFingerprint` of its text; 0
     /// when it is not known (a schematic given as elements).
@@ -187,10 +187,9 @@ public:
     /// Errors met by the compiles themselves: those that a compile meets in
     /// the callers of its nodes in other files, checked again against them,
     /// belong to the callers' files and are not counted (they fail those
-    /// files' units instead), nor is a node left out (2016), as the file's
-    /// other nodes compile as usual. A caller in the file being compiled,
-    /// placed before the node it calls, is the file's own. Only the
-    /// difference of two readings means anything (it counts on across a clear).
+    /// files' units instead). A caller in the file being compiled, placed
+    /// before the node it calls, is the file's own. Only the difference of
+    /// two readings means anything (it counts on across a clear).
     uint32_t ownErrorsMet() const { return m_messages.errorsMet() - m_callerErrorsMet; }
     void clearMessages() { m_messages.clear(); }
 
@@ -258,8 +257,14 @@ private:
     std::unordered_map<const Node*, CompilationUnit*> m_unitOf;
     std::vector<std::unique_ptr<CodeGenerator>> m_generators;
     CompilerMessages m_messages;
+    /// The own errors that fail a file: all but a node left out (2016), as
+    /// the file's other nodes compile as usual (`CompilationUnit::failed`).
+    uint32_t failingErrorsMet() const { return ownErrorsMet() - m_leftOutErrorsMet; }
+
     /// Errors met that are no compile's own: see `ownErrorsMet`.
     uint32_t m_callerErrorsMet = 0;
+    /// Nodes left out (2016) said so far.
+    uint32_t m_leftOutErrorsMet = 0;
     /// The unit of the Lustre or VHDL compile under way, whose callers' errors are its own.
     const CompilationUnit* m_compiling = nullptr;
     NameHolder m_nameHolder;

@@ -585,7 +585,9 @@ std::string plantedFailure(const std::string& text, uint32_t kind, std::mt19937&
             }
         }
     }
-    if (target == nullptr) {
+    // A constant takes the type of the port it meets: no clash to plant.
+    static const std::regex constant("[-+0-9.e()]*|true|false");
+    if (target == nullptr || std::regex_match(target->expression, constant)) {
         fails = false;
         return text;
     }

@@ -356,7 +356,9 @@ TEST_F(ControllerBuildTest, AChangedProjectAsksBeforeTheNextStep) {
         view.steps = "2";
         c.simulate();
         ASSERT_EQ(c.getSimulator().getModel().getInstantCount(), 1);
-        openSource("top.tvs").setModified();
+        // An edit that changes what the compile reads.
+        auto& top = dynamic_cast<Schematic&>(openSource("top.tvs"));
+        top.setSize(top.getWidth() + 8, top.getHeight());
         dialogs.clear();
         dialogs.answerButton(k.answer);
         c.simulate();
