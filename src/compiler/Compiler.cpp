@@ -36,8 +36,12 @@ Compiler::~Compiler() {
 CompilationUnit* Compiler::compileFile(const std::string& path) {
     const std::string extension = Project::getExtension(path);
     if (extension == "tvs") {
-        const std::unique_ptr<XmlElement> root = loadXmlDocument(path);
-        return compileSchematic(*root, path);
+        // Read whole and bounded, as every document is.
+        const std::string text = readBinaryFile(path, FileLimit::document);
+        const std::unique_ptr<XmlElement> root = parseXmlText(text, path);
+        CompilationUnit* unit = compileSchematic(*root, path);
+        unit->readText = textFingerprint(text, CompileForm::SchematicXml);
+        return unit;
     }
     if (extension == "lus") {
         // Every byte reaches the reader, which takes any in comments (a file
@@ -54,8 +58,11 @@ CompilationUnit* Compiler::compileSource(Source* source) {
     const std::string path = source->getFilename();
     const CompileForm form = source->getCompileForm();
     if (form == CompileForm::SchematicXml) {
-        std::istringstream stream(source->getCompileText());
-        return compileXmlStream(stream, path);
+        const std::string text = source->getCompileText();
+        const std::unique_ptr<XmlElement> root = parseXmlText(text, path);
+        CompilationUnit* unit = compileSchematic(*root, path);
+        unit->readText = textFingerprint(text, form);
+        return unit;
     }
     if (form == CompileForm::LustreText && Project::getExtension(path) == "lus") {
         CompilationUnit* unit = compileLustre(source->getCompileText(), path);
@@ -83,7 +90,48 @@ std::string Compiler::ioBlockType(const XmlElement& instance) {
     return SchematicTranslator::ioBlockType(instance);
 }
 
+void Compiler::noteUnreadable(const std::string& path) {
+    CompilationUnit* unit = findUnit(path);
+    if (unit == nullptr) {
+        auto empty = std::make_unique<CompilationUnit>();
+        empty->path = path;
+        unit = addUnit(std::move(empty));
+    }
+    unit->failed = true;
+    unit->readText = 0;
+}
+
+uint64_t Compiler::textFingerprint(std::string_view text, CompileForm form) {
+    // FNV-1a over the bytes as the compile reads them.
+    uint64_t hash = 14695981039346656037ull;
+    const auto take = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    if (form != CompileForm::LustreText) {
+        for (const char c : text) {
+            take(static_cast<unsigned char>(c));
+        }
+        return hash;
+    }
+    text.remove_prefix(byteOrderMarkLength(text));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            take(static_cast<unsigned char>(text[i]));
+        } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+            take('\n');
+        }
+    }
+    return hash;
+}
+
+uint64_t Compiler::textFingerprint(const Source& source) {
+    const CompileForm form = source.getCompileForm();
+    return form == CompileForm::None ? 0 : textFingerprint(source.getCompileText(), form);
+}
+
 CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::string& path) {
+    const uint32_t errorsBefore = failingErrorsMet();
     std::unique_ptr<Node> node = schematicToNode(root, path);
     const bool refused = nameTakenElsewhere(*node, path);
     if (!refused) {
@@ -105,6 +153,7 @@ CompilationUnit* Compiler::compileSchematic(const XmlElement& root, const std::s
         listInUnit(registered, added);
     }
     dropUndefinedNodes(previousNames);
+    registered->failed = failingErrorsMet() != errorsBefore;
     return registered;
 }
 
@@ -146,6 +195,8 @@ bool Compiler::nameTakenElsewhere(const Node& node, const std::string& path) {
     // location would lead to the other definition, which is the one the name
     // stays with.
     const MessagePlace place = node.placeOfDefinition(path);
+    // The file's other nodes compile as usual: the file has not failed.
+    ++m_leftOutErrorsMet;
     m_messages.addPositionedError(MessageId::NodeNameTaken,
                                   "Node " + node.getName() + " of " + path + " is left out: block " +
                                       node.getName() + " of " + *holder +
@@ -214,10 +265,29 @@ CompilationUnit* Compiler::beginUnit(const std::string& path, std::vector<std::s
     return addUnit(std::move(unit));
 }
 
+namespace {
+
+/// Names the unit of a compile under way for as long as the compile lasts.
+class CompilingGuard {
+public:
+    CompilingGuard(const CompilationUnit*& slot, const CompilationUnit* unit) : m_slot(slot) { m_slot = unit; }
+    ~CompilingGuard() { m_slot = nullptr; }
+    CompilingGuard(const CompilingGuard&) = delete;
+    CompilingGuard& operator=(const CompilingGuard&) = delete;
+
+private:
+    const CompilationUnit*& m_slot;
+};
+
+} // namespace
+
 CompilationUnit* Compiler::compileLustre(const std::string& text, const std::string& path) {
     const std::size_t messagesBefore = m_messages.size();
+    const uint32_t errorsBefore = failingErrorsMet();
     std::vector<std::string> previousNames;
     CompilationUnit* unit = beginUnit(path, previousNames);
+    unit->readText = textFingerprint(text, CompileForm::LustreText);
+    const CompilingGuard compiling(m_compiling, unit);
     m_lustreParser.setText(text, path, &m_messages);
     while (std::unique_ptr<Node> node = m_lustreParser.parseNode()) {
         if (nameTakenElsewhere(*node, path)) {
@@ -237,6 +307,7 @@ CompilationUnit* Compiler::compileLustre(const std::string& text, const std::str
     }
     dropUndefinedNodes(previousNames);
     dropStaleOutputWarnings(messagesBefore);
+    unit->failed = failingErrorsMet() != errorsBefore;
     return unit;
 }
 
@@ -254,8 +325,11 @@ void Compiler::dropStaleOutputWarnings(std::size_t from) {
 }
 
 CompilationUnit* Compiler::compileVhdl(const std::string& text, const std::string& path) {
+    const uint32_t errorsBefore = failingErrorsMet();
     std::vector<std::string> previousNames;
     CompilationUnit* unit = beginUnit(path, previousNames);
+    unit->readText = textFingerprint(text, CompileForm::None);
+    const CompilingGuard compiling(m_compiling, unit);
     m_vhdlParser.setText(text);
     while (std::unique_ptr<Node> node = m_vhdlParser.parse(&m_messages)) {
         if (nameTakenElsewhere(*node, path)) {
@@ -268,6 +342,7 @@ CompilationUnit* Compiler::compileVhdl(const std::string& text, const std::strin
         listInUnit(unit, added);
     }
     dropUndefinedNodes(previousNames);
+    unit->failed = failingErrorsMet() != errorsBefore;
     return unit;
 }
 
@@ -493,13 +568,18 @@ void Compiler::rebindCallersOnce(const std::string& nodeName, std::vector<std::s
         if (calls.empty()) {
             continue;
         }
+        // A caller earlier in the file being compiled has had its compile:
+        // what its call meets now is the file's own.
+        CompilationUnit* unit = findUnitOf(caller);
+        const bool own = unit != nullptr && unit == m_compiling;
         for (Equation* call : calls) {
-            // The errors of the binding wait for the caller's own compile;
-            // a warning (outputs the call drops) is said now, since the call
-            // may first be bound here, by a node defined after its caller.
+            // The errors of the binding of another file's caller wait for
+            // that file's own compile; a warning (outputs the call drops) is
+            // said now, since the call may first be bound here, by a node
+            // defined after its caller.
             CompilerMessages discarded;
             call->unbind();
-            bindCall(*call, discarded);
+            bindCall(*call, own ? m_messages : discarded);
             keepWarnings(discarded);
         }
         if (!caller->isResolved()) {
@@ -511,7 +591,13 @@ void Compiler::rebindCallersOnce(const std::string& nodeName, std::vector<std::s
         const std::vector<std::string> before = portTypes(*caller);
         const uint32_t errorsBefore = m_messages.errorsMet();
         caller->retypeFromDeclared(m_messages);
-        m_callerErrorsMet += m_messages.errorsMet() - errorsBefore;
+        if (const uint32_t met = m_messages.errorsMet() - errorsBefore; met > 0 && !own) {
+            // The caller's file, compiled before, fails now.
+            m_callerErrorsMet += met;
+            if (unit != nullptr) {
+                unit->failed = true;
+            }
+        }
         if (portTypes(*caller) != before) {
             changed.push_back(caller->getName());
         }

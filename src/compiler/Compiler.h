@@ -27,15 +27,18 @@
 #include "compiler/VhdlParser.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 class CodeGenerator;
+enum class CompileForm;
 class Equation;
 class Node;
 class Source;
@@ -52,6 +55,14 @@ struct CompilationUnit {
     /// bound or registered, owned here so that their calls are found (a
     /// rename of a block they call reaches the file, Find Usages counts them).
     std::vector<std::unique_ptr<Node>> leftOut;
+    /// The file's last compile met an error of its own (`Compiler::ownErrorsMet`)
+    /// other than a node left out, or could not read it, or a caller of its
+    /// was checked again with an error since: a command that needs the whole
+    /// project compiled waits until a compile of the file passes.
+    bool failed = false;
+    /// What the compile read: `Compiler::textFingerprint` of its text; 0
+    /// when it is not known (a schematic given as elements).
+    uint64_t readText = 0;
 };
 
 class Compiler {
@@ -92,6 +103,17 @@ public:
     CompilationUnit* compileSchematic(const XmlElement& root, const std::string& path);
     CompilationUnit* compileLustre(const std::string& text, const std::string& path);
     CompilationUnit* compileVhdl(const std::string& text, const std::string& path);
+    /// The compile of `path` could not read it (the error said why): its
+    /// unit, an empty one when it has none, stands as failed.
+    void noteUnreadable(const std::string& path);
+
+    /// What a compile of the text reads, as a number that tells texts apart.
+    /// A Lustre text's byte-order mark and line ends do not count: the tab
+    /// that shows the file holds neither, and the compile reads the same.
+    static uint64_t textFingerprint(std::string_view text, CompileForm form);
+    /// The fingerprint of what a compile of the open document would read;
+    /// 0 for one the compiler cannot read.
+    static uint64_t textFingerprint(const Source& source);
 
     /// Translates the `schematic` element of a document into one node that
     /// the caller owns, reporting to the compiler's messages (see
@@ -163,9 +185,11 @@ public:
 
     CompilerMessages& getMessages() { return m_messages; }
     /// Errors met by the compiles themselves: those that a compile meets in
-    /// the callers of its nodes, checked again against them, belong to the
-    /// callers' files and are not counted. Only the difference of two
-    /// readings means anything (it counts on across a clear).
+    /// the callers of its nodes in other files, checked again against them,
+    /// belong to the callers' files and are not counted (they fail those
+    /// files' units instead). A caller in the file being compiled, placed
+    /// before the node it calls, is the file's own. Only the difference of
+    /// two readings means anything (it counts on across a clear).
     uint32_t ownErrorsMet() const { return m_messages.errorsMet() - m_callerErrorsMet; }
     void clearMessages() { m_messages.clear(); }
 
@@ -236,8 +260,16 @@ private:
     std::unordered_map<const Node*, CompilationUnit*> m_unitOf;
     std::vector<std::unique_ptr<CodeGenerator>> m_generators;
     CompilerMessages m_messages;
-    /// Errors met while callers were checked again: see `ownErrorsMet`.
+    /// The own errors that fail a file: all but a node left out (2016), as
+    /// the file's other nodes compile as usual (`CompilationUnit::failed`).
+    uint32_t failingErrorsMet() const { return ownErrorsMet() - m_leftOutErrorsMet; }
+
+    /// Errors met that are no compile's own: see `ownErrorsMet`.
     uint32_t m_callerErrorsMet = 0;
+    /// Nodes left out (2016) said so far.
+    uint32_t m_leftOutErrorsMet = 0;
+    /// The unit of the Lustre or VHDL compile under way, whose callers' errors are its own.
+    const CompilationUnit* m_compiling = nullptr;
     NameHolder m_nameHolder;
     ConstantDefaults m_constantDefaults;
     LustreParser m_lustreParser;

@@ -30,6 +30,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -279,8 +280,9 @@ public:
     void generateDocumentation();
 
     // ---- Compile, simulate and generate ----
-    /// Compiles the modified open project sources and the units left
-    /// unresolved; true when none of these compiles added an error.
+    /// Compiles the open project sources that changed, the members whose
+    /// last compile failed and, while a call names no node, every unit; true
+    /// when every member compiled.
     bool compileProject();
     /// Compiles an open document's source, asking for a block name first when
     /// the name still follows the file. False on an error, a cancelled
@@ -391,8 +393,18 @@ private:
     /// no failure to report.
     enum class CompileOutcome { Clean, Failed, Cancelled };
     CompileOutcome compileSourceOutcome(Source* source);
-    /// `compileProject`, listing in `failed` the files whose compile failed.
+    /// `compileProject`, listing in `failed` the members that did not
+    /// compile: each whose last compile failed, wherever that compile ran
+    /// (`CompilationUnit::failed`), and each with a call that names no node.
+    /// A member whose last compile failed is compiled again first.
     bool compileProject(std::vector<std::string>& failed);
+    /// Whether an open source holds what its file's last compile did not
+    /// read: an edit marked it, and its text is not the one that compile read.
+    bool sourceNeedsCompile(const Source& source) const;
+    /// Whether something the running simulation was built from changed: a
+    /// compiled file (compiled since from another text, added or removed),
+    /// an open member's text, the project's settings, or a rename.
+    bool simulationOutdated() const;
     /// Ends the message pane of a Simulate or Generate Code that the
     /// project's compile stopped with a line that says so (`what` was not
     /// done) and names the files that failed; nothing when none did (the
@@ -566,8 +578,11 @@ private:
     /// then what is open at Exit, an untitled one included.
     bool m_namedProjectClosed = false;
     bool m_askRestartSimulation = true;
-    /// Set by a compile of an open source and by a rename, which changes the compiled nodes itself.
-    bool m_modifiedSinceSimulationStart = true;
+    /// A rename changed the compiled nodes in place since the simulation started.
+    bool m_renamedSinceSimulationStart = false;
+    /// What the running simulation was built from: each compiled unit's path
+    /// and what its compile read (`CompilationUnit::readText`).
+    std::unordered_map<std::string, uint64_t> m_simulatedFrom;
     /// How deep `CommandScope`s nest now (0: no command runs).
     int m_commandDepth = 0;
     /// The compiler messages the running command has shown, as their log lines.

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <sstream>
+#include <unordered_set>
 
 namespace {
 
@@ -94,35 +95,50 @@ bool Controller::compileProject() {
 
 bool Controller::compileProject(std::vector<std::string>& failed) {
     const CommandScope command(*this);
-    bool clean = true;
+    bool cancelled = false;
     const auto count = [&](CompileOutcome outcome, const std::string& path) {
-        if (outcome != CompileOutcome::Clean) {
-            clean = false;
-        }
+        cancelled = cancelled || outcome == CompileOutcome::Cancelled;
         if (outcome == CompileOutcome::Failed &&
             std::find(failed.begin(), failed.end(), path) == failed.end()) {
             failed.push_back(path);
         }
     };
+    std::unordered_set<std::string> compiled;
     for (int i = 0; i < documentCount; ++i) {
         // Held here: a compile may close tabs that share the source.
         const std::shared_ptr<Source> source = m_documents[std::size_t(i)].source;
-        if (source && m_project.containsFile(source->getFilename()) && source->needsCompile() &&
-            source->isCompilable()) {
+        if (source && m_project.containsFile(source->getFilename()) && sourceNeedsCompile(*source)) {
             const CompileOutcome outcome = compileSourceOutcome(source.get());
             // Named after the compile, which may have moved a new file to its block's name.
             count(outcome, source->getFilename());
+            compiled.insert(source->getFilename());
         }
     }
     std::vector<std::string> paths;
     m_compiler.getUnitsToRecompile(paths);
+    // A member whose last compile failed compiles again, whatever its file
+    // holds now: a command runs only once every member compiles.
+    const std::unordered_set<std::string> listed(paths.begin(), paths.end());
+    for (std::size_t u = 0; u < m_compiler.getUnitCount(); ++u) {
+        const CompilationUnit& unit = *m_compiler.getUnit(u);
+        if (unit.failed && m_project.containsFile(unit.path) && listed.count(unit.path) == 0 &&
+            compiled.count(unit.path) == 0) {
+            paths.push_back(unit.path);
+        }
+    }
     for (const std::string& path : paths) {
         // An open file compiles from its tab, which may ask for its name.
         CompileOutcome outcome = CompileOutcome::Clean;
         if (const int slot = slotOfSource(path); slot != 0) {
             outcome = compileSourceOutcome(m_documents[std::size_t(slot)].source.get());
-        } else if (!compileFile(path)) {
-            outcome = CompileOutcome::Failed;
+        } else {
+            try {
+                outcome = compileFile(path) ? CompileOutcome::Clean : CompileOutcome::Failed;
+            } catch (const ApplicationException& e) {
+                // A file that can't be read is said as one of the failed compiles.
+                Log::error(e.what());
+                outcome = CompileOutcome::Failed;
+            }
         }
         count(outcome, path);
     }
@@ -139,11 +155,32 @@ bool Controller::compileProject(std::vector<std::string>& failed) {
                 count(CompileOutcome::Failed, unit.path);
             }
         }
+        // Whichever compile failed it last: at the project's open, at Add
+        // Files, or a caller's check when a file it calls compiled.
+        if (unit.failed) {
+            count(CompileOutcome::Failed, unit.path);
+        }
     }
-    if (clean) {
-        m_project.clearNeedsCompile();
+    if (cancelled) {
+        // The user stopped the command: nothing to say about it.
+        failed.clear();
+        return false;
     }
-    return clean;
+    if (!failed.empty()) {
+        return false;
+    }
+    m_project.clearNeedsCompile();
+    return true;
+}
+
+bool Controller::sourceNeedsCompile(const Source& source) const {
+    if (!source.isCompilable() || !source.needsCompile()) {
+        return false;
+    }
+    // An edit marked it; whether it changed what its file's compile read
+    // is told by the text (opening a file, or an edit undone, changes nothing).
+    const CompilationUnit* unit = m_compiler.findUnit(source.getFilename());
+    return unit == nullptr || unit->readText == 0 || unit->readText != Compiler::textFingerprint(source);
 }
 
 void Controller::noteStoppedByCompile(const std::string& what, const std::vector<std::string>& failed) const {
@@ -216,7 +253,6 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
             return CompileOutcome::Cancelled;
         }
     }
-    m_modifiedSinceSimulationStart = true;
     source->setName(name);
     if (source->isNew()) {
         const std::string candidate = m_project.getDirectory() + name + "." + extensionOf(path);
@@ -227,10 +263,20 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
     }
     Log::note("Compiling " + fileNameOf(path));
     const uint32_t errorsBefore = m_compiler.ownErrorsMet();
-    CompilationUnit* unit = m_compiler.compileSource(source);
+    CompilationUnit* unit = nullptr;
+    try {
+        unit = m_compiler.compileSource(source);
+    } catch (const ApplicationException&) {
+        m_compiler.noteUnreadable(path);
+        throw;
+    }
     noteLeftOutNodes(path, unit);
     reportUnknownBlocks(*source, m_library, unit, m_compiler.getMessages());
     const bool clean = m_compiler.ownErrorsMet() == errorsBefore;
+    if (!clean && unit != nullptr) {
+        // Its blocks that the library lacks are its own errors too.
+        unit->failed = true;
+    }
     showCompilerMessages();
     if (unit == nullptr || unit->nodes.empty()) {
         return CompileOutcome::Failed;
@@ -323,7 +369,7 @@ void Controller::simulate() {
         startSimulation();
         return;
     }
-    if (m_askRestartSimulation && (m_modifiedSinceSimulationStart || projectNeedsCompile())) {
+    if (m_askRestartSimulation && simulationOutdated()) {
         const DialogButton answer = askYesNoCancel(
             "Step", "Project has been modified since simulation was started. Would you like to "
                     "apply the changes and restart the simulator?");
@@ -347,6 +393,21 @@ void Controller::simulate() {
     updateSimulationValues(&m_simulator.getModel(), -1);
 }
 
+bool Controller::simulationOutdated() const {
+    if (m_renamedSinceSimulationStart || projectNeedsCompile() ||
+        m_compiler.getUnitCount() != m_simulatedFrom.size()) {
+        return true;
+    }
+    for (std::size_t u = 0; u < m_compiler.getUnitCount(); ++u) {
+        const CompilationUnit& unit = *m_compiler.getUnit(u);
+        const auto found = m_simulatedFrom.find(unit.path);
+        if (found == m_simulatedFrom.end() || found->second != unit.readText || unit.readText == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Controller::startSimulation() {
     static const char* const notStarted = "The simulation was not started";
     m_askRestartSimulation = true;
@@ -356,7 +417,6 @@ void Controller::startSimulation() {
         noteStoppedByCompile(notStarted, failed);
         return;
     }
-    m_modifiedSinceSimulationStart = false;
     Node* node = nullptr;
     while ((node = m_compiler.findNode(m_project.getSimulatorTopLevelNode())) == nullptr) {
         if (m_library.countUserBlocks() == 0) {
@@ -381,6 +441,13 @@ void Controller::startSimulation() {
         showCompilerMessages();
         noteTopLevelErrors(notStarted, *node);
         return;
+    }
+    // What the run is built from, so that the next Simulate can tell whether it changed.
+    m_renamedSinceSimulationStart = false;
+    m_simulatedFrom.clear();
+    for (std::size_t u = 0; u < m_compiler.getUnitCount(); ++u) {
+        const CompilationUnit& unit = *m_compiler.getUnit(u);
+        m_simulatedFrom.emplace(unit.path, unit.readText);
     }
     if (m_simulator.start(*node, m_project.getSampleTime(), m_compiler.getMessages())) {
         m_simulator.run("1");

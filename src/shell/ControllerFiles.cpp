@@ -171,7 +171,14 @@ bool Controller::compileFile(const std::string& path) {
         Log::note("Compiling " + fileNameOf(path));
     }
     const uint32_t errorsBefore = m_compiler.ownErrorsMet();
-    CompilationUnit* unit = m_compiler.compileFile(path);
+    CompilationUnit* unit = nullptr;
+    try {
+        unit = m_compiler.compileFile(path);
+    } catch (const ApplicationException&) {
+        // Its last compile failed: the commands wait until one passes.
+        m_compiler.noteUnreadable(path);
+        throw;
+    }
     const bool clean = m_compiler.ownErrorsMet() == errorsBefore;
     showCompilerMessages();
     noteLeftOutNodes(path, unit);

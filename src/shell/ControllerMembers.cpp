@@ -259,7 +259,7 @@ bool Controller::projectNeedsCompile() const {
     }
     for (const OpenDocument& document : m_documents) {
         if (document.source && m_project.containsFile(document.source->getFilename()) &&
-            document.source->needsCompile() && document.source->isCompilable()) {
+            sourceNeedsCompile(*document.source)) {
             return true;
         }
     }

@@ -569,7 +569,7 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
     }
     // The compiled nodes changed without a compile: a running simulation no
     // longer matches them, whatever becomes of the tabs.
-    m_modifiedSinceSimulationStart = true;
+    m_renamedSinceSimulationStart = true;
     view().updateBlocksTree();
     return true;
 }
@@ -707,7 +707,7 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
     markRenamedTabsSaved(plan);
     // A wire kept while the block lacked the new name reaches its port now.
     showKeptElements();
-    m_modifiedSinceSimulationStart = true;
+    m_renamedSinceSimulationStart = true;
     return true;
 }
 

@@ -571,6 +571,106 @@ TEST(MessageNames, SimulateAndTheRunNameOnlyWhatTheFileHolds) {
     EXPECT_GT(runFaults, 0u);
 }
 
+/// The program with a fault planted that fails its file, of the kind `kind`
+/// picks: after the top-level node's last equation a stray character, a
+/// stray byte or a stray line; an equation the reader refuses; a call with
+/// an argument of another type than its node takes, the node defined after
+/// the top-level node or before it. Kind 6 plants a call that fits, of a
+/// node defined after its caller, which fails nothing. `fails` says which.
+std::string plantedFailure(const std::string& text, uint32_t kind, std::mt19937& random, bool& fails) {
+    const std::vector<Target> targets = equationsOfTop(text);
+    const auto outputs = scalarOutputsOfTop(text);
+    fails = true;
+    if (targets.empty()) {
+        fails = false;
+        return text;
+    }
+    const std::size_t tel = text.rfind("\ntel");
+    const Target& last = targets.back();
+    switch (kind % 7) {
+    case 0:
+        return text.substr(0, last.end) + " @" + text.substr(last.end);
+    case 1:
+        return text.substr(0, last.end) + "\xE9" + text.substr(last.end);
+    case 2:
+        return text.substr(0, tel) + "\n  zork" + text.substr(tel);
+    case 3: {
+        const Target& t = targets[random() % targets.size()];
+        return text.substr(0, t.begin) + "  " + t.name + " = " + t.expression + " @ 1;" + text.substr(t.end);
+    }
+    default:
+        break;
+    }
+    const Target* target = nullptr;
+    std::string type;
+    for (const auto& [name, declared] : outputs) {
+        for (const Target& t : targets) {
+            if (t.name == name && target == nullptr) {
+                target = &t;
+                type = declared;
+            }
+        }
+    }
+    // A constant takes the type of the port it meets: no clash to plant.
+    static const std::regex constant("[-+0-9.e()]*|true|false");
+    if (target == nullptr || std::regex_match(target->expression, constant)) {
+        fails = false;
+        return text;
+    }
+    std::string callee;
+    if (kind % 7 == 6) {
+        fails = false;
+        callee = "node other(a : " + type + ") returns (o : " + type + ");\nlet\n  o = a;\ntel\n";
+    } else if (type == "bool") {
+        callee = "node other(a : int) returns (o : bool);\nlet\n  o = a > 0;\ntel\n";
+    } else {
+        const bool real = type == "real";
+        callee = "node other(a : bool) returns (o : " + type + ");\nlet\n  o = if a then " +
+                 (real ? "1.0" : "1") + " else " + (real ? "0.0" : "0") + ";\ntel\n";
+    }
+    const std::string called = text.substr(0, target->begin) + "  " + target->name + " = other(" +
+                               target->expression + ");" + text.substr(target->end);
+    if (kind % 7 == 5) {
+        const std::size_t top = called.rfind("node ");
+        return called.substr(0, top) + callee + called.substr(top);
+    }
+    return called + callee;
+}
+
+// A file whose compile meets an error of its own fails, wherever the
+// compile meets it: a reader's refusal, or a caller placed before the node
+// it calls, met when that node comes. The output of a refused equation is
+// not said again as one without a source.
+TEST(MessageNames, AFaultOfARandomProgramFailsItsFileWhereverTheCompileMeetsIt) {
+    const uint32_t seeds = seedCount(35);
+    uint32_t failures = 0;
+    uint32_t callsAfter = 0;
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
+        random_programs::Options options;
+        const random_programs::Program program = random_programs::generate(seed, options);
+        std::mt19937 random(seed);
+        bool fails = false;
+        const std::string text = plantedFailure(program.lustre, seed, random, fails);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + text);
+        Compiler compiler;
+        const uint32_t before = compiler.ownErrorsMet();
+        const CompilationUnit* unit = compiler.compileLustre(text, "/p/random.lus");
+        const CompilerMessages& messages = compiler.getMessages();
+        std::string said;
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            said += "[" + std::to_string(messages.get(i)->id) + "] " + messages.get(i)->text + "\n";
+            EXPECT_NE(messages.get(i)->id, 2002) << said;
+        }
+        EXPECT_EQ(unit->failed, fails) << said;
+        EXPECT_EQ(compiler.ownErrorsMet() != before, fails) << said;
+        EXPECT_EQ(messages.errorCount() > 0, fails) << said;
+        failures += fails;
+        callsAfter += seed % 7 == 4 && fails;
+    }
+    EXPECT_GT(failures, seeds / 2);
+    EXPECT_GT(callsAfter, 0u);
+}
+
 /// The program with a call planted in the top-level node that does not fit
 /// the node it calls, or that drops an output of it: one argument too many
 /// (3015), one target too many (3016), or one target for two outputs, the

@@ -1427,3 +1427,106 @@ TEST(Compiler, ASignedConstantIsTheNumberItReads) {
         }
     }
 }
+
+// A file fails by the errors of its own nodes, wherever a compile meets
+// them: a reader's refusal, a caller placed before the node it calls (met
+// when that node comes), or a caller in a file compiled before, met when a
+// file it calls compiles. A node left out (2016) fails nothing.
+TEST(Compiler, AFileFailsByTheErrorsOfItsOwnNodesWhereverTheyAreMet) {
+    const std::string callee = "node f(a : int) returns (b : int); let b = a; tel\n";
+    const std::string caller = "node t(x : bool) returns (y : int); let y = f(x); tel\n";
+    struct Case {
+        const char* label;
+        std::string text;
+        bool failed;
+        const char* first; ///< the first message's number, or nothing
+    };
+    const Case cases[] = {
+        {"a caller before its callee, with a wrong type", caller + callee, true, "[3017]"},
+        {"the same with its callee first", callee + caller, true, "[3017]"},
+        {"a caller before its callee, with an argument too many",
+         "node t(x : int) returns (y : int); let y = f(x, x); tel\n" + callee, true, "[3015]"},
+        {"a caller before its callee that fits",
+         "node t(x : int) returns (y : int); let y = f(x); tel\n" + callee, false, ""},
+        {"a stray character before tel", "node t(x : int) returns (y : int);\nlet\n  y = x + 1; @\ntel\n",
+         true, "[1101]"},
+        {"a stray byte after an equation", "node t(x : int) returns (y : int);\nlet\n  y = x + 1;\xE9\ntel\n",
+         true, "[1110]"},
+        {"a stray line before tel", "node t(x : int) returns (y : int);\nlet\n  y = x + 1;\n  zork\ntel\n",
+         true, "[1101]"},
+        {"an equation the reader refuses", "node t(x : int) returns (y : int);\nlet\n  y = x @ 1;\ntel\n", true,
+         "[1101]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Compiler compiler;
+        const uint32_t before = compiler.ownErrorsMet();
+        const CompilationUnit* unit = compiler.compileLustre(c.text, "/p/t.lus");
+        EXPECT_EQ(unit->failed, c.failed) << messageLines(compiler.getMessages());
+        EXPECT_EQ(compiler.ownErrorsMet() != before, c.failed);
+        EXPECT_EQ(messageLines(compiler.getMessages()).substr(0, std::string(c.first).size()), c.first)
+            << messageLines(compiler.getMessages());
+        // The output of an equation already refused has no second message.
+        EXPECT_EQ(messageLines(compiler.getMessages()).find("[2002]"), std::string::npos)
+            << messageLines(compiler.getMessages());
+    }
+
+    // Across files: the caller's file fails when the file it calls changes
+    // under it, and not the file compiled; until the caller compiles again.
+    Compiler compiler;
+    compiler.compileLustre("node t(x : int) returns (y : int); let y = f(x); tel\n", "/p/t.lus");
+    compiler.compileLustre(callee, "/p/f.lus");
+    EXPECT_FALSE(compiler.findUnit("/p/t.lus")->failed);
+    const uint32_t before = compiler.ownErrorsMet();
+    compiler.compileLustre("node f(a : bool) returns (b : bool); let b = a; tel\n", "/p/f.lus");
+    EXPECT_NE(messageLines(compiler.getMessages()).find("[3017]"), std::string::npos)
+        << messageLines(compiler.getMessages());
+    EXPECT_EQ(compiler.ownErrorsMet(), before);
+    EXPECT_FALSE(compiler.findUnit("/p/f.lus")->failed);
+    EXPECT_TRUE(compiler.findUnit("/p/t.lus")->failed);
+    compiler.compileLustre(callee, "/p/f.lus");
+    EXPECT_TRUE(compiler.findUnit("/p/t.lus")->failed);
+    compiler.compileLustre("node t(x : int) returns (y : int); let y = f(x); tel\n", "/p/t.lus");
+    EXPECT_FALSE(compiler.findUnit("/p/t.lus")->failed);
+
+    // A node left out, its name borne by another file.
+    compiler.setNameHolder([](const std::string& name, const std::string& path) -> std::optional<std::string> {
+        return name == "f" && path != "/p/f.lus" ? std::optional<std::string>("/p/f.lus") : std::nullopt;
+    });
+    compiler.clearMessages();
+    const CompilationUnit* copy = compiler.compileLustre(callee + "node g(a : int) returns (b : int); let b = a; tel\n",
+                                                         "/p/copy.lus");
+    EXPECT_NE(messageLines(compiler.getMessages()).find("[2016]"), std::string::npos);
+    EXPECT_FALSE(copy->failed);
+    // A file that could not be read stands as failed.
+    compiler.noteUnreadable("/p/gone.lus");
+    ASSERT_NE(compiler.findUnit("/p/gone.lus"), nullptr);
+    EXPECT_TRUE(compiler.findUnit("/p/gone.lus")->failed);
+}
+
+// What a compile read tells texts apart by what the compile reads: a
+// Lustre file's byte-order mark and line ends are not part of it, as the
+// tab that shows the file holds neither.
+TEST(Compiler, AFingerprintOfATextIsWhatTheCompileReads) {
+    const auto lustre = [](const std::string& text) {
+        return Compiler::textFingerprint(text, CompileForm::LustreText);
+    };
+    const std::string text = "node t(x : int) returns (y : int);\nlet\n  y = x;\ntel\n";
+    const std::string crlf = "node t(x : int) returns (y : int);\r\nlet\r\n  y = x;\r\ntel\r\n";
+    const std::string cr = "node t(x : int) returns (y : int);\rlet\r  y = x;\rtel\r";
+    EXPECT_EQ(lustre(crlf), lustre(text));
+    EXPECT_EQ(lustre(cr), lustre(text));
+    EXPECT_EQ(lustre(std::string(utf8ByteOrderMark) + crlf), lustre(text));
+    EXPECT_NE(lustre(text + " "), lustre(text));
+    EXPECT_NE(lustre("node t(x : int) returns (y : int);\nlet\n  y = -x;\ntel\n"), lustre(text));
+    // A schematic is read as it is.
+    EXPECT_NE(Compiler::textFingerprint(crlf, CompileForm::SchematicXml),
+              Compiler::textFingerprint(text, CompileForm::SchematicXml));
+
+    // The unit keeps it, from a file on disk and from a tab alike.
+    ScratchFolder files("compiler-fingerprint");
+    files.write("t.lus", std::string(utf8ByteOrderMark) + crlf);
+    Compiler compiler;
+    EXPECT_EQ(compiler.compileFile(files.path("t.lus"))->readText, lustre(text));
+    EXPECT_EQ(compiler.compileLustre(text, files.path("t.lus"))->readText, lustre(text));
+}

@@ -350,13 +350,17 @@ TEST_F(ControllerBuildTest, AChangedProjectAsksBeforeTheNextStep) {
     };
     // Yes restarts at the first instant; No steps on and stops asking;
     // Cancel does nothing.
+    int edits = 0;
     for (const Case& k : {Case{IDYES, 1, true}, Case{IDNO, 3, false}, Case{IDCANCEL, 1, true}}) {
         SCOPED_TRACE(int(k.answer));
         c.getSimulator().stop();
         view.steps = "2";
         c.simulate();
         ASSERT_EQ(c.getSimulator().getModel().getInstantCount(), 1);
-        openSource("top.tvs").setModified();
+        // An edit that changes what the compile reads, and differs from
+        // the one the case before compiled.
+        auto& top = dynamic_cast<Schematic&>(openSource("top.tvs"));
+        top.setSize(top.getWidth() + 8 * ++edits, top.getHeight());
         dialogs.clear();
         dialogs.answerButton(k.answer);
         c.simulate();

@@ -4,6 +4,8 @@
 // expression as written in the called node and the call that leads there.
 
 #include "MainWindowSession.h"
+#include "MenuChoice.h"
+#include "ModalDialogs.h"
 
 #include "foundation/Source.h"
 #include "shell/Controller.h"
@@ -251,6 +253,99 @@ TEST(RunMessages, EachCommandSaysAFaultOnce) {
             }
         }
         EXPECT_FALSE(std::filesystem::exists(files.path("model.c")));
+    }
+}
+
+/// The last line of the pane.
+std::string lastLine(TMainForm& form) {
+    std::string pane = paneText(form);
+    while (!pane.empty() && pane.back() == '\n') {
+        pane.pop_back();
+    }
+    return pane.substr(pane.rfind('\n') + 1);
+}
+
+// A member whose last compile failed keeps Simulate and Generate Code from
+// running until it compiles, however that compile came (the project's
+// open, Add Files, Compile in the project tree): each command says the
+// faults again, ends with the line that names the file, writes no code and
+// meets no output of a refused equation as one without a source. The file
+// mended on disk, the next command runs.
+TEST(RunMessages, AMemberWhoseLastCompileFailedStopsSimulateAndGenerateUntilItCompiles) {
+    struct Case {
+        const char* label;
+        std::string text;
+        const char* fault; ///< said at every command
+    };
+    const std::string head = "node t(x : int) returns (y : int);\nlet\n";
+    const Case cases[] = {
+        {"a stray character before tel", head + "  y = x + 1; @\ntel\n", "[1101] Expected 'tel'."},
+        {"a stray byte", head + "  y = x + 1;\xE9\ntel\n", "[1110]"},
+        {"a stray line", head + "  y = x + 1;\n  zork\ntel\n", "[1101] Expected '='"},
+        {"an equation the reader refuses", head + "  y = x @ 1;\ntel\n", "[1101]"},
+        {"a caller before its callee, with a wrong type",
+         "node t(x : bool) returns (y : int);\nlet\n  y = f(x);\ntel\n"
+         "node f(a : int) returns (b : int);\nlet\n  b = a;\ntel\n",
+         "[3017]"},
+    };
+    enum class Way { ProjectOpen, AddFiles, CompiledFromTheTree };
+    for (const Case& c : cases) {
+        for (const Way way : {Way::ProjectOpen, Way::AddFiles, Way::CompiledFromTheTree}) {
+            SCOPED_TRACE(std::string(c.label) + ", way " + std::to_string(int(way)));
+            MainWindowSession session("shell-run-failed-member");
+            const ScratchFolder& files = session.files();
+            TMainForm& form = session.form();
+            Controller& controller = session.controller();
+            files.write("latin.lus", way == Way::CompiledFromTheTree ? head + "  y = x;\ntel\n" : c.text);
+            files.write("ok.lus", "node ok(x : int) returns (y : int);\nlet\n  y = x + 1;\ntel\n");
+            files.write("m.tvp", projectOver(way == Way::AddFiles ? std::vector<std::string>{"ok.lus"}
+                                                                  : std::vector<std::string>{"ok.lus", "latin.lus"},
+                                             "t"));
+            ASSERT_TRUE(controller.openFile(files.path("m.tvp")));
+            if (way == Way::AddFiles) {
+                whenFileDialogOpensChoose("latin.lus");
+                form.updateActions();
+                chooseMenuEntry(form, "Project", "Add Files...");
+                session.activate();
+                ASSERT_TRUE(controller.getProject().containsFile(files.path("latin.lus")));
+            }
+            if (way == Way::CompiledFromTheTree) {
+                // It compiled at the open; changed since outside, it is compiled from the project tree.
+                files.write("latin.lus", c.text);
+                int index = 0;
+                while (controller.getProject().getFile(index) != files.path("latin.lus")) {
+                    ++index;
+                }
+                controller.compileByProjectTreeIndex(0, index);
+            }
+            EXPECT_NE(paneText(form).find(c.fault), std::string::npos) << paneText(form);
+            for (const char* command :
+                 {"ProjectRunStep1", "ProjectRunStep1", "ProjectGenerateCode1", "ProjectGenerateCode1"}) {
+                SCOPED_TRACE(command);
+                form.messagePane()->clear();
+                form.updateActions();
+                form.action(command)->trigger();
+                const std::string pane = paneText(form);
+                EXPECT_FALSE(controller.getSimulator().isRunning()) << pane;
+                EXPECT_FALSE(std::filesystem::exists(files.path("model.c")));
+                EXPECT_NE(pane.find(c.fault), std::string::npos) << pane;
+                EXPECT_EQ(pane.find("[2002]"), std::string::npos) << pane;
+                EXPECT_EQ(lastLine(form), std::string(command[7] == 'R' ? "The simulation was not started"
+                                                                        : "The code was not generated") +
+                                              ": compiling the project failed in latin.lus.");
+            }
+            EXPECT_FALSE(controller.compileProject());
+            EXPECT_TRUE(session.dialogs().shown().empty());
+
+            // Mended on disk: the next command compiles it and runs.
+            files.write("latin.lus", head + "  y = x + 1;\ntel\n");
+            form.updateActions();
+            form.action("ProjectRunStep1")->trigger();
+            EXPECT_TRUE(controller.getSimulator().isRunning()) << paneText(form);
+            form.updateActions();
+            form.action("ProjectGenerateCode1")->trigger();
+            EXPECT_TRUE(std::filesystem::exists(files.path("model.c"))) << paneText(form);
+        }
     }
 }
 
