@@ -747,8 +747,7 @@ bool findSelf(const GroupJournal& found, std::size_t& self, Placement& placement
     int candidates = 0;
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const std::string& path = listed[i];
-        // The same folder under another file: no place the journal came from.
-        if (fileNameOf(path) != found.name || (folderOf(path) == found.folder && path != found.path())) {
+        if (fileNameOf(path) != found.name) {
             continue;
         }
         int fd = -1;

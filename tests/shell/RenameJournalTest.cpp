@@ -349,10 +349,14 @@ TEST_F(RenameJournalTest, ARenameCutShortIsKeptWhileAFolderIsAwayAndFinishedWher
                 files.write(root + name, text);
             }
         };
-        // A file of the project, in proj or where the change put that project.
+        // A file of the project, in proj or where the change put that project
+        // (a caller's folder away: where it is kept meanwhile).
+        bool libAway = false;
         const auto in = [&](const std::string& where, const std::string& name) {
             if (!name.starts_with("proj/")) {
-                return readBinaryFile(at(name));
+                return readBinaryFile(at(libAway && name.starts_with(lib + "/")
+                                              ? lib + "-away" + name.substr(lib.size())
+                                              : name));
             }
             return readBinaryFile(at(where + name.substr(4)));
         };
@@ -414,6 +418,7 @@ TEST_F(RenameJournalTest, ARenameCutShortIsKeptWhileAFolderIsAwayAndFinishedWher
             switch (layout.change) {
             case Change::Away: {
                 std::filesystem::rename(at(lib), at(lib + "-away"));
+                libAway = true;
                 ASSERT_TRUE(controller->openFile(at("proj/p.tvp")));
                 // Nothing changes, every journal stays, and the folder away
                 // is named once. Its members stay in the project, which is
@@ -436,6 +441,7 @@ TEST_F(RenameJournalTest, ARenameCutShortIsKeptWhileAFolderIsAwayAndFinishedWher
                 EXPECT_EQ(leftovers(at(lib + "-away")).size(), 1u);
                 // The folder back, the next open finishes the rename.
                 std::filesystem::rename(at(lib + "-away"), at(lib));
+                libAway = false;
                 view.messages.clear();
                 dialogs.clear();
                 dialogs.answerButton(IDNO);
