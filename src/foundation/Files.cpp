@@ -885,6 +885,15 @@ bool directoryExists(const std::string& path) {
     return !path.empty() && isDirectory(path);
 }
 
+bool isFolderReachable(const std::string& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        return false;
+    }
+    ::closedir(dir);
+    return true;
+}
+
 std::vector<std::string> listFiles(const std::string& folder, const std::string& suffix) {
     return listEntries(folder, false, suffix);
 }

@@ -231,6 +231,9 @@ bool fileExists(const std::string& path);
 bool isSpecialFile(const std::string& path);
 /// True only for folders.
 bool directoryExists(const std::string& path);
+/// A folder that exists and can be listed: a file missing from it is gone,
+/// while one in a folder that is not (a disk not mounted) is away.
+bool isFolderReachable(const std::string& folder);
 /// Names (without folder) of the plain files in `folder` whose names end in
 /// `suffix` (case-insensitive), sorted by byte order; hidden files left out.
 std::vector<std::string> listFiles(const std::string& folder, const std::string& suffix = "");

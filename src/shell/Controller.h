@@ -22,6 +22,7 @@
 #include "platform/FileDialogFolders.h"
 #include "shell/CodeGenerators.h"
 #include "shell/OpenDocument.h"
+#include "shell/RenameJournal.h"
 #include "simulation/Simulator.h"
 
 #include <array>
@@ -566,6 +567,9 @@ private:
     Clipboard* m_clipboard = nullptr;
     std::string m_applicationFolder;
     Project m_project;
+    /// What the open of the project found of renames cut short: the files
+    /// of one kept for a later open are not saved over before it finishes.
+    RenameRecovery m_projectRenames;
     FileDialogFolders m_dialogFolders{[this] { return dialogFolder(); }};
     Library m_library;
     Compiler m_compiler;

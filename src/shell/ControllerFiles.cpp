@@ -118,6 +118,7 @@ bool Controller::openProject(const std::string& path) {
         members.push_back(m_project.getFile(i));
     }
     recovery.recover(members);
+    m_projectRenames = std::move(recovery);
     reloadLibrary();
     // A member whose node was left out, as another member's block bore its
     // name, comes last: the block stays with the file that defined it, which
@@ -132,6 +133,12 @@ bool Controller::openProject(const std::string& path) {
             continue;
         }
         if (!fileExists(file)) {
+            // A folder away (a disk not mounted) takes nothing from the
+            // project: its members come back with it.
+            if (!isFolderReachable(folderOf(file))) {
+                Log::warning(file + " cannot be reached; it stays in the project.");
+                continue;
+            }
             Log::error(file + " could not be found and was removed from the project.");
             m_project.removeFile(file);
             continue;
@@ -333,6 +340,15 @@ bool Controller::saveProject(const std::string& fileName) {
     if (name != m_project.getFilename()) {
         writeNewlyNamedDocument(name, written.fileText(name, pluginList()));
     } else {
+        // The rename would give the project file its new text over what is
+        // saved now, or leave it as it is: either way it would disagree
+        // with the other files for good.
+        if (m_projectRenames.keeps(name)) {
+            throw ApplicationException(
+                name + " was not saved: a rename that was cut short, and could not be finished yet, "
+                       "changes it. It is finished when the project is opened with every folder of the "
+                       "rename in reach.");
+        }
         writeDocument(name, written.fileText(name, pluginList()));
     }
     if (saveAs) {
@@ -452,6 +468,7 @@ bool Controller::closeProject() {
         m_namedProjectClosed = true;
     }
     m_project.clear();
+    m_projectRenames = RenameRecovery();
     m_project.setDirectory(m_applicationFolder);
     m_simulator.clearModelFiles();
     resetGeneratorSettings();

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -484,6 +485,8 @@ struct GroupJournal {
     int folderFd = -1;
     int fd = -1;
     ParsedJournal parsed;
+    /// The original's journal, reached from a copy of its project: read, never written.
+    bool othersOwn = false;
     std::string path() const { return folder + name; }
     GroupJournal() = default;
     GroupJournal(GroupJournal&& other) noexcept { *this = std::move(other); }
@@ -493,6 +496,7 @@ struct GroupJournal {
         std::swap(folderFd, other.folderFd);
         std::swap(fd, other.fd);
         std::swap(parsed, other.parsed);
+        std::swap(othersOwn, other.othersOwn);
         return *this;
     }
     ~GroupJournal() {
@@ -609,6 +613,9 @@ bool finishGroup(std::vector<GroupJournal>& group) {
     std::vector<std::string> left;
     bool failed = false;
     for (const GroupJournal& journal : group) {
+        if (journal.othersOwn) {
+            continue;
+        }
         for (const JournalFile& file : journal.parsed.files) {
             const std::string path = journal.folder + file.name;
             uint64_t now = 0;
@@ -649,7 +656,9 @@ bool finishGroup(std::vector<GroupJournal>& group) {
         return false;
     }
     for (const GroupJournal& journal : group) {
-        journal.remove();
+        if (!journal.othersOwn) {
+            journal.remove();
+        }
     }
     const bool inOneLine = renamed.size() + left.size() <= filesInOneLine;
     const auto count = [](const std::vector<std::string>& paths) { return std::to_string(paths.size()); };
@@ -735,16 +744,29 @@ Reached openListed(const std::string& path, GroupJournal& journal, std::string& 
     return Reached::Failed;
 }
 
+/// Where the journal found lies, against the path it lists itself by.
+enum class Placement {
+    /// At that path.
+    Listed,
+    /// Its folder was moved or renamed since (a project folder): nothing has its name there now.
+    Moved,
+    /// A copy: the place it was listed at holds a file of its name (the
+    /// original, still in place, or another project's file).
+    Copied,
+};
+
 /// Which of the journals that `found` lists is `found` itself: the one its
-/// path names or else, for a journal whose folder was moved or renamed
-/// since (a project folder), the one listed under its name that is no
-/// longer where it was listed. The size of the list when neither; false
-/// (with the path) when that path leads through a link.
-bool findSelf(const GroupJournal& found, std::size_t& self, std::string& unresolved) {
+/// path names or else, for a journal whose folder was moved, renamed or
+/// copied since (a project folder), the one listed under its name that is
+/// not where it was listed. The size of the list when neither; false (with
+/// the path) when that path leads through a link.
+bool findSelf(const GroupJournal& found, std::size_t& self, Placement& placement, std::string& unresolved) {
     const std::vector<std::string>& listed = found.parsed.journals;
     self = listed.size();
-    std::size_t movedFrom = listed.size();
-    int away = 0;
+    placement = Placement::Listed;
+    std::size_t elsewhere = listed.size();
+    Placement elsewherePlacement = Placement::Moved;
+    int candidates = 0;
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const std::string& path = listed[i];
         if (fileNameOf(path) != found.name) {
@@ -757,10 +779,13 @@ bool findSelf(const GroupJournal& found, std::size_t& self, std::string& unresol
             struct stat named {};
             if (isNamedBy(fd, found.name, found.fd)) {
                 self = i;
-            } else if (::fstatat(fd, found.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 &&
-                       errno == ENOENT) {
-                movedFrom = i;
-                ++away;
+            } else {
+                elsewhere = i;
+                ++candidates;
+                elsewherePlacement =
+                    ::fstatat(fd, found.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT
+                        ? Placement::Moved
+                        : Placement::Copied;
             }
             ::close(fd);
             if (self == i) {
@@ -769,8 +794,9 @@ bool findSelf(const GroupJournal& found, std::size_t& self, std::string& unresol
             break;
         }
         case Opened::Missing:
-            movedFrom = i;
-            ++away;
+            elsewhere = i;
+            elsewherePlacement = Placement::Moved;
+            ++candidates;
             break;
         case Opened::Unresolved:
             unresolved = path;
@@ -781,8 +807,9 @@ bool findSelf(const GroupJournal& found, std::size_t& self, std::string& unresol
             break;
         }
     }
-    if (away == 1) {
-        self = movedFrom;
+    if (candidates == 1) {
+        self = elsewhere;
+        placement = elsewherePlacement;
     }
     return true;
 }
@@ -793,7 +820,8 @@ bool findSelf(const GroupJournal& found, std::size_t& self, std::string& unresol
 /// be whole, and dropping the others would leave the rename half done for
 /// good. A journal is never dropped while the files of the journals at hand
 /// disagree.
-void recoverGroup(const std::string& folder, const std::string& name, std::unordered_set<std::string>& kept) {
+void recoverGroup(const std::string& folder, const std::string& name, std::unordered_set<std::string>& kept,
+                  std::unordered_set<std::string>& keptFiles) {
     GroupJournal found;
     std::string reason;
     Opened opened = openJournalFolder(folder, found, reason);
@@ -829,8 +857,15 @@ void recoverGroup(const std::string& folder, const std::string& name, std::unord
     if (kept.count(found.parsed.id) != 0) {
         return;
     }
-    const auto keep = [&kept, &found](const std::string& message) {
+    // The files of the journals at hand stay the rename's until it is finished.
+    const auto keep = [&kept, &keptFiles, &found](const std::string& message,
+                                                  const std::vector<const GroupJournal*>& atHand) {
         kept.insert(found.parsed.id);
+        for (const GroupJournal* journal : atHand) {
+            for (const JournalFile& file : journal->parsed.files) {
+                keptFiles.insert(journal->folder + file.name);
+            }
+        }
         Log::error(message);
     };
     const auto unresolved = [](const std::string& path) {
@@ -840,7 +875,8 @@ void recoverGroup(const std::string& folder, const std::string& name, std::unord
     };
     const std::vector<std::string>& ownList = found.parsed.journals;
     std::size_t self = 0;
-    if (std::string through; !findSelf(found, self, through)) {
+    Placement placement = Placement::Listed;
+    if (std::string through; !findSelf(found, self, placement, through)) {
         damaged(unresolved(through));
         return;
     }
@@ -848,13 +884,29 @@ void recoverGroup(const std::string& folder, const std::string& name, std::unord
         if (filesDisagree({&found})) {
             keep("A rename that was cut short could not be finished, and its files may disagree: its "
                  "journal " +
-                 found.path() + " does not name itself. The journal was kept.");
+                 found.path() + " does not name itself. The journal was kept.",
+                 {&found});
             return;
         }
         damaged("it does not name itself");
         return;
     }
     const std::string ownPath = ownList[self];
+    // A journal found where it was not listed came with its folder: the
+    // journals listed below the folder it was listed in are looked for at
+    // the same place below the folder it lies in, never where they were
+    // (another project may be there now). Those listed elsewhere stay
+    // where they were; for a copy they are the original's: checked, but
+    // neither written nor removed.
+    const std::string listedFolder = folderOf(ownPath);
+    const auto placed = [&](const std::string& path) {
+        return placement != Placement::Listed && path.starts_with(listedFolder)
+                   ? found.folder + path.substr(listedFolder.size())
+                   : path;
+    };
+    const auto othersOwn = [&](const std::string& path) {
+        return placement == Placement::Copied && !path.starts_with(listedFolder);
+    };
 
     std::vector<GroupJournal> group;
     std::vector<std::string> away;
@@ -863,7 +915,9 @@ void recoverGroup(const std::string& folder, const std::string& name, std::unord
     // journal of version 1 does); another journal lists the head and itself.
     std::vector<std::string> headList;
     const std::vector<std::string>* listed = &ownList;
-    const auto reach = [&](const std::string& path, GroupJournal& journal, Listed lists) {
+    const auto reach = [&](const std::string& listedPath, GroupJournal& journal, Listed lists) {
+        const std::string path = placed(listedPath);
+        journal.othersOwn = othersOwn(listedPath);
         switch (openListed(path, journal, reason)) {
         case Reached::Journal:
             // Another rename's journal, or one cut short: not this rename's to use.
@@ -898,7 +952,7 @@ void recoverGroup(const std::string& folder, const std::string& name, std::unord
             if (head.parsed.journals.empty() || head.parsed.journals[0] != ownList[0] ||
                 std::find(head.parsed.journals.begin(), head.parsed.journals.end(), ownPath) ==
                     head.parsed.journals.end()) {
-                lost.push_back(ownList[0]);
+                lost.push_back(placed(ownList[0]));
                 complete = false;
                 break;
             }
@@ -915,7 +969,7 @@ void recoverGroup(const std::string& folder, const std::string& name, std::unord
         case Reached::Failed:
             return;
         case Reached::Unresolved:
-            damaged(unresolved(ownList[0]));
+            damaged(unresolved(placed(ownList[0])));
             return;
         }
     }
@@ -937,45 +991,75 @@ void recoverGroup(const std::string& folder, const std::string& name, std::unord
             return;
         case Reached::Unresolved:
             if (listed == &ownList) {
-                damaged(unresolved(path));
+                damaged(unresolved(placed(path)));
                 return;
             }
-            lost.push_back(path);
+            lost.push_back(placed(path));
             break;
         }
+    }
+    std::vector<const GroupJournal*> atHand = {&found};
+    for (const GroupJournal& journal : group) {
+        atHand.push_back(&journal);
     }
     if (!away.empty()) {
         keep("A rename that was cut short could not be finished: " +
              std::string(away.size() == 1 ? "its folder " : "its folders ") + joined(away) +
              " cannot be reached. Its journals were kept, and its files may disagree until an open that "
-             "reaches every folder it changed finishes it.");
+             "reaches every folder it changed finishes it.",
+             atHand);
         return;
     }
     if (!lost.empty()) {
-        std::vector<const GroupJournal*> atHand = {&found};
-        for (const GroupJournal& journal : group) {
-            atHand.push_back(&journal);
-        }
         if (filesDisagree(atHand)) {
             keep("A rename that was cut short could not be finished, and its files may disagree: " +
                  std::string(lost.size() == 1 ? "its journal " : "its journals ") + joined(lost) +
                  (lost.size() == 1 ? " is" : " are") +
-                 " missing or incomplete. The journals found were kept.");
+                 " missing or incomplete. The journals found were kept.",
+                 atHand);
             return;
         }
         // The journals are all written before the first file is replaced and
         // removed after the last: with one gone, no file or every file changed.
         found.remove();
         for (const GroupJournal& journal : group) {
-            journal.remove();
+            if (!journal.othersOwn) {
+                journal.remove();
+            }
         }
         Log::warning("The journal " + found.path() +
                      " of a rename that was cut short was removed: the rename had changed none of its files, "
                      "or all of them.");
         return;
     }
+    const std::string id = found.parsed.id;
     group.insert(group.begin(), std::move(found));
-    finishGroup(group);
+    if (!finishGroup(group)) {
+        // Every file that could not be written was named: the rename's
+        // journals in the other folders of this open say nothing more.
+        kept.insert(id);
+        for (const GroupJournal& journal : group) {
+            for (const JournalFile& file : journal.parsed.files) {
+                keptFiles.insert(journal.folder + file.name);
+            }
+        }
+    }
+}
+
+/// A rename, and the open that finishes it, hold two descriptors for each
+/// of up to `maxGroupJournals` folders: more than the soft limit most
+/// sessions start with (1,024). The soft limit is raised towards the hard
+/// one, as far as such a rename needs with room for the rest of the
+/// program; a hard limit below that is left to say "Too many open files"
+/// where it is met.
+void raiseOpenFileLimit() {
+    constexpr rlim_t needed = 4 * maxGroupJournals;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed &&
+        limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? needed : std::min(limit.rlim_max, needed);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 std::vector<std::string> journalsIn(const std::string& folder) {
@@ -1077,6 +1161,7 @@ bool RenameJournal::write(const std::vector<File>& files, std::string& error) {
             return false;
         }
     }
+    raiseOpenFileLimit();
     for (const std::string& folder : folders) {
         Journal journal;
         journal.folder = folder;
@@ -1177,11 +1262,22 @@ void RenameRecovery::recover(const std::vector<std::string>& paths) {
             folders.push_back(std::move(folder));
         }
     }
+    if (!folders.empty()) {
+        raiseOpenFileLimit();
+    }
     for (const std::string& folder : folders) {
         for (const std::string& name : journalsIn(folder)) {
-            recoverGroup(folder, name, m_kept);
+            recoverGroup(folder, name, m_kept, m_keptFiles);
         }
     }
+}
+
+bool RenameRecovery::keeps(const std::string& path) const {
+    if (m_keptFiles.empty()) {
+        return false;
+    }
+    const auto [folder, name] = savedFile(path);
+    return m_keptFiles.count(folder + name) != 0;
 }
 
 void recoverRenames(const std::vector<std::string>& paths) {

@@ -10,7 +10,8 @@
 /// file (a journal cut short), or every file (some journals removed
 /// already). While a folder of the rename cannot be reached, its journals
 /// stay for an open that reaches every folder; a journal whose own folder
-/// was moved since is finished where it lies. Journals are never dropped
+/// was moved or copied since is finished where it lies, with the journals
+/// listed below that folder looked for below the folder it lies in. Journals are never dropped
 /// while the files they name disagree. A journal is read as any file from
 /// the user's folder is: bounded, and every fault is said, never followed.
 
@@ -82,11 +83,17 @@ private:
 class RenameRecovery {
 public:
     void recover(const std::vector<std::string>& paths);
+    /// Whether `path` (links followed) is a file of a rename that was kept
+    /// for a later open: a save of it now would leave it disagreeing with
+    /// the others for good.
+    bool keeps(const std::string& path) const;
 
 private:
     std::unordered_set<std::string> m_folders;
     /// The ids of the renames kept for a later open.
     std::unordered_set<std::string> m_kept;
+    /// The files of the journals of those renames found, as the journals name them.
+    std::unordered_set<std::string> m_keptFiles;
 };
 
 /// Recovers in one step: `RenameRecovery().recover(paths)`.

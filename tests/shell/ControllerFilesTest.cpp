@@ -415,6 +415,27 @@ TEST_F(ControllerFilesTest, ProjectOpenCompilesMembersInOrderAndDropsMissingOnes
     EXPECT_EQ(dialogs.pendingAnswers(), 1u);
 }
 
+TEST_F(ControllerFilesTest, AMemberWhoseFolderCannotBeReachedStaysInTheProjectUnchanged) {
+    // usb/ is a disk not mounted: its members come back with it.
+    file("a.lus", "node A(x : int) returns (y : int); let y = x + 1; tel\n");
+    const std::string path = project("demo", "      <file filename=\"usb/lib/b.lus\"/>\n"
+                                             "      <file filename=\"a.lus\"/>\n");
+    const std::string away = files.path("usb/lib/b.lus");
+    ASSERT_TRUE(controller->openFile(path));
+    EXPECT_EQ(controller->getProject().getFiles(), (std::vector<std::string>{files.path("a.lus"), away}));
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"Compiling a.lus",
+                                                       away + " cannot be reached; it stays in the project."}));
+    EXPECT_FALSE(controller->isProjectModified());
+
+    // Its folder there but the file gone: it is removed, as any missing member.
+    std::filesystem::create_directories(files.path("usb/lib"));
+    view.messages.clear();
+    ASSERT_TRUE(controller->openFile(path));
+    EXPECT_EQ(controller->getProject().getFiles(), std::vector<std::string>{files.path("a.lus")});
+    EXPECT_EQ(view.messages.back(), away + " could not be found and was removed from the project.");
+    EXPECT_TRUE(controller->isProjectModified());
+}
+
 TEST_F(ControllerFilesTest, AZeroByteInAProjectOrSchematicRefusesItAndChangesNoFile) {
     using namespace std::string_literals;
     file("ab.lus", "node AB(x : int) returns (y : int); let y = x; tel\n");

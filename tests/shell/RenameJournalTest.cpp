@@ -26,6 +26,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -285,23 +286,34 @@ TEST_F(RenameJournalTest, ARenameWhoseFilesRefuseTheOldTextBackIsFinishedAtTheNe
 }
 
 TEST_F(RenameJournalTest, ARenameCutShortIsKeptWhileAFolderIsAwayAndFinishedWhereItsProjectMoved) {
-    // The project folder proj, and for two of its callers usb/lib beside it:
-    // six files, or four with every file in proj.
+    // The project folder proj, and for two of its callers a folder of their
+    // own: usb/lib beside it or proj/lib in it. Six files, or four with every
+    // file in proj.
+    enum class Change {
+        /// The folder of two callers away (a disk not mounted), a save, the folder back.
+        Away,
+        Moved,
+        /// Moved, then a new project at the old path with a copy of proj/lib, journal and all.
+        MovedAndOldPathReused,
+        /// Copied, the original left in place: the copy opened first.
+        CopyFirst,
+        OriginalFirst,
+    };
     struct Layout {
         const char* what;
-        bool twoFolders;
-        /// Moved before the open, and back after it (empty: none).
-        const char* movedFrom;
-        const char* movedTo;
-        /// The project opened, and whether that open finishes the rename.
-        const char* opened;
-        bool finished;
+        /// The callers' folder (empty: every file in proj).
+        const char* lib;
+        Change change;
     };
     const Layout layouts[] = {
-        {"a folder of the rename away", true, "usb/lib", "usb/lib-away", "proj/p.tvp", false},
-        {"the project folder moved", false, "proj", "proj-moved", "proj-moved/p.tvp", true},
-        {"the project folder moved, a folder of its members in place", true, "proj", "proj-moved",
-         "proj-moved/p.tvp", true},
+        {"a folder of the rename away", "usb/lib", Change::Away},
+        {"the project folder moved", "", Change::Moved},
+        {"the project folder moved, a folder of its members in place", "usb/lib", Change::Moved},
+        {"the project folder moved with a folder of members in it", "proj/lib", Change::Moved},
+        {"the project folder moved and a new project at its old path", "proj/lib",
+         Change::MovedAndOldPathReused},
+        {"the project copied, the copy opened first", "proj/lib", Change::CopyFirst},
+        {"the project copied, the original opened first", "proj/lib", Change::OriginalFirst},
     };
     int layoutIndex = 0;
     for (const Layout& layout : layouts) {
@@ -309,32 +321,44 @@ TEST_F(RenameJournalTest, ARenameCutShortIsKeptWhileAFolderIsAwayAndFinishedWher
         // Each layout in a folder of its own, the project before it left as it is.
         const std::string root = "layout" + std::to_string(++layoutIndex) + "/";
         const auto at = [&](const std::string& name) { return files.path(root + name); };
-        std::filesystem::create_directories(at("proj"));
-        std::filesystem::create_directories(at("usb/lib"));
+        const std::string lib = layout.lib;
+        const std::string libMember = lib.empty()         ? ""
+                                      : lib == "usb/lib" ? "../usb/lib/"
+                                                         : "lib/";
         std::map<std::string, std::string> before;
         std::string members = "      <file filename=\"Alpha.tvs\"/>\n";
         before["proj/Alpha.tvs"] = passSchematic("Alpha");
         for (int i = 1; i <= 4; ++i) {
             const std::string name = "c" + std::to_string(i) + ".lus";
-            const std::string member = (layout.twoFolders && i > 2 ? "../usb/lib/" : "") + name;
-            before["proj/" + member] = largeCaller(i, 200);
+            const std::string member = (i > 2 ? libMember : "") + name;
+            before[std::filesystem::path("proj/" + member).lexically_normal().string()] = largeCaller(i, 200);
             members += "      <file filename=\"" + member + "\"/>\n";
         }
         before["proj/p.tvp"] =
             "<quentafile version=\"1.0\">\n   <project>\n" + members +
             "      <simulator toplevelnode=\"Alpha\" sampletime=\"0.01\"/>\n   </project>\n</quentafile>\n";
         const auto restore = [&] {
+            for (const char* folder : {"proj", "proj-moved", "usb"}) {
+                std::filesystem::remove_all(at(folder));
+            }
+            std::filesystem::create_directories(at("proj"));
+            if (!lib.empty()) {
+                std::filesystem::create_directories(at(lib));
+            }
             for (const auto& [name, text] : before) {
                 files.write(root + name, text);
             }
         };
-        // In a folder moved, each file where it lies now.
-        const auto now = [&](const std::string& name, bool moved) {
-            std::string path = std::filesystem::path(name).lexically_normal().string();
-            if (moved && path.starts_with(std::string(layout.movedFrom) + "/")) {
-                path = layout.movedTo + path.substr(std::strlen(layout.movedFrom));
+        // A file of the project, in proj or where the change put that project
+        // (a caller's folder away: where it is kept meanwhile).
+        bool libAway = false;
+        const auto in = [&](const std::string& where, const std::string& name) {
+            if (!name.starts_with("proj/")) {
+                return readBinaryFile(at(libAway && name.starts_with(lib + "/")
+                                              ? lib + "-away" + name.substr(lib.size())
+                                              : name));
             }
-            return readBinaryFile(at(path));
+            return readBinaryFile(at(where + name.substr(4)));
         };
         // The whole rename once, for the new texts.
         restore();
@@ -348,9 +372,22 @@ TEST_F(RenameJournalTest, ARenameCutShortIsKeptWhileAFolderIsAwayAndFinishedWher
             ASSERT_NE(after[name], text) << name;
         }
         const int replacements = int(before.size());
+        // Every file of the project at `where` (proj, proj-moved) took the rename.
+        const auto finishedIn = [&](const std::string& where) {
+            for (const auto& [name, text] : before) {
+                EXPECT_EQ(in(where, name), after[name]) << where << ": " << name;
+            }
+            EXPECT_EQ(leftovers(at(where)), std::vector<std::string>{});
+            if (!lib.empty()) {
+                EXPECT_EQ(leftovers(lib == "usb/lib" ? at(lib) : at(where + "/lib")), std::vector<std::string>{});
+            }
+        };
         // Cut short after each count of files replaced but none and all.
         for (int replaced = 1; replaced < replacements; ++replaced) {
             SCOPED_TRACE("cut after " + std::to_string(replaced) + " of " + std::to_string(replacements));
+            dialogs.clear();
+            dialogs.answerButton(IDNO);
+            ASSERT_TRUE(controller->closeProject());
             restore();
             ASSERT_TRUE(controller->openFile(at("proj/p.tvp")));
             // The next save fails, and so does every file's way back.
@@ -371,44 +408,88 @@ TEST_F(RenameJournalTest, ARenameCutShortIsKeptWhileAFolderIsAwayAndFinishedWher
                 ASSERT_TRUE(cut[name] == after[name] || cut[name] == text) << name;
             }
             ASSERT_EQ(renamed, replaced);
-
-            std::filesystem::rename(at(layout.movedFrom), at(layout.movedTo));
+            const auto stillCut = [&](const std::string& where) {
+                for (const auto& [name, text] : before) {
+                    EXPECT_EQ(in(where, name), cut[name]) << where << ": " << name;
+                }
+            };
             view.messages.clear();
-            controller->openFile(at(layout.opened));
-            for (const auto& [name, text] : before) {
-                EXPECT_EQ(now(name, true), layout.finished ? after[name] : cut[name]) << name;
-            }
-            const std::string movedTo = at(layout.movedTo);
-            if (layout.finished) {
-                EXPECT_TRUE(said("A rename that was cut short was finished: "));
-                EXPECT_EQ(leftovers(movedTo), std::vector<std::string>{});
-                EXPECT_EQ(leftovers(at("usb/lib")), std::vector<std::string>{});
-            } else {
-                // Nothing changes, every journal stays, and the folder away is named once.
+            dialogs.clear();
+            switch (layout.change) {
+            case Change::Away: {
+                std::filesystem::rename(at(lib), at(lib + "-away"));
+                libAway = true;
+                ASSERT_TRUE(controller->openFile(at("proj/p.tvp")));
+                // Nothing changes, every journal stays, and the folder away
+                // is named once. Its members stay in the project, which is
+                // not changed by them and is not saved over the rename's file.
+                stillCut("proj");
                 const std::string kept =
-                    "A rename that was cut short could not be finished: its folder " + at(layout.movedFrom) +
+                    "A rename that was cut short could not be finished: its folder " + at(lib) +
                     "/ cannot be reached. Its journals were kept, and its files may disagree until an open "
                     "that reaches every folder it changed finishes it.";
                 EXPECT_EQ(std::count(view.messages.begin(), view.messages.end(), kept), 1)
                     << (view.messages.empty() ? "" : view.messages[0]);
+                EXPECT_TRUE(said("/usb/lib/c3.lus cannot be reached; it stays in the project."));
+                EXPECT_FALSE(said("removed from the project"));
+                EXPECT_EQ(controller->getProject().getFileCount(), 5);
+                EXPECT_FALSE(controller->getProject().isModified());
+                controller->getProject().setModified();
+                EXPECT_THROW(controller->saveProject(""), ApplicationException);
+                EXPECT_EQ(readBinaryFile(at("proj/p.tvp")), cut["proj/p.tvp"]);
                 EXPECT_EQ(leftovers(at("proj")).size(), 1u);
-                EXPECT_EQ(leftovers(movedTo).size(), 1u);
-                // The folder back, the next open finishes the rename (the
-                // project that lost two members is not saved).
-                std::filesystem::rename(movedTo, at(layout.movedFrom));
+                EXPECT_EQ(leftovers(at(lib + "-away")).size(), 1u);
+                // The folder back, the next open finishes the rename.
+                std::filesystem::rename(at(lib + "-away"), at(lib));
+                libAway = false;
                 view.messages.clear();
                 dialogs.clear();
                 dialogs.answerButton(IDNO);
-                ASSERT_TRUE(controller->openFile(at(layout.opened)));
-                for (const auto& [name, text] : before) {
-                    EXPECT_EQ(now(name, false), after[name]) << name;
-                }
+                ASSERT_TRUE(controller->openFile(at("proj/p.tvp")));
+                finishedIn("proj");
                 EXPECT_TRUE(said("A rename that was cut short was finished: "));
-                EXPECT_EQ(leftovers(at("proj")), std::vector<std::string>{});
-                EXPECT_EQ(leftovers(at("usb/lib")), std::vector<std::string>{});
+                break;
             }
-            if (std::filesystem::exists(movedTo)) {
-                std::filesystem::rename(movedTo, at(layout.movedFrom));
+            case Change::Moved:
+            case Change::MovedAndOldPathReused: {
+                std::filesystem::rename(at("proj"), at("proj-moved"));
+                std::map<std::string, std::string> reused;
+                if (layout.change == Change::MovedAndOldPathReused) {
+                    std::filesystem::create_directories(at("proj"));
+                    std::filesystem::copy(at("proj-moved/lib"), at("proj/lib"),
+                                          std::filesystem::copy_options::recursive);
+                    for (const std::string& name : entriesOf(at("proj/lib"))) {
+                        reused[name] = readBinaryFile(at("proj/lib/" + name));
+                    }
+                }
+                ASSERT_TRUE(controller->openFile(at("proj-moved/p.tvp")));
+                finishedIn("proj-moved");
+                EXPECT_TRUE(said("A rename that was cut short was finished: "));
+                EXPECT_FALSE(said(at("proj/")));
+                // Nothing under the old path is written or removed.
+                for (const auto& [name, text] : reused) {
+                    EXPECT_EQ(readBinaryFile(at("proj/lib/" + name)), text) << name;
+                }
+                if (!reused.empty()) {
+                    EXPECT_EQ(entriesOf(at("proj/lib")).size(), reused.size());
+                }
+                break;
+            }
+            case Change::CopyFirst:
+            case Change::OriginalFirst: {
+                std::filesystem::copy(at("proj"), at("proj-moved"), std::filesystem::copy_options::recursive);
+                const bool copyFirst = layout.change == Change::CopyFirst;
+                ASSERT_TRUE(controller->openFile(at(copyFirst ? "proj-moved/p.tvp" : "proj/p.tvp")));
+                finishedIn(copyFirst ? "proj-moved" : "proj");
+                stillCut(copyFirst ? "proj" : "proj-moved");
+                EXPECT_TRUE(said("A rename that was cut short was finished: "));
+                view.messages.clear();
+                ASSERT_TRUE(controller->openFile(at(copyFirst ? "proj/p.tvp" : "proj-moved/p.tvp")));
+                finishedIn("proj");
+                finishedIn("proj-moved");
+                EXPECT_TRUE(said("A rename that was cut short was finished: "));
+                break;
+            }
             }
         }
     }
@@ -620,8 +701,8 @@ TEST_F(RenameJournalTest, AJournalIsFinishedWhereItLiesWhenItsFolderMovedAndKept
          "A rename that was cut short was finished: " + files.path("here/y.lus") + " took it."},
         {"its folder moved, another made in its place", files.path("empty/.quenta-rename.Ab12Cd"), "new x",
          true, "A rename that was cut short was finished: " + files.path("here/y.lus") + " took it."},
-        {"a copy: its journal still where it was listed", files.path("copy/.quenta-rename.Ab12Cd"), "new x",
-         false, keptSelf},
+        {"a copy: a file of its name still where it was listed", files.path("copy/.quenta-rename.Ab12Cd"),
+         "new x", true, "A rename that was cut short was finished: " + files.path("here/y.lus") + " took it."},
         {"listed under another name", files.path("gone/.quenta-rename.Zz99Zz"), "new x", false, keptSelf},
         {"listed under another name, no file changed", files.path("gone/.quenta-rename.Zz99Zz"), "old x",
          false, "The rename journal " + journal + " was damaged (it does not name itself) and was removed."},
@@ -705,6 +786,47 @@ TEST_F(RenameJournalTest, TheJournalsOfFilesInTwoFoldersAndThroughALinkAreFoundF
         finish ? journal.finish() : journal.drop();
         EXPECT_EQ(leftovers(files.dir()), std::vector<std::string>{});
         EXPECT_EQ(leftovers(files.path("sub")), std::vector<std::string>{});
+    }
+}
+
+TEST_F(RenameJournalTest, AGroupThatCouldNotBeWrittenSaysEachFailedWriteOnce) {
+    // Two folders whose files refuse every write, as on a full disk: the
+    // open that reaches both says each file once, not once per folder.
+    const std::string oldText = "old";
+    const std::string newText = "new";
+    std::vector<RenameJournal::File> planned;
+    for (const char* folder : {"a", "b", "c"}) {
+        std::filesystem::create_directory(files.path(folder));
+        files.write(std::string(folder) + "/f.lus", oldText);
+        planned.push_back({files.path(std::string(folder) + "/f.lus"), &oldText, &newText});
+    }
+    {
+        RenameJournal journal;
+        std::string error;
+        ASSERT_TRUE(journal.write(planned, error)) << error;
+    }
+    for (const RenameJournal::File& file : planned) {
+        std::filesystem::permissions(file.path, std::filesystem::perms::owner_read);
+    }
+    view.messages.clear();
+    recoverRenames({planned[0].path, planned[1].path, planned[2].path});
+    for (const RenameJournal::File& file : planned) {
+        EXPECT_EQ(std::count(view.messages.begin(), view.messages.end(),
+                             "Failed to open " + file.path +
+                                 " for writing: Permission denied; the rename is finished at the next open."),
+                  1)
+            << file.path;
+    }
+    EXPECT_EQ(view.messages.size(), planned.size());
+    // Room again: the next open finishes it.
+    for (const RenameJournal::File& file : planned) {
+        std::filesystem::permissions(file.path, std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write);
+    }
+    recover(planned[2].path);
+    for (const RenameJournal::File& file : planned) {
+        EXPECT_EQ(readBinaryFile(file.path), newText);
+        EXPECT_EQ(leftovers(folderOf(file.path)), std::vector<std::string>{});
     }
 }
 
@@ -864,6 +986,77 @@ TEST_F(RenameJournalTest, AJournalListedByAPathThatDoesNotResolveToItselfIsRefus
 
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST_F(RenameJournalTest, ARenameOverFourThousandFoldersIsWrittenAndFinishedUnderASoftLimitOf1024) {
+    // A journal and its folder held open for each folder: twice the common
+    // soft limit on open files.
+    // In memory where the system has it: 8,192 syncs on a disk take minutes.
+    constexpr int folders = 4096;
+    const std::string oldText = "old";
+    const std::string newText = "new";
+    std::error_code noShm;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", noShm)
+                                           ? std::filesystem::path("/dev/shm") /
+                                                 ("quenta-limit-" + std::to_string(::getpid()))
+                                           : files.dir() / "limit";
+    std::filesystem::create_directories(base);
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove_all(path); }
+    } removeBase{base};
+    std::vector<RenameJournal::File> planned;
+    std::vector<std::string> paths;
+    for (int i = 0; i < folders; ++i) {
+        const std::filesystem::path folder = base / ("f" + std::to_string(i));
+        std::filesystem::create_directory(folder);
+        paths.push_back((folder / "x.lus").string());
+        planned.push_back({paths.back(), &oldText, &newText});
+    }
+    const auto softLimit = [] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::min<rlim_t>(1024, limit.rlim_max);
+        return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    };
+    enum Outcome { Finished = 10, WriteRefused, NotFinished, NoLimit };
+    // Cut short after half of its files were replaced.
+    for (const int replaced : {folders / 2}) {
+        SCOPED_TRACE(replaced);
+        for (const std::string& path : paths) {
+            writeText(path, oldText);
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (!softLimit()) {
+                ::_exit(NoLimit);
+            }
+            {
+                RenameJournal journal;
+                std::string error;
+                if (!journal.write(planned, error)) {
+                    std::fprintf(stderr, "%s\n", error.c_str());
+                    ::_exit(WriteRefused);
+                }
+                for (int i = 0; i < replaced; ++i) {
+                    writeText(paths[std::size_t(i)], newText);
+                }
+            }
+            // The next open, under the same limit.
+            softLimit();
+            recoverRenames(paths);
+            for (const std::string& path : paths) {
+                if (readBinaryFile(path) != newText || !leftovers(folderOf(path)).empty()) {
+                    ::_exit(NotFinished);
+                }
+            }
+            ::_exit(Finished);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), Finished);
+    }
 }
 
 TEST_F(RenameJournalTest, ARenameCutShortInAFolderNearThePathLimitIsFinishedAtTheNextOpen) {

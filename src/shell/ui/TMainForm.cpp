@@ -500,6 +500,11 @@ void TMainForm::updateProjectTree() {
             0, style()->standardIcon(image == 3 ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileIcon));
         file->setData(0, imageRole, image);
         file->setData(0, fileIndexRole, i);
+        // A member away (its folder not reached) stays listed, shown as missing.
+        if (const std::string& path = project.getFile(i); !fileExists(path) && !isSpecialFile(path)) {
+            file->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
+            file->setToolTip(0, toQString(path + " cannot be reached"));
+        }
     }
     m_projectTree->setUpdatesEnabled(true);
     for (int i = 0; i < root->childCount(); ++i) {
