@@ -39,9 +39,13 @@ std::string snapshot(const Schematic& doc) {
     return written(doc, SchematicPart::Snapshot);
 }
 
-/// What a step from `before` to `after` costs the history.
+/// What a step from `before` to `after` costs the history: it keeps the
+/// sheet's name its texts were made with.
 size_t stepCost(const std::string& description, const std::string& before, const std::string& after) {
-    return UndoEntry{description, TextDelta::between(before, after), "", false}.cost();
+    const size_t name = before.find("name=\"") + 6;
+    return UndoEntry{description, TextDelta::between(before, after), "", false,
+                     before.substr(name, before.find('"', name) - name), false}
+        .cost();
 }
 
 bool contains(const std::string& text, const std::string& part) {

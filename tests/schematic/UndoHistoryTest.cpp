@@ -10,7 +10,7 @@
 namespace {
 
 size_t stepCost(const std::string& description, const std::string& before, const std::string& after) {
-    return UndoEntry{description, TextDelta::between(before, after), "", false}.cost();
+    return UndoEntry{description, TextDelta::between(before, after), "", false, "", false}.cost();
 }
 
 /// A text of `lines` numbered lines, line `changed` (when in range) made different by `mark`.

@@ -112,7 +112,7 @@ protected:
                 typeItem = (box->currentIndex() + 1) % box->count();
             }
             box->setCurrentIndex(typeItem);
-            emit box->activated(typeItem);
+            Q_EMIT box->activated(typeItem);
         }
         QTest::mouseClick(properties->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
         ASSERT_FALSE(properties->isVisible());
@@ -327,7 +327,7 @@ TEST_F(NotedMemberTest, AfterAnySequenceOfEditsAndUndosInANotedTabSaveWritesTheS
                 steps += " move";
                 copy.clearSelection();
                 io[pick(io.size())]->setSelected(true);
-                copy.moveSelection(0, 16);
+                copy.moveSelection(0, step % 2 == 0 ? 16 : -16);
                 copy.endGesture();
                 break;
             case 2:
