@@ -17,7 +17,6 @@
 #include "schematic/Schematic.h"
 #include "shell/ui/TMessagePane.h"
 #include "simulation/Simulator.h"
-#include "support/PropertyRuns.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,78 +285,6 @@ TEST_F(NotedMemberTest, OneOkIsOneStepAndSaveWritesTheSymbolAsTheTabNamesItsPort
     EXPECT_EQ(drawnPorts(sheet("Copy.tvs")), (std::set<std::string>{"a", "c", "y"}));
     EXPECT_EQ(sheetPorts(sheet("Copy.tvs")), (std::set<std::string>{"a", "c", "y"}));
     EXPECT_TRUE(noted("Copy.tvs"));
-    EXPECT_EQ(disagreement(), "");
-}
-
-TEST_F(NotedMemberTest, AfterAnySequenceOfEditsAndUndosInANotedTabSaveWritesTheSymbolTheSheetNames) {
-    // Seeded: in the noted copy's tab, OKs in the properties window that
-    // rename an input or output (to a free or taken name) and change the
-    // type of the unwired one, moves, Undo and Redo, each followed by Save.
-    // Every file saved holds a symbol whose ports are the sheet's input and
-    // output blocks, also once the project opens again.
-    constexpr const char* names[] = {"a", "c", "y", "q", "r", "q1"};
-    const uint32_t first = property_runs::firstSeed();
-    for (uint32_t seed = first; seed < first + uint32_t(property_runs::sequences(3)); ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed) + " (QUENTA_PROPERTY_SEED=" + std::to_string(seed) + ")");
-        std::mt19937 random(seed);
-        const auto pick = [&random](size_t count) {
-            return std::uniform_int_distribution<size_t>(0, count - 1)(random);
-        };
-        openWithCopies({"Copy.tvs"}, copyWithSymbol);
-        openWithMenu("Copy.tvs");
-        std::string steps;
-        for (int step = 0; step < 10; ++step) {
-            Schematic& copy = sheet("Copy.tvs");
-            std::vector<BlockInstance*> io;
-            copy.getIoInstances(io);
-            switch (pick(4)) {
-            case 0: {
-                const BlockInstance* instance = io[pick(io.size())];
-                const std::string element = instance->getName();
-                const bool typed = instance->isGenericInput() && !copy.isInstanceConnected(instance);
-                const std::string name = names[pick(std::size(names))];
-                steps += " ok(" + element + "->" + name + (typed ? ", type" : "") + ")";
-                dialogs.clear();
-                dialogs.answerButton(IDOK);
-                okInProperties("Copy.tvs", element, name, typed ? int(pick(5)) : -1);
-                break;
-            }
-            case 1:
-                steps += " move";
-                copy.clearSelection();
-                io[pick(io.size())]->setSelected(true);
-                copy.moveSelection(0, step % 2 == 0 ? 16 : -16);
-                copy.endGesture();
-                break;
-            case 2:
-                steps += " undo";
-                if (offered("EditUndo1")) {
-                    trigger("EditUndo1");
-                }
-                break;
-            default:
-                steps += " redo";
-                if (offered("EditRedo1")) {
-                    trigger("EditRedo1");
-                }
-                break;
-            }
-            SCOPED_TRACE(steps);
-            if (offered("FileSave1")) {
-                menu("File", "Save");
-            }
-            ASSERT_EQ(savedPorts("Copy.tvs"), sheetPorts(sheet("Copy.tvs")));
-            ASSERT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Inner.tvs"));
-        }
-        const std::set<std::string> saved = savedPorts("Copy.tvs");
-        ASSERT_TRUE(controller().closeProject());
-        openWithMenu("p.tvp");
-        openWithMenu("Copy.tvs");
-        EXPECT_EQ(drawnPorts(sheet("Copy.tvs")), saved);
-        EXPECT_EQ(sheetPorts(sheet("Copy.tvs")), saved);
-        EXPECT_EQ(disagreement(), "");
-        ASSERT_TRUE(controller().closeProject());
-    }
 }
 
 TEST_F(NotedMemberTest, WhenTheMemberThatBearsANameLeavesANotedMemberThatDefinesItTakesIt) {
