@@ -688,14 +688,16 @@ bool SchematicProperties::typeEdited() const {
 bool SchematicProperties::applyPort(BlockInstance& shown) {
     BlockInstance* instance = &shown;
     const std::string oldName = instance->getName();
+    std::string newName = oldName;
+    RenameReach reach = RenameReach::Refused;
     if (m_values.name != m_read.name && m_values.name != oldName) {
         // The controller is asked before the instance changes, so that a
         // refused rename leaves the block's port and the instance alike.
-        const std::string newName = m_source->nameForRename(*instance, m_values.name);
+        newName = m_source->nameForRename(*instance, m_values.name);
         if (newName != oldName) {
             const std::string blockName = m_source->getName();
             const uint64_t generation = m_source->getElementGeneration();
-            const RenameReach reach = askController([&] {
+            reach = askController([&] {
                 return m_controller->renamePort(m_source->getFilename(), blockName, oldName, newName);
             });
             if (reach == RenameReach::Refused) {
@@ -710,23 +712,33 @@ bool SchematicProperties::applyPort(BlockInstance& shown) {
             }
             m_element = instance;
             m_generation = m_source->getElementGeneration();
-            m_source->rename(instance, newName);
             if (reach == RenameReach::Project) {
                 // As for the callers the rename rewrote: no undo back past it.
+                m_source->rename(instance, newName);
                 m_source->endHistory();
                 noteSavedByRename();
             }
         }
     }
+    const bool typeChanged = m_values.typeControlsShown && typeEdited();
+    if (reach != RenameReach::Sheet && !typeChanged) {
+        m_values.name = instance->getName();
+        return true;
+    }
+    // A port that is the sheet's own is renamed in the one step of this OK.
+    SheetEdit edit(*m_source);
+    if (reach == RenameReach::Sheet) {
+        m_source->rename(instance, newName);
+        edit.note(instance->getName() != oldName, "Rename");
+    }
     m_values.name = instance->getName();
-    if (m_values.typeControlsShown && typeEdited()) {
+    if (typeChanged) {
         const std::string type = portTypeText();
-        SheetEdit edit(*m_source);
         const std::string oldType = instance->getPortType();
         instance->setPortType(type);
         edit.note(instance->getPortType() != oldType, "Port Type");
-        edit.push();
     }
+    edit.push();
     return true;
 }
 

@@ -24,7 +24,9 @@
 Schematic::Schematic(const std::string& path, Library& library, const Options& options)
     : Source(path), m_library(library), m_options(options), m_width(options.defaultschematicwidth),
       m_height(options.defaultschematicheight), m_gridSize(options.defaultgridsize),
-      m_alignPorts(options.defaultalignports), m_autoValue(options.defaultautovalue) {}
+      m_alignPorts(options.defaultalignports), m_autoValue(options.defaultautovalue) {
+    m_history.setLabels(sheetNameLabels());
+}
 
 Schematic::Schematic(const std::string& path, Library& library, const Options& options,
                      const XmlElement& element)

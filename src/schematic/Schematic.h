@@ -317,7 +317,7 @@ public:
     /// A step of the history gives the sheet another name (its own rename,
     /// `RenameReach::Sheet`). Once the library's block of its name is this
     /// sheet's, callers may bind to that name: the history must end then.
-    bool historyRenames() const { return m_historyRenames; }
+    bool historyRenames() const { return m_history.relabelling() > 0; }
     /// Counts the changes that deleted elements: instances (with their
     /// ports, labels and size boxes), connections or frame texts, whichever
     /// path made them (an edit, its automation, undo, redo, reload, a new
@@ -424,11 +424,22 @@ private:
     /// every state of the history takes it, so that no undo brings back a
     /// name the library and the other files have moved on from; a history
     /// with a step that renames the sheet ends instead. A name given inside
-    /// an edit is that edit's, and its undo takes it back.
+    /// an edit is that edit's, and its undo takes it back. The steps keep
+    /// the name their texts were made with (`UndoLabels`): the new one
+    /// costs no more than the open step's end.
     void nameChanged(const std::string& oldName) override;
-    /// After an undo or redo gave the sheet back another name: the block
-    /// drawn in it, named `oldName` as the sheet was, takes the sheet's.
-    void drawnBlockFollows(const std::string& oldName);
+    /// The names of the input and output blocks, in list order.
+    std::vector<std::string> ioNames() const;
+    /// After an undo or redo: the block drawn in the sheet follows it, its
+    /// name where the sheet had `oldName`, and each port that an input or
+    /// output block of `ioBefore` (the names before, in list order) stood
+    /// for where that block now bears another name.
+    void drawnBlockFollows(const std::string& oldName, const std::vector<std::string>& ioBefore);
+    /// The drawn block's port `oldName` takes the new name of the input or
+    /// output block it stands for, unless the block has a port of that name.
+    void drawnPortFollows(const std::string& oldName, const std::string& newName);
+    /// The sheet's name is the label of its snapshots (`UndoLabels`).
+    static UndoLabels sheetNameLabels();
     /// The current snapshot, which the history's steps must lead from; a
     /// document changed behind their back ends the history with an internal
     /// error.
@@ -592,8 +603,6 @@ private:
     mutable std::string m_spareSnapshots[2];
     /// A drag's first step was recorded; its later steps record nothing.
     bool m_gestureOpen = false;
-    /// Some step of the history gives the sheet another name.
-    bool m_historyRenames = false;
     /// `SchematicCommit`s alive: an edit inside another one is part of it.
     int m_openCommits = 0;
     bool m_valueWarningLogged = false;

@@ -322,6 +322,10 @@ void Schematic::rename(SchematicElement* element, const std::string& text) {
     if (instance != nullptr) {
         const std::string oldName = instance->getName();
         m_names.renameInstance(instance, newName);
+        // The symbol drawn in the sheet, which its save writes, names its ports as the sheet does.
+        if (instance->isInput() || instance->isOutput()) {
+            drawnPortFollows(oldName, newName);
+        }
         // Kept wires reach the instance by its name.
         if (m_kept.renameInstance(oldName, newName)) {
             keptChanged();

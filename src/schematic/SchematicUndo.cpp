@@ -7,6 +7,7 @@
 #include "foundation/Options.h"
 #include "foundation/Xml.h"
 #include "library/Block.h"
+#include "library/Port.h"
 #include "library/Library.h"
 #include "schematic/BlockInstance.h"
 #include "schematic/Connection.h"
@@ -18,6 +19,7 @@
 #include <ostream>
 #include <streambuf>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -29,6 +31,22 @@ std::string_view sheetNameIn(std::string_view text) {
     }
     const size_t end = text.find('"', head.size());
     return end == std::string_view::npos ? std::string_view() : text.substr(head.size(), end - head.size());
+}
+
+/// The snapshot with `name`, as written, in place of the sheet's name.
+std::string withSheetNameAsWritten(std::string_view text, std::string_view name) {
+    constexpr std::string_view head = "<schematic name=\"";
+    if (!text.starts_with(head)) {
+        return std::string(text);
+    }
+    const size_t end = text.find('"', head.size());
+    if (end == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string named;
+    named.reserve(text.size() - (end - head.size()) + name.size());
+    named.append(head).append(name).append(text.substr(end));
+    return named;
 }
 
 /// Writes straight into a string: a snapshot of a large sheet (megabytes,
@@ -109,7 +127,6 @@ void Schematic::pushUndo(const std::string& description) {
 
 void Schematic::pushUndo(const std::string& description, const std::string& before, const std::string& after) {
     Log::debug("Pushing undo " + description + " for schematic " + getName() + ".");
-    m_historyRenames = m_historyRenames || sheetNameIn(before) != sheetNameIn(after);
     settleRead(before);
     recycleSnapshot(m_history.close(before, undoBudget()));
     m_history.record(description, before, after, undoBudget());
@@ -149,11 +166,50 @@ std::string withSheetName(std::string_view text, const std::string& from, const 
 
 } // namespace
 
-void Schematic::drawnBlockFollows(const std::string& oldName) {
-    // The symbol drawn in the sheet is the sheet's block: it bears its name.
-    if (const std::shared_ptr<Block>& drawn = getBlock();
-        drawn && getName() != oldName && drawn->getName() == oldName) {
+UndoLabels Schematic::sheetNameLabels() {
+    return {[](std::string_view text) { return std::string(sheetNameIn(text)); }, withSheetNameAsWritten};
+}
+
+std::vector<std::string> Schematic::ioNames() const {
+    std::vector<std::string> names;
+    for (const auto& instance : m_instances) {
+        if (instance->isInput() || instance->isOutput()) {
+            names.push_back(instance->getName());
+        }
+    }
+    return names;
+}
+
+void Schematic::drawnBlockFollows(const std::string& oldName, const std::vector<std::string>& ioBefore) {
+    // The symbol drawn in the sheet is the sheet's block: it bears its name
+    // and the names of its input and output blocks.
+    const std::shared_ptr<Block>& drawn = getBlock();
+    if (!drawn) {
+        return;
+    }
+    if (getName() != oldName && drawn->getName() == oldName) {
         drawn->setName(getName());
+    }
+    // A block renamed stays in its place in the list; one that is gone, or
+    // new, or only moved in the list, names no port anew.
+    const std::vector<std::string> ioAfter = ioNames();
+    if (ioAfter.size() != ioBefore.size() || ioAfter == ioBefore) {
+        return;
+    }
+    const std::unordered_set<std::string> before(ioBefore.begin(), ioBefore.end());
+    const std::unordered_set<std::string> after(ioAfter.begin(), ioAfter.end());
+    for (size_t i = 0; i < ioAfter.size(); ++i) {
+        if (ioBefore[i] != ioAfter[i] && after.count(ioBefore[i]) == 0 && before.count(ioAfter[i]) == 0) {
+            drawnPortFollows(ioBefore[i], ioAfter[i]);
+        }
+    }
+}
+
+void Schematic::drawnPortFollows(const std::string& oldName, const std::string& newName) {
+    if (const std::shared_ptr<Block>& drawn = getBlock(); drawn && drawn->findPort(newName) == nullptr) {
+        if (const std::shared_ptr<Port> port = drawn->findPort(oldName)) {
+            port->setName(newName);
+        }
     }
 }
 
@@ -163,16 +219,20 @@ void Schematic::nameChanged(const std::string& oldName) {
     }
     // Which of the names the steps give would the new one replace? None
     // can be told apart: the history ends.
-    if (m_historyRenames) {
+    if (m_history.relabelling() > 0) {
         clearUndo();
         return;
     }
-    const std::string name = getName();
+    // Each step reads the sheet's texts under the name it was made with:
+    // only an open step, or a read not yet settled, must end at the text
+    // under the old name.
+    if (!m_history.isOpen() && m_readText.empty()) {
+        return;
+    }
     try {
-        std::string before = withSheetName(snapshotText(), name, oldName);
+        std::string before = withSheetName(snapshotText(), getName(), oldName);
         recycleSnapshot(m_history.close(before, undoBudget()));
         settleRead(before);
-        m_history.rewrite(before, [&](std::string_view text) { return withSheetName(text, oldName, name); });
     } catch (const std::exception&) {
         // A history that cannot follow the name ends rather than lead to a wrong text.
         clearUndo();
@@ -181,7 +241,6 @@ void Schematic::nameChanged(const std::string& oldName) {
 
 void Schematic::clearUndo() {
     m_history.clear();
-    m_historyRenames = false;
     m_readText.clear();
     m_gestureOpen = false;
 }
@@ -200,6 +259,8 @@ void Schematic::undo() {
     }
     closeUndo();
     const std::string name = getName();
+    // Only a drawn block follows the names of the sheet's ports.
+    const std::vector<std::string> io = getBlock() ? ioNames() : std::vector<std::string>();
     std::string current = historyText("Schematic::undo()", &m_undoPlaces);
     std::string target = m_history.undoTarget(current);
     const bool applied = applyChanges(current, m_undoPlaces, target);
@@ -209,7 +270,7 @@ void Schematic::undo() {
     }
     m_history.stepBack();
     m_readText = std::move(target);
-    drawnBlockFollows(name);
+    drawnBlockFollows(name, io);
     setModified();
 }
 
@@ -219,6 +280,8 @@ void Schematic::redo() {
     }
     closeUndo();
     const std::string name = getName();
+    // Only a drawn block follows the names of the sheet's ports.
+    const std::vector<std::string> io = getBlock() ? ioNames() : std::vector<std::string>();
     std::string current = historyText("Schematic::redo()", &m_undoPlaces);
     std::string target = m_history.redoTarget(current);
     const bool applied = applyChanges(current, m_undoPlaces, target);
@@ -228,7 +291,7 @@ void Schematic::redo() {
     }
     m_history.stepForward();
     m_readText = std::move(target);
-    drawnBlockFollows(name);
+    drawnBlockFollows(name, io);
     setModified();
 }
 

@@ -3,29 +3,105 @@
 #include "foundation/ApplicationException.h"
 
 #include <utility>
-#include <vector>
+
+void UndoHistory::dropFront() {
+    count(m_entries.front(), -1);
+    m_entries.pop_front();
+}
+
+void UndoHistory::dropBack() {
+    count(m_entries.back(), -1);
+    m_entries.pop_back();
+}
 
 void UndoHistory::dropRedoEntries() {
     while (m_entries.size() > m_position) {
-        m_bytes -= m_entries.back().cost();
-        m_entries.pop_back();
+        dropBack();
     }
 }
 
 void UndoHistory::dropOlderEntries() {
     while (m_position > 0) {
-        m_bytes -= m_entries.front().cost();
-        m_entries.pop_front();
+        dropFront();
         --m_position;
     }
 }
 
 void UndoHistory::keepBudget(size_t budget) {
     while (m_bytes > budget && m_entries.size() > 1 && m_position > 1) {
-        m_bytes -= m_entries.front().cost();
-        m_entries.pop_front();
+        dropFront();
         --m_position;
     }
+}
+
+void UndoHistory::fill(UndoEntry& entry, std::string_view older, std::string_view newer) const {
+    TextDelta delta = TextDelta::between(older, newer);
+    std::string label;
+    bool relabels = false;
+    if (m_labels.of) {
+        label = m_labels.of(older);
+        relabels = m_labels.of(newer) != label;
+        if (relabels) {
+            label.clear();
+        }
+    }
+    entry.delta = std::move(delta);
+    entry.label = std::move(label);
+    entry.relabels = relabels;
+}
+
+void UndoHistory::count(const UndoEntry& entry, int sign) {
+    const size_t cost = entry.cost();
+    m_bytes = sign > 0 ? m_bytes + cost : m_bytes - cost;
+    if (entry.relabels) {
+        m_relabelling = sign > 0 ? m_relabelling + 1 : m_relabelling - 1;
+    }
+}
+
+void UndoHistory::setDelta(UndoEntry& entry, std::string_view older, std::string_view newer) {
+    UndoEntry made;
+    fill(made, older, newer);
+    count(entry, -1);
+    entry.delta = std::move(made.delta);
+    entry.label = std::move(made.label);
+    entry.relabels = made.relabels;
+    count(entry, 1);
+}
+
+bool UndoHistory::readsUnderOwnLabel(const UndoEntry& entry, std::string_view text, std::string& label) const {
+    if (!m_labels.of || entry.relabels) {
+        return false;
+    }
+    label = m_labels.of(text);
+    return label != entry.label;
+}
+
+std::string UndoHistory::olderOf(const UndoEntry& entry, std::string_view newer) const {
+    std::string label;
+    if (!readsUnderOwnLabel(entry, newer, label)) {
+        return entry.delta.olderFrom(newer);
+    }
+    return m_labels.with(entry.delta.olderFrom(m_labels.with(newer, entry.label)), label);
+}
+
+std::string UndoHistory::newerOf(const UndoEntry& entry, std::string_view older) const {
+    std::string label;
+    if (!readsUnderOwnLabel(entry, older, label)) {
+        return entry.delta.newerFrom(older);
+    }
+    return m_labels.with(entry.delta.newerFrom(m_labels.with(older, entry.label)), label);
+}
+
+bool UndoHistory::isOlderOf(const UndoEntry& entry, std::string_view text) const {
+    std::string label;
+    return readsUnderOwnLabel(entry, text, label) ? entry.delta.isOlder(m_labels.with(text, entry.label))
+                                                   : entry.delta.isOlder(text);
+}
+
+bool UndoHistory::isNewerOf(const UndoEntry& entry, std::string_view text) const {
+    std::string label;
+    return readsUnderOwnLabel(entry, text, label) ? entry.delta.isNewer(m_labels.with(text, entry.label))
+                                                   : entry.delta.isNewer(text);
 }
 
 void UndoHistory::startStep(std::string_view before) {
@@ -40,8 +116,8 @@ void UndoHistory::record(std::string description, std::string_view before, std::
     startStep(before);
     UndoEntry entry;
     entry.description = std::move(description);
-    entry.delta = TextDelta::between(before, after);
-    m_bytes += entry.cost();
+    fill(entry, before, after);
+    count(entry, 1);
     m_entries.push_back(std::move(entry));
     m_position = m_entries.size();
     keepBudget(budget);
@@ -53,7 +129,7 @@ void UndoHistory::open(std::string description, std::string before) {
     entry.description = std::move(description);
     entry.openBefore = std::move(before);
     entry.open = true;
-    m_bytes += entry.cost();
+    count(entry, 1);
     m_entries.push_back(std::move(entry));
     m_position = m_entries.size();
 }
@@ -63,12 +139,13 @@ std::string UndoHistory::close(std::string_view after, size_t budget) {
         return {};
     }
     UndoEntry& entry = m_entries[m_position - 1];
-    m_bytes -= entry.cost();
-    entry.delta = TextDelta::between(entry.openBefore, after);
-    std::string before = std::move(entry.openBefore);
-    entry.openBefore = std::string();
-    entry.open = false;
-    m_bytes += entry.cost();
+    UndoEntry closed;
+    closed.description = entry.description;
+    fill(closed, entry.openBefore, after);
+    count(entry, -1);
+    std::string before = std::exchange(entry.openBefore, std::string());
+    entry = std::move(closed);
+    count(entry, 1);
     keepBudget(budget);
     return before;
 }
@@ -77,6 +154,7 @@ void UndoHistory::clear() {
     m_entries.clear();
     m_position = 0;
     m_bytes = 0;
+    m_relabelling = 0;
 }
 
 std::string UndoHistory::undoText() const {
@@ -92,56 +170,17 @@ bool UndoHistory::leadsFrom(std::string_view text) const {
         return true;
     }
     if (canUndo()) {
-        return m_entries[m_position - 1].delta.isNewer(text);
+        return isNewerOf(m_entries[m_position - 1], text);
     }
-    return !canRedo() || m_entries[m_position].delta.isOlder(text);
+    return !canRedo() || isOlderOf(m_entries[m_position], text);
 }
 
 std::string UndoHistory::undoTarget(std::string_view current) const {
-    return m_entries[m_position - 1].delta.olderFrom(current);
+    return olderOf(m_entries[m_position - 1], current);
 }
 
 std::string UndoHistory::redoTarget(std::string_view current) const {
-    return m_entries[m_position].delta.newerFrom(current);
-}
-
-void UndoHistory::rewrite(std::string_view current,
-                          const std::function<std::string(std::string_view)>& map) {
-    if (isOpen()) {
-        throw internalError("UndoHistory::rewrite()", "A step is open.");
-    }
-    // Every delta is made before any replaces its entry's, so that a
-    // failure leaves the history as it was. Two texts at a time are held,
-    // walking out from the position both ways.
-    std::vector<TextDelta> deltas(m_entries.size());
-    const std::string mappedCurrent = map(current);
-    std::string text(current);
-    std::string mapped = mappedCurrent;
-    for (size_t i = m_position; i-- > 0;) {
-        std::string older = m_entries[i].delta.olderFrom(text);
-        std::string olderMapped = map(older);
-        deltas[i] = TextDelta::between(olderMapped, mapped);
-        text = std::move(older);
-        mapped = std::move(olderMapped);
-    }
-    text = current;
-    mapped = mappedCurrent;
-    for (size_t i = m_position; i < m_entries.size(); ++i) {
-        std::string newer = m_entries[i].delta.newerFrom(text);
-        std::string newerMapped = map(newer);
-        deltas[i] = TextDelta::between(mapped, newerMapped);
-        text = std::move(newer);
-        mapped = std::move(newerMapped);
-    }
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        replaceDelta(m_entries[i], std::move(deltas[i]));
-    }
-}
-
-void UndoHistory::replaceDelta(UndoEntry& entry, TextDelta delta) {
-    m_bytes -= entry.cost();
-    entry.delta = std::move(delta);
-    m_bytes += entry.cost();
+    return newerOf(m_entries[m_position], current);
 }
 
 void UndoHistory::rebase(std::string_view before, std::string_view after) {
@@ -152,15 +191,15 @@ void UndoHistory::rebase(std::string_view before, std::string_view after) {
     std::string older;
     std::string newer;
     if (canUndo()) {
-        older = m_entries[m_position - 1].delta.olderFrom(before);
+        older = olderOf(m_entries[m_position - 1], before);
     }
     if (canRedo()) {
-        newer = m_entries[m_position].delta.newerFrom(before);
+        newer = newerOf(m_entries[m_position], before);
     }
     if (canUndo()) {
-        replaceDelta(m_entries[m_position - 1], TextDelta::between(older, after));
+        setDelta(m_entries[m_position - 1], older, after);
     }
     if (canRedo()) {
-        replaceDelta(m_entries[m_position], TextDelta::between(after, newer));
+        setDelta(m_entries[m_position], after, newer);
     }
 }

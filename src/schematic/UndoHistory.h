@@ -21,6 +21,17 @@
 /// An entry applied to another text than the one it was made with throws an
 /// internal error rather than make a wrong text.
 ///
+/// A document's texts may hold a label that changes by no step at all (a
+/// sheet's name, which its file's new name gives): each entry keeps the label
+/// its texts were made with and reads a text of another label in its own
+/// (`UndoLabels`), so that a new label costs the history nothing:
+///
+///     entry {Move, "A" <-> "B"} made under label L; the text now "B" under M
+///     undo -> "A" under M: "B" under M read as under L, "A" under L given under M
+///
+/// An entry that changes the label itself (a sheet's own rename) reads only
+/// its own texts: a new label from outside cannot be told apart from its.
+///
 /// The history never reads or writes a document: the document applies the
 /// texts, the history keeps the steps and their order.
 
@@ -31,6 +42,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 /// One step: what it did ("Move", "Rename", ...) and how the document's text
 /// changed, or, while the step is open, the whole text before it.
@@ -39,9 +51,21 @@ struct UndoEntry {
     TextDelta delta;
     std::string openBefore;
     bool open = false;
+    /// The label both texts of the step hold, unless it changes it (`relabels`).
+    std::string label;
+    bool relabels = false;
 
     /// The bytes the entry holds, counted against the history's budget.
-    size_t cost() const { return sizeof(UndoEntry) + description.size() + delta.bytes() + openBefore.size(); }
+    size_t cost() const {
+        return sizeof(UndoEntry) + description.size() + delta.bytes() + openBefore.size() + label.size();
+    }
+};
+
+/// The label a document's text holds, and the text holding another one in
+/// its place; a text without a label holds "" and keeps none.
+struct UndoLabels {
+    std::function<std::string(std::string_view text)> of;
+    std::function<std::string(std::string_view text, std::string_view label)> with;
 };
 
 class UndoHistory {
@@ -81,11 +105,11 @@ public:
     /// its own: the entries on both sides lead from `after` from now on.
     /// No step may be open.
     void rebase(std::string_view before, std::string_view after);
-    /// Every text the entries lead to, and `current`, the text at the
-    /// position, become what `map` makes of them (a change that belongs to
-    /// no step, such as the document's new name, taken into every state).
-    /// No step may be open; on an error nothing changes.
-    void rewrite(std::string_view current, const std::function<std::string(std::string_view)>& map);
+    /// The document's texts hold labels (see the class comment); without,
+    /// every text is read as it is.
+    void setLabels(UndoLabels labels) { m_labels = std::move(labels); }
+    /// The entries that change the label.
+    size_t relabelling() const { return m_relabelling; }
 
     size_t size() const { return m_entries.size(); }
     /// Entries before it can be undone, the one at it can be redone.
@@ -100,9 +124,26 @@ private:
     void dropRedoEntries();
     void dropOlderEntries();
     void keepBudget(size_t budget);
-    void replaceDelta(UndoEntry& entry, TextDelta delta);
+    void dropFront();
+    void dropBack();
+    /// Makes the entry's delta and labels, from `older` to `newer`.
+    void fill(UndoEntry& entry, std::string_view older, std::string_view newer) const;
+    /// Counts the entry in (`sign` 1) or out (-1) of the bytes and the relabelling entries.
+    void count(const UndoEntry& entry, int sign);
+    /// The entry, counted in, leads from `older` to `newer` from now on.
+    void setDelta(UndoEntry& entry, std::string_view older, std::string_view newer);
+    /// The entry's texts beside `text`, a text beside it under any label,
+    /// given under that label.
+    std::string olderOf(const UndoEntry& entry, std::string_view newer) const;
+    std::string newerOf(const UndoEntry& entry, std::string_view older) const;
+    bool isOlderOf(const UndoEntry& entry, std::string_view text) const;
+    bool isNewerOf(const UndoEntry& entry, std::string_view text) const;
+    /// The label of `text` when the entry reads it under another one: its own.
+    bool readsUnderOwnLabel(const UndoEntry& entry, std::string_view text, std::string& label) const;
 
     std::deque<UndoEntry> m_entries;
     size_t m_position = 0;
     size_t m_bytes = 0;
+    size_t m_relabelling = 0;
+    UndoLabels m_labels;
 };

@@ -302,6 +302,14 @@ TEST(SchematicProperties, EveryOkThatChangesTheSheetIsOneStepNamedForWhatChanged
          },
          ""},
         {"free", [](Fixture& f) { f.properties.setTypeIndex(1); }, "Port Type"},
+        // A port that is the sheet's own: its rename and its type in one step.
+        {"free",
+         [](Fixture& f) {
+             f.host.sheetOnly = true;
+             f.properties.setName("speed");
+             f.properties.setTypeIndex(1);
+         },
+         "Rename, Port Type"},
         {"free", [](Fixture& f) { f.properties.setDimensions(TypeDimensions::Single); }, ""},
         // A wire of an input block keeps the block's name.
         {"~n", [](Fixture& f) { f.properties.setName("count"); }, ""},

@@ -3,9 +3,16 @@
 #include "platform/MemoryClipboard.h"
 #include "schematic/SchematicCommit.h"
 
+#include "library/Block.h"
+#include "library/Port.h"
+#include "support/PropertyRuns.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
 
 using docfix::Document;
 using docfix::written;
@@ -32,9 +39,13 @@ std::string snapshot(const Schematic& doc) {
     return written(doc, SchematicPart::Snapshot);
 }
 
-/// What a step from `before` to `after` costs the history.
+/// What a step from `before` to `after` costs the history: it keeps the
+/// sheet's name its texts were made with.
 size_t stepCost(const std::string& description, const std::string& before, const std::string& after) {
-    return UndoEntry{description, TextDelta::between(before, after), "", false}.cost();
+    const size_t name = before.find("name=\"") + 6;
+    return UndoEntry{description, TextDelta::between(before, after), "", false,
+                     before.substr(name, before.find('"', name) - name), false}
+        .cost();
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -729,5 +740,196 @@ TEST(SchematicUndo, ANameGivenInAnEditUndoesAndOneGivenOutsideStaysOrEndsTheHist
         EXPECT_EQ(doc->getName(), "Kern");
         EXPECT_EQ(doc->findBlockInstance("Add1"), nullptr);
         EXPECT_FALSE(doc->historyRenames());
+    }
+    {
+        // A rename step undone, then dropped by a new edit, renames nothing
+        // any more: the name given outside keeps the history, and every
+        // state comes back exactly, under the new name.
+        Document doc(sheet);
+        std::vector<std::string> states{snapshot(*doc)};
+        addAdd(*doc, 200);
+        states.push_back(snapshot(*doc));
+        rename(*doc, "Solo");
+        doc->undo();
+        addAdd(*doc, 260);
+        states.push_back(snapshot(*doc));
+        EXPECT_FALSE(doc->historyRenames());
+        doc->setName("Kern");
+        for (std::string& state : states) {
+            state.replace(0, std::string_view("<schematic name=\"U\"").size(), "<schematic name=\"Kern\"");
+        }
+        ASSERT_EQ(doc->getUndoCount(), 2u);
+        EXPECT_EQ(snapshot(*doc), states[2]);
+        doc->undo();
+        EXPECT_EQ(snapshot(*doc), states[1]);
+        doc->undo();
+        EXPECT_EQ(snapshot(*doc), states[0]);
+        doc->redo();
+        doc->redo();
+        EXPECT_EQ(snapshot(*doc), states[2]);
+        // A step made under the new name leads on from those made under the old one.
+        doc->undo();
+        addAdd(*doc, 320);
+        EXPECT_EQ(doc->getUndoCount(), 2u);
+        doc->undo();
+        doc->undo();
+        EXPECT_EQ(snapshot(*doc), states[0]);
+        // A second name, the same.
+        doc->setName("Kern2");
+        doc->redo();
+        EXPECT_EQ(doc->getName(), "Kern2");
+        EXPECT_NE(doc->findBlockInstance("Add1"), nullptr);
+    }
+}
+
+namespace {
+
+/// Inputs a and b, output y, and the symbol drawn in the file with their ports.
+constexpr const char* portsSheet = R"(<schematic name="U" width="600" height="400">
+   <editor gridsize="16" alignports="false" autovalue="false"/>
+   <binstance name="a" block="IntInput" x="32" y="48"/>
+   <binstance name="b" block="IntInput" x="32" y="144"/>
+   <binstance name="s" block="Add" x="160" y="64"/>
+   <binstance name="y" block="IntOutput" x="320" y="80"/>
+   <connection name="a" port1="a.o" port2="s.i0"/>
+   <connection name="b" port1="b.o" port2="s.i1"/>
+   <connection name="y" port1="s.o" port2="y.i0"/>
+</schematic>)";
+
+constexpr const char* portsSymbol = R"(<block name="U" width="32" height="48">
+   <port name="a" type="int" x="0" y="8" kind="input" dir="left"/>
+   <port name="b" type="int" x="0" y="24" kind="input" dir="left"/>
+   <port name="y" type="int" x="32" y="16" kind="output" dir="right"/>
+</block>)";
+
+std::shared_ptr<Block> drawSymbol(Schematic& doc) {
+    auto drawn = std::make_shared<Block>(*parseXmlElement(portsSymbol), BlockKind::Unspecified);
+    doc.setBlock(drawn);
+    return drawn;
+}
+
+std::vector<std::string> portNames(const Block& block) {
+    std::vector<std::string> names;
+    for (const auto& port : block.getPorts()) {
+        names.push_back(port->getName());
+    }
+    return names;
+}
+
+std::multiset<std::string> ioNames(const Schematic& doc) {
+    std::multiset<std::string> names;
+    for (const auto& instance : doc.getInstances()) {
+        if (instance->isInput() || instance->isOutput()) {
+            names.insert(instance->getName());
+        }
+    }
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST(SchematicUndo, TheSymbolDrawnInTheSheetNamesItsPortsAsTheSheetDoesAcrossUndoAndRedo) {
+    Document doc(portsSheet);
+    const std::shared_ptr<Block> drawn = drawSymbol(*doc);
+    doc->rename(doc->findBlockInstance("a"), "q");
+    EXPECT_EQ(portNames(*drawn), (Names{"q", "b", "y"}));
+    doc->undo();
+    EXPECT_EQ(portNames(*drawn), (Names{"a", "b", "y"}));
+    doc->redo();
+    EXPECT_EQ(portNames(*drawn), (Names{"q", "b", "y"}));
+    doc->undo();
+
+    // A port order, a deletion and its undo rename no port.
+    {
+        SchematicCommit commit(*doc, "Port Order");
+        doc->reorderInstances({"b", "a"}, {"y"});
+        commit.push();
+    }
+    doc->undo();
+    doc->redo();
+    doc->findBlockInstance("a")->setSelected(true);
+    doc->deleteSelection();
+    doc->undo();
+    doc->redo();
+    doc->undo();
+    EXPECT_EQ(portNames(*drawn), (Names{"a", "b", "y"}));
+    // Nor does a rename to the name of a port that the symbol still has.
+    doc->findBlockInstance("b")->setSelected(true);
+    doc->deleteSelection();
+    doc->rename(doc->findBlockInstance("a"), "b");
+    doc->undo();
+    doc->redo();
+    EXPECT_EQ(portNames(*drawn), (Names{"a", "b", "y"}));
+}
+
+TEST(SchematicUndo, AfterAnySequenceOfRenamesEditsAndUndosTheDrawnSymbolNamesThePortsTheSheetHas) {
+    // Seeded: renames of the input and output blocks to free and taken
+    // names, moves, port orders, undo and redo. After each step the symbol's
+    // ports are the sheet's input and output blocks, and undo and redo give
+    // back exactly the text of each step.
+    constexpr const char* names[] = {"a", "b", "y", "q", "r", "s", "q1"};
+    const uint32_t first = property_runs::firstSeed();
+    for (uint32_t seed = first; seed < first + uint32_t(property_runs::sequences(150)); ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&random](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+        Document doc(portsSheet);
+        const std::shared_ptr<Block> drawn = drawSymbol(*doc);
+        std::vector<std::string> states{snapshot(*doc)};
+        std::string steps;
+        for (int step = 0; step < 14; ++step) {
+            std::vector<BlockInstance*> io;
+            doc->getIoInstances(io);
+            const size_t position = doc->getUndoPosition();
+            switch (pick(5)) {
+            case 0:
+                steps += " rename";
+                doc->rename(io[pick(io.size())], names[pick(std::size(names))]);
+                break;
+            case 1: {
+                steps += " move";
+                doc->clearSelection();
+                doc->getInstances()[pick(doc->getInstances().size())]->setSelected(true);
+                doc->moveSelection(16, 0);
+                doc->endGesture();
+                break;
+            }
+            case 2: {
+                steps += " order";
+                std::vector<std::string> inputs;
+                std::vector<std::string> outputs;
+                for (const BlockInstance* instance : io) {
+                    (instance->isOutput() ? outputs : inputs).push_back(instance->getName());
+                }
+                std::shuffle(inputs.begin(), inputs.end(), random);
+                SchematicCommit commit(*doc, "Port Order");
+                doc->reorderInstances(inputs, outputs);
+                commit.push();
+                break;
+            }
+            case 3:
+                steps += " undo";
+                doc->undo();
+                break;
+            default:
+                steps += " redo";
+                doc->redo();
+                break;
+            }
+            SCOPED_TRACE(steps);
+            const size_t now = doc->getUndoPosition();
+            if (now == position + 1 && states.size() > now && steps.ends_with("redo")) {
+                EXPECT_EQ(snapshot(*doc), states[now]);
+            } else if (now + 1 == position) {
+                EXPECT_EQ(snapshot(*doc), states[now]);
+            } else if (now == position + 1) {
+                states.resize(now);
+                states.push_back(snapshot(*doc));
+            }
+            const Names ports = portNames(*drawn);
+            ASSERT_EQ(std::multiset<std::string>(ports.begin(), ports.end()), ioNames(*doc));
+        }
     }
 }

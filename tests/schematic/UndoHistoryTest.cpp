@@ -10,7 +10,7 @@
 namespace {
 
 size_t stepCost(const std::string& description, const std::string& before, const std::string& after) {
-    return UndoEntry{description, TextDelta::between(before, after), "", false}.cost();
+    return UndoEntry{description, TextDelta::between(before, after), "", false, "", false}.cost();
 }
 
 /// A text of `lines` numbered lines, line `changed` (when in range) made different by `mark`.
@@ -138,6 +138,80 @@ TEST(UndoHistory, AStepThatDoesNotStartWhereTheHistoryEndsDropsTheOlderOnes) {
     history.record("Two", text(10, 2, "behind"), text(10, 3, "c"), 100000);
     EXPECT_EQ(history.size(), 1u);
     EXPECT_EQ(history.undoText(), "Two");
+}
+
+/// Texts whose first line is their label: "label L".
+UndoLabels firstLineLabels() {
+    return {[](std::string_view text) {
+                const size_t end = text.find('\n');
+                return text.starts_with("label ") && end != std::string_view::npos ? std::string(text.substr(6, end - 6))
+                                                                                   : std::string();
+            },
+            [](std::string_view text, std::string_view label) {
+                const size_t end = text.find('\n');
+                if (!text.starts_with("label ") || end == std::string_view::npos) {
+                    return std::string(text);
+                }
+                return "label " + std::string(label) + std::string(text.substr(end));
+            }};
+}
+
+std::string labelled(const std::string& label, int changed = -1, const std::string& mark = "") {
+    return "label " + label + "\n" + text(30, changed, mark);
+}
+
+TEST(UndoHistory, StepsReadATextUnderANewLabelAsUnderTheirOwn) {
+    UndoHistory history;
+    history.setLabels(firstLineLabels());
+    history.record("One", labelled("L"), labelled("L", 3, "b"), 100000);
+    history.record("Two", labelled("L", 3, "b"), labelled("L", 9, "c"), 100000);
+    const size_t bytes = history.bytes();
+    EXPECT_EQ(history.relabelling(), 0u);
+
+    // The text at the position took label M by no step: nothing changes, and
+    // every step gives its texts under M.
+    EXPECT_TRUE(history.leadsFrom(labelled("M", 9, "c")));
+    EXPECT_EQ(history.undoTarget(labelled("M", 9, "c")), labelled("M", 3, "b"));
+    history.stepBack();
+    EXPECT_EQ(history.undoTarget(labelled("M", 3, "b")), labelled("M"));
+    EXPECT_EQ(history.redoTarget(labelled("M", 3, "b")), labelled("M", 9, "c"));
+    EXPECT_EQ(history.bytes(), bytes);
+    // A step made under M after those made under L, and a change outside the steps.
+    history.record("Three", labelled("M", 3, "b"), labelled("M", 12, "d"), 100000);
+    EXPECT_EQ(history.size(), 2u) << "the older step leads on under the new label";
+    history.stepBack();
+    history.rebase(labelled("M", 3, "b"), labelled("M", 20, "outside"));
+    EXPECT_EQ(history.undoTarget(labelled("M", 20, "outside")), labelled("M"));
+    EXPECT_EQ(history.redoTarget(labelled("M", 20, "outside")), labelled("M", 12, "d"));
+    // A text that differs in more than the label is none of the steps'.
+    EXPECT_THROW(history.undoTarget(labelled("M", 5, "x")), ApplicationException);
+}
+
+TEST(UndoHistory, CountsTheStepsThatChangeTheLabelAsLongAsTheyAreKept) {
+    UndoHistory history;
+    history.setLabels(firstLineLabels());
+    history.record("Move", labelled("L"), labelled("L", 1, "m"), 100000);
+    history.record("Rename", labelled("L", 1, "m"), labelled("R", 1, "m"), 100000);
+    EXPECT_EQ(history.relabelling(), 1u);
+    // A step that changes the label reads only its own texts.
+    EXPECT_FALSE(history.leadsFrom(labelled("M", 1, "m")));
+    EXPECT_EQ(history.undoTarget(labelled("R", 1, "m")), labelled("L", 1, "m"));
+    // Undone, then dropped by a new step.
+    history.stepBack();
+    EXPECT_EQ(history.relabelling(), 1u);
+    history.record("Size", labelled("L", 1, "m"), labelled("L", 2, "s"), 100000);
+    EXPECT_EQ(history.relabelling(), 0u);
+    // Gone over budget, and closed open.
+    history.open("Drag", labelled("L", 2, "s"));
+    history.close(labelled("Q", 2, "s"), 100000);
+    EXPECT_EQ(history.relabelling(), 1u);
+    history.record("Paste", labelled("Q", 2, "s"), labelled("Q", 4, "p"), 1);
+    EXPECT_EQ(history.size(), 1u);
+    EXPECT_EQ(history.relabelling(), 0u);
+    history.record("Rename", labelled("Q", 4, "p"), labelled("S", 4, "p"), 100000);
+    history.clear();
+    EXPECT_EQ(history.relabelling(), 0u);
+    EXPECT_EQ(history.bytes(), 0u);
 }
 
 } // namespace

@@ -12,12 +12,14 @@
 #include "foundation/Files.h"
 #include "foundation/Source.h"
 #include "library/Block.h"
+#include "library/Port.h"
 #include "schematic/BlockInstance.h"
 #include "schematic/Schematic.h"
 #include "shell/ui/TMessagePane.h"
 #include "simulation/Simulator.h"
 
 #include <QAction>
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -50,10 +52,10 @@ protected:
                std::string::npos;
     }
     /// The project opened with copies of Inner.tvs added: each is noted.
-    void openWithCopies(const std::vector<std::string>& copies) {
+    void openWithCopies(const std::vector<std::string>& copies, const char* text = innerSheet) {
         writeProject();
         for (const std::string& copy : copies) {
-            files.write(copy, innerSheet);
+            files.write(copy, text);
         }
         openWithMenu("p.tvp");
         for (const std::string& copy : copies) {
@@ -80,7 +82,86 @@ protected:
         return read;
     }
     Schematic& sheet(const std::string& name) { return dynamic_cast<Schematic&>(*openSource(name)); }
+    /// In the properties window of the element of the open sheet `file`:
+    /// `name` typed, the type box's item `typeItem` chosen (-1: left; -2:
+    /// the one after the shown one), OK.
+    void okInProperties(const std::string& file, const std::string& element, const std::string& name,
+                        int typeItem) {
+        Schematic& shown = sheet(file);
+        auto* frame = dynamic_cast<TSchematicFrame*>(
+            controller().getDocument(controller().slotOfFile(files.path(file))).frame);
+        ASSERT_NE(frame, nullptr);
+        auto* canvas = frame->findChild<QWidget*>("SchematicBox");
+        canvas->grab(); // a paint lays the labels out
+        shown.clearSelection();
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, pointOn(shown, shown.findBlockInstance(element)));
+        frame->executeCommand(CA_PROPERTIES);
+        auto* properties = form.findChild<TPropertiesForm*>();
+        ASSERT_NE(properties, nullptr);
+        ASSERT_TRUE(properties->isVisible());
+        auto* edit = properties->findChild<QLineEdit*>("NameEdit");
+        ASSERT_EQ(edit->text().toStdString(), element);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(name));
+        if (typeItem != -1) {
+            auto* box = properties->findChild<QComboBox*>("TypeBox");
+            ASSERT_TRUE(box->isVisibleTo(properties));
+            if (typeItem == -2) {
+                typeItem = (box->currentIndex() + 1) % box->count();
+            }
+            box->setCurrentIndex(typeItem);
+            Q_EMIT box->activated(typeItem);
+        }
+        QTest::mouseClick(properties->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+        ASSERT_FALSE(properties->isVisible());
+    }
+    /// The port names of the block symbol a file holds.
+    std::set<std::string> savedPorts(const std::string& name) const {
+        const std::string text = readTextFile(files.path(name));
+        XmlParser parser{std::string_view(text)};
+        const std::unique_ptr<XmlNode> root = parser.parse();
+        std::set<std::string> ports;
+        if (const XmlElement* block = root->asElement()->getChildElement("block")) {
+            for (const XmlElement* port : block->getChildElements("port")) {
+                ports.insert(port->getValue("@name"));
+            }
+        }
+        return ports;
+    }
+    static std::set<std::string> drawnPorts(const Schematic& shown) {
+        std::set<std::string> ports;
+        for (const auto& port : shown.getBlock()->getPorts()) {
+            ports.insert(port->getName());
+        }
+        return ports;
+    }
+    static std::set<std::string> sheetPorts(const Schematic& shown) {
+        std::set<std::string> ports;
+        for (const auto& instance : shown.getInstances()) {
+            if (instance->isInput() || instance->isOutput()) {
+                ports.insert(instance->getName());
+            }
+        }
+        return ports;
+    }
 };
+
+/// A copy of Inner.tvs with its block symbol written in, and an unwired
+/// input c whose type can change.
+const char* const copyWithSymbol = R"(<quentafile version="1.0">
+   <block name="Inner" width="48" height="48">
+      <port name="a" type="int" x="0" y="8" kind="input" dir="left"/>
+      <port name="c" type="real" x="0" y="24" kind="input" dir="left"/>
+      <port name="y" type="int" x="48" y="16" kind="output" dir="right"/>
+   </block>
+   <schematic name="Inner" width="320" height="200">
+      <binstance name="a" block="IntInput" x="32" y="56"/>
+      <binstance name="c" block="Input" x="32" y="136"/>
+      <binstance name="y" block="IntOutput" x="200" y="56"/>
+      <connection name="a" port1="a.o" port2="y.i0"/>
+   </schematic>
+</quentafile>
+)";
 
 TEST_F(NotedMemberTest, ACommandInANotedMembersTabNamesThatMemberOnly) {
     enum class Command { BlockInProperties, PortInProperties, CompileQuestion, SaveAs };
@@ -166,6 +247,44 @@ TEST_F(NotedMemberTest, ACommandInANotedMembersTabNamesThatMemberOnly) {
         EXPECT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Inner.tvs"));
         EXPECT_TRUE(controller().closeProject());
     }
+}
+
+TEST_F(NotedMemberTest, OneOkIsOneStepAndSaveWritesTheSymbolAsTheTabNamesItsPortsAfterUndo) {
+    openWithCopies({"Copy.tvs"}, copyWithSymbol);
+    openWithMenu("Copy.tvs");
+    Schematic& copy = sheet("Copy.tvs");
+    const std::string before = copy.getCompileText();
+    ASSERT_EQ(drawnPorts(copy), (std::set<std::string>{"a", "c", "y"}));
+    dialogs.clear();
+    okInProperties("Copy.tvs", "c", "q", -2);
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown()[0].text;
+    dialogs.clear();
+    const std::string after = copy.getCompileText();
+    EXPECT_EQ(copy.getUndoCount(), 1u);
+    EXPECT_EQ(copy.getUndoText(), "Rename, Port Type");
+    EXPECT_EQ(drawnPorts(copy), (std::set<std::string>{"a", "q", "y"}));
+
+    // One Undo takes the whole OK back, to the exact text, and Save writes
+    // the symbol as the tab now names its ports.
+    trigger("EditUndo1");
+    EXPECT_EQ(copy.getCompileText(), before);
+    EXPECT_FALSE(copy.canUndo());
+    menu("File", "Save");
+    EXPECT_EQ(savedPorts("Copy.tvs"), (std::set<std::string>{"a", "c", "y"}));
+    trigger("EditRedo1");
+    EXPECT_EQ(copy.getCompileText(), after);
+    trigger("EditUndo1");
+    menu("File", "Save");
+    EXPECT_EQ(savedPorts("Copy.tvs"), (std::set<std::string>{"a", "c", "y"}));
+    EXPECT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Inner.tvs"));
+
+    // Also once the project opens again.
+    ASSERT_TRUE(controller().closeProject());
+    openWithMenu("p.tvp");
+    openWithMenu("Copy.tvs");
+    EXPECT_EQ(drawnPorts(sheet("Copy.tvs")), (std::set<std::string>{"a", "c", "y"}));
+    EXPECT_EQ(sheetPorts(sheet("Copy.tvs")), (std::set<std::string>{"a", "c", "y"}));
+    EXPECT_TRUE(noted("Copy.tvs"));
 }
 
 TEST_F(NotedMemberTest, WhenTheMemberThatBearsANameLeavesANotedMemberThatDefinesItTakesIt) {
