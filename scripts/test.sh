@@ -25,8 +25,9 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENTA_TESTS=OFF
 cmake --build build/bench -j "$jobs"
 
 # The project once more with clang: the fuzz targets and the test programs
-# whose tests run below (building the others again would double the test
-# command's time on a small machine and check nothing more), every unit
+# whose tests run below, of the window's tests only the unit that holds them
+# (building the others again would double the test command's time on a small
+# machine and check nothing more), every unit
 # instrumented for fuzzing and checked by
 # AddressSanitizer, UndefinedBehaviorSanitizer and clang's check of float to
 # int conversions, which GCC's "undefined" group leaves out. The plot's
@@ -36,7 +37,7 @@ cmake --build build/bench -j "$jobs"
 # labels, and runs the engine's tests with it, so that both forms stay right.
 # Line tables only, as above: findings name file and line.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENTA_FUZZ=ON \
-  -DQUENTA_TESTS=ON -DQUENTA_SWITCH_DISPATCH=ON -DQUENTA_UNITY_TESTS=8 \
+  -DQUENTA_TESTS=ON -DQUENTA_SWITCH_DISPATCH=ON -DQUENTA_UNITY_TESTS=8 -DQUENTA_TEST_UNITS=shell/ui/FilesScenarioTest.cpp \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
 cmake --build build/fuzz -j "$jobs" --target quenta_fuzzers simulation_tests simulation_ui_tests shell_ui_tests
