@@ -15,13 +15,14 @@ jobs=${QUENTA_JOBS:-$(nproc)}
 
 # Debug lines only (-g1): a sanitizer's report still names file and line of
 # every frame, and the units compile and link faster than with full debug
-# information. The test units of a folder compile eight at a time as one.
+# information. Each build compiles the units of a folder eight at a time as
+# one (CMakeLists.txt says why and which units compile alone).
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENTA_SANITIZE=ON -DQUENTA_TESTS=ON -DQUENTA_TEST_SHARDS=4 \
-  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DQUENTA_UNITY_TESTS=8
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENTA_TESTS=OFF -DQUENTA_BENCHMARKS=ON
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENTA_TESTS=OFF -DQUENTA_BENCHMARKS=ON -DCMAKE_UNITY_BUILD=ON
 cmake --build build/bench -j "$jobs"
 
 # The project once more with clang: the fuzz targets and the test programs
@@ -37,7 +38,7 @@ cmake --build build/bench -j "$jobs"
 # labels, and runs the engine's tests with it, so that both forms stay right.
 # Line tables only, as above: findings name file and line.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENTA_FUZZ=ON \
-  -DQUENTA_TESTS=ON -DQUENTA_SWITCH_DISPATCH=ON -DQUENTA_UNITY_TESTS=8 -DQUENTA_TEST_UNITS=shell/ui/FilesScenarioTest.cpp \
+  -DQUENTA_TESTS=ON -DQUENTA_SWITCH_DISPATCH=ON -DCMAKE_UNITY_BUILD=ON -DQUENTA_TEST_UNITS=shell/ui/FilesScenarioTest.cpp \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
 cmake --build build/fuzz -j "$jobs" --target quenta_fuzzers simulation_tests simulation_ui_tests shell_ui_tests
