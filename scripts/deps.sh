@@ -19,6 +19,8 @@ quenta_packages=(
   mono-mcs mono-runtime
   # the second build of everything, with the fuzz targets and clang's float-to-int check
   clang libclang-rt-dev
+  # links the large sanitizer programs in a fraction of the default linker's time
+  mold
 )
 
 quenta_install_deps() {
