@@ -146,6 +146,7 @@ bool Compiler::nameTakenElsewhere(const Node& node, const std::string& path) {
     // location would lead to the other definition, which is the one the name
     // stays with.
     const MessagePlace place = node.placeOfDefinition(path);
+    ++m_leftOutMet;
     m_messages.addPositionedError(MessageId::NodeNameTaken,
                                   "Node " + node.getName() + " of " + path + " is left out: block " +
                                       node.getName() + " of " + *holder +

@@ -167,6 +167,9 @@ public:
     /// callers' files and are not counted. Only the difference of two
     /// readings means anything (it counts on across a clear).
     uint32_t ownErrorsMet() const { return m_messages.errorsMet() - m_callerErrorsMet; }
+    /// Of those, the nodes left out as another file's block bears their
+    /// name (2016); as `ownErrorsMet`, only a difference means anything.
+    uint32_t leftOutMet() const { return m_leftOutMet; }
     void clearMessages() { m_messages.clear(); }
 
     /// Walks a location inside a flattened node down to the innermost node:
@@ -235,6 +238,8 @@ private:
     CompilerMessages m_messages;
     /// Errors met while callers were checked again: see `ownErrorsMet`.
     uint32_t m_callerErrorsMet = 0;
+    /// Nodes left out (2016): see `leftOutMet`.
+    uint32_t m_leftOutMet = 0;
     NameHolder m_nameHolder;
     ConstantDefaults m_constantDefaults;
     LustreParser m_lustreParser;

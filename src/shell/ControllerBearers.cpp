@@ -1,0 +1,225 @@
+// The controller's one rule of which member bears a block name, and the
+// library and notes that follow it after every command.
+
+#include "compiler/Node.h"
+#include "foundation/DocumentFrame.h"
+#include "foundation/Files.h"
+#include "foundation/Source.h"
+#include "foundation/Text.h"
+#include "library/Library.h"
+#include "platform/Dialogs.h"
+#include "schematic/Schematic.h"
+#include "shell/Controller.h"
+#include "shell/MainView.h"
+
+#include <algorithm>
+#include <exception>
+#include <set>
+
+namespace {
+
+void appendUnitNames(const CompilationUnit& unit, std::vector<std::string>& names) {
+    for (const Node* node : unit.nodes) {
+        names.push_back(node->getName());
+    }
+    for (const std::unique_ptr<Node>& node : unit.leftOut) {
+        names.push_back(node->getName());
+    }
+}
+
+} // namespace
+
+std::vector<std::string> Controller::namesDefinedBy(const std::string& member) const {
+    std::vector<std::string> names;
+    const int slot = slotOfSource(member);
+    const Source* open = slot != 0 ? m_documents[std::size_t(slot)].source.get() : nullptr;
+    // A sheet's tab defines the name it bears there (a document never named
+    // defines none yet); anything else what its last compile read.
+    if (const auto* sheet = dynamic_cast<const Schematic*>(open)) {
+        if (!(sheet->isNew() && sheet->isNameFromFilename())) {
+            names.push_back(sheet->getName());
+        }
+    } else if (const CompilationUnit* unit = m_compiler.findUnit(member)) {
+        appendUnitNames(*unit, names);
+    }
+    return names;
+}
+
+BlockBearers Controller::bearers(const std::string& leaving) const {
+    std::vector<BlockBearers::Member> members;
+    for (const std::string& file : m_project.getFiles()) {
+        if (file != leaving && Project::isSourceFile(file)) {
+            members.push_back({file, namesDefinedBy(file), m_project.isLeftOut(file)});
+        }
+    }
+    const auto current = [this, &leaving](const std::string& name) -> std::optional<std::string> {
+        // Who bore it when the command began, while that file is a member;
+        // else the library's file now.
+        if (const auto before = m_boreBefore.find(name); before != m_boreBefore.end() &&
+                                                         before->second != leaving &&
+                                                         m_project.containsFile(before->second)) {
+            return before->second;
+        }
+        if (m_library.findBlock(name) == nullptr) {
+            return std::nullopt;
+        }
+        const std::string path = m_library.getBlockPath(name);
+        if (path == leaving) {
+            return std::nullopt;
+        }
+        return path.empty() ? m_applicationFolder + "Primitive.xml" : path;
+    };
+    return BlockBearers(members, current);
+}
+
+Controller::FollowScope::FollowScope(Controller& controller)
+    : m_controller(controller), m_exceptions(std::uncaught_exceptions()) {
+    if (m_controller.m_followDepth++ == 0) {
+        m_controller.m_boreBefore.clear();
+        Library::BlockList blocks;
+        m_controller.m_library.getUserBlocks(blocks);
+        for (const std::shared_ptr<Block>& block : blocks) {
+            m_controller.m_boreBefore.emplace(block->getName(), m_controller.m_library.getBlockPath(block->getName()));
+        }
+    }
+}
+
+Controller::FollowScope::~FollowScope() {
+    // The library follows while the depth still counts this scope, so that
+    // the compiles it makes start no scope of their own.
+    if (m_controller.m_followDepth == 1 && std::uncaught_exceptions() == m_exceptions) {
+        try {
+            m_controller.followBearers();
+        } catch (const ApplicationException& e) {
+            showError(e);
+        }
+    }
+    if (--m_controller.m_followDepth == 0) {
+        m_controller.m_boreBefore.clear();
+    }
+}
+
+void Controller::dropBlock(const std::string& name) {
+    m_library.remove(name);
+    m_compiler.removeNode(name);
+    if (m_mainForm != nullptr) {
+        view().updateBlocksTree();
+    }
+    blockChanged(nullptr);
+}
+
+void Controller::followBearers() {
+    if (m_mainForm == nullptr) {
+        return;
+    }
+    std::set<std::string> names;
+    for (const auto& [name, path] : m_boreBefore) {
+        names.insert(name);
+    }
+    Library::BlockList blocks;
+    m_library.getUserBlocks(blocks);
+    for (const std::shared_ptr<Block>& block : blocks) {
+        names.insert(block->getName());
+    }
+    std::vector<std::string> toCompile;
+    {
+        const BlockBearers rule = bearers();
+        for (const std::string& name : names) {
+            const std::string* bearer = rule.bearerOf(name);
+            const bool held = m_library.findBlock(name) != nullptr;
+            const std::string holder = held ? m_library.getBlockPath(name) : std::string();
+            if (held && (!m_project.containsFile(holder) || (bearer != nullptr && *bearer == holder))) {
+                continue;
+            }
+            if (bearer == nullptr) {
+                // A name that no member defines any more (an edit closed unsaved) leaves.
+                if (held && !rule.defines(holder, name)) {
+                    dropBlock(name);
+                }
+                continue;
+            }
+            if (held) {
+                dropBlock(name);
+            }
+            if (std::find(toCompile.begin(), toCompile.end(), *bearer) == toCompile.end()) {
+                toCompile.push_back(*bearer);
+            }
+        }
+    }
+    for (const std::string& file : toCompile) {
+        try {
+            const int slot = slotOfSource(file);
+            Source* open = slot != 0 ? m_documents[std::size_t(slot)].source.get() : nullptr;
+            if (open != nullptr && (open->isNew() || !fileExists(file))) {
+                compileSourceOutcome(open, Naming::Quiet);
+            } else {
+                compileFileOnDisk(file, Naming::Quiet);
+            }
+        } catch (const ApplicationException& e) {
+            showError(e);
+        }
+    }
+    // The notes, from the rule as it stands after those compiles.
+    const BlockBearers rule = bearers();
+    const bool projectWasModified = m_project.isModified();
+    bool notesChanged = false;
+    for (const std::string& member : m_project.getFiles()) {
+        if (Project::isSourceFile(member) && rule.isNoted(member) != m_project.isLeftOut(member)) {
+            m_project.setLeftOut(member, rule.isNoted(member));
+            notesChanged = true;
+        }
+    }
+    if (notesChanged) {
+        writeMembersToProjectFile(
+            [this](Project& stored) {
+                for (const std::string& member : stored.getFiles()) {
+                    stored.setLeftOut(member, m_project.isLeftOut(member));
+                }
+            },
+            projectWasModified);
+    }
+}
+
+bool Controller::compileFile(const std::string& path) {
+    return compileFile(path, Naming::Ask);
+}
+
+bool Controller::compileFile(const std::string& path, Naming naming) {
+    const CommandScope command(*this);
+    // An open document compiles from its tab, not from the file on disk.
+    if (const int slot = slotOfSource(path); slot != 0) {
+        return compileSourceOutcome(m_documents[std::size_t(slot)].source.get(), naming) == CompileOutcome::Clean;
+    }
+    return compileFileOnDisk(path, naming);
+}
+
+bool Controller::compileFileOnDisk(const std::string& path, Naming naming) {
+    const CommandScope command(*this);
+    Log::note("Compiling " + fileNameOf(path));
+    const uint32_t errorsBefore = m_compiler.ownErrorsMet();
+    const uint32_t leftOutBefore = m_compiler.leftOutMet();
+    CompilationUnit* unit = m_compiler.compileFile(path);
+    const uint32_t tolerated = naming == Naming::Ask ? 0 : m_compiler.leftOutMet() - leftOutBefore;
+    const bool clean = m_compiler.ownErrorsMet() - errorsBefore == tolerated;
+    showCompilerMessages();
+    noteLeftOutNodes(path, unit);
+    if (unit == nullptr || unit->nodes.empty()) {
+        // Every node left out, as the project notes: nothing to register.
+        return unit != nullptr && clean && tolerated != 0;
+    }
+    // A tab of the file that holds the block drawn in it gives it up: the
+    // library's block of the file is the one it shows now.
+    if (const int slot = slotOfSource(path); slot != 0) {
+        Source& open = *m_documents[std::size_t(slot)].source;
+        if (open.getBlock()) {
+            for (const Node* node : unit->nodes) {
+                if (node->getName() == open.getBlock()->getName()) {
+                    open.setBlock(nullptr);
+                    break;
+                }
+            }
+        }
+    }
+    registerUnit(*unit, path, true);
+    return clean;
+}
