@@ -179,7 +179,10 @@ public:
     /// each member defines now: its open tab's sheet, else what its last
     /// compile read (its file, or a text tab). `leaving`: a member that is
     /// about to leave, left out of the question.
-    BlockBearers bearers(const std::string& leaving = std::string()) const;
+    /// `Files`: a modified sheet counts as its file on disk (what the
+    /// project file's notes describe).
+    enum class BearerView { Now, Files };
+    BlockBearers bearers(const std::string& leaving = std::string(), BearerView view = BearerView::Now) const;
 
     // ---- Opening by type, members, new and saved sources ----
     bool openLustreFile(const std::string& path);
@@ -380,10 +383,10 @@ private:
     /// bearer is not the file the library has it from passes to the bearer
     /// (compiled from its file), a name that no member defines any more
     /// leaves, and each member is noted exactly when it defines a name
-    /// another bears (also in the project file on disk).
+    /// another bears.
     void followBearers();
-    /// The names of the member as it stands now (see `bearers`).
-    std::vector<std::string> namesDefinedBy(const std::string& member) const;
+    /// The names of the member as it stands (see `bearers`).
+    std::vector<std::string> namesDefinedBy(const std::string& member, BearerView view) const;
     /// Takes a block out of the library and its node out of the compiler.
     void dropBlock(const std::string& name);
     /// The blocks the file defines leave the library, the compiler (their

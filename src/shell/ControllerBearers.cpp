@@ -6,6 +6,7 @@
 #include "foundation/Files.h"
 #include "foundation/Source.h"
 #include "foundation/Text.h"
+#include "foundation/Xml.h"
 #include "library/Library.h"
 #include "platform/Dialogs.h"
 #include "schematic/Schematic.h"
@@ -29,10 +30,23 @@ void appendUnitNames(const CompilationUnit& unit, std::vector<std::string>& name
 
 } // namespace
 
-std::vector<std::string> Controller::namesDefinedBy(const std::string& member) const {
+std::vector<std::string> Controller::namesDefinedBy(const std::string& member, BearerView view) const {
     std::vector<std::string> names;
     const int slot = slotOfSource(member);
     const Source* open = slot != 0 ? m_documents[std::size_t(slot)].source.get() : nullptr;
+    if (view == BearerView::Files && open != nullptr && open->isModified() && !open->isNew() &&
+        dynamic_cast<const Schematic*>(open) != nullptr) {
+        // The file as it stands, whatever its tab holds unsaved.
+        try {
+            const std::unique_ptr<XmlElement> root = parseXmlText(readBinaryFile(member, FileLimit::document), member);
+            if (const XmlElement* sheet = root->getChildElement("schematic")) {
+                names.push_back(sheet->getValue("@name"));
+            }
+        } catch (const ApplicationException&) {
+            // A file that can't be read defines nothing.
+        }
+        return names;
+    }
     // A sheet's tab defines the name it bears there (a document never named
     // defines none yet); anything else what its last compile read.
     if (const auto* sheet = dynamic_cast<const Schematic*>(open)) {
@@ -45,11 +59,11 @@ std::vector<std::string> Controller::namesDefinedBy(const std::string& member) c
     return names;
 }
 
-BlockBearers Controller::bearers(const std::string& leaving) const {
+BlockBearers Controller::bearers(const std::string& leaving, BearerView view) const {
     std::vector<BlockBearers::Member> members;
     for (const std::string& file : m_project.getFiles()) {
         if (file != leaving && Project::isSourceFile(file)) {
-            members.push_back({file, namesDefinedBy(file), m_project.isLeftOut(file)});
+            members.push_back({file, namesDefinedBy(file, view), m_project.isLeftOut(file)});
         }
     }
     const auto current = [this, &leaving](const std::string& name) -> std::optional<std::string> {
@@ -159,24 +173,13 @@ void Controller::followBearers() {
             showError(e);
         }
     }
-    // The notes, from the rule as it stands after those compiles.
+    // The notes, from the rule as it stands after those compiles. The
+    // project file takes them when it is saved, as its files stand then.
     const BlockBearers rule = bearers();
-    const bool projectWasModified = m_project.isModified();
-    bool notesChanged = false;
     for (const std::string& member : m_project.getFiles()) {
-        if (Project::isSourceFile(member) && rule.isNoted(member) != m_project.isLeftOut(member)) {
+        if (Project::isSourceFile(member)) {
             m_project.setLeftOut(member, rule.isNoted(member));
-            notesChanged = true;
         }
-    }
-    if (notesChanged) {
-        writeMembersToProjectFile(
-            [this](Project& stored) {
-                for (const std::string& member : stored.getFiles()) {
-                    stored.setLeftOut(member, m_project.isLeftOut(member));
-                }
-            },
-            projectWasModified);
     }
 }
 

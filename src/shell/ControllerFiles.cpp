@@ -277,6 +277,14 @@ bool Controller::saveProject(const std::string& fileName) {
     // disk: its tab lists it until it is saved or closed, and the project
     // stays modified, so that its first save is asked for.
     Project written = m_project;
+    // The notes describe the files as they are written, whatever a tab
+    // holds unsaved: the project opens again with those files.
+    const BlockBearers onDisk = bearers(std::string(), BearerView::Files);
+    for (const std::string& member : m_project.getFiles()) {
+        if (Project::isSourceFile(member)) {
+            written.setLeftOut(member, onDisk.isNoted(member));
+        }
+    }
     for (const OpenDocument& document : m_documents) {
         if (document.source && document.source->isNew()) {
             written.removeFile(document.source->getFilename());
