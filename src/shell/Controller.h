@@ -385,8 +385,10 @@ private:
     /// leaves, and each member is noted exactly when it defines a name
     /// another bears.
     void followBearers();
-    /// The names of the member as it stands (see `bearers`).
-    std::vector<std::string> namesDefinedBy(const std::string& member, BearerView view) const;
+    /// The names of the member as it stands (see `bearers`): `open` is its
+    /// tab's document, `unit` its compiled unit (either may be null).
+    std::vector<std::string> namesDefinedBy(const std::string& member, const Source* open,
+                                            const CompilationUnit* unit, BearerView view) const;
     /// Takes a block out of the library and its node out of the compiler.
     void dropBlock(const std::string& name);
     /// The blocks the file defines leave the library, the compiler (their

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <exception>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -30,10 +31,9 @@ void appendUnitNames(const CompilationUnit& unit, std::vector<std::string>& name
 
 } // namespace
 
-std::vector<std::string> Controller::namesDefinedBy(const std::string& member, BearerView view) const {
+std::vector<std::string> Controller::namesDefinedBy(const std::string& member, const Source* open,
+                                                    const CompilationUnit* unit, BearerView view) const {
     std::vector<std::string> names;
-    const int slot = slotOfSource(member);
-    const Source* open = slot != 0 ? m_documents[std::size_t(slot)].source.get() : nullptr;
     if (view == BearerView::Files && open != nullptr && open->isModified() && !open->isNew() &&
         dynamic_cast<const Schematic*>(open) != nullptr) {
         // The file as it stands, whatever its tab holds unsaved.
@@ -53,17 +53,34 @@ std::vector<std::string> Controller::namesDefinedBy(const std::string& member, B
         if (!(sheet->isNew() && sheet->isNameFromFilename())) {
             names.push_back(sheet->getName());
         }
-    } else if (const CompilationUnit* unit = m_compiler.findUnit(member)) {
+    } else if (unit != nullptr) {
         appendUnitNames(*unit, names);
     }
     return names;
 }
 
 BlockBearers Controller::bearers(const std::string& leaving, BearerView view) const {
+    // Each member's tab and compiled unit, found through one walk each.
+    std::unordered_map<std::string, const Source*> open;
+    for (const OpenDocument& document : m_documents) {
+        // A symbol tab's copy of a closed file is no tab of that file.
+        if (document.source && document.frameType != FrameType::Symbol) {
+            open.emplace(document.source->getFilename(), document.source.get());
+        }
+    }
+    std::unordered_map<std::string, const CompilationUnit*> units;
+    for (std::size_t i = 0; i < m_compiler.getUnitCount(); ++i) {
+        units.emplace(m_compiler.getUnit(i)->path, m_compiler.getUnit(i));
+    }
     std::vector<BlockBearers::Member> members;
     for (const std::string& file : m_project.getFiles()) {
         if (file != leaving && Project::isSourceFile(file)) {
-            members.push_back({file, namesDefinedBy(file, view), m_project.isLeftOut(file)});
+            const auto tab = open.find(file);
+            const auto unit = units.find(file);
+            members.push_back({file,
+                               namesDefinedBy(file, tab != open.end() ? tab->second : nullptr,
+                                              unit != units.end() ? unit->second : nullptr, view),
+                               m_project.isLeftOut(file)});
         }
     }
     const auto current = [this, &leaving](const std::string& name) -> std::optional<std::string> {
@@ -126,6 +143,13 @@ void Controller::followBearers() {
     if (m_mainForm == nullptr) {
         return;
     }
+    // The notes as the command left them (the compiles below note too).
+    std::set<std::string> notedBefore;
+    for (const std::string& member : m_project.getFiles()) {
+        if (m_project.isLeftOut(member)) {
+            notedBefore.insert(member);
+        }
+    }
     std::set<std::string> names;
     for (const auto& [name, path] : m_boreBefore) {
         names.insert(name);
@@ -176,10 +200,27 @@ void Controller::followBearers() {
     // The notes, from the rule as it stands after those compiles. The
     // project file takes them when it is saved, as its files stand then.
     const BlockBearers rule = bearers();
+    bool notesChanged = false;
     for (const std::string& member : m_project.getFiles()) {
         if (Project::isSourceFile(member)) {
             m_project.setLeftOut(member, rule.isNoted(member));
+            notesChanged = notesChanged || rule.isNoted(member) != (notedBefore.count(member) != 0);
         }
+    }
+    // The project file on disk lists its members with the notes of their
+    // files as they stand (a tab's unsaved edit aside), so that it opens
+    // again with the same bearers whatever its save question is answered.
+    if (notesChanged) {
+        const BlockBearers onDisk = bearers(std::string(), BearerView::Files);
+        writeMembersToProjectFile(
+            [&onDisk](Project& stored) {
+                for (const std::string& member : stored.getFiles()) {
+                    if (Project::isSourceFile(member)) {
+                        stored.setLeftOut(member, onDisk.isNoted(member));
+                    }
+                }
+            },
+            m_project.isModified());
     }
 }
 

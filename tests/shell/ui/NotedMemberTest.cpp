@@ -301,8 +301,9 @@ TEST_F(NotedMemberTest, ASaveAsOntoTheBearersFileLeavesTheNameWithThatFile) {
         EXPECT_EQ(mid.getKeptElementCount(), 0u);
         EXPECT_EQ(simulates(), "");
         EXPECT_EQ(disagreement(), "");
+        EXPECT_TRUE(notedOnDisk("Copy2.tvs") || copies.size() == 1) << readTextFile(files.path("p.tvp"));
         EXPECT_EQ(simulatesWhenOpenedAgain(), "");
-        EXPECT_EQ(bearerOfInner(), files.path("Inner.tvs"));
+        EXPECT_EQ(bearerOfInner(), files.path("Inner.tvs")) << readTextFile(files.path("p.tvp"));
         EXPECT_TRUE(controller().closeProject());
         for (const std::string& copy : copies) {
             std::filesystem::remove(files.path(copy));
@@ -331,8 +332,7 @@ TEST_F(NotedMemberTest, ATabClosedUnsavedLeavesNoTraceOfItsCompiledRename) {
     ASSERT_EQ(dialogs.shown().size(), 1u) << boxes();
     EXPECT_EQ(listedFiles(dialogs.shown()[0].text), (std::set<std::string>{"Mid.tvs", "one.lus", "Copy.tvs"}));
     EXPECT_NE(readTextFile(files.path("Copy.tvs")).find("<binstance name=\"p7\""), std::string::npos);
-    dialogs.answerButton(IDYES);
-    dialogs.answerButton(IDYES);
+    dialogs.clear();
     EXPECT_EQ(simulatesWhenOpenedAgain(), "");
     EXPECT_EQ(bearerOfInner(), files.path("Inner.tvs"));
     EXPECT_TRUE(noted("Copy.tvs"));
