@@ -196,7 +196,7 @@ bool Compiler::nameTakenElsewhere(const Node& node, const std::string& path) {
     // stays with.
     const MessagePlace place = node.placeOfDefinition(path);
     // The file's other nodes compile as usual: the file has not failed.
-    ++m_leftOutErrorsMet;
+    ++m_leftOutMet;
     m_messages.addPositionedError(MessageId::NodeNameTaken,
                                   "Node " + node.getName() + " of " + path + " is left out: block " +
                                       node.getName() + " of " + *holder +

@@ -191,6 +191,9 @@ public:
     /// before the node it calls, is the file's own. Only the difference of
     /// two readings means anything (it counts on across a clear).
     uint32_t ownErrorsMet() const { return m_messages.errorsMet() - m_callerErrorsMet; }
+    /// Of those, the nodes left out as another file's block bears their
+    /// name (2016); as `ownErrorsMet`, only a difference means anything.
+    uint32_t leftOutMet() const { return m_leftOutMet; }
     void clearMessages() { m_messages.clear(); }
 
     /// Walks a location inside a flattened node down to the innermost node:
@@ -262,12 +265,12 @@ private:
     CompilerMessages m_messages;
     /// The own errors that fail a file: all but a node left out (2016), as
     /// the file's other nodes compile as usual (`CompilationUnit::failed`).
-    uint32_t failingErrorsMet() const { return ownErrorsMet() - m_leftOutErrorsMet; }
+    uint32_t failingErrorsMet() const { return ownErrorsMet() - m_leftOutMet; }
 
     /// Errors met that are no compile's own: see `ownErrorsMet`.
     uint32_t m_callerErrorsMet = 0;
-    /// Nodes left out (2016) said so far.
-    uint32_t m_leftOutErrorsMet = 0;
+    /// Nodes left out (2016): see `leftOutMet`.
+    uint32_t m_leftOutMet = 0;
     /// The unit of the Lustre or VHDL compile under way, whose callers' errors are its own.
     const CompilationUnit* m_compiling = nullptr;
     NameHolder m_nameHolder;

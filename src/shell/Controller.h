@@ -20,6 +20,7 @@
 #include "foundation/RenameReach.h"
 #include "library/Library.h"
 #include "platform/FileDialogFolders.h"
+#include "shell/BlockBearers.h"
 #include "shell/CodeGenerators.h"
 #include "shell/OpenDocument.h"
 #include "shell/RenameJournal.h"
@@ -177,6 +178,14 @@ public:
     bool closeProject();
     /// Compiles a project file and registers its nodes as blocks; true when no error arose.
     bool compileFile(const std::string& path);
+    /// Which member bears each block name now (`BlockBearers`), from what
+    /// each member defines now: its open tab's sheet, else what its last
+    /// compile read (its file, or a text tab). `leaving`: a member that is
+    /// about to leave, left out of the question.
+    /// `Files`: a modified sheet counts as its file on disk (what the
+    /// project file's notes describe).
+    enum class BearerView { Now, Files };
+    BlockBearers bearers(const std::string& leaving = std::string(), BearerView view = BearerView::Now) const;
 
     // ---- Opening by type, members, new and saved sources ----
     bool openLustreFile(const std::string& path);
@@ -347,6 +356,45 @@ private:
         Controller& m_controller;
     };
 
+    /// How a compile of an open document may ask for its block's name.
+    /// `Ask`: the Compile command of its tab asks both questions. `AsMember`:
+    /// a compile that a project command makes (Simulate, Add Files) asks for
+    /// a name not given yet, and for another name only for a document never
+    /// saved or just named; a member whose name another member bears is
+    /// compiled with its node left out (2016), which is no failure. `Quiet`:
+    /// asks nothing.
+    enum class Naming { Ask, AsMember, Quiet };
+    /// compileFile, with an open document compiled as `naming` says.
+    bool compileFile(const std::string& path, Naming naming);
+    /// The file on disk, whatever a tab of it holds: the library's block of
+    /// its names comes from what the file says.
+    bool compileFileOnDisk(const std::string& path, Naming naming);
+    /// Marks one command that may change which member bears a name; the
+    /// outermost one remembers who bore each name at its start and, at its
+    /// end, lets the library and the notes follow the rule (`followBearers`).
+    class FollowScope {
+    public:
+        explicit FollowScope(Controller& controller);
+        ~FollowScope();
+        FollowScope(const FollowScope&) = delete;
+        FollowScope& operator=(const FollowScope&) = delete;
+
+    private:
+        Controller& m_controller;
+        int m_exceptions;
+    };
+    /// The library and the project's notes follow `bearers()`: a name whose
+    /// bearer is not the file the library has it from passes to the bearer
+    /// (compiled from its file), a name that no member defines any more
+    /// leaves, and each member is noted exactly when it defines a name
+    /// another bears.
+    void followBearers();
+    /// The names of the member as it stands (see `bearers`): `open` is its
+    /// tab's document, `unit` its compiled unit (either may be null).
+    std::vector<std::string> namesDefinedBy(const std::string& member, const Source* open,
+                                            const CompilationUnit* unit, BearerView view) const;
+    /// Takes a block out of the library and its node out of the compiler.
+    void dropBlock(const std::string& name);
     /// The blocks the file defines leave the library, the compiler (their
     /// callers' calls name nothing then) and the project's top-level nodes;
     /// so does its compiled unit. Their names are appended to `removedNodes`.
@@ -356,20 +404,15 @@ private:
     /// they are not appended.
     void dropBlocksOfFile(const std::string& path, std::vector<std::string>& removedNodes,
                           const std::set<std::string>& heldOn = {});
-    /// One block of a member that leaves, and the noted member (its node of
-    /// that name left out, `Project::isLeftOut`) that defines it too.
+    /// One block of a member that leaves, and the member that bears it then.
     struct Heir {
         std::string block;
         std::string file;
     };
-    /// For each block the member `path` defines, the first noted member in
-    /// the project's order that defines it too (an open sheet only while
-    /// it bears that name still); blocks that none defines are not listed.
+    /// For each block the member `path` defines, the member that the rule
+    /// (`bearers`) gives it once `path` has left; blocks that none defines
+    /// are not listed.
     std::vector<Heir> heirsOf(const std::string& path);
-    /// The heirs' files compile, so that each takes the names it defines
-    /// before any caller compiles; returns the files whose note the compile
-    /// cleared (every node of theirs came in).
-    std::vector<std::string> compileHeirs(const std::vector<Heir>& heirs);
     /// After a member's compile: notes in the project whether the compile
     /// left a node of it out (`Project::setLeftOut`).
     void noteLeftOutNodes(const std::string& path, const CompilationUnit* unit);
@@ -393,7 +436,7 @@ private:
     /// How the compile of one source ended: a cancelled naming question is
     /// no failure to report.
     enum class CompileOutcome { Clean, Failed, Cancelled };
-    CompileOutcome compileSourceOutcome(Source* source);
+    CompileOutcome compileSourceOutcome(Source* source, Naming naming = Naming::Ask);
     /// `compileProject`, listing in `failed` the members that did not
     /// compile: each whose last compile failed, wherever that compile ran
     /// (`CompilationUnit::failed`), and each with a call that names no node.
@@ -589,6 +632,10 @@ private:
     std::unordered_map<std::string, uint64_t> m_simulatedFrom;
     /// How deep `CommandScope`s nest now (0: no command runs).
     int m_commandDepth = 0;
+    /// How deep `FollowScope`s nest now, and who bore each user block's
+    /// name when the outermost began.
+    int m_followDepth = 0;
+    std::unordered_map<std::string, std::string> m_boreBefore;
     /// The compiler messages the running command has shown, as their log lines.
     std::unordered_set<std::string> m_shownInCommand;
 

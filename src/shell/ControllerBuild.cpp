@@ -94,6 +94,7 @@ bool Controller::compileProject() {
 }
 
 bool Controller::compileProject(std::vector<std::string>& failed) {
+    const FollowScope follow(*this);
     const CommandScope command(*this);
     bool cancelled = false;
     const auto count = [&](CompileOutcome outcome, const std::string& path) {
@@ -104,11 +105,24 @@ bool Controller::compileProject(std::vector<std::string>& failed) {
         }
     };
     std::unordered_set<std::string> compiled;
-    for (int i = 0; i < documentCount; ++i) {
-        // Held here: a compile may close tabs that share the source.
-        const std::shared_ptr<Source> source = m_documents[std::size_t(i)].source;
-        if (source && m_project.containsFile(source->getFilename()) && sourceNeedsCompile(*source)) {
-            const CompileOutcome outcome = compileSourceOutcome(source.get());
+    // The members that bear their names compile before the noted ones, which
+    // the rule leaves out whatever their tabs hold.
+    const BlockBearers rule = bearers();
+    std::vector<std::shared_ptr<Source>> sources;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < documentCount; ++i) {
+            const std::shared_ptr<Source>& source = m_documents[std::size_t(i)].source;
+            if (source && m_project.containsFile(source->getFilename()) &&
+                rule.isNoted(source->getFilename()) == (pass == 1) &&
+                std::find(sources.begin(), sources.end(), source) == sources.end()) {
+                sources.push_back(source);
+            }
+        }
+    }
+    // Held here: a compile may close tabs that share the source.
+    for (const std::shared_ptr<Source>& source : sources) {
+        if (m_project.containsFile(source->getFilename()) && sourceNeedsCompile(*source)) {
+            const CompileOutcome outcome = compileSourceOutcome(source.get(), Naming::AsMember);
             // Named after the compile, which may have moved a new file to its block's name.
             count(outcome, source->getFilename());
             compiled.insert(source->getFilename());
@@ -126,14 +140,15 @@ bool Controller::compileProject(std::vector<std::string>& failed) {
             paths.push_back(unit.path);
         }
     }
+    std::stable_partition(paths.begin(), paths.end(), [&rule](const std::string& path) { return !rule.isNoted(path); });
     for (const std::string& path : paths) {
         // An open file compiles from its tab, which may ask for its name.
         CompileOutcome outcome = CompileOutcome::Clean;
         if (const int slot = slotOfSource(path); slot != 0) {
-            outcome = compileSourceOutcome(m_documents[std::size_t(slot)].source.get());
+            outcome = compileSourceOutcome(m_documents[std::size_t(slot)].source.get(), Naming::AsMember);
         } else {
             try {
-                outcome = compileFile(path) ? CompileOutcome::Clean : CompileOutcome::Failed;
+                outcome = compileFile(path, Naming::AsMember) ? CompileOutcome::Clean : CompileOutcome::Failed;
             } catch (const ApplicationException& e) {
                 // A file that can't be read is said as one of the failed compiles.
                 Log::error(e.what());
@@ -229,22 +244,29 @@ bool Controller::compileSource(Source* source) {
     return compileSourceOutcome(source) == CompileOutcome::Clean;
 }
 
-Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
+Controller::CompileOutcome Controller::compileSourceOutcome(Source* source, Naming naming) {
     const CommandScope command(*this);
     if (source == nullptr) {
         return CompileOutcome::Failed;
     }
     std::string path = source->getFilename();
     std::string name = source->getName();
-    if (source->isNameFromFilename() &&
+    const bool unnamed = source->isNameFromFilename();
+    if (unnamed && naming != Naming::Quiet &&
         !askBlockName("A compiled schematic or file defines a block: this is its name in the Blocks tab.|"
                       "Enter a name for block defined in " +
                           path,
                       name)) {
         return CompileOutcome::Cancelled;
     }
+    // A member saved under a name another member bears is left out as its
+    // file would be (2016), as the project notes it; the question is for the
+    // Compile of its tab, and for a name just given.
+    const bool askOtherName = naming == Naming::Ask ||
+                              (naming == Naming::AsMember &&
+                               (unnamed || source->isNew() || !m_project.containsFile(path)));
     // The question names both files, so that the user can tell which one keeps the name.
-    while (const std::optional<std::string> holder = otherDefinitionOf(name, path)) {
+    while (const std::optional<std::string> holder = askOtherName ? otherDefinitionOf(name, path) : std::nullopt) {
         if (!askBlockName("Block " + name + " already exists in the library: it is defined in " + *holder +
                               ".|Enter a new name for the block defined in " + path,
                           name)) {
@@ -263,6 +285,7 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
     }
     Log::note("Compiling " + fileNameOf(path));
     const uint32_t errorsBefore = m_compiler.ownErrorsMet();
+    const uint32_t leftOutBefore = m_compiler.leftOutMet();
     CompilationUnit* unit = nullptr;
     try {
         unit = m_compiler.compileSource(source);
@@ -272,13 +295,24 @@ Controller::CompileOutcome Controller::compileSourceOutcome(Source* source) {
     }
     noteLeftOutNodes(path, unit);
     reportUnknownBlocks(*source, m_library, unit, m_compiler.getMessages());
-    const bool clean = m_compiler.ownErrorsMet() == errorsBefore;
-    if (!clean && unit != nullptr) {
-        // Its blocks that the library lacks are its own errors too.
+    const uint32_t leftOut = m_compiler.leftOutMet() - leftOutBefore;
+    const uint32_t tolerated = askOtherName ? 0 : leftOut;
+    const bool clean = m_compiler.ownErrorsMet() - errorsBefore == tolerated;
+    if (unit != nullptr && m_compiler.ownErrorsMet() - errorsBefore != leftOut) {
+        // Its blocks that the library lacks are its own errors too; a node
+        // left out (2016) fails nothing.
         unit->failed = true;
     }
     showCompilerMessages();
-    if (unit == nullptr || unit->nodes.empty()) {
+    if (unit == nullptr) {
+        return CompileOutcome::Failed;
+    }
+    if (unit->nodes.empty()) {
+        // Every node left out, as the project notes: nothing to register.
+        if (clean && tolerated != 0) {
+            source->markCompiled();
+            return CompileOutcome::Clean;
+        }
         return CompileOutcome::Failed;
     }
     if (const std::shared_ptr<Block>& drawn = source->getBlock()) {

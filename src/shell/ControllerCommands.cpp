@@ -26,6 +26,7 @@ OpenDocument& Controller::activeDocument() {
 }
 
 void Controller::doAction(int id) {
+    const FollowScope follow(*this);
     const CommandScope command(*this);
     runGuarded(
         [&] {

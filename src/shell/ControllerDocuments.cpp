@@ -1,6 +1,7 @@
 // The controller's document tabs: their slots, changes and closing.
 
 #include "foundation/DocumentFrame.h"
+#include "foundation/Files.h"
 #include "foundation/Source.h"
 #include "platform/Dialogs.h"
 #include "schematic/Schematic.h"
@@ -107,8 +108,11 @@ bool Controller::closeTab(int index, bool ask) {
     if (document.frame == nullptr) {
         return true;
     }
+    const FollowScope follow(*this);
     // Kept until the frame that shows it is gone.
     std::shared_ptr<Source> doomed;
+    // A member whose edits are dropped unsaved.
+    std::string discarded;
     if (document.source) {
         bool shared = false;
         for (int i = 1; i < documentCount; ++i) {
@@ -128,6 +132,10 @@ bool Controller::closeTab(int index, bool ask) {
             if (source.isNew()) {
                 m_project.removeFile(source.getFilename());
                 view().updateProjectTree();
+            } else if (document.frameType != FrameType::Symbol && source.isModified() &&
+                       m_project.containsFile(source.getFilename()) &&
+                       Project::isSourceFile(source.getFilename())) {
+                discarded = source.getFilename();
             }
             doomed = document.source;
         }
@@ -149,6 +157,17 @@ bool Controller::closeTab(int index, bool ask) {
     document.signalsTab.reset();
     document.symbolBlock.reset();
     document.dataModel.reset();
+    // Closed unsaved, its edits never were: what a compile of them gave
+    // (a name taken, a port) goes back to what the file says, and so does
+    // which member bears each name.
+    if (!discarded.empty() && fileExists(discarded)) {
+        try {
+            compileFileOnDisk(discarded, Naming::Quiet);
+        } catch (const ApplicationException& e) {
+            showError(e);
+        }
+        followBearers();
+    }
     return true;
 }
 

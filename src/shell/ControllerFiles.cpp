@@ -27,6 +27,7 @@ std::vector<GenericPlugin*> Controller::pluginList() const {
 }
 
 bool Controller::openFile(const std::string& name) {
+    const FollowScope follow(*this);
     // Opening a project compiles its files: one command for its messages.
     const CommandScope command(*this);
     Log::debug("Opening " + name);
@@ -78,6 +79,8 @@ bool Controller::openProject(const std::string& path) {
     if (!closeProject()) {
         return false;
     }
+    // Nobody bears a name in the project that opens until its files compile.
+    m_boreBefore.clear();
     // The close may have saved the open project into this very file (the same
     // project opened again, or an untitled one saved under its name): what it
     // wrote is what the user opens. A text that no longer reads as a project
@@ -166,36 +169,6 @@ void Controller::openByProjectTreeIndex(int group, int index) {
     }
 }
 
-bool Controller::compileFile(const std::string& path) {
-    const CommandScope command(*this);
-    // An open document compiles from its tab, not from the file on disk.
-    if (const int slot = slotOfSource(path); slot != 0) {
-        return compileSource(m_documents[std::size_t(slot)].source.get());
-    }
-    // The pane lists the files the user made, not the standard blocks that
-    // a call nothing defines has every file compiled again with.
-    if (!path.starts_with(m_applicationFolder + "Standard/")) {
-        Log::note("Compiling " + fileNameOf(path));
-    }
-    const uint32_t errorsBefore = m_compiler.ownErrorsMet();
-    CompilationUnit* unit = nullptr;
-    try {
-        unit = m_compiler.compileFile(path);
-    } catch (const ApplicationException&) {
-        // Its last compile failed: the commands wait until one passes.
-        m_compiler.noteUnreadable(path);
-        throw;
-    }
-    const bool clean = m_compiler.ownErrorsMet() == errorsBefore;
-    showCompilerMessages();
-    noteLeftOutNodes(path, unit);
-    if (unit == nullptr || unit->nodes.empty()) {
-        return false;
-    }
-    registerUnit(*unit, path, true);
-    return clean;
-}
-
 void Controller::openLocation(const std::string& locator) {
     // A location without a node part names a file and a place in it. The
     // file may have gone since the message was written (or its name may
@@ -252,6 +225,7 @@ void Controller::showTextPlace(const std::string& path, int line, int column) {
 }
 
 bool Controller::saveSource(Source& source, const std::string& fileName) {
+    const FollowScope follow(*this);
     if (source.getName() == "Primitive.xml") {
         if (!confirmOkCancel("Save", "WARNING: You are about to save Primitive.xml, which is an application "
                                      "file. You should make a backup of Primtive.xml before clicking OK.")) {
@@ -329,6 +303,14 @@ bool Controller::saveProject(const std::string& fileName) {
     // disk: its tab lists it until it is saved or closed, and the project
     // stays modified, so that its first save is asked for.
     Project written = m_project;
+    // The notes describe the files as they are written, whatever a tab
+    // holds unsaved: the project opens again with those files.
+    const BlockBearers onDisk = bearers(std::string(), BearerView::Files);
+    for (const std::string& member : m_project.getFiles()) {
+        if (Project::isSourceFile(member)) {
+            written.setLeftOut(member, onDisk.isNoted(member));
+        }
+    }
     for (const OpenDocument& document : m_documents) {
         if (document.source && document.source->isNew()) {
             written.removeFile(document.source->getFilename());

@@ -11,6 +11,7 @@
 #include "shell/MainView.h"
 
 bool Controller::addFileToProject(const std::string& name, bool updateTree) {
+    const FollowScope follow(*this);
     renameOpenFile(name);
     if (m_project.containsFile(name)) {
         return true;
@@ -20,8 +21,9 @@ bool Controller::addFileToProject(const std::string& name, bool updateTree) {
         view().updateProjectTree();
     }
     if (Project::isSourceFile(name)) {
-        // Its blocks enter the library.
-        compileFile(name);
+        // Its blocks enter the library; a name another member bears leaves
+        // its node out (2016), whether its tab is open or not.
+        compileFile(name, Naming::AsMember);
     }
     if (Project::getExtension(name) == "csv") {
         m_simulator.addModelFile(name);
@@ -51,15 +53,17 @@ std::string usagesAfterRemoval(const std::vector<std::pair<std::string, std::str
 } // namespace
 
 bool Controller::removeFileFromProject(const std::string& name) {
+    const FollowScope follow(*this);
     const bool projectWasModified = m_project.isModified();
     std::vector<std::string> removedNodes;
     std::vector<Heir> heirs;
     std::vector<std::string> unnoted;
-    if (Project::isSourceFile(name)) {
+    const bool source = Project::isSourceFile(name);
+    if (source) {
         // The other members are left as they are: what the user made in them
         // stays, and their calls of its blocks name nothing until a file that
-        // defines those blocks is added again, unless a member whose node of
-        // that name was left out defines it: that one takes it.
+        // defines those blocks is added again, unless another member defines
+        // it: the rule gives it to that one.
         heirs = heirsOf(name);
         Library::BlockList blocks;
         m_library.getBlocksOfFile(name, blocks);
@@ -77,11 +81,19 @@ bool Controller::removeFileFromProject(const std::string& name) {
             heldOn.insert(heir.block);
         }
         dropBlocksOfFile(name, removedNodes, heldOn);
-        unnoted = compileHeirs(heirs);
     } else if (Project::getExtension(name) == "csv") {
         m_simulator.unloadModelFile(name);
     }
     m_project.removeFile(name);
+    if (source) {
+        // The heirs take their names now, before any caller compiles.
+        followBearers();
+        for (const Heir& heir : heirs) {
+            if (!m_project.isLeftOut(heir.file)) {
+                unnoted.push_back(heir.file);
+            }
+        }
+    }
     view().updateProjectTree();
     // A rename no longer reaches the file: were the project file to list it
     // still, a No to the save question would leave it calling names that no
@@ -143,56 +155,14 @@ void Controller::dropBlocksOfFile(const std::string& path, std::vector<std::stri
 std::vector<Controller::Heir> Controller::heirsOf(const std::string& path) {
     Library::BlockList blocks;
     m_library.getBlocksOfFile(path, blocks);
-    std::set<std::string> names;
-    for (const std::shared_ptr<Block>& block : blocks) {
-        names.insert(block->getName());
-    }
+    const BlockBearers rule = bearers(path);
     std::vector<Heir> heirs;
-    for (const std::string& member : m_project.getFiles()) {
-        if (member == path || !m_project.isLeftOut(member)) {
-            continue;
-        }
-        // An open sheet defines the name it bears in its tab (renamed since,
-        // or noted by a naming question answered Cancel, never compiled so).
-        const int slot = slotOfSource(member);
-        const auto* sheet = slot != 0 ? dynamic_cast<const Schematic*>(m_documents[std::size_t(slot)].source.get())
-                                      : nullptr;
-        if (sheet != nullptr) {
-            if (names.erase(sheet->getName()) != 0) {
-                heirs.push_back({sheet->getName(), member});
-            }
-            continue;
-        }
-        const CompilationUnit* unit = m_compiler.findUnit(member);
-        if (unit == nullptr) {
-            continue;
-        }
-        for (const std::unique_ptr<Node>& node : unit->leftOut) {
-            if (names.erase(node->getName()) != 0) {
-                heirs.push_back({node->getName(), member});
-            }
+    for (const std::shared_ptr<Block>& block : blocks) {
+        if (const std::string* bearer = rule.bearerOf(block->getName())) {
+            heirs.push_back({block->getName(), *bearer});
         }
     }
     return heirs;
-}
-
-std::vector<std::string> Controller::compileHeirs(const std::vector<Heir>& heirs) {
-    std::vector<std::string> unnoted;
-    std::set<std::string> compiled;
-    for (const Heir& heir : heirs) {
-        if (!compiled.insert(heir.file).second) {
-            continue;
-        }
-        try {
-            compileFile(heir.file);
-        } catch (const ApplicationException& e) {
-            showError(e);
-        }
-        if (!m_project.isLeftOut(heir.file)) {
-            unnoted.push_back(heir.file);
-        }
-    }
-    return unnoted;
 }
 
 void Controller::noteLeftOutNodes(const std::string& path, const CompilationUnit* unit) {
@@ -217,12 +187,20 @@ void Controller::writeMembersToProjectFile(const std::function<void(Project&)>& 
         Project stored;
         stored.read(*element, path);
         stored.setByteOrderMark(byteOrderMarkLength(text) != 0);
+        const auto notes = [&stored] {
+            std::vector<bool> noted;
+            for (const std::string& member : stored.getFiles()) {
+                noted.push_back(stored.isLeftOut(member));
+            }
+            return noted;
+        };
         const std::vector<std::string> members = stored.getFiles();
+        const std::vector<bool> notedBefore = notes();
         const std::string simulated = stored.getSimulatorTopLevelNode();
         const std::string generated = stored.getCodegenTopLevelNode();
         change(stored);
-        if (stored.getFiles() == members && stored.getSimulatorTopLevelNode() == simulated &&
-            stored.getCodegenTopLevelNode() == generated) {
+        if (stored.getFiles() == members && notes() == notedBefore &&
+            stored.getSimulatorTopLevelNode() == simulated && stored.getCodegenTopLevelNode() == generated) {
             return;
         }
         writeDocument(path, stored.fileText(path, pluginList()));

@@ -56,8 +56,11 @@ bool Controller::openLustreFile(const std::string& path) {
     auto source = std::make_shared<TextSource>(path);
     DocumentFrame* frame = frames().createTextFrame(*source, *m_clipboard);
     source->setFileText(text);
-    // Loading is no change.
+    // Loading is no change, and a member's file has been compiled as it is.
     source->markSaved();
+    if (m_project.containsFile(path) && m_compiler.findUnit(path) != nullptr) {
+        source->markCompiled();
+    }
     placeDocument(slot, frame, std::move(source), FrameType::Text, fileNameOf(path));
     return true;
 }

@@ -248,17 +248,16 @@ Controller::RenameFile Controller::renameFileOf(const std::string& path) {
 }
 
 void Controller::planLeftOutDefiners(const std::string& block, std::vector<RenameFile>& plan) {
-    // Which of two files that define one name keeps it is decided again
-    // when the project opens (the one listed first): a port renamed in one
-    // alone would leave the callers' wires on a port the other lacks.
-    for (std::size_t u = 0; u < m_compiler.getUnitCount(); ++u) {
-        const CompilationUnit& unit = *m_compiler.getUnit(u);
-        if (Project::getExtension(unit.path) != "tvs" || !m_project.containsFile(unit.path) ||
-            std::none_of(unit.leftOut.begin(), unit.leftOut.end(),
-                         [&block](const std::unique_ptr<Node>& node) { return node->getName() == block; })) {
-            continue;
+    // Which of two files that define one name bears it may change (the
+    // bearer leaves, the project opens again): a port renamed in one alone
+    // would leave the callers' wires on a port the other lacks. A member
+    // defines the name as it holds it now: a tab renamed since defines
+    // another name, and is not touched.
+    const std::string bearer = m_library.getBlockPath(block);
+    for (const std::string& member : bearers().definersOf(block)) {
+        if (member != bearer && Project::getExtension(member) == "tvs") {
+            planDefiner(member, plan);
         }
-        planDefiner(unit.path, plan);
     }
 }
 
@@ -428,6 +427,7 @@ void Controller::markRenamedTabsSaved(const std::vector<RenameFile>& plan) {
 }
 
 bool Controller::renameBlock(const std::string& oldName, const std::string& newName, const std::string& givenIn) {
+    const FollowScope follow(*this);
     if (!isIdentifier(newName)) {
         showError("\"" + newName + "\" is not a valid identifier.");
         return false;
@@ -576,6 +576,7 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
 
 bool Controller::renamePort(const std::string& blockName, const std::string& oldName, const std::string& newName,
                             const std::string& givenIn) {
+    const FollowScope follow(*this);
     const std::shared_ptr<Block> block = m_library.findBlock(blockName);
     const std::vector<std::string> callers = callersOf(blockName);
     std::shared_ptr<Port> port;
@@ -630,7 +631,19 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
     // The closed callers are read before the question, which names the
     // values they keep that the renamed port meets.
     readRenameCopies(plan);
-    if (!confirmRename("port", blockName + "." + oldName, newName, callers,
+    // The question lists every file it changes besides the block's own: the
+    // callers, and the members whose own node of that name was left out.
+    std::vector<std::string> listed = callers;
+    for (const RenameFile& file : plan) {
+        if (file.defines && file.path != m_library.getBlockPath(blockName) &&
+            std::find(listed.begin(), listed.end(), file.path) == listed.end()) {
+            const auto* sheet = file.open != nullptr ? dynamic_cast<const Schematic*>(file.open) : file.copy.get();
+            if (sheet != nullptr && portInstance(*sheet, oldName) != nullptr) {
+                listed.push_back(file.path);
+            }
+        }
+    }
+    if (!confirmRename("port", blockName + "." + oldName, newName, listed,
                        constantsMeetingPort(plan, block.get(), blockName, newName))) {
         return false;
     }
@@ -718,11 +731,16 @@ bool Controller::namesItsOwn(const std::string& file, const std::string& block) 
     if (otherDefinitionOf(block, file)) {
         return true;
     }
-    return m_project.isLeftOut(file) && m_library.findBlock(block) == nullptr && callersOf(block).empty();
+    // Noted, or its node, as its last compile read it, was left out (the
+    // tab has been renamed since, so the note has gone).
+    const CompilationUnit* unit = m_compiler.findUnit(file);
+    return (m_project.isLeftOut(file) || (unit != nullptr && !unit->leftOut.empty())) &&
+           m_library.findBlock(block) == nullptr && callersOf(block).empty();
 }
 
 RenameReach Controller::renameBlockIn(const std::string& file, const std::string& oldName,
                                       const std::string& newName) {
+    const FollowScope follow(*this);
     if (!namesItsOwn(file, oldName)) {
         return renameBlock(oldName, newName, file) ? RenameReach::Project : RenameReach::Refused;
     }
@@ -738,6 +756,7 @@ RenameReach Controller::renameBlockIn(const std::string& file, const std::string
 
 RenameReach Controller::renamePortIn(const std::string& file, const std::string& blockName,
                                      const std::string& oldName, const std::string& newName) {
+    const FollowScope follow(*this);
     if (!namesItsOwn(file, blockName)) {
         return renamePort(blockName, oldName, newName, file) ? RenameReach::Project : RenameReach::Refused;
     }

@@ -144,6 +144,29 @@ protected:
         }
         return ports;
     }
+    /// The captions (and prompts) of the boxes shown since the last clear.
+    std::string boxes() const {
+        std::string text;
+        for (const auto& shown : dialogs.shown()) {
+            text += "[" + shown.caption + ": " + shown.text + shown.prompt + "]";
+        }
+        return text;
+    }
+    /// Simulate, or Reset Simulator (`reset`), from the menu with a clear
+    /// pane: "" when the simulation runs, no box came and no message says an error.
+    std::string simulates(bool reset = false) {
+        form.messagePane()->clear();
+        dialogs.clear();
+        menu("Project", reset ? "Reset Simulator" : "Simulate");
+        if (!dialogs.shown().empty()) {
+            return "Simulate showed " + boxes();
+        }
+        if (pane().find("] ") != std::string::npos || !controller().getSimulator().isRunning()) {
+            return "Simulate did not run:\n" + pane();
+        }
+        return "";
+    }
+    std::string bearerOfInner() { return controller().getLibrary().getBlockPath("Inner"); }
 };
 
 /// A copy of Inner.tvs with its block symbol written in, and an unwired
@@ -371,6 +394,178 @@ TEST_F(NotedMemberTest, TheRemovalQuestionNamesTheBlocksANotedMemberTakesAndTheO
     EXPECT_EQ(controller().getLibrary().getBlockPath("Twice"), files.path("Copy.lus"));
     EXPECT_EQ(controller().getLibrary().findBlock("Half"), nullptr);
     EXPECT_FALSE(noted("Copy.lus"));
+}
+
+// One rule decides which member bears a name, from what each member holds
+// now and the project's order; the sequences below each met a command that
+// kept its own account of it.
+
+TEST_F(NotedMemberTest, ASaveAsOntoTheBearersFileLeavesTheNameWithThatFile) {
+    for (const std::vector<std::string>& copies :
+         {std::vector<std::string>{"Copy.tvs"}, std::vector<std::string>{"Copy.tvs", "Copy2.tvs"}}) {
+        SCOPED_TRACE(std::to_string(copies.size()) + " copies");
+        openWithCopies(copies);
+        openWithMenu("Mid.tvs");
+        openWithMenu("Copy.tvs");
+        dialogs.clear();
+        saveAsWithMenu("Inner.tvs");
+        EXPECT_EQ(bearerOfInner(), files.path("Inner.tvs"));
+        EXPECT_FALSE(noted("Inner.tvs"));
+        for (std::size_t i = 1; i < copies.size(); ++i) {
+            EXPECT_TRUE(noted(copies[i]));
+        }
+        Schematic& mid = sheet("Mid.tvs");
+        EXPECT_NE(mid.findBlockInstance("i1"), nullptr);
+        EXPECT_NE(mid.findBlockInstance("i3"), nullptr);
+        EXPECT_EQ(mid.getKeptElementCount(), 0u);
+        EXPECT_EQ(simulates(), "");
+        EXPECT_EQ(disagreement(), "");
+        EXPECT_TRUE(notedOnDisk("Copy2.tvs") || copies.size() == 1) << readTextFile(files.path("p.tvp"));
+        EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+        EXPECT_EQ(bearerOfInner(), files.path("Inner.tvs")) << readTextFile(files.path("p.tvp"));
+        EXPECT_TRUE(controller().closeProject());
+        for (const std::string& copy : copies) {
+            std::filesystem::remove(files.path(copy));
+        }
+    }
+}
+
+TEST_F(NotedMemberTest, ATabClosedUnsavedLeavesNoTraceOfItsCompiledRename) {
+    openWithCopies({"Copy.tvs"});
+    openWithMenu("Mid.tvs");
+    renameInProperties("Copy.tvs", "", "Solo");
+    EXPECT_EQ(simulates(), "");
+    EXPECT_EQ(controller().getLibrary().getBlockPath("Solo"), files.path("Copy.tvs"));
+    openWithMenu("Copy.tvs");
+    dialogs.clear();
+    dialogs.answerButton(IDNO);
+    menu("File", "Close");
+    ASSERT_FALSE(controller().isFileOpen(files.path("Copy.tvs")));
+    // Copy.tvs is what its file says: a noted copy of Inner, and no Solo.
+    EXPECT_EQ(controller().getLibrary().findBlock("Solo"), nullptr);
+    EXPECT_EQ(bearerOfInner(), files.path("Inner.tvs"));
+    EXPECT_TRUE(noted("Copy.tvs"));
+
+    // A port rename of the bearer reaches the noted copy, and the question says so.
+    renameInProperties("Inner.tvs", "a", "p7");
+    ASSERT_EQ(dialogs.shown().size(), 1u) << boxes();
+    EXPECT_EQ(listedFiles(dialogs.shown()[0].text), (std::set<std::string>{"Mid.tvs", "one.lus", "Copy.tvs"}));
+    EXPECT_NE(readTextFile(files.path("Copy.tvs")).find("<binstance name=\"p7\""), std::string::npos);
+    dialogs.clear();
+    EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+    EXPECT_EQ(bearerOfInner(), files.path("Inner.tvs"));
+    EXPECT_TRUE(noted("Copy.tvs"));
+    EXPECT_TRUE(notedOnDisk("Copy.tvs"));
+}
+
+TEST_F(NotedMemberTest, AFileOpenedBeforeItIsAddedIsNotedAsOneAddedClosed) {
+    files.write("Copy.tvs", innerSheet);
+    openWithMenu("p.tvp");
+    openWithMenu("Copy.tvs");
+    dialogs.clear();
+    form.messagePane()->clear();
+    addFilesWithMenu("Copy.tvs");
+    EXPECT_TRUE(dialogs.shown().empty()) << boxes();
+    EXPECT_NE(pane().find("[2016] Node Inner of " + files.path("Copy.tvs") + " is left out"), std::string::npos)
+        << pane();
+    EXPECT_TRUE(noted("Copy.tvs"));
+
+    renameInProperties("Inner.tvs", "a", "p7");
+    ASSERT_EQ(dialogs.shown().size(), 1u) << boxes();
+    EXPECT_EQ(listedFiles(dialogs.shown()[0].text), (std::set<std::string>{"Mid.tvs", "one.lus", "Copy.tvs"}));
+    EXPECT_NE(sheet("Copy.tvs").findBlockInstance("p7"), nullptr);
+    menu("File", "Save All");
+    openWithMenu("Inner.tvs");
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    menu("Project", "Remove File...");
+    EXPECT_EQ(bearerOfInner(), files.path("Copy.tvs"));
+    EXPECT_NE(controller().getLibrary().findBlock("Inner")->findPort("p7"), nullptr);
+    EXPECT_EQ(controller().getLibrary().findBlock("Inner")->findPort("a"), nullptr);
+    EXPECT_EQ(simulates(), "");
+}
+
+TEST_F(NotedMemberTest, ANotedMembersChangedTabStaysNotedAndSimulateRuns) {
+    enum class Then { Nothing, Save, SaveAs };
+    for (const Then then : {Then::Nothing, Then::Save, Then::SaveAs}) {
+        SCOPED_TRACE(int(then));
+        std::filesystem::remove(files.path("Copy3.tvs"));
+        openWithCopies({"Copy.tvs"});
+        openWithMenu("Copy.tvs");
+        EXPECT_EQ(simulates(), "");
+        renameInProperties("Inner.tvs", "a", "p7");
+        const std::string copy = then == Then::SaveAs ? "Copy3.tvs" : "Copy.tvs";
+        EXPECT_NE(sheet("Copy.tvs").findBlockInstance("p7"), nullptr);
+        openWithMenu("Copy.tvs");
+        if (then == Then::Save) {
+            menu("File", "Save");
+        } else if (then == Then::SaveAs) {
+            saveAsWithMenu(copy);
+        }
+        EXPECT_TRUE(noted(copy));
+        dialogs.clear();
+        dialogs.answerButton(IDYES); // the restart of the simulation
+        menu("Project", "Simulate");
+        ASSERT_EQ(dialogs.shown().size(), 1u) << boxes();
+        EXPECT_EQ(dialogs.shown()[0].caption, "Step");
+        EXPECT_TRUE(controller().getSimulator().isRunning()) << pane();
+        EXPECT_EQ(simulates(true), "");
+        EXPECT_TRUE(noted(copy));
+        EXPECT_EQ(bearerOfInner(), files.path("Inner.tvs"));
+        dialogs.answerButton(IDNO);
+        EXPECT_TRUE(controller().closeProject());
+    }
+}
+
+TEST_F(NotedMemberTest, APortRenameListsEveryFileItWritesAndSparesASheetRenamedSince) {
+    openWithCopies({"Copy.tvs", "Copy2.tvs"});
+    renameInProperties("Copy.tvs", "", "Solo");
+    const std::string copyBefore = readTextFile(files.path("Copy.tvs"));
+    renameInProperties("Inner.tvs", "a", "p7");
+    ASSERT_EQ(dialogs.shown().size(), 1u) << boxes();
+    EXPECT_EQ(listedFiles(dialogs.shown()[0].text), (std::set<std::string>{"Mid.tvs", "one.lus", "Copy2.tvs"}));
+    EXPECT_NE(readTextFile(files.path("Copy2.tvs")).find("<binstance name=\"p7\""), std::string::npos);
+    EXPECT_EQ(readTextFile(files.path("Copy.tvs")), copyBefore);
+    EXPECT_NE(sheet("Copy.tvs").findBlockInstance("a"), nullptr);
+    EXPECT_EQ(sheet("Copy.tvs").getName(), "Solo");
+}
+
+TEST_F(NotedMemberTest, ANotedLustreMemberOpenedInATabChangesNothing) {
+    writeProject();
+    files.write("Copy.lus", twiceLustre);
+    openWithMenu("p.tvp");
+    addFilesWithMenu("Copy.lus");
+    ASSERT_TRUE(noted("Copy.lus"));
+    EXPECT_EQ(simulates(), "");
+    openWithMenu("Copy.lus");
+    EXPECT_EQ(simulates(true), "");
+    EXPECT_TRUE(noted("Copy.lus"));
+    EXPECT_EQ(controller().getLibrary().getBlockPath("Twice"), files.path("one.lus"));
+}
+
+TEST_F(NotedMemberTest, CallersFollowTheFileThatTakesTheNameNotItsUnsavedTab) {
+    openWithCopies({"Copy.tvs"});
+    openWithMenu("Mid.tvs");
+    renameInProperties("Copy.tvs", "a", "q");
+    openWithMenu("Inner.tvs");
+    dialogs.clear();
+    dialogs.answerButton(IDOK);
+    menu("Project", "Remove File...");
+    ASSERT_EQ(bearerOfInner(), files.path("Copy.tvs"));
+    const std::shared_ptr<Block> inner = controller().getLibrary().findBlock("Inner");
+    EXPECT_NE(inner->findPort("a"), nullptr);
+    EXPECT_EQ(inner->findPort("q"), nullptr);
+    Schematic& mid = sheet("Mid.tvs");
+    EXPECT_FALSE(mid.isModified());
+    EXPECT_EQ(mid.getKeptElementCount(), 0u);
+    // The edit undone in the copy's tab and compiled: the callers stay whole.
+    openWithMenu("Copy.tvs");
+    trigger("EditUndo1");
+    EXPECT_NE(sheet("Copy.tvs").findBlockInstance("a"), nullptr);
+    menu("Project", "Compile");
+    EXPECT_EQ(mid.getKeptElementCount(), 0u);
+    EXPECT_FALSE(mid.isModified());
+    EXPECT_EQ(simulates(), "");
 }
 
 } // namespace

@@ -13,7 +13,13 @@
 // Files, its node left out as the project notes, its block renamed in its
 // tab, which changes no other file and asks nothing, and now and then undone
 // there, then the member that bears the name removed, which the copy takes
-// when it still defines it, then Compile and Simulate). After every step:
+// when it still defines it, then Compile and Simulate; or the copy opened
+// before it is added, which notes it all the same; its tab saved onto the
+// bearer's file, which bears the name still; renamed in its tab and
+// compiled, then closed unsaved, which leaves no trace; a port of the bearer
+// renamed while the copy's tab is open or renamed, whose question lists
+// every file it writes; a copy of a Lustre member opened in a tab, which
+// changes nothing). After every step:
 //   - every call in every member that the project file on disk lists names a
 //     block that such a member or the library defines, and every wire end
 //     names an instance of its file and, where the block is known, a port of
@@ -1452,6 +1458,9 @@ private:
     /// its tab closed: the copy, when it still defines the name, takes it,
     /// and the question says so. Then Compile in the copy's tab and Simulate.
     std::string notedCopy(const std::map<std::string, std::set<std::string>>& kept, std::string& done) {
+        if (coin(6)) {
+            return notedLustreCopy(done);
+        }
         std::vector<std::string> bearers;
         for (const std::string& name : m_sheetFiles) {
             const std::string file = path(name);
@@ -1472,10 +1481,26 @@ private:
         const std::string copyName = fresh("Dup") + ".tvs";
         const std::string copy = path(copyName);
         m_files.write(copyName, readBinaryFile(bearer));
-        done = "copy " + fileNameOf(bearer) + " to " + copyName + ", Add Files of it";
+        done = "copy " + fileNameOf(bearer) + " to " + copyName;
+        // Now and then opened before it is added: added, it is noted all the
+        // same, and no naming question comes.
+        const bool openFirst = coin(4);
+        if (openFirst) {
+            controller().openFile(copy);
+            QApplication::processEvents();
+            cameIntoView(copy);
+            done += ", File > Open of it";
+        }
+        const std::size_t boxesBeforeAdd = m_dialogs.noted.size();
+        done += ", Add Files of it";
         whenFileDialogOpensChoose(copyName);
         if (!trigger("ProjectAddFiles1") || !isMember(copy)) {
             return "Add Files did not add " + copyName;
+        }
+        for (std::size_t i = boxesBeforeAdd; i < m_dialogs.noted.size(); ++i) {
+            if (m_dialogs.noted[i].rfind("[Name block: ", 0) == 0) {
+                return "Add Files of " + copyName + ", open in a tab, asked for a name: " + m_dialogs.noted[i];
+            }
         }
         m_sheetFiles.push_back(copyName);
         // The copy holds what its file held, and so what that file missed out of view.
@@ -1487,6 +1512,16 @@ private:
         cameIntoView(copy);
         if (!controller().getProject().isLeftOut(copy)) {
             return copyName + ", a copy of " + fileNameOf(bearer) + ", is not noted as left out";
+        }
+        switch (m_random() % 4) {
+        case 1:
+            return saveCopyOntoBearer(copyName, bearer, block, done);
+        case 2:
+            return closeCopyUnsaved(copyName, bearer, block, done);
+        case 3:
+            return renameBearersPort(copyName, bearer, block, done);
+        default:
+            break;
         }
 
         // A rename in its tab: its own sheet alone, a step its tab undoes.
@@ -1560,6 +1595,206 @@ private:
         QApplication::processEvents();
         done += trigger("ProjectCompile1") ? ", tab " + copyName + ", Compile" : ", (no Compile)";
         return simulateFromMenu(false, done);
+    }
+
+    /// The noted copy's tab saved onto the file that bears its block's
+    /// name: that file bears it still, and the callers stay whole.
+    std::string saveCopyOntoBearer(const std::string& copyName, const std::string& bearer, const std::string& block,
+                                   std::string& done) {
+        const std::string copy = path(copyName);
+        if (openSource(bearer) != nullptr) {
+            controller().openFile(bearer);
+            QApplication::processEvents();
+            m_saveAnswer = IDNO;
+            trigger("FileClose1");
+            done += ", close the tab of " + fileNameOf(bearer);
+        }
+        controller().openFile(copy);
+        QApplication::processEvents();
+        m_dialogs.answerFile(true, bearer);
+        if (!trigger("FileSaveAs1")) {
+            m_dialogs.clear();
+            done += ", (no Save As)";
+            return "";
+        }
+        done += ", tab " + copyName + ", Save As onto " + fileNameOf(bearer);
+        if (openSource(bearer) == nullptr) {
+            return "Save As of " + copyName + " onto " + fileNameOf(bearer) + " did not save";
+        }
+        m_sheetFiles.erase(std::find(m_sheetFiles.begin(), m_sheetFiles.end(), copyName));
+        m_leftBehind.insert(copyName);
+        if (bearer == m_marked) {
+            m_marked.clear();
+        }
+        std::erase_if(m_unknownBefore, [&](const auto& missed) { return missed.first == bearer; });
+        for (const auto& [missed, what] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
+            if (missed == copy) {
+                m_unknownBefore.insert({bearer, what});
+            }
+        }
+        if (controller().getLibrary().getBlockPath(block) != bearer) {
+            return "after a Save As of " + copyName + " onto " + fileNameOf(bearer) + " block " + block +
+                   " is borne by " + controller().getLibrary().getBlockPath(block) + ", not by that file";
+        }
+        if (controller().getProject().isLeftOut(bearer)) {
+            return fileNameOf(bearer) + " bears block " + block + " after the Save As, yet is noted as left out";
+        }
+        if (coin(2)) {
+            m_saveAnswer = coin(2) ? IDYES : IDNO;
+            trigger("FileClose1");
+            done += ", close it";
+        }
+        return simulateFromMenu(false, done);
+    }
+    /// The noted copy renamed in its tab, compiled (the project, or
+    /// Simulate), then its tab closed answering No: as if the edit never was.
+    std::string closeCopyUnsaved(const std::string& copyName, const std::string& bearer, const std::string& block,
+                                 std::string& done) {
+        const std::string copy = path(copyName);
+        controller().openFile(copy);
+        QApplication::processEvents();
+        m_expectedNames[copy] = namesOf(copy);
+        std::string renamed;
+        std::string found = renameBlockTo(copy, fresh("B"), renamed);
+        done += ", " + renamed;
+        if (!found.empty()) {
+            return found;
+        }
+        const std::string name = openSheet(copy)->getName();
+        if (coin(2)) {
+            if (found = simulateFromMenu(false, done); !found.empty()) {
+                return found;
+            }
+        } else {
+            done += ", compile the project";
+            controller().compileProject();
+            controller().showCompilerMessages();
+        }
+        controller().openFile(copy);
+        QApplication::processEvents();
+        m_saveAnswer = IDNO;
+        trigger("FileClose1");
+        done += ", tab " + copyName + ", close it, answering No";
+        m_expectedNames.erase(copy);
+        if (openSource(copy) != nullptr) {
+            return "the tab of " + copyName + " stayed open";
+        }
+        if (!controller().getProject().isLeftOut(copy)) {
+            return copyName + ", closed without saving its rename to " + name + ", is not noted as its file is";
+        }
+        if (name != block && controller().getLibrary().findBlock(name) != nullptr) {
+            return "block " + name + " of the edit closed unsaved in " + copyName + " stays in the library";
+        }
+        if (controller().getLibrary().getBlockPath(block) != bearer) {
+            return "block " + block + " is borne by " + controller().getLibrary().getBlockPath(block) + ", not by " +
+                   fileNameOf(bearer) + ", after a tab closed unsaved";
+        }
+        return "";
+    }
+    /// A port of the bearer renamed while the noted copy's tab is open, now
+    /// and then renamed itself: the question lists every file the rename
+    /// writes, and a copy whose tab bears another name is not touched.
+    std::string renameBearersPort(const std::string& copyName, const std::string& bearer, const std::string& block,
+                                  std::string& done) {
+        const std::string copy = path(copyName);
+        controller().openFile(copy);
+        QApplication::processEvents();
+        m_expectedNames[copy] = namesOf(copy);
+        if (coin(2)) {
+            std::string renamed;
+            const std::string found = renameBlockTo(copy, fresh("B"), renamed);
+            done += ", " + renamed;
+            if (!found.empty()) {
+                return found;
+            }
+        }
+        const bool copyRenamed = openSheet(copy)->getName() != block;
+        const std::string copyText = readBinaryFile(copy);
+        controller().openFile(bearer);
+        QApplication::processEvents();
+        m_expectedNames[bearer] = namesOf(bearer);
+        std::vector<std::string> ports;
+        for (const auto& instance : openSheet(bearer)->getInstances()) {
+            if (isPortBlock(instance->getBlock().getName())) {
+                ports.push_back(instance->getName());
+            }
+        }
+        if (ports.empty()) {
+            done += ", (no port in " + fileNameOf(bearer) + ")";
+            return "";
+        }
+        const std::map<std::string, std::string> before = filesOnDisk();
+        m_dialogs.noted.clear();
+        std::string renamed;
+        std::string found = renameElementTo(bearer, pick(ports), false, fresh("p"), renamed);
+        done += ", " + renamed + notedBoxes();
+        const std::string question = notedBoxes();
+        m_dialogs.noted.clear();
+        if (!found.empty() || !renameStopper().empty()) {
+            return found;
+        }
+        for (const auto& [file, text] : filesOnDisk()) {
+            const auto was = before.find(file);
+            if (file == bearer || file == m_projectFile || (was != before.end() && was->second == text)) {
+                continue;
+            }
+            if (question.find(" " + fileNameOf(file) + " ") == std::string::npos) {
+                return "the rename of a port of " + block + " wrote " + fileNameOf(file) +
+                       ", which its question does not list:" + question;
+            }
+        }
+        if (copyRenamed && readBinaryFile(copy) != copyText) {
+            return "the rename of a port of " + block + " wrote " + copyName + ", whose tab defines " +
+                   openSheet(copy)->getName() + " now";
+        }
+        return "";
+    }
+    /// A copy of a Lustre member that bears its nodes' names, added (noted),
+    /// then opened in a tab: that changes nothing, and Simulate runs.
+    std::string notedLustreCopy(std::string& done) {
+        std::vector<std::string> sources;
+        for (const std::string& name : m_lustreFiles) {
+            const std::string file = path(name);
+            Library::BlockList blocks;
+            controller().getLibrary().getBlocksOfFile(file, blocks);
+            if (isMember(file) && m_leftBehind.count(name) == 0 && !definesATopLevelNode(file) &&
+                !isOpenModified(file) && !controller().getProject().isLeftOut(file) && !blocks.empty()) {
+                sources.push_back(name);
+            }
+        }
+        if (sources.empty()) {
+            done = "(no Lustre member to copy)";
+            return "";
+        }
+        const std::string source = path(pick(sources));
+        const std::string copyName = fresh("Dup") + ".lus";
+        const std::string copy = path(copyName);
+        m_files.write(copyName, readBinaryFile(source));
+        done = "copy " + fileNameOf(source) + " to " + copyName + ", Add Files of it";
+        whenFileDialogOpensChoose(copyName);
+        if (!trigger("ProjectAddFiles1") || !isMember(copy)) {
+            return "Add Files did not add " + copyName;
+        }
+        m_lustreFiles.push_back(copyName);
+        cameIntoView(copy);
+        if (!controller().getProject().isLeftOut(copy)) {
+            return copyName + ", a copy of " + fileNameOf(source) + ", is not noted as left out";
+        }
+        if (coin(2)) {
+            if (std::string found = simulateFromMenu(false, done); !found.empty()) {
+                return found;
+            }
+        }
+        controller().openFile(copy);
+        QApplication::processEvents();
+        done += ", tab " + copyName;
+        if (std::string found = simulateFromMenu(coin(2), done); !found.empty()) {
+            return found;
+        }
+        if (!controller().getProject().isLeftOut(copy)) {
+            return copyName + ", opened in a tab, is no longer noted as left out";
+        }
+        return "";
     }
 
     /// The library's blocks from `file`, each as its XML.
