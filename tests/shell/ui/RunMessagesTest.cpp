@@ -8,6 +8,7 @@
 #include "ModalDialogs.h"
 
 #include "foundation/Source.h"
+#include "foundation/TextSource.h"
 #include "shell/Controller.h"
 #include "shell/MessageLinks.h"
 #include "simulation/SimulatorModel.h"
@@ -561,9 +562,14 @@ TEST(RunMessages, AWarningOfDroppedOutputsGoesWithTheNodeItWasAbout) {
     ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
     ASSERT_TRUE(controller.openFile(files.path("t.lus")));
     const std::shared_ptr<Source> top = controller.getDocument(session.form().activeTabIndex()).source;
+    auto& text = dynamic_cast<TextSource&>(*top);
+    const std::string written = text.getText();
+    int edits = 0;
     for (const char* command : {"", "ProjectRunStep1", "ProjectGenerateCode1"}) {
         SCOPED_TRACE(command);
         if (*command != '\0') {
+            // A real edit, each one new, so that the command compiles the file again.
+            text.setText(written + std::string(std::size_t(++edits), '\n'));
             top->setModified();
             session.form().messagePane()->clear();
             session.form().updateActions();
