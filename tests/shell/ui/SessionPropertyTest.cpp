@@ -1855,14 +1855,20 @@ private:
         }
         return true;
     }
+    /// The <schematic> element of a member's text as it stands, held by
+    /// `root`; null for a file that is no schematic.
+    const XmlElement* sheetElement(const std::string& file, std::unique_ptr<XmlNode>& root) {
+        if (Project::getExtension(file) != "tvs") {
+            return nullptr;
+        }
+        root = parseXml(currentText(file));
+        return root->asElement()->getChildElement("schematic");
+    }
     /// A sheet that keeps a value for a constant its block lacks binds the
     /// input of that name, which Compile reports when the block has none.
     bool givesAValueToNoInput(const std::string& file) {
-        if (Project::getExtension(file) != "tvs") {
-            return false;
-        }
-        const std::unique_ptr<XmlNode> root = parseXml(currentText(file));
-        const XmlElement* sheet = root->asElement()->getChildElement("schematic");
+        std::unique_ptr<XmlNode> root;
+        const XmlElement* sheet = sheetElement(file, root);
         if (sheet == nullptr) {
             return false;
         }
@@ -1885,11 +1891,8 @@ private:
     /// sheet's compile: so is c2's k in CU.tvs once block Cst lacks the
     /// constant k but keeps its input k.
     bool leavesAnInputUnbound(const std::string& file) {
-        if (Project::getExtension(file) != "tvs") {
-            return false;
-        }
-        const std::unique_ptr<XmlNode> root = parseXml(currentText(file));
-        const XmlElement* sheet = root->asElement()->getChildElement("schematic");
+        std::unique_ptr<XmlNode> root;
+        const XmlElement* sheet = sheetElement(file, root);
         if (sheet == nullptr) {
             return false;
         }
