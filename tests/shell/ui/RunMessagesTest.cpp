@@ -37,6 +37,14 @@ std::string paneText(TMainForm& form) {
     return form.messagePane()->toPlainText().toStdString();
 }
 
+/// Runs a menu command as the user does, with the message pane cleared
+/// first, so that the pane holds what this command said.
+void runOnClearPane(TMainForm& form, const char* command) {
+    form.messagePane()->clear();
+    form.updateActions();
+    form.action(command)->trigger();
+}
+
 /// The project over `lus` opened, and Simulate chosen from its menu.
 Controller& openAndSimulate(MainWindowSession& session, const std::string& lus) {
     const ScratchFolder& files = session.files();
@@ -152,9 +160,7 @@ TEST(RunMessages, ATargetThatIsNoSignalStopsSimulateAndGenerateEveryTime) {
         ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
         for (const char* command : {"ProjectRunStep1", "ProjectRunStep1", "ProjectGenerateCode1"}) {
             SCOPED_TRACE(command);
-            session.form().messagePane()->clear();
-            session.form().updateActions();
-            session.form().action(command)->trigger();
+            runOnClearPane(session.form(), command);
             const std::string pane = paneText(session.form());
             if (!c.message) {
                 EXPECT_EQ(pane.find("[3003]"), std::string::npos) << pane;
@@ -239,9 +245,7 @@ TEST(RunMessages, EachCommandSaysAFaultOnce) {
             // Both files edited since: the command compiles them first.
             top->setModified();
             called->setModified();
-            session.form().messagePane()->clear();
-            session.form().updateActions();
-            session.form().action(command)->trigger();
+            runOnClearPane(session.form(), command);
             EXPECT_EQ(said(), 1u) << paneText(session.form());
             EXPECT_FALSE(controller.getSimulator().isRunning());
             // The called file compiles clean: the fault its compile meets
@@ -323,9 +327,7 @@ TEST(RunMessages, AMemberWhoseLastCompileFailedStopsSimulateAndGenerateUntilItCo
             for (const char* command :
                  {"ProjectRunStep1", "ProjectRunStep1", "ProjectGenerateCode1", "ProjectGenerateCode1"}) {
                 SCOPED_TRACE(command);
-                form.messagePane()->clear();
-                form.updateActions();
-                form.action(command)->trigger();
+                runOnClearPane(form, command);
                 const std::string pane = paneText(form);
                 EXPECT_FALSE(controller.getSimulator().isRunning()) << pane;
                 EXPECT_FALSE(std::filesystem::exists(files.path("model.c")));
@@ -384,9 +386,7 @@ TEST(RunMessages, ACallThatDoesNotFitItsNodeStopsSimulateAndGenerateAtTheCallAlo
         ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
         for (const char* command : {"ProjectRunStep1", "ProjectRunStep1", "ProjectGenerateCode1"}) {
             SCOPED_TRACE(command);
-            session.form().messagePane()->clear();
-            session.form().updateActions();
-            session.form().action(command)->trigger();
+            runOnClearPane(session.form(), command);
             const std::string pane = paneText(session.form());
             EXPECT_FALSE(controller.getSimulator().isRunning());
             EXPECT_FALSE(std::filesystem::exists(files.path("model.c")));
@@ -432,9 +432,7 @@ TEST(RunMessages, ARecursionThroughThreeFilesPointsAtEachCall) {
     ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
     for (const char* command : {"ProjectRunStep1", "ProjectGenerateCode1"}) {
         SCOPED_TRACE(command);
-        session.form().messagePane()->clear();
-        session.form().updateActions();
-        session.form().action(command)->trigger();
+        runOnClearPane(session.form(), command);
         EXPECT_FALSE(controller.getSimulator().isRunning());
         EXPECT_FALSE(std::filesystem::exists(files.path("model.c")));
         const std::string pane = paneText(session.form());
@@ -532,9 +530,7 @@ TEST(RunMessages, EachFaultIsOneMessageAtItsPlaceInEveryCommand) {
             SCOPED_TRACE(command);
             if (*command != '\0') {
                 top->setModified();
-                session.form().messagePane()->clear();
-                session.form().updateActions();
-                session.form().action(command)->trigger();
+                runOnClearPane(session.form(), command);
                 EXPECT_FALSE(controller.getSimulator().isRunning());
                 EXPECT_FALSE(std::filesystem::exists(files.path("model.c")));
             }
@@ -570,9 +566,7 @@ TEST(RunMessages, AWarningOfDroppedOutputsGoesWithTheNodeItWasAbout) {
             // is not compiled again, and says nothing again.
             text.setText(text.getText() + "\n");
             top->setModified();
-            session.form().messagePane()->clear();
-            session.form().updateActions();
-            session.form().action(command)->trigger();
+            runOnClearPane(session.form(), command);
         }
         const std::string pane = paneText(session.form());
         EXPECT_EQ(pane.find("[3024]"), std::string::npos) << pane;
@@ -593,9 +587,7 @@ TEST(RunMessages, AnUnresolvedCallListsOnlyTheFilesTheUserMade) {
     Controller& controller = session.controller();
     ASSERT_TRUE(controller.openFile(files.path("t.tvp")));
     ASSERT_NE(controller.getLibrary().findBlock("Concat"), nullptr);
-    session.form().messagePane()->clear();
-    session.form().updateActions();
-    session.form().action("ProjectRunStep1")->trigger();
+    runOnClearPane(session.form(), "ProjectRunStep1");
     std::istringstream lines(paneText(session.form()));
     std::vector<std::string> compiled;
     for (std::string line; std::getline(lines, line);) {

@@ -2084,20 +2084,26 @@ private:
                     return false;
                 }
             }
-            if (givesAValueToNoInput(file)) {
+            if (givesAValueToNoInput(file) || leavesAnInputUnbound(file)) {
                 return false;
             }
         }
         return true;
     }
+    /// The <schematic> element of a member's text as it stands, held by
+    /// `root`; null for a file that is no schematic.
+    const XmlElement* sheetElement(const std::string& file, std::unique_ptr<XmlNode>& root) {
+        if (Project::getExtension(file) != "tvs") {
+            return nullptr;
+        }
+        root = parseXml(currentText(file));
+        return root->asElement()->getChildElement("schematic");
+    }
     /// A sheet that keeps a value for a constant its block lacks binds the
     /// input of that name, which Compile reports when the block has none.
     bool givesAValueToNoInput(const std::string& file) {
-        if (Project::getExtension(file) != "tvs") {
-            return false;
-        }
-        const std::unique_ptr<XmlNode> root = parseXml(currentText(file));
-        const XmlElement* sheet = root->asElement()->getChildElement("schematic");
+        std::unique_ptr<XmlNode> root;
+        const XmlElement* sheet = sheetElement(file, root);
         if (sheet == nullptr) {
             return false;
         }
@@ -2108,6 +2114,42 @@ private:
                 const std::string name = constant->getValue("@name");
                 if (block != nullptr && block->findConstant(name) == nullptr &&
                     block->findPort(name) == nullptr) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    /// An input of an instance that no wire drives and no constant gives a
+    /// value (the instance's own or its block's) is unbound, an error of the
+    /// sheet's compile: so is c2's k in CU.tvs once block Cst lacks the
+    /// constant k but keeps its input k.
+    bool leavesAnInputUnbound(const std::string& file) {
+        std::unique_ptr<XmlNode> root;
+        const XmlElement* sheet = sheetElement(file, root);
+        if (sheet == nullptr) {
+            return false;
+        }
+        std::set<std::string> wired;
+        for (const XmlElement* connection : sheet->getChildElements("connection")) {
+            wired.insert(connection->getValue("@port1"));
+            wired.insert(connection->getValue("@port2"));
+        }
+        for (const XmlElement* instance : sheet->getChildElements("binstance")) {
+            const std::shared_ptr<Block> block =
+                controller().getLibrary().findBlock(instance->getValue("@block"));
+            if (block == nullptr) {
+                continue;
+            }
+            std::set<std::string> given;
+            for (const XmlElement* constant : instance->getChildElements("constant")) {
+                given.insert(constant->getValue("@name"));
+            }
+            const std::string name = instance->getValue("@name");
+            for (const auto& port : block->getPorts()) {
+                if (port->getKind() == PortKind::Input && !wired.contains(name + "." + port->getName()) &&
+                    !given.contains(port->getName()) && block->findConstant(port->getName()) == nullptr) {
                     return true;
                 }
             }
