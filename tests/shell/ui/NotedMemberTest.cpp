@@ -486,8 +486,9 @@ TEST_F(NotedMemberTest, AFileOpenedBeforeItIsAddedIsNotedAsOneAddedClosed) {
 }
 
 TEST_F(NotedMemberTest, ANotedMembersChangedTabStaysNotedAndSimulateRuns) {
-    enum class Then { Nothing, Save, SaveAs };
-    for (const Then then : {Then::Nothing, Then::Save, Then::SaveAs}) {
+    // The port rename writes the open copy too; after it the copy is moved, saved or saved as.
+    enum class Then { Nothing, Move, Save, SaveAs };
+    for (const Then then : {Then::Nothing, Then::Move, Then::Save, Then::SaveAs}) {
         SCOPED_TRACE(int(then));
         std::filesystem::remove(files.path("Copy3.tvs"));
         openWithCopies({"Copy.tvs"});
@@ -497,6 +498,11 @@ TEST_F(NotedMemberTest, ANotedMembersChangedTabStaysNotedAndSimulateRuns) {
         const std::string copy = then == Then::SaveAs ? "Copy3.tvs" : "Copy.tvs";
         EXPECT_NE(sheet("Copy.tvs").findBlockInstance("p7"), nullptr);
         openWithMenu("Copy.tvs");
+        if (then != Then::Nothing) {
+            Schematic& moved = sheet("Copy.tvs");
+            moved.selectAll();
+            moved.moveSelection(16, 0);
+        }
         if (then == Then::Save) {
             menu("File", "Save");
         } else if (then == Then::SaveAs) {
@@ -512,14 +518,17 @@ TEST_F(NotedMemberTest, ANotedMembersChangedTabStaysNotedAndSimulateRuns) {
         EXPECT_EQ(simulates(true), "");
         EXPECT_TRUE(noted(copy));
         EXPECT_EQ(bearerOfInner(), files.path("Inner.tvs"));
-        dialogs.answerButton(IDNO);
+        dialogs.clear();
+        dialogs.answerButton(IDNO); // the moved copy, when it was not saved, is not
         EXPECT_TRUE(controller().closeProject());
+        dialogs.clear();
     }
 }
 
 TEST_F(NotedMemberTest, APortRenameListsEveryFileItWritesAndSparesASheetRenamedSince) {
     openWithCopies({"Copy.tvs", "Copy2.tvs"});
     renameInProperties("Copy.tvs", "", "Solo");
+    dialogs.clear(); // the answer to the question that did not come
     const std::string copyBefore = readTextFile(files.path("Copy.tvs"));
     renameInProperties("Inner.tvs", "a", "p7");
     ASSERT_EQ(dialogs.shown().size(), 1u) << boxes();
@@ -547,6 +556,7 @@ TEST_F(NotedMemberTest, CallersFollowTheFileThatTakesTheNameNotItsUnsavedTab) {
     openWithCopies({"Copy.tvs"});
     openWithMenu("Mid.tvs");
     renameInProperties("Copy.tvs", "a", "q");
+    dialogs.clear(); // the answer to the question that did not come
     openWithMenu("Inner.tvs");
     dialogs.clear();
     dialogs.answerButton(IDOK);
