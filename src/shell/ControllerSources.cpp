@@ -314,8 +314,10 @@ std::unique_ptr<Schematic> Controller::readSchematicCopy(const std::string& path
     }
     if (drawn != nullptr) {
         // The symbol belongs to the block the sheet defines, also in a file
-        // whose sheet was renamed while its symbol kept the old name.
-        auto block = std::make_shared<Block>(*drawn, BlockKind::Unspecified);
+        // whose sheet was renamed while its symbol kept the old name. A
+        // symbol that names no kind is the user's own, as its sheet is.
+        auto block = std::make_shared<Block>(
+            *drawn, drawn->getValue("@kind").empty() ? BlockKind::User : BlockKind::Unspecified);
         block->setName(schematic->getName());
         schematic->setBlock(std::move(block));
     }
