@@ -282,25 +282,17 @@ TEST_F(MemberFilesTest, ARenameReachesAMemberWhoseOwnBlockWasLeftOut) {
         }
         form.messagePane()->clear();
         dialogs.clear();
-        if (openAtAdd) {
-            // The user keeps the name: the file stays a member, not compiled.
-            dialogs.answerText(false, "");
-        }
         addFilesWithMenu("Mid.tvs");
         EXPECT_TRUE(controller().getProject().containsFile(files.path("Mid.tvs")));
-        // Both files that define Mid are named: in the box, or in the pane.
+        // Open or not, the file added is noted as its file says, without a question.
+        EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown()[0].prompt;
+        EXPECT_TRUE(controller().getProject().isLeftOut(files.path("Mid.tvs")));
+        EXPECT_NE(pane().find("Node Mid of " + files.path("Mid.tvs") + " is left out: block Mid of " +
+                              files.path("Copy.tvs") + " bears that name."),
+                  std::string::npos)
+            << pane();
         if (openAtAdd) {
-            ASSERT_EQ(dialogs.shown().size(), 1u);
-            EXPECT_EQ(dialogs.shown()[0].prompt, "Block Mid already exists in the library: it is defined in " +
-                                                     files.path("Copy.tvs") +
-                                                     ".|Enter a new name for the block defined in " +
-                                                     files.path("Mid.tvs"));
             menu("File", "Close");
-        } else {
-            EXPECT_NE(pane().find("Node Mid of " + files.path("Mid.tvs") + " is left out: block Mid of " +
-                                  files.path("Copy.tvs") + " bears that name."),
-                      std::string::npos)
-                << pane();
         }
 
         renameInProperties("Inner.tvs", "", "Kern");
@@ -401,7 +393,8 @@ TEST_F(MemberFilesTest, APortRenameReachesTheMemberWhoseOwnNodeOfThatNameIsLeftO
 
     renameInProperties("Nid.tvs", "u", "w");
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(listedFiles(dialogs.shown()[0].text), std::set<std::string>{"Top.tvs"});
+    // The noted member is written too, so it is listed.
+    EXPECT_EQ(listedFiles(dialogs.shown()[0].text), (std::set<std::string>{"Mid.tvs", "Top.tvs"}));
     for (const char* definer : {"Nid.tvs", "Mid.tvs"}) {
         const std::string text = readTextFile(files.path(definer));
         EXPECT_NE(text.find("<binstance name=\"w\""), std::string::npos) << definer << "\n" << text;
