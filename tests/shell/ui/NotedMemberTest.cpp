@@ -547,6 +547,7 @@ TEST_F(NotedMemberTest, ANotedLustreMemberOpenedInATabChangesNothing) {
     ASSERT_TRUE(noted("Copy.lus"));
     EXPECT_EQ(simulates(), "");
     openWithMenu("Copy.lus");
+    EXPECT_EQ(simulates(), "") << "the run goes on, no restart asked";
     EXPECT_EQ(simulates(true), "");
     EXPECT_TRUE(noted("Copy.lus"));
     EXPECT_EQ(controller().getLibrary().getBlockPath("Twice"), files.path("one.lus"));

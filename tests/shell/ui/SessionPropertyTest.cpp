@@ -760,16 +760,22 @@ private:
         done += std::string(done.empty() ? "" : ", ") + (reset ? "Reset Simulator" : "Simulate");
         const bool expected = everyMemberCompiles();
         const bool wasRunning = controller().getSimulator().isRunning();
+        const std::size_t boxesBefore = m_dialogs.noted.size();
         if (!trigger(reset ? "ProjectResetSimulator1" : "ProjectRunStep1")) {
             done += " (not offered)";
             return "";
         }
+        // The boxes of this command, not of an earlier one of the same step.
+        std::string boxes;
+        for (std::size_t i = boxesBefore; i < m_dialogs.noted.size(); ++i) {
+            boxes += " " + m_dialogs.noted[i];
+        }
         // A start brings the tab to the front (the restart question is
         // answered Yes); a step of a running simulation leaves the tabs be.
-        const bool started = reset || !wasRunning || notedBoxes().find("[Step: ") != std::string::npos;
+        const bool started = reset || !wasRunning || boxes.find("[Step: ") != std::string::npos;
         // An open member whose block's name another file bears asks
         // for a new name at its compile, which the session declines.
-        const bool declined = notedBoxes().find("[Name block: ") != std::string::npos;
+        const bool declined = boxes.find("[Name block: ") != std::string::npos;
         return expected && !declined ? checkSimulatorTab(started) : checkNotStarted();
     }
 
@@ -1061,10 +1067,18 @@ private:
             return found;
         }
         m_expectedNames = namesOfOpenSheets();
+        // A noted member that defines the old name took it when the sheet let
+        // it go: the name is another file's now, and going back is refused.
+        const Library& library = controller().getLibrary();
+        const bool takenSince = there.element.empty() && library.findBlock(there.oldName) != nullptr &&
+                                library.getBlockPath(there.oldName) != there.file;
         std::string back;
         found = there.element.empty()
                     ? renameBlockTo(there.file, there.oldName, back)
                     : renameElementTo(there.file, there.newName, there.wire, there.oldName, back);
+        if (takenSince && found.ends_with("[Error: Block " + there.oldName + " already exists in the library. -> OK]")) {
+            found.clear();
+        }
         m_log.push_back(back + " (back)" + notedBoxes());
         m_dialogs.noted.clear();
         return found;
