@@ -393,6 +393,9 @@ private:
     /// tab's document, `unit` its compiled unit (either may be null).
     std::vector<std::string> namesDefinedBy(const std::string& member, const Source* open,
                                             const CompilationUnit* unit, BearerView view) const;
+    /// The name of the sheet in the file on disk; none when it can't be read.
+    /// Read again only when the file's time or size changed.
+    std::optional<std::string> sheetNameOnDisk(const std::string& path) const;
     /// Takes a block out of the library and its node out of the compiler.
     void dropBlock(const std::string& name);
     /// The blocks the file defines leave the library, the compiler (their
@@ -636,6 +639,13 @@ private:
     /// name when the outermost began.
     int m_followDepth = 0;
     std::unordered_map<std::string, std::string> m_boreBefore;
+    /// The sheet names read from closed members' files, by file.
+    struct SheetNameRead {
+        int64_t time = 0;
+        uintmax_t size = 0;
+        std::optional<std::string> name;
+    };
+    mutable std::unordered_map<std::string, SheetNameRead> m_sheetNamesOnDisk;
     /// The compiler messages the running command has shown, as their log lines.
     std::unordered_set<std::string> m_shownInCommand;
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <set>
 #include <unordered_map>
 
@@ -31,19 +32,49 @@ void appendUnitNames(const CompilationUnit& unit, std::vector<std::string>& name
 
 } // namespace
 
+std::optional<std::string> Controller::sheetNameOnDisk(const std::string& path) const {
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(path, error);
+    const uintmax_t size = error ? 0 : std::filesystem::file_size(path, error);
+    if (error) {
+        m_sheetNamesOnDisk.erase(path);
+        return std::nullopt;
+    }
+    const int64_t stamp = time.time_since_epoch().count();
+    if (const auto read = m_sheetNamesOnDisk.find(path);
+        read != m_sheetNamesOnDisk.end() && read->second.time == stamp && read->second.size == size) {
+        return read->second.name;
+    }
+    std::optional<std::string> name;
+    try {
+        const std::unique_ptr<XmlElement> root = parseXmlText(readBinaryFile(path, FileLimit::document), path);
+        if (const XmlElement* sheet = root->getChildElement("schematic")) {
+            name = sheet->getValue("@name");
+        }
+    } catch (const ApplicationException&) {
+        // A file that can't be read defines nothing.
+    }
+    m_sheetNamesOnDisk[path] = {stamp, size, name};
+    return name;
+}
+
 std::vector<std::string> Controller::namesDefinedBy(const std::string& member, const Source* open,
                                                     const CompilationUnit* unit, BearerView view) const {
     std::vector<std::string> names;
+    const bool sheetFile = Project::getExtension(member) == "tvs";
+    if (open == nullptr && sheetFile && fileExists(member)) {
+        // A closed sheet defines what its file says, whatever an earlier
+        // compile of it (from a tab since saved, or before a rename wrote it) read.
+        if (const std::optional<std::string> name = sheetNameOnDisk(member)) {
+            names.push_back(*name);
+        }
+        return names;
+    }
     if (view == BearerView::Files && open != nullptr && open->isModified() && !open->isNew() &&
         dynamic_cast<const Schematic*>(open) != nullptr) {
         // The file as it stands, whatever its tab holds unsaved.
-        try {
-            const std::unique_ptr<XmlElement> root = parseXmlText(readBinaryFile(member, FileLimit::document), member);
-            if (const XmlElement* sheet = root->getChildElement("schematic")) {
-                names.push_back(sheet->getValue("@name"));
-            }
-        } catch (const ApplicationException&) {
-            // A file that can't be read defines nothing.
+        if (const std::optional<std::string> name = sheetNameOnDisk(member)) {
+            names.push_back(*name);
         }
         return names;
     }
@@ -162,6 +193,22 @@ void Controller::followBearers() {
     std::vector<std::string> toCompile;
     {
         const BlockBearers rule = bearers();
+        // A name a closed member's file defines since its last compile (a
+        // tab saved and closed, a file written by a command): its bearer is
+        // compiled. An open tab's edit waits for its own compile.
+        for (const auto& [name, bearer] : rule.bearers()) {
+            if (bearer.empty() || m_library.findBlock(name) != nullptr || slotOfSource(bearer) != 0) {
+                continue;
+            }
+            const CompilationUnit* unit = m_compiler.findUnit(bearer);
+            std::vector<std::string> compiled;
+            if (unit != nullptr) {
+                appendUnitNames(*unit, compiled);
+            }
+            if (std::find(compiled.begin(), compiled.end(), name) == compiled.end()) {
+                names.insert(name);
+            }
+        }
         for (const std::string& name : names) {
             const std::string* bearer = rule.bearerOf(name);
             const bool held = m_library.findBlock(name) != nullptr;
