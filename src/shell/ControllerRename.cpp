@@ -725,13 +725,8 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
 }
 
 bool Controller::namesItsOwn(const std::string& file, const std::string& block) {
-    if (Project::getExtension(file) != "tvs") {
+    if (!m_project.containsFile(file) || Project::getExtension(file) != "tvs") {
         return false;
-    }
-    if (!m_project.containsFile(file)) {
-        // A sheet outside the project whose name another file bears: the
-        // callers bind to that file's block, not to this sheet.
-        return m_library.findBlock(block) != nullptr && m_library.getBlockPath(block) != file;
     }
     if (otherDefinitionOf(block, file)) {
         return true;

@@ -272,27 +272,6 @@ TEST_F(NotedMemberTest, ACommandInANotedMembersTabNamesThatMemberOnly) {
     }
 }
 
-TEST_F(NotedMemberTest, ASheetOutsideTheProjectRenamesOnlyItself) {
-    const std::vector<std::string> others = {"Inner.tvs", "Mid.tvs", "Top.tvs", "one.lus"};
-    writeProject();
-    files.write("Copy.tvs", innerSheet);
-    openWithMenu("p.tvp");
-    const std::map<std::string, std::string> before = texts(others);
-    renameInProperties("Copy.tvs", "a", "q");
-    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown()[0].text;
-    dialogs.clear();
-    renameInProperties("Copy.tvs", "", "Solo");
-    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown()[0].text;
-    dialogs.clear();
-    EXPECT_EQ(sheet("Copy.tvs").getName(), "Solo");
-    EXPECT_NE(sheet("Copy.tvs").findBlockInstance("q"), nullptr);
-    // The callers' block is still Inner.tvs's, port a and all.
-    EXPECT_EQ(texts(others), before);
-    ASSERT_EQ(bearerOfInner(), files.path("Inner.tvs"));
-    EXPECT_NE(controller().getLibrary().findBlock("Inner")->findPort("a"), nullptr);
-    EXPECT_EQ(simulates(), "");
-}
-
 TEST_F(NotedMemberTest, OneOkIsOneStepAndSaveWritesTheSymbolAsTheTabNamesItsPortsAfterUndo) {
     openWithCopies({"Copy.tvs"}, copyWithSymbol);
     openWithMenu("Copy.tvs");
