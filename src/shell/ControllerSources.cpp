@@ -16,6 +16,7 @@
 #include "shell/MainView.h"
 
 #include <cstddef>
+#include <set>
 #include <sstream>
 
 std::string Controller::makeUnnamedFileName(const std::string& extension) const {
@@ -242,8 +243,24 @@ void Controller::updateFileNames(const std::string& oldName, const std::string& 
     std::vector<std::string> replacedNodes;
     const bool replacedMember = oldName != newName && m_project.containsFile(newName);
     const bool projectWasModified = m_project.isModified();
+    // The member replaced leaves as Remove File has it leave: a member that
+    // defines one of its names takes it. The saved file itself is listed
+    // only when it was a member already.
+    std::vector<Heir> heirs;
+    if (replacedMember) {
+        const BlockBearers rule = bearers(newName);
+        for (Heir& heir : heirsOf(newName)) {
+            if (heir.file != oldName && !rule.defines(oldName, heir.block)) {
+                heirs.push_back(std::move(heir));
+            }
+        }
+    }
     if (oldName != newName) {
-        dropBlocksOfFile(newName, replacedNodes);
+        std::set<std::string> heldOn;
+        for (const Heir& heir : heirs) {
+            heldOn.insert(heir.block);
+        }
+        dropBlocksOfFile(newName, replacedNodes, heldOn);
     }
     // Every block the file defines goes with it (a Lustre file defines
     // several): one left under the old name would be another file's block
@@ -282,6 +299,14 @@ void Controller::updateFileNames(const std::string& oldName, const std::string& 
                 }
                 for (const std::string& node : replacedNodes) {
                     stored.nodeRemoved(node);
+                }
+                // An heir that an unsaved Add Files brought is listed too, or
+                // the callers listed would call what no file listed defines.
+                for (const Heir& heir : heirs) {
+                    if (!stored.containsFile(heir.file) && fileExists(heir.file)) {
+                        stored.addFile(heir.file);
+                        stored.setLeftOut(heir.file, m_project.isLeftOut(heir.file));
+                    }
                 }
             },
             projectWasModified);

@@ -430,6 +430,60 @@ TEST_F(NotedMemberTest, ASaveAsOntoTheBearersFileLeavesTheNameWithThatFile) {
     }
 }
 
+TEST_F(NotedMemberTest, AMemberThatTakesANameIsListedOnDiskThoughItsAddWasNotSaved) {
+    // The copy is added and the project left unsaved; then the bearer leaves
+    // through a command that writes the project file at once.
+    enum class Leave { SaveAsOverSheet, SaveAsOverLustre, RemoveFile };
+    struct Case {
+        const char* name;
+        Leave leave;
+        const char* copy;
+        const char* block;
+    };
+    const Case cases[] = {
+        {"Extra.tvs saved over Inner.tvs", Leave::SaveAsOverSheet, "Copy.tvs", "Inner"},
+        {"Other.lus saved over one.lus", Leave::SaveAsOverLustre, "Copy.lus", "Twice"},
+        {"Inner.tvs removed", Leave::RemoveFile, "Copy.tvs", "Inner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeProject();
+        files.write(c.copy, Project::getExtension(c.copy) == "lus" ? twiceLustre : innerSheet);
+        files.write("Extra.tvs", extraSheet);
+        files.write("Other.lus", "node Other(x : int) returns (z : int);\nlet\n  z = x;\ntel\n");
+        openWithMenu("p.tvp");
+        addFilesWithMenu(c.copy);
+        ASSERT_TRUE(noted(c.copy));
+        ASSERT_EQ(storedProject().members.count(c.copy), 0u);
+        dialogs.clear();
+        switch (c.leave) {
+        case Leave::SaveAsOverSheet:
+            openWithMenu("Extra.tvs");
+            saveAsWithMenu("Inner.tvs");
+            break;
+        case Leave::SaveAsOverLustre:
+            openWithMenu("Other.lus");
+            saveAsWithMenu("one.lus");
+            break;
+        case Leave::RemoveFile:
+            openWithMenu("Inner.tvs");
+            dialogs.answerButton(IDOK);
+            menu("Project", "Remove File...");
+            break;
+        }
+        EXPECT_EQ(controller().getLibrary().getBlockPath(c.block), files.path(c.copy));
+        EXPECT_EQ(storedProject().members.count(c.copy), 1u) << readTextFile(files.path("p.tvp"));
+        EXPECT_FALSE(notedOnDisk(c.copy));
+        EXPECT_EQ(disagreement(), "");
+        // The project's save question answered No: it opens with the file on disk.
+        dialogs.answerButton(IDNO);
+        EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+        EXPECT_EQ(controller().getLibrary().getBlockPath(c.block), files.path(c.copy));
+        EXPECT_TRUE(controller().closeProject());
+        std::filesystem::remove(files.path(c.copy));
+    }
+}
+
 TEST_F(NotedMemberTest, ATabClosedUnsavedLeavesNoTraceOfItsCompiledRename) {
     openWithCopies({"Copy.tvs"});
     openWithMenu("Mid.tvs");

@@ -1790,6 +1790,12 @@ private:
             return "Add Files did not add " + copyName;
         }
         m_lustreFiles.push_back(copyName);
+        // The copy holds what its file held, and so what that file missed out of view.
+        for (const auto& [missed, what] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
+            if (missed == source) {
+                m_unknownBefore.insert({copy, what});
+            }
+        }
         cameIntoView(copy);
         if (!controller().getProject().isLeftOut(copy)) {
             return copyName + ", a copy of " + fileNameOf(source) + ", is not noted as left out";
