@@ -633,6 +633,7 @@ private:
         // Any step that brings a block back (a compile, a rename, an added
         // file) shows the instances of it that open sheets kept.
         const auto keptBeforeStep = keptInstancesOfOpenSheets();
+        const auto portsBeforeStep = portsAheadOfTheLibrary();
         switch (m_random() % 25) {
         case 0:
         case 1:
@@ -751,6 +752,7 @@ private:
         }
         QApplication::processEvents();
         followKeptInstances(keptBeforeStep, true);
+        followBearersPorts(portsBeforeStep);
         m_log.push_back(done + notedBoxes());
         return found;
     }
@@ -1887,6 +1889,32 @@ private:
     /// replaced by a Save As): every file that calls one keeps the call,
     /// which names nothing from now on.
     void callsOfGoneBlocksAllowed(const std::set<std::string>& gone) {
+        const std::set<std::string> files = possibleCallers();
+        for (const std::string& file : files) {
+            if (!fileExists(file)) {
+                continue;
+            }
+            for (const std::string& text : {readBinaryFile(file), currentText(file)}) {
+                for (const std::string& block : callsIn(file, text)) {
+                    if (gone.count(block) != 0 && controller().getLibrary().findBlock(block) == nullptr) {
+                        m_unknownBefore.insert({file, block});
+                    }
+                }
+            }
+        }
+        // A member whose node of that name was left out took the name, with
+        // its own ports: a wire to a port it lacks is kept, not shown.
+        std::set<std::string> taken;
+        for (const std::string& block : gone) {
+            if (controller().getLibrary().findBlock(block) != nullptr) {
+                taken.insert(block);
+            }
+        }
+        wiresToLostPortsAllowed(taken, files);
+    }
+    /// The files that may call a block: the folder's sheets and Lustre
+    /// files, those left behind by a Save As, and the members.
+    std::set<std::string> possibleCallers() {
         std::set<std::string> files;
         for (const std::vector<std::string>* names : {&m_sheetFiles, &m_lustreFiles}) {
             for (const std::string& name : *names) {
@@ -1899,39 +1927,30 @@ private:
         for (const std::string& member : memberFiles()) {
             files.insert(member);
         }
-        // A member whose node of that name was left out took the name, with
-        // its own ports: a wire to a port it lacks is kept, not shown.
-        std::set<std::string> taken;
-        for (const std::string& block : gone) {
-            if (controller().getLibrary().findBlock(block) != nullptr) {
-                taken.insert(block);
-            }
+        return files;
+    }
+    /// The library's `blocks` changed their ports without a port rename:
+    /// a wire of `files` (on disk or in a tab) to a port its block lacks
+    /// now is kept, not shown, and the open sheets' wires may change.
+    void wiresToLostPortsAllowed(const std::set<std::string>& blocks, const std::set<std::string>& files) {
+        if (blocks.empty()) {
+            return;
         }
-        if (!taken.empty()) {
-            for (auto& [file, names] : m_expectedNames) {
-                names.wires.reset();
-            }
+        for (auto& [file, names] : m_expectedNames) {
+            names.wires.reset();
         }
         for (const std::string& file : files) {
-            if (!fileExists(file)) {
+            if (!fileExists(file) || Project::getExtension(file) != "tvs") {
                 continue;
             }
             for (const std::string& text : {readBinaryFile(file), currentText(file)}) {
-                for (const std::string& block : callsIn(file, text)) {
-                    if (gone.count(block) != 0 && controller().getLibrary().findBlock(block) == nullptr) {
-                        m_unknownBefore.insert({file, block});
-                    }
-                }
-                if (taken.empty() || Project::getExtension(file) != "tvs") {
-                    continue;
-                }
                 const SheetText sheet = readSheet(text);
                 for (const SheetText::Wire& wire : sheet.wires) {
                     for (const std::string& end : {wire.end1, wire.end2}) {
                         const std::string block = sheet.blockOf(end.substr(0, end.find('.')));
                         const std::string port = end.substr(end.find('.') + 1);
                         const std::shared_ptr<Block> library =
-                            taken.count(block) != 0 ? controller().getLibrary().findBlock(block) : nullptr;
+                            blocks.count(block) != 0 ? controller().getLibrary().findBlock(block) : nullptr;
                         if (library != nullptr && library->findPort(port) == nullptr) {
                             m_unknownBefore.insert({file, "." + port});
                         }
@@ -1939,6 +1958,47 @@ private:
                 }
             }
         }
+    }
+    /// The blocks whose bearer holds other ports than the library's block
+    /// (a noted member that took the name from its file, while its tab has
+    /// a port of its own renamed since), each with the library's ports.
+    std::map<std::string, std::set<std::string>> portsAheadOfTheLibrary() {
+        std::map<std::string, std::set<std::string>> ahead;
+        for (const std::string& member : memberFiles()) {
+            if (Project::getExtension(member) != "tvs" || !fileExists(member)) {
+                continue;
+            }
+            const SheetText held = readSheet(currentText(member));
+            const std::shared_ptr<Block> block = controller().getLibrary().findBlock(held.name);
+            if (block == nullptr || controller().getLibrary().getBlockPath(held.name) != member) {
+                continue;
+            }
+            std::set<std::string> ports;
+            for (const auto& port : block->getPorts()) {
+                ports.insert(port->getName());
+            }
+            if (ports != held.ports()) {
+                ahead[held.name] = ports;
+            }
+        }
+        return ahead;
+    }
+    /// A step that compiles such a bearer gives its block the ports the
+    /// bearer holds: the wires to a port gone are kept, not shown.
+    void followBearersPorts(const std::map<std::string, std::set<std::string>>& before) {
+        std::set<std::string> changed;
+        for (const auto& [name, ports] : before) {
+            if (const std::shared_ptr<Block> block = controller().getLibrary().findBlock(name)) {
+                std::set<std::string> now;
+                for (const auto& port : block->getPorts()) {
+                    now.insert(port->getName());
+                }
+                if (now != ports) {
+                    changed.insert(name);
+                }
+            }
+        }
+        wiresToLostPortsAllowed(changed, possibleCallers());
     }
 
     /// Every .tvs, .lus and .tvp file in the folder with its text.
