@@ -1025,11 +1025,15 @@ private:
             m_expectedNames[definer].instances.insert(name);
             m_expectedNames[definer].wires.reset();
         }
-        // A port renamed in the file that bears its block's name reaches the
+        // A port renamed in the library's block (given in the file that bears
+        // its name, or in a sheet opened alone that bears it too) reaches the
         // members whose own node of that name was left out: their tabs too.
         const std::string block = openSheet(file)->getName();
-        if (std::string(what) == "port" && renameStopper().empty() &&
-            controller().getLibrary().getBlockPath(block) == file) {
+        const std::shared_ptr<Block> library = controller().getLibrary().findBlock(block);
+        const bool libraryRenamed = library != nullptr && library->findPort(name) != nullptr &&
+                                    library->findPort(element) == nullptr &&
+                                    (definer == file || !isMember(file));
+        if (std::string(what) == "port" && renameStopper().empty() && libraryRenamed) {
             for (auto& [other, names] : m_expectedNames) {
                 const Schematic* sheet = openSheet(other);
                 if (other != file && sheet != nullptr && sheet->getName() == block && isMember(other) &&
@@ -1929,16 +1933,10 @@ private:
         }
         return files;
     }
-    /// The library's `blocks` changed their ports without a port rename:
-    /// a wire of `files` (on disk or in a tab) to a port its block lacks
-    /// now is kept, not shown, and the open sheets' wires may change.
-    void wiresToLostPortsAllowed(const std::set<std::string>& blocks, const std::set<std::string>& files) {
-        if (blocks.empty()) {
-            return;
-        }
-        for (auto& [file, names] : m_expectedNames) {
-            names.wires.reset();
-        }
+    /// The wire ends of `files` (on disk or in a tab) on a port that
+    /// `lost(block, port)` says is gone are kept, not shown, from now on.
+    void wireEndsAllowed(const std::set<std::string>& files,
+                         const std::function<bool(const std::string&, const std::string&)>& lost) {
         for (const std::string& file : files) {
             if (!fileExists(file) || Project::getExtension(file) != "tvs") {
                 continue;
@@ -1947,17 +1945,37 @@ private:
                 const SheetText sheet = readSheet(text);
                 for (const SheetText::Wire& wire : sheet.wires) {
                     for (const std::string& end : {wire.end1, wire.end2}) {
-                        const std::string block = sheet.blockOf(end.substr(0, end.find('.')));
                         const std::string port = end.substr(end.find('.') + 1);
-                        const std::shared_ptr<Block> library =
-                            blocks.count(block) != 0 ? controller().getLibrary().findBlock(block) : nullptr;
-                        if (library != nullptr && library->findPort(port) == nullptr) {
+                        if (lost(sheet.blockOf(end.substr(0, end.find('.'))), port)) {
                             m_unknownBefore.insert({file, "." + port});
                         }
                     }
                 }
             }
         }
+    }
+    /// The library's `blocks` changed their ports without a port rename:
+    /// a wire of `files` to a port its block lacks now is kept, not shown,
+    /// and the open sheets' wires may change.
+    void wiresToLostPortsAllowed(const std::set<std::string>& blocks, const std::set<std::string>& files) {
+        if (blocks.empty()) {
+            return;
+        }
+        for (auto& [file, names] : m_expectedNames) {
+            names.wires.reset();
+        }
+        wireEndsAllowed(files, [&](const std::string& block, const std::string& port) {
+            const std::shared_ptr<Block> library =
+                blocks.count(block) != 0 ? controller().getLibrary().findBlock(block) : nullptr;
+            return library != nullptr && library->findPort(port) == nullptr;
+        });
+    }
+    static std::set<std::string> portsOf(const Block& block) {
+        std::set<std::string> ports;
+        for (const auto& port : block.getPorts()) {
+            ports.insert(port->getName());
+        }
+        return ports;
     }
     /// The blocks whose bearer holds other ports than the library's block
     /// (a noted member that took the name from its file, while its tab has
@@ -1970,35 +1988,51 @@ private:
             }
             const SheetText held = readSheet(currentText(member));
             const std::shared_ptr<Block> block = controller().getLibrary().findBlock(held.name);
-            if (block == nullptr || controller().getLibrary().getBlockPath(held.name) != member) {
-                continue;
-            }
-            std::set<std::string> ports;
-            for (const auto& port : block->getPorts()) {
-                ports.insert(port->getName());
-            }
-            if (ports != held.ports()) {
-                ahead[held.name] = ports;
+            if (block != nullptr && controller().getLibrary().getBlockPath(held.name) == member &&
+                portsOf(*block) != held.ports()) {
+                ahead[held.name] = portsOf(*block);
             }
         }
         return ahead;
     }
-    /// A step that compiles such a bearer gives its block the ports the
-    /// bearer holds: the wires to a port gone are kept, not shown.
+    /// A step that compiles or saves such a bearer gives its block, in the
+    /// library or on disk, the ports the bearer holds: the callers' wires
+    /// to a port gone are kept, not shown.
     void followBearersPorts(const std::map<std::string, std::set<std::string>>& before) {
-        std::set<std::string> changed;
+        std::map<std::string, std::set<std::string>> lost;
+        bool libraryChanged = false;
         for (const auto& [name, ports] : before) {
-            if (const std::shared_ptr<Block> block = controller().getLibrary().findBlock(name)) {
-                std::set<std::string> now;
-                for (const auto& port : block->getPorts()) {
-                    now.insert(port->getName());
+            const std::shared_ptr<Block> block = controller().getLibrary().findBlock(name);
+            if (block == nullptr) {
+                continue;
+            }
+            const std::set<std::string> library = portsOf(*block);
+            libraryChanged = libraryChanged || library != ports;
+            // The file that bears the name now (a Save As moves it), as saved.
+            const std::string bearer = controller().getLibrary().getBlockPath(name);
+            std::optional<std::set<std::string>> saved;
+            if (Project::getExtension(bearer) == "tvs" && fileExists(bearer)) {
+                if (const SheetText sheet = readSheet(readBinaryFile(bearer)); sheet.name == name) {
+                    saved = sheet.ports();
                 }
-                if (now != ports) {
-                    changed.insert(name);
+            }
+            for (const std::string& port : ports) {
+                if (library.count(port) == 0 || (saved && saved->count(port) == 0)) {
+                    lost[name].insert(port);
                 }
             }
         }
-        wiresToLostPortsAllowed(changed, possibleCallers());
+        if (libraryChanged) {
+            for (auto& [file, names] : m_expectedNames) {
+                names.wires.reset();
+            }
+        }
+        if (!lost.empty()) {
+            wireEndsAllowed(possibleCallers(), [&](const std::string& block, const std::string& port) {
+                const auto gone = lost.find(block);
+                return gone != lost.end() && gone->second.count(port) != 0;
+            });
+        }
     }
 
     /// Every .tvs, .lus and .tvp file in the folder with its text.
