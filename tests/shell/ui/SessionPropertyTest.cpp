@@ -633,7 +633,7 @@ private:
         // Any step that brings a block back (a compile, a rename, an added
         // file) shows the instances of it that open sheets kept.
         const auto keptBeforeStep = keptInstancesOfOpenSheets();
-        const auto portsBeforeStep = portsAheadOfTheLibrary();
+        m_portsAhead = portsAheadOfTheLibrary();
         switch (m_random() % 25) {
         case 0:
         case 1:
@@ -752,7 +752,7 @@ private:
         }
         QApplication::processEvents();
         followKeptInstances(keptBeforeStep, true);
-        followBearersPorts(portsBeforeStep);
+        followBearersPorts(m_portsAhead);
         m_log.push_back(done + notedBoxes());
         return found;
     }
@@ -2093,6 +2093,8 @@ private:
                 cameIntoView(file);
             }
         }
+        // The close may have saved a bearer whose ports ran ahead of its block.
+        followBearersPorts(m_portsAhead);
         // The files agree with each other before they are read back.
         if (std::string found = check({}); !found.empty()) {
             return found;
@@ -2481,6 +2483,8 @@ private:
     std::unique_ptr<TMainForm> m_form;
     std::set<std::pair<std::string, std::string>> m_unknownBefore;
     std::map<std::string, SheetNames> m_expectedNames;
+    /// The blocks whose bearer held other ports than the library's as the step began.
+    std::map<std::string, std::set<std::string>> m_portsAhead;
     Rename m_lastRename;
     /// The name of block Cst's constant in C.tvs ("" for none).
     std::string m_constant;
