@@ -511,9 +511,10 @@ private:
     /// A file of the plan: its tab, if open, and whether it is on disk.
     RenameFile renameFileOf(const std::string& path);
     /// Adds to the plan of a port rename of `block` every member schematic
-    /// whose own node of that name was left out (another file defines it),
-    /// as a file that defines the block.
-    void planLeftOutDefiners(const std::string& block, std::vector<RenameFile>& plan);
+    /// whose own node of that name was left out (another file defines it)
+    /// and that has `port`, as its tab or else its file holds them now, as a
+    /// file that defines the block.
+    void planLeftOutDefiners(const std::string& block, const std::string& port, std::vector<RenameFile>& plan);
     /// Marks the file at `path` in the plan as one that defines the block,
     /// adding it when the plan does not hold it yet.
     void planDefiner(const std::string& path, std::vector<RenameFile>& plan);

@@ -247,17 +247,26 @@ Controller::RenameFile Controller::renameFileOf(const std::string& path) {
     return file;
 }
 
-void Controller::planLeftOutDefiners(const std::string& block, std::vector<RenameFile>& plan) {
+void Controller::planLeftOutDefiners(const std::string& block, const std::string& port,
+                                     std::vector<RenameFile>& plan) {
     // Which of two files that define one name bears it may change (the
     // bearer leaves, the project opens again): a port renamed in one alone
     // would leave the callers' wires on a port the other lacks. A member
-    // defines the name as it holds it now: a tab renamed since defines
-    // another name, and is not touched.
+    // defines the name, and has the port, as it holds them now: a tab
+    // renamed since defines another name, a tab whose port went its own way
+    // has none to rename, and neither it nor its file is touched.
     const std::string bearer = m_library.getBlockPath(block);
     for (const std::string& member : bearers().definersOf(block)) {
-        if (member != bearer && Project::getExtension(member) == "tvs") {
-            planDefiner(member, plan);
+        if (member == bearer || Project::getExtension(member) != "tvs") {
+            continue;
         }
+        if (const int slot = slotOfSource(member); slot != 0) {
+            const auto* sheet = dynamic_cast<const Schematic*>(m_documents[std::size_t(slot)].source.get());
+            if (sheet == nullptr || portInstance(*sheet, port) == nullptr) {
+                continue;
+            }
+        }
+        planDefiner(member, plan);
     }
 }
 
@@ -623,7 +632,7 @@ bool Controller::renamePort(const std::string& blockName, const std::string& old
         return false;
     }
     if (port != nullptr) {
-        planLeftOutDefiners(blockName, plan);
+        planLeftOutDefiners(blockName, oldName, plan);
     }
     if (!checkRenameWritable(what, plan)) {
         return false;

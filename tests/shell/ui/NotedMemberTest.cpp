@@ -580,17 +580,21 @@ TEST_F(NotedMemberTest, ANotedMembersChangedTabStaysNotedAndSimulateRuns) {
 }
 
 TEST_F(NotedMemberTest, APortRenameListsEveryFileItWritesAndSparesASheetRenamedSince) {
-    openWithCopies({"Copy.tvs", "Copy2.tvs"});
+    openWithCopies({"Copy.tvs", "Copy2.tvs", "Copy3.tvs"});
     renameInProperties("Copy.tvs", "", "Solo");
     dialogs.clear(); // the answer to the question that did not come
-    const std::string copyBefore = readTextFile(files.path("Copy.tvs"));
+    // Copy3's tab renames the port on its own, unsaved: its file still has a.
+    renameInProperties("Copy3.tvs", "a", "q");
+    dialogs.clear();
+    const std::map<std::string, std::string> before = texts({"Copy.tvs", "Copy3.tvs"});
     renameInProperties("Inner.tvs", "a", "p7");
     ASSERT_EQ(dialogs.shown().size(), 1u) << boxes();
     EXPECT_EQ(listedFiles(dialogs.shown()[0].text), (std::set<std::string>{"Mid.tvs", "one.lus", "Copy2.tvs"}));
     EXPECT_NE(readTextFile(files.path("Copy2.tvs")).find("<binstance name=\"p7\""), std::string::npos);
-    EXPECT_EQ(readTextFile(files.path("Copy.tvs")), copyBefore);
+    EXPECT_EQ(texts({"Copy.tvs", "Copy3.tvs"}), before);
     EXPECT_NE(sheet("Copy.tvs").findBlockInstance("a"), nullptr);
     EXPECT_EQ(sheet("Copy.tvs").getName(), "Solo");
+    EXPECT_NE(sheet("Copy3.tvs").findBlockInstance("q"), nullptr);
 }
 
 TEST_F(NotedMemberTest, ANotedLustreMemberOpenedInATabChangesNothing) {

@@ -633,6 +633,7 @@ private:
         // Any step that brings a block back (a compile, a rename, an added
         // file) shows the instances of it that open sheets kept.
         const auto keptBeforeStep = keptInstancesOfOpenSheets();
+        m_portsAhead = portsAheadOfTheLibrary();
         switch (m_random() % 25) {
         case 0:
         case 1:
@@ -751,6 +752,7 @@ private:
         }
         QApplication::processEvents();
         followKeptInstances(keptBeforeStep, true);
+        followBearersPorts(m_portsAhead);
         m_log.push_back(done + notedBoxes());
         return found;
     }
@@ -1023,11 +1025,15 @@ private:
             m_expectedNames[definer].instances.insert(name);
             m_expectedNames[definer].wires.reset();
         }
-        // A port renamed in the file that bears its block's name reaches the
+        // A port renamed in the library's block (given in the file that bears
+        // its name, or in a sheet opened alone that bears it too) reaches the
         // members whose own node of that name was left out: their tabs too.
         const std::string block = openSheet(file)->getName();
-        if (std::string(what) == "port" && renameStopper().empty() &&
-            controller().getLibrary().getBlockPath(block) == file) {
+        const std::shared_ptr<Block> library = controller().getLibrary().findBlock(block);
+        const bool libraryRenamed = library != nullptr && library->findPort(name) != nullptr &&
+                                    library->findPort(element) == nullptr &&
+                                    (definer == file || !isMember(file));
+        if (std::string(what) == "port" && renameStopper().empty() && libraryRenamed) {
             for (auto& [other, names] : m_expectedNames) {
                 const Schematic* sheet = openSheet(other);
                 if (other != file && sheet != nullptr && sheet->getName() == block && isMember(other) &&
@@ -1893,6 +1899,32 @@ private:
     /// replaced by a Save As): every file that calls one keeps the call,
     /// which names nothing from now on.
     void callsOfGoneBlocksAllowed(const std::set<std::string>& gone) {
+        const std::set<std::string> files = possibleCallers();
+        for (const std::string& file : files) {
+            if (!fileExists(file)) {
+                continue;
+            }
+            for (const std::string& text : {readBinaryFile(file), currentText(file)}) {
+                for (const std::string& block : callsIn(file, text)) {
+                    if (gone.count(block) != 0 && controller().getLibrary().findBlock(block) == nullptr) {
+                        m_unknownBefore.insert({file, block});
+                    }
+                }
+            }
+        }
+        // A member whose node of that name was left out took the name, with
+        // its own ports: a wire to a port it lacks is kept, not shown.
+        std::set<std::string> taken;
+        for (const std::string& block : gone) {
+            if (controller().getLibrary().findBlock(block) != nullptr) {
+                taken.insert(block);
+            }
+        }
+        wiresToLostPortsAllowed(taken, files);
+    }
+    /// The files that may call a block: the folder's sheets and Lustre
+    /// files, those left behind by a Save As, and the members.
+    std::set<std::string> possibleCallers() {
         std::set<std::string> files;
         for (const std::vector<std::string>* names : {&m_sheetFiles, &m_lustreFiles}) {
             for (const std::string& name : *names) {
@@ -1905,45 +1937,107 @@ private:
         for (const std::string& member : memberFiles()) {
             files.insert(member);
         }
-        // A member whose node of that name was left out took the name, with
-        // its own ports: a wire to a port it lacks is kept, not shown.
-        std::set<std::string> taken;
-        for (const std::string& block : gone) {
-            if (controller().getLibrary().findBlock(block) != nullptr) {
-                taken.insert(block);
-            }
-        }
-        if (!taken.empty()) {
-            for (auto& [file, names] : m_expectedNames) {
-                names.wires.reset();
-            }
-        }
+        return files;
+    }
+    /// The wire ends of `files` (on disk or in a tab) on a port that
+    /// `lost(block, port)` says is gone are kept, not shown, from now on.
+    void wireEndsAllowed(const std::set<std::string>& files,
+                         const std::function<bool(const std::string&, const std::string&)>& lost) {
         for (const std::string& file : files) {
-            if (!fileExists(file)) {
+            if (!fileExists(file) || Project::getExtension(file) != "tvs") {
                 continue;
             }
             for (const std::string& text : {readBinaryFile(file), currentText(file)}) {
-                for (const std::string& block : callsIn(file, text)) {
-                    if (gone.count(block) != 0 && controller().getLibrary().findBlock(block) == nullptr) {
-                        m_unknownBefore.insert({file, block});
-                    }
-                }
-                if (taken.empty() || Project::getExtension(file) != "tvs") {
-                    continue;
-                }
                 const SheetText sheet = readSheet(text);
                 for (const SheetText::Wire& wire : sheet.wires) {
                     for (const std::string& end : {wire.end1, wire.end2}) {
-                        const std::string block = sheet.blockOf(end.substr(0, end.find('.')));
                         const std::string port = end.substr(end.find('.') + 1);
-                        const std::shared_ptr<Block> library =
-                            taken.count(block) != 0 ? controller().getLibrary().findBlock(block) : nullptr;
-                        if (library != nullptr && library->findPort(port) == nullptr) {
+                        if (lost(sheet.blockOf(end.substr(0, end.find('.'))), port)) {
                             m_unknownBefore.insert({file, "." + port});
                         }
                     }
                 }
             }
+        }
+    }
+    /// The library's `blocks` changed their ports without a port rename:
+    /// a wire of `files` to a port its block lacks now is kept, not shown,
+    /// and the open sheets' wires may change.
+    void wiresToLostPortsAllowed(const std::set<std::string>& blocks, const std::set<std::string>& files) {
+        if (blocks.empty()) {
+            return;
+        }
+        for (auto& [file, names] : m_expectedNames) {
+            names.wires.reset();
+        }
+        wireEndsAllowed(files, [&](const std::string& block, const std::string& port) {
+            const std::shared_ptr<Block> library =
+                blocks.count(block) != 0 ? controller().getLibrary().findBlock(block) : nullptr;
+            return library != nullptr && library->findPort(port) == nullptr;
+        });
+    }
+    static std::set<std::string> portsOf(const Block& block) {
+        std::set<std::string> ports;
+        for (const auto& port : block.getPorts()) {
+            ports.insert(port->getName());
+        }
+        return ports;
+    }
+    /// The blocks whose bearer holds other ports than the library's block
+    /// (a noted member that took the name from its file, while its tab has
+    /// a port of its own renamed since), each with the library's ports.
+    std::map<std::string, std::set<std::string>> portsAheadOfTheLibrary() {
+        std::map<std::string, std::set<std::string>> ahead;
+        for (const std::string& member : memberFiles()) {
+            if (Project::getExtension(member) != "tvs" || !fileExists(member)) {
+                continue;
+            }
+            const SheetText held = readSheet(currentText(member));
+            const std::shared_ptr<Block> block = controller().getLibrary().findBlock(held.name);
+            if (block != nullptr && controller().getLibrary().getBlockPath(held.name) == member &&
+                portsOf(*block) != held.ports()) {
+                ahead[held.name] = portsOf(*block);
+            }
+        }
+        return ahead;
+    }
+    /// A step that compiles or saves such a bearer gives its block, in the
+    /// library or on disk, the ports the bearer holds: the callers' wires
+    /// to a port gone are kept, not shown.
+    void followBearersPorts(const std::map<std::string, std::set<std::string>>& before) {
+        std::map<std::string, std::set<std::string>> lost;
+        bool libraryChanged = false;
+        for (const auto& [name, ports] : before) {
+            const std::shared_ptr<Block> block = controller().getLibrary().findBlock(name);
+            if (block == nullptr) {
+                continue;
+            }
+            const std::set<std::string> library = portsOf(*block);
+            libraryChanged = libraryChanged || library != ports;
+            // The file that bears the name now (a Save As moves it), as saved.
+            const std::string bearer = controller().getLibrary().getBlockPath(name);
+            std::optional<std::set<std::string>> saved;
+            if (Project::getExtension(bearer) == "tvs" && fileExists(bearer)) {
+                if (const SheetText sheet = readSheet(readBinaryFile(bearer)); sheet.name == name) {
+                    saved = sheet.ports();
+                }
+            }
+            for (const std::string& port : ports) {
+                if (library.count(port) == 0 || (saved && saved->count(port) == 0)) {
+                    lost[name].insert(port);
+                }
+            }
+        }
+        if (libraryChanged) {
+            for (auto& [file, names] : m_expectedNames) {
+                names.wires.reset();
+            }
+        }
+        if (!lost.empty()) {
+            wireEndsAllowed(possibleCallers(), [&](const std::string& block, const std::string& port) {
+                const auto gone = lost.find(block);
+                return gone != lost.end() && gone->second.count(port) != 0;
+            });
         }
     }
 
@@ -2005,6 +2099,8 @@ private:
                 cameIntoView(file);
             }
         }
+        // The close may have saved a bearer whose ports ran ahead of its block.
+        followBearersPorts(m_portsAhead);
         // The files agree with each other before they are read back.
         if (std::string found = check({}); !found.empty()) {
             return found;
@@ -2393,6 +2489,8 @@ private:
     std::unique_ptr<TMainForm> m_form;
     std::set<std::pair<std::string, std::string>> m_unknownBefore;
     std::map<std::string, SheetNames> m_expectedNames;
+    /// The blocks whose bearer held other ports than the library's as the step began.
+    std::map<std::string, std::set<std::string>> m_portsAhead;
     Rename m_lastRename;
     /// The name of block Cst's constant in C.tvs ("" for none).
     std::string m_constant;
