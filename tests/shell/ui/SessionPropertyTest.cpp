@@ -45,7 +45,10 @@
 // A call that was unknown when its file came into view (the kept instance of
 // block Ghost, a stale file added back) stays allowed, and so does a wire end
 // on a port such a file missed, and a call of a block whose file was removed
-// or replaced by a Save As (the other files keep their calls). A file that
+// or replaced by a Save As (the other files keep their calls), and a wire end
+// on a port that a noted member renamed in its tab as its own, once that
+// member bears the block and its block lacks the port (the rename reached no
+// caller). A file that
 // Save As left behind is not opened again, only added back to the project,
 // where its own block is left out (another file's block bears its name),
 // while every rename of a block it calls, and of a port of its own block's
@@ -986,6 +989,7 @@ private:
     std::string renameElementTo(const std::string& file, const std::string& element, bool wire,
                                 const std::string& name, std::string& done) {
         const SheetNames before = namesOf(file);
+        const bool noted = isMember(file) && controller().getProject().isLeftOut(file);
         const BlockInstance* instance = wire ? nullptr : openSheet(file)->findBlockInstance(element);
         const char* what = wire                                                                 ? "wire"
                            : instance != nullptr && isPortBlock(instance->getBlock().getName()) ? "port"
@@ -1014,6 +1018,9 @@ private:
         if (!wire && renameStopper().empty()) {
             names.instances.erase(element);
             names.instances.insert(name);
+        }
+        if (std::string(what) == "port" && noted && bears == name) {
+            m_ownPortsRenamed[file].insert(element);
         }
         // A port renamed in a sheet opened alone that bears the name of a
         // block another file defines (a file saved under a new name leaves
@@ -1169,6 +1176,7 @@ private:
                 m_unknownBefore.insert({path(copy), what});
             }
         }
+        ownPortsRenamedGoWith(file, path(copy));
         if (coin(2)) {
             m_saveAnswer = coin(2) ? IDYES : IDNO;
             trigger("FileClose1");
@@ -1652,6 +1660,7 @@ private:
                 m_unknownBefore.insert({bearer, what});
             }
         }
+        ownPortsRenamedGoWith(copy, bearer);
         if (controller().getLibrary().getBlockPath(block) != bearer) {
             return "after a Save As of " + copyName + " onto " + fileNameOf(bearer) + " block " + block +
                    " is borne by " + controller().getLibrary().getBlockPath(block) + ", not by that file";
@@ -1894,6 +1903,65 @@ private:
             }
         }
         return false;
+    }
+    /// A tab saved under another file's name: that file holds the tab's own renames now.
+    void ownPortsRenamedGoWith(const std::string& from, const std::string& to) {
+        m_ownPortsRenamed.erase(to);
+        if (const auto renamed = m_ownPortsRenamed.find(from); renamed != m_ownPortsRenamed.end()) {
+            m_ownPortsRenamed[to] = renamed->second;
+        }
+    }
+    /// A port a noted member renamed in its tab reached no caller, as none
+    /// binds to that member. Once the member bears the block (its bearer
+    /// left or renamed its own block away) and the block lacks the port,
+    /// which a compile of the member's tab gives it, a caller's wire to the
+    /// old port is kept, not shown, as after any edit that takes a port away.
+    void allowWiresToOwnPortsRenamed() {
+        std::set<std::string> files;
+        for (const std::vector<std::string>* names : {&m_sheetFiles, &m_lustreFiles}) {
+            for (const std::string& name : *names) {
+                files.insert(path(name));
+            }
+        }
+        for (const std::string& name : m_leftBehind) {
+            files.insert(path(name));
+        }
+        for (const std::string& member : memberFiles()) {
+            files.insert(member);
+        }
+        for (auto renamed = m_ownPortsRenamed.begin(); renamed != m_ownPortsRenamed.end();) {
+            auto& [owner, ports] = *renamed;
+            // Closed without saving: the renames went with the tab.
+            if (openSource(owner) == nullptr && fileExists(owner)) {
+                const std::set<std::string> onDisk = readSheet(readBinaryFile(owner)).ports();
+                std::erase_if(ports, [&](const std::string& port) { return onDisk.count(port) != 0; });
+            }
+            if (ports.empty()) {
+                renamed = m_ownPortsRenamed.erase(renamed);
+                continue;
+            }
+            for (const std::string& block : blocksOf(owner)) {
+                const std::shared_ptr<Block> library = controller().getLibrary().findBlock(block);
+                for (const std::string& file : files) {
+                    if (Project::getExtension(file) != "tvs" || !fileExists(file)) {
+                        continue;
+                    }
+                    for (const std::string& text : {readBinaryFile(file), currentText(file)}) {
+                        const SheetText sheet = readSheet(text);
+                        for (const SheetText::Wire& wire : sheet.wires) {
+                            for (const std::string& end : {wire.end1, wire.end2}) {
+                                const std::string port = end.substr(end.find('.') + 1);
+                                if (ports.count(port) != 0 && library->findPort(port) == nullptr &&
+                                    sheet.blockOf(end.substr(0, end.find('.'))) == block) {
+                                    m_unknownBefore.insert({file, "." + port});
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            ++renamed;
+        }
     }
     /// The blocks `gone` left the library with their file (removed, or
     /// replaced by a Save As): every file that calls one keeps the call,
@@ -2315,6 +2383,7 @@ private:
 
     /// What every step must leave true; `expected`: the names each open sheet must still show.
     std::string check(const std::map<std::string, SheetNames>& expected) {
+        allowWiresToOwnPortsRenamed();
         if (!m_marked.empty() && !readBinaryFile(m_marked).starts_with(byteOrderMark)) {
             return m_marked + " on disk lost its byte-order mark";
         }
@@ -2505,6 +2574,8 @@ private:
     std::vector<std::string> m_lustreFiles = {"one.lus"};
     /// The files that Save As left behind.
     std::set<std::string> m_leftBehind;
+    /// Per file, the ports renamed in its tab while it was a noted member.
+    std::map<std::string, std::set<std::string>> m_ownPortsRenamed;
     std::vector<std::string> m_log;
 };
 
