@@ -1916,7 +1916,9 @@ private:
     /// left or renamed its own block away) and the block lacks the port,
     /// which a compile of the member's tab gives it, a caller's wire to the
     /// old port is kept, not shown, as after any edit that takes a port away.
-    void allowWiresToOwnPortsRenamed() {
+    /// The files whose wires this hides from now on.
+    std::set<std::string> allowWiresToOwnPortsRenamed() {
+        std::set<std::string> hidden;
         std::set<std::string> files;
         for (const std::vector<std::string>* names : {&m_sheetFiles, &m_lustreFiles}) {
             for (const std::string& name : *names) {
@@ -1952,8 +1954,9 @@ private:
                             for (const std::string& end : {wire.end1, wire.end2}) {
                                 const std::string port = end.substr(end.find('.') + 1);
                                 if (ports.count(port) != 0 && library->findPort(port) == nullptr &&
-                                    sheet.blockOf(end.substr(0, end.find('.'))) == block) {
-                                    m_unknownBefore.insert({file, "." + port});
+                                    sheet.blockOf(end.substr(0, end.find('.'))) == block &&
+                                    m_unknownBefore.insert({file, "." + port}).second) {
+                                    hidden.insert(file);
                                 }
                             }
                         }
@@ -1962,6 +1965,7 @@ private:
             }
             ++renamed;
         }
+        return hidden;
     }
     /// The blocks `gone` left the library with their file (removed, or
     /// replaced by a Save As): every file that calls one keeps the call,
@@ -2383,7 +2387,7 @@ private:
 
     /// What every step must leave true; `expected`: the names each open sheet must still show.
     std::string check(const std::map<std::string, SheetNames>& expected) {
-        allowWiresToOwnPortsRenamed();
+        const std::set<std::string> hidden = allowWiresToOwnPortsRenamed();
         if (!m_marked.empty() && !readBinaryFile(m_marked).starts_with(byteOrderMark)) {
             return m_marked + " on disk lost its byte-order mark";
         }
@@ -2397,7 +2401,7 @@ private:
                 return "the instances of " + file + " are " + joined(now.instances) + ", not " +
                        joined(names.instances);
             }
-            if (names.wires && *now.wires != *names.wires) {
+            if (names.wires && hidden.count(file) == 0 && *now.wires != *names.wires) {
                 return "the wires of " + file + " are " + joined(*now.wires) + ", not " +
                        joined(*names.wires);
             }
