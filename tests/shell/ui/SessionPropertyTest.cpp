@@ -1919,18 +1919,7 @@ private:
     /// The files whose wires this hides from now on.
     std::set<std::string> allowWiresToOwnPortsRenamed() {
         std::set<std::string> hidden;
-        std::set<std::string> files;
-        for (const std::vector<std::string>* names : {&m_sheetFiles, &m_lustreFiles}) {
-            for (const std::string& name : *names) {
-                files.insert(path(name));
-            }
-        }
-        for (const std::string& name : m_leftBehind) {
-            files.insert(path(name));
-        }
-        for (const std::string& member : memberFiles()) {
-            files.insert(member);
-        }
+        const std::set<std::string> files = possibleCallers();
         for (auto renamed = m_ownPortsRenamed.begin(); renamed != m_ownPortsRenamed.end();) {
             auto& [owner, ports] = *renamed;
             // Closed without saving: the renames went with the tab.
