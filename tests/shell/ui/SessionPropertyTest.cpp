@@ -781,7 +781,12 @@ private:
         // An open member whose block's name another file bears asks
         // for a new name at its compile, which the session declines.
         const bool declined = boxes.find("[Name block: ") != std::string::npos;
-        return expected && !declined ? checkSimulatorTab(started) : checkNotStarted();
+        // The command's own compile may take a port away from a block (a
+        // noted member's own rename comes into force as it takes the name),
+        // so that a caller's wire ends on nothing: then it starts nothing.
+        const bool stillExpected =
+            expected && (controller().getSimulator().isRunning() || everyMemberCompiles());
+        return stillExpected && !declined ? checkSimulatorTab(started) : checkNotStarted();
     }
 
     /// Brings a random open tab to the front; its description.
@@ -2261,11 +2266,40 @@ private:
                     return false;
                 }
             }
-            if (givesAValueToNoInput(file) || leavesAnInputUnbound(file)) {
+            if (givesAValueToNoInput(file) || leavesAnInputUnbound(file) || wiresAPortItsBlockLacks(file)) {
                 return false;
             }
         }
         return true;
+    }
+    /// A sheet whose wire ends on a port its block lacks (a port a noted
+    /// member renamed as its own, once that member bears the block): its
+    /// compile reports the call's missing port.
+    bool wiresAPortItsBlockLacks(const std::string& file) {
+        std::unique_ptr<XmlNode> root;
+        const XmlElement* sheet = sheetElement(file, root);
+        if (sheet == nullptr) {
+            return false;
+        }
+        std::map<std::string, std::string> blockOf;
+        for (const XmlElement* instance : sheet->getChildElements("binstance")) {
+            blockOf[instance->getValue("@name")] = instance->getValue("@block");
+        }
+        for (const XmlElement* wire : sheet->getChildElements("connection")) {
+            for (const char* end : {"@port1", "@port2"}) {
+                const std::string text = wire->getValue(end);
+                const auto dot = text.find('.');
+                const auto instance = blockOf.find(text.substr(0, dot));
+                if (dot == std::string::npos || instance == blockOf.end()) {
+                    continue;
+                }
+                const std::shared_ptr<Block> block = controller().getLibrary().findBlock(instance->second);
+                if (block != nullptr && block->findPort(text.substr(dot + 1)) == nullptr) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
     /// The <schematic> element of a member's text as it stands, held by
     /// `root`; null for a file that is no schematic.
