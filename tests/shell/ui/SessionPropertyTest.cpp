@@ -918,6 +918,15 @@ private:
         return "";
     }
 
+    /// A copy holds what its source held, and so what the source missed out of view.
+    void missedOutOfViewGoesWith(const std::string& from, const std::string& to) {
+        for (const auto& [missed, what] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
+            if (missed == from) {
+                m_unknownBefore.insert({to, what});
+            }
+        }
+    }
+
     std::string renameBlock(std::string& done) {
         std::string file;
         if (someOpenedSheet(file) == nullptr) {
@@ -1176,11 +1185,7 @@ private:
         }
         // The copy holds what its tab held, and so what that file missed out of view.
         std::erase_if(m_unknownBefore, [&](const auto& missed) { return missed.first == path(copy); });
-        for (const auto& [missed, what] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
-            if (missed == file) {
-                m_unknownBefore.insert({path(copy), what});
-            }
-        }
+        missedOutOfViewGoesWith(file, path(copy));
         ownPortsRenamedGoWith(file, path(copy));
         if (coin(2)) {
             m_saveAnswer = coin(2) ? IDYES : IDNO;
@@ -1537,11 +1542,7 @@ private:
         }
         m_sheetFiles.push_back(copyName);
         // The copy holds what its file held, and so what that file missed out of view.
-        for (const auto& [missed, what] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
-            if (missed == bearer) {
-                m_unknownBefore.insert({copy, what});
-            }
-        }
+        missedOutOfViewGoesWith(bearer, copy);
         cameIntoView(copy);
         if (!controller().getProject().isLeftOut(copy)) {
             return copyName + ", a copy of " + fileNameOf(bearer) + ", is not noted as left out";
@@ -1660,11 +1661,7 @@ private:
             m_marked.clear();
         }
         std::erase_if(m_unknownBefore, [&](const auto& missed) { return missed.first == bearer; });
-        for (const auto& [missed, what] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
-            if (missed == copy) {
-                m_unknownBefore.insert({bearer, what});
-            }
-        }
+        missedOutOfViewGoesWith(copy, bearer);
         ownPortsRenamedGoWith(copy, bearer);
         if (controller().getLibrary().getBlockPath(block) != bearer) {
             return "after a Save As of " + copyName + " onto " + fileNameOf(bearer) + " block " + block +
@@ -1811,11 +1808,7 @@ private:
         }
         m_lustreFiles.push_back(copyName);
         // The copy holds what its file held, and so what that file missed out of view.
-        for (const auto& [missed, what] : std::set<std::pair<std::string, std::string>>(m_unknownBefore)) {
-            if (missed == source) {
-                m_unknownBefore.insert({copy, what});
-            }
-        }
+        missedOutOfViewGoesWith(source, copy);
         cameIntoView(copy);
         if (!controller().getProject().isLeftOut(copy)) {
             return copyName + ", a copy of " + fileNameOf(source) + ", is not noted as left out";
