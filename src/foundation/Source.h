@@ -54,6 +54,8 @@ public:
     /// After loading or saving: neither modified nor new.
     void markSaved();
     void markCompiled() { m_needsCompile = false; }
+    /// What its file's last compile read is not what it holds, though unedited.
+    void markNeedsCompile() { m_needsCompile = true; }
     /// Every edit calls this: modified and in need of compilation.
     void setModified();
     /// Drops the block held so far and holds `block`.

@@ -448,6 +448,8 @@ private:
     /// Whether an open source holds what its file's last compile did not
     /// read: an edit marked it, and its text is not the one that compile read.
     bool sourceNeedsCompile(const Source& source) const;
+    /// The member's last compile read exactly `text` (its file as it is now).
+    bool compiledFrom(const std::string& path, std::string_view text, CompileForm form) const;
     /// Whether something the running simulation was built from changed: a
     /// compiled file (compiled since from another text, added or removed),
     /// an open member's text, the project's settings, or a rename.

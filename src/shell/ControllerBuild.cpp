@@ -198,6 +198,11 @@ bool Controller::sourceNeedsCompile(const Source& source) const {
     return unit == nullptr || unit->readText == 0 || unit->readText != Compiler::textFingerprint(source);
 }
 
+bool Controller::compiledFrom(const std::string& path, std::string_view text, CompileForm form) const {
+    const CompilationUnit* unit = m_compiler.findUnit(path);
+    return unit != nullptr && unit->readText != 0 && unit->readText == Compiler::textFingerprint(text, form);
+}
+
 void Controller::noteStoppedByCompile(const std::string& what, const std::vector<std::string>& failed) const {
     if (failed.empty()) {
         return;

@@ -60,7 +60,14 @@ bool Controller::openFile(const std::string& name) {
 bool Controller::openSchematic(const std::string& path) {
     const int slot = freeSlotFor("files");
     recoverRenames({path});
-    std::shared_ptr<Schematic> schematic = readSchematicCopy(path);
+    const std::string text = readBinaryFile(path, FileLimit::document);
+    std::shared_ptr<Schematic> schematic = readSchematicCopy(path, text);
+    // A member's file saved since its last compile (its tab closed before
+    // one) holds what the library has not seen: its next compile takes it.
+    if (m_project.containsFile(path) && m_compiler.findUnit(path) != nullptr &&
+        !compiledFrom(path, text, CompileForm::SchematicXml)) {
+        schematic->markNeedsCompile();
+    }
     DocumentFrame* frame = frames().createSchematicFrame(*schematic, *m_clipboard);
     placeDocument(slot, frame, std::move(schematic), FrameType::Schematic, fileNameOf(path));
     return true;

@@ -56,10 +56,14 @@ bool Controller::openLustreFile(const std::string& path) {
     auto source = std::make_shared<TextSource>(path);
     DocumentFrame* frame = frames().createTextFrame(*source, *m_clipboard);
     source->setFileText(text);
-    // Loading is no change, and a member's file has been compiled as it is.
+    // Loading is no change. A member's file has been compiled as it is,
+    // unless it was saved since (its tab closed before a compile).
     source->markSaved();
     if (m_project.containsFile(path) && m_compiler.findUnit(path) != nullptr) {
         source->markCompiled();
+        if (!compiledFrom(path, text, CompileForm::LustreText)) {
+            source->markNeedsCompile();
+        }
     }
     placeDocument(slot, frame, std::move(source), FrameType::Text, fileNameOf(path));
     return true;

@@ -439,7 +439,7 @@ public:
                 found = step();
                 // Every step is one a user may take: none ends in the error box.
                 for (const std::string& box : m_dialogs.noted) {
-                    if (found.empty() && box.rfind("[Error: ", 0) == 0) {
+                    if (found.empty() && box.rfind("[Error: ", 0) == 0 && box != m_foreseenError) {
                         found = "the step showed " + box;
                     }
                 }
@@ -629,6 +629,7 @@ private:
     /// itself found a fault.
     std::string step() {
         m_dialogs.noted.clear();
+        m_foreseenError.clear();
         m_expectedNames = namesOfOpenSheets();
         m_saveAnswer = 0;
         std::string done;
@@ -903,7 +904,7 @@ private:
     std::string renameOutcome(const std::string& file, const std::string& what, const std::string& before,
                               const std::string& after, const std::string& typed) {
         const std::string stopper = renameStopper();
-        if (stopper.find("-> Cancel]") != std::string::npos && after == before) {
+        if ((stopper.find("-> Cancel]") != std::string::npos || stopper == m_foreseenError) && after == before) {
             m_lastRename = {};
             return "";
         }
@@ -1010,6 +1011,18 @@ private:
                                                                                                 : "instance";
         done = "in " + fileNameOf(file) + " rename " + what + " " + element + " to " + name;
         m_lastRename = {file, element, wire, element, name};
+        // A port of the block's own file that the library's block lacks (a
+        // port it renamed as its own while noted, before it took the name)
+        // waits for that file's compile, and its rename is refused until then.
+        if (std::string(what) == "port") {
+            const std::string block = openSheet(file)->getName();
+            const std::shared_ptr<Block> library = controller().getLibrary().findBlock(block);
+            if (library != nullptr && controller().getLibrary().getBlockPath(block) == file &&
+                library->findPort(element) == nullptr) {
+                m_foreseenError = "[Error: Can't rename port " + block + "." + element + " - please compile " +
+                                  fileNameOf(file) + " first. -> OK]";
+            }
+        }
         if (std::string failed = renameInProperties(file, element, wire, name); !failed.empty()) {
             done += " " + failed;
             m_lastRename = {};
@@ -2596,6 +2609,8 @@ private:
     std::set<std::string> m_leftBehind;
     /// Per file, the ports renamed in its tab while it was a noted member.
     std::map<std::string, std::set<std::string>> m_ownPortsRenamed;
+    /// The error box the step's rename may show, as the README says it does.
+    std::string m_foreseenError;
     std::vector<std::string> m_log;
 };
 
