@@ -313,6 +313,12 @@ bool Controller::compileFileOnDisk(const std::string& path, Naming naming) {
     // library's block of the file is the one it shows now.
     if (const int slot = slotOfSource(path); slot != 0) {
         Source& open = *m_documents[std::size_t(slot)].source;
+        // Its edits were not read (a member taking a name compiles from its
+        // file): they wait for the tab's own compile, whatever an earlier
+        // compile of the tab said.
+        if (open.isModified()) {
+            open.markNeedsCompile();
+        }
         if (open.getBlock()) {
             for (const Node* node : unit->nodes) {
                 if (node->getName() == open.getBlock()->getName()) {
