@@ -235,7 +235,11 @@ void Controller::followBearers() {
         try {
             const int slot = slotOfSource(file);
             Source* open = slot != 0 ? m_documents[std::size_t(slot)].source.get() : nullptr;
-            if (open != nullptr && (open->isNew() || !fileExists(file))) {
+            // The rule counts a sheet's tab: a name only its tab bears (its
+            // file saved under another since) comes from the tab.
+            const bool tabOnly = dynamic_cast<const Schematic*>(open) != nullptr &&
+                                 sheetNameOnDisk(file) != std::optional<std::string>(open->getName());
+            if (open != nullptr && (open->isNew() || !fileExists(file) || tabOnly)) {
                 compileSourceOutcome(open, Naming::Quiet);
             } else {
                 compileFileOnDisk(file, Naming::Quiet);

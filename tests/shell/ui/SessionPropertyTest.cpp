@@ -498,9 +498,36 @@ private:
         if (!action->isEnabled()) {
             return false;
         }
+        // A block that only a changed tab bears (its file saved under
+        // another name since) leaves with the tab when it closes unsaved.
+        const std::string command = name;
+        const bool closes = command == "FileClose1" || command == "FileCloseAll1" || command == "FileOpen1";
+        const std::set<std::string> tabOnly = closes ? blocksOnlyTabsBear() : std::set<std::string>();
         action->trigger();
         QApplication::processEvents();
+        std::set<std::string> gone;
+        for (const std::string& block : tabOnly) {
+            if (controller().getLibrary().findBlock(block) == nullptr) {
+                gone.insert(block);
+            }
+        }
+        if (!gone.empty()) {
+            callsOfGoneBlocksAllowed(gone);
+        }
         return true;
+    }
+    std::set<std::string> blocksOnlyTabsBear() {
+        std::set<std::string> blocks;
+        for (const std::string& file : openFiles()) {
+            const Schematic* sheet = openSheet(file);
+            if (sheet != nullptr && isMember(file) && isOpenModified(file) && fileExists(file) &&
+                controller().getLibrary().findBlock(sheet->getName()) != nullptr &&
+                controller().getLibrary().getBlockPath(sheet->getName()) == file &&
+                readSheet(readBinaryFile(file)).name != sheet->getName()) {
+                blocks.insert(sheet->getName());
+            }
+        }
+        return blocks;
     }
     void openProjectThroughFileOpen() {
         m_dialogs.answerFile(true, m_projectFile);
