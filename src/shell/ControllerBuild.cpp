@@ -475,6 +475,10 @@ void Controller::startSimulation() {
             return;
         }
     }
+    // What earlier commands left to report (the callers a rename compiled
+    // again, a node left out among them) is said first: a member's failure
+    // stopped the compile above, and the run is judged by its own checks.
+    showCompilerMessages();
     node->checkRecursive(m_compiler.getMessages());
     if (m_compiler.getMessages().errorCount() > 0) {
         showCompilerMessages();
@@ -529,6 +533,10 @@ bool Controller::generateCode() {
         node = m_compiler.findNode(m_project.getCodegenTopLevelNode());
         generator = m_compiler.findCodeGenerator(m_project.getCodeGenerator());
     }
+    // What earlier commands left to report (the callers a rename compiled
+    // again, a node left out among them) is said first: a member's failure
+    // stopped the compile above, and the run is judged by its own checks.
+    showCompilerMessages();
     node->checkRecursive(m_compiler.getMessages());
     if (m_compiler.getMessages().errorCount() > 0) {
         showCompilerMessages();
