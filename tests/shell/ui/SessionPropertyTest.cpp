@@ -2341,7 +2341,9 @@ private:
             return nullptr;
         }
         root = parseXml(currentText(file));
-        return root->asElement()->getChildElement("schematic");
+        // A changed tab's text is the sheet alone, a file's the whole document.
+        const XmlElement* element = root->asElement();
+        return element->getName() == "schematic" ? element : element->getChildElement("schematic");
     }
     /// A sheet that keeps a value for a constant its block lacks binds the
     /// input of that name, which Compile reports when the block has none.
