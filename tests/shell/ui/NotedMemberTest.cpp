@@ -638,3 +638,119 @@ TEST_F(NotedMemberTest, CallersFollowTheFileThatTakesTheNameNotItsUnsavedTab) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace nested;
+
+class TakenNameTest : public NotedMemberTest {
+protected:
+    /// Inner.tvs leaves the project through Remove File, its tab in front.
+    void removeInner() {
+        openWithMenu("Inner.tvs");
+        dialogs.clear();
+        dialogs.answerButton(IDOK);
+        menu("Project", "Remove File...");
+        dialogs.clear();
+    }
+    std::set<std::string> innerPorts() {
+        std::set<std::string> ports;
+        for (const auto& port : controller().getLibrary().findBlock("Inner")->getPorts()) {
+            ports.insert(port->getName());
+        }
+        return ports;
+    }
+};
+
+// A noted copy whose tab renamed its unwired port c as its own takes the name
+// from its file, which still says c; the next Simulate compiles the tab, also
+// when an earlier compile read the tab while it was noted, or when the file
+// was saved and its tab opened again since.
+TEST_F(TakenNameTest, TheTabOfAMemberThatTookANameReachesTheLibraryAtTheNextSimulate) {
+    enum class Before { Nothing, SimulateWhileNoted, SaveCloseAndOpenAgain };
+    for (const Before before : {Before::Nothing, Before::SimulateWhileNoted, Before::SaveCloseAndOpenAgain}) {
+        SCOPED_TRACE(int(before));
+        openWithCopies({"Copy.tvs"}, copyWithSymbol);
+        openWithMenu("Mid.tvs");
+        renameInProperties("Copy.tvs", "c", "q");
+        dialogs.clear(); // the answer to the question that did not come
+        ASSERT_NE(sheet("Copy.tvs").findBlockInstance("q"), nullptr);
+        if (before == Before::SimulateWhileNoted) {
+            // Its tab compiles, noted: 2016 is said, and the run starts.
+            menu("Project", "Simulate");
+            EXPECT_TRUE(controller().getSimulator().isRunning()) << pane();
+        }
+        removeInner();
+        ASSERT_EQ(bearerOfInner(), files.path("Copy.tvs"));
+        EXPECT_EQ(innerPorts(), (std::set<std::string>{"a", "c", "y"})) << "taken from its file";
+        if (before == Before::SaveCloseAndOpenAgain) {
+            openWithMenu("Copy.tvs");
+            menu("File", "Save");
+            menu("File", "Close");
+            openWithMenu("Copy.tvs");
+        }
+        form.messagePane()->clear();
+        dialogs.clear();
+        if (controller().getSimulator().isRunning()) {
+            dialogs.answerButton(IDYES); // the restart question
+        }
+        menu("Project", "Simulate");
+        EXPECT_NE(pane().find("Compiling Copy.tvs"), std::string::npos) << pane();
+        EXPECT_EQ(innerPorts(), (std::set<std::string>{"a", "q", "y"}));
+        // Mid wires no input q: its compile says so, as for any new input.
+        EXPECT_NE(pane().find("[3004] Unbound input q in equation i1 of node Mid."), std::string::npos) << pane();
+        dialogs.clear();
+        for (int i = 0; i < 3; ++i) {
+            dialogs.answerButton(IDNO); // nothing more to save
+        }
+        menu("File", "Close All");
+        EXPECT_TRUE(controller().closeProject());
+        dialogs.clear();
+        std::filesystem::remove(files.path("Copy.tvs"));
+    }
+}
+
+// The copy's file was saved under another name, and an undo in its tab gave
+// the tab the name again: only the tab defines it, so the copy takes it from
+// the tab, and a close without saving takes it away again.
+TEST_F(TakenNameTest, ANameOnlyATabDefinesIsTakenFromTheTab) {
+    openWithCopies({"Copy.tvs"});
+    openWithMenu("Mid.tvs");
+    renameInProperties("Copy.tvs", "", "Solo");
+    dialogs.clear();
+    menu("File", "Save");
+    trigger("EditUndo1");
+    ASSERT_EQ(sheet("Copy.tvs").getName(), "Inner");
+    ASSERT_NE(readTextFile(files.path("Copy.tvs")).find("name=\"Solo\""), std::string::npos);
+    removeInner();
+    EXPECT_EQ(bearerOfInner(), files.path("Copy.tvs"));
+    EXPECT_EQ(sheet("Mid.tvs").getKeptElementCount(), 0u);
+    EXPECT_EQ(simulates(), "");
+
+    openWithMenu("Copy.tvs");
+    dialogs.answerButton(IDNO);
+    menu("File", "Close");
+    EXPECT_EQ(controller().getLibrary().findBlock("Inner"), nullptr);
+    EXPECT_EQ(controller().getLibrary().getBlockPath("Solo"), files.path("Copy.tvs"));
+}
+
+// A port rename compiles the callers again, a noted copy of Mid among them,
+// whose note stays for the next report: said there, it stops nothing.
+TEST_F(TakenNameTest, ANoteAPortRenameLeftStopsNoSimulate) {
+    files.write("MidCopy.tvs", midSheet);
+    openWithMenu("p.tvp");
+    addFilesWithMenu("MidCopy.tvs");
+    ASSERT_TRUE(noted("MidCopy.tvs"));
+    EXPECT_EQ(simulates(), "");
+    renameInProperties("Inner.tvs", "y", "p7");
+    ASSERT_EQ(dialogs.shown().size(), 1u) << boxes();
+    EXPECT_TRUE(listedFiles(dialogs.shown()[0].text).count("MidCopy.tvs") != 0) << boxes();
+    form.messagePane()->clear();
+    dialogs.clear();
+    dialogs.answerButton(IDYES);
+    menu("Project", "Simulate");
+    EXPECT_TRUE(controller().getSimulator().isRunning()) << pane();
+    EXPECT_EQ(pane().find("The simulation was not started"), std::string::npos) << pane();
+}
+
+} // namespace
