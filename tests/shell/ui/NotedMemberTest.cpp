@@ -735,7 +735,8 @@ TEST_F(TakenNameTest, ANameOnlyATabDefinesIsTakenFromTheTab) {
 }
 
 // A port rename compiles the callers again, a noted copy of Mid among them,
-// whose note stays for the next report: said there, it stops nothing.
+// whose note stays for the next report: said there, it stops nothing, also
+// when Simulate has nothing to compile first.
 TEST_F(TakenNameTest, ANoteAPortRenameLeftStopsNoSimulate) {
     files.write("MidCopy.tvs", midSheet);
     openWithMenu("p.tvp");
@@ -745,6 +746,8 @@ TEST_F(TakenNameTest, ANoteAPortRenameLeftStopsNoSimulate) {
     renameInProperties("Inner.tvs", "y", "p7");
     ASSERT_EQ(dialogs.shown().size(), 1u) << boxes();
     EXPECT_TRUE(listedFiles(dialogs.shown()[0].text).count("MidCopy.tvs") != 0) << boxes();
+    // Closed, the renamed sheet leaves Simulate nothing to compile first.
+    menu("File", "Close");
     form.messagePane()->clear();
     dialogs.clear();
     dialogs.answerButton(IDYES);
