@@ -649,6 +649,8 @@ private:
         std::optional<std::string> name;
     };
     mutable std::unordered_map<std::string, SheetNameRead> m_sheetNamesOnDisk;
+    /// The members noted as their files stand on disk, when the library last followed the rule.
+    std::set<std::string> m_notedOnDisk;
     /// The compiler messages the running command has shown, as their log lines.
     std::unordered_set<std::string> m_shownInCommand;
 

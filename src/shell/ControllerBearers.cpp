@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -261,8 +262,15 @@ void Controller::followBearers() {
     // The project file on disk lists its members with the notes of their
     // files as they stand (a tab's unsaved edit aside), so that it opens
     // again with the same bearers whatever its save question is answered.
-    if (notesChanged) {
-        const BlockBearers onDisk = bearers(std::string(), BearerView::Files);
+    // A tab saved changes them as much as a change of the rule does.
+    const BlockBearers onDisk = bearers(std::string(), BearerView::Files);
+    std::set<std::string> notedOnDisk;
+    for (const std::string& member : m_project.getFiles()) {
+        if (Project::isSourceFile(member) && onDisk.isNoted(member)) {
+            notedOnDisk.insert(member);
+        }
+    }
+    if (notedOnDisk != std::exchange(m_notedOnDisk, notedOnDisk) || notesChanged) {
         writeMembersToProjectFile(
             [&onDisk](Project& stored) {
                 for (const std::string& member : stored.getFiles()) {

@@ -262,9 +262,8 @@ TEST_F(NotedMemberTest, ACommandInANotedMembersTabNamesThatMemberOnly) {
         EXPECT_NE(saved.find("<schematic name=\"" + std::string(c.name) + "\""), std::string::npos) << saved;
         EXPECT_NE(saved.find("<binstance name=\"" + std::string(c.port) + "\""), std::string::npos) << saved;
         EXPECT_EQ(saved.find("<block name=\"Inner\""), std::string::npos) << saved;
-        if (c.command != Command::CompileQuestion) {
-            EXPECT_TRUE(notedOnDisk(c.file));
-        }
+        // Noted on disk exactly while its file defines the name Inner.tvs bears.
+        EXPECT_EQ(notedOnDisk(c.file), std::string(c.name) == "Inner");
         EXPECT_EQ(disagreement(), "");
         EXPECT_EQ(simulatesWhenOpenedAgain(), "");
         EXPECT_EQ(controller().getLibrary().getBlockPath("Inner"), files.path("Inner.tvs"));
@@ -732,6 +731,26 @@ TEST_F(TakenNameTest, ANameOnlyATabDefinesIsTakenFromTheTab) {
     menu("File", "Close");
     EXPECT_EQ(controller().getLibrary().findBlock("Inner"), nullptr);
     EXPECT_EQ(controller().getLibrary().getBlockPath("Solo"), files.path("Copy.tvs"));
+}
+
+// The project file notes a member as its file stands after every save of its
+// tab, not only when the rule changes: a copy renamed Solo and saved, then
+// undone and saved again, defines Inner on disk once more, and the project
+// opens again with Inner.tvs bearing Inner, whatever its save question said.
+TEST_F(TakenNameTest, TheProjectFileNotesAMemberAsItsFileStandsAfterEachSave) {
+    openWithCopies({"Copy.tvs"});
+    renameInProperties("Copy.tvs", "", "Solo");
+    dialogs.clear();
+    menu("File", "Save All");
+    EXPECT_FALSE(notedOnDisk("Copy.tvs"));
+    trigger("EditUndo1");
+    EXPECT_TRUE(noted("Copy.tvs"));
+    EXPECT_FALSE(notedOnDisk("Copy.tvs")) << "its file still says Solo";
+    menu("File", "Save");
+    EXPECT_TRUE(notedOnDisk("Copy.tvs")) << readTextFile(files.path("p.tvp"));
+    EXPECT_EQ(simulatesWhenOpenedAgain(), "");
+    EXPECT_EQ(bearerOfInner(), files.path("Inner.tvs"));
+    EXPECT_TRUE(noted("Copy.tvs"));
 }
 
 // A port rename compiles the callers again, a noted copy of Mid among them,
