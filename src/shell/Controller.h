@@ -389,6 +389,9 @@ private:
     /// leaves, and each member is noted exactly when it defines a name
     /// another bears.
     void followBearers();
+    /// Writes the project file's notes as the members' files stand on disk,
+    /// when they changed since the last call (or `changed`).
+    void followNotesOnDisk(bool changed);
     /// The names of the member as it stands (see `bearers`): `open` is its
     /// tab's document, `unit` its compiled unit (either may be null).
     std::vector<std::string> namesDefinedBy(const std::string& member, const Source* open,

@@ -259,6 +259,10 @@ void Controller::followBearers() {
             notesChanged = notesChanged || rule.isNoted(member) != (notedBefore.count(member) != 0);
         }
     }
+    followNotesOnDisk(notesChanged);
+}
+
+void Controller::followNotesOnDisk(bool changed) {
     // The project file on disk lists its members with the notes of their
     // files as they stand (a tab's unsaved edit aside), so that it opens
     // again with the same bearers whatever its save question is answered.
@@ -270,7 +274,7 @@ void Controller::followBearers() {
             notedOnDisk.insert(member);
         }
     }
-    if (notedOnDisk != std::exchange(m_notedOnDisk, notedOnDisk) || notesChanged) {
+    if (notedOnDisk != std::exchange(m_notedOnDisk, notedOnDisk) || changed) {
         writeMembersToProjectFile(
             [&onDisk](Project& stored) {
                 for (const std::string& member : stored.getFiles()) {

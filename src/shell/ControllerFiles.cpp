@@ -284,6 +284,11 @@ bool Controller::saveSource(Source& source, const std::string& fileName) {
         }
     }
     source.markSaved();
+    // At once, not when the command ends: a Close All closes the project
+    // after its saves, and the project file must list what they wrote.
+    if (m_mainForm != nullptr && m_project.containsFile(name)) {
+        followNotesOnDisk(false);
+    }
     return true;
 }
 
