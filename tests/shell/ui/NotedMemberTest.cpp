@@ -736,7 +736,8 @@ TEST_F(TakenNameTest, ANameOnlyATabDefinesIsTakenFromTheTab) {
 // The project file notes a member as its file stands after every save of its
 // tab, not only when the rule changes: a copy renamed Solo and saved, then
 // undone and saved again, defines Inner on disk once more, and the project
-// opens again with Inner.tvs bearing Inner, whatever its save question said.
+// opens again with Inner.tvs bearing Inner, whatever its save question said;
+// a save that Close All makes is written before the project closes.
 TEST_F(TakenNameTest, TheProjectFileNotesAMemberAsItsFileStandsAfterEachSave) {
     openWithCopies({"Copy.tvs"});
     renameInProperties("Copy.tvs", "", "Solo");
@@ -751,6 +752,19 @@ TEST_F(TakenNameTest, TheProjectFileNotesAMemberAsItsFileStandsAfterEachSave) {
     EXPECT_EQ(simulatesWhenOpenedAgain(), "");
     EXPECT_EQ(bearerOfInner(), files.path("Inner.tvs"));
     EXPECT_TRUE(noted("Copy.tvs"));
+
+    // A save that Close All asks for, just before the project closes.
+    renameInProperties("Copy.tvs", "", "Solo");
+    dialogs.clear();
+    dialogs.answerButton(IDYES); // save Copy.tvs
+    dialogs.answerButton(IDNO);  // not the project
+    menu("File", "Close All");
+    dialogs.clear();
+    EXPECT_FALSE(notedOnDisk("Copy.tvs")) << readTextFile(files.path("p.tvp"));
+    const std::string project = readTextFile(files.path("p.tvp"));
+    openWithMenu("p.tvp");
+    EXPECT_EQ(readTextFile(files.path("p.tvp")), project) << "opening writes nothing";
+    EXPECT_EQ(controller().getLibrary().getBlockPath("Solo"), files.path("Copy.tvs"));
 }
 
 // A port rename compiles the callers again, a noted copy of Mid among them,
