@@ -469,7 +469,12 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
     const bool projectWasModified = m_project.isModified();
     const bool topLevel =
         m_project.getSimulatorTopLevelNode() == oldName || m_project.getCodegenTopLevelNode() == oldName;
-    if (topLevel && !m_project.isUntitled() && fileExists(m_project.getFilename())) {
+    // The file that defines the block, a member whose Add Files was not
+    // saved yet, is listed too: the callers written would otherwise call a
+    // name that no file the project file lists defines.
+    const std::string definer = m_library.getBlockPath(oldName);
+    const bool unlisted = m_project.containsFile(definer) && fileExists(definer);
+    if ((topLevel || unlisted) && !m_project.isUntitled() && fileExists(m_project.getFilename())) {
         RenameFile file;
         file.path = m_project.getFilename();
         file.before = readBinaryFile(file.path);
@@ -484,10 +489,15 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
             if (stored.getCodegenTopLevelNode() == oldName) {
                 stored.setCodegenTopLevelNode(newName);
             }
+            if (unlisted && !stored.containsFile(definer)) {
+                stored.addFile(definer);
+            }
             file.onDisk = stored.isModified();
             file.after = stored.fileText(file.path, pluginList());
         }
-        plan.push_back(std::move(file));
+        if (topLevel || file.onDisk) {
+            plan.push_back(std::move(file));
+        }
     }
     if (!checkRenameWritable(what, plan) || !confirmRename("block", oldName, newName, callers)) {
         return false;

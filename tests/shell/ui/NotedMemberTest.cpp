@@ -767,6 +767,32 @@ TEST_F(TakenNameTest, TheProjectFileNotesAMemberAsItsFileStandsAfterEachSave) {
     EXPECT_EQ(controller().getLibrary().getBlockPath("Solo"), files.path("Copy.tvs"));
 }
 
+// A block renamed in a member whose Add Files was not saved yet writes the
+// callers on disk, and the project file on disk lists that member too: the
+// project opened again without saving calls only what its files define.
+TEST_F(TakenNameTest, ABlockRenameListsItsUnsavedMemberInTheProjectFile) {
+    openWithMenu("p.tvp");
+    removeInner();
+    menu("File", "Close");
+    files.write("Copy.tvs", innerSheet);
+    addFilesWithMenu("Copy.tvs");
+    ASSERT_EQ(bearerOfInner(), files.path("Copy.tvs"));
+    ASSERT_EQ(storedProject().members.count("Copy.tvs"), 0u);
+    renameInProperties("Copy.tvs", "", "Core");
+    ASSERT_EQ(dialogs.shown().size(), 1u) << boxes();
+    EXPECT_EQ(listedFiles(dialogs.shown()[0].text), (std::set<std::string>{"Mid.tvs", "one.lus"}));
+    EXPECT_EQ(storedProject().members.count("Copy.tvs"), 1u);
+    EXPECT_EQ(disagreement(), "");
+    dialogs.clear();
+    dialogs.answerButton(IDNO); // the project's save question
+    menu("File", "Close All");
+    dialogs.clear();
+    ASSERT_TRUE(controller().getProject().isUntitled());
+    openWithMenu("p.tvp");
+    EXPECT_EQ(controller().getLibrary().getBlockPath("Core"), files.path("Copy.tvs"));
+    EXPECT_EQ(pane().find("unknown block"), std::string::npos) << pane();
+}
+
 // A port rename compiles the callers again, a noted copy of Mid among them,
 // whose note stays for the next report: said there, it stops nothing, also
 // when Simulate has nothing to compile first.
