@@ -664,6 +664,7 @@ private:
         // Any step that brings a block back (a compile, a rename, an added
         // file) shows the instances of it that open sheets kept.
         const auto keptBeforeStep = keptInstancesOfOpenSheets();
+        const auto keptCountBeforeStep = keptCountsOfOpenSheets();
         m_portsAhead = portsAheadOfTheLibrary();
         switch (m_random() % 25) {
         case 0:
@@ -783,6 +784,14 @@ private:
         }
         QApplication::processEvents();
         followKeptInstances(keptBeforeStep, true);
+        // A kept wire shown again (its block has the port once more, as a
+        // tab closed unsaved gave it back) is a wire of the sheet again.
+        for (const auto& [file, count] : keptCountsOfOpenSheets()) {
+            if (const auto before = keptCountBeforeStep.find(file);
+                before != keptCountBeforeStep.end() && count < before->second && m_expectedNames.count(file) != 0) {
+                m_expectedNames[file].wires.reset();
+            }
+        }
         followBearersPorts(m_portsAhead);
         m_log.push_back(done + notedBoxes());
         return found;
@@ -1883,6 +1892,15 @@ private:
         return texts;
     }
     /// The names of each open sheet's kept instances.
+    std::map<std::string, std::size_t> keptCountsOfOpenSheets() {
+        std::map<std::string, std::size_t> counts;
+        for (const std::string& name : m_sheetFiles) {
+            if (Schematic* sheet = openSheet(path(name))) {
+                counts[path(name)] = sheet->getKeptElementCount();
+            }
+        }
+        return counts;
+    }
     std::map<std::string, std::set<std::string>> keptInstancesOfOpenSheets() {
         std::map<std::string, std::set<std::string>> kept;
         for (const std::string& name : m_sheetFiles) {
