@@ -490,7 +490,15 @@ bool Controller::renameBlock(const std::string& oldName, const std::string& newN
                 stored.setCodegenTopLevelNode(newName);
             }
             if (unlisted && !stored.containsFile(definer)) {
-                stored.addFile(definer);
+                // With the other members an unsaved Add Files brought, as
+                // the file listed may call what only they define.
+                const BlockBearers onDisk = bearers(std::string(), BearerView::Files);
+                for (const std::string& member : m_project.getFiles()) {
+                    if (!stored.containsFile(member) && fileExists(member)) {
+                        stored.addFile(member);
+                        stored.setLeftOut(member, onDisk.isNoted(member));
+                    }
+                }
             }
             file.onDisk = stored.isModified();
             file.after = stored.fileText(file.path, pluginList());
